@@ -1,0 +1,43 @@
+# mvl_library(NAME [DEPS targets...] [SYSTEM_DEPS libs...])
+# One library per source folder, built from every .cpp in that folder.
+function(mvl_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS;SYSTEM_DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(${name} STATIC ${sources})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} ${ARG_SYSTEM_DEPS})
+endfunction()
+
+# mvl_test(NAME LABEL label SOURCES files... [DEPS targets...])
+# A GoogleTest executable run by CTest, labelled with the folder it tests (ctest -L net).
+function(mvl_test name)
+  cmake_parse_arguments(ARG "" "LABEL" "SOURCES;DEPS;ENVIRONMENT" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT 600
+    ENVIRONMENT "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;${ARG_ENVIRONMENT}")
+endfunction()
+
+# mvl_fuzz(NAME SOURCES files... [DEPS targets...])
+# A target that defines LLVMFuzzerTestOneInput. With MVL_FUZZ it is a libFuzzer program; otherwise it is
+# linked with a small driver that feeds it a bounded, seeded stream of random and mutated inputs, and the
+# driver runs as a CTest test (label fuzz) under the sanitizers of the build.
+function(mvl_fuzz name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  if(MVL_FUZZ)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  else()
+    target_link_libraries(${name} PRIVATE mvl_fuzz_driver)
+    add_test(NAME ${name} COMMAND ${name} 20000)
+    set_tests_properties(${name} PROPERTIES LABELS "fuzz" TIMEOUT 600)
+  endif()
+endfunction()
+
+# mvl_bench(NAME SOURCES files... [DEPS targets...]): a Google Benchmark program, built, not run by the tests.
+function(mvl_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()
