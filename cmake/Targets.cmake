@@ -3,8 +3,24 @@
 function(mvl_library name)
   cmake_parse_arguments(ARG "" "" "DEPS;SYSTEM_DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  add_library(${name} STATIC ${sources})
-  target_link_libraries(${name} PUBLIC ${ARG_DEPS} ${ARG_SYSTEM_DEPS})
+  if(sources)
+    add_library(${name} STATIC ${sources})
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS} ${ARG_SYSTEM_DEPS})
+  else()
+    # A folder whose code is headers only so far.
+    add_library(${name} INTERFACE)
+    target_link_libraries(${name} INTERFACE ${ARG_DEPS} ${ARG_SYSTEM_DEPS})
+  endif()
+endfunction()
+
+# mvl_test_folder(NAME LABEL label [DEPS targets...]): one GoogleTest executable from every .cpp of the
+# current test folder, for folders that several pieces of work add tests to.
+function(mvl_test_folder name)
+  cmake_parse_arguments(ARG "" "LABEL" "DEPS;ENVIRONMENT" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(sources)
+    mvl_test(${name} LABEL ${ARG_LABEL} SOURCES ${sources} DEPS ${ARG_DEPS} ENVIRONMENT ${ARG_ENVIRONMENT})
+  endif()
 endfunction()
 
 # mvl_test(NAME LABEL label SOURCES files... [DEPS targets...])
