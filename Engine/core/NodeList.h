@@ -12,7 +12,8 @@
 template <class T>
 class CZPH_NodeList {
 public:
-    explicit CZPH_NodeList(bool ownsItems = true) : m_ownsItems(ownsItems) {}
+    // Reaching the pool here makes it older than any list, so it is destroyed after every list at exit.
+    explicit CZPH_NodeList(bool ownsItems = true) : m_pool(ListNodePool::Shared()), m_ownsItems(ownsItems) {}
     ~CZPH_NodeList() { Clear(); }
     CZPH_NodeList(const CZPH_NodeList&) = delete;
     CZPH_NodeList& operator=(const CZPH_NodeList&) = delete;
@@ -22,7 +23,7 @@ public:
 
     // Appends; the first node of an empty list also becomes the cursor. Null only when no node could be had.
     ListNode* PushBack(T* item) {
-        ListNode* node = ListNodePool::Shared().Take();
+        ListNode* node = m_pool.Take();
         if (!node) return nullptr;
         node->item = item;
         node->prev = m_tail;
@@ -35,7 +36,7 @@ public:
 
     // Puts the item before the head; the cursor does not move.
     ListNode* PushFront(T* item) {
-        ListNode* node = ListNodePool::Shared().Take();
+        ListNode* node = m_pool.Take();
         if (!node) return nullptr;
         node->item = item;
         node->next = m_head;
@@ -55,7 +56,7 @@ public:
         if (node->next) node->next->prev = node->prev;
         else m_tail = node->prev;
         if (m_ownsItems && node->item) delete static_cast<T*>(node->item);
-        ListNodePool::Shared().Give(node);
+        m_pool.Give(node);
         --m_count;
     }
 
@@ -93,7 +94,7 @@ public:
         while (node) {
             ListNode* next = node->next;
             if (m_ownsItems && node->item) delete static_cast<T*>(node->item);
-            ListNodePool::Shared().Give(node);
+            m_pool.Give(node);
             node = next;
         }
         m_head = m_tail = m_cursor = nullptr;
@@ -101,6 +102,7 @@ public:
     }
 
 private:
+    ListNodePool& m_pool;
     ListNode* m_head = nullptr;
     ListNode* m_tail = nullptr;
     ListNode* m_cursor = nullptr;
