@@ -15,7 +15,6 @@ public:
     int32_t I32() const { return static_cast<int32_t>(U32()); }
     float Float() const { uint32_t u = U32(); float f; std::memcpy(&f, &u, 4); return f; }
     template <typename T> T* Ptr() const { return reinterpret_cast<T*>(m_bits); }
-    bool IsNull() const { return m_bits == 0; }
 
 private:
     uintptr_t m_bits = 0;

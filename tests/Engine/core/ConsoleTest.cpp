@@ -1,5 +1,7 @@
 #include "Engine/core/Console.h"
 
+#include "Engine/core/FileLocator.h"
+
 #include "WorkFolder.h"
 #include "platform/core/Clock.h"
 #include "tools/datagen/DefinitionListWriters.h"
@@ -187,6 +189,19 @@ TEST(Console, ReadsOnlyWellFormedCommandLists) {
             EXPECT_EQ(console.Execute("gamma"), CONSOLE_E_NOCOMMAND);
         }
     }
+}
+
+TEST(Console, LoadsTheCommandListThroughTheLocator) {
+    WorkFolder folder;
+    folder.Write("cmdlist.txt", datagen::CommandListText(kCommands));
+    CZPH_FileLocator locator;
+    CZPH_Console console;
+    ASSERT_EQ(console.LoadCommandList("CmdList.txt", locator), 0);
+    console.ListCommands();
+    EXPECT_EQ(Output(console), (std::vector<std::string>{"->DUMP", "->GAMMA", "->LEVEL", "->SCREENSHOT", "->SHAKE",
+                                                         "->SNOW", "->SPAWN", "->SWAY"}));
+    EXPECT_EQ(console.LoadCommandList("missing.txt", locator), plat::E_FAIL);
+    EXPECT_EQ(console.Execute("gamma"), CONSOLE_E_NOCOMMAND);
 }
 
 TEST(Console, LoadingCommandsUnsetsTheSink) {
