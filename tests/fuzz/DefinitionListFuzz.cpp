@@ -1,18 +1,17 @@
 // The text catalogues of the engine as they may arrive: every reader stays inside its input, never writes
 // past a record's fields and always ends, whatever the words.
 #include "Engine/core/Console.h"
-#include "Engine/core/DebugPrint.h"
 #include "Engine/core/EntryTypeLists.h"
 #include "Engine/core/IdNameList.h"
 #include "Engine/core/PCTypeList.h"
+
+#include "platform/core/DebugOutput.h"
 
 #include <cstdint>
 #include <iterator>
 #include <string>
 
 namespace {
-
-void Quiet(const char*) {}
 
 class NullHandler : public CZPH_EventHandler {
 public:
@@ -28,8 +27,7 @@ const char* const kPrefixes[] = {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const DebugOutputSink previous = SetDebugOutputSink(Quiet);
-    (void)previous;
+    const plat::DebugOutputCapture quiet;
     static CZPH_Console console;
     static NullHandler handler;
     if (size == 0) return 0;

@@ -1,22 +1,16 @@
 // "FileLoc.dir" as it may arrive: whatever the bytes, the index load stays inside them, trusts no count
 // beyond them, and every lookup afterwards only meets names that lie inside their records.
-#include "Engine/core/DebugPrint.h"
 #include "Engine/core/FileLocator.h"
+
+#include "platform/core/DebugOutput.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
-namespace {
-
-void Quiet(const char*) {}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static CZPH_FileLocator locator;
-    static const DebugOutputSink previous = SetDebugOutputSink(Quiet);
-    (void)previous;
+    const plat::DebugOutputCapture quiet;
     // Half the inputs get a valid header, so the records themselves are reached.
     std::string bytes(reinterpret_cast<const char*>(data), size);
     if (size > 0 && (data[0] & 1)) bytes = std::string("ZDIR\x64\0\0\0", 8) + bytes;

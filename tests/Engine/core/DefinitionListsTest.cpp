@@ -1,9 +1,9 @@
-#include "Engine/core/DebugPrint.h"
 #include "Engine/core/EntryTypeLists.h"
 #include "Engine/core/FileLocator.h"
 #include "Engine/core/IdNameList.h"
 #include "Engine/core/PCTypeList.h"
 #include "WorkFolder.h"
+#include "platform/core/DebugOutput.h"
 #include "tools/datagen/DefinitionListWriters.h"
 
 #include <gtest/gtest.h>
@@ -12,9 +12,6 @@
 #include <vector>
 
 namespace {
-
-std::string g_log;
-void CaptureLog(const char* text) { g_log += text; }
 
 template <class List>
 plat::HRESULT ParseText(List& list, const std::string& text) {
@@ -61,12 +58,10 @@ TEST(DefinitionLists, NumberedNamesFromText) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        g_log.clear();
-        const DebugOutputSink previous = SetDebugOutputSink(CaptureLog);
+        plat::DebugOutputCapture log;
         CZPH_IdNameList list;
         ASSERT_EQ(ParseText(list, "7 old"), 0);
         EXPECT_EQ(ParseText(list, c.text), c.result);
-        SetDebugOutputSink(previous);
         std::vector<std::string> names = Names(list);
         if (c.names.size() == 65535) {
             ASSERT_EQ(names.size(), 65536u);
@@ -74,7 +69,7 @@ TEST(DefinitionLists, NumberedNamesFromText) {
         } else {
             EXPECT_EQ(names, c.names);
         }
-        EXPECT_EQ(!g_log.empty(), c.logged) << g_log;
+        EXPECT_EQ(!log.Text().empty(), c.logged) << log.Text();
     }
 }
 

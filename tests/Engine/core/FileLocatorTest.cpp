@@ -1,7 +1,7 @@
 #include "Engine/core/FileLocator.h"
 
-#include "Engine/core/DebugPrint.h"
 #include "WorkFolder.h"
+#include "platform/core/DebugOutput.h"
 #include "tools/datagen/FileIndexWriter.h"
 
 #include <gtest/gtest.h>
@@ -15,20 +15,6 @@ namespace {
 using datagen::FileIndexBytes;
 using datagen::FileIndexRecord;
 using datagen::FileIndexRecordFor;
-
-std::string g_log;
-void CaptureLog(const char* text) { g_log += text; }
-
-// Collects the debug log while it lives.
-class LogCapture {
-public:
-    LogCapture() { g_log.clear(); m_previous = SetDebugOutputSink(CaptureLog); }
-    ~LogCapture() { SetDebugOutputSink(m_previous); }
-    const std::string& Text() const { return g_log; }
-
-private:
-    DebugOutputSink m_previous;
-};
 
 // The file's bytes as text, or "missing" when the locator finds nothing.
 std::string Load(CZPH_FileLocator& locator, const char* name, int32_t plain = 1) {
@@ -138,7 +124,7 @@ TEST(FileLocator, ReadsOnlyConsistentIndexFiles) {
         folder.Write("two/b.txt", "two b");
         folder.Write("FileLoc.dir", c.index);
         CZPH_FileLocator locator;
-        LogCapture log;
+        plat::DebugOutputCapture log;
         EXPECT_EQ(locator.ReadFileIndex("FileLoc.dir"), c.result);
         EXPECT_EQ(Load(locator, "A.TXT"), c.a);
         EXPECT_EQ(Load(locator, "b.txt"), c.b);

@@ -1,44 +1,29 @@
 #include "Engine/core/ColorArgb.h"
 #include "Engine/core/DebugPrint.h"
 #include "Engine/core/ExceptionCodeName.h"
+#include "platform/core/DebugOutput.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace {
-
-std::string g_captured;
-void Capture(const char* text) { g_captured += text; }
-
-struct CaptureDebugOutput {
-    CaptureDebugOutput() { g_captured.clear(); previous = SetDebugOutputSink(Capture); }
-    ~CaptureDebugOutput() { SetDebugOutputSink(previous); }
-    DebugOutputSink previous;
-};
-
-} // namespace
-
 TEST(DebugPrint, FormatsAndCutsTo1023Characters) {
-    CaptureDebugOutput capture;
-    DebugPrint("Wrong target ID - not offering to me!!!\n");
-    EXPECT_EQ(g_captured, "Wrong target ID - not offering to me!!!\n");
-
-    g_captured.clear();
-    DebugPrint("%s(%u) %08X\n", "zone", 7u, 0xC0000005u);
-    EXPECT_EQ(g_captured, "zone(7) C0000005\n");
-
-    g_captured.clear();
-    const std::string longText(3000, 'x');
-    DebugPrint("%s", longText.c_str());
-    EXPECT_EQ(g_captured, std::string(1023, 'x'));
-}
-
-TEST(DebugPrint, WritesToStderrWithoutASink) {
-    SetDebugOutputSink(nullptr);
-    testing::internal::CaptureStderr();
-    DebugOutput("to the console\n");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "to the console\n");
+    {
+        plat::DebugOutputCapture capture;
+        DebugPrint("Wrong target ID - not offering to me!!!\n");
+        EXPECT_EQ(capture.Text(), "Wrong target ID - not offering to me!!!\n");
+    }
+    {
+        plat::DebugOutputCapture capture;
+        DebugPrint("%s(%u) %08X\n", "zone", 7u, 0xC0000005u);
+        EXPECT_EQ(capture.Text(), "zone(7) C0000005\n");
+    }
+    {
+        plat::DebugOutputCapture capture;
+        const std::string longText(3000, 'x');
+        DebugPrint("%s", longText.c_str());
+        EXPECT_EQ(capture.Text(), std::string(1023, 'x'));
+    }
 }
 
 TEST(ExceptionCodeName, NamesKnownCodesOnly) {
