@@ -5,6 +5,17 @@
 #include FT_FREETYPE_H
 #include FT_SYNTHESIS_H
 
+#if defined(__SANITIZE_ADDRESS__)
+#define MVL_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MVL_LEAK_CHECKED 1
+#endif
+#endif
+#if defined(MVL_LEAK_CHECKED)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -24,8 +35,21 @@ FT_Library Library() {
     return holder.library;
 }
 
+bool LoadFontconfig() {
+#if defined(MVL_LEAK_CHECKED)
+    // Fontconfig's parser of its own configuration loses a few hundred bytes once per process; that is
+    // not ours to report.
+    __lsan_disable();
+    const bool ready = FcInit() == FcTrue;
+    __lsan_enable();
+    return ready;
+#else
+    return FcInit() == FcTrue;
+#endif
+}
+
 bool FontconfigReady() {
-    static const bool ready = FcInit() == FcTrue;
+    static const bool ready = LoadFontconfig();
     return ready;
 }
 

@@ -1,1 +1,2 @@
 mvl_fuzz(gui_mask_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/GUIMaskFuzz.cpp DEPS gui)
+mvl_fuzz(code_page_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/CodePageFuzz.cpp DEPS platform_text)
