@@ -1,33 +1,12 @@
 #include "gui/GUIMask.h"
 
 #include "platform/core/ByteIO.h"
-
-#include <cstdio>
-#include <string>
-
-namespace {
-
-// Reads a whole data file; names may use '\' as the separator.
-bool ReadWholeFile(const char* fileName, std::vector<uint8_t>& out) {
-    std::string path(fileName);
-    for (char& c : path)
-        if (c == '\\') c = '/';
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    uint8_t chunk[4096];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) out.insert(out.end(), chunk, chunk + n);
-    const bool ok = !std::ferror(f);
-    std::fclose(f);
-    return ok;
-}
-
-} // namespace
+#include "platform/core/Files.h"
 
 int32_t CGUIMask::Load(const char* fileName) {
     Clear();
     std::vector<uint8_t> data;
-    if (!fileName || !ReadWholeFile(fileName, data)) return 0;
+    if (!fileName || !plat::ReadWholeFile(fileName, data)) return 0;
     return LoadFromMemory(data.data(), data.size());
 }
 

@@ -1,19 +1,12 @@
 #include "client/frontend/MessageLog.h"
 
+#include "platform/core/Files.h"
 #include "platform/text/CodePage.h"
 
 #include <cstring>
 #include <string>
 
 namespace {
-
-// Creates (or replaces) a log file; names may use '\' as the separator.
-FILE* CreateLogFile(const std::string& name) {
-    std::string path(name);
-    for (char& c : path)
-        if (c == '\\') c = '/';
-    return std::fopen(path.c_str(), "wb");
-}
 
 std::tm LocalNow() {
     const std::time_t now = std::time(nullptr);
@@ -78,7 +71,7 @@ int32_t CMVL_MessageLog::Open(uint32_t mode, const char* folder) {
     Replace(date, '/', '_');
     Replace(time, ':', '_');
     const std::string name = dir + base + " - " + date + " " + time + extension;
-    m_file = CreateLogFile(name);
+    m_file = plat::OpenFile(name.c_str(), "wb");
     if (!m_file) return 0;
 
     m_mode = mode;

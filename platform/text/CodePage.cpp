@@ -1,5 +1,7 @@
 #include "platform/text/CodePage.h"
 
+#include "platform/core/LastError.h"
+
 #include <iconv.h>
 
 #include <array>
@@ -98,6 +100,11 @@ bool EmitBytes(const uint8_t* bytes, int n, char* out, int capacity, int& writte
     return true;
 }
 
+int Fail(DWORD error) {
+    SetLastError(error);
+    return 0;
+}
+
 } // namespace
 
 UINT GetACP() { return kSystemCodePage; }
@@ -109,8 +116,9 @@ BOOL IsDBCSLeadByte(BYTE testChar) { return IsDBCSLeadByteEx(CP_ACP, testChar); 
 int MultiByteToWideChar(UINT codePage, DWORD flags, const char* multiByte, int cbMultiByte, char16_t* wideChar,
                         int cchWideChar) {
     const Page page = Resolve(codePage);
-    if (page == Page::Unknown || !multiByte || cbMultiByte == 0 || cbMultiByte < -1 || cchWideChar < 0) return 0;
-    if (cchWideChar > 0 && !wideChar) return 0;
+    if (page == Page::Unknown || !multiByte || cbMultiByte == 0 || cbMultiByte < -1 || cchWideChar < 0 ||
+        (cchWideChar > 0 && !wideChar))
+        return Fail(ERROR_INVALID_PARAMETER);
     const size_t length = cbMultiByte == -1 ? std::strlen(multiByte) + 1 : static_cast<size_t>(cbMultiByte);
     const auto* in = reinterpret_cast<const uint8_t*>(multiByte);
     char16_t* out = cchWideChar > 0 ? wideChar : nullptr;
@@ -132,13 +140,13 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, const char* multiByte, int c
                 n = got / 2;
                 for (int k = 0; k < n; ++k) units[k] = static_cast<char16_t>(bytes[2 * k] | bytes[2 * k + 1] << 8);
             } else {
-                if (flags & MB_ERR_INVALID_CHARS) return 0;
+                if (flags & MB_ERR_INVALID_CHARS) return Fail(ERROR_NO_UNICODE_TRANSLATION);
                 used = 1;   // the following byte starts over: it may be a character of its own
                 units[0] = u'?';
                 n = 1;
             }
         }
-        if (!Emit(units, n, out, cchWideChar, written)) return 0;
+        if (!Emit(units, n, out, cchWideChar, written)) return Fail(ERROR_INSUFFICIENT_BUFFER);
         i += used;
     }
     return written;
@@ -147,8 +155,9 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, const char* multiByte, int c
 int WideCharToMultiByte(UINT codePage, DWORD /*flags*/, const char16_t* wideChar, int cchWideChar, char* multiByte,
                         int cbMultiByte, const char* defaultChar, BOOL* usedDefaultChar) {
     const Page page = Resolve(codePage);
-    if (page == Page::Unknown || !wideChar || cchWideChar == 0 || cchWideChar < -1 || cbMultiByte < 0) return 0;
-    if (cbMultiByte > 0 && !multiByte) return 0;
+    if (page == Page::Unknown || !wideChar || cchWideChar == 0 || cchWideChar < -1 || cbMultiByte < 0 ||
+        (cbMultiByte > 0 && !multiByte))
+        return Fail(ERROR_INVALID_PARAMETER);
     size_t length = 0;
     if (cchWideChar == -1) {
         while (wideChar[length] != 0) ++length;
@@ -185,7 +194,7 @@ int WideCharToMultiByte(UINT codePage, DWORD /*flags*/, const char16_t* wideChar
             n = fallbackLength;
             std::memcpy(bytes, fallback, static_cast<size_t>(n));
         }
-        if (!EmitBytes(bytes, n, out, cbMultiByte, written)) return 0;
+        if (!EmitBytes(bytes, n, out, cbMultiByte, written)) return Fail(ERROR_INSUFFICIENT_BUFFER);
     }
     return written;
 }

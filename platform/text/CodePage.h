@@ -8,6 +8,8 @@ namespace plat {
 inline constexpr UINT CP_ACP = 0;                  // the system code page
 inline constexpr UINT MB_PRECOMPOSED = 0x00000001;
 inline constexpr DWORD MB_ERR_INVALID_CHARS = 0x00000008;
+inline constexpr DWORD ERROR_INSUFFICIENT_BUFFER = 122;
+inline constexpr DWORD ERROR_NO_UNICODE_TRANSLATION = 1113;
 
 // The system code page: 1252.
 UINT GetACP();
@@ -19,7 +21,8 @@ BOOL IsDBCSLeadByte(BYTE testChar);
 // Converts cbMultiByte bytes (-1: up to and including the terminating zero) to UTF-16. With cchWideChar 0
 // returns the units needed and writes nothing; otherwise the units written. Returns 0 for an unknown code
 // page, a bad argument, an output buffer that is too small, or, with MB_ERR_INVALID_CHARS, an invalid
-// sequence; without that flag each invalid sequence becomes '?'. Never reads past cbMultiByte bytes: a
+// sequence (the last error tells which: ERROR_INVALID_PARAMETER, ERROR_INSUFFICIENT_BUFFER,
+// ERROR_NO_UNICODE_TRANSLATION); without that flag each invalid sequence becomes '?'. Never reads past cbMultiByte bytes: a
 // lead byte at the end of the input is an invalid sequence.
 int MultiByteToWideChar(UINT codePage, DWORD flags, const char* multiByte, int cbMultiByte, char16_t* wideChar,
                         int cchWideChar);

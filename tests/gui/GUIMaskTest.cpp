@@ -83,7 +83,7 @@ TEST(GUIMask, RefusesMalformedFilesAndStaysEmpty) {
     }
 }
 
-TEST(GUIMask, LoadsFromDiskByNameWithEitherSeparator) {
+TEST(GUIMask, LoadsFromDiskByNameInAnyCaseWithEitherSeparator) {
     const auto file = NineByThree();
     FILE* f = std::fopen("mask_fixture.msk", "wb");
     ASSERT_NE(f, nullptr);
@@ -91,7 +91,7 @@ TEST(GUIMask, LoadsFromDiskByNameWithEitherSeparator) {
     std::fclose(f);
 
     CGUIMask mask;
-    EXPECT_EQ(mask.Load(".\\mask_fixture.msk"), 1);
+    EXPECT_EQ(mask.Load(".\\MASK_Fixture.MSK"), 1);
     EXPECT_NE(mask.IsSet(8, 2), 0);
     EXPECT_EQ(mask.Load("missing_mask.msk"), 0);
     EXPECT_EQ(mask.Width(), 0u);

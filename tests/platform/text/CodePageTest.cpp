@@ -1,5 +1,7 @@
 #include "platform/text/CodePage.h"
 
+#include "platform/core/LastError.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -68,6 +70,7 @@ TEST(CodePage, RefusesInvalidSequencesWithoutReadingPastTheInput) {
         std::vector<char> exact(c.bytes.begin(), c.bytes.end());
         char16_t out[16] = {};
         EXPECT_EQ(MultiByteToWideChar(c.cp, MB_ERR_INVALID_CHARS, exact.data(), static_cast<int>(exact.size()), out, 16), 0);
+        EXPECT_EQ(GetLastError(), ERROR_NO_UNICODE_TRANSLATION);
         const int n = MultiByteToWideChar(c.cp, 0, exact.data(), static_cast<int>(exact.size()), out, 16);
         EXPECT_EQ(std::u16string(out, static_cast<size_t>(std::max(n, 0))), c.lenient);
     }
@@ -118,8 +121,11 @@ TEST(CodePage, CountsTerminatorsAndRefusesBadArguments) {
     EXPECT_EQ(std::string(narrow), "\xA4\xA4");
 
     EXPECT_EQ(MultiByteToWideChar(936, 0, "abc", 3, wide, 2), 0);          // does not fit
+    EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
     EXPECT_EQ(WideCharToMultiByte(936, 0, u"中", 1, narrow, 1, nullptr, nullptr), 0);
+    EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
     EXPECT_EQ(MultiByteToWideChar(12345, 0, "abc", 3, wide, 8), 0);        // unknown page
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
     EXPECT_EQ(MultiByteToWideChar(936, 0, "abc", 0, wide, 8), 0);
     EXPECT_EQ(MultiByteToWideChar(936, 0, nullptr, 3, wide, 8), 0);
     EXPECT_EQ(WideCharToMultiByte(936, 0, nullptr, 3, narrow, 8, nullptr, nullptr), 0);
