@@ -24,7 +24,12 @@
 namespace plat::textdetail {
 namespace {
 
-std::mutex g_fontMutex;   // FreeType's library object and fontconfig's configuration are shared
+// FreeType's library object and fontconfig's configuration are shared. Never destroyed, so fonts that live
+// until the process ends (the stock font) can still lock it.
+std::mutex& FontMutex() {
+    static std::mutex* mutex = new std::mutex;
+    return *mutex;
+}
 
 FT_Library Library() {
     static struct Holder {
@@ -145,12 +150,12 @@ struct RealizedFont::Impl {
 RealizedFont::RealizedFont(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
 
 RealizedFont::~RealizedFont() {
-    std::lock_guard<std::mutex> lock(g_fontMutex);
+    std::lock_guard<std::mutex> lock(FontMutex());
     m_impl.reset();
 }
 
 std::unique_ptr<RealizedFont> RealizedFont::Create(const LOGFONTA& logFont) {
-    std::lock_guard<std::mutex> lock(g_fontMutex);
+    std::lock_guard<std::mutex> lock(FontMutex());
     if (!FontconfigReady() || !Library()) return nullptr;
     const std::string face(logFont.lfFaceName, strnlen(logFont.lfFaceName, LF_FACESIZE));
     const LONG weight = logFont.lfWeight > 0 ? logFont.lfWeight : FW_NORMAL;
@@ -207,7 +212,7 @@ std::unique_ptr<RealizedFont> RealizedFont::Create(const LOGFONTA& logFont) {
 int RealizedFont::Advance(uint32_t codePoint) {
     auto it = m_advances.find(codePoint);
     if (it != m_advances.end()) return it->second;
-    std::lock_guard<std::mutex> lock(g_fontMutex);
+    std::lock_guard<std::mutex> lock(FontMutex());
     FT_GlyphSlot slot = m_impl->Load(codePoint);
     const int advance = slot ? static_cast<int>((slot->advance.x + 32) >> 6) : 0;
     m_advances.emplace(codePoint, advance);
@@ -215,7 +220,7 @@ int RealizedFont::Advance(uint32_t codePoint) {
 }
 
 bool RealizedFont::Render(uint32_t codePoint, GlyphImage& out) {
-    std::lock_guard<std::mutex> lock(g_fontMutex);
+    std::lock_guard<std::mutex> lock(FontMutex());
     FT_GlyphSlot slot = m_impl->Load(codePoint);
     if (!slot) return false;
     if (FT_Render_Glyph(slot, m_impl->antialiased ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO) != 0) return false;
@@ -240,7 +245,7 @@ uint32_t NextCodePoint(const char16_t* text, size_t count, size_t& i) {
 }
 
 std::vector<FamilyInfo> InstalledFamilies() {
-    std::lock_guard<std::mutex> lock(g_fontMutex);
+    std::lock_guard<std::mutex> lock(FontMutex());
     std::map<std::string, std::vector<BYTE>> families;
     if (!FontconfigReady()) return {};
     FcPattern* pattern = FcPatternCreate();

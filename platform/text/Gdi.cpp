@@ -16,6 +16,7 @@ struct GdiObject {
     virtual ~GdiObject() = default;
     Kind kind;
     int selections = 0;   // contexts that have it selected
+    bool stock = false;
 };
 
 namespace {
@@ -76,16 +77,43 @@ int TextWidth(textdetail::RealizedFont& font, const char16_t* text, size_t count
     return width;
 }
 
+// Created once and never freed: every context starts with them, as a device context starts with GDI's.
+BitmapObject* StockBitmap() {
+    static BitmapObject* bitmap = [] {
+        auto* b = new BitmapObject(1, 1);
+        b->stock = true;
+        return b;
+    }();
+    return bitmap;
+}
+
+FontObject* StockFont() {
+    static FontObject* font = [] {
+        LOGFONTA lf;
+        lf.lfHeight = 16;
+        auto realized = textdetail::RealizedFont::Create(lf);
+        FontObject* f = realized ? new FontObject(std::move(realized)) : nullptr;
+        if (f) f->stock = true;
+        return f;
+    }();
+    return font;
+}
+
 } // namespace
 
 struct DeviceContext {
-    BitmapObject* bitmap = nullptr;
-    FontObject* font = nullptr;
+    BitmapObject* bitmap = StockBitmap();
+    FontObject* font = StockFont();
     COLORREF textColour = RGB(0, 0, 0);
     COLORREF backColour = RGB(255, 255, 255);
 };
 
-HDC CreateCompatibleDC(HDC) { return new DeviceContext; }
+HDC CreateCompatibleDC(HDC) {
+    auto* dc = new DeviceContext;
+    ++dc->bitmap->selections;
+    if (dc->font) ++dc->font->selections;
+    return dc;
+}
 
 BOOL DeleteDC(HDC hdc) {
     if (!hdc) return FALSE;
@@ -114,6 +142,27 @@ HFONT CreateFontIndirectA(const LOGFONTA* logFont) {
     return new FontObject(std::move(font));
 }
 
+HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight, DWORD italic, DWORD underline,
+                  DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision, DWORD quality,
+                  DWORD pitchAndFamily, const char* faceName) {
+    LOGFONTA lf;
+    lf.lfHeight = height;
+    lf.lfWidth = width;
+    lf.lfEscapement = escapement;
+    lf.lfOrientation = orientation;
+    lf.lfWeight = weight;
+    lf.lfItalic = static_cast<BYTE>(italic);
+    lf.lfUnderline = static_cast<BYTE>(underline);
+    lf.lfStrikeOut = static_cast<BYTE>(strikeOut);
+    lf.lfCharSet = static_cast<BYTE>(charSet);
+    lf.lfOutPrecision = static_cast<BYTE>(outPrecision);
+    lf.lfClipPrecision = static_cast<BYTE>(clipPrecision);
+    lf.lfQuality = static_cast<BYTE>(quality);
+    lf.lfPitchAndFamily = static_cast<BYTE>(pitchAndFamily);
+    if (faceName) std::strncpy(lf.lfFaceName, faceName, LF_FACESIZE - 1);
+    return CreateFontIndirectA(&lf);
+}
+
 HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object) {
     if (!hdc || !object) return nullptr;
     GdiObject* previous = nullptr;
@@ -130,6 +179,7 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object) {
 }
 
 BOOL DeleteObject(HGDIOBJ object) {
+    if (object && object->stock) return TRUE;
     if (!object || object->selections > 0) return FALSE;
     delete object;
     return TRUE;

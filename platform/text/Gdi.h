@@ -98,7 +98,9 @@ using FONTENUMPROCA = int (*)(const LOGFONTA* logFont, const TEXTMETRICA* metric
 inline constexpr UINT ETO_OPAQUE = 0x0002;
 
 // Device contexts. Only memory contexts exist: the argument names the context to be compatible with and
-// may be null. A new context has black text on a white background and no bitmap or font selected.
+// may be null. A new context has black text on a white background, and the stock objects selected: a
+// 1 by 1 bitmap and the system font (the default face, 16 pixels high). Stock objects are shared by every
+// context and live as long as the process; deleting one does nothing.
 HDC CreateCompatibleDC(HDC hdc);
 BOOL DeleteDC(HDC hdc);
 
@@ -109,9 +111,13 @@ HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* info, UINT usage, void** bit
 // A font matched by fontconfig from the face name, character set, weight and slant; an empty or unknown
 // face name gives the installed default face for the character set. Null only when no font is installed.
 HFONT CreateFontIndirectA(const LOGFONTA* logFont);
+// The same from the LOGFONTA fields given one by one.
+HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight, DWORD italic, DWORD underline,
+                  DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision, DWORD quality,
+                  DWORD pitchAndFamily, const char* faceName);
 
-// Selects a bitmap or a font into the context; returns the object of the same kind selected before (null
-// when none), or null for a bad argument. FALSE from DeleteObject for an object that is still selected.
+// Selects a bitmap or a font into the context; returns the object of the same kind selected before, or
+// null for a bad argument. FALSE from DeleteObject for an object that is still selected.
 HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object);
 BOOL DeleteObject(HGDIOBJ object);
 
@@ -123,17 +129,17 @@ COLORREF SetBkColor(HDC hdc, COLORREF colour);
 BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop);
 
 // Width of the text in pixels (sum of the advances; a surrogate pair is one character) and the font's
-// cell height. FALSE without a selected font.
+// cell height.
 BOOL GetTextExtentPointW(HDC hdc, const char16_t* text, int count, SIZE* size);
 
 // Draws the text with its cell's top-left at (x, y) in the text colour into the selected bitmap, blending
 // antialiased edges with what is there. ETO_OPAQUE first fills the rectangle (or, without one, the text's
-// cell) with the background colour. FALSE without a selected bitmap and font.
+// cell) with the background colour. Drawing is clipped to the bitmap.
 BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rect, const char16_t* text, UINT count);
 
 // The family name of the installed face that the selected font draws with. Returns the characters copied
 // without the terminating zero (the text is cut to count - 1), or, with a null buffer, the size needed
-// including the zero; 0 without a selected font.
+// including the zero.
 int GetTextFaceA(HDC hdc, int count, char* faceName);
 
 // Calls the callback for every installed family that supports the character set of logFont

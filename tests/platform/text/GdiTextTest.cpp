@@ -258,11 +258,17 @@ TEST_F(TextCanvas, EnumeratesFamiliesByCharacterSet) {
 
 TEST_F(TextCanvas, ObjectsAndFillsFollowTheGdiRules) {
     HFONT a = Use(MakeFont("DejaVu Sans", 12));
-    HFONT b = MakeFont("DejaVu Sans", 14);
+    HFONT b = CreateFontA(14, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                          ANTIALIASED_QUALITY, VARIABLE_PITCH, "DejaVu Sans");
+    ASSERT_NE(b, nullptr);
     fonts.push_back(b);
     EXPECT_EQ(SelectObject(dc, b), a);
+    const SIZE fromFields = Extent(u"Fields");
+    Use(MakeFont("DejaVu Sans", 14));
+    EXPECT_EQ(Extent(u"Fields").cx, fromFields.cx);
+    SelectObject(dc, b);
     EXPECT_FALSE(DeleteObject(b));                  // still selected
-    EXPECT_EQ(SelectObject(dc, a), b);
+    EXPECT_NE(SelectObject(dc, a), nullptr);
     EXPECT_EQ(SelectObject(dc, nullptr), nullptr);
 
     SetTextColor(dc, RGB(1, 2, 3));
@@ -271,13 +277,24 @@ TEST_F(TextCanvas, ObjectsAndFillsFollowTheGdiRules) {
     EXPECT_EQ(Drawn().count, 0);
     EXPECT_FALSE(PatBlt(dc, 0, 0, 4, 4, 0x00FF0062));         // only black fills exist
 
-    HDC empty = CreateCompatibleDC(nullptr);
+    // A new context starts with the stock 1 by 1 bitmap and the system font, as GDI's do.
+    HDC fresh = CreateCompatibleDC(nullptr);
     SIZE s;
-    EXPECT_FALSE(GetTextExtentPointW(empty, u"x", 1, &s));
-    EXPECT_FALSE(ExtTextOutW(empty, 0, 0, 0, nullptr, u"x", 1));
-    EXPECT_FALSE(PatBlt(empty, 0, 0, 1, 1, BLACKNESS));
-    EXPECT_EQ(GetTextFaceA(empty, 8, nullptr), 0);
-    EXPECT_TRUE(DeleteDC(empty));
+    EXPECT_TRUE(GetTextExtentPointW(fresh, u"xx", 2, &s));
+    EXPECT_GT(s.cx, 4);
+    EXPECT_EQ(s.cy, Extent(u"x").cy + 4);                      // the 16-pixel font beside our 12-pixel one
+    EXPECT_TRUE(ExtTextOutW(fresh, 0, 0, ETO_OPAQUE, nullptr, u"x", 1));   // clipped to one pixel
+    char face[LF_FACESIZE] = {};
+    EXPECT_GT(GetTextFaceA(fresh, LF_FACESIZE, face), 0);
+    HBITMAP stockBitmap = SelectObject(fresh, dib);
+    ASSERT_NE(stockBitmap, nullptr);
+    HFONT stockFont = SelectObject(fresh, a);
+    ASSERT_NE(stockFont, nullptr);
+    EXPECT_TRUE(DeleteObject(stockFont));                      // harmless: stock objects stay
+    EXPECT_EQ(SelectObject(fresh, stockFont), a);
+    EXPECT_EQ(SelectObject(fresh, stockBitmap), dib);
+    EXPECT_TRUE(GetTextExtentPointW(fresh, u"xx", 2, &s));
+    EXPECT_TRUE(DeleteDC(fresh));
 
     BITMAPINFO bottomUp;
     bottomUp.bmiHeader.biWidth = 16;
@@ -290,6 +307,31 @@ TEST_F(TextCanvas, ObjectsAndFillsFollowTheGdiRules) {
     rgb24.bmiHeader.biHeight = -16;
     rgb24.bmiHeader.biBitCount = 24;
     EXPECT_EQ(CreateDIBSection(dc, &rgb24, DIB_RGB_COLORS, &bits, nullptr, 0), nullptr);
+}
+
+// The fonts a UI project makes: the main font of the character size and set (an empty face for a Chinese
+// set), a 12-pixel small font and a 10-pixel mini font of the default face.
+TEST_F(TextCanvas, MakesTheThreeFontsOfAProject) {
+    const struct { const char* what; BYTE charSet; const char* mainFace; } cases[] = {
+        {"western", ANSI_CHARSET, "DejaVu Sans"},
+        {"simplified Chinese", GB2312_CHARSET, ""},
+        {"traditional Chinese", CHINESEBIG5_CHARSET, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const struct { LONG height; BYTE charSet; const char* face; } fontsOfProject[] = {
+            {14, c.charSet, c.mainFace}, {12, ANSI_CHARSET, "DejaVu Sans"}, {10, ANSI_CHARSET, "DejaVu Sans"},
+        };
+        LONG previousHeight = 1000;
+        for (const auto& f : fontsOfProject) {
+            Use(MakeFont(f.face, f.height, f.charSet));
+            EXPECT_FALSE(Face().empty());
+            const SIZE size = Extent(u"9 Ab 中");
+            EXPECT_LT(size.cy, previousHeight);
+            EXPECT_GE(size.cy, f.height);
+            previousHeight = size.cy;
+        }
+    }
 }
 
 // Writes the three scripts into the DIB and saves it as "text_screenshot.bmp" in the test's folder of the
