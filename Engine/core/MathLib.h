@@ -68,6 +68,7 @@ struct Matrix4 {
 Matrix4& MatrixMultiply(Matrix4& out, const Matrix4& a, const Matrix4& b);
 
 // The two routines that exist in a plain and an SSE form, reached through pointers chosen once by processor.
+// The plain forms keep the names of the floating-point-unit versions they stand for.
 using SqrtFn = float (*)(float);
 using MatrixMultiplyFn = void (*)(Matrix4& out, const Matrix4& a, const Matrix4& b);
 
