@@ -1,0 +1,268 @@
+#include "net/SndPkt.h"
+
+#include "net/NetLog.h"
+#include "platform/core/Clock.h"
+
+CSndPkt::CSndPkt() { Reset(2000); }
+
+void CSndPkt::Reset(uint32_t firstTimeout)
+{
+    m_freeTop = -1;
+    for (auto& p : m_packets) {
+        p.next = p.prev = nullptr;
+        p.length = 0;
+        p.sent = false;
+        m_free[++m_freeTop] = &p;
+    }
+    m_queueHead = m_queueTail = nullptr;
+    m_waitHead = m_waitTail = nullptr;
+    m_ackRing.fill(0);
+    m_ackCursor = 0;
+    m_nextSeq = 1;
+    m_firstTimeout = firstTimeout;
+    m_inUse.fill(false);
+    m_roundTrip = 0;
+}
+
+OutPacket* CSndPkt::Take()
+{
+    if (m_freeTop < 0)
+        return nullptr;
+    OutPacket* p = m_free[m_freeTop--];
+    p->next = p->prev = nullptr;
+    p->length = 0;
+    p->sent = false;
+    p->sendTick = 0;
+    p->timeout = m_firstTimeout;
+    p->type = p->seq = p->cls = p->compressed = 0;
+    return p;
+}
+
+void CSndPkt::Free(OutPacket* packet)
+{
+    packet->next = packet->prev = nullptr;
+    m_free[++m_freeTop] = packet;
+}
+
+void CSndPkt::Unlink(OutPacket*& head, OutPacket*& tail, OutPacket* p)
+{
+    if (p->prev) p->prev->next = p->next; else head = p->next;
+    if (p->next) p->next->prev = p->prev; else tail = p->prev;
+    p->next = p->prev = nullptr;
+}
+
+void CSndPkt::Append(OutPacket*& head, OutPacket*& tail, OutPacket* p)
+{
+    p->next = nullptr;
+    p->prev = tail;
+    if (tail) tail->next = p; else head = p;
+    tail = p;
+}
+
+// Class 3 ahead of everything else, class 7 ahead of the quick classes, the rest in the order queued.
+void CSndPkt::Insert(OutPacket* p)
+{
+    OutPacket* before = nullptr;
+    if (p->cls == DELIVERY_GUARANTEED) {
+        for (before = m_queueHead; before && before->cls == DELIVERY_GUARANTEED; before = before->next) {}
+    } else if (p->cls == DELIVERY_GUARANTEED_LOW) {
+        for (before = m_queueHead; before && IsGuaranteed(before->cls); before = before->next) {}
+    }
+    if (!before) {
+        Append(m_queueHead, m_queueTail, p);
+        return;
+    }
+    p->next = before;
+    p->prev = before->prev;
+    if (before->prev) before->prev->next = p; else m_queueHead = p;
+    before->prev = p;
+}
+
+// The next number in turn, or 0 when taking it would put it kSequenceWindow or more past the oldest
+// guaranteed packet not yet acknowledged.
+uint8_t CSndPkt::NextSeq()
+{
+    uint8_t n = m_nextSeq;
+    for (int tries = 0; tries < 255 && m_inUse[n]; ++tries)
+        n = n == 255 ? 1 : static_cast<uint8_t>(n + 1);
+    if (m_inUse[n])
+        return 0;
+    for (int back = kSequenceWindow; back < 255; ++back) {
+        const int older = (n - 1 - back + 2 * 255) % 255 + 1;
+        if (m_inUse[older])
+            return 0;
+    }
+    m_inUse[n] = true;
+    m_nextSeq = n == 255 ? 1 : static_cast<uint8_t>(n + 1);
+    return n;
+}
+
+static void PutMessage(OutPacket* p, const NetMessage& m)
+{
+    uint8_t* at = p->payload + p->length;
+    at[0] = static_cast<uint8_t>(m.length);
+    at[1] = static_cast<uint8_t>(m.length >> 8);
+    at[2] = static_cast<uint8_t>(m.id);
+    at[3] = static_cast<uint8_t>(m.id >> 8);
+    for (int i = 0; i < m.length; ++i)
+        at[kMessageHeaderSize + i] = m.data[i];
+    p->length += kMessageHeaderSize + m.length;
+}
+
+int CSndPkt::QueueMessage(const NetMessage& message, uint8_t cls)
+{
+    const int need = message.length + kMessageHeaderSize;
+    if (need > kMaxPacketPayload || (message.length > 0 && !message.data))
+        return -1;
+    for (OutPacket* p = m_queueHead; p; p = p->next) {
+        if ((p->type == pkt::MESSAGES || p->type == pkt::ACKS) && p->cls == cls && !p->sent &&
+            p->length + need <= kFillLimit) {
+            PutMessage(p, message);
+            return 0;
+        }
+    }
+    uint8_t seq = 0;
+    if (IsGuaranteed(cls) && (seq = NextSeq()) == 0)
+        return -1;
+    OutPacket* p = Take();
+    if (!p) {
+        if (seq) m_inUse[seq] = false;
+        return -1;
+    }
+    p->type = pkt::MESSAGES;
+    p->seq = seq;
+    p->cls = cls;
+    PutMessage(p, message);
+    Insert(p);
+    return 0;
+}
+
+int CSndPkt::QueueControl(uint8_t type, const uint8_t* data, int length)
+{
+    if (length > kMaxPacketPayload)
+        return -1;
+    bool guaranteed = true;
+    bool doubled = false;
+    switch (type) {
+    case pkt::ACCEPT: case pkt::REFUSE: case pkt::ZONE_CHANGE: case pkt::LOAD_PROGRESS:
+        guaranteed = length == -1;
+        break;
+    case pkt::HELLO: case 16:
+        guaranteed = false;
+        break;
+    case pkt::ZONE_LIST:
+        doubled = true;
+        break;
+    default:
+        break;
+    }
+    uint8_t seq = 0;
+    if (guaranteed && (seq = NextSeq()) == 0)
+        return -1;
+    OutPacket* p = Take();
+    if (!p) {
+        if (seq) m_inUse[seq] = false;
+        return -1;
+    }
+    p->type = type;
+    p->seq = seq;
+    p->cls = guaranteed ? DELIVERY_GUARANTEED : DELIVERY_QUICK;
+    if (doubled)
+        p->timeout *= 2;
+    if (length > 0 && data) {
+        for (int i = 0; i < length; ++i)
+            p->payload[i] = data[i];
+        p->length = length;
+    }
+    Insert(p);
+    return 0;
+}
+
+void CSndPkt::RecordSeq(uint8_t seq)
+{
+    for (int i = 1; i <= 9; ++i)
+        if (m_ackRing[(m_ackCursor + i) % kAckRing] == seq)
+            return;
+    m_ackCursor = (m_ackCursor + 1) % kAckRing;
+    m_ackRing[(m_ackCursor + 9) % kAckRing] = seq;
+}
+
+int CSndPkt::BuildAck()
+{
+    OutPacket* p = Take();
+    if (!p)
+        return -1;
+    p->type = pkt::ACKS;
+    p->cls = DELIVERY_QUICK;
+    int n = 0;
+    for (int i = 0; i < kAckBytes; ++i) {
+        const uint8_t s = m_ackRing[(m_ackCursor + i) % kAckRing];
+        if (s != 0)
+            p->payload[n++] = s;
+    }
+    for (; n < kAckBytes; ++n)
+        p->payload[n] = 0;
+    p->length = kAckBytes;
+    Insert(p);
+    return 0;
+}
+
+void CSndPkt::Release(OutPacket* p)
+{
+    m_inUse[p->seq] = false;
+    Free(p);
+}
+
+uint32_t CSndPkt::ProcessAcks(const uint8_t acks[kAckBytes])
+{
+    const uint32_t now = plat::GetTickCount();
+    uint64_t sum = 0;
+    uint32_t count = 0;
+    for (int i = 0; i < kAckBytes; ++i) {
+        if (acks[i] == 0)
+            continue;
+        for (OutPacket* p = m_waitHead; p;) {
+            OutPacket* next = p->next;
+            if (p->seq == acks[i]) {
+                Unlink(m_waitHead, m_waitTail, p);
+                sum += now - p->sendTick;
+                ++count;
+                Release(p);
+            }
+            p = next;
+        }
+    }
+    if (count > 0)
+        m_roundTrip = static_cast<uint32_t>(sum / count);
+    return m_roundTrip;
+}
+
+int CSndPkt::CheckResend(CNetLog& log)
+{
+    OutPacket* p = m_waitHead;
+    if (!p)
+        return 0;
+    if (plat::GetTickCount() - p->sendTick < p->timeout)
+        return 1;
+    log.CountResent();
+    Unlink(m_waitHead, m_waitTail, p);
+    if (p->timeout > kMaxTimeout) {
+        Release(p);
+        return 1;
+    }
+    p->timeout *= 2;
+    Insert(p);
+    return 1;
+}
+
+void CSndPkt::Sent(OutPacket* p)
+{
+    Unlink(m_queueHead, m_queueTail, p);
+    if (IsGuaranteed(p->cls) && p->seq != 0) {
+        p->sent = true;
+        p->sendTick = plat::GetTickCount();
+        Append(m_waitHead, m_waitTail, p);
+    } else {
+        Free(p);
+    }
+}
