@@ -107,8 +107,12 @@ int CComms::RecvThread()
             const int r = ReceiveOne(datagram, &length);
             if (r < 0)
                 return -1;
-            if (r > 0 && HandleDatagram(datagram, length) < 0)
-                return -1;
+            if (r > 0) {
+                const int handled = HandleDatagram(datagram, length);
+                m_netLog.CountReceived();
+                if (handled < 0)
+                    return -1;
+            }
         }
         if (!received)
             Sleep(1);
@@ -138,7 +142,6 @@ int CComms::HandleDatagram(const uint8_t* datagram, int length)
     const uint8_t seq = datagram[1];
     const bool guaranteed = IsGuaranteed(datagram[2]);
     const int payloadSize = length - kPacketHeaderSize;
-    m_netLog.CountReceived();
     auto acknowledge = [&] {
         if (!guaranteed)
             return;

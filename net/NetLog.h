@@ -27,6 +27,9 @@ public:
     // Every failure overwrites the record, counting on or off.
     void RecordError(uint32_t wsaError, uint32_t location, int state);
 
+    uint32_t Sent() const { return m_sent.load(); }
+    uint32_t Received() const { return m_received.load(); }
+    uint32_t Resent() const { return m_resent.load(); }
     uint32_t LastError() const { return m_lastError.load(); }
     uint32_t LastLocation() const { return m_location.load(); }
 

@@ -407,12 +407,12 @@ LRESULT ForwardSocketNotices(HWND window, UINT message, WPARAM wParam, LPARAM lP
         return g_target->OnSocketEvent(static_cast<SOCKET>(wParam), lParam);
     return DefWindowProcA(window, message, wParam, lParam);
 }
-int g_nextHost = 2;
+int g_nextHost = 0;
 } // namespace
 
 Harness::Harness()
 {
-    const int host = g_nextHost++;
+    const int host = 2 + (g_nextHost++ % 250);
     ip = "127.0.5." + std::to_string(host);
     WSADATA data;
     WSAStartup(MAKEWORD(2, 2), &data);
