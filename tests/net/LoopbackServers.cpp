@@ -368,6 +368,12 @@ void ZoneServer::Service()
         auto p = DecodePacket(buffer, static_cast<size_t>(r));
         if (!p)
             continue;
+        if (p->type == 10) {
+            hellos.push_back(*p);
+            if (answerHello)
+                SendRawFrom(m_game, EncodePacket(Packet{6, 0, 1, 0, U16(acceptPort ? acceptPort : m_gamePort)}));
+            continue;
+        }
         if (chance(m_rng) < fromClient.drop)
             continue;
         const int copies = chance(m_rng) < fromClient.duplicate ? 2 : 1;
@@ -474,6 +480,14 @@ bool Harness::StepUntil(const std::function<bool()>& pred, int bound)
 bool Harness::Saw(uint16_t id) const
 {
     return std::any_of(events.begin(), events.end(), [id](const Event& e) { return e.id == id; });
+}
+
+Harness::Event Harness::Last(uint16_t id) const
+{
+    for (auto it = events.rbegin(); it != events.rend(); ++it)
+        if (it->id == id)
+            return *it;
+    return Event{};
 }
 
 bool Harness::WaitEvent(uint16_t id, int bound)

@@ -177,6 +177,7 @@ public:
     bool StepUntil(const std::function<bool()>& pred, int bound = 4000);
     bool WaitEvent(uint16_t id, int bound = 4000);
     bool Saw(uint16_t id) const;
+    Event Last(uint16_t id) const;           // the latest event or message of that id (empty when none)
     std::vector<Event> TakeEvents();
 
     // The whole way in: log in, the world list with one world on this address, select it, zone
