@@ -299,8 +299,11 @@ void ZoneServer::Handle(const Packet& raw)
         }
         if (acknowledge) {
             if (std::find(m_toAck.end() - std::min<long>(9, static_cast<long>(m_toAck.size())), m_toAck.end(), p.seq) ==
-                m_toAck.end())
+                m_toAck.end()) {
                 m_toAck.push_back(p.seq);
+                if (++m_unsentAcks == 10)
+                    SendAcks();              // before the ring of ten pushes any of them out
+            }
             if (m_toAck.size() > 10)
                 m_toAck.pop_front();
         }
@@ -326,9 +329,11 @@ void ZoneServer::Handle(const Packet& raw)
 void ZoneServer::SendAcks()
 {
     Bytes acks(10, 0);
-    std::copy(m_toAck.begin(), m_toAck.end(), acks.begin());
+    const size_t skip = m_toAck.size() > 10 ? m_toAck.size() - 10 : 0;
+    std::copy(m_toAck.begin() + static_cast<long>(skip), m_toAck.end(), acks.begin());
     Emit(EncodePacket(Packet{20, 0, 1, 0, acks}));
     m_lastAckSent = GetTickCount();
+    m_unsentAcks = 0;
 }
 
 void ZoneServer::Service()

@@ -153,6 +153,7 @@ private:
     std::vector<Outstanding> m_outstanding;
     uint8_t m_nextSeq = 1;
     uint32_t m_lastAckSent = 0;
+    int m_unsentAcks = 0;
 };
 
 // The client with a window for its socket notifications and the three servers on one loopback address.
