@@ -152,6 +152,15 @@ SHORT GetKeyState(int virtualKey)
     return static_cast<SHORT>(((k & kDown) != 0 ? 0xFF80 : 0) | ((k & kPressed) != 0 ? 1 : 0));
 }
 
+UINT MapVirtualKeyA(UINT code, UINT mapType)
+{
+    if (mapType == MAPVK_VSC_TO_VK)
+        return static_cast<UINT>(detail::ScanToVirtualKey(static_cast<int>(code & 0xFF), false));
+    if (mapType == MAPVK_VK_TO_VSC)
+        return static_cast<UINT>(detail::VirtualKeyToScan(static_cast<int>(code & 0xFF)));
+    return 0;
+}
+
 BOOL GetCursorPos(POINT* point)
 {
     if (point == nullptr)

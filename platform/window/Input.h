@@ -13,6 +13,13 @@ SHORT GetAsyncKeyState(int virtualKey);
 // and the like flip with each press).
 SHORT GetKeyState(int virtualKey);
 
+inline constexpr UINT MAPVK_VK_TO_VSC = 0;
+inline constexpr UINT MAPVK_VSC_TO_VK = 1;
+// Between virtual keys and set-1 scan codes under the current layout: MAPVK_VSC_TO_VK gives the virtual
+// key of the key at that position (scan code 0x35 is VK_OEM_2 on a US layout), MAPVK_VK_TO_VSC the scan
+// code of a key that gives the virtual key. 0 when there is none or for other map types.
+UINT MapVirtualKeyA(UINT code, UINT mapType);
+
 BOOL GetCursorPos(POINT* point);               // screen coordinates
 // Moves the cursor; over a window of this process a WM_MOUSEMOVE for the new place follows.
 BOOL SetCursorPos(int x, int y);

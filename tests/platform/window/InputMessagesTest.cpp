@@ -50,6 +50,9 @@ TEST(InputMessages, SdlEventsBecomeTheMessagesTheClientReads)
         {"the layout decides the letter, the position the scan code",
          Press(w, SDL_SCANCODE_Q, SDLK_a),
          {{WM_KEYDOWN, 'A', 0x00100001}, {WM_KEYUP, 'A', kUp | 0x00100001}}},
+        {"punctuation follows the layout too",
+         Press(w, SDL_SCANCODE_SLASH, SDLK_MINUS),
+         {{WM_KEYDOWN, VK_OEM_MINUS, 0x00350001}, {WM_KEYUP, VK_OEM_MINUS, kUp | 0x00350001}}},
         {"arrow keys are extended",
          Press(w, SDL_SCANCODE_LEFT, SDLK_LEFT),
          {{WM_KEYDOWN, VK_LEFT, 0x014B0001}, {WM_KEYUP, VK_LEFT, kUp | 0x014B0001}}},
@@ -258,4 +261,23 @@ TEST(InputMessages, KeyboardLayoutNamesTheLocaleCodePage)
         EXPECT_EQ(GetACP(), static_cast<UINT>(std::atoi(c.codePage)));
     }
     unsetenv("LC_ALL");
+}
+
+TEST(InputMessages, ScanCodesMapToTheLayoutsVirtualKeys)
+{
+    TestWindow window("InputMessagesMapKeys");
+    struct Case { const char* what; UINT code; UINT mapType; UINT expected; };
+    const Case cases[] = {
+        {"the slash key by position", 0x35, MAPVK_VSC_TO_VK, VK_OEM_2},
+        {"a letter", 0x1E, MAPVK_VSC_TO_VK, 'A'},
+        {"a number-pad position is a navigation key", 0x47, MAPVK_VSC_TO_VK, VK_HOME},
+        {"an unused scan code", 0x7F, MAPVK_VSC_TO_VK, 0},
+        {"Enter to its scan code", VK_RETURN, MAPVK_VK_TO_VSC, 0x1C},
+        {"F10 to its scan code", VK_F10, MAPVK_VK_TO_VSC, 0x44},
+        {"an unknown map type", 0x35, 7, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(MapVirtualKeyA(c.code, c.mapType), c.expected);
+    }
 }
