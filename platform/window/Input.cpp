@@ -20,7 +20,6 @@ struct InputState {
     POINT cursor;
     HWND capture = nullptr;
     int cursorCount = 0;
-    int mouseSpeed = 10;
 };
 
 InputState& S()
@@ -227,24 +226,6 @@ int ShowCursor(BOOL show)
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0)
         SDL_ShowCursor(count >= 0 ? SDL_ENABLE : SDL_DISABLE);
     return count;
-}
-
-BOOL SystemParametersInfoA(UINT action, UINT, void* pvParam, UINT)
-{
-    if (action == SPI_GETMOUSESPEED) {
-        if (pvParam == nullptr)
-            return FALSE;
-        *static_cast<int*>(pvParam) = S().mouseSpeed;
-        return TRUE;
-    }
-    if (action == SPI_SETMOUSESPEED) {
-        auto speed = static_cast<intptr_t>(reinterpret_cast<uintptr_t>(pvParam));
-        if (speed < 1 || speed > 20)
-            return FALSE;
-        S().mouseSpeed = static_cast<int>(speed);
-        return TRUE;
-    }
-    return FALSE;
 }
 
 } // namespace plat

@@ -31,12 +31,4 @@ HWND GetCapture();
 // The display counter: the cursor shows while it is 0 or more. Returns the new count.
 int ShowCursor(BOOL show);
 
-inline constexpr UINT SPI_GETMOUSESPEED = 0x0070;
-inline constexpr UINT SPI_SETMOUSESPEED = 0x0071;
-// The mouse speed, 1 to 20 (10 at start). The desktop's pointer settings belong to the desktop, so the
-// value is kept for this process only. SPI_GETMOUSESPEED writes an int to *pvParam; SPI_SETMOUSESPEED
-// takes the speed as the pvParam pointer's value, like the system call. FALSE for other actions and
-// speeds outside 1 to 20.
-BOOL SystemParametersInfoA(UINT action, UINT param, void* pvParam, UINT winIni);
-
 } // namespace plat

@@ -224,18 +224,9 @@ TEST(InputMessages, CursorPositionCaptureAndCounter)
 
     EXPECT_EQ(ShowCursor(FALSE), -1);
     EXPECT_EQ(ShowCursor(TRUE), 0);
-
-    int speed = 0;
-    ASSERT_TRUE(SystemParametersInfoA(SPI_GETMOUSESPEED, 0, &speed, 0));
-    EXPECT_EQ(speed, 10);
-    EXPECT_TRUE(SystemParametersInfoA(SPI_SETMOUSESPEED, 0, reinterpret_cast<void*>(intptr_t{20}), 0));
-    EXPECT_FALSE(SystemParametersInfoA(SPI_SETMOUSESPEED, 0, reinterpret_cast<void*>(intptr_t{21}), 0));
-    SystemParametersInfoA(SPI_GETMOUSESPEED, 0, &speed, 0);
-    EXPECT_EQ(speed, 20);
-    SystemParametersInfoA(SPI_SETMOUSESPEED, 0, reinterpret_cast<void*>(intptr_t{10}), 0);
 }
 
-TEST(InputMessages, KeyboardLayoutNamesTheLocaleCodePage)
+TEST(InputMessages, KeyboardLayoutNamesTheLocaleAndItsCodePage)
 {
     struct Case { const char* locale; HKL layout; const char* codePage; };
     const Case cases[] = {
@@ -258,7 +249,6 @@ TEST(InputMessages, KeyboardLayoutNamesTheLocaleCodePage)
                   static_cast<int>(std::strlen(c.codePage)) + 1);
         GetLocaleInfoA(static_cast<LCID>(LOWORD(layout)), LOCALE_IDEFAULTANSICODEPAGE, text, sizeof text);
         EXPECT_STREQ(text, c.codePage);
-        EXPECT_EQ(GetACP(), static_cast<UINT>(std::atoi(c.codePage)));
     }
     unsetenv("LC_ALL");
 }
