@@ -38,6 +38,7 @@ inline constexpr UINT WM_MBUTTONDOWN = 0x0207;
 inline constexpr UINT WM_MBUTTONUP = 0x0208;
 inline constexpr UINT WM_MBUTTONDBLCLK = 0x0209;
 inline constexpr UINT WM_MOUSEWHEEL = 0x020A;
+inline constexpr UINT WM_POWERBROADCAST = 0x0218;
 inline constexpr UINT WM_EXITSIZEMOVE = 0x0232;
 inline constexpr UINT WM_IME_CHAR = 0x0286;
 inline constexpr UINT WM_USER = 0x0400;
@@ -68,6 +69,12 @@ inline constexpr WPARAM SC_KEYMENU = 0xF100;
 inline constexpr DWORD GCS_COMPSTR = 0x0008;
 inline constexpr DWORD GCS_CURSORPOS = 0x0080;
 inline constexpr DWORD GCS_RESULTSTR = 0x0800;
+
+// wParam of WM_POWERBROADCAST, and the answer that refuses a suspension. This platform never sends the
+// message; the vocabulary is here for window procedures written against it.
+inline constexpr WPARAM PBT_APMQUERYSUSPEND = 0x0000;
+inline constexpr WPARAM PBT_APMRESUMESUSPEND = 0x0007;
+inline constexpr LRESULT BROADCAST_QUERY_DENY = 0x424D5144;
 
 // PeekMessage options.
 inline constexpr UINT PM_NOREMOVE = 0x0000;

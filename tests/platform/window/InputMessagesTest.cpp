@@ -271,3 +271,14 @@ TEST(InputMessages, ScanCodesMapToTheLayoutsVirtualKeys)
         EXPECT_EQ(MapVirtualKeyA(c.code, c.mapType), c.expected);
     }
 }
+
+TEST(InputMessages, AKeymapChangeTellsTheActiveWindowItsNewLayout)
+{
+    TestWindow window("InputMessagesKeymap");
+    ShowWindow(window.Handle(), SW_SHOW);
+    SDL_Event e{};
+    e.type = SDL_KEYMAPCHANGED;
+    Push({e});
+    EXPECT_EQ(TestWindow::Drain(),
+              (std::vector<Seen>{{WM_INPUTLANGCHANGE, 0, static_cast<LPARAM>(GetKeyboardLayout(0))}}));
+}
