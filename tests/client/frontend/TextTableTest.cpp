@@ -170,6 +170,10 @@ TEST_F(TextTableTest, LongArgumentsAreCutNeverOverflowed) {
     EXPECT_EQ(Run(3, {}).size(), 256u);                        // a text longer than the working buffer
     EXPECT_EQ(Narrow(Run(24, {3})), "Long " + std::string(251, 'x'));   // filled up to the destination
     EXPECT_EQ(Narrow(Run(10, {7, 5, 1})), "Twenty-Character-Nam hits Ann for 1 damage");
+    names.ownName = u"An Own Name Of Thirty Units Xyz";
+    EXPECT_EQ(Narrow(Run(10, {5, 7, 1})), "An Own Name Of Thirt hits Twenty-Character-Nam for 1 damage");
+    EXPECT_EQ(Narrow(Run(17, {5, 301, 302, 303, 304, 305, 306})).substr(0, 31), "An Own Name Of Thirty Units Xyz");
+    names.ownName = u"Ann";
 
     int32_t result = 0;
     // Only as many template units as the destination holds are read: the cut "%" is an ordinary character.
