@@ -59,14 +59,12 @@ void Blit(BitmapObject& bitmap, const textdetail::GlyphImage& g, int originX, in
     for (int r = 0; r < g.rows; ++r) {
         const int y = originY + r;
         if (y < 0 || y >= bitmap.height) continue;
-        const uint8_t* row = g.buffer + static_cast<long>(r) * g.pitch;
+        const uint8_t* row = g.coverage.data() + static_cast<size_t>(r) * static_cast<size_t>(g.width);
         for (int c = 0; c < g.width; ++c) {
             const int x = originX + c;
-            if (x < 0 || x >= bitmap.width) continue;
-            const unsigned coverage = g.mono ? ((row[c / 8] >> (7 - c % 8)) & 1) * 255u : row[c];
-            if (coverage == 0) continue;
-            uint32_t& dst = bitmap.pixels[static_cast<size_t>(y) * bitmap.width + x];
-            dst = Blend(dst, pixel, coverage);
+            if (x < 0 || x >= bitmap.width || row[c] == 0) continue;
+            uint32_t& dst = bitmap.pixels[static_cast<size_t>(y) * static_cast<size_t>(bitmap.width) + static_cast<size_t>(x)];
+            dst = row[c] == 255 ? pixel : Blend(dst, pixel, row[c]);
         }
     }
 }
@@ -224,10 +222,9 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rect, const ch
     int pen = x;
     for (size_t i = 0; i < count;) {
         const uint32_t codePoint = textdetail::NextCodePoint(text, count, i);
-        textdetail::GlyphImage glyph;
-        if (font.Render(codePoint, glyph)) {
-            Blit(bitmap, glyph, pen + glyph.left, baseline - glyph.top, pixel);
-            pen += glyph.advance;
+        if (const textdetail::GlyphImage* glyph = font.Render(codePoint)) {
+            Blit(bitmap, *glyph, pen + glyph->left, baseline - glyph->top, pixel);
+            pen += glyph->advance;
         }
     }
     return TRUE;

@@ -132,6 +132,22 @@ TEST_F(TextCanvas, DrawnPixelsLieInsideTheMeasuredBox) {
     }
 }
 
+TEST_F(TextCanvas, RedrawingGivesTheSamePixelsEvenAfterManyOtherCharacters) {
+    Use(MakeFont("", 16, GB2312_CHARSET));
+    SetTextColor(dc, RGB(255, 255, 255));
+    const std::u16string text = u"Ab 中文 Жж";
+    auto snapshot = [&] {
+        PatBlt(dc, 0, 0, kSide, kSide, BLACKNESS);
+        ExtTextOutW(dc, 4, 4, 0, nullptr, text.data(), static_cast<UINT>(text.size()));
+        return std::vector<uint32_t>(pixels, pixels + kSide * 32);
+    };
+    const auto first = snapshot();
+    EXPECT_EQ(snapshot(), first);
+    // More distinct characters than the font keeps rendered.
+    for (char16_t c = 0x4E00; c < 0x4E00 + 4200; ++c) ExtTextOutW(dc, 0, 100, 0, nullptr, &c, 1);
+    EXPECT_EQ(snapshot(), first);
+}
+
 TEST_F(TextCanvas, OpaqueDrawingFillsTheBackgroundColour) {
     Use(MakeFont("DejaVu Sans", 16));
     SetTextColor(dc, RGB(255, 255, 255));
