@@ -298,6 +298,8 @@ BOOL DestroyWindow(HWND window)
     if (reg.focus == window)
         ChangeFocus(nullptr);
     SendMessageA(window, WM_DESTROY, 0, 0);
+    detail::PurgeMessages(window);
+    detail::ForgetWindowInput(window);
 
     if (WindowClass* cls = FindClass(w->className.c_str())) {
         if (--cls->windows == 0)
