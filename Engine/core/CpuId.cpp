@@ -255,8 +255,8 @@ float CZPH_CpuId::MeasureSpeed() {
 #if MVL_X86
     plat::LARGE_INTEGER frequency;
     if (!plat::QueryPerformanceFrequency(&frequency) || frequency.QuadPart < 10) return 0.0f;
-    // The original raises the process to real-time priority here; a game client must not be able to
-    // freeze the desktop, so the readings are simply repeated until three agree.
+    // Measured at the thread's normal priority: real-time priority could freeze the desktop for the
+    // length of the measurement, so a reading disturbed by the scheduler is outvoted by the next ones.
     CZPH_SpeedReadings readings;
     do readings.Add(ReadClockOnce(frequency.QuadPart));
     while (!readings.Done());
