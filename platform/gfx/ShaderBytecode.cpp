@@ -348,6 +348,7 @@ bool Decoder::CheckDeclaredReads(const ShaderProgram& program) {
         }
         for (uint8_t i = 0; i < ins.sourceCount; ++i) {
             const SourceParam& s = ins.src[i];
+            if (s.type != RegType::Input && s.type != kTextureReg && s.type != RegType::Sampler) continue;
             const uint32_t bit = 1u << s.number;
             if ((s.type == RegType::Input && !(inputs & bit)) || (s.type == kTextureReg && !(textures & bit)) ||
                 (s.type == RegType::Sampler && !(samplers & bit))) {

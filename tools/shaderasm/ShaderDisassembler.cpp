@@ -1,6 +1,7 @@
 #include "tools/shaderasm/ShaderDisassembler.h"
 #include "tools/shaderasm/ShaderMnemonics.h"
 #include <cstdio>
+#include <cstdlib>
 
 namespace shaderasm {
 
@@ -63,9 +64,13 @@ std::string SourceText(const SourceParam& p, ShaderKind kind) {
     return pre + reg + post + swz;
 }
 
+// The shortest text that reads back as the same float.
 std::string FloatText(float f) {
     char buf[48];
-    std::snprintf(buf, sizeof(buf), "%.9g", static_cast<double>(f));
+    for (int precision = 1; precision <= 9; ++precision) {
+        std::snprintf(buf, sizeof(buf), "%.*g", precision, static_cast<double>(f));
+        if (std::strtof(buf, nullptr) == f) break;
+    }
     return buf;
 }
 
