@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
-#include <cstdio>
 #include <cstring>
 
 using namespace plat::sound;
@@ -32,20 +31,6 @@ bool IsOggName(const char* name) {
 std::unique_ptr<CZPH_SoundFile> ReaderFor(const char* name) {
     if (IsOggName(name)) return std::make_unique<CZPH_OggFile>();
     return std::make_unique<CZPH_WaveFile>();
-}
-
-// The whole file, until the engine's file locator takes over finding sound files by name.
-bool LoadWholeFile(const char* path, std::vector<uint8_t>& out) {
-    std::FILE* f = std::fopen(path, "rb");
-    if (!f) return false;
-    std::vector<uint8_t> bytes;
-    uint8_t piece[65536];
-    size_t n = 0;
-    while ((n = std::fread(piece, 1, sizeof piece, f)) > 0) bytes.insert(bytes.end(), piece, piece + n);
-    const bool ok = !std::ferror(f);
-    std::fclose(f);
-    if (ok) out = std::move(bytes);
-    return ok;
 }
 
 } // namespace
@@ -208,8 +193,12 @@ CZPH_SoundFile* CZPH_SoundDevice::LoadSoundData(const char* name) {
         data->SetUseCount(data->UseCount() + 1);
         return data;
     }
-    std::vector<uint8_t> block;
-    if (!LoadWholeFile(name, block)) return nullptr;
+    if (!m_fileLocator) return nullptr;
+    uint8_t* file = nullptr;
+    uint32_t size = 0;
+    if (FAILED(m_fileLocator->LoadFile(name, file, size, 1))) return nullptr;
+    std::vector<uint8_t> block(file, file + size);
+    m_fileLocator->ReleaseBuffer(file);
     std::unique_ptr<CZPH_SoundFile> reader = ReaderFor(name);
     reader->SetName(name);
     if (FAILED(reader->OpenMemory(std::move(block)))) return nullptr;
@@ -256,9 +245,12 @@ CZPH_SoundBuffer* CZPH_SoundDevice::CreateBuffer(const char* name, DWORD flags) 
 }
 
 CZPH_SoundStream* CZPH_SoundDevice::CreateStream(const char* name, DWORD flags) {
-    if (!name || !*name || !m_ds) return nullptr;
+    if (!name || !*name || !m_ds || !m_fileLocator) return nullptr;
+    std::string path;
+    uint32_t size = 0;
+    if (FAILED(m_fileLocator->FindFile(name, path, size))) return nullptr;
     std::unique_ptr<CZPH_SoundFile> reader = ReaderFor(name);
-    if (FAILED(reader->OpenFile(name))) return nullptr;
+    if (FAILED(reader->OpenFile(path.c_str()))) return nullptr;
     auto stream = std::make_unique<CZPH_SoundStream>();
     if (FAILED(stream->Create(std::move(reader), flags, this))) return nullptr;
     std::lock_guard<std::recursive_mutex> lock(m_lock);

@@ -1,6 +1,7 @@
 #pragma once
 #include "Engine/audio/SoundBuffer.h"
 #include "Engine/audio/SoundStream.h"
+#include "Engine/core/FileLocator.h"
 #include "platform/sound/DirectSound.h"
 
 #include <atomic>
@@ -45,6 +46,8 @@ public:
     CZPH_SoundDevice(const CZPH_SoundDevice&) = delete;
     CZPH_SoundDevice& operator=(const CZPH_SoundDevice&) = delete;
 
+    // Where sound files are found by name; set by the owner before Init.
+    void SetFileLocator(CZPH_FileLocator* locator) { m_fileLocator = locator; }
     HRESULT Init(const CZPH_SoundDeviceParams& params);
     void Shutdown();
 
@@ -108,6 +111,7 @@ private:
     std::thread m_serviceThread;
     std::atomic<bool> m_run{false};
     std::recursive_mutex m_lock;
+    CZPH_FileLocator* m_fileLocator = nullptr;
 
     std::vector<std::vector<CZPH_SoundFile*>> m_names;     // by hash & (kBuckets - 1)
     DataList m_dataInUse;

@@ -45,8 +45,10 @@ float Peak(const std::vector<float>& mix, int channel, size_t from, size_t to) {
 size_t Frames(double seconds) { return static_cast<size_t>(kRate * seconds); }
 
 struct Device {
+    CZPH_FileLocator locator;
     CZPH_SoundDevice device;
     explicit Device(DWORD eax = 0) {
+        device.SetFileLocator(&locator);
         CZPH_SoundDeviceParams p;
         p.eax = eax;
         EXPECT_EQ(device.Init(p), 0);
@@ -207,7 +209,9 @@ TEST(SoundDevice, ReaderIsChosenByExtension) {
 }
 
 TEST(SoundDevice, StartsAgainAndAnswersWithoutADevice) {
+    CZPH_FileLocator locator;
     CZPH_SoundDevice device;
+    device.SetFileLocator(&locator);
     LONG volume = 0;
     float factor = 0.0f;
     D3DVECTOR v, top;

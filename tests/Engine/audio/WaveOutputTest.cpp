@@ -52,7 +52,9 @@ TEST(WaveOutput, PlayedSineComesOutAtItsLevelAfterAVolumeChange) {
     ASSERT_TRUE(datagen::SaveBytes(sine, datagen::WaveBytes(f, datagen::LittleEndianBytes(
                                                                     datagen::SineWave(kRate, 2, 441.0, 0.5, kRate)))));
     {
+        CZPH_FileLocator locator;
         CZPH_SoundDevice device;
+        device.SetFileLocator(&locator);
         ASSERT_EQ(device.Init(CZPH_SoundDeviceParams{}), 0);
         CZPH_SoundBuffer* buffer = device.CreateBuffer(sine.c_str(), 0);
         ASSERT_NE(buffer, nullptr);
