@@ -1,11 +1,10 @@
 #include "Engine/audio/SoundBuffer.h"
 
 #include "Engine/audio/SoundDevice.h"
+#include "platform/core/Threads.h"
 
-#include <chrono>
 #include <cmath>
 #include <cstring>
-#include <thread>
 
 using namespace plat::sound;
 using plat::DWORD;
@@ -18,7 +17,7 @@ namespace {
 // A lost buffer is asked back this many times, 10 ms apart, before the play or fill gives up; the
 // next play or refill asks again.
 constexpr int kRestoreAttempts = 20;
-constexpr auto kRestorePause = std::chrono::milliseconds(10);
+constexpr DWORD kRestorePauseMs = 10;
 
 uint8_t SilenceOf(const CZPH_SoundFile* data) {
     return data->Format() && data->Format()->wBitsPerSample == 8 ? 0x80 : 0;
@@ -101,7 +100,7 @@ HRESULT CZPH_SoundBuffer::Restore(bool* restored) {
             return 0;
         }
         if (hr != DSERR_BUFFERLOST) return E_FAIL;
-        std::this_thread::sleep_for(kRestorePause);
+        plat::Sleep(kRestorePauseMs);
     }
     return E_FAIL;
 }

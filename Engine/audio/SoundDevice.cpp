@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <chrono>
 #include <cstring>
 
 using namespace plat::sound;
@@ -55,7 +54,12 @@ HRESULT CZPH_SoundDevice::Init(const CZPH_SoundDeviceParams& params) {
     if (!m_listener) return E_FAIL;
     if (params.eax) RunEaxProbe();
     m_run.store(true);
-    m_serviceThread = std::thread(&CZPH_SoundDevice::ServiceThread, this);
+    m_serviceThread = plat::CreateThread(nullptr, 0, &CZPH_SoundDevice::ServiceThread, this, 0, nullptr);
+    if (!m_serviceThread) {
+        m_run.store(false);
+        return E_FAIL;
+    }
+    plat::SetThreadPriority(m_serviceThread, plat::THREAD_PRIORITY_NORMAL);
     return 0;
 }
 
@@ -85,12 +89,14 @@ void CZPH_SoundDevice::RunEaxProbe() {
 }
 
 void CZPH_SoundDevice::Shutdown() {
-    if (m_ds && m_serviceThread.joinable()) {
+    if (m_ds && m_serviceThread) {
         {
             std::lock_guard<std::recursive_mutex> lock(m_lock);
             m_run.store(false);
         }
-        m_serviceThread.join();
+        plat::WaitForSingleObject(m_serviceThread, plat::INFINITE);
+        plat::CloseHandle(m_serviceThread);
+        m_serviceThread = nullptr;
     }
     m_buffers.clear();
     m_streams.clear();
@@ -327,13 +333,14 @@ void CZPH_SoundDevice::ServiceFades() {
     m_lastServicePass = now;
 }
 
-void CZPH_SoundDevice::ServiceThread() {
+plat::DWORD CZPH_SoundDevice::ServiceThread(void* parameter) {
+    auto* device = static_cast<CZPH_SoundDevice*>(parameter);
     for (;;) {
         {
-            std::lock_guard<std::recursive_mutex> lock(m_lock);
-            ServiceFades();
-            if (!m_run.load()) return;
+            std::lock_guard<std::recursive_mutex> lock(device->m_lock);
+            device->ServiceFades();
+            if (!device->m_run.load()) return 0;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(kServicePeriodMs));
+        plat::Sleep(kServicePeriodMs);
     }
 }

@@ -2,13 +2,13 @@
 #include "Engine/audio/SoundBuffer.h"
 #include "Engine/audio/SoundStream.h"
 #include "Engine/core/FileLocator.h"
+#include "platform/core/Threads.h"
 #include "platform/sound/DirectSound.h"
 
 #include <atomic>
 #include <list>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 // What the owner asks the device to start with.
@@ -94,7 +94,7 @@ private:
     using DataList = std::list<std::unique_ptr<CZPH_SoundFile>>;
     static constexpr size_t kBuckets = 1024;
 
-    void ServiceThread();
+    static plat::DWORD ServiceThread(void* device);
     void RunEaxProbe();
     void RemoveFadesOf(const CZPH_SoundBuffer* buffer, const CZPH_SoundStream* stream);
     void Fade(CZPH_SoundBuffer* buffer, CZPH_SoundStream* stream, float from, float to, plat::DWORD ms);
@@ -108,7 +108,7 @@ private:
     std::unique_ptr<plat::sound::SoundBuffer> m_eaxBuffer;
     plat::sound::SoundBuffer3D* m_eax3D = nullptr;
     plat::sound::KsPropertySet* m_eaxPropertySet = nullptr;
-    std::thread m_serviceThread;
+    plat::HANDLE m_serviceThread = nullptr;
     std::atomic<bool> m_run{false};
     std::recursive_mutex m_lock;
     CZPH_FileLocator* m_fileLocator = nullptr;

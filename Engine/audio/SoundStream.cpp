@@ -32,12 +32,16 @@ HRESULT CZPH_SoundStream::Create(std::unique_ptr<CZPH_SoundFile> data, DWORD fla
 
     m_segmentSize = segment;
     m_event->AttachWaiter();
-    m_thread = std::thread(&CZPH_SoundStream::RefillThread, this);
+    m_thread = plat::CreateThread(nullptr, 0, &CZPH_SoundStream::RefillThread, this, 0, nullptr);
+    if (!m_thread) return E_FAIL;
+    plat::SetThreadPriority(m_thread, plat::THREAD_PRIORITY_NORMAL);
     return 0;
 }
 
-void CZPH_SoundStream::RefillThread() {
-    while (m_event->Wait() == WAIT_OBJECT_0) Refill();
+plat::DWORD CZPH_SoundStream::RefillThread(void* parameter) {
+    auto* stream = static_cast<CZPH_SoundStream*>(parameter);
+    while (stream->m_event->Wait() == plat::sound::WAIT_OBJECT_0) stream->Refill();
+    return 0;
 }
 
 HRESULT CZPH_SoundStream::Refill() {
@@ -113,9 +117,11 @@ HRESULT CZPH_SoundStream::Play(bool loop, DWORD priority) {
 }
 
 void CZPH_SoundStream::Close() {
-    if (m_thread.joinable()) {
+    if (m_thread) {
         m_event->PostQuit();
-        m_thread.join();
+        plat::WaitForSingleObject(m_thread, plat::INFINITE);
+        plat::CloseHandle(m_thread);
+        m_thread = nullptr;
     }
     m_event.reset();
     // The buffer gives its use of the reader back before the reader goes.

@@ -1,10 +1,10 @@
 #pragma once
 #include "Engine/audio/SoundBuffer.h"
+#include "platform/core/Threads.h"
 #include "platform/sound/Event.h"
 
 #include <memory>
 #include <mutex>
-#include <thread>
 
 // A sound played from its file through a 3-second ring of 12 quarter-second segments. Each time the play
 // cursor passes the end of a segment, the stream's own thread refills the segment just played.
@@ -28,13 +28,13 @@ public:
     CZPH_SoundBuffer* Buffer() { return m_buffer.get(); }
 
 private:
-    void RefillThread();
+    static plat::DWORD RefillThread(void* stream);
     HRESULT ResetLocked();
 
     std::unique_ptr<CZPH_SoundFile> m_data;
     std::unique_ptr<CZPH_SoundBuffer> m_buffer;
     std::unique_ptr<plat::sound::Event> m_event;
-    std::thread m_thread;
+    plat::HANDLE m_thread = nullptr;
     std::mutex m_serial;                // a refill never overlaps a play or reset of the same stream
     plat::DWORD m_lastPosition = 0;
     plat::DWORD m_bytesPlayed = 0;
