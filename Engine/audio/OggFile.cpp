@@ -1,5 +1,7 @@
 #include "Engine/audio/OggFile.h"
 
+#include "platform/core/Files.h"
+
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
@@ -101,7 +103,7 @@ HRESULT CZPH_OggFile::OpenFile(const char* path) {
     if (!path) return E_INVALIDARG;
     Close();
     m_memoryMode = false;
-    m_file = std::fopen(path, "rb");
+    m_file = plat::OpenFile(path, "rb");
     if (!m_file) return E_FAIL;
     m_decoder = std::make_unique<Decoder>();
     if (ov_open_callbacks(m_file, &m_decoder->vf, nullptr, 0, kFileCallbacks) != 0) {

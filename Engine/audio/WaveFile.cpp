@@ -1,6 +1,7 @@
 #include "Engine/audio/WaveFile.h"
 
 #include "platform/core/ByteIO.h"
+#include "platform/core/Files.h"
 
 #include <algorithm>
 #include <cstring>
@@ -115,7 +116,7 @@ HRESULT CZPH_WaveFile::OpenFile(const char* path) {
     SetName(path);
     // A program on this system carries no resources of type "WAVE" or "WAV" to fall back on, so a file
     // that cannot be opened is simply not there.
-    m_file = std::fopen(path, "rb");
+    m_file = plat::OpenFile(path, "rb");
     if (!m_file) return E_FAIL;
     Source source;
     source.file = m_file;

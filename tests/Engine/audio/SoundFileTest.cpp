@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 
 using plat::E_FAIL;
@@ -136,6 +137,19 @@ TEST(WaveFile, RefusesBrokenFiles) {
         CZPH_WaveFile w;
         EXPECT_EQ(w.OpenMemory(std::vector<uint8_t>(good.begin(), good.begin() + static_cast<ptrdiff_t>(size))), E_FAIL);
     }
+}
+
+TEST(SoundFile, PathsAreFoundWithoutCaseAndWithBackslashes) {
+    std::filesystem::create_directories("sounds");
+    const std::vector<int16_t> sine = datagen::SineWave(22050, 1, 440.0, 0.5, 1000);
+    SaveFixture("sounds/mixed.wav", datagen::WaveBytes(Format(1, 16), datagen::LittleEndianBytes(sine)));
+    SaveFixture("sounds/mixed.ogg", datagen::OggVorbisBytes(sine, 1, 22050));
+    CZPH_WaveFile wave;
+    CZPH_OggFile ogg;
+    EXPECT_EQ(wave.OpenFile("Sounds\\MIXED.wav"), 0);
+    EXPECT_EQ(ogg.OpenFile("SOUNDS\\Mixed.OGG"), 0);
+    EXPECT_EQ(wave.DataSize(), 2000u);
+    EXPECT_EQ(ogg.DataSize(), 2000u);
 }
 
 TEST(WaveFile, ArgumentsAndMissingFiles) {
