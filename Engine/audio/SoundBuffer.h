@@ -33,7 +33,6 @@ public:
 
     plat::sound::SoundBuffer* DirectSoundBuffer() { return m_buffer.get(); }
     plat::sound::SoundBuffer3D* Buffer3D() { return m_buffer3D; }
-    CZPH_SoundFile* Data() { return m_data; }
     plat::DWORD Size() const { return m_size; }
 
     // The volume heard for a requested volume at a fade factor, in hundredths of a decibel.

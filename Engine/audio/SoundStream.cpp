@@ -40,7 +40,7 @@ HRESULT CZPH_SoundStream::Create(std::unique_ptr<CZPH_SoundFile> data, DWORD fla
 
 plat::DWORD CZPH_SoundStream::RefillThread(void* parameter) {
     auto* stream = static_cast<CZPH_SoundStream*>(parameter);
-    while (stream->m_event->Wait() == plat::sound::WAIT_OBJECT_0) stream->Refill();
+    while (stream->m_event->Wait() == plat::WAIT_OBJECT_0) stream->Refill();
     return 0;
 }
 
