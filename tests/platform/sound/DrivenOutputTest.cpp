@@ -145,6 +145,33 @@ TEST(DrivenOutput, DistanceAndSideOfThreeDimensionalSounds) {
     }
 }
 
+TEST(DrivenOutput, ListenerOrientationIsLeftHanded) {
+    // Facing +x with +y up, +z lies to the left in DirectSound's left-handed space.
+    struct Case { const char* what; float fx, fz; float z; bool leftLouder; };
+    const Case cases[] = {
+        {"facing +z, source ahead", 0.0f, 1.0f, 1.0f, false},
+        {"facing +x, source at +z", 1.0f, 0.0f, 1.0f, true},
+        {"facing +x, source at -z", 1.0f, 0.0f, -1.0f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig rig;
+        ASSERT_EQ(rig.primary->GetListener()->SetOrientation(c.fx, 0.0f, c.fz, 0.0f, 1.0f, 0.0f, DS3D_IMMEDIATE), DS_OK);
+        auto buffer = rig.Buffer(DSBCAPS_CTRL3D, 1, Sine16(kRate, 1, 441.0, 0.5, Frames(100)));
+        ASSERT_EQ(buffer->Get3D()->SetPosition(0.0f, 0.0f, c.z, DS3D_IMMEDIATE), DS_OK);
+        ASSERT_EQ(buffer->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+        const std::vector<float> mix = rig.output.Render(200);
+        const float left = Peak(mix, 0, Frames(100), Frames(200));
+        const float right = Peak(mix, 1, Frames(100), Frames(200));
+        if (c.fz != 0.0f) {
+            EXPECT_NEAR(left, right, 0.01f);
+        } else {
+            EXPECT_EQ(left > right + 0.1f, c.leftLouder);
+            EXPECT_EQ(right > left + 0.1f, !c.leftLouder);
+        }
+    }
+}
+
 TEST(DrivenOutput, DeferredListenerMoveWaitsForCommit) {
     Rig rig;
     Listener3D* listener = rig.primary->GetListener();
