@@ -57,6 +57,21 @@ TEST(DrivenOutput, OneShotPlaysToItsEndAndRewinds) {
     EXPECT_EQ(play, 0u);
 }
 
+TEST(DrivenOutput, RingOfPartFramesLoopsWithoutItsLastPiece) {
+    Rig rig;
+    std::vector<uint8_t> bytes = Sine16(kRate, 2, 441.0, 0.5, Frames(30));
+    bytes.push_back(0x7F);   // three bytes of a four-byte frame
+    bytes.push_back(0x7F);
+    bytes.push_back(0x7F);
+    auto buffer = rig.Buffer(0, 2, bytes);
+    ASSERT_EQ(buffer->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+    const std::vector<float> mix = rig.output.Render(200);
+    EXPECT_NEAR(Peak(mix, 0, 0, Frames(200)), 0.5f, 0.01f);
+    DWORD play = 0;
+    EXPECT_EQ(buffer->GetCurrentPosition(&play, nullptr), DS_OK);
+    EXPECT_NEAR(static_cast<double>(play), static_cast<double>(Frames(20) * 4), Frames(6) * 4.0);
+}
+
 TEST(DrivenOutput, LoopingBufferWrapsItsCursor) {
     Rig rig;
     auto buffer = rig.Buffer(0, 1, Sine16(kRate, 1, 441.0, 0.5, Frames(100)));
