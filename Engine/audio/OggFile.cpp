@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
+using plat::HRESULT;
 using plat::E_FAIL;
 using plat::E_INVALIDARG;
 

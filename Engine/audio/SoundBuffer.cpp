@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+using plat::HRESULT;
 using namespace plat::sound;
 using plat::DWORD;
 using plat::E_FAIL;

@@ -18,16 +18,16 @@ public:
 
     // Makes a buffer of `bytes` (the data's size when 0) in the data's format; the buffer holds one use
     // of the data from here on.
-    HRESULT Create(CZPH_SoundFile* data, plat::DWORD flags, plat::DWORD bytes);
-    HRESULT Fill(bool loop);
+    plat::HRESULT Create(CZPH_SoundFile* data, plat::DWORD flags, plat::DWORD bytes);
+    plat::HRESULT Fill(bool loop);
     // 1 when the buffer was not lost; 0 after restoring it (restored set); E_FAIL when it stays lost.
-    HRESULT Restore(bool* restored);
-    HRESULT Play(bool loop, plat::DWORD priority);
-    HRESULT Stop();
-    HRESULT Rewind();
+    plat::HRESULT Restore(bool* restored);
+    plat::HRESULT Play(bool loop, plat::DWORD priority);
+    plat::HRESULT Stop();
+    plat::HRESULT Rewind();
     bool IsPlaying();
-    HRESULT GetVolume(plat::LONG* mB);          // the volume heard, after the fade factor
-    HRESULT SetVolume(plat::LONG mB);
+    plat::HRESULT GetVolume(plat::LONG* mB);          // the volume heard, after the fade factor
+    plat::HRESULT SetVolume(plat::LONG mB);
     void SetFadeFactor(float factor, bool apply);
     float FadeFactor() const { return m_fadeFactor.load(); }
 

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstring>
 
+using plat::HRESULT;
 using namespace plat::sound;
 using plat::DWORD;
 using plat::E_FAIL;

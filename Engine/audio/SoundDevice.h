@@ -48,25 +48,25 @@ public:
 
     // Where sound files are found by name; set by the owner before Init.
     void SetFileLocator(CZPH_FileLocator* locator) { m_fileLocator = locator; }
-    HRESULT Init(const CZPH_SoundDeviceParams& params);
+    plat::HRESULT Init(const CZPH_SoundDeviceParams& params);
     void Shutdown();
 
-    HRESULT SetPrimaryFormat(plat::DWORD channels, plat::DWORD rate, plat::DWORD bits);
-    HRESULT GetPrimaryVolume(plat::LONG* mB);
-    HRESULT SetPrimaryVolume(plat::LONG mB);
+    plat::HRESULT SetPrimaryFormat(plat::DWORD channels, plat::DWORD rate, plat::DWORD bits);
+    plat::HRESULT GetPrimaryVolume(plat::LONG* mB);
+    plat::HRESULT SetPrimaryVolume(plat::LONG mB);
 
-    HRESULT GetDistanceFactor(float* out);
-    HRESULT GetDopplerFactor(float* out);
-    HRESULT GetOrientation(plat::sound::D3DVECTOR* front, plat::sound::D3DVECTOR* top);
-    HRESULT GetPosition(plat::sound::D3DVECTOR* out);
-    HRESULT GetRolloffFactor(float* out);
-    HRESULT SetDistanceFactor(float factor, plat::DWORD apply);
-    HRESULT SetDopplerFactor(float factor, plat::DWORD apply);
-    HRESULT SetOrientation(float fx, float fy, float fz, float tx, float ty, float tz, plat::DWORD apply);
-    HRESULT SetPosition(float x, float y, float z, plat::DWORD apply);
-    HRESULT SetVelocity(float x, float y, float z, plat::DWORD apply);
-    HRESULT SetRolloffFactor(float factor, plat::DWORD apply);
-    HRESULT CommitDeferredSettings();
+    plat::HRESULT GetDistanceFactor(float* out);
+    plat::HRESULT GetDopplerFactor(float* out);
+    plat::HRESULT GetOrientation(plat::sound::D3DVECTOR* front, plat::sound::D3DVECTOR* top);
+    plat::HRESULT GetPosition(plat::sound::D3DVECTOR* out);
+    plat::HRESULT GetRolloffFactor(float* out);
+    plat::HRESULT SetDistanceFactor(float factor, plat::DWORD apply);
+    plat::HRESULT SetDopplerFactor(float factor, plat::DWORD apply);
+    plat::HRESULT SetOrientation(float fx, float fy, float fz, float tx, float ty, float tz, plat::DWORD apply);
+    plat::HRESULT SetPosition(float x, float y, float z, plat::DWORD apply);
+    plat::HRESULT SetVelocity(float x, float y, float z, plat::DWORD apply);
+    plat::HRESULT SetRolloffFactor(float factor, plat::DWORD apply);
+    plat::HRESULT CommitDeferredSettings();
 
     // Sound data by name: the same name gives the same data, one more use each time.
     CZPH_SoundFile* LoadSoundData(const char* name);

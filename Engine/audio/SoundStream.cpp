@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+using plat::HRESULT;
 using namespace plat::sound;
 using plat::DWORD;
 using plat::E_FAIL;

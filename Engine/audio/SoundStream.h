@@ -18,18 +18,18 @@ public:
     CZPH_SoundStream& operator=(const CZPH_SoundStream&) = delete;
 
     // The stream takes the reader over.
-    HRESULT Create(std::unique_ptr<CZPH_SoundFile> data, plat::DWORD flags, CZPH_SoundDevice* device);
-    HRESULT Play(bool loop, plat::DWORD priority);
-    HRESULT Reset();
+    plat::HRESULT Create(std::unique_ptr<CZPH_SoundFile> data, plat::DWORD flags, CZPH_SoundDevice* device);
+    plat::HRESULT Play(bool loop, plat::DWORD priority);
+    plat::HRESULT Reset();
     // One refill step, run by the stream's thread after the play cursor passed a segment end.
-    HRESULT Refill();
+    plat::HRESULT Refill();
     void Close();
 
     CZPH_SoundBuffer* Buffer() { return m_buffer.get(); }
 
 private:
     static plat::DWORD RefillThread(void* stream);
-    HRESULT ResetLocked();
+    plat::HRESULT ResetLocked();
 
     std::unique_ptr<CZPH_SoundFile> m_data;
     std::unique_ptr<CZPH_SoundBuffer> m_buffer;

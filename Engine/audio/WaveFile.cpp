@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+using plat::HRESULT;
 using plat::E_FAIL;
 using plat::E_INVALIDARG;
 

@@ -12,6 +12,7 @@
 using namespace plat::sound;
 using plat::DWORD;
 using plat::E_FAIL;
+using plat::HRESULT;
 using plat::LONG;
 
 namespace {
