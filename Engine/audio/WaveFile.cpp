@@ -89,7 +89,7 @@ HRESULT CZPH_WaveFile::ReadHeader(Source& source) {
         // Other formats carry their extra bytes after the size; they must lie inside the chunk.
         format.cbSize = f.U16();
         format.extraBytes.resize(format.cbSize);
-        f.Bytes(format.extraBytes.data(), format.cbSize);
+        if (format.cbSize) f.Bytes(format.extraBytes.data(), format.cbSize);
         if (!f.Ok()) return E_FAIL;
     }
     m_format = std::move(format);

@@ -65,6 +65,8 @@ TEST(WaveFile, ReadsSamplesExactlyFromMemoryAndFile) {
     datagen::WaveFormat adpcm = Format(1, 4);
     adpcm.formatTag = 2;
     adpcm.extraBytes = {1, 2, 3, 4, 5, 6};
+    datagen::WaveFormat mulaw = Format(1, 8);
+    mulaw.formatTag = 7;
     struct Case { const char* what; datagen::WaveFormat format; size_t bytes; std::vector<datagen::RiffChunk> chunks; };
     const Case cases[] = {
         {"mono 16-bit", Format(1, 16), 4410, {}},
@@ -72,6 +74,7 @@ TEST(WaveFile, ReadsSamplesExactlyFromMemoryAndFile) {
         {"a chunk of odd length before the data", Format(1, 16), 200, {{"LIST", {1, 2, 3}}}},
         {"no samples", Format(1, 16), 0, {}},
         {"compressed format with extra bytes", adpcm, 100, {}},
+        {"compressed format without extra bytes", mulaw, 100, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
