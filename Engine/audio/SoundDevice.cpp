@@ -2,10 +2,10 @@
 
 #include "Engine/audio/OggFile.h"
 #include "Engine/audio/WaveFile.h"
+#include "Engine/core/TextUtils.h"
 #include "platform/core/Clock.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 
 using plat::HRESULT;
@@ -17,15 +17,9 @@ using plat::LONG;
 
 namespace {
 
-bool SameName(const char* a, const char* b) {
-    for (; *a && *b; ++a, ++b)
-        if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b))) return false;
-    return *a == *b;
-}
-
 bool IsOggName(const char* name) {
     const char* dot = std::strrchr(name, '.');
-    return dot && SameName(dot + 1, "ogg");
+    return dot && CompareNoCase(dot + 1, "ogg") == 0;
 }
 
 std::unique_ptr<CZPH_SoundFile> ReaderFor(const char* name) {
@@ -39,11 +33,7 @@ CZPH_SoundDevice::CZPH_SoundDevice() : m_names(kBuckets) {}
 
 CZPH_SoundDevice::~CZPH_SoundDevice() { Shutdown(); }
 
-uint32_t CZPH_SoundDevice::HashName(const char* name) {
-    uint32_t h = 0;
-    for (const char* p = name; *p; ++p) h = h * 33 + static_cast<uint8_t>(std::tolower(static_cast<unsigned char>(*p)));
-    return h;
-}
+uint32_t CZPH_SoundDevice::HashName(const char* name) { return static_cast<uint32_t>(::HashName(name)); }
 
 HRESULT CZPH_SoundDevice::Init(const CZPH_SoundDeviceParams& params) {
     Shutdown();
@@ -186,7 +176,7 @@ CZPH_SoundFile* CZPH_SoundDevice::FindSoundData(const char* name) {
     if (!name) return nullptr;
     const uint32_t hash = HashName(name);
     for (CZPH_SoundFile* data : m_names[hash & (kBuckets - 1)])
-        if (data->NameHash() == hash && SameName(data->Name().c_str(), name)) return data;
+        if (data->NameHash() == hash && CompareNoCase(data->Name().c_str(), name) == 0) return data;
     return nullptr;
 }
 
