@@ -139,17 +139,19 @@ TEST(DrivenOutput, NotificationsFireAsTheCursorPasses) {
 }
 
 TEST(DrivenOutput, DistanceAndSideOfThreeDimensionalSounds) {
-    struct Case { const char* what; float x, z; float min; float left, right; };
-    // Inverse distance clamped at the minimum distance, scaled by the rolloff factor (1 here): at
-    // twice the minimum distance a sound is at half its level.
+    struct Case { const char* what; float x, z; float min, rolloff; float left, right; };
+    // Inverse distance clamped at the minimum distance, scaled by the listener's rolloff factor:
+    // level = min / (min + rolloff x (distance - min)).
     const Case cases[] = {
-        {"right at minimum distance", 1.0f, 0.0f, 1.0f, 0.0f, 0.5f},
-        {"right at twice the minimum", 2.0f, 0.0f, 1.0f, 0.0f, 0.25f},
-        {"left inside the minimum", -0.5f, 0.0f, 1.0f, 0.5f, 0.0f},
+        {"right at minimum distance", 1.0f, 0.0f, 1.0f, 1.0f, 0.0f, 0.5f},
+        {"right at twice the minimum", 2.0f, 0.0f, 1.0f, 1.0f, 0.0f, 0.25f},
+        {"left inside the minimum", -0.5f, 0.0f, 1.0f, 1.0f, 0.5f, 0.0f},
+        {"rolloff 2 at twice the minimum", 16.0f, 0.0f, 8.0f, 2.0f, 0.0f, 0.5f / 3.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Rig rig;
+        ASSERT_EQ(rig.primary->GetListener()->SetRolloffFactor(c.rolloff, DS3D_IMMEDIATE), DS_OK);
         auto buffer = rig.Buffer(DSBCAPS_CTRL3D, 1, Sine16(kRate, 1, 441.0, 0.5, Frames(100)));
         ASSERT_EQ(buffer->Get3D()->SetMinDistance(c.min, DS3D_IMMEDIATE), DS_OK);
         ASSERT_EQ(buffer->Get3D()->SetPosition(c.x, 0.0f, c.z, DS3D_IMMEDIATE), DS_OK);
