@@ -37,7 +37,6 @@ uint32_t CZPH_SoundDevice::HashName(const char* name) { return static_cast<uint3
 
 HRESULT CZPH_SoundDevice::Init(const CZPH_SoundDeviceParams& params) {
     Shutdown();
-    m_params = params;
     m_ds = std::make_unique<DirectSound8>();
     m_ds->Initialize(nullptr);
     if (FAILED(m_ds->SetCooperativeLevel(params.window, params.cooperativeLevel))) return E_FAIL;
@@ -74,8 +73,6 @@ void CZPH_SoundDevice::RunEaxProbe() {
         return;
     const DWORD both = KSPROPERTY_SUPPORT_GET | KSPROPERTY_SUPPORT_SET;
     if ((support & both) != both) return;
-    m_eax3D = buffer->Get3D();
-    m_eaxPropertySet = set;
     m_eaxBuffer = std::move(buffer);
 }
 
@@ -95,8 +92,6 @@ void CZPH_SoundDevice::Shutdown() {
     m_dataInUse.clear();
     m_dataIdle.clear();
     m_fades.clear();
-    m_eaxPropertySet = nullptr;
-    m_eax3D = nullptr;
     m_eaxBuffer.reset();
     m_listener = nullptr;
     m_primary.reset();

@@ -101,13 +101,10 @@ private:
     void Unhash(const CZPH_SoundFile* data);
     static DataList::iterator Find(DataList& list, const CZPH_SoundFile* data);
 
-    CZPH_SoundDeviceParams m_params;
     std::unique_ptr<plat::sound::DirectSound8> m_ds;
     std::unique_ptr<plat::sound::PrimaryBuffer> m_primary;
     plat::sound::Listener3D* m_listener = nullptr;
-    std::unique_ptr<plat::sound::SoundBuffer> m_eaxBuffer;
-    plat::sound::SoundBuffer3D* m_eax3D = nullptr;
-    plat::sound::KsPropertySet* m_eaxPropertySet = nullptr;
+    std::unique_ptr<plat::sound::SoundBuffer> m_eaxBuffer;     // with its 3D part and property set
     plat::HANDLE m_serviceThread = nullptr;
     std::atomic<bool> m_run{false};
     std::recursive_mutex m_lock;

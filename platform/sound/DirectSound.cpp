@@ -316,7 +316,6 @@ HRESULT DirectSound8::CreateSoundBuffer(const DSBUFFERDESC& desc, std::unique_pt
     if (with3D && f.nChannels != 1) return DSERR_INVALIDPARAM;   // 3D buffers are mono
 
     auto b = std::make_unique<BufferState>();
-    b->device = &d;
     b->flags = desc.dwFlags;
     b->format = f;
     b->data.assign(desc.dwBufferBytes, f.wBitsPerSample == 8 ? 0x80 : 0);
