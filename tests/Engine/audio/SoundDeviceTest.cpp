@@ -300,6 +300,23 @@ TEST(SoundStream, OneShotStopsOnceTheBytesPlayedReachTheDataSize) {
     d.device.RemoveStream(s);
 }
 
+TEST(SoundStream, OggMusicIsDecodedSegmentBySegment) {
+    const std::vector<int16_t> sine = datagen::SineWave(kRate, 2, 441.0, 0.5, Frames(4.0));
+    ASSERT_TRUE(datagen::SaveBytes("stream_music.ogg", datagen::OggVorbisBytes(sine, 2, kRate)));
+    DrivenOutput output(kRate);
+    Device d;
+    CZPH_SoundStream* s = d.device.CreateStream("Stream_Music.OGG", 0);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->Play(false, 0), 0);
+    const std::vector<float> mix = output.Render(4500);
+    for (int quarter = 0; quarter < 15; ++quarter) {
+        SCOPED_TRACE(quarter);
+        EXPECT_NEAR(Peak(mix, 0, Frames(quarter / 4.0 + 0.01), Frames((quarter + 1) / 4.0)), 0.5f, 0.03f);
+    }
+    EXPECT_EQ(Peak(mix, 0, Frames(4.05), Frames(4.5)), 0.0f);
+    EXPECT_FALSE(s->Buffer()->IsPlaying());
+}
+
 TEST(SoundStream, LoopingStreamNeverStopsAndStartsOverAfterItsFirstPass) {
     DrivenOutput output(kRate);
     Device d;
