@@ -192,7 +192,7 @@ HRESULT CZPH_OggFile::Read(void* destination, uint32_t wanted, uint32_t* read) {
         *read = n;
         return 0;
     }
-    if (!m_decoder) return CO_E_NOTINITIALIZED;
+    if (!m_decoder) return plat::CO_E_NOTINITIALIZED;
     *read = Decode(static_cast<uint8_t*>(destination), wanted);
     return 0;
 }
@@ -202,7 +202,7 @@ HRESULT CZPH_OggFile::Reset() {
         m_readPos = 0;
         return 0;
     }
-    if (!m_decoder) return CO_E_NOTINITIALIZED;
+    if (!m_decoder) return plat::CO_E_NOTINITIALIZED;
     ov_time_seek(&m_decoder->vf, 0.0);
     return 0;
 }

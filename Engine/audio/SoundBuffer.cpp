@@ -61,7 +61,7 @@ HRESULT CZPH_SoundBuffer::Create(CZPH_SoundFile* data, DWORD flags, DWORD bytes)
 }
 
 HRESULT CZPH_SoundBuffer::Fill(bool loop) {
-    if (!m_buffer || !m_data) return CO_E_NOTINITIALIZED;
+    if (!m_buffer || !m_data) return plat::CO_E_NOTINITIALIZED;
     bool restored = false;
     Restore(&restored);
     void* p1 = nullptr;
@@ -90,7 +90,7 @@ HRESULT CZPH_SoundBuffer::Fill(bool loop) {
 
 HRESULT CZPH_SoundBuffer::Restore(bool* restored) {
     if (restored) *restored = false;
-    if (!m_buffer) return CO_E_NOTINITIALIZED;
+    if (!m_buffer) return plat::CO_E_NOTINITIALIZED;
     DWORD status = 0;
     if (FAILED(m_buffer->GetStatus(&status))) return E_FAIL;
     if (!(status & DSBSTATUS_BUFFERLOST)) return 1;
@@ -107,7 +107,7 @@ HRESULT CZPH_SoundBuffer::Restore(bool* restored) {
 }
 
 HRESULT CZPH_SoundBuffer::Play(bool loop, DWORD priority) {
-    if (!m_buffer) return CO_E_NOTINITIALIZED;
+    if (!m_buffer) return plat::CO_E_NOTINITIALIZED;
     bool restored = false;
     Restore(&restored);
     if (restored) Fill(false);
@@ -116,12 +116,12 @@ HRESULT CZPH_SoundBuffer::Play(bool loop, DWORD priority) {
 }
 
 HRESULT CZPH_SoundBuffer::Stop() {
-    if (!m_buffer) return CO_E_NOTINITIALIZED;
+    if (!m_buffer) return plat::CO_E_NOTINITIALIZED;
     return FAILED(m_buffer->Stop()) ? E_FAIL : 0;
 }
 
 HRESULT CZPH_SoundBuffer::Rewind() {
-    if (!m_buffer) return CO_E_NOTINITIALIZED;
+    if (!m_buffer) return plat::CO_E_NOTINITIALIZED;
     return FAILED(m_buffer->SetCurrentPosition(0)) ? E_FAIL : 0;
 }
 
@@ -131,7 +131,7 @@ bool CZPH_SoundBuffer::IsPlaying() {
 }
 
 HRESULT CZPH_SoundBuffer::GetVolume(LONG* mB) {
-    if (!m_buffer) return CO_E_NOTINITIALIZED;
+    if (!m_buffer) return plat::CO_E_NOTINITIALIZED;
     return FAILED(m_buffer->GetVolume(mB)) ? E_FAIL : 0;
 }
 

@@ -100,7 +100,7 @@ void CZPH_SoundDevice::Shutdown() {
 }
 
 HRESULT CZPH_SoundDevice::SetPrimaryFormat(DWORD channels, DWORD rate, DWORD bits) {
-    if (!m_ds) return CO_E_NOTINITIALIZED;
+    if (!m_ds) return plat::CO_E_NOTINITIALIZED;
     DSBUFFERDESC desc;
     desc.dwFlags = DSBCAPS_PRIMARYBUFFER;
     if (!m_primary && FAILED(m_ds->CreatePrimaryBuffer(desc, m_primary))) return E_FAIL;
@@ -122,39 +122,39 @@ HRESULT CZPH_SoundDevice::SetPrimaryFormat(DWORD channels, DWORD rate, DWORD bit
 }
 
 HRESULT CZPH_SoundDevice::GetPrimaryVolume(LONG* mB) {
-    if (!m_ds || !m_primary) return CO_E_NOTINITIALIZED;
+    if (!m_ds || !m_primary) return plat::CO_E_NOTINITIALIZED;
     return m_primary->GetVolume(mB);
 }
 
 HRESULT CZPH_SoundDevice::SetPrimaryVolume(LONG mB) {
-    if (!m_ds || !m_primary) return CO_E_NOTINITIALIZED;
+    if (!m_ds || !m_primary) return plat::CO_E_NOTINITIALIZED;
     return m_primary->SetVolume(mB);
 }
 
-HRESULT CZPH_SoundDevice::GetDistanceFactor(float* out) { return m_listener ? m_listener->GetDistanceFactor(out) : CO_E_NOTINITIALIZED; }
-HRESULT CZPH_SoundDevice::GetDopplerFactor(float* out) { return m_listener ? m_listener->GetDopplerFactor(out) : CO_E_NOTINITIALIZED; }
+HRESULT CZPH_SoundDevice::GetDistanceFactor(float* out) { return m_listener ? m_listener->GetDistanceFactor(out) : plat::CO_E_NOTINITIALIZED; }
+HRESULT CZPH_SoundDevice::GetDopplerFactor(float* out) { return m_listener ? m_listener->GetDopplerFactor(out) : plat::CO_E_NOTINITIALIZED; }
 HRESULT CZPH_SoundDevice::GetOrientation(D3DVECTOR* front, D3DVECTOR* top) {
-    return m_listener ? m_listener->GetOrientation(front, top) : CO_E_NOTINITIALIZED;
+    return m_listener ? m_listener->GetOrientation(front, top) : plat::CO_E_NOTINITIALIZED;
 }
-HRESULT CZPH_SoundDevice::GetPosition(D3DVECTOR* out) { return m_listener ? m_listener->GetPosition(out) : CO_E_NOTINITIALIZED; }
-HRESULT CZPH_SoundDevice::GetRolloffFactor(float* out) { return m_listener ? m_listener->GetRolloffFactor(out) : CO_E_NOTINITIALIZED; }
+HRESULT CZPH_SoundDevice::GetPosition(D3DVECTOR* out) { return m_listener ? m_listener->GetPosition(out) : plat::CO_E_NOTINITIALIZED; }
+HRESULT CZPH_SoundDevice::GetRolloffFactor(float* out) { return m_listener ? m_listener->GetRolloffFactor(out) : plat::CO_E_NOTINITIALIZED; }
 HRESULT CZPH_SoundDevice::SetDistanceFactor(float factor, DWORD apply) {
-    return m_listener ? m_listener->SetDistanceFactor(factor, apply) : CO_E_NOTINITIALIZED;
+    return m_listener ? m_listener->SetDistanceFactor(factor, apply) : plat::CO_E_NOTINITIALIZED;
 }
 HRESULT CZPH_SoundDevice::SetDopplerFactor(float factor, DWORD apply) {
-    return m_listener ? m_listener->SetDopplerFactor(factor, apply) : CO_E_NOTINITIALIZED;
+    return m_listener ? m_listener->SetDopplerFactor(factor, apply) : plat::CO_E_NOTINITIALIZED;
 }
 HRESULT CZPH_SoundDevice::SetOrientation(float fx, float fy, float fz, float tx, float ty, float tz, DWORD apply) {
-    return m_listener ? m_listener->SetOrientation(fx, fy, fz, tx, ty, tz, apply) : CO_E_NOTINITIALIZED;
+    return m_listener ? m_listener->SetOrientation(fx, fy, fz, tx, ty, tz, apply) : plat::CO_E_NOTINITIALIZED;
 }
 HRESULT CZPH_SoundDevice::SetPosition(float x, float y, float z, DWORD apply) {
-    return m_listener ? m_listener->SetPosition(x, y, z, apply) : CO_E_NOTINITIALIZED;
+    return m_listener ? m_listener->SetPosition(x, y, z, apply) : plat::CO_E_NOTINITIALIZED;
 }
 HRESULT CZPH_SoundDevice::SetVelocity(float x, float y, float z, DWORD apply) {
-    return m_listener ? m_listener->SetVelocity(x, y, z, apply) : CO_E_NOTINITIALIZED;
+    return m_listener ? m_listener->SetVelocity(x, y, z, apply) : plat::CO_E_NOTINITIALIZED;
 }
 HRESULT CZPH_SoundDevice::SetRolloffFactor(float factor, DWORD apply) {
-    return m_listener ? m_listener->SetRolloffFactor(factor, apply) : CO_E_NOTINITIALIZED;
+    return m_listener ? m_listener->SetRolloffFactor(factor, apply) : plat::CO_E_NOTINITIALIZED;
 }
 HRESULT CZPH_SoundDevice::CommitDeferredSettings() {
     if (m_listener) m_listener->CommitDeferredSettings();

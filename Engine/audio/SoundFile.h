@@ -6,9 +6,6 @@
 #include <string>
 #include <vector>
 
-inline constexpr plat::HRESULT CO_E_NOTINITIALIZED = static_cast<plat::HRESULT>(0x800401F0u);
-inline constexpr plat::HRESULT E_UNEXPECTED = static_cast<plat::HRESULT>(0x8000FFFFu);
-
 // One sound as 8- or 16-bit PCM, read from a file path (music, streamed) or from a whole file in memory
 // (effects, decoded once and shared by name). Every call returns 0 or a failure code; a failed open
 // leaves the reader closed.

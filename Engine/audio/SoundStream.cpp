@@ -47,7 +47,7 @@ plat::DWORD CZPH_SoundStream::RefillThread(void* parameter) {
 
 HRESULT CZPH_SoundStream::Refill() {
     std::lock_guard<std::mutex> serial(m_serial);
-    if (!m_buffer || !m_buffer->DirectSoundBuffer() || !m_data) return CO_E_NOTINITIALIZED;
+    if (!m_buffer || !m_buffer->DirectSoundBuffer() || !m_data) return plat::CO_E_NOTINITIALIZED;
     SoundBuffer& ds = *m_buffer->DirectSoundBuffer();
     DWORD status = 0;
     if (FAILED(ds.GetStatus(&status)) || !(status & DSBSTATUS_PLAYING)) return 0;
@@ -61,7 +61,7 @@ HRESULT CZPH_SoundStream::Refill() {
     if (FAILED(ds.Lock(m_writeOffset, m_segmentSize, &p1, &n1, &p2, &n2, 0))) return E_FAIL;
     if (p2 || n2) {
         ds.Unlock(p1, n1, p2, n2);
-        return E_UNEXPECTED;
+        return plat::E_UNEXPECTED;
     }
     auto* out = static_cast<uint8_t*>(p1);
     const uint8_t silence = m_data->Format()->wBitsPerSample == 8 ? 0x80 : 0;
@@ -105,13 +105,13 @@ HRESULT CZPH_SoundStream::ResetLocked() {
 
 HRESULT CZPH_SoundStream::Reset() {
     std::lock_guard<std::mutex> serial(m_serial);
-    if (!m_buffer || !m_buffer->DirectSoundBuffer() || !m_data) return CO_E_NOTINITIALIZED;
+    if (!m_buffer || !m_buffer->DirectSoundBuffer() || !m_data) return plat::CO_E_NOTINITIALIZED;
     return ResetLocked();
 }
 
 HRESULT CZPH_SoundStream::Play(bool loop, DWORD priority) {
     std::lock_guard<std::mutex> serial(m_serial);
-    if (!m_buffer || !m_buffer->DirectSoundBuffer() || !m_data) return CO_E_NOTINITIALIZED;
+    if (!m_buffer || !m_buffer->DirectSoundBuffer() || !m_data) return plat::CO_E_NOTINITIALIZED;
     m_loop = loop;
     ResetLocked();
     return m_buffer->Play(true, priority);

@@ -166,7 +166,7 @@ HRESULT CZPH_WaveFile::Read(void* destination, uint32_t wanted, uint32_t* read) 
         *read = n;
         return 0;
     }
-    if (!m_file) return CO_E_NOTINITIALIZED;
+    if (!m_file) return plat::CO_E_NOTINITIALIZED;
     if (!destination || !read) return E_INVALIDARG;
     *read = 0;
     const uint32_t n = std::min(wanted, m_dataLeft);
@@ -181,7 +181,7 @@ HRESULT CZPH_WaveFile::Reset() {
         m_readPos = 0;
         return 0;
     }
-    if (!m_file) return CO_E_NOTINITIALIZED;
+    if (!m_file) return plat::CO_E_NOTINITIALIZED;
     if (std::fseek(m_file, static_cast<long>(m_dataOffset), SEEK_SET) != 0) return E_FAIL;
     m_dataLeft = m_dataSize;
     return 0;

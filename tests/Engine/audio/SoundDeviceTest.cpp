@@ -216,11 +216,11 @@ TEST(SoundDevice, StartsAgainAndAnswersWithoutADevice) {
     LONG volume = 0;
     float factor = 0.0f;
     D3DVECTOR v, top;
-    EXPECT_EQ(device.SetPrimaryVolume(-100), CO_E_NOTINITIALIZED);
-    EXPECT_EQ(device.GetPrimaryVolume(&volume), CO_E_NOTINITIALIZED);
-    EXPECT_EQ(device.SetPrimaryFormat(2, kRate, 16), CO_E_NOTINITIALIZED);
-    EXPECT_EQ(device.SetRolloffFactor(5.0f, DS3D_IMMEDIATE), CO_E_NOTINITIALIZED);
-    EXPECT_EQ(device.GetRolloffFactor(&factor), CO_E_NOTINITIALIZED);
+    EXPECT_EQ(device.SetPrimaryVolume(-100), plat::CO_E_NOTINITIALIZED);
+    EXPECT_EQ(device.GetPrimaryVolume(&volume), plat::CO_E_NOTINITIALIZED);
+    EXPECT_EQ(device.SetPrimaryFormat(2, kRate, 16), plat::CO_E_NOTINITIALIZED);
+    EXPECT_EQ(device.SetRolloffFactor(5.0f, DS3D_IMMEDIATE), plat::CO_E_NOTINITIALIZED);
+    EXPECT_EQ(device.GetRolloffFactor(&factor), plat::CO_E_NOTINITIALIZED);
     EXPECT_EQ(device.CommitDeferredSettings(), 0);
     EXPECT_EQ(device.CreateBuffer("law.wav", 0), nullptr);
 

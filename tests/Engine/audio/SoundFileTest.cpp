@@ -132,7 +132,7 @@ TEST(WaveFile, RefusesBrokenFiles) {
         EXPECT_EQ(fromFile.OpenFile(SaveFixture("wave_broken.wav", c.bytes).c_str()), E_FAIL);
         uint8_t buf[4];
         uint32_t got = 0;
-        EXPECT_EQ(fromFile.Read(buf, 4, &got), CO_E_NOTINITIALIZED);
+        EXPECT_EQ(fromFile.Read(buf, 4, &got), plat::CO_E_NOTINITIALIZED);
     }
     // Every cut-off copy of the file is refused: the header or the samples are incomplete.
     for (size_t size = 0; size < good.size(); ++size) {
@@ -161,8 +161,8 @@ TEST(WaveFile, ArgumentsAndMissingFiles) {
     uint8_t buf[4];
     EXPECT_EQ(w.OpenFile(nullptr), E_INVALIDARG);
     EXPECT_EQ(w.OpenFile("no_such_sound.wav"), E_FAIL);
-    EXPECT_EQ(w.Read(buf, 4, &got), CO_E_NOTINITIALIZED);
-    EXPECT_EQ(w.Reset(), CO_E_NOTINITIALIZED);
+    EXPECT_EQ(w.Read(buf, 4, &got), plat::CO_E_NOTINITIALIZED);
+    EXPECT_EQ(w.Reset(), plat::CO_E_NOTINITIALIZED);
     ASSERT_EQ(w.OpenFile(SaveFixture("wave_args.wav", datagen::WaveBytes(Format(1, 16), Ramp(8))).c_str()), 0);
     EXPECT_EQ(w.Read(nullptr, 4, &got), E_INVALIDARG);
     EXPECT_EQ(w.Read(buf, 4, nullptr), E_INVALIDARG);
@@ -240,8 +240,8 @@ TEST(OggFile, RefusesWhatIsNotVorbis) {
     uint32_t got = 0;
     EXPECT_EQ(o.OpenFile(nullptr), E_INVALIDARG);
     EXPECT_EQ(o.OpenFile("no_such_sound.ogg"), E_FAIL);
-    EXPECT_EQ(o.Read(buf, 4, &got), CO_E_NOTINITIALIZED);
-    EXPECT_EQ(o.Reset(), CO_E_NOTINITIALIZED);
+    EXPECT_EQ(o.Read(buf, 4, &got), plat::CO_E_NOTINITIALIZED);
+    EXPECT_EQ(o.Reset(), plat::CO_E_NOTINITIALIZED);
 }
 
 TEST(OggFile, CutOffStreamsNeverReadPastTheirData) {
