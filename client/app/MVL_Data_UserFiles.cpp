@@ -205,7 +205,7 @@ void CMVL_Data::ResetPlayerData(uint32_t) {
 // Window layout -----------------------------------------------------------------------------------------
 
 int32_t CMVL_Data::LoadWindowLayout(uint32_t characterId) {
-    if (characterId == 0 || m_worldKey == 0) return 0;
+    if (m_worldKey == 0) return 0;
     char name[64];
     std::snprintf(name, sizeof name, "%u_%u.ui", m_worldKey, characterId);
     std::vector<uint8_t> bytes;
@@ -251,7 +251,7 @@ int32_t CMVL_Data::LoadWindowLayout(uint32_t characterId) {
 }
 
 void CMVL_Data::SaveWindowLayout(uint32_t characterId) {
-    if (characterId == 0 || m_worldKey == 0) return;
+    if (m_worldKey == 0) return;
     const MVL_WindowLayout& l = m_windowLayout;
     plat::ByteWriter w;
     w.U32(kLayoutMagic);

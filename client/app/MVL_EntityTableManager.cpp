@@ -285,7 +285,14 @@ int32_t CMVL_EntityTableManager::GetString(uint32_t id, char16_t* out, uint32_t*
 }
 
 std::u16string CMVL_EntityTableManager::GetString(uint32_t id) {
-    std::u16string text(0xFFFF, u'\0');
+    const TextNode* node = FindText(m_strings, id);
+    uint8_t countBytes[2];
+    if (!node ||
+        plat::SetFilePointer(m_strings.file, static_cast<plat::LONG>(node->offset), nullptr, plat::FILE_BEGIN) ==
+            plat::INVALID_SET_FILE_POINTER ||
+        !ReadExact(m_strings.file, countBytes, 2))
+        return {};
+    std::u16string text(static_cast<size_t>(countBytes[0] | countBytes[1] << 8), u'\0');
     uint32_t length = static_cast<uint32_t>(text.size());
     if (!GetString(id, text.data(), &length)) return {};
     text.resize(length);

@@ -1,4 +1,5 @@
 #include "client/app/MVL_EntityTableManager.h"
+#include "platform/core/Clock.h"
 #include "platform/core/DebugOutput.h"
 #include "tools/datagen/LocalizedTableWriter.h"
 #include "WorkingFolder.h"
@@ -307,4 +308,38 @@ TEST(EntityTables, MissingFilesLeaveTablesUnloadedSilently) {
     EXPECT_EQ(debug.Text(), "");
     EXPECT_EQ(tables->GetString(1), u"");
     EXPECT_EQ(tables->GetLargestTipId(), 0u);
+}
+
+TEST(EntityTables, TheTextCacheReplacesTheWayLeastRecentlyLookedUp) {
+    WorkingFolder folder;
+    datagen::ItemTableFile file;
+    file.languages = {0};
+    for (uint32_t k = 0; k < 17; ++k)
+        file.entries.push_back({5 + 64 * k, 1, 0, 0, 0, {{u"Item" + std::u16string(1, u'A' + k), u""}}, {}});
+    folder.Write("map.bin", datagen::ItemTableFileBytes(file));
+    plat::DrivenClock clock(100);
+    auto tables = std::make_unique<CMVL_EntityTableManager>();
+    tables->LoadMap("map.bin", 0);
+    char16_t out[8];
+    uint32_t length = 8;
+    // Sixteen names of one set fill its ways; a way keeps the tick of its last lookup from the cache,
+    // so the first name, looked up again, stays and the second goes for the seventeenth.
+    for (uint32_t k = 0; k < 16; ++k) {
+        length = 8;
+        tables->GetItemName(5 + 64 * k, 1, out, &length);
+    }
+    clock.Advance(50);
+    length = 8;
+    tables->GetItemName(5, 1, out, &length);
+    length = 8;
+    tables->GetItemName(5 + 64 * 16, 1, out, &length);
+
+    std::filesystem::resize_file(folder.Path() + "/map.bin", 0);
+    plat::DebugOutputCapture debug;
+    const std::pair<uint32_t, int32_t> cached[] = {{5, 1}, {5 + 64, 0}, {5 + 64 * 2, 1}, {5 + 64 * 16, 1}};
+    for (auto [id, hit] : cached) {
+        SCOPED_TRACE(id);
+        length = 8;
+        EXPECT_EQ(tables->GetItemName(id, 1, out, &length), hit);
+    }
 }
