@@ -411,3 +411,32 @@ TEST(DebugLog, StampsEachEntryWithTheSecondsSinceItOpened) {
     ASSERT_NE(end, std::string::npos);
     EXPECT_EQ(text.back(), '\0');
 }
+
+TEST(ClientDataFiles, GarbageFilesGiveDefaultsOrNothing) {
+    WorkingFolder folder;
+    static const char kGarbage[] = "\x00\x01\xff[Main\r\n[Map\r\nMapCount=x\r\nImageCount==\r\n[Clan]\r\nClan1=-\r\n\xfe";
+    const std::string garbage(kGarbage, sizeof kGarbage - 1);
+    for (const char* name : {"MVLUIDef.dat", "MVLSceneMap.ini", "MVLMapData.dat", "MVLCharWnd.dat", "MVLProgBar.dat",
+                             "logo.dat", "MVLPCGen.dat", "bugrpt.ini", "bugrptop.ini", "bugrpt_defaults.ini"})
+        folder.Write(name, garbage);
+    plat::DebugOutputCapture debug;
+    auto data = std::make_unique<CMVL_Data>();
+    data->LoadUIDefinition();
+    data->LoadSceneMap();
+    data->LoadMapData();
+    data->LoadCharWindowViews();
+    data->LoadProgressBar();
+    data->LoadClanLogos();
+    data->LoadPCGenView();
+    data->LoadBugReportSettings();
+    EXPECT_EQ(debug.Text(), "");
+    EXPECT_TRUE(data->m_scenes.empty());
+    EXPECT_EQ(data->GetMapInfo(1), nullptr);
+    EXPECT_EQ(data->m_progressBar.imageCount, 0u);
+    EXPECT_EQ(data->GetClanLogo(0), 0u);
+    EXPECT_EQ(data->m_uiDefinition.menu800, "uimenu800.prj");
+    EXPECT_EQ(data->m_charWindowViews.hairModel[0], 1);
+    EXPECT_EQ(data->m_pcGenView.charMaxX, 125);
+    ASSERT_EQ(data->m_bugReport.servers.size(), 1u);
+    EXPECT_EQ(data->m_bugReport.servers[0], "127.0.0.1");
+}

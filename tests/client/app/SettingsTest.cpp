@@ -247,3 +247,28 @@ TEST(Settings, IconMapComesFromTheNamedFile) {
     EXPECT_EQ(data->m_iconMap[32], 20);
     EXPECT_EQ(data->m_iconMap[63], 30);
 }
+
+TEST(Settings, NoMoveStateIsWrittenWhileTheMoveHasNotSucceeded) {
+    WorkingFolder folder;
+    folder.Write("userdata", std::string("a file where the folder should be"));
+    plat::DebugOutputCapture debug;
+    auto data = std::make_unique<CMVL_Data>();
+    data->LoadSettings();
+    data->SaveSettings();
+    EXPECT_EQ(data->m_settings.MovedDataFiles, 0);
+    EXPECT_EQ(ProfileText("System", "MovedDataFiles"), "<absent>");
+    EXPECT_EQ(ProfileText("System", "Gamma"), "50");
+}
+
+TEST(Settings, MalformedValuesReadAsTheProfileFunctionsGiveThem) {
+    WorkingFolder folder;
+    static const char kText[] = "\xff\xfe garbage\r\n[System]\r\nGamma=12abc\r\nMouseSpeed=-7\r\nLanguage\r\n=5\r\n"
+                                "MovedDataFiles=2\r\n[Key_Bindings]\r\nForward=\r\n\0\0\0";
+    folder.Write("MVConfig.ini", std::string(kText, sizeof kText - 1));
+    auto data = std::make_unique<CMVL_Data>();
+    data->LoadSettings();
+    EXPECT_EQ(data->m_settings.Gamma, 12);
+    EXPECT_EQ(data->m_settings.MouseSpeed, 1);
+    EXPECT_EQ(data->m_settings.Language, 0u);
+    EXPECT_EQ(data->m_keys.Forward, 0);                     // present but empty: no digits
+}
