@@ -28,6 +28,7 @@ protected:
         pp.hDeviceWindow = m_window->Handle();
         ASSERT_EQ(m_d3d->CreateDevice(0, plat::D3DDEVTYPE_HAL, m_window->Handle(), plat::D3DCREATE_HARDWARE_VERTEXPROCESSING,
                                       &pp, &m_dev), plat::D3D_OK);
+        m_dev->Clear(0, nullptr, plat::D3DCLEAR_TARGET | plat::D3DCLEAR_ZBUFFER | plat::D3DCLEAR_STENCIL, 0, 1.0f, 0);
     }
 
     void TearDown() override {
