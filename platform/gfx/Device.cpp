@@ -115,7 +115,7 @@ bool DeviceImpl::Init(SDL_Window* w, const D3DPRESENT_PARAMETERS& p, DWORD behav
     GLF(Uniform1i)(presentSourceLoc, 0);
     GLF(Uniform1i)(presentGammaLoc, 1);
     GLF(GenTextures)(1, &gammaTexture);
-    BindTextureUnit(0, GL_TEXTURE_2D, gammaTexture);
+    BindForEdit(0, GL_TEXTURE_2D, gammaTexture);
     GLF(TexParameteri)(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     GLF(TexImage2D)(GL_TEXTURE_2D, 0, GL_RGBA16, 256, 1, 0, GL_RGBA, GL_UNSIGNED_SHORT, nullptr);
     for (int i = 0; i < 256; ++i)
@@ -282,6 +282,14 @@ void DeviceImpl::BindTextureUnit(GLuint unit, GLenum target, GLuint texture) {
     GLF(BindTexture)(target, texture);
 }
 
+void DeviceImpl::BindForEdit(GLuint unit, GLenum target, GLuint texture) {
+    BindTextureUnit(unit, target, texture);
+    if (gl.activeUnit != unit) {
+        gl.activeUnit = unit;
+        GLF(ActiveTexture)(GL_TEXTURE0 + unit);
+    }
+}
+
 void DeviceImpl::BindSampler(GLuint unit, GLuint sampler) {
     if (gl.samplers[unit] == sampler) return;
     gl.samplers[unit] = sampler;
@@ -423,7 +431,7 @@ void DeviceImpl::Present(const RECT* source, const RECT* dest) {
             lut[i * 4 + 2] = gamma.blue[i];
             lut[i * 4 + 3] = 65535;
         }
-        BindTextureUnit(1, GL_TEXTURE_2D, gammaTexture);
+        BindForEdit(1, GL_TEXTURE_2D, gammaTexture);
         GLF(TexSubImage2D)(GL_TEXTURE_2D, 0, 0, 0, 256, 1, GL_RGBA, GL_UNSIGNED_SHORT, lut);
         gammaDirty = false;
     }

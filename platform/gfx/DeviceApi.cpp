@@ -138,6 +138,7 @@ HRESULT IDirect3DDevice9::CreateTexture(UINT width, UINT height, UINT levels, DW
     TextureStore* s = gfx::NewTextureStore(m_impl, format, width, height, levels, false, usage, pool);
     if (!s) return D3DERR_INVALIDCALL;
     if (pool == D3DPOOL_DEFAULT) { s->countsAsDefault = true; ++m_impl->defaultResources; }
+    s->lockable = !(usage & D3DUSAGE_RENDERTARGET);
     *texture = new IDirect3DTexture9(s);
     return D3D_OK;
 }

@@ -196,6 +196,7 @@ struct DeviceImpl {
     void Enable(GLenum cap, bool on, bool& cached);
     void UseProgram(GLuint program);
     void BindTextureUnit(GLuint unit, GLenum target, GLuint texture);
+    void BindForEdit(GLuint unit, GLenum target, GLuint texture);   // bound and the active unit, for uploads
     void BindSampler(GLuint unit, GLuint sampler);
     void BindArrayBuffer(GLuint buffer);
     void BindElementBuffer(GLuint buffer);

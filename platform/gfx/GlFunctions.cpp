@@ -6,7 +6,7 @@ namespace plat::gfx {
 GlFunctions gl;
 
 bool LoadGlFunctions() {
-    if (gl.loaded) return true;
+    // SDL unloads the OpenGL library when its last window goes, so every new context loads the table again.
     bool ok = true;
 #define MVL_GL_LOAD(type, name)                                                                 \
     gl.name = reinterpret_cast<type>(SDL_GL_GetProcAddress("gl" #name));                         \

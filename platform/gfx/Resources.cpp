@@ -75,7 +75,7 @@ TextureStore* NewTextureStore(DeviceImpl* dev, D3DFORMAT format, UINT width, UIN
         dev->MakeCurrent();
         t->target = cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
         GLF(GenTextures)(1, &t->tex);
-        dev->BindTextureUnit(0, t->target, t->tex);
+        dev->BindForEdit(0, t->target, t->tex);
         GLF(TexParameteri)(t->target, GL_TEXTURE_BASE_LEVEL, 0);
         GLF(TexParameteri)(t->target, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels - 1));
         GLF(TexParameteriv)(t->target, GL_TEXTURE_SWIZZLE_RGBA, glf.swizzle);
@@ -134,7 +134,7 @@ void TextureStore::Upload(UINT face, UINT level) {
     GlFormat glf;
     GlFormatOf(format, &glf);
     dev->MakeCurrent();
-    dev->BindTextureUnit(0, target, tex);
+    dev->BindForEdit(0, target, tex);
     const GLenum faceTarget = cube ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : GL_TEXTURE_2D;
     const UINT w = LevelWidth(level), h = LevelHeight(level);
     const auto& img = images[Index(face, level)];
