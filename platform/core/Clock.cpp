@@ -1,7 +1,10 @@
 #include "platform/core/Clock.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <mutex>
+#include <vector>
 
 namespace plat {
 namespace {
@@ -15,12 +18,48 @@ uint32_t MonotonicMs() {
     return static_cast<uint32_t>(ms);   // wraps every 49.7 days, as the tick count does
 }
 
+constexpr int64_t kPerformanceFrequency = 10000000;
+
+std::mutex g_periodMutex;
+std::vector<UINT> g_periods;           // the periods begun and not yet ended
+
 uint32_t Now() { return g_driven.load(std::memory_order_acquire) ? g_drivenNow.load() : MonotonicMs(); }
 
 } // namespace
 
 uint32_t GetTickCount() { return Now(); }
 uint32_t timeGetTime() { return Now(); }
+
+BOOL QueryPerformanceCounter(LARGE_INTEGER* count) {
+    using namespace std::chrono;
+    count->QuadPart = duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count() / 100;
+    return TRUE;
+}
+
+BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency) {
+    frequency->QuadPart = kPerformanceFrequency;
+    return TRUE;
+}
+
+UINT timeBeginPeriod(UINT period) {
+    if (period == 0) return TIMERR_NOCANDO;
+    std::lock_guard<std::mutex> lock(g_periodMutex);
+    g_periods.push_back(period);
+    return TIMERR_NOERROR;
+}
+
+UINT timeEndPeriod(UINT period) {
+    std::lock_guard<std::mutex> lock(g_periodMutex);
+    auto it = std::find(g_periods.begin(), g_periods.end(), period);
+    if (it == g_periods.end()) return TIMERR_NOCANDO;
+    g_periods.erase(it);
+    return TIMERR_NOERROR;
+}
+
+UINT CurrentTimerPeriod() {
+    std::lock_guard<std::mutex> lock(g_periodMutex);
+    return g_periods.empty() ? 0 : *std::min_element(g_periods.begin(), g_periods.end());
+}
 
 DrivenClock::DrivenClock(uint32_t start) {
     g_drivenNow.store(start);

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/core/WinTypes.h"
+
 #include <cstdint>
 
 // The one clock of the client: GetTickCount and timeGetTime, 32-bit milliseconds that wrap.
@@ -8,6 +10,23 @@ namespace plat {
 
 uint32_t GetTickCount();
 uint32_t timeGetTime();
+
+// The performance counter: a monotonic count at 10 MHz (the frequency of current Windows), independent
+// of the driven clock, for measurements that need more than milliseconds.
+struct LARGE_INTEGER {
+    int64_t QuadPart = 0;
+};
+BOOL QueryPerformanceCounter(LARGE_INTEGER* count);       // TRUE
+BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency); // TRUE, 10000000
+
+// Timer resolution requests of the multimedia timer. The monotonic clock is always precise to the
+// millisecond, so a request changes nothing but is recorded: every timeBeginPeriod needs its
+// timeEndPeriod with the same period.
+inline constexpr UINT TIMERR_NOERROR = 0;
+inline constexpr UINT TIMERR_NOCANDO = 97;
+UINT timeBeginPeriod(UINT period);     // TIMERR_NOCANDO for 0
+UINT timeEndPeriod(UINT period);       // TIMERR_NOCANDO without a matching begin
+UINT CurrentTimerPeriod();                 // the finest period requested and not ended, 0 when none
 
 // While an instance lives, GetTickCount and timeGetTime return its value. One at a time; safe to read
 // from any thread.

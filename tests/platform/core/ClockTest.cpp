@@ -16,3 +16,26 @@ TEST(Clock, RealClockReturnsAfterTheDrivenOneEnds) {
     const uint32_t b = plat::GetTickCount();
     EXPECT_LE(static_cast<uint32_t>(b - a), 1000u);
 }
+
+TEST(Clock, PerformanceCounterRunsAtTenMegahertzAndNeverGoesBack) {
+    plat::LARGE_INTEGER frequency, a, b;
+    EXPECT_TRUE(plat::QueryPerformanceFrequency(&frequency));
+    EXPECT_EQ(frequency.QuadPart, 10000000);
+    EXPECT_TRUE(plat::QueryPerformanceCounter(&a));
+    EXPECT_TRUE(plat::QueryPerformanceCounter(&b));
+    EXPECT_GE(b.QuadPart, a.QuadPart);
+}
+
+TEST(Clock, TimerPeriodRequestsArePairedAndRecorded) {
+    EXPECT_EQ(plat::CurrentTimerPeriod(), 0u);
+    EXPECT_EQ(plat::timeBeginPeriod(0), plat::TIMERR_NOCANDO);
+    EXPECT_EQ(plat::timeBeginPeriod(5), plat::TIMERR_NOERROR);
+    EXPECT_EQ(plat::timeBeginPeriod(1), plat::TIMERR_NOERROR);
+    EXPECT_EQ(plat::CurrentTimerPeriod(), 1u);
+    EXPECT_EQ(plat::timeEndPeriod(2), plat::TIMERR_NOCANDO);
+    EXPECT_EQ(plat::timeEndPeriod(1), plat::TIMERR_NOERROR);
+    EXPECT_EQ(plat::CurrentTimerPeriod(), 5u);
+    EXPECT_EQ(plat::timeEndPeriod(5), plat::TIMERR_NOERROR);
+    EXPECT_EQ(plat::timeEndPeriod(5), plat::TIMERR_NOCANDO);
+    EXPECT_EQ(plat::CurrentTimerPeriod(), 0u);
+}

@@ -1,0 +1,62 @@
+#pragma once
+#include "Engine/core/MathLib.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+// The per-bone arrays of an animation set or path set, one element per animation: position and scale
+// tracks, rotation tracks and weights. Each element owns its keys; copying an element copies its keys.
+
+struct CZPH_Vec3Track {
+    Vector3 constant{0.0f, 0.0f, 0.0f};                  // the value when there are no keys
+    std::vector<Vector3> keys;
+};
+
+struct CZPH_QuatTrack {
+    std::vector<Quaternion> keys;
+};
+
+template <class T>
+class CZPH_Array {
+public:
+    // count + n elements; the existing ones keep their places and contents, the new ones are empty.
+    void Grow(int32_t n) {
+        if (n > 0)
+            m_items.resize(m_items.size() + static_cast<size_t>(n));
+    }
+
+    // With one element the array becomes empty whatever the index; otherwise an index outside the array
+    // changes nothing.
+    void RemoveAt(int32_t index) {
+        if (m_items.size() == 1) {
+            m_items.clear();
+            return;
+        }
+        if (Valid(index))
+            m_items.erase(m_items.begin() + index);
+    }
+
+    void Swap(int32_t a, int32_t b) {
+        if (Valid(a) && Valid(b))
+            std::swap(m_items[static_cast<size_t>(a)], m_items[static_cast<size_t>(b)]);
+    }
+
+    // Replaces element index by a copy of source (its keys copied, the old ones dropped).
+    void Set(int32_t index, const T& source) {
+        if (Valid(index))
+            m_items[static_cast<size_t>(index)] = source;
+    }
+
+    void Free() { m_items.clear(); }
+
+    int32_t Count() const { return static_cast<int32_t>(m_items.size()); }
+    T& operator[](int32_t i) { return m_items[static_cast<size_t>(i)]; }
+    const T& operator[](int32_t i) const { return m_items[static_cast<size_t>(i)]; }
+
+private:
+    bool Valid(int32_t i) const { return i >= 0 && static_cast<size_t>(i) < m_items.size(); }
+
+    std::vector<T> m_items;
+};

@@ -1,0 +1,43 @@
+#pragma once
+#include <cstdint>
+#include <cstring>
+
+// One argument of an engine event: by event an integer, the bits of a float, or a pointer to a text, a
+// vector, a matrix or the object the event belongs to. Wide enough for a pointer of this build.
+class CZPH_EventArg {
+public:
+    static CZPH_EventArg FromU32(uint32_t v) { CZPH_EventArg a; a.m_bits = v; return a; }
+    static CZPH_EventArg FromI32(int32_t v) { return FromU32(static_cast<uint32_t>(v)); }
+    static CZPH_EventArg FromFloat(float f) { uint32_t u; std::memcpy(&u, &f, 4); return FromU32(u); }
+    static CZPH_EventArg FromPtr(const void* p) { CZPH_EventArg a; a.m_bits = reinterpret_cast<uintptr_t>(p); return a; }
+
+    uint32_t U32() const { return static_cast<uint32_t>(m_bits); }
+    int32_t I32() const { return static_cast<int32_t>(U32()); }
+    float Float() const { uint32_t u = U32(); float f; std::memcpy(&f, &u, 4); return f; }
+    template <typename T> T* Ptr() const { return reinterpret_cast<T*>(m_bits); }
+
+private:
+    uintptr_t m_bits = 0;
+};
+
+// The record that names an engine operation by number. Console commands, character animations and the
+// game all reach the engine through it.
+struct CZPH_EngineEvent {
+    uint32_t type = 0;
+    CZPH_EventArg arg1;
+    CZPH_EventArg arg2;
+    CZPH_EventArg arg3;
+};
+
+// Modes of CZPH_EventHandler::OnEvent: perform the event, or print its current value. Any mode below the
+// set mode counts as a query.
+inline constexpr float kEventModeSet = -1.0f;
+inline constexpr float kEventModeQuery = -2.0f;
+
+// Whoever carries events out: the engine, and characters for the events of their animations. Some events
+// write a corrected argument back into the record, so it is not const.
+class CZPH_EventHandler {
+public:
+    virtual ~CZPH_EventHandler() = default;
+    virtual void OnEvent(CZPH_EngineEvent* event, float mode, void* object) = 0;
+};

@@ -1,0 +1,66 @@
+#pragma once
+#include "platform/core/WinTypes.h"
+
+#include <string>
+#include <vector>
+
+// The debugger output and the message box of a program without a debugger or a desktop: both are
+// written to standard error. Tests capture them instead and answer the message box.
+namespace plat {
+
+void OutputDebugStringA(const char* text);
+
+inline constexpr UINT MB_OK = 0x0;
+inline constexpr UINT MB_OKCANCEL = 0x1;
+inline constexpr UINT MB_ABORTRETRYIGNORE = 0x2;
+inline constexpr UINT MB_YESNOCANCEL = 0x3;
+inline constexpr UINT MB_YESNO = 0x4;
+inline constexpr UINT MB_RETRYCANCEL = 0x5;
+inline constexpr UINT MB_ICONERROR = 0x10;
+inline constexpr UINT MB_ICONQUESTION = 0x20;
+inline constexpr UINT MB_ICONWARNING = 0x30;
+inline constexpr UINT MB_ICONINFORMATION = 0x40;
+
+inline constexpr int IDOK = 1;
+inline constexpr int IDCANCEL = 2;
+inline constexpr int IDABORT = 3;
+inline constexpr int IDRETRY = 4;
+inline constexpr int IDIGNORE = 5;
+inline constexpr int IDYES = 6;
+inline constexpr int IDNO = 7;
+
+// Prints "<caption>: <text>" and answers with the first button of the type (IDOK for MB_OK and
+// MB_OKCANCEL, IDYES for MB_YESNO...), as a user who presses Enter would.
+int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type);
+
+// While an instance lives, debugger output is collected here instead of standard error. One at a time.
+class DebugOutputCapture {
+public:
+    DebugOutputCapture();
+    ~DebugOutputCapture();
+    DebugOutputCapture(const DebugOutputCapture&) = delete;
+    DebugOutputCapture& operator=(const DebugOutputCapture&) = delete;
+
+    std::string Text() const;                 // everything written so far, in order
+};
+
+struct MessageBoxRecord {
+    HWND owner = nullptr;
+    std::string text;
+    std::string caption;
+    UINT type = 0;
+};
+
+// While an instance lives, message boxes are recorded here instead of printed and answered with the
+// given answer (0: the first button, as without a capture). One at a time.
+class MessageBoxCapture {
+public:
+    explicit MessageBoxCapture(int answer = 0);
+    ~MessageBoxCapture();
+    MessageBoxCapture(const MessageBoxCapture&) = delete;
+    MessageBoxCapture& operator=(const MessageBoxCapture&) = delete;
+
+    std::vector<MessageBoxRecord> Shown() const;
+};
+
+} // namespace plat

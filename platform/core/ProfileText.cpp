@@ -1,0 +1,120 @@
+#include "platform/core/ProfileText.h"
+
+#include <vector>
+
+namespace plat::profile {
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (Lower(a[i]) != Lower(b[i])) return false;
+    return true;
+}
+
+enum class LineKind { Other, Section, Key };
+
+struct Line {
+    size_t begin = 0;          // first byte of the line
+    size_t end = 0;            // first byte of its line ending: carriage returns and the line feed
+    size_t next = 0;           // first byte of the next line
+    LineKind kind = LineKind::Other;
+    std::string_view name;     // section or key name
+    std::string_view value;    // a key's value, trimmed
+};
+
+std::vector<Line> SplitLines(std::string_view text) {
+    std::vector<Line> lines;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        Line line;
+        line.begin = pos;
+        const size_t lf = text.find('\n', pos);
+        line.next = lf == std::string_view::npos ? text.size() : lf + 1;
+        line.end = lf == std::string_view::npos ? text.size() : lf;
+        while (line.end > line.begin && text[line.end - 1] == '\r') --line.end;
+        const std::string_view body = Trim(text.substr(line.begin, line.end - line.begin));
+        if (!body.empty() && body.front() == '[') {
+            const size_t close = body.find(']');
+            line.kind = LineKind::Section;
+            line.name = Trim(body.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
+        } else if (!body.empty() && body.front() != ';') {
+            const size_t eq = body.find('=');
+            if (eq != std::string_view::npos && !Trim(body.substr(0, eq)).empty()) {
+                line.kind = LineKind::Key;
+                line.name = Trim(body.substr(0, eq));
+                line.value = Trim(body.substr(eq + 1));
+            }
+        }
+        lines.push_back(line);
+        pos = line.next;
+    }
+    return lines;
+}
+
+// Index range [first, last) of the lines of the first section of that name; first is the header.
+bool FindSection(const std::vector<Line>& lines, std::string_view section, size_t& first, size_t& last) {
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].kind != LineKind::Section || !EqualNoCase(lines[i].name, section)) continue;
+        first = i;
+        last = i + 1;
+        while (last < lines.size() && lines[last].kind != LineKind::Section) ++last;
+        return true;
+    }
+    return false;
+}
+
+std::string_view Unquote(std::string_view v) {
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) return v.substr(1, v.size() - 2);
+    return v;
+}
+
+} // namespace
+
+std::optional<std::string> FindValue(std::string_view text, std::string_view section, std::string_view key) {
+    const std::vector<Line> lines = SplitLines(text);
+    size_t first = 0, last = 0;
+    if (!FindSection(lines, section, first, last)) return std::nullopt;
+    for (size_t i = first + 1; i < last; ++i) {
+        if (lines[i].kind == LineKind::Key && EqualNoCase(lines[i].name, key)) return std::string(Unquote(lines[i].value));
+    }
+    return std::nullopt;
+}
+
+std::string SetValue(std::string_view text, std::string_view section, std::string_view key, std::string_view value) {
+    const std::vector<Line> lines = SplitLines(text);
+    size_t first = 0, last = 0;
+    if (!FindSection(lines, section, first, last)) {
+        std::string out(text);
+        if (!out.empty() && out.back() != '\n') out += "\r\n";
+        out.append("[").append(section).append("]\r\n").append(key).append("=").append(value).append("\r\n");
+        return out;
+    }
+    size_t after = first;                           // the line a new key follows: the section's last key
+    for (size_t i = first + 1; i < last; ++i) {
+        if (lines[i].kind != LineKind::Key) continue;
+        if (EqualNoCase(lines[i].name, key)) {
+            std::string out(text.substr(0, lines[i].begin));
+            out.append(lines[i].name).append("=").append(value).append(text.substr(lines[i].end));
+            return out;
+        }
+        after = i;
+    }
+    const Line& line = lines[after];
+    std::string out(text.substr(0, line.next));
+    if (line.next == 0 || text[line.next - 1] != '\n') out += "\r\n";   // the last line, without a line feed
+    out.append(key).append("=").append(value).append("\r\n").append(text.substr(line.next));
+    return out;
+}
+
+} // namespace plat::profile

@@ -1,0 +1,16 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The text side of the profile functions (platform/core/Profile.h), on a file's bytes in memory.
+namespace plat::profile {
+
+// The value of the first key of that name in the first section of that name, trimmed and unquoted;
+// nothing when the section or the key is missing.
+std::optional<std::string> FindValue(std::string_view text, std::string_view section, std::string_view key);
+
+// The text with the key set to the value, every other byte kept, as WritePrivateProfileStringA writes it.
+std::string SetValue(std::string_view text, std::string_view section, std::string_view key, std::string_view value);
+
+} // namespace plat::profile
