@@ -28,6 +28,10 @@ plat::SOCKET Open(int type, const std::string& ip, uint16_t port, std::string& e
         error = "cannot create a socket (" + std::to_string(plat::WSAGetLastError()) + ")";
         return s;
     }
+    // Connections the servers closed linger in TIME_WAIT; the next peer on the same address must still bind.
+    const int reuse = 1;
+    if (type == plat::SOCK_STREAM)
+        plat::setsockopt(s, plat::SOL_SOCKET, plat::SO_REUSEADDR, reinterpret_cast<const char*>(&reuse), sizeof reuse);
     plat::sockaddr_in a = MakeAddress(ip, port);
     if (plat::bind(s, As(a), sizeof a) != 0 || (type == plat::SOCK_STREAM && plat::listen(s, 16) != 0)) {
         error = "cannot bind " + ip + ":" + std::to_string(port) + " (" + std::to_string(plat::WSAGetLastError()) + ")";
