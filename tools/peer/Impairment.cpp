@@ -47,9 +47,9 @@ std::vector<Bytes> Impairment::Offer(Bytes datagram, uint32_t now)
             ++m_counts.duplicated;
         for (int i = 0; i < copies; ++i) {
             if (delay) {
-                m_held.push_back({datagram, now + m_rates.delayMs, false});
+                m_delayed.push_back({datagram, now + m_rates.delayMs});
             } else if (reorder) {
-                m_held.push_back({datagram, now + m_rates.reorderHoldMs, true});
+                m_reordered.push_back({datagram, now + m_rates.reorderHoldMs});
             } else {
                 out.push_back(datagram);
             }
@@ -61,38 +61,41 @@ std::vector<Bytes> Impairment::Offer(Bytes datagram, uint32_t now)
     }
     // Datagrams held for reordering go right behind one that went now.
     if (!out.empty()) {
-        for (auto it = m_held.begin(); it != m_held.end();) {
-            if (it->reorder) {
-                out.push_back(std::move(it->datagram));
-                it = m_held.erase(it);
-            } else {
-                ++it;
-            }
-        }
+        for (auto& h : m_reordered)
+            out.push_back(std::move(h.datagram));
+        m_reordered.clear();
     }
     return out;
+}
+
+void Impairment::TakeDue(std::deque<Holding>& from, uint32_t now, std::vector<Bytes>& out)
+{
+    for (auto it = from.begin(); it != from.end();) {
+        if (Reached(now, it->due)) {
+            out.push_back(std::move(it->datagram));
+            it = from.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 std::vector<Bytes> Impairment::Due(uint32_t now)
 {
     std::vector<Bytes> out;
-    for (auto it = m_held.begin(); it != m_held.end();) {
-        if (Reached(now, it->due)) {
-            out.push_back(std::move(it->datagram));
-            it = m_held.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    TakeDue(m_delayed, now, out);
+    TakeDue(m_reordered, now, out);
     return out;
 }
 
 std::vector<Bytes> Impairment::TakeAll()
 {
     std::vector<Bytes> out;
-    for (auto& h : m_held)
-        out.push_back(std::move(h.datagram));
-    m_held.clear();
+    for (auto* q : {&m_delayed, &m_reordered}) {
+        for (auto& h : *q)
+            out.push_back(std::move(h.datagram));
+        q->clear();
+    }
     return out;
 }
 

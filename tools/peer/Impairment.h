@@ -38,25 +38,26 @@ public:
     // What leaves now when `datagram` is offered at tick `now`: nothing (dropped or held), the datagram,
     // or two copies; a datagram held for reordering follows right behind.
     std::vector<Bytes> Offer(Bytes datagram, uint32_t now);
-    // Held datagrams whose time has come by `now`, in the order they were held.
+    // Held datagrams whose time has come by `now`: the delayed ones, then those held for reordering.
     std::vector<Bytes> Due(uint32_t now);
     // Everything still held, at once (the direction is being emptied).
     std::vector<Bytes> TakeAll();
 
-    size_t Held() const { return m_held.size(); }
+    size_t Held() const { return m_reordered.size() + m_delayed.size(); }
     const ImpairmentCounts& Counts() const { return m_counts; }
 
 private:
     struct Holding {
         Bytes datagram;
         uint32_t due;
-        bool reorder;            // goes with the next datagram offered
     };
     bool Draw(double rate);
+    static void TakeDue(std::deque<Holding>& from, uint32_t now, std::vector<Bytes>& out);
 
     ImpairmentRates m_rates;
     std::mt19937 m_random;
-    std::deque<Holding> m_held;
+    std::deque<Holding> m_reordered;     // each goes with the next datagram offered, or when due
+    std::deque<Holding> m_delayed;
     ImpairmentCounts m_counts;
 };
 
