@@ -173,10 +173,10 @@ void Peer::Stop()
         plat::Sleep(1);
     }
     if (s.exited < serving) {
-        Close(s.authListen);
-        Close(s.worldListen);
-        Close(s.helloSocket);
-        Close(s.zoneSocket);
+        // Closing ends the waits; the handles stay as they are until the threads are gone (a closed
+        // handle is never given out again, so a late use only fails).
+        for (plat::SOCKET socket : {s.authListen, s.worldListen, s.helloSocket, s.zoneSocket})
+            plat::closesocket(socket);
     }
     for (std::thread* t : {&s.authThread, &s.worldThread, &s.helloThread, &s.zoneThread, &s.tickThread}) {
         if (t->joinable())

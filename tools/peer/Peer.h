@@ -124,7 +124,8 @@ public:
     void SetImmediateAcks(bool immediate);
     // Send every datagram from the client straight back, as a plain echo, instead of serving it.
     void SetEcho(bool echo);
-    // True once a hello was accepted; the address and port it came from.
+    // True once a hello was accepted. A hello from another address or port starts a new session: sequence
+    // numbers from 1, and the packets still waiting for the old client's acknowledgement dropped.
     bool ClientKnown() const;
 
     // Messages to the client. Queue appends to the last unsent packet of the class while it stays
@@ -144,6 +145,9 @@ public:
     void SendForeign(const Bytes& datagram);
 
     // ---- impairment and time -------------------------------------------------------------------
+    // The zone port's traffic in each direction; the hello and its answer always pass, so a lost hello
+    // is scripted with QueueHelloAnswer(Answer::Ignore). A filter runs on the peer's threads with its
+    // lock held: it decides, and must not call the peer.
     void SetImpairment(Direction direction, const ImpairmentRates& rates, uint32_t seed);
     void SetFilter(Direction direction, FateFilter filter);
     ImpairmentCounts Impaired(Direction direction) const;

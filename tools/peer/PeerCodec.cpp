@@ -64,6 +64,8 @@ void PutField(Bytes& out, const std::string& text, size_t width)
 
 std::string GetField(const uint8_t* field, size_t width)
 {
+    if (field == nullptr || width == 0)
+        return {};
     const char* p = reinterpret_cast<const char*>(field);
     return std::string(p, strnlen(p, width));
 }

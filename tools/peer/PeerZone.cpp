@@ -124,14 +124,10 @@ void Peer::State::HelloLocked(const Bytes& datagram, const plat::sockaddr_in& fr
     FlushLocked();
 }
 
+// A new client starts a new session: numbers from 1 again, nothing to acknowledge, nothing seen. What
+// waited for the old client's acknowledgement is dropped; packets never sent stay queued.
 void Peer::State::ResetSessionLocked()
 {
-    for (OutPacket& p : waiting) {
-        p.seq = 0;
-        p.datagram.clear();
-    }
-    // Guaranteed packets not yet acknowledged go again, with numbers of the new session.
-    pending.insert(pending.begin(), waiting.begin(), waiting.end());
     waiting.clear();
     nextOrder = 0;
     ackRing.clear();

@@ -86,6 +86,7 @@ TEST(PeerCodec, RequestsAreReadWithinTheirBytes)
     EXPECT_EQ(l.passwordHash, std::string(33, 'h'));
     EXPECT_EQ(RequestAccount(Text("thirteenchars", 13)), "thirteenchars");
     EXPECT_EQ(RequestAccount({'a', 'b'}), "ab");
+    EXPECT_EQ(RequestAccount({}), "");
 
     Bytes chat = Cat({Text("hero", 13), {5, 0, 0, 0, 0, 0, 0, 0}, {'h', 0, 'i', 0}, Bytes(156, 0)});
     GroupChatRequest g = DecodeGroupChat(chat);

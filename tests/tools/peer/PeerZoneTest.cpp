@@ -390,3 +390,25 @@ TEST_F(PeerZone, ItsOwnThreadResendsWhenTheDrivenClockMoves)
     peer.Stop();
     EXPECT_FALSE(peer.Running());
 }
+
+TEST_F(PeerZone, AHelloFromAnotherPortStartsANewSession)
+{
+    Begin("127.0.0.223");
+    m_peer->Send(0x6010, {}, kGuaranteed);
+    m_peer->Send(0x6011, {}, kGuaranteed);
+    ASSERT_EQ(m_client.Receive().size(), 8u);
+    ASSERT_EQ(m_client.Receive().size(), 8u);
+
+    UdpClient next;
+    next.SendTo(m_peer->Address(), kHelloPort, Hello());
+    ASSERT_EQ(next.Receive().size(), 6u);
+    EXPECT_EQ(m_peer->Stats().waiting, 0u) << "the old client's packets are dropped";
+    m_clock.Advance(10000);
+    m_peer->Step();
+    m_peer->Send(0x6012, {}, kGuaranteed);
+    EXPECT_EQ(next.Receive(), (Bytes{kPktMessages, 1, kGuaranteed, 0, 0, 0, 0x12, 0x60})) << "numbers from 1 again";
+
+    m_client.SendTo(m_peer->Address(), kZonePort, {kPktMessages, 0, kQuick, 0, 0, 0, 0x01, 0x50});
+    ASSERT_TRUE(m_peer->Received().WaitDatagrams(3, 5000));   // two hellos and this one
+    EXPECT_TRUE(m_peer->Received().Datagrams().back().foreign) << "the old client is a stranger now";
+}
