@@ -25,19 +25,19 @@ std::vector<MessageRecord> Inbox::Messages() const
 size_t Inbox::RequestCount() const
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    return m_requests.size();
+    return m_requestCount;
 }
 
 size_t Inbox::DatagramCount() const
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    return m_datagrams.size();
+    return m_datagramCount;
 }
 
 size_t Inbox::MessageCount() const
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    return m_messages.size();
+    return m_messageCount;
 }
 
 template <class Count>
@@ -49,17 +49,17 @@ bool Inbox::Wait(Count count, size_t wanted, uint32_t realMs) const
 
 bool Inbox::WaitRequests(size_t count, uint32_t realMs) const
 {
-    return Wait([this] { return m_requests.size(); }, count, realMs);
+    return Wait([this] { return m_requestCount; }, count, realMs);
 }
 
 bool Inbox::WaitDatagrams(size_t count, uint32_t realMs) const
 {
-    return Wait([this] { return m_datagrams.size(); }, count, realMs);
+    return Wait([this] { return m_datagramCount; }, count, realMs);
 }
 
 bool Inbox::WaitMessages(size_t count, uint32_t realMs) const
 {
-    return Wait([this] { return m_messages.size(); }, count, realMs);
+    return Wait([this] { return m_messageCount; }, count, realMs);
 }
 
 void Inbox::Clear()
@@ -68,13 +68,22 @@ void Inbox::Clear()
     m_requests.clear();
     m_datagrams.clear();
     m_messages.clear();
+    m_requestCount = m_datagramCount = m_messageCount = 0;
+}
+
+void Inbox::SetKeep(bool keep)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_keep = keep;
 }
 
 void Inbox::Add(RequestRecord record)
 {
     {
         std::lock_guard<std::mutex> lock(m_lock);
-        m_requests.push_back(std::move(record));
+        ++m_requestCount;
+        if (m_keep)
+            m_requests.push_back(std::move(record));
     }
     m_arrived.notify_all();
 }
@@ -83,7 +92,9 @@ void Inbox::Add(DatagramRecord record)
 {
     {
         std::lock_guard<std::mutex> lock(m_lock);
-        m_datagrams.push_back(std::move(record));
+        ++m_datagramCount;
+        if (m_keep)
+            m_datagrams.push_back(std::move(record));
     }
     m_arrived.notify_all();
 }
@@ -92,7 +103,9 @@ void Inbox::Add(MessageRecord record)
 {
     {
         std::lock_guard<std::mutex> lock(m_lock);
-        m_messages.push_back(std::move(record));
+        ++m_messageCount;
+        if (m_keep)
+            m_messages.push_back(std::move(record));
     }
     m_arrived.notify_all();
 }

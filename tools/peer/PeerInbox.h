@@ -58,7 +58,11 @@ public:
     bool WaitDatagrams(size_t count, uint32_t realMs) const;
     bool WaitMessages(size_t count, uint32_t realMs) const;
 
+    // Clears the records and their counts.
     void Clear();
+    // With keep off, records are only counted (the counts and waits go on), so long runs such as
+    // benchmarks do not grow; on by default.
+    void SetKeep(bool keep);
 
     void Add(RequestRecord record);
     void Add(DatagramRecord record);
@@ -73,6 +77,10 @@ private:
     std::vector<RequestRecord> m_requests;
     std::vector<DatagramRecord> m_datagrams;
     std::vector<MessageRecord> m_messages;
+    size_t m_requestCount = 0;
+    size_t m_datagramCount = 0;
+    size_t m_messageCount = 0;
+    bool m_keep = true;
 };
 
 } // namespace peer

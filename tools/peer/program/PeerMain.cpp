@@ -65,10 +65,12 @@ std::string HexOf(const peer::Bytes& bytes)
 void Print(peer::Inbox& inbox, size_t& requests, size_t& datagrams, size_t& messages)
 {
     const auto r = inbox.Requests();
+    // The log-in's password hash is not printed.
     for (; requests < r.size(); ++requests)
         std::printf("request %s type %u length %u%s %s\n", r[requests].server == peer::Server::Auth ? "auth" : "world",
                     r[requests].type, r[requests].declaredLength, r[requests].complete ? "" : " (incomplete)",
-                    HexOf(r[requests].payload).c_str());
+                    r[requests].type == peer::kReqLogin ? peer::DecodeLoginRequest(r[requests].payload).account.c_str()
+                                                        : HexOf(r[requests].payload).c_str());
     const auto d = inbox.Datagrams();
     for (; datagrams < d.size(); ++datagrams) {
         const auto& g = d[datagrams];
