@@ -113,7 +113,10 @@ public:
 
     // ---- zone server ---------------------------------------------------------------------------
     // Answers to the hello, to a zone change (packet 15) and to the client's leave (packet 2): the
-    // standing answer, and one-shot answers used first.
+    // standing answer, and one-shot answers used first. A hello is answered on the port it came to: the
+    // hello port, or the zone port when the client says hello again to the zone server it uses. Messages
+    // queued before the hello go right after the accept, while the client may still be reopening its
+    // socket: quick ones among them can be lost.
     void SetHelloAnswer(Answer answer);
     void QueueHelloAnswer(Answer answer);
     void SetZoneChangeAnswer(Answer answer);

@@ -88,6 +88,7 @@ struct Peer::State {
     void HelloLocked(const Bytes& datagram, const plat::sockaddr_in& from);
     void ServeLocked(const Bytes& datagram);
     void ResetSessionLocked();
+    Answer NextHelloAnswerLocked();
     int QueueLocked(uint16_t id, const Bytes& payload, uint8_t cls);
     void SendPacketLocked(uint8_t type, const Bytes& payload, uint8_t cls, bool compress);
     void FlushLocked();

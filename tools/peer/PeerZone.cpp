@@ -102,11 +102,7 @@ void Peer::State::HelloLocked(const Bytes& datagram, const plat::sockaddr_in& fr
     inbox.Add(std::move(record));
     if (!hello)
         return;
-    Answer answer = helloAnswer;
-    if (!helloOnce.empty()) {
-        answer = helloOnce.front();
-        helloOnce.pop_front();
-    }
+    const Answer answer = NextHelloAnswerLocked();
     if (answer == Answer::Ignore)
         return;
     if (answer == Answer::Refuse) {
@@ -122,6 +118,15 @@ void Peer::State::HelloLocked(const Bytes& datagram, const plat::sockaddr_in& fr
     clientKnown = true;
     SendToClientLocked(EncodeDatagram(kPktAccept, 0, kQuick, 0, PortBytes(acceptPort)), helloSocket);
     FlushLocked();
+}
+
+Answer Peer::State::NextHelloAnswerLocked()
+{
+    if (helloOnce.empty())
+        return helloAnswer;
+    const Answer answer = helloOnce.front();
+    helloOnce.pop_front();
+    return answer;
 }
 
 // A new client starts a new session: numbers from 1 again, nothing to acknowledge, nothing seen. What
@@ -171,6 +176,14 @@ void Peer::State::ServeLocked(const Bytes& datagram)
         break;
     case kPktMessages:
         whole = SplitMessages(packet.payload, 0, messages);
+        break;
+    case kPktHello:
+        // A client that reconnects to the zone server it already uses repeats its hello on the zone port.
+        switch (NextHelloAnswerLocked()) {
+        case Answer::Accept: EmitLocked(EncodeDatagram(kPktAccept, 0, kQuick, 0, PortBytes(acceptPort))); break;
+        case Answer::Refuse: EmitLocked(EncodeDatagram(kPktRefuse, 0, kQuick, 0, {})); break;
+        case Answer::Ignore: break;
+        }
         break;
     case kPktLeave:
         if (leaveAnswer == Answer::Accept)

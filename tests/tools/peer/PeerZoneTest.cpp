@@ -299,7 +299,7 @@ TEST_F(PeerZone, SequenceNumbersRunFrom1To255AndWrap)
     EXPECT_EQ(m_peer->Stats().waiting, 0u);
 }
 
-TEST_F(PeerZone, AnswersLeaveAndZoneChangeAndSendsZoneLists)
+TEST_F(PeerZone, AnswersZoneChangeHelloAndLeaveAndSendsZoneLists)
 {
     Begin("127.0.0.219");
     ToZone({kPktZoneChange, 0, kQuick, 0, 5, 0, 0, 0});
@@ -310,6 +310,12 @@ TEST_F(PeerZone, AnswersLeaveAndZoneChangeAndSendsZoneLists)
     m_peer->SetZoneChangeAnswer(Answer::Ignore);
     ToZone({kPktZoneChange, 0, kQuick, 0, 5, 0, 0, 0});
     ExpectNothingBefore("zone change ignored");
+
+    ToZone(Hello());
+    EXPECT_EQ(m_client.Receive(), (Bytes{kPktAccept, 0, kQuick, 0, 0x40, 0x9C})) << "hello again on the zone port";
+    m_peer->QueueHelloAnswer(Answer::Refuse);
+    ToZone(Hello());
+    EXPECT_EQ(m_client.Receive(), (Bytes{kPktRefuse, 0, kQuick, 0}));
 
     ToZone({kPktLeave, 1, kGuaranteed, 0});
     EXPECT_EQ(m_client.Receive(), (Bytes{kPktAccept, 0, kQuick, 0, 0x40, 0x9C}));
