@@ -111,14 +111,16 @@ public:
         }
         return {};
     }
-    // True when nothing is waiting right now.
-    bool Quiet()
+    // The datagram waiting now, if any, without waiting.
+    bool TryReceive(peer::Bytes& out)
     {
-        uint32_t waiting = 0;
-        plat::ioctlsocket(m_socket, plat::FIONREAD, &waiting);
-        return waiting == 0;
+        char buffer[2048];
+        const int n = plat::recvfrom(m_socket, buffer, sizeof buffer, 0, nullptr, nullptr);
+        if (n < 0)
+            return false;
+        out.assign(buffer, buffer + n);
+        return true;
     }
-
 private:
     plat::SOCKET m_socket = plat::INVALID_SOCKET;
 };

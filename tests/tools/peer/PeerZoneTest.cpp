@@ -418,3 +418,65 @@ TEST_F(PeerZone, AHelloFromAnotherPortStartsANewSession)
     ASSERT_TRUE(m_peer->Received().WaitDatagrams(3, 5000));   // two hellos and this one
     EXPECT_TRUE(m_peer->Received().Datagrams().back().foreign) << "the old client is a stranger now";
 }
+
+// The client's receiving rules, played by the test: a ring of the last 100 sequence numbers drops
+// repeats, and every acknowledgement packet repeats the last 10 numbers. Through 20% loss, 5%
+// duplication and 5% reordering both ways, every guaranteed message arrives exactly once.
+TEST_F(PeerZone, GuaranteedMessagesArriveOnceThroughABadNetwork)
+{
+    Begin("127.0.0.224");
+    const ImpairmentRates bad{0.20, 0.05, 0.05, 0.0, 50, 50};
+    m_peer->SetImpairment(Direction::ToClient, bad, 11);
+    m_peer->SetImpairment(Direction::FromClient, bad, 12);
+    constexpr uint32_t kMessages = 2000;
+    uint32_t sent = 0;
+
+    std::vector<int> seen(kMessages, 0);
+    std::vector<uint8_t> ring(100, 0), acks;
+    size_t cursor = 0;
+    uint32_t arrived = 0;
+    for (int step = 0; step < 20000 && (arrived < kMessages || m_peer->Stats().waiting > 0); ++step) {
+        // Bursts of 20 messages of 200 bytes: six to a packet, over 300 packets, so numbers wrap.
+        for (int burst = 0; burst < 20 && sent < kMessages; ++burst, ++sent) {
+            Bytes payload(200, 0x5A);
+            payload[0] = static_cast<uint8_t>(sent);
+            payload[1] = static_cast<uint8_t>(sent >> 8);
+            ASSERT_EQ(m_peer->Send(0x6010, payload, sent % 2 ? kGuaranteed : kGuaranteedLow), 0);
+        }
+        m_clock.Advance(100);
+        m_peer->Step();
+        Bytes datagram;
+        bool any = false;
+        while (m_client.TryReceive(datagram)) {
+            Packet p;
+            ASSERT_EQ(DecodeDatagram(datagram.data(), datagram.size(), p), DecodeStatus::Ok);
+            if (!IsGuaranteed(p.cls))
+                continue;
+            any = true;
+            if (std::find(acks.end() - std::min<ptrdiff_t>(9, acks.size()), acks.end(), p.seq) == acks.end())
+                acks.push_back(p.seq);
+            if (std::find(ring.begin(), ring.end(), p.seq) != ring.end())
+                continue;
+            ring[cursor] = p.seq;
+            cursor = (cursor + 1) % ring.size();
+            std::vector<GameMessage> messages;
+            ASSERT_TRUE(SplitMessages(p.payload, 0, messages));
+            for (const auto& m : messages) {
+                const uint32_t index = m.payload[0] | m.payload[1] << 8;
+                ASSERT_LT(index, kMessages);
+                ++seen[index];
+                ++arrived;
+            }
+        }
+        if (any) {
+            std::vector<uint8_t> last(acks.end() - std::min<ptrdiff_t>(10, acks.size()), acks.end());
+            ToZone(Cat({{kPktAcks, 0, kQuick, 0}, EncodeAcks(last)}));
+        }
+    }
+    EXPECT_EQ(arrived, kMessages);
+    EXPECT_GT(m_peer->Stats().sent, 300u);
+    for (uint32_t i = 0; i < kMessages; ++i)
+        ASSERT_EQ(seen[i], 1) << "message " << i;
+    EXPECT_GT(m_peer->Stats().resent, 0u);
+    EXPECT_GT(m_peer->Impaired(Direction::ToClient).dropped, 0u);
+}
