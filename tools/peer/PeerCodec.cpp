@@ -184,8 +184,12 @@ MailRequest DecodeMailSend(const Bytes& payload)
 
 Bytes EncodeDatagram(uint8_t type, uint8_t seq, uint8_t cls, uint8_t compressed, const Bytes& payload)
 {
-    Bytes out{type, seq, cls, compressed};
-    out.insert(out.end(), payload.begin(), payload.end());
+    Bytes out(kHeaderSize + payload.size());
+    out[0] = type;
+    out[1] = seq;
+    out[2] = cls;
+    out[3] = compressed;
+    std::copy(payload.begin(), payload.end(), out.begin() + kHeaderSize);
     return out;
 }
 
