@@ -117,7 +117,8 @@ bool Peer::Start()
     }
     s.winsock = true;
     s.stopping = false;
-    s.exited = 0;
+    for (auto& d : s.done)
+        d = false;
     const std::string& ip = s.config.address;
     s.authListen = Open(plat::SOCK_STREAM, ip, s.config.authPort, s.lastError);
     if (s.authListen != plat::INVALID_SOCKET)
@@ -134,10 +135,10 @@ bool Peer::Start()
         return false;
     }
     s.running = true;
-    s.authThread = std::thread([&s] { s.ServeTcp(Server::Auth, s.authListen); });
-    s.worldThread = std::thread([&s] { s.ServeTcp(Server::World, s.worldListen); });
-    s.helloThread = std::thread([&s] { s.ServeUdp(UdpPort::Hello, s.helloSocket); });
-    s.zoneThread = std::thread([&s] { s.ServeUdp(UdpPort::Zone, s.zoneSocket); });
+    s.authThread = std::thread([&s] { s.ServeTcp(Server::Auth, s.authListen, s.done[0]); });
+    s.worldThread = std::thread([&s] { s.ServeTcp(Server::World, s.worldListen, s.done[1]); });
+    s.helloThread = std::thread([&s] { s.ServeUdp(UdpPort::Hello, s.helloSocket, s.done[2]); });
+    s.zoneThread = std::thread([&s] { s.ServeUdp(UdpPort::Zone, s.zoneSocket, s.done[3]); });
     if (s.config.autoStep)
         s.tickThread = std::thread([&s] { s.Tick(); });
     return true;
@@ -153,29 +154,33 @@ void Peer::Stop()
         return;
     s.stopping = true;
     s.tickWake.notify_all();
-    const int serving = (s.authThread.joinable() ? 1 : 0) + (s.worldThread.joinable() ? 1 : 0) +
-                        (s.helloThread.joinable() ? 1 : 0) + (s.zoneThread.joinable() ? 1 : 0);
-    const auto start = std::chrono::steady_clock::now();
-    while (s.exited < serving && std::chrono::steady_clock::now() - start < std::chrono::seconds(2)) {
-        for (auto [listener, port] : {std::pair{s.authListen, s.config.authPort}, std::pair{s.worldListen, s.config.worldPort}}) {
-            if (listener == plat::INVALID_SOCKET)
+    // A wake-up waits in the socket until taken, so one is enough; another follows every 100 ms in case
+    // one went missing, for at most two seconds.
+    const bool serving = s.authThread.joinable();
+    const plat::SOCKET sockets[4] = {s.authListen, s.worldListen, s.helloSocket, s.zoneSocket};
+    const uint16_t ports[4] = {s.config.authPort, s.config.worldPort, s.config.helloPort, s.config.zonePort};
+    auto allDone = [&s] { return s.done[0] && s.done[1] && s.done[2] && s.done[3]; };
+    for (int round = 0; serving && round < 20 && !allDone(); ++round) {
+        for (int i = 0; i < 4; ++i) {
+            if (s.done[i])
                 continue;
-            plat::SOCKET wake = plat::socket(plat::AF_INET, plat::SOCK_STREAM, 0);
-            plat::sockaddr_in to = MakeAddress(s.config.address, port);
-            plat::connect(wake, As(to), sizeof to);
-            plat::closesocket(wake);
+            plat::sockaddr_in to = MakeAddress(s.config.address, ports[i]);
+            if (i < 2) {
+                plat::SOCKET wake = plat::socket(plat::AF_INET, plat::SOCK_STREAM, 0);
+                plat::connect(wake, As(to), sizeof to);
+                plat::closesocket(wake);
+            } else {
+                const char poke = 0;
+                plat::sendto(s.foreignSocket, &poke, 1, 0, As(to), sizeof to);
+            }
         }
-        const char poke = 0;
-        for (uint16_t port : {s.config.helloPort, s.config.zonePort}) {
-            plat::sockaddr_in to = MakeAddress(s.config.address, port);
-            plat::sendto(s.foreignSocket, &poke, 1, 0, As(to), sizeof to);
-        }
-        plat::Sleep(1);
+        for (int look = 0; look < 100 && !allDone(); ++look)
+            plat::Sleep(1);
     }
-    if (s.exited < serving) {
+    if (serving && !allDone()) {
         // Closing ends the waits; the handles stay as they are until the threads are gone (a closed
         // handle is never given out again, so a late use only fails).
-        for (plat::SOCKET socket : {s.authListen, s.worldListen, s.helloSocket, s.zoneSocket})
+        for (plat::SOCKET socket : sockets)
             plat::closesocket(socket);
     }
     for (std::thread* t : {&s.authThread, &s.worldThread, &s.helloThread, &s.zoneThread, &s.tickThread}) {

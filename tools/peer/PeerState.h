@@ -40,7 +40,8 @@ struct Peer::State {
     plat::SOCKET zoneSocket = plat::INVALID_SOCKET;
     plat::SOCKET foreignSocket = plat::INVALID_SOCKET;
     std::thread authThread, worldThread, helloThread, zoneThread, tickThread;
-    std::atomic<int> exited{0};  // serving threads that have left their loop
+    // Set by each serving thread as it leaves its loop: auth, world, hello, zone.
+    std::atomic<bool> done[4] = {false, false, false, false};
 
     // Script of the TCP servers, under scriptLock.
     std::mutex scriptLock;
@@ -78,12 +79,12 @@ struct Peer::State {
     std::condition_variable tickWake;
 
     // PeerTcp.cpp
-    void ServeTcp(Server server, plat::SOCKET listener);
+    void ServeTcp(Server server, plat::SOCKET listener, std::atomic<bool>& finished);
     void HandleConnection(Server server, plat::SOCKET connection);
     TcpAction Choose(Server server, const RequestRecord& request);
 
     // PeerZone.cpp, all with zoneLock held
-    void ServeUdp(UdpPort port, plat::SOCKET socket);
+    void ServeUdp(UdpPort port, plat::SOCKET socket, std::atomic<bool>& finished);
     void ReceiveLocked(UdpPort port, const Bytes& datagram, const plat::sockaddr_in& from);
     void HelloLocked(const Bytes& datagram, const plat::sockaddr_in& from);
     void ServeLocked(const Bytes& datagram);

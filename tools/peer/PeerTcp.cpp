@@ -50,7 +50,7 @@ void WriteAll(plat::SOCKET c, const uint8_t* data, size_t size, const std::atomi
 
 } // namespace
 
-void Peer::State::ServeTcp(Server server, plat::SOCKET listener)
+void Peer::State::ServeTcp(Server server, plat::SOCKET listener, std::atomic<bool>& finished)
 {
     while (!stopping) {
         plat::SOCKET c = plat::accept(listener, nullptr, nullptr);
@@ -68,7 +68,7 @@ void Peer::State::ServeTcp(Server server, plat::SOCKET listener)
         }
         HandleConnection(server, c);
     }
-    ++exited;
+    finished = true;
 }
 
 void Peer::State::HandleConnection(Server server, plat::SOCKET c)

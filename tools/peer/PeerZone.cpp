@@ -23,7 +23,7 @@ Bytes PortBytes(uint16_t port)
 
 } // namespace
 
-void Peer::State::ServeUdp(UdpPort port, plat::SOCKET socket)
+void Peer::State::ServeUdp(UdpPort port, plat::SOCKET socket, std::atomic<bool>& finished)
 {
     char buffer[kReceiveBuffer];
     while (!stopping) {
@@ -44,7 +44,7 @@ void Peer::State::ServeUdp(UdpPort port, plat::SOCKET socket)
         std::lock_guard<std::mutex> lock(zoneLock);
         ReceiveLocked(port, datagram, from);
     }
-    ++exited;
+    finished = true;
 }
 
 void Peer::State::ReceiveLocked(UdpPort port, const Bytes& datagram, const plat::sockaddr_in& from)
