@@ -64,7 +64,7 @@ inline constexpr uint8_t kPktAcks = 20;
 inline constexpr uint8_t kPktMessages = 21;
 inline constexpr uint8_t kPktCancelLeave = 52;
 inline constexpr uint8_t kPktLoadProgress = 60;
-inline constexpr uint8_t kPkt61 = 61;
+inline constexpr uint8_t kPktA028 = 61;            // the packet of message 0xA028
 
 // Delivery classes: bit 2 sequenced and acknowledged, bit 4 low priority.
 inline constexpr uint8_t kQuick = 1;
