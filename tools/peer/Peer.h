@@ -25,6 +25,18 @@
 // Time-outs (resends, delayed datagrams) follow plat::GetTickCount, so a test with a plat::DrivenClock
 // decides when they run. With `autoStep` a thread of the peer calls Step about every millisecond of real
 // time; without it only the test's own Step calls do.
+//
+//     peer::PeerConfig config;
+//     config.address = "127.0.0.7";
+//     peer::Peer servers(config);
+//     servers.AddAccount({"hero", "<hash text>"});
+//     servers.SetWorlds({{"Amber", "127.0.0.7", 1}});
+//     servers.SetZoneInfo(zone, "127.0.0.7");
+//     servers.Start();
+//     ... the client logs in, selects the world, asks for the zone, says hello ...
+//     servers.Send(0x6010, chatPayload, peer::kGuaranteed);
+//     servers.Received().WaitMessages(1, 5000);
+//     servers.Received().Messages()[0].id;        // what the client sent
 namespace peer {
 
 inline constexpr uint16_t kAuthPort = 7778;
