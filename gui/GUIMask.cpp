@@ -1,12 +1,18 @@
 #include "gui/GUIMask.h"
 
+#include "Engine/core/FileLocator.h"
 #include "platform/core/ByteIO.h"
 #include "platform/core/Files.h"
 
-int32_t CGUIMask::Load(const char* fileName) {
+#include <string>
+
+int32_t CGUIMask::Load(const char* fileName, CZPH_FileLocator& locator) {
     Clear();
+    std::string path;
+    uint32_t size = 0;
     std::vector<uint8_t> data;
-    if (!fileName || !plat::ReadWholeFile(fileName, data)) return 0;
+    if (!fileName || plat::FAILED(locator.FindFile(fileName, path, size)) || !plat::ReadWholeFile(path.c_str(), data))
+        return 0;
     return LoadFromMemory(data.data(), data.size());
 }
 

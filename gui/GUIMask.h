@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+class CZPH_FileLocator;
+
 // Click mask of a UI texture: one bit per pixel, rows from the top, most significant bit leftmost.
 // Stored as a "MASK" file next to the texture.
 class CGUIMask {
@@ -10,9 +12,9 @@ public:
     static constexpr uint32_t kMagic = 0x4B53414Du;     // the bytes "MASK"
     static constexpr uint32_t kVersion = 100;
 
-    // 1 when loaded, else 0 with the mask left empty: a missing file, a wrong magic or version, or a file
-    // that ends before the bits its header announces.
-    int32_t Load(const char* fileName);
+    // 1 when loaded, else 0 with the mask left empty: a file the locator cannot find or that cannot be read,
+    // a wrong magic or version, or a file that ends before the bits its header announces.
+    int32_t Load(const char* fileName, CZPH_FileLocator& locator);
     int32_t LoadFromMemory(const uint8_t* data, size_t size);
 
     // Non-zero when (x, y) lies inside the mask and its bit is 1.

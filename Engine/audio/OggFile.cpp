@@ -1,11 +1,14 @@
 #include "Engine/audio/OggFile.h"
 
+#include "platform/core/Files.h"
+
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 
+using plat::HRESULT;
 using plat::E_FAIL;
 using plat::E_INVALIDARG;
 
@@ -101,7 +104,7 @@ HRESULT CZPH_OggFile::OpenFile(const char* path) {
     if (!path) return E_INVALIDARG;
     Close();
     m_memoryMode = false;
-    m_file = std::fopen(path, "rb");
+    m_file = plat::OpenFile(path, "rb");
     if (!m_file) return E_FAIL;
     m_decoder = std::make_unique<Decoder>();
     if (ov_open_callbacks(m_file, &m_decoder->vf, nullptr, 0, kFileCallbacks) != 0) {
@@ -189,7 +192,7 @@ HRESULT CZPH_OggFile::Read(void* destination, uint32_t wanted, uint32_t* read) {
         *read = n;
         return 0;
     }
-    if (!m_decoder) return CO_E_NOTINITIALIZED;
+    if (!m_decoder) return plat::CO_E_NOTINITIALIZED;
     *read = Decode(static_cast<uint8_t*>(destination), wanted);
     return 0;
 }
@@ -199,7 +202,7 @@ HRESULT CZPH_OggFile::Reset() {
         m_readPos = 0;
         return 0;
     }
-    if (!m_decoder) return CO_E_NOTINITIALIZED;
+    if (!m_decoder) return plat::CO_E_NOTINITIALIZED;
     ov_time_seek(&m_decoder->vf, 0.0);
     return 0;
 }

@@ -11,11 +11,11 @@ public:
     CZPH_OggFile();
     ~CZPH_OggFile() override;
 
-    HRESULT OpenFile(const char* path) override;
-    HRESULT OpenMemory(std::vector<uint8_t> block) override;
-    HRESULT Close() override;
-    HRESULT Read(void* destination, uint32_t wanted, uint32_t* read) override;
-    HRESULT Reset() override;
+    plat::HRESULT OpenFile(const char* path) override;
+    plat::HRESULT OpenMemory(std::vector<uint8_t> block) override;
+    plat::HRESULT Close() override;
+    plat::HRESULT Read(void* destination, uint32_t wanted, uint32_t* read) override;
+    plat::HRESULT Reset() override;
 
     // What the decoder's callbacks read from in memory mode.
     struct MemorySource {

@@ -6,11 +6,6 @@
 #include <string>
 #include <vector>
 
-using plat::HRESULT;
-
-inline constexpr HRESULT CO_E_NOTINITIALIZED = static_cast<HRESULT>(0x800401F0u);
-inline constexpr HRESULT E_UNEXPECTED = static_cast<HRESULT>(0x8000FFFFu);
-
 // One sound as 8- or 16-bit PCM, read from a file path (music, streamed) or from a whole file in memory
 // (effects, decoded once and shared by name). Every call returns 0 or a failure code; a failed open
 // leaves the reader closed.
@@ -23,14 +18,14 @@ public:
     CZPH_SoundFile(const CZPH_SoundFile&) = delete;
     CZPH_SoundFile& operator=(const CZPH_SoundFile&) = delete;
 
-    virtual HRESULT OpenFile(const char* path) = 0;
+    virtual plat::HRESULT OpenFile(const char* path) = 0;
     // The reader takes the block over.
-    virtual HRESULT OpenMemory(std::vector<uint8_t> block) = 0;
-    virtual HRESULT Close() = 0;
+    virtual plat::HRESULT OpenMemory(std::vector<uint8_t> block) = 0;
+    virtual plat::HRESULT Close() = 0;
     // Reads up to `wanted` bytes; fewer (0 at the end) is not an error.
-    virtual HRESULT Read(void* destination, uint32_t wanted, uint32_t* read) = 0;
+    virtual plat::HRESULT Read(void* destination, uint32_t wanted, uint32_t* read) = 0;
     // Back to the first PCM byte.
-    virtual HRESULT Reset() = 0;
+    virtual plat::HRESULT Reset() = 0;
 
     const std::string& Name() const { return m_name; }
     void SetName(const std::string& name) { m_name = name.substr(0, kMaxName); }

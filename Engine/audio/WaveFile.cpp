@@ -1,10 +1,12 @@
 #include "Engine/audio/WaveFile.h"
 
 #include "platform/core/ByteIO.h"
+#include "platform/core/Files.h"
 
 #include <algorithm>
 #include <cstring>
 
+using plat::HRESULT;
 using plat::E_FAIL;
 using plat::E_INVALIDARG;
 
@@ -87,7 +89,7 @@ HRESULT CZPH_WaveFile::ReadHeader(Source& source) {
         // Other formats carry their extra bytes after the size; they must lie inside the chunk.
         format.cbSize = f.U16();
         format.extraBytes.resize(format.cbSize);
-        f.Bytes(format.extraBytes.data(), format.cbSize);
+        if (format.cbSize) f.Bytes(format.extraBytes.data(), format.cbSize);
         if (!f.Ok()) return E_FAIL;
     }
     m_format = std::move(format);
@@ -115,7 +117,7 @@ HRESULT CZPH_WaveFile::OpenFile(const char* path) {
     SetName(path);
     // A program on this system carries no resources of type "WAVE" or "WAV" to fall back on, so a file
     // that cannot be opened is simply not there.
-    m_file = std::fopen(path, "rb");
+    m_file = plat::OpenFile(path, "rb");
     if (!m_file) return E_FAIL;
     Source source;
     source.file = m_file;
@@ -164,7 +166,7 @@ HRESULT CZPH_WaveFile::Read(void* destination, uint32_t wanted, uint32_t* read) 
         *read = n;
         return 0;
     }
-    if (!m_file) return CO_E_NOTINITIALIZED;
+    if (!m_file) return plat::CO_E_NOTINITIALIZED;
     if (!destination || !read) return E_INVALIDARG;
     *read = 0;
     const uint32_t n = std::min(wanted, m_dataLeft);
@@ -179,7 +181,7 @@ HRESULT CZPH_WaveFile::Reset() {
         m_readPos = 0;
         return 0;
     }
-    if (!m_file) return CO_E_NOTINITIALIZED;
+    if (!m_file) return plat::CO_E_NOTINITIALIZED;
     if (std::fseek(m_file, static_cast<long>(m_dataOffset), SEEK_SET) != 0) return E_FAIL;
     m_dataLeft = m_dataSize;
     return 0;

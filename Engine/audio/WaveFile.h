@@ -9,15 +9,15 @@ class CZPH_WaveFile : public CZPH_SoundFile {
 public:
     ~CZPH_WaveFile() override;
 
-    HRESULT OpenFile(const char* path) override;
-    HRESULT OpenMemory(std::vector<uint8_t> block) override;
-    HRESULT Close() override;
-    HRESULT Read(void* destination, uint32_t wanted, uint32_t* read) override;
-    HRESULT Reset() override;
+    plat::HRESULT OpenFile(const char* path) override;
+    plat::HRESULT OpenMemory(std::vector<uint8_t> block) override;
+    plat::HRESULT Close() override;
+    plat::HRESULT Read(void* destination, uint32_t wanted, uint32_t* read) override;
+    plat::HRESULT Reset() override;
 
 private:
     struct Source;
-    HRESULT ReadHeader(Source& source);
+    plat::HRESULT ReadHeader(Source& source);
 
     std::FILE* m_file = nullptr;
     uint64_t m_dataOffset = 0;          // where the samples of the "data" chunk begin

@@ -98,10 +98,12 @@ bool CMVL_TextTable::Fetch(uint32_t id, Text& text, char16_t* dest, uint32_t des
         }
         found = m_table ? m_table->GetString(id, text.units.data(), &length) : 0;
     }
-    if (!found || length == 0) {
-        m_errorCode = found ? kErrEmptyText : kErrMissingText;
+    // An absent id leaves the length as it was; a present but empty text sets it to 0.
+    const bool empty = length == 0;
+    if (!found || empty) {
+        m_errorCode = empty ? kErrEmptyText : kErrMissingText;
         if (m_debugLevel < 2) {
-            result = found ? 0 : -1;
+            result = empty ? 0 : -1;
         } else {
             char missing[24];
             std::snprintf(missing, sizeof missing, "ERR_STR_%u", id);
@@ -159,16 +161,21 @@ void Assign(std::array<char16_t, CMVL_TextTable::kTextCapacity>& units, uint32_t
 
 bool CMVL_TextTable::FindName(uint32_t id, Text& slot, bool entityFirst) {
     if (!m_data) return false;
+    // NAME counts a name up to its terminating zero and at most 20 units; PLAYER takes it whole.
+    auto entityName = [&](std::u16string_view name) {
+        size_t n = 0;
+        while (n < name.size() && n < 20 && name[n] != 0) ++n;
+        Assign(slot.units, slot.length, name.substr(0, n));
+    };
     if (id == m_data->GetOwnCharacterId()) {
-        Assign(slot.units, slot.length, m_data->GetOwnCharacterName());
+        if (entityFirst) entityName(m_data->GetOwnCharacterName());
+        else Assign(slot.units, slot.length, m_data->GetOwnCharacterName());
         return true;
     }
     std::u16string_view name;
     if (entityFirst) {
         if (const char16_t* field = m_data->FindEntityName(id)) {
-            uint32_t n = 0;
-            while (n < 20 && field[n] != 0) ++n;
-            Assign(slot.units, slot.length, std::u16string_view(field, n));
+            entityName(std::u16string_view(field, 20));
             return true;
         }
         uint32_t length = 20;

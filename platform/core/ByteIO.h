@@ -51,10 +51,10 @@ private:
     bool Read(void* out, size_t n) {
         if (!m_ok || n > Remaining()) {
             m_ok = false;
-            std::memset(out, 0, n);
+            if (n > 0) std::memset(out, 0, n);
             return false;
         }
-        std::memcpy(out, m_data + m_pos, n);
+        if (n > 0) std::memcpy(out, m_data + m_pos, n);
         m_pos += n;
         return true;
     }
@@ -74,7 +74,11 @@ public:
     void I16(int16_t v) { U16(static_cast<uint16_t>(v)); }
     void I32(int32_t v) { U32(static_cast<uint32_t>(v)); }
     void F32(float f) { uint32_t u; std::memcpy(&u, &f, 4); U32(u); }
-    void Bytes(const void* p, size_t n) { auto b = static_cast<const uint8_t*>(p); m_out.insert(m_out.end(), b, b + n); }
+    void Bytes(const void* p, size_t n) {
+        if (n == 0) return;
+        auto b = static_cast<const uint8_t*>(p);
+        m_out.insert(m_out.end(), b, b + n);
+    }
     // A fixed-size text field: the text cut to n - 1 bytes, then zero bytes up to n.
     void FixedString(const std::string& s, size_t n) {
         if (n == 0) return;

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -79,7 +80,11 @@ UINT WinExec(const char* commandLine, UINT) {
     const int err = posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
     if (err == ENOMEM || err == EAGAIN) return 0;
     if (err != 0) return ERROR_BAD_FORMAT;
-    std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
+    try {
+        std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
+    } catch (const std::system_error&) {
+        // Without a collector the program still runs; it lingers as a zombie until the client ends.
+    }
     return kStarted;
 }
 

@@ -26,7 +26,7 @@ enum class LineKind { Other, Section, Key };
 
 struct Line {
     size_t begin = 0;          // first byte of the line
-    size_t end = 0;            // first byte of its line ending (or of the next line when it has none)
+    size_t end = 0;            // first byte of its line ending: carriage returns and the line feed
     size_t next = 0;           // first byte of the next line
     LineKind kind = LineKind::Other;
     std::string_view name;     // section or key name
@@ -42,7 +42,7 @@ std::vector<Line> SplitLines(std::string_view text) {
         const size_t lf = text.find('\n', pos);
         line.next = lf == std::string_view::npos ? text.size() : lf + 1;
         line.end = lf == std::string_view::npos ? text.size() : lf;
-        if (line.end > line.begin && text[line.end - 1] == '\r') --line.end;
+        while (line.end > line.begin && text[line.end - 1] == '\r') --line.end;
         const std::string_view body = Trim(text.substr(line.begin, line.end - line.begin));
         if (!body.empty() && body.front() == '[') {
             const size_t close = body.find(']');
@@ -112,7 +112,7 @@ std::string SetValue(std::string_view text, std::string_view section, std::strin
     }
     const Line& line = lines[after];
     std::string out(text.substr(0, line.next));
-    if (line.next == line.end) out += "\r\n";     // the last line of a file without a final line end
+    if (line.next == 0 || text[line.next - 1] != '\n') out += "\r\n";   // the last line, without a line feed
     out.append(key).append("=").append(value).append("\r\n").append(text.substr(line.next));
     return out;
 }

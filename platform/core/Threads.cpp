@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <system_error>
 #include <thread>
 
 #include <pthread.h>
@@ -137,7 +138,12 @@ HANDLE CreateThread(void*, size_t, LPTHREAD_START_ROUTINE start, void* parameter
     thread->suspendCount = (flags & CREATE_SUSPENDED) ? 1 : 0;
     if (threadId) *threadId = thread->id;
     // The native thread holds its own reference, so closing the handle never ends or frees a running thread.
-    std::thread(RunThread, thread).detach();
+    try {
+        std::thread(RunThread, thread).detach();
+    } catch (const std::system_error&) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
     return handles::Register(std::move(thread));
 }
 

@@ -36,7 +36,6 @@ struct QueuedChunk {
 };
 
 struct BufferState {
-    DeviceState* device = nullptr;
     DWORD flags = 0;
     WAVEFORMATEX format;
     std::vector<uint8_t> data;

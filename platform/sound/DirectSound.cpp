@@ -74,6 +74,7 @@ void ApplyListener(DeviceState& d) {
 // Copies a slice of the ring into an OpenAL buffer, widening a 2D mono slice to two equal channels.
 void Upload(BufferState& b, ALuint alBuffer, DWORD offset, DWORD bytes) {
     const uint8_t* src = b.data.data() + offset;
+    bytes -= bytes % b.format.nBlockAlign;
     const ALsizei rate = static_cast<ALsizei>(b.format.nSamplesPerSec);
     if (!b.expandMono) {
         alBufferData(alBuffer, b.alFormat, src, static_cast<ALsizei>(bytes), rate);
@@ -92,6 +93,12 @@ void Feed(BufferState& b) {
     const DWORD size = static_cast<DWORD>(b.data.size());
     while (b.queued.size() < kQueueDepth && !b.fedToEnd) {
         const DWORD bytes = std::min(b.chunkBytes, size - b.feedOffset);
+        // A ring whose size is not a whole number of frames ends in a piece of a frame: never heard.
+        if (bytes < b.format.nBlockAlign) {
+            b.feedOffset = 0;
+            if (!b.looping) b.fedToEnd = true;
+            continue;
+        }
         ALuint alBuffer = 0;
         if (!b.spare.empty()) {
             alBuffer = b.spare.back();
@@ -117,7 +124,7 @@ void Unqueue(BufferState& b, size_t count) {
         b.queued.pop_front();
         alSourceUnqueueBuffers(b.source, 1, &c.buffer);
         b.spare.push_back(c.buffer);
-        b.headOffset = (c.offset + c.bytes) % size;
+        b.headOffset = b.queued.empty() ? (c.offset + c.bytes) % size : b.queued.front().offset;
     }
 }
 
@@ -309,7 +316,6 @@ HRESULT DirectSound8::CreateSoundBuffer(const DSBUFFERDESC& desc, std::unique_pt
     if (with3D && f.nChannels != 1) return DSERR_INVALIDPARAM;   // 3D buffers are mono
 
     auto b = std::make_unique<BufferState>();
-    b->device = &d;
     b->flags = desc.dwFlags;
     b->format = f;
     b->data.assign(desc.dwBufferBytes, f.wBitsPerSample == 8 ? 0x80 : 0);

@@ -18,7 +18,6 @@ public:
     // Plays ms milliseconds on every device opened while this output lives; returns the mix as
     // interleaved stereo samples (left, right) from -1 to 1.
     std::vector<float> Render(uint32_t ms);
-    uint32_t Rate() const { return m_rate; }
 
 private:
     uint32_t m_rate;

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/core/Threads.h"
 #include "platform/core/WinTypes.h"
 
 #include <condition_variable>
@@ -9,8 +10,6 @@
 // by one worker thread that also takes a quit request (a thread waiting for "the event or a thread
 // message"). The driven sound output uses WaitUntilServed so a test never outruns the worker.
 namespace plat::sound {
-
-inline constexpr DWORD WAIT_OBJECT_0 = 0;
 
 class Event {
 public:

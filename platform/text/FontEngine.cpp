@@ -219,22 +219,33 @@ int RealizedFont::Advance(uint32_t codePoint) {
     return advance;
 }
 
-bool RealizedFont::Render(uint32_t codePoint, GlyphImage& out) {
+const GlyphImage* RealizedFont::Render(uint32_t codePoint) {
+    auto it = m_glyphs.find(codePoint);
+    if (it != m_glyphs.end()) return &it->second;
+    // Enough for every character a screen shows at once; a text that cycles through more starts over.
+    constexpr size_t kKeptGlyphs = 4096;
+    if (m_glyphs.size() >= kKeptGlyphs) m_glyphs.clear();
+
     std::lock_guard<std::mutex> lock(FontMutex());
     FT_GlyphSlot slot = m_impl->Load(codePoint);
-    if (!slot) return false;
-    if (FT_Render_Glyph(slot, m_impl->antialiased ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO) != 0) return false;
+    if (!slot) return nullptr;
+    if (FT_Render_Glyph(slot, m_impl->antialiased ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO) != 0) return nullptr;
     const FT_Bitmap& bitmap = slot->bitmap;
-    if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY && bitmap.pixel_mode != FT_PIXEL_MODE_MONO) return false;
-    out.advance = static_cast<int>((slot->advance.x + 32) >> 6);
-    out.left = slot->bitmap_left;
-    out.top = slot->bitmap_top;
-    out.width = static_cast<int>(bitmap.width);
-    out.rows = static_cast<int>(bitmap.rows);
-    out.pitch = bitmap.pitch;
-    out.mono = bitmap.pixel_mode == FT_PIXEL_MODE_MONO;
-    out.buffer = bitmap.buffer;
-    return true;
+    if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY && bitmap.pixel_mode != FT_PIXEL_MODE_MONO) return nullptr;
+    GlyphImage image;
+    image.advance = static_cast<int>((slot->advance.x + 32) >> 6);
+    image.left = slot->bitmap_left;
+    image.top = slot->bitmap_top;
+    image.width = static_cast<int>(bitmap.width);
+    image.rows = static_cast<int>(bitmap.rows);
+    image.coverage.resize(static_cast<size_t>(image.width) * static_cast<size_t>(image.rows));
+    for (int r = 0; r < image.rows; ++r) {
+        const uint8_t* row = bitmap.buffer + static_cast<long>(r) * bitmap.pitch;
+        for (int c = 0; c < image.width; ++c)
+            image.coverage[static_cast<size_t>(r) * static_cast<size_t>(image.width) + static_cast<size_t>(c)] =
+                bitmap.pixel_mode == FT_PIXEL_MODE_MONO ? (((row[c / 8] >> (7 - c % 8)) & 1) ? 255 : 0) : row[c];
+    }
+    return &m_glyphs.emplace(codePoint, std::move(image)).first->second;
 }
 
 uint32_t NextCodePoint(const char16_t* text, size_t count, size_t& i) {

@@ -17,9 +17,7 @@ struct GlyphImage {
     int top = 0;                   // from the baseline up to the image's top row
     int width = 0;
     int rows = 0;
-    int pitch = 0;
-    bool mono = false;             // one bit per pixel, most significant bit leftmost; else one byte of coverage
-    const uint8_t* buffer = nullptr;
+    std::vector<uint8_t> coverage; // one byte per pixel, rows from the top: 0 none, 255 full
 };
 
 class RealizedFont {
@@ -35,8 +33,9 @@ public:
     const std::string& Family() const { return m_family; }
 
     int Advance(uint32_t codePoint);
-    // Loads and renders the glyph; the image stays valid until the next call on this font.
-    bool Render(uint32_t codePoint, GlyphImage& out);
+    // The rendered glyph, or null when it cannot be rendered. Rendered glyphs are kept, so redrawing the
+    // same text costs only the copying; the pointer stays valid until the next call on this font.
+    const GlyphImage* Render(uint32_t codePoint);
 
 private:
     struct Impl;
@@ -47,6 +46,7 @@ private:
     int m_descent = 0;
     std::string m_family;
     std::unordered_map<uint32_t, int> m_advances;
+    std::unordered_map<uint32_t, GlyphImage> m_glyphs;
 };
 
 // The next character of UTF-16 text at index i: a surrogate pair counts as one; an unpaired surrogate is

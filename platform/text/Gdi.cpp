@@ -37,13 +37,14 @@ uint32_t ToPixel(COLORREF c) {
     return static_cast<uint32_t>(GetRValue(c)) << 16 | static_cast<uint32_t>(GetGValue(c)) << 8 | GetBValue(c);
 }
 
-void Fill(BitmapObject& bitmap, int left, int top, int right, int bottom, uint32_t pixel) {
-    left = std::max(left, 0);
-    top = std::max(top, 0);
-    right = std::min(right, bitmap.width);
-    bottom = std::min(bottom, bitmap.height);
-    for (int y = top; y < bottom; ++y)
-        std::fill_n(bitmap.pixels.begin() + static_cast<long>(y) * bitmap.width + left, std::max(right - left, 0), pixel);
+// Coordinates are 64-bit inside, so positions near the ends of the 32-bit range clip instead of wrapping.
+void Fill(BitmapObject& bitmap, int64_t left, int64_t top, int64_t right, int64_t bottom, uint32_t pixel) {
+    left = std::max<int64_t>(left, 0);
+    top = std::max<int64_t>(top, 0);
+    right = std::min<int64_t>(right, bitmap.width);
+    bottom = std::min<int64_t>(bottom, bitmap.height);
+    for (int64_t y = top; y < bottom; ++y)
+        std::fill_n(bitmap.pixels.begin() + y * bitmap.width + left, std::max<int64_t>(right - left, 0), pixel);
 }
 
 uint32_t Blend(uint32_t under, uint32_t over, unsigned coverage) {
@@ -55,24 +56,22 @@ uint32_t Blend(uint32_t under, uint32_t over, unsigned coverage) {
     return out;
 }
 
-void Blit(BitmapObject& bitmap, const textdetail::GlyphImage& g, int originX, int originY, uint32_t pixel) {
+void Blit(BitmapObject& bitmap, const textdetail::GlyphImage& g, int64_t originX, int64_t originY, uint32_t pixel) {
     for (int r = 0; r < g.rows; ++r) {
-        const int y = originY + r;
+        const int64_t y = originY + r;
         if (y < 0 || y >= bitmap.height) continue;
-        const uint8_t* row = g.buffer + static_cast<long>(r) * g.pitch;
+        const uint8_t* row = g.coverage.data() + static_cast<size_t>(r) * static_cast<size_t>(g.width);
         for (int c = 0; c < g.width; ++c) {
-            const int x = originX + c;
-            if (x < 0 || x >= bitmap.width) continue;
-            const unsigned coverage = g.mono ? ((row[c / 8] >> (7 - c % 8)) & 1) * 255u : row[c];
-            if (coverage == 0) continue;
-            uint32_t& dst = bitmap.pixels[static_cast<size_t>(y) * bitmap.width + x];
-            dst = Blend(dst, pixel, coverage);
+            const int64_t x = originX + c;
+            if (x < 0 || x >= bitmap.width || row[c] == 0) continue;
+            uint32_t& dst = bitmap.pixels[static_cast<size_t>(y) * static_cast<size_t>(bitmap.width) + static_cast<size_t>(x)];
+            dst = row[c] == 255 ? pixel : Blend(dst, pixel, row[c]);
         }
     }
 }
 
-int TextWidth(textdetail::RealizedFont& font, const char16_t* text, size_t count) {
-    int width = 0;
+int64_t TextWidth(textdetail::RealizedFont& font, const char16_t* text, size_t count) {
+    int64_t width = 0;
     for (size_t i = 0; i < count;) width += font.Advance(textdetail::NextCodePoint(text, count, i));
     return width;
 }
@@ -197,8 +196,8 @@ COLORREF SetBkColor(HDC hdc, COLORREF colour) {
 
 BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop) {
     if (!hdc || !hdc->bitmap || rop != BLACKNESS) return FALSE;
-    const int left = std::min(x, x + width), right = std::max(x, x + width);
-    const int top = std::min(y, y + height), bottom = std::max(y, y + height);
+    const int64_t left = std::min<int64_t>(x, int64_t{x} + width), right = std::max<int64_t>(x, int64_t{x} + width);
+    const int64_t top = std::min<int64_t>(y, int64_t{y} + height), bottom = std::max<int64_t>(y, int64_t{y} + height);
     Fill(*hdc->bitmap, left, top, right, bottom, 0);
     return TRUE;
 }
@@ -206,7 +205,7 @@ BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop) {
 BOOL GetTextExtentPointW(HDC hdc, const char16_t* text, int count, SIZE* size) {
     if (!hdc || !hdc->font || !size || count < 0 || (count > 0 && !text)) return FALSE;
     textdetail::RealizedFont& font = *hdc->font->font;
-    size->cx = TextWidth(font, text, static_cast<size_t>(count));
+    size->cx = static_cast<LONG>(std::min<int64_t>(TextWidth(font, text, static_cast<size_t>(count)), INT32_MAX));
     size->cy = font.CellHeight();
     return TRUE;
 }
@@ -217,17 +216,16 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rect, const ch
     textdetail::RealizedFont& font = *hdc->font->font;
     if (options & ETO_OPAQUE) {
         if (rect) Fill(bitmap, rect->left, rect->top, rect->right, rect->bottom, ToPixel(hdc->backColour));
-        else Fill(bitmap, x, y, x + TextWidth(font, text, count), y + font.CellHeight(), ToPixel(hdc->backColour));
+        else Fill(bitmap, x, y, int64_t{x} + TextWidth(font, text, count), int64_t{y} + font.CellHeight(), ToPixel(hdc->backColour));
     }
     const uint32_t pixel = ToPixel(hdc->textColour);
-    const int baseline = y + font.Ascent();
-    int pen = x;
+    const int64_t baseline = int64_t{y} + font.Ascent();
+    int64_t pen = x;
     for (size_t i = 0; i < count;) {
         const uint32_t codePoint = textdetail::NextCodePoint(text, count, i);
-        textdetail::GlyphImage glyph;
-        if (font.Render(codePoint, glyph)) {
-            Blit(bitmap, glyph, pen + glyph.left, baseline - glyph.top, pixel);
-            pen += glyph.advance;
+        if (const textdetail::GlyphImage* glyph = font.Render(codePoint)) {
+            Blit(bitmap, *glyph, pen + glyph->left, baseline - glyph->top, pixel);
+            pen += glyph->advance;
         }
     }
     return TRUE;

@@ -20,7 +20,6 @@ struct InputState {
     POINT cursor;
     HWND capture = nullptr;
     int cursorCount = 0;
-    int mouseSpeed = 10;
 };
 
 InputState& S()
@@ -152,6 +151,15 @@ SHORT GetKeyState(int virtualKey)
     return static_cast<SHORT>(((k & kDown) != 0 ? 0xFF80 : 0) | ((k & kPressed) != 0 ? 1 : 0));
 }
 
+UINT MapVirtualKeyA(UINT code, UINT mapType)
+{
+    if (mapType == MAPVK_VSC_TO_VK)
+        return static_cast<UINT>(detail::ScanToVirtualKey(static_cast<int>(code & 0xFF), false));
+    if (mapType == MAPVK_VK_TO_VSC)
+        return static_cast<UINT>(detail::VirtualKeyToScan(static_cast<int>(code & 0xFF)));
+    return 0;
+}
+
 BOOL GetCursorPos(POINT* point)
 {
     if (point == nullptr)
@@ -218,24 +226,6 @@ int ShowCursor(BOOL show)
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0)
         SDL_ShowCursor(count >= 0 ? SDL_ENABLE : SDL_DISABLE);
     return count;
-}
-
-BOOL SystemParametersInfoA(UINT action, UINT, void* pvParam, UINT)
-{
-    if (action == SPI_GETMOUSESPEED) {
-        if (pvParam == nullptr)
-            return FALSE;
-        *static_cast<int*>(pvParam) = S().mouseSpeed;
-        return TRUE;
-    }
-    if (action == SPI_SETMOUSESPEED) {
-        auto speed = static_cast<intptr_t>(reinterpret_cast<uintptr_t>(pvParam));
-        if (speed < 1 || speed > 20)
-            return FALSE;
-        S().mouseSpeed = static_cast<int>(speed);
-        return TRUE;
-    }
-    return FALSE;
 }
 
 } // namespace plat

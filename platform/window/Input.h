@@ -13,6 +13,13 @@ SHORT GetAsyncKeyState(int virtualKey);
 // and the like flip with each press).
 SHORT GetKeyState(int virtualKey);
 
+inline constexpr UINT MAPVK_VK_TO_VSC = 0;
+inline constexpr UINT MAPVK_VSC_TO_VK = 1;
+// Between virtual keys and set-1 scan codes under the current layout: MAPVK_VSC_TO_VK gives the virtual
+// key of the key at that position (scan code 0x35 is VK_OEM_2 on a US layout), MAPVK_VK_TO_VSC the scan
+// code of a key that gives the virtual key. 0 when there is none or for other map types.
+UINT MapVirtualKeyA(UINT code, UINT mapType);
+
 BOOL GetCursorPos(POINT* point);               // screen coordinates
 // Moves the cursor; over a window of this process a WM_MOUSEMOVE for the new place follows.
 BOOL SetCursorPos(int x, int y);
@@ -23,13 +30,5 @@ HWND GetCapture();
 
 // The display counter: the cursor shows while it is 0 or more. Returns the new count.
 int ShowCursor(BOOL show);
-
-inline constexpr UINT SPI_GETMOUSESPEED = 0x0070;
-inline constexpr UINT SPI_SETMOUSESPEED = 0x0071;
-// The mouse speed, 1 to 20 (10 at start). The desktop's pointer settings belong to the desktop, so the
-// value is kept for this process only. SPI_GETMOUSESPEED writes an int to *pvParam; SPI_SETMOUSESPEED
-// takes the speed as the pvParam pointer's value, like the system call. FALSE for other actions and
-// speeds outside 1 to 20.
-BOOL SystemParametersInfoA(UINT action, UINT param, void* pvParam, UINT winIni);
 
 } // namespace plat

@@ -111,18 +111,74 @@ int NumPadNavigation(SDL_Scancode sc)
     }
 }
 
+int PunctuationKey(SDL_Keycode sym)
+{
+    switch (sym) {
+    case SDLK_SEMICOLON: return VK_OEM_1;
+    case SDLK_EQUALS: case SDLK_PLUS: return VK_OEM_PLUS;
+    case SDLK_COMMA: return VK_OEM_COMMA;
+    case SDLK_MINUS: return VK_OEM_MINUS;
+    case SDLK_PERIOD: return VK_OEM_PERIOD;
+    case SDLK_SLASH: return VK_OEM_2;
+    case SDLK_BACKQUOTE: return VK_OEM_3;
+    case SDLK_LEFTBRACKET: return VK_OEM_4;
+    case SDLK_BACKSLASH: return VK_OEM_5;
+    case SDLK_RIGHTBRACKET: return VK_OEM_6;
+    case SDLK_QUOTE: return VK_OEM_7;
+    default: return 0;
+    }
+}
+
+const Table& KeyTable()
+{
+    static const Table table = BuildTable();
+    return table;
+}
+
 } // namespace
+
+int ScanToVirtualKey(int scan, bool extended)
+{
+    const Table& table = KeyTable();
+    for (int sc = 0; sc < SDL_NUM_SCANCODES; ++sc) {
+        const Entry& e = table[sc];
+        if (e.vk == 0 || e.scan != scan || e.extended != extended)
+            continue;
+        SDL_Keysym key{};
+        key.scancode = static_cast<SDL_Scancode>(sc);
+        key.sym = SDL_WasInit(SDL_INIT_VIDEO) != 0 ? SDL_GetKeyFromScancode(key.scancode) : SDLK_UNKNOWN;
+        key.mod = 0;                   // as the system does: the number pad as navigation keys
+        return KeyFromSdl(key).vk;
+    }
+    return 0;
+}
+
+int VirtualKeyToScan(int vk)
+{
+    const Table& table = KeyTable();
+    for (int sc = 0; sc < SDL_NUM_SCANCODES; ++sc) {
+        SDL_Keysym key{};
+        key.scancode = static_cast<SDL_Scancode>(sc);
+        key.sym = SDL_WasInit(SDL_INIT_VIDEO) != 0 ? SDL_GetKeyFromScancode(key.scancode) : SDLK_UNKNOWN;
+        key.mod = KMOD_NUM;
+        if (table[sc].vk != 0 && KeyFromSdl(key).vk == vk)
+            return table[sc].scan;
+    }
+    return 0;
+}
 
 KeyInfo KeyFromSdl(const SDL_Keysym& key)
 {
-    static const Table table = BuildTable();
+    const Table& table = KeyTable();
     if (key.scancode < 0 || key.scancode >= SDL_NUM_SCANCODES)
         return {};
     const Entry& e = table[key.scancode];
     KeyInfo info{e.vk, e.scan, e.extended};
-    // Letters follow the layout (an AZERTY 'A' key types 'A', wherever it sits).
+    // Letters and punctuation follow the layout (an AZERTY 'A' key is 'A', wherever it sits).
     if (key.sym >= SDLK_a && key.sym <= SDLK_z)
         info.vk = 'A' + (key.sym - SDLK_a);
+    else if (int oem = PunctuationKey(key.sym))
+        info.vk = oem;
     if ((key.mod & KMOD_NUM) == 0) {
         if (int nav = NumPadNavigation(key.scancode))
             info.vk = nav;

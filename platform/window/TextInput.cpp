@@ -174,11 +174,6 @@ HKL GetKeyboardLayout(DWORD)
     return static_cast<HKL>(static_cast<DWORD>(lang) << 16 | lang);
 }
 
-UINT GetACP()
-{
-    return CodePageOf(LanguageOfEnvironment());
-}
-
 int GetLocaleInfoA(LCID locale, LCTYPE type, char* data, int size)
 {
     if (type != LOCALE_IDEFAULTANSICODEPAGE)

@@ -25,9 +25,6 @@ LONG ImmGetCompositionStringW(HIMC context, DWORD index, void* buffer, DWORD buf
 // The language of the keyboard layout in both words (from the locale of the environment: LC_ALL,
 // LC_CTYPE, LANG). A change of SDL's keymap sends WM_INPUTLANGCHANGE with the layout in lParam.
 HKL GetKeyboardLayout(DWORD threadId);
-// The ANSI code page of the user's locale.
-UINT GetACP();
-
 inline constexpr LCTYPE LOCALE_IDEFAULTANSICODEPAGE = 0x1004;
 // LOCALE_IDEFAULTANSICODEPAGE: the code page of the language as decimal text ("1252", "936"...). Returns
 // the characters written with the terminator, the size needed when size is 0, 0 for other types.

@@ -5,18 +5,15 @@
 // commands. Numeric values are the documented ones, because the client compares and stores them.
 namespace plat {
 
-inline constexpr UINT WM_NULL = 0x0000;
 inline constexpr UINT WM_CREATE = 0x0001;
 inline constexpr UINT WM_DESTROY = 0x0002;
 inline constexpr UINT WM_SIZE = 0x0005;
 inline constexpr UINT WM_ACTIVATE = 0x0006;
 inline constexpr UINT WM_SETFOCUS = 0x0007;
 inline constexpr UINT WM_KILLFOCUS = 0x0008;
-inline constexpr UINT WM_SETTEXT = 0x000C;
 inline constexpr UINT WM_PAINT = 0x000F;
 inline constexpr UINT WM_CLOSE = 0x0010;
 inline constexpr UINT WM_QUIT = 0x0012;
-inline constexpr UINT WM_SHOWWINDOW = 0x0018;
 inline constexpr UINT WM_ACTIVATEAPP = 0x001C;
 inline constexpr UINT WM_INPUTLANGCHANGE = 0x0051;
 inline constexpr UINT WM_KEYDOWN = 0x0100;
@@ -41,6 +38,7 @@ inline constexpr UINT WM_MBUTTONDOWN = 0x0207;
 inline constexpr UINT WM_MBUTTONUP = 0x0208;
 inline constexpr UINT WM_MBUTTONDBLCLK = 0x0209;
 inline constexpr UINT WM_MOUSEWHEEL = 0x020A;
+inline constexpr UINT WM_POWERBROADCAST = 0x0218;
 inline constexpr UINT WM_EXITSIZEMOVE = 0x0232;
 inline constexpr UINT WM_IME_CHAR = 0x0286;
 inline constexpr UINT WM_USER = 0x0400;
@@ -65,13 +63,18 @@ inline constexpr WPARAM SIZE_MINIMIZED = 1;
 inline constexpr WPARAM SIZE_MAXIMIZED = 2;
 
 // wParam of WM_SYSCOMMAND.
-inline constexpr WPARAM SC_CLOSE = 0xF060;
 inline constexpr WPARAM SC_KEYMENU = 0xF100;
 
 // lParam flags of WM_IME_COMPOSITION: which parts of the composition changed.
 inline constexpr DWORD GCS_COMPSTR = 0x0008;
 inline constexpr DWORD GCS_CURSORPOS = 0x0080;
 inline constexpr DWORD GCS_RESULTSTR = 0x0800;
+
+// wParam of WM_POWERBROADCAST, and the answer that refuses a suspension. This platform never sends the
+// message; the vocabulary is here for window procedures written against it.
+inline constexpr WPARAM PBT_APMQUERYSUSPEND = 0x0000;
+inline constexpr WPARAM PBT_APMRESUMESUSPEND = 0x0007;
+inline constexpr LRESULT BROADCAST_QUERY_DENY = 0x424D5144;
 
 // PeekMessage options.
 inline constexpr UINT PM_NOREMOVE = 0x0000;
@@ -92,7 +95,6 @@ inline constexpr DWORD WS_EX_TOPMOST = 0x00000008u;
 
 // ShowWindow commands.
 inline constexpr int SW_HIDE = 0;
-inline constexpr int SW_SHOWNORMAL = 1;
 inline constexpr int SW_SHOWMINIMIZED = 2;
 inline constexpr int SW_SHOWMAXIMIZED = 3;
 inline constexpr int SW_SHOWNOACTIVATE = 4;

@@ -51,6 +51,8 @@ struct KeyInfo {
     bool extended = false;
 };
 KeyInfo KeyFromSdl(const SDL_Keysym& key);
+int ScanToVirtualKey(int scan, bool extended);      // 0 when no key has that scan code
+int VirtualKeyToScan(int vk);                       // 0 when no key gives that virtual key
 
 // Keyboard and mouse state (Input.cpp).
 void SetAsyncKey(int vk, bool down);

@@ -1,10 +1,12 @@
 #include "gui/GUIMask.h"
 
+#include "Engine/core/FileLocator.h"
 #include "tools/datagen/MaskWriter.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 
 namespace {
 
@@ -83,19 +85,23 @@ TEST(GUIMask, RefusesMalformedFilesAndStaysEmpty) {
     }
 }
 
-TEST(GUIMask, LoadsFromDiskByNameInAnyCaseWithEitherSeparator) {
+TEST(GUIMask, LoadsThroughTheFileLocatorInAnyCase) {
+    std::filesystem::create_directories("mask_data/ui");
     const auto file = NineByThree();
-    FILE* f = std::fopen("mask_fixture.msk", "wb");
+    FILE* f = std::fopen("mask_data/ui/button.msk", "wb");
     ASSERT_NE(f, nullptr);
     ASSERT_EQ(std::fwrite(file.data(), 1, file.size(), f), file.size());
     std::fclose(f);
 
+    CZPH_FileLocator locator;
+    locator.AddSearchDir("mask_data\\UI");
     CGUIMask mask;
-    EXPECT_EQ(mask.Load(".\\MASK_Fixture.MSK"), 1);
+    EXPECT_EQ(mask.Load("Button.MSK", locator), 1);             // found in a search folder
     EXPECT_NE(mask.IsSet(8, 2), 0);
-    EXPECT_EQ(mask.Load("missing_mask.msk"), 0);
+    EXPECT_EQ(mask.Load(".\\mask_data\\ui\\BUTTON.msk", locator), 1);   // the name as given
+    EXPECT_EQ(mask.Load("missing.msk", locator), 0);
     EXPECT_EQ(mask.Width(), 0u);
-    std::remove("mask_fixture.msk");
+    std::filesystem::remove_all("mask_data");
 }
 
 TEST(GUIMask, ClearEmptiesTheMask) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 
 using plat::E_FAIL;
@@ -64,6 +65,8 @@ TEST(WaveFile, ReadsSamplesExactlyFromMemoryAndFile) {
     datagen::WaveFormat adpcm = Format(1, 4);
     adpcm.formatTag = 2;
     adpcm.extraBytes = {1, 2, 3, 4, 5, 6};
+    datagen::WaveFormat mulaw = Format(1, 8);
+    mulaw.formatTag = 7;
     struct Case { const char* what; datagen::WaveFormat format; size_t bytes; std::vector<datagen::RiffChunk> chunks; };
     const Case cases[] = {
         {"mono 16-bit", Format(1, 16), 4410, {}},
@@ -71,6 +74,7 @@ TEST(WaveFile, ReadsSamplesExactlyFromMemoryAndFile) {
         {"a chunk of odd length before the data", Format(1, 16), 200, {{"LIST", {1, 2, 3}}}},
         {"no samples", Format(1, 16), 0, {}},
         {"compressed format with extra bytes", adpcm, 100, {}},
+        {"compressed format without extra bytes", mulaw, 100, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -128,7 +132,7 @@ TEST(WaveFile, RefusesBrokenFiles) {
         EXPECT_EQ(fromFile.OpenFile(SaveFixture("wave_broken.wav", c.bytes).c_str()), E_FAIL);
         uint8_t buf[4];
         uint32_t got = 0;
-        EXPECT_EQ(fromFile.Read(buf, 4, &got), CO_E_NOTINITIALIZED);
+        EXPECT_EQ(fromFile.Read(buf, 4, &got), plat::CO_E_NOTINITIALIZED);
     }
     // Every cut-off copy of the file is refused: the header or the samples are incomplete.
     for (size_t size = 0; size < good.size(); ++size) {
@@ -138,14 +142,27 @@ TEST(WaveFile, RefusesBrokenFiles) {
     }
 }
 
+TEST(SoundFile, PathsAreFoundWithoutCaseAndWithBackslashes) {
+    std::filesystem::create_directories("sounds");
+    const std::vector<int16_t> sine = datagen::SineWave(22050, 1, 440.0, 0.5, 1000);
+    SaveFixture("sounds/mixed.wav", datagen::WaveBytes(Format(1, 16), datagen::LittleEndianBytes(sine)));
+    SaveFixture("sounds/mixed.ogg", datagen::OggVorbisBytes(sine, 1, 22050));
+    CZPH_WaveFile wave;
+    CZPH_OggFile ogg;
+    EXPECT_EQ(wave.OpenFile("Sounds\\MIXED.wav"), 0);
+    EXPECT_EQ(ogg.OpenFile("SOUNDS\\Mixed.OGG"), 0);
+    EXPECT_EQ(wave.DataSize(), 2000u);
+    EXPECT_EQ(ogg.DataSize(), 2000u);
+}
+
 TEST(WaveFile, ArgumentsAndMissingFiles) {
     CZPH_WaveFile w;
     uint32_t got = 0;
     uint8_t buf[4];
     EXPECT_EQ(w.OpenFile(nullptr), E_INVALIDARG);
     EXPECT_EQ(w.OpenFile("no_such_sound.wav"), E_FAIL);
-    EXPECT_EQ(w.Read(buf, 4, &got), CO_E_NOTINITIALIZED);
-    EXPECT_EQ(w.Reset(), CO_E_NOTINITIALIZED);
+    EXPECT_EQ(w.Read(buf, 4, &got), plat::CO_E_NOTINITIALIZED);
+    EXPECT_EQ(w.Reset(), plat::CO_E_NOTINITIALIZED);
     ASSERT_EQ(w.OpenFile(SaveFixture("wave_args.wav", datagen::WaveBytes(Format(1, 16), Ramp(8))).c_str()), 0);
     EXPECT_EQ(w.Read(nullptr, 4, &got), E_INVALIDARG);
     EXPECT_EQ(w.Read(buf, 4, nullptr), E_INVALIDARG);
@@ -223,8 +240,8 @@ TEST(OggFile, RefusesWhatIsNotVorbis) {
     uint32_t got = 0;
     EXPECT_EQ(o.OpenFile(nullptr), E_INVALIDARG);
     EXPECT_EQ(o.OpenFile("no_such_sound.ogg"), E_FAIL);
-    EXPECT_EQ(o.Read(buf, 4, &got), CO_E_NOTINITIALIZED);
-    EXPECT_EQ(o.Reset(), CO_E_NOTINITIALIZED);
+    EXPECT_EQ(o.Read(buf, 4, &got), plat::CO_E_NOTINITIALIZED);
+    EXPECT_EQ(o.Reset(), plat::CO_E_NOTINITIALIZED);
 }
 
 TEST(OggFile, CutOffStreamsNeverReadPastTheirData) {

@@ -2,7 +2,7 @@
 
 #include "TextTableFixture.h"
 #include "platform/core/Clock.h"
-#include "tools/datagen/StringTableWriter.h"
+#include "tools/datagen/LocalizedTableWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +15,8 @@ namespace {
 const std::u16string kLong300(300, u'x');
 
 // The string table of these tests, in English and a second language the formatter never sees.
-std::vector<datagen::StringTableEntry> Entries() {
-    std::vector<datagen::StringTableEntry> e = {
+std::vector<datagen::TextTableEntry> Entries() {
+    std::vector<datagen::TextTableEntry> e = {
         {1, {u"Hello there", u"Hallo"}},
         {2, {u"", u""}},
         {3, {kLong300, u""}},
@@ -37,6 +37,16 @@ std::vector<datagen::StringTableEntry> Entries() {
         {24, {u"(Long %s) STRING", u""}},
         {25, {u"(Sale ends %s) UTCTIME", u""}},
         {26, {u"(%s, %s and %s) NAME,NAME,NAME", u""}},
+        {27, {u"(%d %1 %9) VAL,VAL,VAL", u""}},
+        {30, {u"(%s) SKILL", u""}},
+        {31, {u"(%s) POWER", u""}},
+        {32, {u"(%s) STANCE", u""}},
+        {33, {u"(%s) ITEM", u""}},
+        {34, {u"(%s) EFFECT", u""}},
+        {35, {u"(%s) ICON", u""}},
+        {36, {u"(%s) CLANUPGRADE", u""}},
+        {37, {u"(%s) STRING", u""}},
+        {38, {u"(%s) GUILD", u""}},
     };
     for (uint32_t id = 100; id <= 200; id += 10) e.push_back({id, {u"Bucket text", u""}});
     return e;
@@ -45,8 +55,8 @@ std::vector<datagen::StringTableEntry> Entries() {
 class TextTableTest : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(tables.Load(datagen::WriteStringTable(datagen::kStringTableFormat, {0, 2}, Entries())));
-        ASSERT_TRUE(tables.Load(datagen::WriteStringTable(datagen::kTipTableFormat, {0}, {{7, {u"Drink potions"}}})));
+        ASSERT_TRUE(tables.Load(datagen::TextTableFileBytes({datagen::kStringTableFormat, {0, 2}, Entries()}),
+                                datagen::TextTableFileBytes({datagen::kTipTableFormat, {0}, {{7, {u"Drink potions"}}}})));
         tables.items[{301, 3}] = u"Fireball";
         tables.items[{302, 2}] = u"Stone Skin";
         tables.items[{303, 1}] = u"Defensive";
@@ -91,6 +101,7 @@ TEST_F(TextTableTest, FormatsEveryTagPlaceholderAndCode) {
         {"names and a number", 10, {5, 6, 12}, "Ann hits Bob for 12 damage", 0, 0},
         {"ORDER=10 swaps the names", 11, {5, 6, 12}, "Bob hits Ann for 12 damage", 0, 0},
         {"%5 pads, %s is signed", 12, {42, 0xFFFFFFFFu}, "Padded 00042 signed -1", 0, 0},
+        {"%d is signed, %1 and %9 pad", 27, {0xFFFFFFFBu, 7, 123}, "-5 7 000000123", 0, 0},
         {"escaped characters", 13, {}, "100% sure ( ) ok", 0, 0},
         {"two values, four placeholders", 14, {1, 2}, "1 2  ", 0, 0},
         {"BUFFER keeps every placeholder", 15, {1, 2}, "1 2 buf ", 0, 0},
@@ -110,6 +121,20 @@ TEST_F(TextTableTest, FormatsEveryTagPlaceholderAndCode) {
         EXPECT_EQ(Narrow(Run(c.id, c.values)), c.text);
         EXPECT_EQ(table.GetErrorCode(), c.error);
         EXPECT_EQ(table.GetErrorValue(), c.errorValue);
+    }
+}
+
+TEST_F(TextTableTest, EachFailedLookupLeavesItsOwnErrorCode) {
+    const struct { uint32_t id; uint32_t error; } cases[] = {
+        {30, CMVL_TextTable::kErrSkill},  {31, CMVL_TextTable::kErrPower},  {32, CMVL_TextTable::kErrStance},
+        {33, CMVL_TextTable::kErrItem},   {34, CMVL_TextTable::kErrEffect}, {35, CMVL_TextTable::kErrIcon},
+        {36, CMVL_TextTable::kErrClanUpgrade}, {37, CMVL_TextTable::kErrString}, {38, CMVL_TextTable::kErrGuild},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "text " << c.id);
+        EXPECT_EQ(Narrow(Run(c.id, {999})), "ERROR");
+        EXPECT_EQ(table.GetErrorCode(), c.error);
+        EXPECT_EQ(table.GetErrorValue(), 999u);
     }
 }
 
@@ -170,6 +195,10 @@ TEST_F(TextTableTest, LongArgumentsAreCutNeverOverflowed) {
     EXPECT_EQ(Run(3, {}).size(), 256u);                        // a text longer than the working buffer
     EXPECT_EQ(Narrow(Run(24, {3})), "Long " + std::string(251, 'x'));   // filled up to the destination
     EXPECT_EQ(Narrow(Run(10, {7, 5, 1})), "Twenty-Character-Nam hits Ann for 1 damage");
+    names.ownName = u"An Own Name Of Thirty Units Xyz";
+    EXPECT_EQ(Narrow(Run(10, {5, 7, 1})), "An Own Name Of Thirt hits Twenty-Character-Nam for 1 damage");
+    EXPECT_EQ(Narrow(Run(17, {5, 301, 302, 303, 304, 305, 306})).substr(0, 31), "An Own Name Of Thirty Units Xyz");
+    names.ownName = u"Ann";
 
     int32_t result = 0;
     // Only as many template units as the destination holds are read: the cut "%" is an ordinary character.

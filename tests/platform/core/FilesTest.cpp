@@ -113,6 +113,12 @@ TEST(Files, WritesReadsSeeksAndSizes) {
     EXPECT_EQ(GetLastError(), ERROR_NEGATIVE_SEEK);
     EXPECT_TRUE(ReadFile(h, buf, 1, &n, nullptr));           // the failed seek left the position alone
     EXPECT_EQ(buf[0], 'd');
+    LONG high2 = 0;
+    EXPECT_EQ(SetFilePointer(h, 5, &high2, FILE_BEGIN), 5u);   // with a high part: a 64-bit position
+    EXPECT_EQ(high2, 0);
+    high2 = -1;
+    EXPECT_EQ(SetFilePointer(h, -1, &high2, FILE_END), 5u);
+    EXPECT_EQ(high2, 0);
     EXPECT_TRUE(CloseHandle(h));
 }
 

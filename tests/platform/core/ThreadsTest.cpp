@@ -1,3 +1,4 @@
+#include "platform/core/Clock.h"
 #include "platform/core/LastError.h"
 #include "platform/core/Threads.h"
 
@@ -217,4 +218,13 @@ TEST(CriticalSection, IsRecursiveAndExcludesOtherThreads) {
     }
     EXPECT_EQ(counter, 80000);
     DeleteCriticalSection(&section);
+}
+
+TEST(Threads, SleepLetsAtLeastTheTimePass) {
+    LARGE_INTEGER before, after;
+    QueryPerformanceCounter(&before);
+    Sleep(0);                                        // gives up the rest of the time slice only
+    Sleep(2);
+    QueryPerformanceCounter(&after);
+    EXPECT_GE(after.QuadPart - before.QuadPart, 20000);   // 2 ms at 10 MHz
 }

@@ -57,6 +57,21 @@ TEST(DrivenOutput, OneShotPlaysToItsEndAndRewinds) {
     EXPECT_EQ(play, 0u);
 }
 
+TEST(DrivenOutput, RingOfPartFramesLoopsWithoutItsLastPiece) {
+    Rig rig;
+    std::vector<uint8_t> bytes = Sine16(kRate, 2, 441.0, 0.5, Frames(30));
+    bytes.push_back(0x7F);   // three bytes of a four-byte frame
+    bytes.push_back(0x7F);
+    bytes.push_back(0x7F);
+    auto buffer = rig.Buffer(0, 2, bytes);
+    ASSERT_EQ(buffer->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+    const std::vector<float> mix = rig.output.Render(200);
+    EXPECT_NEAR(Peak(mix, 0, 0, Frames(200)), 0.5f, 0.01f);
+    DWORD play = 0;
+    EXPECT_EQ(buffer->GetCurrentPosition(&play, nullptr), DS_OK);
+    EXPECT_NEAR(static_cast<double>(play), static_cast<double>(Frames(20) * 4), Frames(6) * 4.0);
+}
+
 TEST(DrivenOutput, LoopingBufferWrapsItsCursor) {
     Rig rig;
     auto buffer = rig.Buffer(0, 1, Sine16(kRate, 1, 441.0, 0.5, Frames(100)));
@@ -124,17 +139,19 @@ TEST(DrivenOutput, NotificationsFireAsTheCursorPasses) {
 }
 
 TEST(DrivenOutput, DistanceAndSideOfThreeDimensionalSounds) {
-    struct Case { const char* what; float x, z; float min; float left, right; };
-    // Inverse distance clamped at the minimum distance, scaled by the rolloff factor (1 here): at
-    // twice the minimum distance a sound is at half its level.
+    struct Case { const char* what; float x, z; float min, rolloff; float left, right; };
+    // Inverse distance clamped at the minimum distance, scaled by the listener's rolloff factor:
+    // level = min / (min + rolloff x (distance - min)).
     const Case cases[] = {
-        {"right at minimum distance", 1.0f, 0.0f, 1.0f, 0.0f, 0.5f},
-        {"right at twice the minimum", 2.0f, 0.0f, 1.0f, 0.0f, 0.25f},
-        {"left inside the minimum", -0.5f, 0.0f, 1.0f, 0.5f, 0.0f},
+        {"right at minimum distance", 1.0f, 0.0f, 1.0f, 1.0f, 0.0f, 0.5f},
+        {"right at twice the minimum", 2.0f, 0.0f, 1.0f, 1.0f, 0.0f, 0.25f},
+        {"left inside the minimum", -0.5f, 0.0f, 1.0f, 1.0f, 0.5f, 0.0f},
+        {"rolloff 2 at twice the minimum", 16.0f, 0.0f, 8.0f, 2.0f, 0.0f, 0.5f / 3.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Rig rig;
+        ASSERT_EQ(rig.primary->GetListener()->SetRolloffFactor(c.rolloff, DS3D_IMMEDIATE), DS_OK);
         auto buffer = rig.Buffer(DSBCAPS_CTRL3D, 1, Sine16(kRate, 1, 441.0, 0.5, Frames(100)));
         ASSERT_EQ(buffer->Get3D()->SetMinDistance(c.min, DS3D_IMMEDIATE), DS_OK);
         ASSERT_EQ(buffer->Get3D()->SetPosition(c.x, 0.0f, c.z, DS3D_IMMEDIATE), DS_OK);
@@ -142,6 +159,33 @@ TEST(DrivenOutput, DistanceAndSideOfThreeDimensionalSounds) {
         const std::vector<float> mix = rig.output.Render(200);
         EXPECT_NEAR(Peak(mix, 0, Frames(100), Frames(200)), c.left, 0.03f);
         EXPECT_NEAR(Peak(mix, 1, Frames(100), Frames(200)), c.right, 0.03f);
+    }
+}
+
+TEST(DrivenOutput, ListenerOrientationIsLeftHanded) {
+    // Facing +x with +y up, +z lies to the left in DirectSound's left-handed space.
+    struct Case { const char* what; float fx, fz; float z; bool leftLouder; };
+    const Case cases[] = {
+        {"facing +z, source ahead", 0.0f, 1.0f, 1.0f, false},
+        {"facing +x, source at +z", 1.0f, 0.0f, 1.0f, true},
+        {"facing +x, source at -z", 1.0f, 0.0f, -1.0f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig rig;
+        ASSERT_EQ(rig.primary->GetListener()->SetOrientation(c.fx, 0.0f, c.fz, 0.0f, 1.0f, 0.0f, DS3D_IMMEDIATE), DS_OK);
+        auto buffer = rig.Buffer(DSBCAPS_CTRL3D, 1, Sine16(kRate, 1, 441.0, 0.5, Frames(100)));
+        ASSERT_EQ(buffer->Get3D()->SetPosition(0.0f, 0.0f, c.z, DS3D_IMMEDIATE), DS_OK);
+        ASSERT_EQ(buffer->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+        const std::vector<float> mix = rig.output.Render(200);
+        const float left = Peak(mix, 0, Frames(100), Frames(200));
+        const float right = Peak(mix, 1, Frames(100), Frames(200));
+        if (c.fz != 0.0f) {
+            EXPECT_NEAR(left, right, 0.01f);
+        } else {
+            EXPECT_EQ(left > right + 0.1f, c.leftLouder);
+            EXPECT_EQ(right > left + 0.1f, !c.leftLouder);
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -131,6 +132,22 @@ TEST_F(TextCanvas, DrawnPixelsLieInsideTheMeasuredBox) {
     }
 }
 
+TEST_F(TextCanvas, RedrawingGivesTheSamePixelsEvenAfterManyOtherCharacters) {
+    Use(MakeFont("", 16, GB2312_CHARSET));
+    SetTextColor(dc, RGB(255, 255, 255));
+    const std::u16string text = u"Ab 中文 Жж";
+    auto snapshot = [&] {
+        PatBlt(dc, 0, 0, kSide, kSide, BLACKNESS);
+        ExtTextOutW(dc, 4, 4, 0, nullptr, text.data(), static_cast<UINT>(text.size()));
+        return std::vector<uint32_t>(pixels, pixels + kSide * 32);
+    };
+    const auto first = snapshot();
+    EXPECT_EQ(snapshot(), first);
+    // More distinct characters than the font keeps rendered.
+    for (char16_t c = 0x4E00; c < 0x4E00 + 4200; ++c) ExtTextOutW(dc, 0, 100, 0, nullptr, &c, 1);
+    EXPECT_EQ(snapshot(), first);
+}
+
 TEST_F(TextCanvas, OpaqueDrawingFillsTheBackgroundColour) {
     Use(MakeFont("DejaVu Sans", 16));
     SetTextColor(dc, RGB(255, 255, 255));
@@ -212,6 +229,41 @@ TEST_F(TextCanvas, WeightAndQualityChangeTheDrawing) {
     int grey = 0;
     for (int i = 0; i < kSide * kSide; ++i) grey += pixels[i] != 0 && pixels[i] != 0xFFFFFF;
     EXPECT_EQ(grey, 0);
+}
+
+TEST_F(TextCanvas, ItalicFontsLeanRight) {
+    const struct { const char* what; const char* face; BYTE charSet; std::u16string stroke; } cases[] = {
+        {"installed oblique face", "DejaVu Sans", ANSI_CHARSET, u"l"},
+        {"face without one, slanted when drawn", "", GB2312_CHARSET, u"丨"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (BYTE italic : {BYTE{0}, BYTE{1}}) {
+            LOGFONTA lf;
+            lf.lfHeight = 48;
+            lf.lfItalic = italic;
+            lf.lfCharSet = c.charSet;
+            std::strncpy(lf.lfFaceName, c.face, LF_FACESIZE - 1);
+            Use(CreateFontIndirectA(&lf));
+            PatBlt(dc, 0, 0, kSide, kSide, BLACKNESS);
+            SetTextColor(dc, RGB(255, 255, 255));
+            ASSERT_TRUE(ExtTextOutW(dc, 100, 100, 0, nullptr, c.stroke.data(), 1));
+            const Box b = Drawn();
+            ASSERT_GT(b.count, 20);
+            // Mean x of the lit pixels in the top and the bottom quarter of the stroke.
+            auto meanX = [&](int from, int to) {
+                double sum = 0, n = 0;
+                for (int y = from; y <= to; ++y)
+                    for (int x = b.left; x <= b.right; ++x)
+                        if (At(x, y)) { sum += x; ++n; }
+                return n ? sum / n : 0;
+            };
+            const int quarter = (b.bottom - b.top) / 4;
+            const double lean = meanX(b.top, b.top + quarter) - meanX(b.bottom - quarter, b.bottom);
+            if (italic) EXPECT_GT(lean, 3.0);
+            else EXPECT_LT(std::abs(lean), 1.5);
+        }
+    }
 }
 
 TEST_F(TextCanvas, EnumeratesFamiliesByCharacterSet) {

@@ -50,6 +50,9 @@ TEST(InputMessages, SdlEventsBecomeTheMessagesTheClientReads)
         {"the layout decides the letter, the position the scan code",
          Press(w, SDL_SCANCODE_Q, SDLK_a),
          {{WM_KEYDOWN, 'A', 0x00100001}, {WM_KEYUP, 'A', kUp | 0x00100001}}},
+        {"punctuation follows the layout too",
+         Press(w, SDL_SCANCODE_SLASH, SDLK_MINUS),
+         {{WM_KEYDOWN, VK_OEM_MINUS, 0x00350001}, {WM_KEYUP, VK_OEM_MINUS, kUp | 0x00350001}}},
         {"arrow keys are extended",
          Press(w, SDL_SCANCODE_LEFT, SDLK_LEFT),
          {{WM_KEYDOWN, VK_LEFT, 0x014B0001}, {WM_KEYUP, VK_LEFT, kUp | 0x014B0001}}},
@@ -221,18 +224,9 @@ TEST(InputMessages, CursorPositionCaptureAndCounter)
 
     EXPECT_EQ(ShowCursor(FALSE), -1);
     EXPECT_EQ(ShowCursor(TRUE), 0);
-
-    int speed = 0;
-    ASSERT_TRUE(SystemParametersInfoA(SPI_GETMOUSESPEED, 0, &speed, 0));
-    EXPECT_EQ(speed, 10);
-    EXPECT_TRUE(SystemParametersInfoA(SPI_SETMOUSESPEED, 0, reinterpret_cast<void*>(intptr_t{20}), 0));
-    EXPECT_FALSE(SystemParametersInfoA(SPI_SETMOUSESPEED, 0, reinterpret_cast<void*>(intptr_t{21}), 0));
-    SystemParametersInfoA(SPI_GETMOUSESPEED, 0, &speed, 0);
-    EXPECT_EQ(speed, 20);
-    SystemParametersInfoA(SPI_SETMOUSESPEED, 0, reinterpret_cast<void*>(intptr_t{10}), 0);
 }
 
-TEST(InputMessages, KeyboardLayoutNamesTheLocaleCodePage)
+TEST(InputMessages, KeyboardLayoutNamesTheLocaleAndItsCodePage)
 {
     struct Case { const char* locale; HKL layout; const char* codePage; };
     const Case cases[] = {
@@ -255,7 +249,36 @@ TEST(InputMessages, KeyboardLayoutNamesTheLocaleCodePage)
                   static_cast<int>(std::strlen(c.codePage)) + 1);
         GetLocaleInfoA(static_cast<LCID>(LOWORD(layout)), LOCALE_IDEFAULTANSICODEPAGE, text, sizeof text);
         EXPECT_STREQ(text, c.codePage);
-        EXPECT_EQ(GetACP(), static_cast<UINT>(std::atoi(c.codePage)));
     }
     unsetenv("LC_ALL");
+}
+
+TEST(InputMessages, ScanCodesMapToTheLayoutsVirtualKeys)
+{
+    TestWindow window("InputMessagesMapKeys");
+    struct Case { const char* what; UINT code; UINT mapType; UINT expected; };
+    const Case cases[] = {
+        {"the slash key by position", 0x35, MAPVK_VSC_TO_VK, VK_OEM_2},
+        {"a letter", 0x1E, MAPVK_VSC_TO_VK, 'A'},
+        {"a number-pad position is a navigation key", 0x47, MAPVK_VSC_TO_VK, VK_HOME},
+        {"an unused scan code", 0x7F, MAPVK_VSC_TO_VK, 0},
+        {"Enter to its scan code", VK_RETURN, MAPVK_VK_TO_VSC, 0x1C},
+        {"F10 to its scan code", VK_F10, MAPVK_VK_TO_VSC, 0x44},
+        {"an unknown map type", 0x35, 7, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(MapVirtualKeyA(c.code, c.mapType), c.expected);
+    }
+}
+
+TEST(InputMessages, AKeymapChangeTellsTheActiveWindowItsNewLayout)
+{
+    TestWindow window("InputMessagesKeymap");
+    ShowWindow(window.Handle(), SW_SHOW);
+    SDL_Event e{};
+    e.type = SDL_KEYMAPCHANGED;
+    Push({e});
+    EXPECT_EQ(TestWindow::Drain(),
+              (std::vector<Seen>{{WM_INPUTLANGCHANGE, 0, static_cast<LPARAM>(GetKeyboardLayout(0))}}));
 }

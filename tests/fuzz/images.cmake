@@ -1,0 +1,1 @@
+mvl_fuzz(gfx_image_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/GfxImageFuzz.cpp DEPS platform_gfx)

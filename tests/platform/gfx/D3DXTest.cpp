@@ -1,0 +1,219 @@
+#include "GfxFixture.h"
+#include "ImageFiles.h"
+#include "platform/gfx/D3DX.h"
+#include "platform/gfx/ImageDecode.h"
+#include <cstdio>
+#include <jpeglib.h>
+
+using namespace plat;
+using namespace imagefiles;
+
+namespace {
+
+std::vector<uint8_t> Jpeg(int w, int h, uint8_t r, uint8_t g, uint8_t b) {
+    jpeg_compress_struct info;
+    jpeg_error_mgr err;
+    info.err = jpeg_std_error(&err);
+    jpeg_create_compress(&info);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &out, &size);
+    info.image_width = static_cast<JDIMENSION>(w);
+    info.image_height = static_cast<JDIMENSION>(h);
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 95, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<uint8_t> row(static_cast<size_t>(w) * 3);
+    for (int x = 0; x < w; ++x) { row[x * 3] = r; row[x * 3 + 1] = g; row[x * 3 + 2] = b; }
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW p = row.data();
+        jpeg_write_scanlines(&info, &p, 1);
+    }
+    jpeg_finish_compress(&info);
+    std::vector<uint8_t> file(out, out + size);
+    jpeg_destroy_compress(&info);
+    std::free(out);
+    return file;
+}
+
+uint32_t Px(const gfx::DecodedImage& img, uint32_t x, uint32_t y) {
+    const uint8_t* p = &img.levels[0][(static_cast<size_t>(y) * img.width + x) * 4];
+    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+} // namespace
+
+struct ReadCase {
+    const char* what;
+    std::vector<uint8_t> file;
+    D3DFORMAT fileFormat;
+    uint32_t topLeft, bottomRight;   // 0xAARRGGBB
+};
+
+TEST(ImageFiles, ReadEveryKindWithItsOrientation) {
+    // 2 x 2 images: top-left red, top-right green, bottom-left blue, bottom-right white.
+    const std::vector<uint8_t> bottomUp32 = {0xFF, 0, 0, 0x80, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0xFF, 0xFF, 0, 0xFF, 0, 0xFF};
+    const std::vector<uint8_t> topDown24 = {0, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0, 0xFF, 0xFF, 0xFF};
+    const std::vector<uint8_t> rle24 = {0x81, 0, 0, 0xFF, 0x01, 0xFF, 0, 0, 0xFF, 0xFF, 0xFF};   // 2 red, then blue, white
+    const std::vector<uint8_t> bmp24 = {0xFF, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0xFF, 0, 0xFF, 0, 0, 0};
+    const std::vector<uint8_t> palette = {0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0};
+    const std::vector<uint8_t> bmp8 = {2, 3, 0, 0, 0, 1, 0, 0};
+    const ReadCase cases[] = {
+        {"TGA 32-bit bottom-up with ID field and colour map", Tga(2, 2, 32, 8, bottomUp32), D3DFMT_A8R8G8B8, 0xFFFF0000, 0xFFFFFFFF},
+        {"TGA 24-bit top-down", Tga(2, 2, 24, 0x20, topDown24, 2, "", 0), D3DFMT_R8G8B8, 0xFFFF0000, 0xFFFFFFFF},
+        {"TGA run-length 24-bit top-down", Tga(2, 2, 24, 0x20, rle24, 10, "", 0), D3DFMT_R8G8B8, 0xFFFF0000, 0xFFFFFFFF},
+        {"BMP 24-bit bottom-up with padded rows", Bmp(2, 2, 24, bmp24), D3DFMT_R8G8B8, 0xFFFF0000, 0xFFFFFFFF},
+        {"BMP 8-bit paletted", Bmp(2, 2, 8, bmp8, palette), D3DFMT_P8, 0xFFFF0000, 0xFFFFFFFF},
+    };
+    for (const ReadCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        gfx::DecodedImage img;
+        ASSERT_TRUE(gfx::DecodeImageFile(c.file.data(), c.file.size(), &img));
+        EXPECT_EQ(img.fileFormat, c.fileFormat);
+        EXPECT_EQ(img.width, 2u);
+        EXPECT_EQ(Px(img, 0, 0), c.topLeft);
+        EXPECT_EQ(Px(img, 1, 1), c.bottomRight);
+    }
+    const auto jpg = Jpeg(16, 8, 200, 100, 50);
+    gfx::DecodedImage img;
+    ASSERT_TRUE(gfx::DecodeImageFile(jpg.data(), jpg.size(), &img));
+    EXPECT_EQ(img.type, gfx::ImageFileType::Jpg);
+    EXPECT_EQ(img.width, 16u);
+    EXPECT_NEAR(static_cast<int>((Px(img, 5, 5) >> 16) & 0xFF), 200, 4);
+    EXPECT_NEAR(static_cast<int>(Px(img, 5, 5) & 0xFF), 50, 4);
+}
+
+struct BadCase { const char* what; std::vector<uint8_t> file; };
+
+TEST(ImageFiles, RefuseShortAndMalformedFiles) {
+    const std::vector<uint8_t> block(8, 0);
+    auto dxt1 = Dds(4, 4, 1, 4, D3DFMT_DXT1, 0, 0, 0, 0, 0, block);
+    auto twoLevelsOneGiven = Dds(8, 8, 2, 4, D3DFMT_DXT1, 0, 0, 0, 0, 0, std::vector<uint8_t>(32, 0));
+    auto bmp = Bmp(2, 2, 24, std::vector<uint8_t>(16, 0));
+    auto tga = Tga(2, 2, 32, 8, std::vector<uint8_t>(16, 0));
+    const BadCase cases[] = {
+        {"DDS pixels cut short", std::vector<uint8_t>(dxt1.begin(), dxt1.end() - 1)},
+        {"DDS second level missing", twoLevelsOneGiven},
+        {"DDS header cut short", std::vector<uint8_t>(dxt1.begin(), dxt1.begin() + 100)},
+        {"DDS unknown four-character code", Dds(4, 4, 1, 4, MAKEFOURCC('A', 'T', 'I', '2'), 0, 0, 0, 0, 0, std::vector<uint8_t>(16, 0))},
+        {"DDS zero width", Dds(0, 4, 1, 4, D3DFMT_DXT1, 0, 0, 0, 0, 0, block)},
+        {"TGA pixels cut short", std::vector<uint8_t>(tga.begin(), tga.end() - 1)},
+        {"TGA 8-bit colour", Tga(2, 2, 8, 0, std::vector<uint8_t>(4, 0))},
+        {"TGA colour-mapped type", Tga(2, 2, 8, 0, std::vector<uint8_t>(4, 0), 1)},
+        {"TGA run longer than the image", Tga(1, 1, 24, 0, {0x81, 1, 2, 3}, 10, "", 0)},
+        {"TGA run cut short", Tga(2, 1, 24, 0, {0x01, 1, 2, 3}, 10, "", 0)},
+        {"BMP rows cut short", std::vector<uint8_t>(bmp.begin(), bmp.end() - 1)},
+        {"BMP negative width", Bmp(-2, 2, 24, std::vector<uint8_t>(16, 0))},
+        {"BMP compressed", [&] { auto b = bmp; b[30] = 1; return b; }()},
+        {"BMP palette past the end", Bmp(2, 2, 8, {}, {})},
+        {"JPEG start marker only", {0xFF, 0xD8, 0xFF, 0xE0, 0, 0x10}},
+        {"nothing", {}},
+    };
+    for (const BadCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        gfx::DecodedImage img;
+        EXPECT_FALSE(gfx::DecodeImageFile(c.file.data(), c.file.size(), &img));
+    }
+}
+
+TEST_F(GfxTest, TexturesFromFilesKeepTheirLevelsOrGetFilteredChains) {
+    // A DXT1 file with three levels keeps its blocks and levels.
+    std::vector<uint8_t> blocks;
+    for (int i = 0; i < 4 + 1 + 1; ++i) { const uint8_t b[8] = {0x00, 0xF8, 0x00, 0xF8, 0, 0, 0, 0}; blocks.insert(blocks.end(), b, b + 8); }
+    const auto dds = Dds(8, 8, 3, 4, D3DFMT_DXT1, 0, 0, 0, 0, 0, blocks);
+    IDirect3DTexture9* tex = nullptr;
+    D3DXIMAGE_INFO info;
+    ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(m_dev, dds.data(), static_cast<UINT>(dds.size()), D3DX_DEFAULT, D3DX_DEFAULT,
+                                                  D3DX_DEFAULT, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT,
+                                                  0, &info, nullptr, &tex), D3D_OK);
+    EXPECT_EQ(info.Format, D3DFMT_DXT1);
+    EXPECT_EQ(info.MipLevels, 3u);
+    EXPECT_EQ(info.ImageFileFormat, D3DXIFF_DDS);
+    EXPECT_EQ(tex->GetLevelCount(), 3u);
+    tex->Release();
+
+    // A 4 x 4 TGA gets a full chain whose last level is the average.
+    std::vector<uint8_t> px;
+    for (int i = 0; i < 16; ++i) { const uint8_t p[4] = {static_cast<uint8_t>(i % 2 ? 200 : 100), 0, 0, 255}; px.insert(px.end(), p, p + 4); }
+    const auto tga = Tga(4, 4, 32, 8, px);
+    ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(m_dev, tga.data(), static_cast<UINT>(tga.size()), D3DX_DEFAULT, D3DX_DEFAULT,
+                                                  D3DX_DEFAULT, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT,
+                                                  0, &info, nullptr, &tex), D3D_OK);
+    EXPECT_EQ(tex->GetLevelCount(), 3u);
+    D3DLOCKED_RECT lr;
+    ASSERT_EQ(tex->LockRect(2, &lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+    EXPECT_EQ(static_cast<uint8_t*>(lr.pBits)[0], 150);
+    tex->UnlockRect(2);
+    tex->Release();
+
+    const std::vector<uint8_t> junk(40, 7);
+    EXPECT_EQ(D3DXCreateTextureFromFileInMemoryEx(m_dev, junk.data(), 40, D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, 0,
+                                                  D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr,
+                                                  nullptr, &tex), D3DXERR_INVALIDDATA);
+    EXPECT_EQ(tex, nullptr);
+}
+
+TEST_F(GfxTest, SurfaceLoadsFromAFileAndSavesAsBmp) {
+    IDirect3DTexture9* tex = nullptr;
+    ASSERT_EQ(D3DXCreateTexture(m_dev, 2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &tex), D3D_OK);
+    IDirect3DSurface9* s = nullptr;
+    tex->GetSurfaceLevel(0, &s);
+    const auto bmp = Bmp(2, 2, 32, {0xFF, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0});
+    ASSERT_EQ(D3DXLoadSurfaceFromFileInMemory(s, nullptr, nullptr, bmp.data(), static_cast<UINT>(bmp.size()), nullptr,
+                                              D3DX_DEFAULT, 0, nullptr), D3D_OK);
+    const char* path = "d3dx_roundtrip.bmp";
+    ASSERT_EQ(D3DXSaveSurfaceToFileA(path, D3DXIFF_BMP, s, nullptr, nullptr), D3D_OK);
+    std::FILE* f = std::fopen(path, "rb");
+    ASSERT_NE(f, nullptr);
+    std::vector<uint8_t> saved(256);
+    saved.resize(std::fread(saved.data(), 1, saved.size(), f));
+    std::fclose(f);
+    std::remove(path);
+    gfx::DecodedImage img;
+    ASSERT_TRUE(gfx::DecodeImageFile(saved.data(), saved.size(), &img));
+    EXPECT_EQ(Px(img, 0, 0), 0xFFFF0000u);
+    EXPECT_EQ(Px(img, 1, 0), 0xFF00FF00u);
+    EXPECT_EQ(Px(img, 0, 1), 0xFF0000FFu);
+    EXPECT_EQ(Px(img, 1, 1), 0xFFFFFFFFu);
+    EXPECT_EQ(D3DXSaveSurfaceToFileA(path, D3DXIFF_PNG, s, nullptr, nullptr), D3DERR_INVALIDCALL);
+    s->Release();
+    tex->Release();
+}
+
+TEST(D3DXMath, MultiplyOrthoAndReflect) {
+    D3DXMATRIX a, b, r;
+    for (int i = 0; i < 4; ++i) for (int j = 0; j < 4; ++j) { a.m[i][j] = static_cast<float>(i * 4 + j); b.m[i][j] = i == j ? 2.0f : 0.0f; }
+    b.m[3][0] = 1;
+    D3DXMatrixMultiply(&r, &a, &b);
+    EXPECT_FLOAT_EQ(r.m[1][0], 4 * 2 + 7 * 1);
+    EXPECT_FLOAT_EQ(r.m[2][3], 11 * 2);
+    D3DXMatrixMultiply(&a, &a, &b);   // the output may be an input
+    EXPECT_FLOAT_EQ(a.m[1][0], 15);
+
+    D3DXMatrixOrthoLH(&r, 800, 600, 1, 11);
+    EXPECT_FLOAT_EQ(r.m[0][0], 2.0f / 800);
+    EXPECT_FLOAT_EQ(r.m[1][1], 2.0f / 600);
+    EXPECT_FLOAT_EQ(r.m[2][2], 0.1f);
+    EXPECT_FLOAT_EQ(r.m[3][2], -0.1f);
+    EXPECT_FLOAT_EQ(r.m[3][3], 1);
+
+    const D3DXPLANE water{0, 2, 0, -4};   // y = 2, not normalised
+    D3DXMatrixReflect(&r, &water);
+    // The point (1, 5, 3) reflects to (1, -1, 3).
+    const float p[4] = {1, 5, 3, 1};
+    float q[3] = {};
+    for (int j = 0; j < 3; ++j) for (int i = 0; i < 4; ++i) q[j] += p[i] * r.m[i][j];
+    EXPECT_FLOAT_EQ(q[0], 1);
+    EXPECT_FLOAT_EQ(q[1], -1);
+    EXPECT_FLOAT_EQ(q[2], 3);
+}
+
+TEST(D3DXMath, ErrorNamesForLogs) {
+    EXPECT_STREQ(DXGetErrorString9A(D3DERR_DEVICELOST), "D3DERR_DEVICELOST");
+    EXPECT_STREQ(DXGetErrorString9A(D3DERR_INVALIDCALL), "D3DERR_INVALIDCALL");
+    EXPECT_STREQ(DXGetErrorString9A(E_FAIL), "E_FAIL");
+    EXPECT_STREQ(DXGetErrorString9A(D3D_OK), "S_OK");
+    EXPECT_STREQ(DXGetErrorString9A(0x12345), "Unknown");
+}

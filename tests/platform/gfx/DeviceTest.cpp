@@ -1,0 +1,24 @@
+#include "GfxFixture.h"
+
+using namespace plat;
+
+TEST_F(GfxTest, ClearFillsTheViewportOnly) {
+    ASSERT_EQ(m_dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF102030, 1.0f, 0), D3D_OK);
+    D3DVIEWPORT9 vp{8, 8, 8, 8, 0, 1};
+    ASSERT_EQ(m_dev->SetViewport(&vp), D3D_OK);
+    ASSERT_EQ(m_dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFC0B0A0, 1.0f, 0), D3D_OK);
+    EXPECT_EQ(Pixel(0, 0) & 0xFFFFFF, 0x102030u);
+    EXPECT_EQ(Pixel(10, 10) & 0xFFFFFF, 0xC0B0A0u);
+    EXPECT_EQ(Pixel(16, 16) & 0xFFFFFF, 0x102030u);
+}
+
+TEST_F(GfxTest, DrawsPretransformedQuadWithVertexColour) {
+    m_dev->SetRenderState(D3DRS_LIGHTING, FALSE);
+    m_dev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    m_dev->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+    m_dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    DrawQuad(0xFF4080C0, 0, 0.5f, 16);
+    ExpectColour(Pixel(0, 0), 0x4080C0, 1);
+    ExpectColour(Pixel(15, 15), 0x4080C0, 1);
+    ExpectColour(Pixel(16, 16), 0x000000, 0);
+}
