@@ -113,7 +113,7 @@ private:
     std::atomic<uint32_t> m_ping{250};
     uint32_t m_pingSum = 0;
     uint32_t m_pingCountdown = 10;
-    uint32_t m_localPortIndex = 0;
+    std::atomic<uint32_t> m_localPortIndex{0};
     std::array<uint16_t, 3> m_localPorts{kDefaultLocalPort, kDefaultLocalPort + 1, kDefaultLocalPort + 2};
     uint32_t m_localAddress = plat::INADDR_ANY;
     std::vector<WorldEntry> m_worlds;

@@ -59,6 +59,10 @@ int CComms::ReceiveOne(uint8_t* buffer, int* length)
                            &fromLength);
     if (r == SOCKET_ERROR) {
         const int error = WSAGetLastError();
+        if (error == WSAEWOULDBLOCK) {
+            Sleep(1);
+            return 0;
+        }
         if (error == WSAEINTR || error == WSAEINVAL || error == WSAENOTSOCK || error == WSAECONNRESET ||
             error == WSAEMSGSIZE)
             return 0;

@@ -86,6 +86,10 @@ int CComms::OpenUdp()
         m_state = STAT_DISCONNECTED;
         return -1;
     }
+    // The receive thread looks at the socket without blocking: a wait inside recvfrom could outlive a
+    // close from another thread, and the thread must notice a stop or a new socket promptly.
+    uint32_t nonBlocking = 1;
+    ioctlsocket(s, FIONBIO, &nonBlocking);
     m_udpSocket = s;
     m_udpBusy = false;
     return 0;
