@@ -216,6 +216,8 @@ void ZoneServer::SendRawFrom(SOCKET socket, const Bytes& datagram)
 {
     if (!m_haveClient)
         return;
+    if (socket == m_game)
+        ++m_transmitted;
     sendto(socket, reinterpret_cast<const char*>(datagram.data()), static_cast<int>(datagram.size()), 0,
            reinterpret_cast<const sockaddr*>(&m_client), sizeof m_client);
 }
@@ -421,10 +423,10 @@ LRESULT ForwardSocketNotices(HWND window, UINT message, WPARAM wParam, LPARAM lP
 int g_nextHost = 0;
 } // namespace
 
-Harness::Harness()
+Harness::Harness(int subnet)
 {
     const int host = 2 + (g_nextHost++ % 250);
-    ip = "127.0.5." + std::to_string(host);
+    ip = "127.0." + std::to_string(subnet) + "." + std::to_string(host);
     WSADATA data;
     WSAStartup(MAKEWORD(2, 2), &data);
     WNDCLASSA wc;

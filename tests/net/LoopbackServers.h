@@ -125,6 +125,8 @@ public:
 
     uint16_t gamePort() const { return m_gamePort; }
     bool HasClient() const { return m_haveClient; }
+    uint64_t Transmitted() const { return m_transmitted; }            // datagrams sent from the zone port
+    uint16_t ClientPort() const { return plat::ntohs(m_client.sin_port); }   // of the last hello
 
 private:
     struct Outstanding {
@@ -154,13 +156,14 @@ private:
     uint8_t m_nextSeq = 1;
     uint32_t m_lastAckSent = 0;
     int m_unsentAcks = 0;
+    uint64_t m_transmitted = 0;
 };
 
 // The client with a window for its socket notifications and the three servers on one loopback address.
 class Harness {
 public:
-    // Each harness takes the next address 127.0.5.N and the local UDP ports 20000 + 3N.
-    Harness();
+    // Each harness takes the next address 127.0.<subnet>.N and the local UDP ports 20000 + 3N.
+    explicit Harness(int subnet = 5);
     ~Harness();
     Harness(const Harness&) = delete;
     Harness& operator=(const Harness&) = delete;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <thread>
 
 using namespace loop;
 
@@ -27,6 +28,15 @@ TEST(Loss, GuaranteedMessagesArriveExactlyOnceBothWays)
     Harness h;
     ASSERT_TRUE(h.EnterZone());
     h.pollEachStep = false;
+    // The clock moves on only once the receive thread has taken every datagram sent to the client, so a
+    // slow machine does not turn into time-outs that the network did not cause.
+    h.comms.NetLogBlock().SetFolder(testing::TempDir());
+    h.comms.NetLog("loss", 0);
+    const uint64_t base = h.zone->Transmitted();
+    auto settle = [&] {
+        for (int look = 0; look < 100000 && h.comms.NetLogBlock().Received() < h.zone->Transmitted() - base; ++look)
+            std::this_thread::yield();
+    };
     h.zone->toClient = Impairment{0.20, 0.05, 0.05};
     h.zone->fromClient = Impairment{0.20, 0.05, 0.05};
 
@@ -67,6 +77,7 @@ TEST(Loss, GuaranteedMessagesArriveExactlyOnceBothWays)
             }
             previous = r == 2 ? int64_t{-1} : static_cast<int64_t>(n);
         }
+        settle();
         h.clock.Advance(100);
         if (atClient.size() == kMessages && h.zone->delivered.size() >= kMessages && clientSent == kMessages &&
             h.zone->Unacknowledged() == 0)

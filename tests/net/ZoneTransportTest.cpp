@@ -353,3 +353,15 @@ TEST(ZoneTransport, LeavingTheZoneEndsWithTheServersAcceptOrAfterSixSeconds)
         EXPECT_EQ(h.comms.GetState(), STAT_DISCONNECTED);
     }
 }
+
+TEST(ZoneTransport, TheLocalPortMovesOnWithEachStartAndEachNewZoneServer)
+{
+    Harness h;
+    ASSERT_TRUE(h.EnterZone());
+    EXPECT_EQ(h.zone->ClientPort(), h.localPortBase + 2) << "one step at the start, one at the zone";
+    h.comms.Stop();
+    ASSERT_EQ(h.comms.Start(), 0);
+    h.TakeEvents();
+    ASSERT_TRUE(h.EnterZone());
+    EXPECT_EQ(h.zone->ClientPort(), h.localPortBase + 1) << "wrapped round to the first port and on";
+}

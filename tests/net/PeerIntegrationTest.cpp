@@ -1,0 +1,281 @@
+// The client against the game servers of tools/peer, whose wire code is written on its own.
+#include "PeerSession.h"
+
+#include "tools/peer/PeerCodec.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <thread>
+
+using peer::Bytes;
+
+namespace {
+
+Bytes Pattern(size_t n)
+{
+    Bytes b(n);
+    for (size_t i = 0; i < n; ++i)
+        b[i] = static_cast<uint8_t>("abcdefgh"[i % 8]);
+    return b;
+}
+
+int Send(PeerSession& s, uint16_t id, Bytes payload, uint8_t cls)
+{
+    return s.comms.Send(NetMessage{id, static_cast<uint16_t>(payload.size()), payload.data()}, cls);
+}
+
+Bytes WorldList(uint16_t count, size_t entries)
+{
+    Bytes body{static_cast<uint8_t>(count), static_cast<uint8_t>(count >> 8)};
+    body.resize(2 + entries * 50, 0);
+    return body;
+}
+
+} // namespace
+
+TEST(AgainstPeer, LogsInAndEntersTheZone)
+{
+    PeerSession s;
+    ASSERT_TRUE(s.EnterZone());
+    EXPECT_EQ(s.comms.GetState(), STAT_PLAYING);
+    const Bytes zoneData = s.events.back().payload;
+    ASSERT_EQ(zoneData.size(), 32u);
+    EXPECT_EQ(zoneData[0], 7);
+    EXPECT_EQ(zoneData[4], 0x34);
+}
+
+struct PeerWorldCase {
+    const char* what;
+    Bytes body;
+    bool accepted;
+    uint16_t worlds;
+};
+
+TEST(AgainstPeer, WorldListsOfTheServer)
+{
+    std::vector<peer::WorldEntry> twenty;
+    for (int i = 0; i < 20; ++i)
+        twenty.push_back({"World" + std::to_string(i), "127.0.0.1", static_cast<uint16_t>(i)});
+    const PeerWorldCase cases[] = {
+        {"no world", peer::EncodeWorldList({}), true, 0},
+        {"one world", peer::EncodeWorldList({{"Amber", "127.0.0.1", 1}}), true, 1},
+        {"twenty worlds", peer::EncodeWorldList(twenty), true, 20},
+        {"count of 501", WorldList(501, 2), false, 0},
+        {"length does not match the count", WorldList(3, 2), false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PeerSession s;
+        s.InstallWorld();
+        s.servers->SetReply(peer::Server::Auth, peer::kReqWorldList,
+                            peer::TcpAction::Raw(peer::EncodeFrame(peer::kReplyWorldList, c.body)));
+        ASSERT_EQ(s.comms.Login(s.ip.c_str(), "hero", "0123456789abcdef0123456789abcdef"), 0);
+        ASSERT_TRUE(s.WaitEvent(netid::LOGGED_IN));
+        s.comms.GetWorld(3, nullptr);
+        ASSERT_TRUE(s.StepUntil([&] { return s.servers->Received().RequestCount() >= 2; }));
+        s.StepUntil([&] { return s.Saw(netid::WORLD_LIST); }, 400);
+        EXPECT_EQ(s.Saw(netid::WORLD_LIST), c.accepted);
+        uint16_t count = 99;
+        s.comms.GetWorld(1, &count);
+        EXPECT_EQ(count, c.worlds);
+    }
+}
+
+TEST(AgainstPeer, MessagesOfAllFourClassesBothWaysAndAKilobyteCompressed)
+{
+    PeerSession s;
+    ASSERT_TRUE(s.EnterZone());
+    const uint8_t classes[] = {1, 3, 5, 7};
+    for (uint8_t cls : classes) {
+        s.Advance(100);
+        ASSERT_EQ(Send(s, static_cast<uint16_t>(0x1000 + cls), Bytes{cls}, cls), 0);
+    }
+    s.Advance(100);
+    ASSERT_EQ(Send(s, 0x1100, Pattern(1024), 3), 0);
+    ASSERT_TRUE(s.servers->Received().WaitMessages(5, 5000));
+    const auto got = s.servers->Received().Messages();
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(got[i].id, 0x1000 + classes[i]);
+        EXPECT_EQ(got[i].cls, classes[i]);
+    }
+    EXPECT_EQ(got[4].payload, Pattern(1024));
+    bool compressed = false;
+    for (const auto& d : s.servers->Received().Datagrams())
+        compressed = compressed || (d.raw.size() > 3 && d.raw[3] == 1);
+    EXPECT_TRUE(compressed) << "the kilobyte went compressed";
+
+    for (uint8_t cls : classes)
+        ASSERT_EQ(s.servers->Send(static_cast<uint16_t>(0x6000 + cls), Bytes{cls}, cls), 0);
+    ASSERT_EQ(s.servers->Send(0x6100, Pattern(1024), 3), 0);
+    for (uint16_t id : {0x6001, 0x6003, 0x6005, 0x6007, 0x6100})
+        EXPECT_TRUE(s.WaitEvent(id)) << std::hex << id;
+    for (const auto& e : s.events) {
+        if (e.id == 0x6100) {
+            EXPECT_EQ(e.payload, Pattern(1024));
+        }
+    }
+}
+
+struct PeerServiceCase {
+    const char* what;
+    uint16_t id;
+    Bytes payload;
+    uint8_t request;
+    uint16_t event;
+};
+
+TEST(AgainstPeer, GroupChatMailAndMessageOfTheDayGoToTheWorldServer)
+{
+    Bytes chat(180, 0);
+    chat[0] = 'h';
+    chat[160] = 16;                               // chat type 16
+    Bytes mail(168, 0);
+    mail[164] = 1;
+    const PeerServiceCase cases[] = {
+        {"group chat", 0xC020, chat, peer::kReqChatGroup16, 0},
+        {"mail", 0x6017, mail, peer::kReqMailSend, netid::MAIL_SEND_OK},
+        {"mail asked for", 0xA018, {}, peer::kReqMail, netid::MAIL_OK},
+        {"message of the day list", 0xA019, {}, peer::kReqMotdList, 0},
+        {"message of the day version", 0xA031, Bytes{4}, peer::kReqMotdVersion, 0},
+        {"message of the day line", 0xA032, Bytes{4, 1}, peer::kReqMotdLine, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PeerSession s;
+        ASSERT_TRUE(s.EnterZone());
+        const size_t before = s.servers->Received().RequestCount();
+        s.servers->SetReply(peer::Server::World, c.request, peer::TcpAction::Reply(peer::kReplyAccept));
+        ASSERT_EQ(Send(s, c.id, c.payload, 7), 0);
+        ASSERT_TRUE(s.StepUntil([&] { return s.servers->Received().RequestCount() >= before + 1; }));
+        const auto requests = s.servers->Received().Requests();
+        EXPECT_EQ(requests.back().type, c.request);
+        EXPECT_TRUE(requests.back().complete);
+        if (c.event != 0) {
+            EXPECT_TRUE(s.WaitEvent(c.event));
+        }
+    }
+}
+
+TEST(AgainstPeer, TheTenSecondRequestTimeOutAndTheHelloRetries)
+{
+    {
+        PeerSession s;
+        s.InstallWorld();
+        s.servers->SetReply(peer::Server::World, peer::kReqSelectWorld, peer::TcpAction::Silent());
+        ASSERT_EQ(s.comms.Login(s.ip.c_str(), "hero", "0123456789abcdef0123456789abcdef"), 0);
+        ASSERT_TRUE(s.WaitEvent(netid::LOGGED_IN));
+        s.comms.GetWorld(3, nullptr);
+        ASSERT_TRUE(s.WaitEvent(netid::WORLD_LIST));
+        s.comms.SelectWorld(1);
+        ASSERT_TRUE(s.StepUntil([&] { return s.servers->Received().RequestCount() >= 3; }));
+        s.Advance(9999);
+        for (int i = 0; i < 20; ++i)
+            s.Step();
+        EXPECT_FALSE(s.Saw(netid::WORLD_REFUSED));
+        s.Advance(1);
+        EXPECT_TRUE(s.WaitEvent(netid::WORLD_REFUSED, 20));
+    }
+    {
+        PeerSession s;
+        s.InstallWorld();
+        s.servers->SetHelloAnswer(peer::Answer::Ignore);
+        ASSERT_EQ(s.comms.Login(s.ip.c_str(), "hero", "0123456789abcdef0123456789abcdef"), 0);
+        ASSERT_TRUE(s.WaitEvent(netid::LOGGED_IN));
+        s.comms.GetWorld(3, nullptr);
+        ASSERT_TRUE(s.WaitEvent(netid::WORLD_LIST));
+        s.comms.SelectWorld(1);
+        ASSERT_TRUE(s.WaitEvent(netid::WORLD_ACCEPTED));
+        s.comms.RequestZone(0);
+        ASSERT_TRUE(s.StepUntil([&] { return s.servers->Received().DatagramCount() >= 1; }));
+        for (size_t hello = 2; hello <= 7; ++hello) {
+            s.Advance(6000);
+            EXPECT_TRUE(s.StepUntil([&] { return s.servers->Received().DatagramCount() >= hello; })) << "hello " << hello;
+            s.Step();
+        }
+        EXPECT_TRUE(s.WaitEvent(netid::COMMS_ERROR, 50));
+        EXPECT_EQ(s.servers->Received().DatagramCount(), 7u);
+    }
+}
+
+// 20% loss, 5% duplication and 5% reordering in both directions, bursts as fast as each side accepts them.
+TEST(AgainstPeer, GuaranteedMessagesArriveExactlyOnceUnderLoss)
+{
+    constexpr uint32_t kMessages = 2000;
+    PeerSession s;
+    ASSERT_TRUE(s.EnterZone());
+    s.pollEachStep = false;
+    s.servers->Received().SetKeep(true);
+    // The clock moves on only once each side has taken every datagram the other sent, so a slow machine
+    // does not turn into time-outs that the network did not cause.
+    s.comms.NetLogBlock().SetFolder(testing::TempDir());
+    s.comms.NetLog("loss", 0);
+    const peer::ZoneStats base = s.servers->Stats();
+    auto settle = [&] {
+        for (int look = 0; look < 100000; ++look) {
+            const peer::ZoneStats now = s.servers->Stats();
+            if (s.comms.NetLogBlock().Received() >= now.sent - base.sent &&
+                now.received - base.received >= s.comms.NetLogBlock().Sent())
+                return;
+            std::this_thread::yield();
+        }
+    };
+    const peer::ImpairmentRates rates{0.20, 0.05, 0.05, 0, 50, 50};
+    s.servers->SetImpairment(peer::Direction::ToClient, rates, 11);
+    s.servers->SetImpairment(peer::Direction::FromClient, rates, 12);
+    auto counted = [](uint32_t n) {
+        Bytes b(300, static_cast<uint8_t>(n));
+        b[0] = static_cast<uint8_t>(n);
+        b[1] = static_cast<uint8_t>(n >> 8);
+        return b;
+    };
+    uint32_t clientSent = 0;
+    std::map<uint32_t, int> atClient;
+    bool orderKept = true;
+    for (uint32_t n = 0; n < kMessages; ++n)
+        ASSERT_EQ(s.servers->Queue(0x6300, counted(n), 3), 0);
+    s.servers->Flush();
+    for (int step = 0; step < 60000; ++step) {
+        while (clientSent < kMessages && Send(s, 0x1300, counted(clientSent), 3) == 0)
+            ++clientSent;
+        if (clientSent == kMessages && step % 10 == 0)
+            Send(s, 0x1301, Bytes{0}, 1);            // the game's quick traffic keeps the queue flowing
+        s.Step();
+        int previous = -1;
+        for (int i = 0; i < 200; ++i) {
+            uint8_t buffer[1024];
+            NetMessage m{0, 0, buffer};
+            const int r = s.comms.Poll(m);
+            if (r == 0)
+                break;
+            ASSERT_EQ(m.id, 0x6300);
+            const int n = buffer[0] | buffer[1] << 8;
+            ++atClient[static_cast<uint32_t>(n)];
+            if (previous >= 0 && n != previous + 1)
+                orderKept = false;
+            previous = r == 2 ? -1 : n;
+        }
+        settle();
+        s.Advance(100);
+        size_t toServer = 0;
+        if (atClient.size() == kMessages && clientSent == kMessages && step % 50 == 0) {
+            for (const auto& m : s.servers->Received().Messages())
+                toServer += m.id == 0x1300 ? 1 : 0;
+            if (toServer >= kMessages)
+                break;
+        }
+    }
+    EXPECT_EQ(s.comms.GetState(), STAT_PLAYING);
+    EXPECT_EQ(clientSent, kMessages);
+    EXPECT_EQ(atClient.size(), kMessages);
+    for (const auto& [n, copies] : atClient)
+        EXPECT_EQ(copies, 1) << "message " << n << " to the client";
+    EXPECT_TRUE(orderKept);
+    std::map<uint32_t, int> atServer;
+    for (const auto& m : s.servers->Received().Messages())
+        if (m.id == 0x1300)
+            ++atServer[static_cast<uint32_t>(m.payload[0] | m.payload[1] << 8)];
+    EXPECT_EQ(atServer.size(), kMessages);
+    for (const auto& [n, copies] : atServer)
+        EXPECT_EQ(copies, 1) << "message " << n << " to the server";
+}
