@@ -1,0 +1,1 @@
+mvl_fuzz(fuzz_net_datagram SOURCES ${CMAKE_CURRENT_LIST_DIR}/NetDatagramFuzz.cpp DEPS net_loopback)
