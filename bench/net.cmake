@@ -1,0 +1,1 @@
+mvl_bench(net_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/NetBench.cpp DEPS net_loopback)
