@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <thread>
 
 namespace {
 
@@ -100,6 +102,46 @@ TEST(NetProbe, EntersTheZoneSendsAndLeaves)
     EXPECT_TRUE(has("event OK_TO_PLAY"));
     EXPECT_TRUE(has("sent 0x1234 class 3 len 2: queued"));
     EXPECT_TRUE(has("event DISCONNECTED"));
+    ASSERT_EQ(h.zone->delivered.size(), 1u);
+    EXPECT_EQ(h.zone->delivered[0].payload, (loop::Bytes{0x0A, 0x0B}));
+}
+
+// The program as a process of its own against the loopback servers of this test.
+TEST(NetProbe, TheProgramRunsTheClientInAProcessOfItsOwn)
+{
+    loop::Harness h(9);
+    h.InstallDefaultScripts();
+    h.pollEachStep = false;
+    h.comms.Stop();                                      // the program's client takes its place
+    const std::string command = std::string(NETPROBE_PROGRAM) + " --auth " + h.ip +
+                                " --account tester --hash x --world 1 --slot 0 --send 1234:3:0A0B --leave" +
+                                " --local-address " + h.ip + " --local-port 21000 --seconds 20";
+    std::string output;
+    int status = -1;
+    std::thread program([&] {
+        FILE* pipe = popen(command.c_str(), "r");
+        if (!pipe)
+            return;
+        char line[512];
+        while (std::fgets(line, sizeof line, pipe))
+            output += line;
+        status = pclose(pipe);
+    });
+    bool answered = false;
+    for (int i = 0; i < 200000 && status == -1; ++i) {
+        h.Step();
+        const bool leaving = std::any_of(h.zone->received.begin(), h.zone->received.end(),
+                                         [](const loop::Packet& p) { return p.type == 2; });
+        if (leaving && !answered) {
+            h.zone->SendRaw(loop::EncodePacket({6, 0, 1, 0, {}}));
+            answered = true;
+        }
+    }
+    program.join();
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_NE(output.find("event OK_TO_PLAY"), std::string::npos) << output;
+    EXPECT_NE(output.find("sent 0x1234 class 3 len 2: queued"), std::string::npos) << output;
+    EXPECT_NE(output.find("event DISCONNECTED"), std::string::npos) << output;
     ASSERT_EQ(h.zone->delivered.size(), 1u);
     EXPECT_EQ(h.zone->delivered[0].payload, (loop::Bytes{0x0A, 0x0B}));
 }
