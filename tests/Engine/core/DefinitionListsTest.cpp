@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -207,6 +208,8 @@ TEST(DefinitionLists, EntryListsFromText) {
         {"a keyword without a value fails", "OBJ ( MESH", plat::E_FAIL, 1, "old.zpm", 9},
         {"mesh cut to 31", "OBJ ( MESH " + std::string(40, 'q') + " )", 0, 1, std::string(31, 'q'), 0},
         {"two entries", "OBJ ( MESH a ) OBJ ( MESH b FLAG 1 )", 0, 2, "a", 0},
+        {"a flag past 32 bits is held at the largest", "OBJ ( FLAG 99999999999 )", 0, 1, "", INT32_MAX},
+        {"a flag below 32 bits is held at the smallest", "OBJ ( FLAG -99999999999 )", 0, 1, "", INT32_MIN},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -221,6 +224,10 @@ TEST(DefinitionLists, EntryListsFromText) {
     ASSERT_EQ(ParseText(decals, "Decal ( TEX burn.tga SIZE 50 DURATION 10 )"), 0);
     EXPECT_EQ(decals.Entry(0)->size, 50.0f);
     EXPECT_EQ(decals.Entry(0)->duration, 10.0f);
+    // Reals are read as doubles and then stored: the double lands on the midpoint of two floats, which
+    // rounds to the even one.
+    ASSERT_EQ(ParseText(decals, "Decal ( SIZE 1.0000000596046447753906251 )"), 0);
+    EXPECT_EQ(decals.Entry(0)->size, 1.0f);
 }
 
 TEST(DefinitionLists, PCListFromText) {
