@@ -127,7 +127,7 @@ TEST(DefinitionLists, NPCTypesRoundTrip) {
     EXPECT_EQ(orc.weapon, 2u);
     EXPECT_EQ(orc.materialId, 7u);
     EXPECT_EQ(std::string(list.Entry(1)->model), std::string(127, 'm'));
-    EXPECT_EQ(list.Entry(1)->materialId, 0x7FFFFFFFu) << "a value past 32 signed bits is held at the largest";
+    EXPECT_EQ(list.Entry(1)->materialId, 4000000000u);
 }
 
 TEST(DefinitionLists, ItemTypesRoundTrip) {
@@ -144,6 +144,11 @@ TEST(DefinitionLists, ItemTypesRoundTrip) {
         sword.attachOffset[k] = 100.0f + k;
         sword.attachRotation[k] = 3.125f - k;
     }
+    // Reals far from 1 are still written without an exponent, which the reader would not take.
+    sword.offset[0] = 1e-5f;
+    sword.offset[1] = -3.0e12f;
+    sword.rotation[0] = 1e-38f;
+    sword.attachOffset[0] = 3.4e38f;
     WorkFolder folder;
     folder.Write("NPCItemL.txt", datagen::ItemListText({sword, datagen::ItemEntry{}}));
     CZPH_FileLocator locator;
