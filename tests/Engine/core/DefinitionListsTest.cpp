@@ -245,6 +245,8 @@ TEST(DefinitionLists, PCListFromText) {
         {"the entries before a failure stay", "MALE ( ITEMLIST a ) FEMALE ( ITEMLIST", plat::E_FAIL, {}, "a"},
         {"a name list may run to the end", "MALE ( HAIR ( a.tga", plat::E_FAIL, {"a.tga"}, ""},
         {"a slot keyword at the very end", "MALE", plat::E_FAIL, {}, ""},
+        {"names and values cut to 63", "MALE ( HAIR ( " + std::string(70, 'h') + " ) ITEMLIST " + std::string(70, 'i') + " )",
+         0, {std::string(63, 'h')}, std::string(63, 'i')},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
