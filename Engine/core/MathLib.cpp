@@ -100,12 +100,14 @@ void InitMathTables() {
         const uint32_t add = i < 128 ? 0x1F800000u : 0x20000000u;
         SqrtTable[i] = (FloatBits(std::sqrt(f)) & 0x7FFFFFu) + add;
     }
+    // The floating-point unit works these out at extended precision and rounds once, into the table: in
+    // double, the product i x 0.024543693f is exact and the reciprocal root is rounded only at the end.
     for (uint32_t i = 0; i < 256; ++i) {
-        const float f = BucketValue(i);
-        RsqrtTable[i] = (FloatBits(1.0f / std::sqrt(f)) & 0x7FFFFFu) + 0x1F800000u;
+        const double f = BucketValue(i);
+        RsqrtTable[i] = (FloatBits(static_cast<float>(1.0 / std::sqrt(f))) & 0x7FFFFFu) + 0x1F800000u;
     }
     for (int i = 0; i < 256; ++i)
-        SinTable[i] = static_cast<float>(std::sin(static_cast<double>(static_cast<float>(i) * 0.024543693f)));
+        SinTable[i] = static_cast<float>(std::sin(static_cast<double>(i) * static_cast<double>(0.024543693f)));
     g_tablesFilled = true;
     if (HasSSE())
         MatrixMultiplyRoutine = MatrixMultiplySSE;
