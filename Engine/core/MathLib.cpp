@@ -130,7 +130,9 @@ float Cos(float angle) {
 }
 
 int32_t RoundToInt(float x) {
-    const float twice = 2.0f * x + 0.5f;
+    // 2x + 0.5 must reach the rounding unrounded, as it does in the floating-point unit's registers: in
+    // float, 0.49999997 would become 1.5 and round up. In double the sum is exact for every x that matters.
+    const double twice = 2.0 * static_cast<double>(x) + 0.5;
     return static_cast<int32_t>(std::lrint(twice)) >> 1;
 }
 

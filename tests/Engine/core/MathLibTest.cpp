@@ -169,6 +169,7 @@ TEST(RoundToInt, RoundsHalvesAsTheDefaultModeDoes) {
     const Case cases[] = {
         {"2.5 up", 2.5f, 3}, {"-2.5 up", -2.5f, -2}, {"-0.4", -0.4f, 0}, {"0.5", 0.5f, 1},
         {"1.49", 1.49f, 1}, {"-1.6", -1.6f, -2}, {"large", 1000000.0f, 1000000},
+        {"just below a half", 0.49999997f, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
