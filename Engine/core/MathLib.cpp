@@ -45,6 +45,8 @@ struct MathTablesAtStartup {
 
 int32_t HasSSE() {
 #if defined(__x86_64__) || defined(__i386__)
+    // Called from a static initialiser too, which may run before the compiler's own detection has.
+    __builtin_cpu_init();
     return __builtin_cpu_supports("sse") ? 1 : 0;
 #else
     return 0;
