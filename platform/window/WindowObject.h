@@ -24,6 +24,8 @@ struct WindowObject {
 namespace detail {
 
 bool EnsureVideo();                          // SDL's video part, started once for the process
+// From now on message boxes appear as dialogs where a display can show them (MessageBoxDialog.cpp).
+void InstallMessageBoxDialog();
 WindowObject* LiveWindow(HWND window);       // null unless the handle names a window of this process
 WindowObject* WindowFromSdlId(uint32_t id);
 HWND AnyWindow();                            // the first live window, for events SDL gives no window
