@@ -36,6 +36,9 @@ void DeactivateFromSystem();
 
 // Message queue.
 void QueueInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// A WM_IME_COMPOSITION that carries the strings of its moment: the composition text and cursor, or the
+// result; they become what ImmGetCompositionStringW reads when the message is taken from the queue.
+void QueueComposition(HWND window, WPARAM wParam, LPARAM changed, const std::u16string& text, int cursor);
 // Gives text to the newest queued input message when it is a key-down of that window without text yet,
 // so that TranslateMessage types it; false when there is none.
 bool AttachTextToKeyDown(HWND window, const std::u16string& text);
@@ -66,6 +69,7 @@ void ForgetWindowInput(HWND window);
 
 // Composition (TextInput.cpp).
 void OnTextEditing(HWND window, const char* text, int cursor);
+void NoteCompositionRetrieved(LPARAM changed, const std::u16string& text, int cursor);
 bool OnCommittedText(HWND window, const std::u16string& text);   // true when it ended a composition
 void EndOpenComposition();
 
