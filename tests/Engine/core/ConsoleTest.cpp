@@ -2,7 +2,7 @@
 
 #include "Engine/core/FileLocator.h"
 
-#include "WorkFolder.h"
+#include "tests/support/TempFolder.h"
 #include "platform/core/Clock.h"
 #include "tools/datagen/DefinitionListWriters.h"
 

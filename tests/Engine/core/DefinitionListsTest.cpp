@@ -2,7 +2,7 @@
 #include "Engine/core/FileLocator.h"
 #include "Engine/core/IdNameList.h"
 #include "Engine/core/PCTypeList.h"
-#include "WorkFolder.h"
+#include "tests/support/TempFolder.h"
 #include "platform/core/DebugOutput.h"
 #include "tools/datagen/DefinitionListWriters.h"
 

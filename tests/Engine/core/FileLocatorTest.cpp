@@ -1,6 +1,6 @@
 #include "Engine/core/FileLocator.h"
 
-#include "WorkFolder.h"
+#include "tests/support/TempFolder.h"
 #include "platform/core/DebugOutput.h"
 #include "tools/datagen/FileIndexWriter.h"
 

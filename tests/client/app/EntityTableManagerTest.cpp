@@ -2,7 +2,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/DebugOutput.h"
 #include "tools/datagen/LocalizedTableWriter.h"
-#include "WorkingFolder.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -64,7 +64,7 @@ TEST(EntityTables, StringTableServesTheChosenLanguage) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        WorkingFolder folder;
+        WorkFolder folder;
         folder.Write("string.bin", datagen::TextTableFileBytes(Strings(c.languages)));
         auto tables = std::make_unique<CMVL_EntityTableManager>();
         tables->SetFileLocator(&PlainLocator());
@@ -74,7 +74,7 @@ TEST(EntityTables, StringTableServesTheChosenLanguage) {
 }
 
 TEST(EntityTables, StringLookups) {
-    WorkingFolder folder;
+    WorkFolder folder;
     folder.Write("string.bin", datagen::TextTableFileBytes(Strings({0})));
     auto tables = std::make_unique<CMVL_EntityTableManager>();
     tables->SetFileLocator(&PlainLocator());
@@ -101,7 +101,7 @@ TEST(EntityTables, StringLookups) {
 }
 
 TEST(EntityTables, TipTable) {
-    WorkingFolder folder;
+    WorkFolder folder;
     datagen::TextTableFile tips = Strings({0});
     tips.format = datagen::kTipTableFormat;
     folder.Write("tip.bin", datagen::TextTableFileBytes(tips));
@@ -123,7 +123,7 @@ TEST(EntityTables, ItemTableVersions) {
     const Case cases[] = {{1, 0, false}, {2, 0, true}, {3, 0x23, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.version);
-        WorkingFolder folder;
+        WorkFolder folder;
         folder.Write("map.bin", datagen::ItemTableFileBytes(Items(c.version)));
         auto tables = std::make_unique<CMVL_EntityTableManager>();
         tables->SetFileLocator(&PlainLocator());
@@ -155,7 +155,7 @@ TEST(EntityTables, ItemTableVersions) {
 }
 
 TEST(EntityTables, ItemLookupsThatFindNothing) {
-    WorkingFolder folder;
+    WorkFolder folder;
     folder.Write("map.bin", datagen::ItemTableFileBytes(Items(3)));
     auto tables = std::make_unique<CMVL_EntityTableManager>();
     tables->SetFileLocator(&PlainLocator());
@@ -181,7 +181,7 @@ TEST(EntityTables, ItemColourComesFromTheLowNibbleOfValueThree) {
     };
     for (auto [value3, colour] : cases) {
         SCOPED_TRACE(value3);
-        WorkingFolder folder;
+        WorkFolder folder;
         datagen::ItemTableFile file = Items(3);
         file.entries[0].value3 = value3;
         folder.Write("map.bin", datagen::ItemTableFileBytes(file));
@@ -193,7 +193,7 @@ TEST(EntityTables, ItemColourComesFromTheLowNibbleOfValueThree) {
 }
 
 TEST(EntityTables, ItemTextsComeFromTheCacheOnceRead) {
-    WorkingFolder folder;
+    WorkFolder folder;
     folder.Write("map.bin", datagen::ItemTableFileBytes(Items(3)));
     auto tables = std::make_unique<CMVL_EntityTableManager>();
     tables->SetFileLocator(&PlainLocator());
@@ -220,7 +220,7 @@ TEST(EntityTables, ItemTextsComeFromTheCacheOnceRead) {
 }
 
 TEST(EntityTables, SetItemRecords) {
-    WorkingFolder folder;
+    WorkFolder folder;
     folder.Write("setitem.bin", datagen::SetItemTableFileBytes(SetItems()));
     auto tables = std::make_unique<CMVL_EntityTableManager>();
     tables->SetFileLocator(&PlainLocator());
@@ -268,7 +268,7 @@ TEST(EntityTables, BadTablesAreRefusedWithTheirMessage) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        WorkingFolder folder;
+        WorkFolder folder;
         folder.Write(c.file, c.bytes);
         auto tables = std::make_unique<CMVL_EntityTableManager>();
         tables->SetFileLocator(&PlainLocator());
@@ -293,7 +293,7 @@ TEST(EntityTables, TruncatedTablesAreRefusedWhole) {
         {"map.bin", datagen::ItemTableFileBytes(Items(1))},
         {"setitem.bin", datagen::SetItemTableFileBytes(SetItems())},
     };
-    WorkingFolder folder;
+    WorkFolder folder;
     for (const auto& c : cases) {
         for (size_t size = 0; size < c.bytes.size(); ++size) {
             SCOPED_TRACE(std::string(c.file) + " cut at " + std::to_string(size));
@@ -315,7 +315,7 @@ TEST(EntityTables, TruncatedTablesAreRefusedWhole) {
 }
 
 TEST(EntityTables, TablesAreFoundInTheLocatorsSearchFoldersAndReadFromThere) {
-    WorkingFolder folder;
+    WorkFolder folder;
     datagen::TextTableFile tips = Strings({0});
     tips.format = datagen::kTipTableFormat;
     folder.Write("Data/Text/String.BIN", datagen::TextTableFileBytes(Strings({0})));
@@ -363,7 +363,7 @@ public:
 } // namespace
 
 TEST(EntityTables, ATableWhoseFileCannotBeKeptOpenIsNotIndexed) {
-    WorkingFolder folder;
+    WorkFolder folder;
     datagen::TextTableFile tips = Strings({0});
     tips.format = datagen::kTipTableFormat;
     folder.Write("string.bin", datagen::TextTableFileBytes(Strings({0})));
@@ -390,7 +390,7 @@ TEST(EntityTables, ATableWhoseFileCannotBeKeptOpenIsNotIndexed) {
 }
 
 TEST(EntityTables, MissingFilesLeaveTablesUnloadedSilently) {
-    WorkingFolder folder;
+    WorkFolder folder;
     plat::DebugOutputCapture debug;
     auto tables = std::make_unique<CMVL_EntityTableManager>();
     tables->SetFileLocator(&PlainLocator());
@@ -404,7 +404,7 @@ TEST(EntityTables, MissingFilesLeaveTablesUnloadedSilently) {
 }
 
 TEST(EntityTables, TheTextCacheReplacesTheWayLeastRecentlyLookedUp) {
-    WorkingFolder folder;
+    WorkFolder folder;
     datagen::ItemTableFile file;
     file.languages = {0};
     for (uint32_t k = 0; k < 17; ++k)
