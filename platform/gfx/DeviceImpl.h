@@ -2,7 +2,7 @@
 #include "platform/gfx/D3D9.h"
 #include "platform/gfx/FixedFunction.h"
 #include "platform/gfx/GlFunctions.h"
-#include <SDL2/SDL.h>
+#include <SDL.h>
 #include <array>
 #include <memory>
 #include <unordered_set>
