@@ -410,7 +410,7 @@ HRESULT IDirect3DDevice9::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMAT
     switch (state) {
     case D3DTS_VIEW: d.view = *matrix; d.Touch(UniformGroup::Transforms); d.Touch(UniformGroup::Lights); return D3D_OK;
     case D3DTS_PROJECTION: d.proj = *matrix; d.Touch(UniformGroup::Transforms); return D3D_OK;
-    case D3DTS_WORLD: d.world = *matrix; d.Touch(UniformGroup::Transforms); return D3D_OK;
+    case D3DTS_WORLD: d.world = *matrix; d.Touch(UniformGroup::World); return D3D_OK;
     default:
         if (state >= D3DTS_TEXTURE0 && state <= D3DTS_TEXTURE7) {
             d.texMatrix[state - D3DTS_TEXTURE0] = *matrix;

@@ -318,8 +318,8 @@ void DeviceImpl::UploadUniforms(FixedFunctionProgram& p) {
         return true;
     };
     const bool first = !p.everUploaded;
+    if (stale(UniformGroup::World) || first) GLF(UniformMatrix4fv)(p.world, 1, GL_FALSE, &world.m[0][0]);
     if (stale(UniformGroup::Transforms) || first) {
-        GLF(UniformMatrix4fv)(p.world, 1, GL_FALSE, &world.m[0][0]);
         GLF(UniformMatrix4fv)(p.view, 1, GL_FALSE, &view.m[0][0]);
         GLF(UniformMatrix4fv)(p.proj, 1, GL_FALSE, &proj.m[0][0]);
         const float vp[4] = {static_cast<float>(viewport.X), static_cast<float>(viewport.Y),
