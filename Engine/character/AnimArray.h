@@ -1,4 +1,5 @@
 #pragma once
+#include "Engine/character/AnimChannel.h"
 #include "Engine/core/MathLib.h"
 
 #include <cstddef>
@@ -8,14 +9,40 @@
 
 // The per-bone arrays of an animation set or path set, one element per animation: position and scale
 // tracks, rotation tracks and weights. Each element owns its keys; copying an element copies its keys.
+//
+// A track holds one key per frame of its animation. Sampling reads the channel's frame and fraction: past
+// the animation's last frame it holds the last key; with a fraction of at least 0.00001 it blends
+// towards the next key unless the frame is the track's last key; otherwise it takes the frame's own key.
+// Keys are read only inside the track: an index before the first key reads the first, one past the last
+// reads the last.
+// The cross-fade samplers take a bone's tracks indexed by animation, sample channel a's animation at a's
+// position and channel b's at b's, and blend them by a's weight (0 gives a's sample, 1 b's).
+
+template <class T>
+class CZPH_Array;
 
 struct CZPH_Vec3Track {
     Vector3 constant{0.0f, 0.0f, 0.0f};                  // the value when there are no keys
     std::vector<Vector3> keys;
+
+    // animation is the channel's index into its records; the channel must hold them.
+    Vector3 Sample(int32_t animation, const CZPH_AnimChannel& channel) const;
+    // out = sample a + weight of a x (sample b - sample a).
+    static Vector3& Blend(const CZPH_Array<CZPH_Vec3Track>& tracks, const CZPH_AnimChannel& a,
+                          const CZPH_AnimChannel& b, Vector3& out);
 };
 
 struct CZPH_QuatTrack {
     std::vector<Quaternion> keys;
+
+    // Spherical interpolation between keys; a track without keys gives the identity rotation.
+    Quaternion Sample(int32_t animation, const CZPH_AnimChannel& channel) const;
+    // out = QuaternionSlerp(sample a, sample b, weight of a), not normalised.
+    static Quaternion& Blend(const CZPH_Array<CZPH_QuatTrack>& tracks, const CZPH_AnimChannel& a,
+                             const CZPH_AnimChannel& b, Quaternion& out);
+    // The rotation matrix of Blend's quaternion.
+    static Matrix4& BlendToMatrix(const CZPH_Array<CZPH_QuatTrack>& tracks, const CZPH_AnimChannel& a,
+                                  const CZPH_AnimChannel& b, Matrix4& out);
 };
 
 template <class T>

@@ -1,5 +1,6 @@
 #pragma once
 #include "Engine/core/IntrusiveList.h"
+#include "client/app/TextSources.h"
 #include "platform/core/Handle.h"
 
 #include <cstdint>
@@ -12,12 +13,12 @@
 // read whole once to index its entries by id with the file offsets of the chosen language's texts; the
 // file stays open and a text is read from it only when asked for. Item names and descriptions pass
 // through a small cache of recently read texts. Game functions return 1 or 0.
-class CMVL_EntityTableManager {
+class CMVL_EntityTableManager : public CMVL_TextSource {
 public:
     static constexpr uint32_t kCachedTextChars = 256;
 
     CMVL_EntityTableManager();
-    virtual ~CMVL_EntityTableManager();
+    ~CMVL_EntityTableManager() override;
     CMVL_EntityTableManager(const CMVL_EntityTableManager&) = delete;
     CMVL_EntityTableManager& operator=(const CMVL_EntityTableManager&) = delete;
 
@@ -30,13 +31,13 @@ public:
 
     // length: in, the capacity of out in UTF-16 units; out, the units read. 1 when a text was read and is
     // not empty; an id not in the table gives 0 and leaves the length as it was.
-    int32_t GetString(uint32_t id, char16_t* out, uint32_t* length);
+    int32_t GetString(uint32_t id, char16_t* out, uint32_t* length) override;
     // The whole text of a string id, empty when there is none.
     std::u16string GetString(uint32_t id);
-    int32_t GetTipString(uint32_t id, char16_t* out, uint32_t* length);
+    int32_t GetTipString(uint32_t id, char16_t* out, uint32_t* length) override;
     uint32_t GetLargestTipId() const { return m_largestTipId; }
 
-    int32_t GetItemName(uint32_t id, uint32_t type, char16_t* out, uint32_t* length);
+    int32_t GetItemName(uint32_t id, uint32_t type, char16_t* out, uint32_t* length) override;
     int32_t GetItemDescription(uint32_t id, uint32_t type, char16_t* out, uint32_t* length);
     // length in UTF-16 units: the capacity is twice that in bytes; the result is the bytes read over 2.
     int32_t GetItemExtData(uint32_t id, uint32_t type, void* out, uint32_t* length);

@@ -98,10 +98,12 @@ bool CMVL_TextTable::Fetch(uint32_t id, Text& text, char16_t* dest, uint32_t des
         }
         found = m_table ? m_table->GetString(id, text.units.data(), &length) : 0;
     }
-    if (!found || length == 0) {
-        m_errorCode = found ? kErrEmptyText : kErrMissingText;
+    // An absent id leaves the length as it was; a present but empty text sets it to 0.
+    const bool empty = length == 0;
+    if (!found || empty) {
+        m_errorCode = empty ? kErrEmptyText : kErrMissingText;
         if (m_debugLevel < 2) {
-            result = found ? 0 : -1;
+            result = empty ? 0 : -1;
         } else {
             char missing[24];
             std::snprintf(missing, sizeof missing, "ERR_STR_%u", id);

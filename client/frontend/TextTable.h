@@ -1,5 +1,5 @@
 #pragma once
-#include "client/frontend/TextSources.h"
+#include "client/app/TextSources.h"
 
 #include <array>
 #include <cstdint>

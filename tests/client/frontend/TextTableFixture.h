@@ -1,7 +1,9 @@
 #pragma once
-#include "client/frontend/TextSources.h"
+#include "client/app/MVL_EntityTableManager.h"
+#include "client/app/TextSources.h"
+#include "platform/core/Files.h"
 
-#include "platform/core/ByteIO.h"
+#include <filesystem>
 
 #include <algorithm>
 #include <array>
@@ -9,36 +11,35 @@
 #include <string>
 #include <vector>
 
-// A minimal reader of the string and tip table files that tools/datagen writes (first language only), and
-// the item names and game-data names the formatter asks for, built by code.
+// The string and tip tables come from files that tools/datagen writes, read by the client's own table
+// manager; this wrapper counts the reads (to see the text cache work) and adds item names built by code.
 class FixtureTables : public CMVL_TextSource {
 public:
-    bool Load(const std::vector<uint8_t>& file) {
-        plat::ByteReader r(file.data(), file.size());
-        const uint32_t format = r.U32();
-        r.U32();
-        const uint32_t languages = r.U32();
-        if (!r.Ok() || languages == 0 || !r.Skip(size_t{4} * languages)) return false;
-        auto& table = format == 7620 ? tips : strings;
-        const uint32_t count = r.U32();
-        for (uint32_t e = 0; e < count && r.Ok(); ++e) {
-            const uint32_t id = r.U32();
-            for (uint32_t l = 0; l < languages && r.Ok(); ++l) {
-                std::u16string text(r.U16(), u'\0');
-                for (char16_t& c : text) c = r.U16();
-                if (l == 0 && r.Ok()) table.emplace(id, text);
-            }
-        }
-        return r.Ok();
+    ~FixtureTables() override {
+        std::error_code ec;
+        if (!m_folder.empty()) std::filesystem::remove_all(m_folder, ec);
+    }
+
+    bool Load(const std::vector<uint8_t>& strings, const std::vector<uint8_t>& tips) {
+        char name[] = "/tmp/mvl-texttable-XXXXXX";
+        if (!mkdtemp(name)) return false;
+        m_folder = name;
+        const std::string stringPath = m_folder + "/string.bin";
+        const std::string tipPath = m_folder + "/tip.bin";
+        if (!plat::WriteFileReplacing(stringPath.c_str(), strings) || !plat::WriteFileReplacing(tipPath.c_str(), tips))
+            return false;
+        m_manager.LoadTable(stringPath.c_str(), 0);
+        m_manager.LoadTOTD(tipPath.c_str(), 0);
+        return true;
     }
 
     int32_t GetString(uint32_t id, char16_t* out, uint32_t* length) override {
         ++stringReads[id];
-        return Copy(strings, id, out, length);
+        return m_manager.GetString(id, out, length);
     }
     int32_t GetTipString(uint32_t id, char16_t* out, uint32_t* length) override {
         ++tipReads;
-        return Copy(tips, id, out, length);
+        return m_manager.GetTipString(id, out, length);
     }
     int32_t GetItemName(uint32_t id, uint32_t type, char16_t* out, uint32_t* length) override {
         auto it = items.find({id, type});
@@ -48,19 +49,13 @@ public:
         return 1;
     }
 
-    std::map<uint32_t, std::u16string> strings, tips;
     std::map<std::pair<uint32_t, uint32_t>, std::u16string> items;
     std::map<uint32_t, int> stringReads;
     int tipReads = 0;
 
 private:
-    static int32_t Copy(const std::map<uint32_t, std::u16string>& table, uint32_t id, char16_t* out, uint32_t* length) {
-        auto it = table.find(id);
-        if (it == table.end()) return 0;
-        *length = static_cast<uint32_t>(std::min<size_t>(it->second.size(), *length));
-        std::copy_n(it->second.begin(), *length, out);
-        return 1;
-    }
+    std::string m_folder;
+    CMVL_EntityTableManager m_manager;
 };
 
 class FixtureNames : public CMVL_NameSource {

@@ -2,7 +2,7 @@
 
 #include "TextTableFixture.h"
 #include "platform/core/Clock.h"
-#include "tools/datagen/StringTableWriter.h"
+#include "tools/datagen/LocalizedTableWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +15,8 @@ namespace {
 const std::u16string kLong300(300, u'x');
 
 // The string table of these tests, in English and a second language the formatter never sees.
-std::vector<datagen::StringTableEntry> Entries() {
-    std::vector<datagen::StringTableEntry> e = {
+std::vector<datagen::TextTableEntry> Entries() {
+    std::vector<datagen::TextTableEntry> e = {
         {1, {u"Hello there", u"Hallo"}},
         {2, {u"", u""}},
         {3, {kLong300, u""}},
@@ -55,8 +55,8 @@ std::vector<datagen::StringTableEntry> Entries() {
 class TextTableTest : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(tables.Load(datagen::WriteStringTable(datagen::kStringTableFormat, {0, 2}, Entries())));
-        ASSERT_TRUE(tables.Load(datagen::WriteStringTable(datagen::kTipTableFormat, {0}, {{7, {u"Drink potions"}}})));
+        ASSERT_TRUE(tables.Load(datagen::TextTableFileBytes({datagen::kStringTableFormat, {0, 2}, Entries()}),
+                                datagen::TextTableFileBytes({datagen::kTipTableFormat, {0}, {{7, {u"Drink potions"}}}})));
         tables.items[{301, 3}] = u"Fireball";
         tables.items[{302, 2}] = u"Stone Skin";
         tables.items[{303, 1}] = u"Defensive";

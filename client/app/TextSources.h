@@ -2,13 +2,14 @@
 #include <cstdint>
 #include <string_view>
 
-// What the text table reads from the localized tables. The table manager of the client data implements it;
-// tests give it a small table of their own.
+// What the text table reads from the localized tables: CMVL_EntityTableManager implements it, tests give it a
+// small table of their own.
 class CMVL_TextSource {
 public:
     virtual ~CMVL_TextSource() = default;
     // Copies the text of the id: *length is the capacity in UTF-16 units on the way in and the units copied
-    // on the way out. 0 when the id is absent; non-zero with length 0 for a present but empty text.
+    // on the way out. 1 when a text was read and is not empty; 0 otherwise, with the length left as it was
+    // when the id is absent and 0 when its text is empty.
     virtual int32_t GetString(uint32_t id, char16_t* out, uint32_t* length) = 0;
     // The same for the tip-of-the-day table.
     virtual int32_t GetTipString(uint32_t id, char16_t* out, uint32_t* length) = 0;

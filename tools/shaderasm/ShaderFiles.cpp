@@ -1,0 +1,32 @@
+#include "tools/shaderasm/ShaderFiles.h"
+#include "platform/core/ByteIO.h"
+#include "platform/core/Files.h"
+#include "tools/shaderasm/OwnShaders.h"
+#include "tools/shaderasm/ShaderAssembler.h"
+
+namespace shaderasm {
+
+std::vector<uint8_t> ShaderFileBytes(const std::vector<uint32_t>& tokens) {
+    plat::ByteWriter w;
+    for (uint32_t t : tokens) w.U32(t);
+    return w.Data();
+}
+
+bool WriteOwnShaderFiles(const std::string& folder, std::string* error) {
+    for (const ShaderSource& source : OwnShaderSources()) {
+        std::vector<uint32_t> tokens;
+        std::string why;
+        if (!Assemble(source.text, &tokens, &why)) {
+            if (error) *error = source.fileName + ": " + why;
+            return false;
+        }
+        const std::string path = folder.empty() ? source.fileName : folder + "/" + source.fileName;
+        if (!plat::WriteFileReplacing(path.c_str(), ShaderFileBytes(tokens))) {
+            if (error) *error = path + ": cannot be written";
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace shaderasm
