@@ -64,15 +64,16 @@ GLint AddressOf(DWORD a) {
     }
 }
 
-UINT VertexCount(D3DPRIMITIVETYPE type, UINT primitives, GLenum* mode) {
+// False for a type the device does not draw (GL_POINTS is 0, so the mode itself cannot say).
+bool VertexCount(D3DPRIMITIVETYPE type, UINT primitives, GLenum* mode, UINT* count) {
     switch (type) {
-    case D3DPT_POINTLIST: *mode = GL_POINTS; return primitives;
-    case D3DPT_LINELIST: *mode = GL_LINES; return primitives * 2;
-    case D3DPT_LINESTRIP: *mode = GL_LINE_STRIP; return primitives + 1;
-    case D3DPT_TRIANGLELIST: *mode = GL_TRIANGLES; return primitives * 3;
-    case D3DPT_TRIANGLESTRIP: *mode = GL_TRIANGLE_STRIP; return primitives + 2;
-    case D3DPT_TRIANGLEFAN: *mode = GL_TRIANGLE_FAN; return primitives + 2;
-    default: *mode = 0; return 0;
+    case D3DPT_POINTLIST: *mode = GL_POINTS; *count = primitives; return true;
+    case D3DPT_LINELIST: *mode = GL_LINES; *count = primitives * 2; return true;
+    case D3DPT_LINESTRIP: *mode = GL_LINE_STRIP; *count = primitives + 1; return true;
+    case D3DPT_TRIANGLELIST: *mode = GL_TRIANGLES; *count = primitives * 3; return true;
+    case D3DPT_TRIANGLESTRIP: *mode = GL_TRIANGLE_STRIP; *count = primitives + 2; return true;
+    case D3DPT_TRIANGLEFAN: *mode = GL_TRIANGLE_FAN; *count = primitives + 2; return true;
+    default: return false;
     }
 }
 
@@ -402,9 +403,10 @@ HRESULT DeviceImpl::Draw(D3DPRIMITIVETYPE type, UINT primitives, bool indexed, i
     if (loss != Loss::None) return D3D_OK;
     const VertexLayout layout = DecodeFvf(fvf);
     GLenum mode = 0;
-    const UINT count = VertexCount(type, primitives, &mode);
-    if (!layout.valid || !stream || mode == 0 || (indexed && !indices)) return D3DERR_INVALIDCALL;
-    if (count == 0) return D3D_OK;
+    UINT count = 0;
+    if (!layout.valid || !stream || !VertexCount(type, primitives, &mode, &count) || (indexed && !indices))
+        return D3DERR_INVALIDCALL;
+    if (primitives == 0) return D3D_OK;
     const size_t stride = streamStride ? streamStride : layout.stride;
     const size_t size = stream->Store()->data.size();
     if (!indexed && streamOffset + (static_cast<size_t>(first) + count) * stride > size) return D3DERR_INVALIDCALL;
