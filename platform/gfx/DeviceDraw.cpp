@@ -132,6 +132,7 @@ FixedFunctionKey DeviceImpl::BuildKey(const VertexLayout& layout) const {
         k.alphaFunc = static_cast<uint8_t>(rs[D3DRS_ALPHAFUNC] <= 8 ? rs[D3DRS_ALPHAFUNC] : D3DCMP_ALWAYS);
     }
     k.clipMask = layout.rhw ? 0 : static_cast<uint8_t>(rs[D3DRS_CLIPPLANEENABLE] & 0x3F);
+    k.flatShade = rs[D3DRS_SHADEMODE] == D3DSHADE_FLAT;
     uint32_t s = 0;
     for (; s < kMaxTextureStages; ++s) {
         const DWORD* t = tss[s];

@@ -45,6 +45,7 @@ struct FixedFunctionKey {
     uint8_t fogMode, rangeFog;
     uint8_t alphaTest, alphaFunc;
     uint8_t clipMask;
+    uint8_t flatShade;
     uint8_t stageCount;
     StageKey stages[kMaxTextureStages];
     bool operator==(const FixedFunctionKey& o) const;

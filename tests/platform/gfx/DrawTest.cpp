@@ -191,3 +191,45 @@ TEST_F(DrawTest, StencilAndDepthBias) {
     DrawQuad(0xFF0000FF);
     EXPECT_EQ(Pixel(5, 5) & 0xFFFFFF, 0x0000FFu);
 }
+
+TEST_F(DrawTest, FlatShadingTakesTheFirstVertexColour) {
+    const float lo = -0.5f, hi = kSize - 0.5f;
+    const TlVertex v[3] = {{lo, lo, 0.5f, 1, 0xFFFF0000, 0, 0, 0}, {hi * 2, lo, 0.5f, 1, 0xFF00FF00, 0, 0, 0},
+                           {lo, hi * 2, 0.5f, 1, 0xFF0000FF, 0, 0, 0}};
+    m_dev->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_FLAT);
+    DrawVertices(v, sizeof(v), sizeof(TlVertex), kTlFvf, D3DPT_TRIANGLELIST, 1);
+    EXPECT_EQ(Pixel(20, 5) & 0xFFFFFF, 0xFF0000u);
+    m_dev->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_GOURAUD);
+    DrawVertices(v, sizeof(v), sizeof(TlVertex), kTlFvf, D3DPT_TRIANGLELIST, 1);
+    EXPECT_NE(Pixel(20, 5) & 0xFFFFFF, 0xFF0000u);
+}
+
+struct FvfCase { const char* what; DWORD fvf; uint32_t stride; };
+
+TEST_F(DrawTest, EveryVertexFormatOfTheClientDraws) {
+    const FvfCase cases[] = {
+        {"0x144 screen colour tex1", 0x144, 28}, {"0x152 normal colour tex1", 0x152, 36},
+        {"0x212 normal tex2", 0x212, 40},        {"0x244 screen colour tex2", 0x244, 36},
+        {"0x252 normal colour tex2", 0x252, 44}, {"0x444 screen colour tex4", 0x444, 52},
+        {"0x40242 colour tex2, second of 3", 0x40242, 36}, {"0x402D2 normal colours tex2, second of 3", 0x402D2, 52},
+    };
+    for (const FvfCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(m_dev->SetFVF(c.fvf), D3D_OK);
+        // Three vertices with the position first and the diffuse colour where the format puts it.
+        std::vector<uint8_t> data(3 * c.stride, 0);
+        const bool rhw = (c.fvf & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW;
+        const float pos[3][4] = {{-0.5f, -0.5f, 0.5f, 1}, {70, -0.5f, 0.5f, 1}, {-0.5f, 70, 0.5f, 1}};
+        const float world[3][3] = {{-1, 1, 0.5f}, {3, 1, 0.5f}, {-1, -3, 0.5f}};
+        const uint32_t colourOffset = (rhw ? 16 : 12) + ((c.fvf & D3DFVF_NORMAL) ? 12 : 0);
+        for (int i = 0; i < 3; ++i) {
+            std::memcpy(&data[i * c.stride], rhw ? pos[i] : world[i], rhw ? 16 : 12);
+            const uint32_t green = 0xFF00FF00;
+            if (c.fvf & D3DFVF_DIFFUSE) std::memcpy(&data[i * c.stride + colourOffset], &green, 4);
+        }
+        m_dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+        DrawVertices(data.data(), data.size(), c.stride, c.fvf, D3DPT_TRIANGLELIST, 1);
+        EXPECT_EQ(Pixel(5, 5) & 0xFFFFFF, (c.fvf & D3DFVF_DIFFUSE) ? 0x00FF00u : 0xFFFFFFu);
+    }
+    EXPECT_EQ(m_dev->SetFVF(D3DFVF_XYZB2), D3DERR_INVALIDCALL);
+}
