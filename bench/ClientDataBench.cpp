@@ -14,6 +14,12 @@
 
 namespace {
 
+// The tables are found through a file locator with no index or search folders: by the name as given.
+CZPH_FileLocator& PlainLocator() {
+    static CZPH_FileLocator locator;
+    return locator;
+}
+
 void FindSameCharacter(benchmark::State& state) {
     auto data = std::make_unique<CMVL_Data>();
     for (uint32_t id = 1; id <= 200; ++id) data->CreateCharacter(id);
@@ -60,6 +66,7 @@ std::string ItemTablePath() {
 
 void ItemNameFromCache(benchmark::State& state) {
     auto tables = std::make_unique<CMVL_EntityTableManager>();
+    tables->SetFileLocator(&PlainLocator());
     tables->LoadMap(ItemTablePath().c_str(), 0);
     char16_t out[256];
     for (auto _ : state) {
@@ -71,6 +78,7 @@ BENCHMARK(ItemNameFromCache);
 
 void ItemDescriptionFromFile(benchmark::State& state) {
     auto tables = std::make_unique<CMVL_EntityTableManager>();
+    tables->SetFileLocator(&PlainLocator());
     tables->LoadMap(ItemTablePath().c_str(), 0);
     char16_t out[256];
     uint32_t id = 0;

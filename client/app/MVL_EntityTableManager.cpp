@@ -92,14 +92,20 @@ template <class Node>
 bool CMVL_EntityTableManager::OpenTable(Table<Node>& table, const char* loader, const char* fileName,
                                         std::vector<uint8_t>& bytes) {
     table.Unload();
-    if (!fileName || !plat::ReadWholeFile(fileName, bytes)) return false;
-    table.file = plat::CreateFileA(fileName, plat::GENERIC_READ, plat::FILE_SHARE_READ, nullptr,
+    std::string path;
+    uint8_t* buffer = nullptr;
+    uint32_t size = 0;
+    if (!fileName || !m_locator || plat::FAILED(m_locator->LoadFileWithPath(fileName, path, buffer, size, 1)))
+        return false;
+    bytes.assign(buffer, buffer + size);
+    m_locator->ReleaseBuffer(buffer);
+    table.file = plat::CreateFileA(path.c_str(), plat::GENERIC_READ, plat::FILE_SHARE_READ, nullptr,
                                    plat::OPEN_EXISTING, plat::FILE_ATTRIBUTE_NORMAL, nullptr);
     if (table.file == plat::INVALID_HANDLE_VALUE) {
         Report(loader, "Unable to get file handle!");
         return false;
     }
-    table.path = plat::ResolvePath(fileName);
+    table.path = plat::ResolvePath(path.c_str());
     return true;
 }
 

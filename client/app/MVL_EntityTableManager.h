@@ -1,6 +1,7 @@
 #pragma once
 #include "Engine/core/IntrusiveList.h"
 #include "client/app/TextSources.h"
+#include "Engine/core/FileLocator.h"
 #include "platform/core/Handle.h"
 
 #include <cstdint>
@@ -21,6 +22,9 @@ public:
     ~CMVL_EntityTableManager() override;
     CMVL_EntityTableManager(const CMVL_EntityTableManager&) = delete;
     CMVL_EntityTableManager& operator=(const CMVL_EntityTableManager&) = delete;
+
+    // The engine's file locator, through which the tables are found; set before loading.
+    void SetFileLocator(CZPH_FileLocator* locator) { m_locator = locator; }
 
     // Loading, once at start-up; language is the "Language" setting. A file that is missing, cannot be
     // kept open or is not a well-formed table of its kind leaves that table unloaded.
@@ -112,4 +116,5 @@ private:
     uint32_t m_largestTipId = 0;
     Table<SetItemNode> m_setItems;
     std::unique_ptr<CacheWay[][16]> m_cache;     // 64 sets of 16 ways
+    CZPH_FileLocator* m_locator = nullptr;
 };

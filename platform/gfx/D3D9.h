@@ -12,6 +12,7 @@ namespace gfx {
 struct DeviceImpl;
 struct TextureStore;
 struct BufferStore;
+struct ShaderStore;
 } // namespace gfx
 
 class IUnknownObject {
@@ -111,6 +112,27 @@ private:
     gfx::BufferStore* m_store;
 };
 
+// A vertex or pixel shader program, translated to GLSL when the device made it.
+class IDirect3DVertexShader9 : public IUnknownObject {
+public:
+    explicit IDirect3DVertexShader9(gfx::ShaderStore* store) : m_store(store) {}
+    gfx::ShaderStore* Store() const { return m_store; }
+
+private:
+    ~IDirect3DVertexShader9() override;
+    gfx::ShaderStore* m_store;
+};
+
+class IDirect3DPixelShader9 : public IUnknownObject {
+public:
+    explicit IDirect3DPixelShader9(gfx::ShaderStore* store) : m_store(store) {}
+    gfx::ShaderStore* Store() const { return m_store; }
+
+private:
+    ~IDirect3DPixelShader9() override;
+    gfx::ShaderStore* m_store;
+};
+
 class IDirect3DDevice9 : public IUnknownObject {
 public:
     HRESULT TestCooperativeLevel();
@@ -181,6 +203,15 @@ public:
     HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount);
     HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, int32_t baseVertex, UINT minIndex, UINT vertexCount,
                                  UINT startIndex, UINT primitiveCount);
+
+    // Shader programs are token streams (version token, instructions, end token) of tokenCount tokens at
+    // most: a stream that is malformed, unsupported or of the other kind gives D3DERR_INVALIDCALL.
+    HRESULT CreateVertexShader(const DWORD* function, UINT tokenCount, IDirect3DVertexShader9** shader);
+    HRESULT CreatePixelShader(const DWORD* function, UINT tokenCount, IDirect3DPixelShader9** shader);
+    HRESULT SetVertexShader(IDirect3DVertexShader9* shader);   // null: the fixed-function vertex path
+    HRESULT SetPixelShader(IDirect3DPixelShader9* shader);     // null: the texture stages
+    HRESULT SetVertexShaderConstantF(UINT start, const float* data, UINT count);   // count four-float registers
+    HRESULT SetPixelShaderConstantF(UINT start, const float* data, UINT count);
 
     explicit IDirect3DDevice9(gfx::DeviceImpl* impl) : m_impl(impl) {}
     gfx::DeviceImpl* Impl() const { return m_impl; }

@@ -40,32 +40,30 @@ void main() {
 DeviceImpl* CurrentDevice() { return g_current; }
 void SetCurrentDevice(DeviceImpl* device) { g_current = device; }
 
-GLuint BuildProgram(const std::string& vertex, const std::string& fragment) {
-    auto compile = [](GLenum type, const std::string& text) -> GLuint {
-        const GLuint sh = GLF(CreateShader)(type);
-        const char* src = text.c_str();
-        GLF(ShaderSource)(sh, 1, &src, nullptr);
-        GLF(CompileShader)(sh);
-        GLint ok = 0;
-        GLF(GetShaderiv)(sh, GL_COMPILE_STATUS, &ok);
-        if (!ok) {
-            char log[2048] = {};
-            GLF(GetShaderInfoLog)(sh, sizeof(log) - 1, nullptr, log);
-            SDL_Log("plat::gfx shader compile failed: %s\n%s", log, text.c_str());
-            GLF(DeleteShader)(sh);
-            return 0;
-        }
-        return sh;
-    };
-    const GLuint vs = compile(GL_VERTEX_SHADER, vertex);
-    const GLuint fs = compile(GL_FRAGMENT_SHADER, fragment);
-    if (!vs || !fs) return 0;
+GLuint CompileShaderText(GLenum type, const std::string& text) {
+    const GLuint sh = GLF(CreateShader)(type);
+    const char* src = text.c_str();
+    GLF(ShaderSource)(sh, 1, &src, nullptr);
+    GLF(CompileShader)(sh);
+    GLint ok = 0;
+    GLF(GetShaderiv)(sh, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        GLF(GetShaderInfoLog)(sh, sizeof(log) - 1, nullptr, log);
+        SDL_Log("plat::gfx shader compile failed: %s\n%s", log, text.c_str());
+        GLF(DeleteShader)(sh);
+        return 0;
+    }
+    return sh;
+}
+
+GLuint LinkShaders(GLuint vs, GLuint fs) {
     const GLuint prog = GLF(CreateProgram)();
     GLF(AttachShader)(prog, vs);
     GLF(AttachShader)(prog, fs);
     GLF(LinkProgram)(prog);
-    GLF(DeleteShader)(vs);
-    GLF(DeleteShader)(fs);
+    GLF(DetachShader)(prog, vs);
+    GLF(DetachShader)(prog, fs);
     GLint ok = 0;
     GLF(GetProgramiv)(prog, GL_LINK_STATUS, &ok);
     if (!ok) {
@@ -75,6 +73,15 @@ GLuint BuildProgram(const std::string& vertex, const std::string& fragment) {
         GLF(DeleteProgram)(prog);
         return 0;
     }
+    return prog;
+}
+
+GLuint BuildProgram(const std::string& vertex, const std::string& fragment) {
+    const GLuint vs = CompileShaderText(GL_VERTEX_SHADER, vertex);
+    const GLuint fs = CompileShaderText(GL_FRAGMENT_SHADER, fragment);
+    const GLuint prog = vs && fs ? LinkShaders(vs, fs) : 0;
+    if (vs) GLF(DeleteShader)(vs);
+    if (fs) GLF(DeleteShader)(fs);
     return prog;
 }
 
@@ -163,6 +170,8 @@ void DeviceImpl::ReleaseSwapChain() {
 void DeviceImpl::SetDefaultStates() {
     auto drop = [](auto*& p) { if (p) { p->Release(); p = nullptr; } };
     for (auto& t : textures) drop(t);
+    drop(vertexShader);
+    drop(pixelShader);
     drop(stream);
     drop(indices);
     drop(renderTarget);
@@ -237,6 +246,12 @@ DeviceImpl::~DeviceImpl() {
     SetDefaultStates();
     ReleaseSwapChain();
     for (auto& [key, prog] : programs) GLF(DeleteProgram)(prog->program);
+    for (auto& [key, prog] : shaderPrograms) GLF(DeleteProgram)(prog->program);
+    for (ShaderStore* sh : liveShaders) {
+        GLF(DeleteShader)(sh->shader);
+        sh->shader = 0;
+        sh->dev = nullptr;
+    }
     for (auto& [key, fbo] : fbos) GLF(DeleteFramebuffers)(1, &fbo);
     for (TextureStore* t : liveTextures) {
         GLF(DeleteTextures)(1, &t->tex);

@@ -400,6 +400,38 @@ void DeviceImpl::UploadUniforms(FixedFunctionProgram& p) {
     p.everUploaded = true;
 }
 
+void DeviceImpl::FindUniforms(FixedFunctionProgram& p) {
+    const GLuint g = p.program;
+    auto loc = [&](const char* name) { return GLF(GetUniformLocation)(g, name); };
+    p.world = loc("uWorld"); p.view = loc("uView"); p.proj = loc("uProj");
+    p.viewport = loc("uViewport"); p.depthRange = loc("uDepthRange"); p.texMatrix = loc("uTexMatrix");
+    p.matDiffuse = loc("uMatDiffuse"); p.matAmbient = loc("uMatAmbient");
+    p.matSpecular = loc("uMatSpecular"); p.matEmissive = loc("uMatEmissive"); p.matPower = loc("uMatPower");
+    p.globalAmbient = loc("uGlobalAmbient"); p.lightDiffuse = loc("uLightDiffuse");
+    p.lightSpecular = loc("uLightSpecular"); p.lightAmbient = loc("uLightAmbient");
+    p.lightPosition = loc("uLightPosition"); p.lightDirection = loc("uLightDirection");
+    p.lightAttenuation = loc("uLightAttenuation"); p.fogColor = loc("uFogColor");
+    p.fogParams = loc("uFogParams"); p.factor = loc("uFactor"); p.stageConstant = loc("uStageConstant");
+    p.bumpMatrix = loc("uBumpMatrix"); p.bumpLuminance = loc("uBumpLuminance");
+    p.alphaRef = loc("uAlphaRef"); p.clipPlanes = loc("uClipPlanes");
+    UseProgram(g);
+    for (uint32_t s = 0; s < kMaxTextureStages; ++s) {
+        const std::string name = "uSampler" + std::to_string(s);
+        const GLint l = loc(name.c_str());
+        if (l >= 0) GLF(Uniform1i)(l, static_cast<GLint>(s));
+    }
+}
+
+FixedFunctionProgram* DeviceImpl::FixedProgramFor(const FixedFunctionKey& key) {
+    auto it = programs.find(key);
+    if (it != programs.end()) return it->second.get();
+    auto prog = std::make_unique<FixedFunctionProgram>();
+    prog->program = BuildProgram(VertexShaderText(key), FragmentShaderText(key));
+    if (!prog->program) return nullptr;
+    FindUniforms(*prog);
+    return programs.emplace(key, std::move(prog)).first->second.get();
+}
+
 HRESULT DeviceImpl::Draw(D3DPRIMITIVETYPE type, UINT primitives, bool indexed, int32_t baseVertex, UINT first) {
     if (loss != Loss::None) return D3D_OK;
     const VertexLayout layout = DecodeFvf(fvf);
@@ -416,35 +448,11 @@ HRESULT DeviceImpl::Draw(D3DPRIMITIVETYPE type, UINT primitives, bool indexed, i
     BindDrawTarget();
     ApplyViewport();
     ApplyRasterState();
-    const FixedFunctionKey key = BuildKey(layout);
-    auto it = programs.find(key);
-    if (it == programs.end()) {
-        auto prog = std::make_unique<FixedFunctionProgram>();
-        prog->program = BuildProgram(VertexShaderText(key), FragmentShaderText(key));
-        if (!prog->program) return D3DERR_DRIVERINTERNALERROR;
-        const GLuint g = prog->program;
-        auto loc = [&](const char* name) { return GLF(GetUniformLocation)(g, name); };
-        prog->world = loc("uWorld"); prog->view = loc("uView"); prog->proj = loc("uProj");
-        prog->viewport = loc("uViewport"); prog->depthRange = loc("uDepthRange"); prog->texMatrix = loc("uTexMatrix");
-        prog->matDiffuse = loc("uMatDiffuse"); prog->matAmbient = loc("uMatAmbient");
-        prog->matSpecular = loc("uMatSpecular"); prog->matEmissive = loc("uMatEmissive"); prog->matPower = loc("uMatPower");
-        prog->globalAmbient = loc("uGlobalAmbient"); prog->lightDiffuse = loc("uLightDiffuse");
-        prog->lightSpecular = loc("uLightSpecular"); prog->lightAmbient = loc("uLightAmbient");
-        prog->lightPosition = loc("uLightPosition"); prog->lightDirection = loc("uLightDirection");
-        prog->lightAttenuation = loc("uLightAttenuation"); prog->fogColor = loc("uFogColor");
-        prog->fogParams = loc("uFogParams"); prog->factor = loc("uFactor"); prog->stageConstant = loc("uStageConstant");
-        prog->bumpMatrix = loc("uBumpMatrix"); prog->bumpLuminance = loc("uBumpLuminance");
-        prog->alphaRef = loc("uAlphaRef"); prog->clipPlanes = loc("uClipPlanes");
-        UseProgram(g);
-        for (uint32_t s = 0; s < kMaxTextureStages; ++s) {
-            const std::string name = "uSampler" + std::to_string(s);
-            const GLint l = loc(name.c_str());
-            if (l >= 0) GLF(Uniform1i)(l, static_cast<GLint>(s));
-        }
-        it = programs.emplace(key, std::move(prog)).first;
-    }
-    UseProgram(it->second->program);
-    UploadUniforms(*it->second);
+    FixedFunctionKey key = BuildKey(layout);
+    FixedFunctionProgram* program = vertexShader || pixelShader ? ShaderProgramFor(&key) : FixedProgramFor(key);
+    if (!program) return D3DERR_DRIVERINTERNALERROR;
+    UseProgram(program->program);
+    UploadUniforms(*program);
     ApplySamplers(key);
     if (gl.clipDistances != key.clipMask) {
         for (uint32_t i = 0; i < kMaxClipPlanes; ++i) {

@@ -2,6 +2,7 @@
 #include "platform/gfx/D3D9.h"
 #include "platform/gfx/FixedFunction.h"
 #include "platform/gfx/GlFunctions.h"
+#include "platform/gfx/ShaderTranslator.h"
 #include <SDL.h>
 #include <array>
 #include <memory>
@@ -70,6 +71,34 @@ struct BufferStore {
     ~BufferStore();
     HRESULT Lock(UINT offset, UINT size, void** out, DWORD flags);
     HRESULT Unlock();
+};
+
+// A shader program as the device made it: its GLSL and the compiled OpenGL shader object. Programs linked
+// from it are the device's and go when it goes.
+struct ShaderStore {
+    DeviceImpl* dev = nullptr;
+    uint64_t id = 0;
+    TranslatedShader code;
+    GLuint shader = 0;
+    ~ShaderStore();
+};
+
+// A program linked from a vertex shader, a pixel shader or both, with the fixed-function half that stands in
+// for the missing one; 0 for an absent shader.
+struct ShaderProgramKey {
+    uint64_t vertex, pixel;
+    FixedFunctionKey key;
+    bool operator==(const ShaderProgramKey& o) const { return vertex == o.vertex && pixel == o.pixel && key == o.key; }
+};
+struct ShaderProgramKeyHash {
+    size_t operator()(const ShaderProgramKey& k) const {
+        return FixedFunctionKeyHash()(k.key) ^ (k.vertex * 0x9E3779B97F4A7C15ull) ^ (k.pixel * 0xC2B2AE3D27D4EB4Full);
+    }
+};
+struct ShaderLinkedProgram : FixedFunctionProgram {
+    GLint vsConst = -1, psConst = -1, fogMode = -1, alphaFunc = -1;
+    uint32_t vsUploaded = 0, psUploaded = 0;
+    GLint fogModeSent = 0, alphaFuncSent = 0;   // what the program's uniforms hold (they start at 0)
 };
 
 // What OpenGL was last told, so that a state equal to it is never sent again.
@@ -168,6 +197,16 @@ struct DeviceImpl {
     bool anisotropy = false;
     std::unordered_set<TextureStore*> liveTextures;
     std::unordered_set<BufferStore*> liveBuffers;
+    std::unordered_set<ShaderStore*> liveShaders;
+
+    // Shaders: the bound ones, their constants (with a generation each) and the programs linked from them.
+    IDirect3DVertexShader9* vertexShader = nullptr;
+    IDirect3DPixelShader9* pixelShader = nullptr;
+    float vsConst[kVertexConstCount][4] = {};
+    float psConst[kPixelConstCount20][4] = {};
+    uint32_t vsConstGeneration = 1, psConstGeneration = 1;
+    uint64_t nextShaderId = 1;
+    std::unordered_map<ShaderProgramKey, std::unique_ptr<ShaderLinkedProgram>, ShaderProgramKeyHash> shaderPrograms;
 
     ~DeviceImpl();
     bool Init(SDL_Window* window, const D3DPRESENT_PARAMETERS& params, DWORD behaviour);
@@ -191,6 +230,11 @@ struct DeviceImpl {
     void BindAttributes(const VertexLayout& layout, UINT firstVertexOffset);
     FixedFunctionKey BuildKey(const VertexLayout& layout) const;
     void UploadUniforms(FixedFunctionProgram& program);
+    void FindUniforms(FixedFunctionProgram& program);
+    FixedFunctionProgram* FixedProgramFor(const FixedFunctionKey& key);
+    FixedFunctionProgram* ShaderProgramFor(FixedFunctionKey* key);   // adjusts the key to what the shaders need
+    ShaderStore* NewShader(const DWORD* tokens, UINT count, ShaderKind kind);
+    void ForgetShader(ShaderStore* store);
 
     // Cached OpenGL setters.
     void Enable(GLenum cap, bool on, bool& cached);
@@ -217,6 +261,8 @@ void ForgetTexture(DeviceImpl* dev, GLuint texture);
 
 void FillCaps(D3DCAPS9* caps);
 GLuint BuildProgram(const std::string& vertex, const std::string& fragment);
+GLuint CompileShaderText(GLenum type, const std::string& text);   // 0 when it does not compile
+GLuint LinkShaders(GLuint vertex, GLuint fragment);                // 0 when they do not link
 
 DeviceImpl* CurrentDevice();
 void SetCurrentDevice(DeviceImpl* device);

@@ -40,6 +40,7 @@ namespace plat::gfx {
     X(PFNGLLINKPROGRAMPROC, LinkProgram) X(PFNGLGETPROGRAMIVPROC, GetProgramiv)                              \
     X(PFNGLGETPROGRAMINFOLOGPROC, GetProgramInfoLog) X(PFNGLDELETESHADERPROC, DeleteShader)                  \
     X(PFNGLDELETEPROGRAMPROC, DeleteProgram) X(PFNGLUSEPROGRAMPROC, UseProgram)                              \
+    X(PFNGLDETACHSHADERPROC, DetachShader)                                                                   \
     X(PFNGLGETUNIFORMLOCATIONPROC, GetUniformLocation) X(PFNGLUNIFORM1IPROC, Uniform1i)                      \
     X(PFNGLUNIFORM1FPROC, Uniform1f) X(PFNGLUNIFORM4FVPROC, Uniform4fv) X(PFNGLUNIFORM3FVPROC, Uniform3fv)   \
     X(PFNGLUNIFORM1FVPROC, Uniform1fv) X(PFNGLUNIFORMMATRIX4FVPROC, UniformMatrix4fv)                        \

@@ -11,8 +11,8 @@
 // vSpecular, vFog, vDepth, vTex0-vTex7). The position leaves as the fixed-function path leaves it: rows top
 // first, pixel centres on whole coordinates, depth 0..1 made -w..w, with uViewport = (x, y, width, height).
 //
-// A pixel shader reads those same vertex outputs, its constants from "uniform vec4 uPsConst[32]" and sampler
-// n from "uSamplern". Fog and the alpha test come after it, as they do on the device: uFogMode (0 off,
+// A pixel shader reads those same vertex outputs, its constants from "uniform vec4 uPsConst[]" (8 registers
+// in versions 1.x, 32 in 2.0) and sampler n from "uSamplern". Fog and the alpha test come after it, as they do on the device: uFogMode (0 off,
 // 1 the vertex fog factor, 2 linear, 3 exponential, 4 squared exponential over vDepth) with uFogParams
 // (start, end, density) and uFogColor; uAlphaFunc (a comparison 1-8, 0 = off) against uAlphaRef (0-255).
 namespace plat::gfx {

@@ -6,6 +6,14 @@
 #include <cstdlib>
 #include <memory>
 
+namespace {
+// The tables are found through a file locator with no index or search folders: by the name as given.
+CZPH_FileLocator& PlainLocator() {
+    static CZPH_FileLocator locator;
+    return locator;
+}
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     EnterFuzzFolder();
     const uint8_t which = size > 0 ? data[0] % 3 : 0;
@@ -14,6 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         --size;
     }
     static auto tables = std::make_unique<CMVL_EntityTableManager>();
+    tables->SetFileLocator(&PlainLocator());
     char16_t text[16];
     uint8_t extra[32];
     uint32_t ids[4], p1[4], p2[4], custom[4];

@@ -11,6 +11,12 @@
 
 namespace {
 
+// The tables are found through a file locator with no index or search folders: by the name as given.
+CZPH_FileLocator& PlainLocator() {
+    static CZPH_FileLocator locator;
+    return locator;
+}
+
 datagen::TextTableFile Strings(std::vector<uint32_t> languages) {
     datagen::TextTableFile file;
     file.languages = std::move(languages);
@@ -61,6 +67,7 @@ TEST(EntityTables, StringTableServesTheChosenLanguage) {
         WorkingFolder folder;
         folder.Write("string.bin", datagen::TextTableFileBytes(Strings(c.languages)));
         auto tables = std::make_unique<CMVL_EntityTableManager>();
+        tables->SetFileLocator(&PlainLocator());
         tables->LoadTable("string.bin", c.requested);
         EXPECT_EQ(tables->GetString(1), c.hello);
     }
@@ -70,6 +77,7 @@ TEST(EntityTables, StringLookups) {
     WorkingFolder folder;
     folder.Write("string.bin", datagen::TextTableFileBytes(Strings({0})));
     auto tables = std::make_unique<CMVL_EntityTableManager>();
+    tables->SetFileLocator(&PlainLocator());
     tables->LoadTable("STRING.BIN", 0);
     char16_t out[64];
 
@@ -99,6 +107,7 @@ TEST(EntityTables, TipTable) {
     folder.Write("tip.bin", datagen::TextTableFileBytes(tips));
     folder.Write("string.bin", datagen::TextTableFileBytes(tips));
     auto tables = std::make_unique<CMVL_EntityTableManager>();
+    tables->SetFileLocator(&PlainLocator());
     tables->LoadTOTD("tip.bin", 0);
     tables->LoadTable("string.bin", 0);                      // a tip table is not a string table
     EXPECT_EQ(tables->GetLargestTipId(), 2049u);
@@ -117,6 +126,7 @@ TEST(EntityTables, ItemTableVersions) {
         WorkingFolder folder;
         folder.Write("map.bin", datagen::ItemTableFileBytes(Items(c.version)));
         auto tables = std::make_unique<CMVL_EntityTableManager>();
+        tables->SetFileLocator(&PlainLocator());
         tables->LoadMap("map.bin", 2);
         uint32_t v1 = 0, v2 = 0, v3 = 99;
         ASSERT_EQ(tables->GetItemValues(100, 1, &v1, &v2, &v3), 1);
@@ -148,6 +158,7 @@ TEST(EntityTables, ItemLookupsThatFindNothing) {
     WorkingFolder folder;
     folder.Write("map.bin", datagen::ItemTableFileBytes(Items(3)));
     auto tables = std::make_unique<CMVL_EntityTableManager>();
+    tables->SetFileLocator(&PlainLocator());
     tables->LoadMap("map.bin", 1);
     char16_t out[8];
     uint32_t length = 8;
@@ -175,6 +186,7 @@ TEST(EntityTables, ItemColourComesFromTheLowNibbleOfValueThree) {
         file.entries[0].value3 = value3;
         folder.Write("map.bin", datagen::ItemTableFileBytes(file));
         auto tables = std::make_unique<CMVL_EntityTableManager>();
+        tables->SetFileLocator(&PlainLocator());
         tables->LoadMap("map.bin", 1);
         EXPECT_EQ(tables->GetItemColour(100, 1), colour);
     }
@@ -184,6 +196,7 @@ TEST(EntityTables, ItemTextsComeFromTheCacheOnceRead) {
     WorkingFolder folder;
     folder.Write("map.bin", datagen::ItemTableFileBytes(Items(3)));
     auto tables = std::make_unique<CMVL_EntityTableManager>();
+    tables->SetFileLocator(&PlainLocator());
     tables->LoadMap("map.bin", 1);
     char16_t out[32];
     uint32_t length = 32;
@@ -210,6 +223,7 @@ TEST(EntityTables, SetItemRecords) {
     WorkingFolder folder;
     folder.Write("setitem.bin", datagen::SetItemTableFileBytes(SetItems()));
     auto tables = std::make_unique<CMVL_EntityTableManager>();
+    tables->SetFileLocator(&PlainLocator());
     uint32_t ids[5] = {}, p1[5] = {}, p2[5] = {}, custom[5] = {};
     EXPECT_EQ(tables->GetSetItemStrings(40, 5, ids, p1, p2, custom), -1);    // not loaded
     tables->LoadSetItem("setitem.bin");
@@ -257,6 +271,7 @@ TEST(EntityTables, BadTablesAreRefusedWithTheirMessage) {
         WorkingFolder folder;
         folder.Write(c.file, c.bytes);
         auto tables = std::make_unique<CMVL_EntityTableManager>();
+        tables->SetFileLocator(&PlainLocator());
         plat::DebugOutputCapture debug;
         tables->LoadTable("string.bin", 0);
         tables->LoadMap("map.bin", 0);
@@ -284,11 +299,13 @@ TEST(EntityTables, TruncatedTablesAreRefusedWhole) {
             SCOPED_TRACE(std::string(c.file) + " cut at " + std::to_string(size));
             folder.Write(c.file, std::vector<uint8_t>(c.bytes.begin(), c.bytes.begin() + static_cast<long>(size)));
             auto tables = std::make_unique<CMVL_EntityTableManager>();
+            tables->SetFileLocator(&PlainLocator());
             plat::DebugOutputCapture debug;
             tables->LoadTable("string.bin", 1);
             tables->LoadMap("map.bin", 1);
             tables->LoadSetItem("setitem.bin");
-            EXPECT_NE(debug.Text().find("Invalid file format!"), std::string::npos);
+            // An empty file is no file to the locator: the table stays unloaded without a word.
+            EXPECT_EQ(debug.Text().find("Invalid file format!") != std::string::npos, size > 0);
             EXPECT_EQ(tables->GetString(1), u"");
             EXPECT_EQ(tables->GetItemColour(100, 1), 0xFFFFFFFFu);
             EXPECT_EQ(tables->GetSetItemStrings(40, 1, nullptr, nullptr, nullptr, nullptr), -1);
@@ -301,6 +318,7 @@ TEST(EntityTables, MissingFilesLeaveTablesUnloadedSilently) {
     WorkingFolder folder;
     plat::DebugOutputCapture debug;
     auto tables = std::make_unique<CMVL_EntityTableManager>();
+    tables->SetFileLocator(&PlainLocator());
     tables->LoadMap("map.bin", 0);
     tables->LoadTable("string.bin", 0);
     tables->LoadTOTD("tip.bin", 0);
@@ -319,6 +337,7 @@ TEST(EntityTables, TheTextCacheReplacesTheWayLeastRecentlyLookedUp) {
     folder.Write("map.bin", datagen::ItemTableFileBytes(file));
     plat::DrivenClock clock(100);
     auto tables = std::make_unique<CMVL_EntityTableManager>();
+    tables->SetFileLocator(&PlainLocator());
     tables->LoadMap("map.bin", 0);
     char16_t out[8];
     uint32_t length = 8;

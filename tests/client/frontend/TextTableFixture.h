@@ -28,6 +28,7 @@ public:
         const std::string tipPath = m_folder + "/tip.bin";
         if (!plat::WriteFileReplacing(stringPath.c_str(), strings) || !plat::WriteFileReplacing(tipPath.c_str(), tips))
             return false;
+        m_manager.SetFileLocator(&m_locator);
         m_manager.LoadTable(stringPath.c_str(), 0);
         m_manager.LoadTOTD(tipPath.c_str(), 0);
         return true;
@@ -55,6 +56,7 @@ public:
 
 private:
     std::string m_folder;
+    CZPH_FileLocator m_locator;
     CMVL_EntityTableManager m_manager;
 };
 

@@ -1,6 +1,6 @@
 #include "platform/core/Files.h"
 #include "platform/gfx/ShaderBytecode.h"
-#include "tools/shaderasm/ShaderFiles.h"
+#include "tools/datagen/ShaderFileWriter.h"
 #include <gtest/gtest.h>
 #include <filesystem>
 
@@ -9,7 +9,7 @@ TEST(ShaderFiles, WritesEveryShaderTheRendererLoads) {
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     std::string why;
-    ASSERT_TRUE(shaderasm::WriteOwnShaderFiles(folder.string(), &why)) << why;
+    ASSERT_TRUE(datagen::WriteOwnShaderFiles(folder.string(), &why)) << why;
     const char* names[] = {"bboard.vso", "skinn0.vso", "skinn1.vso", "skinn2.vso", "skinn3.vso", "skinnp0.vso",
                            "skinnp1.vso", "skinnp2.vso", "skinnp3.vso", "skinnnl.vso", "Blur.pso"};
     for (const char* name : names) {
@@ -21,12 +21,12 @@ TEST(ShaderFiles, WritesEveryShaderTheRendererLoads) {
         EXPECT_EQ(program.tokenCount * 4, bytes.size());
         EXPECT_EQ(program.kind, name[0] == 'B' ? plat::gfx::ShaderKind::Pixel : plat::gfx::ShaderKind::Vertex);
     }
-    EXPECT_FALSE(shaderasm::WriteOwnShaderFiles((folder / "missing" / "deeper").string(), &why));
+    EXPECT_FALSE(datagen::WriteOwnShaderFiles((folder / "missing" / "deeper").string(), &why));
     EXPECT_NE(why.find("cannot be written"), std::string::npos);
     std::filesystem::remove_all(folder);
 }
 
 TEST(ShaderFiles, TokensAreLittleEndian) {
-    EXPECT_EQ(shaderasm::ShaderFileBytes({0xFFFE0101, 0x0000FFFF}),
+    EXPECT_EQ(datagen::ShaderFileBytes({0xFFFE0101, 0x0000FFFF}),
               (std::vector<uint8_t>{0x01, 0x01, 0xFE, 0xFF, 0xFF, 0xFF, 0x00, 0x00}));
 }

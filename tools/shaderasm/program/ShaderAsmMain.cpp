@@ -4,7 +4,7 @@
 #include "platform/gfx/ShaderBytecode.h"
 #include "tools/shaderasm/ShaderAssembler.h"
 #include "tools/shaderasm/ShaderDisassembler.h"
-#include "tools/shaderasm/ShaderFiles.h"
+#include "tools/datagen/ShaderFileWriter.h"
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
     if (argc != 3) return Usage();
     std::string error;
     if (std::strcmp(argv[1], "-w") == 0) {
-        if (shaderasm::WriteOwnShaderFiles(argv[2], &error)) return 0;
+        if (datagen::WriteOwnShaderFiles(argv[2], &error)) return 0;
         std::fprintf(stderr, "shaderasm: %s\n", error.c_str());
         return 1;
     }
@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "shaderasm: %s: %s\n", input, error.c_str());
         return 1;
     }
-    if (!plat::WriteFileReplacing(argv[2], shaderasm::ShaderFileBytes(tokens))) {
+    if (!plat::WriteFileReplacing(argv[2], datagen::ShaderFileBytes(tokens))) {
         std::fprintf(stderr, "shaderasm: cannot write %s\n", argv[2]);
         return 1;
     }

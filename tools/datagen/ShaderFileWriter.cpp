@@ -1,10 +1,10 @@
-#include "tools/shaderasm/ShaderFiles.h"
+#include "tools/datagen/ShaderFileWriter.h"
 #include "platform/core/ByteIO.h"
 #include "platform/core/Files.h"
 #include "tools/shaderasm/OwnShaders.h"
 #include "tools/shaderasm/ShaderAssembler.h"
 
-namespace shaderasm {
+namespace datagen {
 
 std::vector<uint8_t> ShaderFileBytes(const std::vector<uint32_t>& tokens) {
     plat::ByteWriter w;
@@ -13,10 +13,10 @@ std::vector<uint8_t> ShaderFileBytes(const std::vector<uint32_t>& tokens) {
 }
 
 bool WriteOwnShaderFiles(const std::string& folder, std::string* error) {
-    for (const ShaderSource& source : OwnShaderSources()) {
+    for (const shaderasm::ShaderSource& source : shaderasm::OwnShaderSources()) {
         std::vector<uint32_t> tokens;
         std::string why;
-        if (!Assemble(source.text, &tokens, &why)) {
+        if (!shaderasm::Assemble(source.text, &tokens, &why)) {
             if (error) *error = source.fileName + ": " + why;
             return false;
         }
@@ -29,4 +29,4 @@ bool WriteOwnShaderFiles(const std::string& folder, std::string* error) {
     return true;
 }
 
-} // namespace shaderasm
+} // namespace datagen

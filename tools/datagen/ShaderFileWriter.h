@@ -5,7 +5,7 @@
 
 // Writes the shader files the renderer loads ("bboard.vso", the skinning shaders, "Blur.pso"): each program's
 // tokens as little-endian 32-bit words.
-namespace shaderasm {
+namespace datagen {
 
 std::vector<uint8_t> ShaderFileBytes(const std::vector<uint32_t>& tokens);
 
@@ -13,4 +13,4 @@ std::vector<uint8_t> ShaderFileBytes(const std::vector<uint32_t>& tokens);
 // reason when a program does not assemble or a file cannot be written.
 bool WriteOwnShaderFiles(const std::string& folder, std::string* error);
 
-} // namespace shaderasm
+} // namespace datagen
