@@ -229,6 +229,7 @@ HRESULT CZPH_Renderer::Reset() {
     }
     const D3DMATRIX view = ToD3D(m_view);
     m_device->SetTransform(D3DTS_VIEW, &view);
+    m_device->SetVertexShader(nullptr);
     m_device->SetFVF(0x252);
     if (m_settings.lockableBackBuffer) m_device->SetDialogBoxMode(TRUE);
     return 0;
@@ -257,6 +258,7 @@ HRESULT CZPH_Renderer::SetViewMatrix(const Matrix4& view) {
 
 void CZPH_Renderer::Release() {
     if (m_device) {
+        m_device->SetVertexShader(nullptr);
         m_device->Release();
         m_device = nullptr;
     }
