@@ -217,3 +217,41 @@ TEST(D3DXMath, ErrorNamesForLogs) {
     EXPECT_STREQ(DXGetErrorString9A(D3D_OK), "S_OK");
     EXPECT_STREQ(DXGetErrorString9A(0x12345), "Unknown");
 }
+
+TEST_F(GfxTest, CompressedFileDecodesIntoAThirtyTwoBitSurface) {
+    // The texture manager's path without compressed-format support: a DXT1 file into an A8R8G8B8 level,
+    // smaller than the file, then a filtered chain.
+    std::vector<uint8_t> blocks;
+    for (int i = 0; i < 4; ++i) {
+        const uint8_t b[8] = {0x00, 0xF8, 0x1F, 0x00, static_cast<uint8_t>(i % 2 ? 0x55 : 0x00), 0x55, 0x55, 0x55};
+        blocks.insert(blocks.end(), b, b + 8);
+    }
+    const auto dds = Dds(8, 8, 1, 4, D3DFMT_DXT1, 0, 0, 0, 0, 0, blocks);
+    IDirect3DTexture9* tex = nullptr;
+    ASSERT_EQ(D3DXCreateTexture(m_dev, 4, 4, 3, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &tex), D3D_OK);
+    IDirect3DSurface9* level = nullptr;
+    tex->GetSurfaceLevel(0, &level);
+    D3DXIMAGE_INFO info;
+    ASSERT_EQ(D3DXLoadSurfaceFromFileInMemory(level, nullptr, nullptr, dds.data(), static_cast<UINT>(dds.size()), nullptr,
+                                              D3DX_DEFAULT, 0, &info), D3D_OK);
+    EXPECT_EQ(info.Format, D3DFMT_DXT1);
+    EXPECT_EQ(info.Width, 8u);
+    ASSERT_EQ(D3DXFilterTexture(tex, nullptr, 0, D3DX_DEFAULT), D3D_OK);
+    D3DLOCKED_RECT lr;
+    ASSERT_EQ(tex->LockRect(0, &lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+    uint32_t first, second;
+    std::memcpy(&first, lr.pBits, 4);
+    std::memcpy(&second, static_cast<uint8_t*>(lr.pBits) + 8, 4);
+    tex->UnlockRect(0);
+    EXPECT_EQ(first, 0xFFFF0000u);    // the left block's index 0: red
+    EXPECT_EQ(second, 0xFF0000FFu);   // the right block's index 1: blue
+    ASSERT_EQ(tex->LockRect(2, &lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+    std::memcpy(&first, lr.pBits, 4);
+    tex->UnlockRect(2);
+    // The 1 x 1 level averages the 4 x 4 level: four red texels (the blocks' top rows) and twelve blue.
+    EXPECT_EQ(first & 0xFF00FF00u, 0xFF000000u);
+    EXPECT_NEAR(static_cast<int>((first >> 16) & 0xFF), 64, 1);
+    EXPECT_NEAR(static_cast<int>(first & 0xFF), 191, 1);
+    level->Release();
+    tex->Release();
+}
