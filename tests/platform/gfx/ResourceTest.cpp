@@ -1,5 +1,6 @@
 #include "GfxFixture.h"
 #include "platform/gfx/PixelFormat.h"
+#include <functional>
 
 using namespace plat;
 
@@ -315,4 +316,44 @@ TEST_F(GfxTest, LockableBackBufferAndTextureMemory) {
     EXPECT_EQ(m_dev->EvictManagedResources(), D3D_OK);
     big->Release();
     EXPECT_EQ(m_dev->GetAvailableTextureMem(), before);
+}
+
+struct LockCase { const char* what; std::function<IDirect3DSurface9*(IDirect3DDevice9*)> make; bool lockable; };
+
+TEST_F(GfxTest, LocksFollowPoolAndUsage) {
+    auto level = [](IDirect3DDevice9* d, DWORD usage, D3DPOOL pool) -> IDirect3DSurface9* {
+        IDirect3DTexture9* t = nullptr;
+        if (d->CreateTexture(4, 4, 1, usage, D3DFMT_A8R8G8B8, pool, &t, nullptr) != D3D_OK) return nullptr;
+        IDirect3DSurface9* s = nullptr;
+        t->GetSurfaceLevel(0, &s);
+        t->Release();   // the surface keeps its texture
+        return s;
+    };
+    const LockCase cases[] = {
+        {"managed texture", [&](IDirect3DDevice9* d) { return level(d, 0, D3DPOOL_MANAGED); }, true},
+        {"system-memory texture", [&](IDirect3DDevice9* d) { return level(d, 0, D3DPOOL_SYSTEMMEM); }, true},
+        {"default-pool texture", [&](IDirect3DDevice9* d) { return level(d, 0, D3DPOOL_DEFAULT); }, false},
+        {"dynamic default-pool texture", [&](IDirect3DDevice9* d) { return level(d, D3DUSAGE_DYNAMIC, D3DPOOL_DEFAULT); }, true},
+        {"render-target texture", [&](IDirect3DDevice9* d) { return level(d, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT); }, false},
+        {"default-pool offscreen surface", [](IDirect3DDevice9* d) {
+             IDirect3DSurface9* s = nullptr;
+             d->CreateOffscreenPlainSurface(4, 4, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &s, nullptr);
+             return s;
+         }, true},
+        {"depth-stencil surface", [](IDirect3DDevice9* d) {
+             IDirect3DSurface9* s = nullptr;
+             d->CreateDepthStencilSurface(4, 4, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, 0, TRUE, &s, nullptr);
+             return s;
+         }, false},
+    };
+    for (const LockCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        IDirect3DSurface9* s = c.make(m_dev);
+        ASSERT_NE(s, nullptr);
+        D3DLOCKED_RECT lr;
+        const HRESULT hr = s->LockRect(&lr, nullptr, 0);
+        EXPECT_EQ(hr == D3D_OK, c.lockable);
+        if (hr == D3D_OK) s->UnlockRect();
+        s->Release();
+    }
 }
