@@ -185,8 +185,9 @@ int32_t LoadDDS(IDirect3DDevice9* device, const uint8_t* bytes, size_t count, ID
     DdsInfo file;
     if (!texture || ProbeDDS(bytes, count, &file) != 0) return E_FAIL;
     const auto levels = static_cast<int32_t>(file.levels);
+    if (skip < 0) skip = 0;   // the texture manager's "no downsampling" (-1) skips nothing
     while (skip > 0 && (levels - skip == 0 || (file.width >> skip) == 0 || (file.height >> skip) == 0)) --skip;
-    if (skip < 0 || skip >= levels || skip >= 32) return E_FAIL;
+    if (skip >= levels || skip >= 32) return E_FAIL;
     const uint32_t w = file.width >> skip, h = file.height >> skip;
     IDirect3DTexture9* tex = nullptr;
     if (FAILED(D3DXCreateTexture(device, w, h, static_cast<UINT>(levels - skip), 0, file.format, pool, &tex))) return E_FAIL;

@@ -47,6 +47,15 @@ TEST_F(ImageDeviceTest, LoadDdsSkipsLevelsAndCopiesEachLevel) {
     tex->UnlockRect(2);
     tex->Release();
 
+    // A skip of -1 skips nothing; a skip past the chain keeps the smallest level.
+    ASSERT_EQ(LoadDDS(m_dev, small.data(), small.size(), &tex, D3DPOOL_MANAGED, &info, -1), 0);
+    EXPECT_EQ(info.levels, 3u);
+    tex->Release();
+    ASSERT_EQ(LoadDDS(m_dev, small.data(), small.size(), &tex, D3DPOOL_MANAGED, &info, 7), 0);
+    EXPECT_EQ(info.width, 1u);
+    EXPECT_EQ(info.levels, 1u);
+    tex->Release();
+
     // 8 x 4 DXT3, two levels of 2 x 1 blocks and 1 block.
     const auto wide = Dds(8, 4, 2, D3DFMT_DXT3, 32, 48);
     ASSERT_EQ(LoadDDS(m_dev, wide.data(), wide.size(), &tex, D3DPOOL_MANAGED, &info, 0), 0);
