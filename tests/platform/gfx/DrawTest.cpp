@@ -233,3 +233,12 @@ TEST_F(DrawTest, EveryVertexFormatOfTheClientDraws) {
     }
     EXPECT_EQ(m_dev->SetFVF(D3DFVF_XYZB2), D3DERR_INVALIDCALL);
 }
+
+TEST_F(DrawTest, WireframeLeavesTheInsideEmpty) {
+    m_dev->SetRenderState(D3DRS_FILLMODE, D3DFILL_WIREFRAME);
+    DrawQuad(0xFF00FF00, 0, 0.5f, 24);
+    EXPECT_EQ(Pixel(10, 5) & 0xFFFFFF, 0u);
+    m_dev->SetRenderState(D3DRS_FILLMODE, D3DFILL_SOLID);
+    DrawQuad(0xFF00FF00, 0, 0.5f, 24);
+    EXPECT_EQ(Pixel(10, 5) & 0xFFFFFF, 0x00FF00u);
+}

@@ -169,6 +169,17 @@ TEST_F(PipelineTest, FogModesBlendTowardTheFogColour) {
         DrawWorldQuad(0.5f, 0xFF0000FF);
         ExpectColour(Pixel(16, 16), Pack(1 - c.factor, 0, c.factor), 2);
     }
+    // Range fog measures from the eye to each vertex: the corners (+-1, +-1, 0.5) lie 1.5 away.
+    m_dev->SetRenderState(D3DRS_FOGVERTEXMODE, D3DFOG_LINEAR);
+    m_dev->SetRenderState(D3DRS_FOGTABLEMODE, D3DFOG_NONE);
+    m_dev->SetRenderState(D3DRS_FOGEND, Bits(2.0f));
+    m_dev->SetRenderState(D3DRS_RANGEFOGENABLE, FALSE);
+    DrawWorldQuad(0.5f, 0xFF0000FF);
+    ExpectColour(Pixel(16, 16), Pack(0.25f, 0, 0.75f), 2);
+    m_dev->SetRenderState(D3DRS_RANGEFOGENABLE, TRUE);
+    DrawWorldQuad(0.5f, 0xFF0000FF);
+    ExpectColour(Pixel(16, 16), Pack(0.75f, 0, 0.25f), 2);
+
     // Pre-transformed vertices with no fog mode take the factor from the specular alpha.
     m_dev->SetRenderState(D3DRS_FOGVERTEXMODE, D3DFOG_NONE);
     m_dev->SetRenderState(D3DRS_FOGTABLEMODE, D3DFOG_NONE);
