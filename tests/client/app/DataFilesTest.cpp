@@ -11,6 +11,14 @@
 
 #include <memory>
 
+namespace {
+
+// The engine's square root may be the processor's estimate, good to about 11 bits, and its turn by a
+// quarter circle leaves a trace of the other axis.
+constexpr float kEngineSqrtTolerance = 0.002f;
+
+} // namespace
+
 TEST(ClientDataFiles, MissingFilesLeaveDefaultsAndReportNothing) {
     WorkingFolder folder;
     plat::DebugOutputCapture debug;
@@ -51,9 +59,9 @@ TEST(ClientDataFiles, MissingFilesLeaveDefaultsAndReportNothing) {
     EXPECT_EQ(gen.charMinX, -125);
     EXPECT_EQ(gen.models[0].listId, -1);
     // From (0,50,250) towards (0,50,0): straight along -z, turned upright to +y.
-    EXPECT_FLOAT_EQ(gen.viewDirection.x, 0.0f);
-    EXPECT_FLOAT_EQ(gen.viewDirection.y, 1.0f);
-    EXPECT_FLOAT_EQ(gen.viewDirection.z, 0.0f);
+    EXPECT_NEAR(gen.viewDirection.x, 0.0f, kEngineSqrtTolerance);
+    EXPECT_NEAR(gen.viewDirection.y, 1.0f, kEngineSqrtTolerance);
+    EXPECT_NEAR(gen.viewDirection.z, 0.0f, kEngineSqrtTolerance);
 
     // No bug-report settings at all: the defaults file is missing too.
     EXPECT_EQ(data->m_bugReport.sendTo, "");
@@ -266,6 +274,36 @@ TEST(ClientDataFiles, FlatDefinitionFilesRoundTrip) {
     EXPECT_FLOAT_EQ(data->m_pcGenView.viewDirection.z, 0.0f);
     EXPECT_EQ(data->GetClanLogo(200), 2u);
     EXPECT_EQ(data->GetClanLogo(300), 0u);                    // after the clan id 0 that ends the list
+}
+
+TEST(ClientDataFiles, CharacterCreationViewDirectionIsTurnedUprightAndNormalised) {
+    struct Case {
+        const char* what;
+        int32_t camera[3];
+        int32_t target[3];
+        MVL_Vec3 expected;
+    };
+    const Case cases[] = {
+        {"forward along -z becomes +y", {0, 50, 250}, {0, 50, 0}, {0.0f, 1.0f, 0.0f}},
+        {"up along +y becomes +z", {0, 0, 0}, {0, 7, 0}, {0.0f, 0.0f, 1.0f}},
+        {"x stays, z becomes -y", {0, 50, 250}, {30, 50, 290}, {0.6f, -0.8f, 0.0f}},
+        {"a slant in all three", {1, 2, 3}, {3, 5, 9}, {2.0f / 7.0f, -6.0f / 7.0f, 3.0f / 7.0f}},
+        {"a camera on its target has no direction", {5, 5, 5}, {5, 5, 5}, {0.0f, 0.0f, 0.0f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WorkingFolder folder;
+        datagen::IniFileWriter gen;
+        gen.Section("Main").Key("CameraPosX", c.camera[0]).Key("CameraPosY", c.camera[1]).Key("CameraPosZ", c.camera[2]);
+        gen.Key("CameraTargetX", c.target[0]).Key("CameraTargetY", c.target[1]).Key("CameraTargetZ", c.target[2]);
+        ASSERT_TRUE(gen.Save("MVLPCGen.dat"));
+        auto data = std::make_unique<CMVL_Data>();
+        data->LoadPCGenView();
+        const MVL_Vec3& d = data->m_pcGenView.viewDirection;
+        EXPECT_NEAR(d.x, c.expected.x, kEngineSqrtTolerance);
+        EXPECT_NEAR(d.y, c.expected.y, kEngineSqrtTolerance);
+        EXPECT_NEAR(d.z, c.expected.z, kEngineSqrtTolerance);
+    }
 }
 
 TEST(ClientDataFiles, BugReportSettingsFallBackToTheDefaultsFile) {

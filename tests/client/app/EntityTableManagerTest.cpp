@@ -314,6 +314,81 @@ TEST(EntityTables, TruncatedTablesAreRefusedWhole) {
     }
 }
 
+TEST(EntityTables, TablesAreFoundInTheLocatorsSearchFoldersAndReadFromThere) {
+    WorkingFolder folder;
+    datagen::TextTableFile tips = Strings({0});
+    tips.format = datagen::kTipTableFormat;
+    folder.Write("Data/Text/String.BIN", datagen::TextTableFileBytes(Strings({0})));
+    folder.Write("Data/Text/tip.bin", datagen::TextTableFileBytes(tips));
+    folder.Write("Data/map.bin", datagen::ItemTableFileBytes(Items(3)));
+    folder.Write("Data/setitem.bin", datagen::SetItemTableFileBytes(SetItems()));
+    CZPH_FileLocator locator;
+    locator.AddSearchDir("Data");
+    locator.AddSearchDir("Data\\Text");
+    auto tables = std::make_unique<CMVL_EntityTableManager>();
+    tables->SetFileLocator(&locator);
+    plat::DebugOutputCapture debug;
+    tables->LoadMap("map.bin", 2);
+    tables->LoadTable("string.bin", 0);
+    tables->LoadTOTD("tip.bin", 0);
+    tables->LoadSetItem("setitem.bin");
+    EXPECT_EQ(debug.Text(), "");
+    // Every text is read on demand from the file the locator found, not from the working folder.
+    EXPECT_EQ(tables->GetString(77), u"Bye/0");
+    char16_t out[16];
+    uint32_t length = 16;
+    EXPECT_EQ(tables->GetTipString(1, out, &length), 1);
+    EXPECT_EQ(Text(out, length), u"Hello/0");
+    length = 16;
+    EXPECT_EQ(tables->GetItemName(100, 1, out, &length), 1);
+    EXPECT_EQ(Text(out, length), u"Epee");
+    uint32_t ids[5] = {};
+    EXPECT_EQ(tables->GetSetItemStrings(40, 5, ids, nullptr, nullptr, nullptr), 5);
+    EXPECT_EQ(ids[4], 1004u);
+}
+
+namespace {
+
+// A locator that hands over a table's bytes but names a path that cannot be opened afterwards.
+class VanishingPathLocator : public CZPH_FileLocator {
+public:
+    plat::HRESULT LoadFileWithPath(const char* name, std::string& outPath, uint8_t*& outBuffer, uint32_t& outSize,
+                                   int32_t plain) override {
+        const plat::HRESULT hr = CZPH_FileLocator::LoadFileWithPath(name, outPath, outBuffer, outSize, plain);
+        outPath = "gone\\" + outPath;
+        return hr;
+    }
+};
+
+} // namespace
+
+TEST(EntityTables, ATableWhoseFileCannotBeKeptOpenIsNotIndexed) {
+    WorkingFolder folder;
+    datagen::TextTableFile tips = Strings({0});
+    tips.format = datagen::kTipTableFormat;
+    folder.Write("string.bin", datagen::TextTableFileBytes(Strings({0})));
+    folder.Write("tip.bin", datagen::TextTableFileBytes(tips));
+    folder.Write("map.bin", datagen::ItemTableFileBytes(Items(3)));
+    folder.Write("setitem.bin", datagen::SetItemTableFileBytes(SetItems()));
+    VanishingPathLocator locator;
+    auto tables = std::make_unique<CMVL_EntityTableManager>();
+    tables->SetFileLocator(&locator);
+    plat::DebugOutputCapture debug;
+    tables->LoadMap("map.bin", 0);
+    tables->LoadTable("string.bin", 0);
+    tables->LoadTOTD("tip.bin", 0);
+    tables->LoadSetItem("setitem.bin");
+    EXPECT_EQ(debug.Text(),
+              "CMVL_EntityTableManager::LoadMap() - Unable to get file handle!\n"
+              "CMVL_EntityTableManager::LoadTable() - Unable to get file handle!\n"
+              "CMVL_EntityTableManager::LoadTOTD() - Unable to get file handle!\n"
+              "CMVL_EntityTableManager::LoadSetItem() - Unable to get file handle!\n");
+    EXPECT_EQ(tables->GetString(1), u"");
+    EXPECT_EQ(tables->GetLargestTipId(), 0u);
+    EXPECT_EQ(tables->GetItemColour(100, 1), 0xFFFFFFFFu);
+    EXPECT_EQ(tables->GetSetItemStrings(40, 1, nullptr, nullptr, nullptr, nullptr), -1);
+}
+
 TEST(EntityTables, MissingFilesLeaveTablesUnloadedSilently) {
     WorkingFolder folder;
     plat::DebugOutputCapture debug;
