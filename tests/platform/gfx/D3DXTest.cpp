@@ -148,6 +148,24 @@ TEST_F(GfxTest, TexturesFromFilesKeepTheirLevelsOrGetFilteredChains) {
     tex->UnlockRect(2);
     tex->Release();
 
+    // Default sizes round up to powers of two; the non-power-of-two default keeps the file's.
+    const auto odd = Tga(3, 5, 32, 8, std::vector<uint8_t>(60, 0x80));
+    ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(m_dev, odd.data(), static_cast<UINT>(odd.size()), D3DX_DEFAULT, D3DX_DEFAULT,
+                                                  1, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, &info,
+                                                  nullptr, &tex), D3D_OK);
+    D3DSURFACE_DESC desc;
+    tex->GetLevelDesc(0, &desc);
+    EXPECT_EQ(desc.Width, 4u);
+    EXPECT_EQ(desc.Height, 8u);
+    EXPECT_EQ(info.Width, 3u);
+    tex->Release();
+    ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(m_dev, odd.data(), static_cast<UINT>(odd.size()), D3DX_DEFAULT_NONPOW2,
+                                                  D3DX_DEFAULT_NONPOW2, 1, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT,
+                                                  D3DX_DEFAULT, 0, &info, nullptr, &tex), D3D_OK);
+    tex->GetLevelDesc(0, &desc);
+    EXPECT_EQ(desc.Width, 3u);
+    tex->Release();
+
     const std::vector<uint8_t> junk(40, 7);
     EXPECT_EQ(D3DXCreateTextureFromFileInMemoryEx(m_dev, junk.data(), 40, D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, 0,
                                                   D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr,
