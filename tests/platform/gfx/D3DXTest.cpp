@@ -148,6 +148,24 @@ TEST_F(GfxTest, TexturesFromFilesKeepTheirLevelsOrGetFilteredChains) {
     tex->UnlockRect(2);
     tex->Release();
 
+    // Default sizes round up to powers of two; the non-power-of-two default keeps the file's.
+    const auto odd = Tga(3, 5, 32, 8, std::vector<uint8_t>(60, 0x80));
+    ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(m_dev, odd.data(), static_cast<UINT>(odd.size()), D3DX_DEFAULT, D3DX_DEFAULT,
+                                                  1, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, &info,
+                                                  nullptr, &tex), D3D_OK);
+    D3DSURFACE_DESC desc;
+    tex->GetLevelDesc(0, &desc);
+    EXPECT_EQ(desc.Width, 4u);
+    EXPECT_EQ(desc.Height, 8u);
+    EXPECT_EQ(info.Width, 3u);
+    tex->Release();
+    ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(m_dev, odd.data(), static_cast<UINT>(odd.size()), D3DX_DEFAULT_NONPOW2,
+                                                  D3DX_DEFAULT_NONPOW2, 1, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT,
+                                                  D3DX_DEFAULT, 0, &info, nullptr, &tex), D3D_OK);
+    tex->GetLevelDesc(0, &desc);
+    EXPECT_EQ(desc.Width, 3u);
+    tex->Release();
+
     const std::vector<uint8_t> junk(40, 7);
     EXPECT_EQ(D3DXCreateTextureFromFileInMemoryEx(m_dev, junk.data(), 40, D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, 0,
                                                   D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr,
@@ -216,4 +234,42 @@ TEST(D3DXMath, ErrorNamesForLogs) {
     EXPECT_STREQ(DXGetErrorString9A(E_FAIL), "E_FAIL");
     EXPECT_STREQ(DXGetErrorString9A(D3D_OK), "S_OK");
     EXPECT_STREQ(DXGetErrorString9A(0x12345), "Unknown");
+}
+
+TEST_F(GfxTest, CompressedFileDecodesIntoAThirtyTwoBitSurface) {
+    // The texture manager's path without compressed-format support: a DXT1 file into an A8R8G8B8 level,
+    // smaller than the file, then a filtered chain.
+    std::vector<uint8_t> blocks;
+    for (int i = 0; i < 4; ++i) {
+        const uint8_t b[8] = {0x00, 0xF8, 0x1F, 0x00, static_cast<uint8_t>(i % 2 ? 0x55 : 0x00), 0x55, 0x55, 0x55};
+        blocks.insert(blocks.end(), b, b + 8);
+    }
+    const auto dds = Dds(8, 8, 1, 4, D3DFMT_DXT1, 0, 0, 0, 0, 0, blocks);
+    IDirect3DTexture9* tex = nullptr;
+    ASSERT_EQ(D3DXCreateTexture(m_dev, 4, 4, 3, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &tex), D3D_OK);
+    IDirect3DSurface9* level = nullptr;
+    tex->GetSurfaceLevel(0, &level);
+    D3DXIMAGE_INFO info;
+    ASSERT_EQ(D3DXLoadSurfaceFromFileInMemory(level, nullptr, nullptr, dds.data(), static_cast<UINT>(dds.size()), nullptr,
+                                              D3DX_DEFAULT, 0, &info), D3D_OK);
+    EXPECT_EQ(info.Format, D3DFMT_DXT1);
+    EXPECT_EQ(info.Width, 8u);
+    ASSERT_EQ(D3DXFilterTexture(tex, nullptr, 0, D3DX_DEFAULT), D3D_OK);
+    D3DLOCKED_RECT lr;
+    ASSERT_EQ(tex->LockRect(0, &lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+    uint32_t first, second;
+    std::memcpy(&first, lr.pBits, 4);
+    std::memcpy(&second, static_cast<uint8_t*>(lr.pBits) + 8, 4);
+    tex->UnlockRect(0);
+    EXPECT_EQ(first, 0xFFFF0000u);    // the left block's index 0: red
+    EXPECT_EQ(second, 0xFF0000FFu);   // the right block's index 1: blue
+    ASSERT_EQ(tex->LockRect(2, &lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+    std::memcpy(&first, lr.pBits, 4);
+    tex->UnlockRect(2);
+    // The 1 x 1 level averages the 4 x 4 level: four red texels (the blocks' top rows) and twelve blue.
+    EXPECT_EQ(first & 0xFF00FF00u, 0xFF000000u);
+    EXPECT_NEAR(static_cast<int>((first >> 16) & 0xFF), 64, 1);
+    EXPECT_NEAR(static_cast<int>(first & 0xFF), 191, 1);
+    level->Release();
+    tex->Release();
 }
