@@ -2,6 +2,7 @@
 #include "Engine/core/CpuId.h"
 #include "Engine/core/LogWriter.h"
 #include "Engine/core/MathLib.h"
+#include "platform/core/SystemInfo.h"
 #include "platform/gfx/D3D9.h"
 #include <cstdint>
 #include <vector>
@@ -69,6 +70,9 @@ private:
 
 // "D3DFMT_..." for the 36 formats of the log's table, "D3DFMT_UNKNOWN" for any other value.
 const char* GetFormatName(uint32_t format);
+// The start-up log's line naming the system from its version record ("...OS is WinXP"), or null when the
+// numbers name none of the releases it knows.
+const char* OsVersionLine(const plat::OSVERSIONINFOA& version);
 // The behaviour of the first mode equal in all three values, or D3DCREATE_SOFTWARE_VERTEXPROCESSING.
 uint32_t FindModeVertexProcessing(const DeviceEntry& entry, uint32_t width, uint32_t height, plat::D3DFORMAT format);
 

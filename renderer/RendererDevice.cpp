@@ -14,6 +14,13 @@ constexpr DWORD kResetWait = 500;
 
 void Log(const char* text) { CZPH_LogWriter::Message(&g_RendererLog, 0, "%s", text); }
 
+bool IsWindows2000(const OSVERSIONINFOA& v) {
+    return v.dwPlatformId == VER_PLATFORM_WIN32_NT && v.dwMajorVersion == 5 && v.dwMinorVersion == 0;
+}
+bool IsWindowsXP(const OSVERSIONINFOA& v) {
+    return v.dwPlatformId == VER_PLATFORM_WIN32_NT && v.dwMajorVersion == 5 && v.dwMinorVersion == 1;
+}
+
 D3DMATRIX ToD3D(const Matrix4& m) {
     D3DMATRIX out;
     for (int r = 0; r < 4; ++r)
@@ -22,6 +29,18 @@ D3DMATRIX ToD3D(const Matrix4& m) {
 }
 
 } // namespace
+
+const char* OsVersionLine(const OSVERSIONINFOA& v) {
+    if (v.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS && v.dwMajorVersion == 4) {
+        if (v.dwMinorVersion < 10) return "...OS is Win95";
+        if (v.dwMinorVersion < 90) return (v.dwBuildNumber & 0xFFFF) <= 2222 ? "...OS is Win98SE" : "...OS is Win98";
+        if (v.dwMinorVersion == 90) return "...OS is WinME";
+    }
+    if (v.dwPlatformId == VER_PLATFORM_WIN32_NT && v.dwMajorVersion == 4) return "...OS is WinNT";
+    if (IsWindows2000(v)) return "...OS is Win2K";
+    if (IsWindowsXP(v)) return "...OS is WinXP";
+    return nullptr;
+}
 
 CZPH_Renderer::CZPH_Renderer() : m_createDirect3D(Direct3DCreate9), m_wait(plat::Sleep) { InitMathTables(); }
 
@@ -44,6 +63,25 @@ HRESULT CZPH_Renderer::Init(const CZPH_EngineSettings& settings, const char* log
         CZPH_LogWriter::Message(&g_RendererLog, 0, "...Speed = %f MHz\n", static_cast<double>(m_cpu.speed));
         CZPH_LogWriter::Message(&g_RendererLog, 0, "...Streaming SIMD Extensions = %s\n", (m_cpu.features & 0x100000) ? "yes" : "no");
     }
+
+    MEMORYSTATUS memory;
+    GlobalMemoryStatus(&memory);
+    CZPH_LogWriter::Message(&g_RendererLog, 0, "...Physical Memory = %u/%u\n", memory.dwAvailPhys, memory.dwTotalPhys);
+    CZPH_LogWriter::Message(&g_RendererLog, 0, "...Virtual Memory = %u/%u\n", memory.dwAvailVirtual, memory.dwTotalVirtual);
+    CZPH_LogWriter::Message(&g_RendererLog, 0, "...Memory Load = %u\n\n", memory.dwMemoryLoad);
+
+    OSVERSIONINFOA version;
+    version.dwOSVersionInfoSize = kOsVersionInfoSize;
+    GetVersionExA(&version);
+    Log("Windows Version...\n");
+    CZPH_LogWriter::Message(&g_RendererLog, 0, "...Major=%d, Minor=%d, Build=%d, Platform=%d\n", static_cast<int>(version.dwMajorVersion),
+                            static_cast<int>(version.dwMinorVersion), static_cast<int>(version.dwBuildNumber),
+                            static_cast<int>(version.dwPlatformId));
+    if (const char* line = OsVersionLine(version)) Log(line);
+    if (version.szCSDVersion[0])
+        CZPH_LogWriter::Message(&g_RendererLog, 0, "...%s\n\n", version.szCSDVersion);
+    else
+        Log("\n\n");
 
     Log("Initializing Renderer...\n");
     m_settings = settings;

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <regex>
 #include <sstream>
 
 using namespace plat;
@@ -124,6 +125,57 @@ TEST_F(RendererTest, WindowedInitCreatesTheDeviceAndWritesTheLog) {
                              "\tMax Simultaneous Texture = 8\n\n", "\tVertex Shader Version = 2.0\n\n",
                              "Getting Compress Texture Support...\n\n", "\tDXT1 supported\n\n", "\tDXT5 supported\n\n"}) {
         EXPECT_NE(log.find(line), std::string::npos) << line;
+    }
+}
+
+TEST_F(RendererTest, InitLogsMemoryAndSystemVersionBeforeTheRenderer) {
+    ASSERT_EQ(m_renderer->Init(m_settings, kLog), 0);
+    const std::string log = ReadLog(kLog);
+    OSVERSIONINFOA version;
+    version.dwOSVersionInfoSize = kOsVersionInfoSize;
+    ASSERT_TRUE(GetVersionExA(&version));
+    char numbers[128];
+    std::snprintf(numbers, sizeof numbers, "Windows Version...\n\n...Major=%u, Minor=%u, Build=%u, Platform=2\n\n",
+                  version.dwMajorVersion, version.dwMinorVersion, version.dwBuildNumber);
+    const char* os = OsVersionLine(version);
+    // Every line goes through the writer, which ends it with one more line break.
+    const std::string expected = std::string(numbers) + (os ? std::string(os) + "\n" : "") + "\n\n\nInitializing Renderer...\n\n";
+    const std::regex memory("\\.\\.\\.Physical Memory = [0-9]+/[0-9]+\n\n"
+                            "\\.\\.\\.Virtual Memory = [0-9]+/4294967295\n\n"
+                            "\\.\\.\\.Memory Load = [0-9]+\n\n\n");
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(log, match, memory)) << log;
+    EXPECT_LT(log.find("...Streaming SIMD Extensions = "), static_cast<size_t>(match.position()));
+    EXPECT_EQ(log.substr(static_cast<size_t>(match.position() + match.length()), expected.size()), expected);
+}
+
+struct OsLineCase { const char* what; DWORD platform, major, minor, build; const char* line; };
+
+TEST(OsVersionLine, NamesTheReleasesByTheirNumbers) {
+    const OsLineCase cases[] = {
+        {"Windows 95", 1, 4, 0, 950, "...OS is Win95"},
+        {"Windows 98 second edition", 1, 4, 10, 2222, "...OS is Win98SE"},
+        {"Windows 98 build in the low word", 1, 4, 10, 0x040A0000 | 1998, "...OS is Win98SE"},
+        {"Windows 98", 1, 4, 10, 2223, "...OS is Win98"},
+        {"Windows 98 upper minor", 1, 4, 89, 3000, "...OS is Win98"},
+        {"Windows ME", 1, 4, 90, 3000, "...OS is WinME"},
+        {"unknown minor of the 9x family", 1, 4, 95, 0, nullptr},
+        {"Windows NT 4", 2, 4, 0, 1381, "...OS is WinNT"},
+        {"Windows 2000", 2, 5, 0, 2195, "...OS is Win2K"},
+        {"Windows XP", 2, 5, 1, 2600, "...OS is WinXP"},
+        {"later NT release", 2, 6, 1, 0, nullptr},
+        {"Win32s", 0, 4, 0, 0, nullptr},
+    };
+    for (const OsLineCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        OSVERSIONINFOA v;
+        v.dwPlatformId = c.platform;
+        v.dwMajorVersion = c.major;
+        v.dwMinorVersion = c.minor;
+        v.dwBuildNumber = c.build;
+        const char* line = OsVersionLine(v);
+        if (c.line) EXPECT_STREQ(line, c.line);
+        else EXPECT_EQ(line, nullptr);
     }
 }
 
