@@ -1,5 +1,5 @@
 #include "renderer/ImageFiles.h"
-#include "platform/core/ByteIO.h"
+#include "tools/datagen/ImageWriters.h"
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <cstring>
@@ -8,24 +8,10 @@ using namespace plat;
 
 namespace {
 
-std::vector<uint8_t> Tga(uint16_t w, uint16_t h, uint8_t bits, uint8_t descriptor, const std::vector<uint8_t>& pixels,
-                         const std::string& id = "", uint16_t mapLength = 0) {
-    ByteWriter o;
-    o.U8(static_cast<uint8_t>(id.size()));
-    o.U8(mapLength ? 1 : 0);
-    o.U8(2);
-    o.U16(0);
-    o.U16(mapLength);
-    o.U8(mapLength ? 24 : 0);
-    o.Zeros(4);
-    o.U16(w);
-    o.U16(h);
-    o.U8(bits);
-    o.U8(descriptor);
-    o.Bytes(id.data(), id.size());
-    o.Zeros(static_cast<size_t>(mapLength) * 3);
-    o.Bytes(pixels.data(), pixels.size());
-    return o.Data();
+// An uncompressed true-colour TGA, with an ID field and a colour map of 24-bit entries when asked.
+std::vector<uint8_t> Tga(uint16_t w, uint16_t h, uint8_t bits, uint8_t descriptor, std::vector<uint8_t> pixels,
+                         std::string id = "", uint16_t mapLength = 0) {
+    return datagen::TgaBytes({w, h, bits, descriptor, std::move(pixels), std::move(id), std::vector<uint8_t>(mapLength * 3u, 0)});
 }
 
 std::vector<uint8_t> ReadBack(const char* path) {
@@ -163,14 +149,8 @@ TEST(ProbeDds, TakesOnlyDxtFilesWithMipCounts) {
     };
     for (const ProbeCase& c : cases) {
         SCOPED_TRACE(c.what);
-        ByteWriter o;
-        o.Bytes("DDS ", 4);
-        o.U32(124); o.U32(0); o.U32(0x10020); o.U32(0x30040);   // height 0x20 and width 0x40 in the low words
-        o.U32(0); o.U32(0); o.U32(c.mips);
-        o.Zeros(44);
-        o.U32(32); o.U32(c.flags); o.U32(c.fourCc);
-        o.Zeros(128 - o.Size());
-        std::vector<uint8_t> file = o.Data();
+        // Height 0x20 and width 0x40 in the low words.
+        std::vector<uint8_t> file = datagen::DdsBytes({{c.flags, c.fourCc, 0, 0, 0, 0, 0}, 0x30040, 0x10020, c.mips, {}});
         file.resize(c.size);
         DdsInfo info;
         ASSERT_EQ(ProbeDDS(file.data(), file.size(), &info) == 0, c.ok);

@@ -1,12 +1,12 @@
 #include "GfxFixture.h"
-#include "ImageFiles.h"
 #include "platform/gfx/D3DX.h"
 #include "platform/gfx/ImageDecode.h"
+#include "tools/datagen/ImageWriters.h"
 #include <cstdio>
 #include <jpeglib.h>
 
 using namespace plat;
-using namespace imagefiles;
+using namespace datagen;
 
 namespace {
 
@@ -38,6 +38,16 @@ std::vector<uint8_t> Jpeg(int w, int h, uint8_t r, uint8_t g, uint8_t b) {
     return file;
 }
 
+// A TGA with an ID field and a colour map of two entries in front of its pixels.
+std::vector<uint8_t> TgaWithIdAndMap(uint16_t w, uint16_t h, uint8_t bits, uint8_t descriptor, std::vector<uint8_t> pixels,
+                                     uint8_t type = kTgaTrueColour) {
+    return TgaBytes({w, h, bits, descriptor, std::move(pixels), "id!", std::vector<uint8_t>(6, 0), type});
+}
+
+std::vector<uint8_t> Dxt1(uint32_t w, uint32_t h, uint32_t mips, std::vector<uint8_t> blocks) {
+    return DdsBytes({DdsPixelFormatOf(D3DFMT_DXT1), w, h, mips, std::move(blocks)});
+}
+
 uint32_t Px(const gfx::DecodedImage& img, uint32_t x, uint32_t y) {
     const uint8_t* p = &img.levels[0][(static_cast<size_t>(y) * img.width + x) * 4];
     return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
@@ -61,11 +71,11 @@ TEST(ImageFiles, ReadEveryKindWithItsOrientation) {
     const std::vector<uint8_t> palette = {0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0};
     const std::vector<uint8_t> bmp8 = {2, 3, 0, 0, 0, 1, 0, 0};
     const ReadCase cases[] = {
-        {"TGA 32-bit bottom-up with ID field and colour map", Tga(2, 2, 32, 8, bottomUp32), D3DFMT_A8R8G8B8, 0xFFFF0000, 0xFFFFFFFF},
-        {"TGA 24-bit top-down", Tga(2, 2, 24, 0x20, topDown24, 2, "", 0), D3DFMT_R8G8B8, 0xFFFF0000, 0xFFFFFFFF},
-        {"TGA run-length 24-bit top-down", Tga(2, 2, 24, 0x20, rle24, 10, "", 0), D3DFMT_R8G8B8, 0xFFFF0000, 0xFFFFFFFF},
-        {"BMP 24-bit bottom-up with padded rows", Bmp(2, 2, 24, bmp24), D3DFMT_R8G8B8, 0xFFFF0000, 0xFFFFFFFF},
-        {"BMP 8-bit paletted", Bmp(2, 2, 8, bmp8, palette), D3DFMT_P8, 0xFFFF0000, 0xFFFFFFFF},
+        {"TGA 32-bit bottom-up with ID field and colour map", TgaWithIdAndMap(2, 2, 32, 8, bottomUp32), D3DFMT_A8R8G8B8, 0xFFFF0000, 0xFFFFFFFF},
+        {"TGA 24-bit top-down", TgaBytes({2, 2, 24, 0x20, topDown24}), D3DFMT_R8G8B8, 0xFFFF0000, 0xFFFFFFFF},
+        {"TGA run-length 24-bit top-down", TgaBytes({2, 2, 24, 0x20, rle24, "", {}, kTgaRunLengthTrueColour}), D3DFMT_R8G8B8, 0xFFFF0000, 0xFFFFFFFF},
+        {"BMP 24-bit bottom-up with padded rows", BmpBytes({2, 2, 24, bmp24}), D3DFMT_R8G8B8, 0xFFFF0000, 0xFFFFFFFF},
+        {"BMP 8-bit paletted", BmpBytes({2, 2, 8, bmp8, palette}), D3DFMT_P8, 0xFFFF0000, 0xFFFFFFFF},
     };
     for (const ReadCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -89,25 +99,26 @@ struct BadCase { const char* what; std::vector<uint8_t> file; };
 
 TEST(ImageFiles, RefuseShortAndMalformedFiles) {
     const std::vector<uint8_t> block(8, 0);
-    auto dxt1 = Dds(4, 4, 1, 4, D3DFMT_DXT1, 0, 0, 0, 0, 0, block);
-    auto twoLevelsOneGiven = Dds(8, 8, 2, 4, D3DFMT_DXT1, 0, 0, 0, 0, 0, std::vector<uint8_t>(32, 0));
-    auto bmp = Bmp(2, 2, 24, std::vector<uint8_t>(16, 0));
-    auto tga = Tga(2, 2, 32, 8, std::vector<uint8_t>(16, 0));
+    auto dxt1 = Dxt1(4, 4, 1, block);
+    auto twoLevelsOneGiven = Dxt1(8, 8, 2, std::vector<uint8_t>(32, 0));
+    auto bmp = BmpBytes({2, 2, 24, std::vector<uint8_t>(16, 0)});
+    auto tga = TgaWithIdAndMap(2, 2, 32, 8, std::vector<uint8_t>(16, 0));
     const BadCase cases[] = {
         {"DDS pixels cut short", std::vector<uint8_t>(dxt1.begin(), dxt1.end() - 1)},
         {"DDS second level missing", twoLevelsOneGiven},
         {"DDS header cut short", std::vector<uint8_t>(dxt1.begin(), dxt1.begin() + 100)},
-        {"DDS unknown four-character code", Dds(4, 4, 1, 4, MAKEFOURCC('A', 'T', 'I', '2'), 0, 0, 0, 0, 0, std::vector<uint8_t>(16, 0))},
-        {"DDS zero width", Dds(0, 4, 1, 4, D3DFMT_DXT1, 0, 0, 0, 0, 0, block)},
+        {"DDS unknown four-character code", DdsBytes({{kDdpfFourCc, MAKEFOURCC('A', 'T', 'I', '2'), 0, 0, 0, 0, 0}, 4, 4, 1,
+                                                      std::vector<uint8_t>(16, 0)})},
+        {"DDS zero width", Dxt1(0, 4, 1, block)},
         {"TGA pixels cut short", std::vector<uint8_t>(tga.begin(), tga.end() - 1)},
-        {"TGA 8-bit colour", Tga(2, 2, 8, 0, std::vector<uint8_t>(4, 0))},
-        {"TGA colour-mapped type", Tga(2, 2, 8, 0, std::vector<uint8_t>(4, 0), 1)},
-        {"TGA run longer than the image", Tga(1, 1, 24, 0, {0x81, 1, 2, 3}, 10, "", 0)},
-        {"TGA run cut short", Tga(2, 1, 24, 0, {0x01, 1, 2, 3}, 10, "", 0)},
+        {"TGA 8-bit colour", TgaWithIdAndMap(2, 2, 8, 0, std::vector<uint8_t>(4, 0))},
+        {"TGA colour-mapped type", TgaWithIdAndMap(2, 2, 8, 0, std::vector<uint8_t>(4, 0), 1)},
+        {"TGA run longer than the image", TgaBytes({1, 1, 24, 0, {0x81, 1, 2, 3}, "", {}, kTgaRunLengthTrueColour})},
+        {"TGA run cut short", TgaBytes({2, 1, 24, 0, {0x01, 1, 2, 3}, "", {}, kTgaRunLengthTrueColour})},
         {"BMP rows cut short", std::vector<uint8_t>(bmp.begin(), bmp.end() - 1)},
-        {"BMP negative width", Bmp(-2, 2, 24, std::vector<uint8_t>(16, 0))},
-        {"BMP compressed", [&] { auto b = bmp; b[30] = 1; return b; }()},
-        {"BMP palette past the end", Bmp(2, 2, 8, {}, {})},
+        {"BMP negative width", BmpBytes({-2, 2, 24, std::vector<uint8_t>(16, 0)})},
+        {"BMP compressed", BmpBytes({2, 2, 24, std::vector<uint8_t>(16, 0), {}, 1})},
+        {"BMP palette past the end", BmpBytes({2, 2, 8, {}})},
         {"JPEG start marker only", {0xFF, 0xD8, 0xFF, 0xE0, 0, 0x10}},
         {"nothing", {}},
     };
@@ -122,7 +133,7 @@ TEST_F(GfxTest, TexturesFromFilesKeepTheirLevelsOrGetFilteredChains) {
     // A DXT1 file with three levels keeps its blocks and levels.
     std::vector<uint8_t> blocks;
     for (int i = 0; i < 4 + 1 + 1; ++i) { const uint8_t b[8] = {0x00, 0xF8, 0x00, 0xF8, 0, 0, 0, 0}; blocks.insert(blocks.end(), b, b + 8); }
-    const auto dds = Dds(8, 8, 3, 4, D3DFMT_DXT1, 0, 0, 0, 0, 0, blocks);
+    const auto dds = Dxt1(8, 8, 3, blocks);
     IDirect3DTexture9* tex = nullptr;
     D3DXIMAGE_INFO info;
     ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(m_dev, dds.data(), static_cast<UINT>(dds.size()), D3DX_DEFAULT, D3DX_DEFAULT,
@@ -137,7 +148,7 @@ TEST_F(GfxTest, TexturesFromFilesKeepTheirLevelsOrGetFilteredChains) {
     // A 4 x 4 TGA gets a full chain whose last level is the average.
     std::vector<uint8_t> px;
     for (int i = 0; i < 16; ++i) { const uint8_t p[4] = {static_cast<uint8_t>(i % 2 ? 200 : 100), 0, 0, 255}; px.insert(px.end(), p, p + 4); }
-    const auto tga = Tga(4, 4, 32, 8, px);
+    const auto tga = TgaWithIdAndMap(4, 4, 32, 8, px);
     ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(m_dev, tga.data(), static_cast<UINT>(tga.size()), D3DX_DEFAULT, D3DX_DEFAULT,
                                                   D3DX_DEFAULT, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT,
                                                   0, &info, nullptr, &tex), D3D_OK);
@@ -149,7 +160,7 @@ TEST_F(GfxTest, TexturesFromFilesKeepTheirLevelsOrGetFilteredChains) {
     tex->Release();
 
     // Default sizes round up to powers of two; the non-power-of-two default keeps the file's.
-    const auto odd = Tga(3, 5, 32, 8, std::vector<uint8_t>(60, 0x80));
+    const auto odd = TgaWithIdAndMap(3, 5, 32, 8, std::vector<uint8_t>(60, 0x80));
     ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(m_dev, odd.data(), static_cast<UINT>(odd.size()), D3DX_DEFAULT, D3DX_DEFAULT,
                                                   1, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, &info,
                                                   nullptr, &tex), D3D_OK);
@@ -178,7 +189,7 @@ TEST_F(GfxTest, SurfaceLoadsFromAFileAndSavesAsBmp) {
     ASSERT_EQ(D3DXCreateTexture(m_dev, 2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &tex), D3D_OK);
     IDirect3DSurface9* s = nullptr;
     tex->GetSurfaceLevel(0, &s);
-    const auto bmp = Bmp(2, 2, 32, {0xFF, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0});
+    const auto bmp = BmpBytes({2, 2, 32, {0xFF, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0}});
     ASSERT_EQ(D3DXLoadSurfaceFromFileInMemory(s, nullptr, nullptr, bmp.data(), static_cast<UINT>(bmp.size()), nullptr,
                                               D3DX_DEFAULT, 0, nullptr), D3D_OK);
     const char* path = "d3dx_roundtrip.bmp";
@@ -244,7 +255,7 @@ TEST_F(GfxTest, CompressedFileDecodesIntoAThirtyTwoBitSurface) {
         const uint8_t b[8] = {0x00, 0xF8, 0x1F, 0x00, static_cast<uint8_t>(i % 2 ? 0x55 : 0x00), 0x55, 0x55, 0x55};
         blocks.insert(blocks.end(), b, b + 8);
     }
-    const auto dds = Dds(8, 8, 1, 4, D3DFMT_DXT1, 0, 0, 0, 0, 0, blocks);
+    const auto dds = Dxt1(8, 8, 1, blocks);
     IDirect3DTexture9* tex = nullptr;
     ASSERT_EQ(D3DXCreateTexture(m_dev, 4, 4, 3, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &tex), D3D_OK);
     IDirect3DSurface9* level = nullptr;

@@ -1,21 +1,19 @@
 #include "renderer/ImageFiles.h"
 #include "tests/platform/gfx/GfxFixture.h"
-#include "platform/core/ByteIO.h"
+#include "tools/datagen/ImageWriters.h"
 #include <cstdio>
 
 using namespace plat;
 
 namespace {
 
+// A DXT file whose level bytes count up every 8 bytes, so a copied level shows where it came from.
 std::vector<uint8_t> Dds(uint32_t w, uint32_t h, uint32_t mips, D3DFORMAT format, uint32_t linearSize, size_t dataBytes) {
-    ByteWriter o;
-    o.Bytes("DDS ", 4);
-    o.U32(124); o.U32(0x81007); o.U32(h); o.U32(w); o.U32(linearSize); o.U32(0); o.U32(mips);
-    o.Zeros(44);
-    o.U32(32); o.U32(4); o.U32(format);
-    o.Zeros(128 - o.Size());
-    for (size_t i = 0; i < dataBytes; ++i) o.U8(static_cast<uint8_t>(i / 8));
-    return o.Data();
+    std::vector<uint8_t> data(dataBytes);
+    for (size_t i = 0; i < dataBytes; ++i) data[i] = static_cast<uint8_t>(i / 8);
+    datagen::DdsFile file(datagen::DdsPixelFormatOf(format), w, h, mips, std::move(data));
+    file.pitchOrLinearSize = linearSize;
+    return datagen::DdsBytes(file);
 }
 
 } // namespace
