@@ -1,6 +1,7 @@
 #include "renderer/ImageFiles.h"
 #include "tests/platform/gfx/GfxFixture.h"
 #include "tools/datagen/ImageWriters.h"
+#include <algorithm>
 #include <cstdio>
 
 using namespace plat;
@@ -67,6 +68,47 @@ TEST_F(ImageDeviceTest, LoadDdsSkipsLevelsAndCopiesEachLevel) {
     // A linear size larger than the level is refused, not copied past the level.
     const auto lying = Dds(4, 4, 1, D3DFMT_DXT1, 4096, 4096);
     EXPECT_EQ(LoadDDS(m_dev, lying.data(), lying.size(), &tex, D3DPOOL_MANAGED, &info, 0), E_FAIL);
+}
+
+struct DdsLevelsCase { D3DFORMAT format; uint32_t width, height; };
+
+TEST_F(ImageDeviceTest, LoadDdsKeepsEveryLevelOfEveryCompressedFormat) {
+    // Square files go by the header's linear size, others by their block counts.
+    const DdsLevelsCase cases[] = {
+        {D3DFMT_DXT1, 8, 8}, {D3DFMT_DXT2, 16, 8}, {D3DFMT_DXT3, 8, 8}, {D3DFMT_DXT4, 8, 16}, {D3DFMT_DXT5, 16, 16},
+    };
+    for (const DdsLevelsCase& c : cases) {
+        SCOPED_TRACE(c.format);
+        std::vector<std::vector<uint8_t>> written;
+        std::vector<uint8_t> data;
+        uint32_t levels = 0;
+        for (uint32_t w = c.width, h = c.height; w > 0 && h > 0; w /= 2, h /= 2, ++levels) {
+            std::vector<uint8_t> level(datagen::DdsLevelBytes(c.format, w, h));
+            for (size_t i = 0; i < level.size(); ++i) level[i] = static_cast<uint8_t>(levels * 50 + i);
+            data.insert(data.end(), level.begin(), level.end());
+            written.push_back(std::move(level));
+        }
+        const auto file = datagen::DdsBytes({datagen::DdsPixelFormatOf(c.format), c.width, c.height, levels, data});
+        IDirect3DTexture9* tex = nullptr;
+        DdsInfo info;
+        ASSERT_EQ(LoadDDS(m_dev, file.data(), file.size(), &tex, D3DPOOL_MANAGED, &info, 0), 0);
+        EXPECT_EQ(info.format, c.format);
+        ASSERT_EQ(tex->GetLevelCount(), levels);
+        for (uint32_t l = 0; l < levels; ++l) {
+            SCOPED_TRACE(l);
+            const uint32_t blockRows = std::max(1u, (c.height >> l) / 4), rowBytes = static_cast<uint32_t>(written[l].size()) / blockRows;
+            D3DLOCKED_RECT lr;
+            ASSERT_EQ(tex->LockRect(l, &lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+            std::vector<uint8_t> read;
+            for (uint32_t r = 0; r < blockRows; ++r) {
+                const uint8_t* row = static_cast<const uint8_t*>(lr.pBits) + static_cast<size_t>(r) * lr.Pitch;
+                read.insert(read.end(), row, row + rowBytes);
+            }
+            tex->UnlockRect(l);
+            EXPECT_EQ(read, written[l]);
+        }
+        tex->Release();
+    }
 }
 
 TEST_F(ImageDeviceTest, FadeMipLevelsBlendsTowardTheColour) {
