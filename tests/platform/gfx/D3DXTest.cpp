@@ -2,40 +2,18 @@
 #include "platform/gfx/D3DX.h"
 #include "platform/gfx/ImageDecode.h"
 #include "tools/datagen/ImageWriters.h"
+#include "tools/datagen/JpegWriter.h"
 #include <cstdio>
-#include <jpeglib.h>
 
 using namespace plat;
 using namespace datagen;
 
 namespace {
 
-std::vector<uint8_t> Jpeg(int w, int h, uint8_t r, uint8_t g, uint8_t b) {
-    jpeg_compress_struct info;
-    jpeg_error_mgr err;
-    info.err = jpeg_std_error(&err);
-    jpeg_create_compress(&info);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &out, &size);
-    info.image_width = static_cast<JDIMENSION>(w);
-    info.image_height = static_cast<JDIMENSION>(h);
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 95, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    std::vector<uint8_t> row(static_cast<size_t>(w) * 3);
-    for (int x = 0; x < w; ++x) { row[x * 3] = r; row[x * 3 + 1] = g; row[x * 3 + 2] = b; }
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW p = row.data();
-        jpeg_write_scanlines(&info, &p, 1);
-    }
-    jpeg_finish_compress(&info);
-    std::vector<uint8_t> file(out, out + size);
-    jpeg_destroy_compress(&info);
-    std::free(out);
-    return file;
+std::vector<uint8_t> Jpeg(uint32_t w, uint32_t h, uint8_t r, uint8_t g, uint8_t b) {
+    std::vector<uint8_t> rgb;
+    for (uint32_t i = 0; i < w * h; ++i) rgb.insert(rgb.end(), {r, g, b});
+    return JpegBytes(w, h, rgb, 95);
 }
 
 // A TGA with an ID field and a colour map of two entries in front of its pixels.

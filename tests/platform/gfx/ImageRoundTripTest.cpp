@@ -1,8 +1,10 @@
 // Files written by the data generator and read back by the layer's image reader.
 #include "platform/gfx/ImageDecode.h"
 #include "tools/datagen/ImageWriters.h"
+#include "tools/datagen/JpegWriter.h"
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <initializer_list>
 
 using namespace plat;
 using namespace datagen;
@@ -198,4 +200,29 @@ TEST(ImageRoundTrip, BmpAtEveryDepthBothWaysUp) {
         EXPECT_EQ(img.height, h);
         EXPECT_EQ(img.levels[0], expected);
     }
+}
+
+TEST(ImageRoundTrip, JpegKeepsSizeAndColoursWithinItsLoss) {
+    // Two 8 x 8 blocks, so each colour fills whole blocks and only the compression's loss remains.
+    constexpr uint32_t w = 16, h = 8;
+    std::vector<uint8_t> rgb;
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x) rgb.insert(rgb.end(), x < 8 ? std::initializer_list<uint8_t>{200, 40, 90} : std::initializer_list<uint8_t>{20, 160, 240});
+    const std::vector<uint8_t> file = JpegBytes(w, h, rgb, 95);
+    gfx::DecodedImage img;
+    ASSERT_TRUE(gfx::DecodeImageFile(file.data(), file.size(), &img));
+    EXPECT_EQ(img.type, gfx::ImageFileType::Jpg);
+    EXPECT_EQ(img.width, w);
+    EXPECT_EQ(img.height, h);
+    for (const uint32_t x : {2u, 13u}) {
+        SCOPED_TRACE(x);
+        const uint8_t* px = &img.levels[0][(4 * w + x) * 4];
+        const uint8_t* src = &rgb[(4 * w + x) * 3];
+        EXPECT_NEAR(px[2], src[0], 6);
+        EXPECT_NEAR(px[1], src[1], 6);
+        EXPECT_NEAR(px[0], src[2], 6);
+        EXPECT_EQ(px[3], 255);
+    }
+    EXPECT_TRUE(JpegBytes(2, 2, std::vector<uint8_t>(11), 90).empty());
+    EXPECT_TRUE(JpegBytes(0, 2, {}, 90).empty());
 }
