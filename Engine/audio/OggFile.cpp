@@ -167,6 +167,8 @@ HRESULT CZPH_OggFile::OpenMemory(std::vector<uint8_t> block) {
     return 0;
 }
 
+HRESULT CZPH_OggFile::OpenPCM(std::vector<uint8_t>, plat::sound::WAVEFORMATEX) { return E_FAIL; }
+
 HRESULT CZPH_OggFile::Close() {
     if (m_memoryMode) {
         m_memoryMode = false;

@@ -13,6 +13,8 @@ public:
 
     plat::HRESULT OpenFile(const char* path) override;
     plat::HRESULT OpenMemory(std::vector<uint8_t> block) override;
+    // Decoded samples are no Vorbis stream: always E_FAIL.
+    plat::HRESULT OpenPCM(std::vector<uint8_t> pcm, plat::sound::WAVEFORMATEX format) override;
     plat::HRESULT Close() override;
     plat::HRESULT Read(void* destination, uint32_t wanted, uint32_t* read) override;
     plat::HRESULT Reset() override;

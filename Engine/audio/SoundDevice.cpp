@@ -156,10 +156,7 @@ HRESULT CZPH_SoundDevice::SetVelocity(float x, float y, float z, DWORD apply) {
 HRESULT CZPH_SoundDevice::SetRolloffFactor(float factor, DWORD apply) {
     return m_listener ? m_listener->SetRolloffFactor(factor, apply) : plat::CO_E_NOTINITIALIZED;
 }
-HRESULT CZPH_SoundDevice::CommitDeferredSettings() {
-    if (m_listener) m_listener->CommitDeferredSettings();
-    return 0;
-}
+HRESULT CZPH_SoundDevice::CommitDeferredSettings() { return m_listener ? m_listener->CommitDeferredSettings() : 0; }
 
 // ---- sound data
 

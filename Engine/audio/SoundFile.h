@@ -21,6 +21,8 @@ public:
     virtual plat::HRESULT OpenFile(const char* path) = 0;
     // The reader takes the block over.
     virtual plat::HRESULT OpenMemory(std::vector<uint8_t> block) = 0;
+    // Samples already decoded, in the given format; the reader takes both over.
+    virtual plat::HRESULT OpenPCM(std::vector<uint8_t> pcm, plat::sound::WAVEFORMATEX format) = 0;
     virtual plat::HRESULT Close() = 0;
     // Reads up to `wanted` bytes; fewer (0 at the end) is not an error.
     virtual plat::HRESULT Read(void* destination, uint32_t wanted, uint32_t* read) = 0;

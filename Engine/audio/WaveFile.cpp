@@ -149,6 +149,16 @@ HRESULT CZPH_WaveFile::OpenMemory(std::vector<uint8_t> block) {
     return 0;
 }
 
+HRESULT CZPH_WaveFile::OpenPCM(std::vector<uint8_t> pcm, plat::sound::WAVEFORMATEX format) {
+    m_format = std::move(format);
+    m_hasFormat = true;
+    m_pcm = std::move(pcm);
+    m_readPos = 0;
+    m_memorySize = static_cast<uint32_t>(m_pcm.size());
+    m_memoryMode = true;
+    return 0;
+}
+
 HRESULT CZPH_WaveFile::Close() {
     if (m_file) {
         std::fclose(m_file);

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -54,10 +55,10 @@ public:
             m_items.resize(m_items.size() + static_cast<size_t>(n));
     }
 
-    // With one element the array becomes empty whatever the index; otherwise an index outside the array
-    // changes nothing.
+    // A track array of one element becomes empty whatever the index; otherwise, and always for the weights
+    // (plain values), an index outside the array changes nothing.
     void RemoveAt(int32_t index) {
-        if (m_items.size() == 1) {
+        if (m_items.size() == 1 && (std::is_class_v<T> || Valid(index))) {
             m_items.clear();
             return;
         }

@@ -172,7 +172,7 @@ HRESULT CZPH_Console::Execute(const char* line) {
             for (int k = 0; k < 3; ++k) {
                 if (!words.Next(word) || word[0] == '\0') return CONSOLE_E_PARAMCOUNT;
                 if (!IsNumeric(word)) return CONSOLE_E_BADPARAM;
-                m_vectors[slot][k] = std::strtof(word, nullptr);
+                m_vectors[slot][k] = LeadingFloat(word);
             }
             *args[slot] = CZPH_EventArg::FromPtr(m_vectors[slot]);
             break;
@@ -184,7 +184,7 @@ HRESULT CZPH_Console::Execute(const char* line) {
         case CONSOLE_PARAM_FLT:
             if (!words.Next(word)) return CONSOLE_E_PARAMCOUNT;
             if (!IsNumeric(word)) return CONSOLE_E_BADPARAM;
-            *args[slot] = CZPH_EventArg::FromFloat(std::strtof(word, nullptr));
+            *args[slot] = CZPH_EventArg::FromFloat(LeadingFloat(word));
             break;
         case CONSOLE_PARAM_STR:
             if (!words.Next(word)) return CONSOLE_E_PARAMCOUNT;

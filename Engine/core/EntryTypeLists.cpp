@@ -119,7 +119,7 @@ HRESULT CZPH_EntryTypeList<Record>::ParseEntry(Record& record, CZPH_TextWords& w
             const int32_t v = LeadingInt(value);
             std::memcpy(at, &v, 4);
         } else {
-            const float v = std::strtof(value, nullptr);
+            const float v = LeadingFloat(value);
             std::memcpy(at, &v, 4);
         }
     }

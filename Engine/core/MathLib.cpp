@@ -45,6 +45,8 @@ struct MathTablesAtStartup {
 
 int32_t HasSSE() {
 #if defined(__x86_64__) || defined(__i386__)
+    // Called from a static initialiser too, which may run before the compiler's own detection has.
+    __builtin_cpu_init();
     return __builtin_cpu_supports("sse") ? 1 : 0;
 #else
     return 0;
@@ -100,12 +102,14 @@ void InitMathTables() {
         const uint32_t add = i < 128 ? 0x1F800000u : 0x20000000u;
         SqrtTable[i] = (FloatBits(std::sqrt(f)) & 0x7FFFFFu) + add;
     }
+    // The floating-point unit works these out at extended precision and rounds once, into the table: in
+    // double, the product i x 0.024543693f is exact and the reciprocal root is rounded only at the end.
     for (uint32_t i = 0; i < 256; ++i) {
-        const float f = BucketValue(i);
-        RsqrtTable[i] = (FloatBits(1.0f / std::sqrt(f)) & 0x7FFFFFu) + 0x1F800000u;
+        const double f = BucketValue(i);
+        RsqrtTable[i] = (FloatBits(static_cast<float>(1.0 / std::sqrt(f))) & 0x7FFFFFu) + 0x1F800000u;
     }
     for (int i = 0; i < 256; ++i)
-        SinTable[i] = static_cast<float>(std::sin(static_cast<double>(static_cast<float>(i) * 0.024543693f)));
+        SinTable[i] = static_cast<float>(std::sin(static_cast<double>(i) * static_cast<double>(0.024543693f)));
     g_tablesFilled = true;
     if (HasSSE())
         MatrixMultiplyRoutine = MatrixMultiplySSE;
@@ -128,7 +132,9 @@ float Cos(float angle) {
 }
 
 int32_t RoundToInt(float x) {
-    const float twice = 2.0f * x + 0.5f;
+    // 2x + 0.5 must reach the rounding unrounded, as it does in the floating-point unit's registers: in
+    // float, 0.49999997 would become 1.5 and round up. In double the sum is exact for every x that matters.
+    const double twice = 2.0 * static_cast<double>(x) + 0.5;
     return static_cast<int32_t>(std::lrint(twice)) >> 1;
 }
 

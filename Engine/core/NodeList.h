@@ -7,8 +7,8 @@
 // ListNodePool and go back there on removal. A list that owns its items deletes an item when its node is
 // removed or the list is cleared: through the virtual destructor for objects, as plain memory for records.
 //
-// Iteration: MoveFirst, then while GetCursorItem is not null use it and MoveNext; to drop the current item
-// inside the loop call RemoveCursor, which already advances.
+// Iteration: MoveFirst (or Rewind), then while GetCursorItem (or GetCurrent) is not null use it and
+// MoveNext; to drop the current item inside the loop call RemoveCursor, which already advances.
 template <class T>
 class CZPH_NodeList {
 public:
@@ -73,6 +73,9 @@ public:
     void MoveNext() { if (m_cursor) m_cursor = m_cursor->next; }
     void MovePrev() { if (m_cursor) m_cursor = m_cursor->prev; }
     T* GetCursorItem() const { return m_cursor ? static_cast<T*>(m_cursor->item) : nullptr; }
+    // The engine's spelling of MoveFirst and GetCursorItem, used by the scene, model and character lists.
+    void Rewind() { MoveFirst(); }
+    T* GetCurrent() const { return GetCursorItem(); }
 
     // The item n steps after the head (the head itself for n of 0 or less); leaves the cursor there, or
     // null with the cursor null when n is at or past the count.

@@ -9,3 +9,8 @@ int32_t LeadingInt(const char* word) {
     if (v < INT32_MIN) return INT32_MIN;
     return static_cast<int32_t>(v);
 }
+
+float LeadingFloat(const char* word) {
+    // An IEEE narrowing: a double past the float range rounds to an infinity of its sign.
+    return static_cast<float>(std::strtod(word, nullptr));
+}

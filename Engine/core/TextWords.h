@@ -33,3 +33,7 @@ private:
 // The leading integer of a word as atoi reads it ("7.9" is 7, "+-." is 0), held to the 32-bit range
 // instead of overflowing.
 int32_t LeadingInt(const char* word);
+
+// The real of a word as atof reads it, a double, then stored in a float: rounded twice, so a value just
+// past the midpoint of two floats can round differently from a direct float conversion.
+float LeadingFloat(const char* word);

@@ -1,5 +1,7 @@
 #include "client/app/MVL_Data.h"
 
+#include "Engine/core/MathLib.h"
+
 #include "platform/core/ByteIO.h"
 #include "platform/core/Files.h"
 #include "platform/core/Profile.h"
@@ -274,15 +276,14 @@ void CMVL_Data::LoadPCGenView() {
     }
 
     // The view direction turned by -90 degrees about x, so the camera's forward becomes the screen's up.
-    const float dx = v.cameraTarget.x - v.cameraPos.x;
-    const float dy = v.cameraTarget.y - v.cameraPos.y;
-    const float dz = v.cameraTarget.z - v.cameraPos.z;
-    float c[3] = {dx, -dz, dy};
-    for (float& f : c)
-        if (std::fabs(f) < 0.00001f) f = 0.0f;
-    const float lengthSq = c[0] * c[0] + c[1] * c[1] + c[2] * c[2];
-    const float scale = lengthSq > 0.0f ? 1.0f / std::sqrt(lengthSq) : 0.0f;     // a camera on its target has no direction
-    v.viewDirection = {c[0] * scale, c[1] * scale, c[2] * scale};
+    Matrix4 upright;
+    upright.RotationEuler(-1.57079632679f, 0.0f, 0.0f);
+    Vector3 d(v.cameraTarget.x - v.cameraPos.x, v.cameraTarget.y - v.cameraPos.y, v.cameraTarget.z - v.cameraPos.z);
+    Vector3TransformPoint(d, upright, d);
+    for (float* f : {&d.x, &d.y, &d.z})
+        if (std::fabs(*f) < 0.00001f) *f = 0.0f;
+    if (d.LengthSq() > 0.0f) d.Normalize();     // a camera on its target has no direction: it stays zero
+    v.viewDirection = {d.x, d.y, d.z};
 }
 
 void CMVL_Data::LoadClanLogos() {

@@ -35,6 +35,8 @@ CMVL_Data::CMVL_Data() {
     m_characters.Init(kEntityBuckets);
     m_gameObjects.Init(kEntityBuckets);
     ResetOwnCharacter();
+    // Zeroed like the rest until the application's start-up clears the partners, which sets it to -1.
+    m_tellPartners.replyTarget = 0;
 }
 
 CMVL_Data::~CMVL_Data() { ClearEntities(1); }

@@ -13,6 +13,7 @@ struct Captures {
     bool boxActive = false;
     int boxAnswer = 0;
     std::vector<MessageBoxRecord> boxes;
+    MessageBoxPresenter presenter = nullptr;
 };
 
 Captures& State() {
@@ -43,13 +44,27 @@ void OutputDebugStringA(const char* text) {
 }
 
 int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type) {
-    std::lock_guard<std::mutex> lock(State().mutex);
-    if (State().boxActive) {
-        State().boxes.push_back({owner, text ? text : "", caption ? caption : "", type});
-        return State().boxAnswer != 0 ? State().boxAnswer : FirstButton(type);
+    MessageBoxPresenter presenter = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(State().mutex);
+        if (State().boxActive) {
+            State().boxes.push_back({owner, text ? text : "", caption ? caption : "", type});
+            return State().boxAnswer != 0 ? State().boxAnswer : FirstButton(type);
+        }
+        presenter = State().presenter;
     }
+    // The dialog waits for the user, so no lock is held while it shows.
+    if (presenter) {
+        if (const int answer = presenter(owner, text, caption, type); answer != 0) return answer;
+    }
+    std::lock_guard<std::mutex> lock(State().mutex);
     std::fprintf(stderr, "%s: %s\n", caption ? caption : "Error", text ? text : "");
     return FirstButton(type);
+}
+
+void SetMessageBoxPresenter(MessageBoxPresenter presenter) {
+    std::lock_guard<std::mutex> lock(State().mutex);
+    State().presenter = presenter;
 }
 
 DebugOutputCapture::DebugOutputCapture() {

@@ -5,7 +5,8 @@
 #include <vector>
 
 // The debugger output and the message box of a program without a debugger or a desktop: both are
-// written to standard error. Tests capture them instead and answer the message box.
+// written to standard error. Tests capture them instead and answer the message box. Where the window
+// layer can put a dialog on a display, it takes the message box over.
 namespace plat {
 
 void OutputDebugStringA(const char* text);
@@ -29,9 +30,15 @@ inline constexpr int IDIGNORE = 5;
 inline constexpr int IDYES = 6;
 inline constexpr int IDNO = 7;
 
-// Prints "<caption>: <text>" and answers with the first button of the type (IDOK for MB_OK and
-// MB_OKCANCEL, IDYES for MB_YESNO...), as a user who presses Enter would.
+// Shows the box through the presenter when one is set and it can; otherwise prints "<caption>: <text>"
+// and answers with the first button of the type (IDOK for MB_OK and MB_OKCANCEL, IDYES for MB_YESNO...),
+// as a user who presses Enter would.
 int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type);
+
+// Puts a message box in front of the user and returns the button chosen, or 0 when no dialog could be
+// shown. Set once by the window layer; a capture below still takes precedence.
+using MessageBoxPresenter = int (*)(HWND owner, const char* text, const char* caption, UINT type);
+void SetMessageBoxPresenter(MessageBoxPresenter presenter);
 
 // While an instance lives, debugger output is collected here instead of standard error. One at a time.
 class DebugOutputCapture {

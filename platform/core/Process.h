@@ -1,11 +1,9 @@
 #pragma once
+#include "platform/core/ShowCommands.h"
 #include "platform/core/WinTypes.h"
 
 // Starting another program without waiting for it, as WinExec does.
 namespace plat {
-
-inline constexpr UINT SW_HIDE = 0;
-inline constexpr UINT SW_SHOWNORMAL = 1;
 
 // The command line is the program, then its arguments separated by blanks; the program may be quoted.
 // Its name is resolved like every file name (".\\UpdateClient.exe" finds ./updateclient.exe), and when no

@@ -119,8 +119,15 @@ HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9* device, const void
     gfx::DecodedImage img;
     if (!gfx::DecodeImageFile(data, size, &img)) return D3DXERR_INVALIDDATA;
     FillInfo(img, info);
-    const UINT w = (width == 0 || width == D3DX_DEFAULT) ? img.width : width;
-    const UINT h = (height == 0 || height == D3DX_DEFAULT) ? img.height : height;
+    auto sideOf = [](UINT asked, UINT file) {
+        if (asked == D3DX_DEFAULT_NONPOW2) return file;
+        if (asked != 0 && asked != D3DX_DEFAULT) return asked;
+        UINT p = 1;
+        while (p < file) p <<= 1;
+        return p;
+    };
+    const UINT w = sideOf(width, img.width);
+    const UINT h = sideOf(height, img.height);
     const D3DFORMAT f = Storable(format == D3DFMT_UNKNOWN || format == D3DFMT_FORCE_DWORD ? img.fileFormat : format);
     const bool sameBlocks = gfx::IsCompressed(f) && f == img.format && w == img.width && h == img.height;
     if (gfx::IsCompressed(f) && !sameBlocks) return D3DERR_NOTAVAILABLE;

@@ -5,7 +5,8 @@
 // screenshots, three matrix helpers and the error names for logs.
 namespace plat {
 
-inline constexpr UINT D3DX_DEFAULT = 0xFFFFFFFFu;
+inline constexpr UINT D3DX_DEFAULT = 0xFFFFFFFFu;           // sizes: the file's, rounded up to a power of two
+inline constexpr UINT D3DX_DEFAULT_NONPOW2 = 0xFFFFFFFEu;   // sizes: the file's as they are
 inline constexpr DWORD D3DX_FILTER_NONE = 1;
 inline constexpr DWORD D3DX_FILTER_POINT = 2;
 inline constexpr DWORD D3DX_FILTER_LINEAR = 3;

@@ -129,6 +129,7 @@ bool DeviceImpl::Init(SDL_Window* w, const D3DPRESENT_PARAMETERS& p, DWORD behav
         gamma.red[i] = gamma.green[i] = gamma.blue[i] = static_cast<WORD>(i * 257);
     gammaDirty = true;
     GLF(FrontFace)(GL_CCW);
+    GLF(ProvokingVertex)(GL_FIRST_VERTEX_CONVENTION);   // flat shading takes the first vertex's colours
     if (!CreateSwapChain()) return false;
     SetDefaultStates();
     return true;

@@ -138,7 +138,8 @@ HRESULT IDirect3DDevice9::CreateTexture(UINT width, UINT height, UINT levels, DW
     TextureStore* s = gfx::NewTextureStore(m_impl, format, width, height, levels, false, usage, pool);
     if (!s) return D3DERR_INVALIDCALL;
     if (pool == D3DPOOL_DEFAULT) { s->countsAsDefault = true; ++m_impl->defaultResources; }
-    s->lockable = !(usage & D3DUSAGE_RENDERTARGET);
+    // Textures in the default pool lock only when dynamic; render-target textures never.
+    s->lockable = pool != D3DPOOL_DEFAULT || ((usage & D3DUSAGE_DYNAMIC) && !(usage & D3DUSAGE_RENDERTARGET));
     *texture = new IDirect3DTexture9(s);
     return D3D_OK;
 }
@@ -153,6 +154,7 @@ HRESULT IDirect3DDevice9::CreateCubeTexture(UINT edge, UINT levels, DWORD usage,
     TextureStore* s = gfx::NewTextureStore(m_impl, format, edge, edge, levels, true, usage, pool);
     if (!s) return D3DERR_INVALIDCALL;
     if (pool == D3DPOOL_DEFAULT) { s->countsAsDefault = true; ++m_impl->defaultResources; }
+    s->lockable = pool != D3DPOOL_DEFAULT || ((usage & D3DUSAGE_DYNAMIC) && !(usage & D3DUSAGE_RENDERTARGET));
     *texture = new IDirect3DCubeTexture9(s);
     return D3D_OK;
 }
@@ -410,7 +412,7 @@ HRESULT IDirect3DDevice9::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMAT
     switch (state) {
     case D3DTS_VIEW: d.view = *matrix; d.Touch(UniformGroup::Transforms); d.Touch(UniformGroup::Lights); return D3D_OK;
     case D3DTS_PROJECTION: d.proj = *matrix; d.Touch(UniformGroup::Transforms); return D3D_OK;
-    case D3DTS_WORLD: d.world = *matrix; d.Touch(UniformGroup::Transforms); return D3D_OK;
+    case D3DTS_WORLD: d.world = *matrix; d.Touch(UniformGroup::World); return D3D_OK;
     default:
         if (state >= D3DTS_TEXTURE0 && state <= D3DTS_TEXTURE7) {
             d.texMatrix[state - D3DTS_TEXTURE0] = *matrix;

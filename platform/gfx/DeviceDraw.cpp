@@ -64,15 +64,16 @@ GLint AddressOf(DWORD a) {
     }
 }
 
-UINT VertexCount(D3DPRIMITIVETYPE type, UINT primitives, GLenum* mode) {
+// False for a type the device does not draw (GL_POINTS is 0, so the mode itself cannot say).
+bool VertexCount(D3DPRIMITIVETYPE type, UINT primitives, GLenum* mode, UINT* count) {
     switch (type) {
-    case D3DPT_POINTLIST: *mode = GL_POINTS; return primitives;
-    case D3DPT_LINELIST: *mode = GL_LINES; return primitives * 2;
-    case D3DPT_LINESTRIP: *mode = GL_LINE_STRIP; return primitives + 1;
-    case D3DPT_TRIANGLELIST: *mode = GL_TRIANGLES; return primitives * 3;
-    case D3DPT_TRIANGLESTRIP: *mode = GL_TRIANGLE_STRIP; return primitives + 2;
-    case D3DPT_TRIANGLEFAN: *mode = GL_TRIANGLE_FAN; return primitives + 2;
-    default: *mode = 0; return 0;
+    case D3DPT_POINTLIST: *mode = GL_POINTS; *count = primitives; return true;
+    case D3DPT_LINELIST: *mode = GL_LINES; *count = primitives * 2; return true;
+    case D3DPT_LINESTRIP: *mode = GL_LINE_STRIP; *count = primitives + 1; return true;
+    case D3DPT_TRIANGLELIST: *mode = GL_TRIANGLES; *count = primitives * 3; return true;
+    case D3DPT_TRIANGLESTRIP: *mode = GL_TRIANGLE_STRIP; *count = primitives + 2; return true;
+    case D3DPT_TRIANGLEFAN: *mode = GL_TRIANGLE_FAN; *count = primitives + 2; return true;
+    default: return false;
     }
 }
 
@@ -131,6 +132,7 @@ FixedFunctionKey DeviceImpl::BuildKey(const VertexLayout& layout) const {
         k.alphaFunc = static_cast<uint8_t>(rs[D3DRS_ALPHAFUNC] <= 8 ? rs[D3DRS_ALPHAFUNC] : D3DCMP_ALWAYS);
     }
     k.clipMask = layout.rhw ? 0 : static_cast<uint8_t>(rs[D3DRS_CLIPPLANEENABLE] & 0x3F);
+    k.flatShade = rs[D3DRS_SHADEMODE] == D3DSHADE_FLAT;
     uint32_t s = 0;
     for (; s < kMaxTextureStages; ++s) {
         const DWORD* t = tss[s];
@@ -318,8 +320,8 @@ void DeviceImpl::UploadUniforms(FixedFunctionProgram& p) {
         return true;
     };
     const bool first = !p.everUploaded;
+    if (stale(UniformGroup::World) || first) GLF(UniformMatrix4fv)(p.world, 1, GL_FALSE, &world.m[0][0]);
     if (stale(UniformGroup::Transforms) || first) {
-        GLF(UniformMatrix4fv)(p.world, 1, GL_FALSE, &world.m[0][0]);
         GLF(UniformMatrix4fv)(p.view, 1, GL_FALSE, &view.m[0][0]);
         GLF(UniformMatrix4fv)(p.proj, 1, GL_FALSE, &proj.m[0][0]);
         const float vp[4] = {static_cast<float>(viewport.X), static_cast<float>(viewport.Y),
@@ -434,9 +436,10 @@ HRESULT DeviceImpl::Draw(D3DPRIMITIVETYPE type, UINT primitives, bool indexed, i
     if (loss != Loss::None) return D3D_OK;
     const VertexLayout layout = DecodeFvf(fvf);
     GLenum mode = 0;
-    const UINT count = VertexCount(type, primitives, &mode);
-    if (!layout.valid || !stream || mode == 0 || (indexed && !indices)) return D3DERR_INVALIDCALL;
-    if (count == 0) return D3D_OK;
+    UINT count = 0;
+    if (!layout.valid || !stream || !VertexCount(type, primitives, &mode, &count) || (indexed && !indices))
+        return D3DERR_INVALIDCALL;
+    if (primitives == 0) return D3D_OK;
     const size_t stride = streamStride ? streamStride : layout.stride;
     const size_t size = stream->Store()->data.size();
     if (!indexed && streamOffset + (static_cast<size_t>(first) + count) * stride > size) return D3DERR_INVALIDCALL;

@@ -3,7 +3,7 @@
 #include "platform/gfx/FixedFunction.h"
 #include "platform/gfx/GlFunctions.h"
 #include "platform/gfx/ShaderTranslator.h"
-#include <SDL2/SDL.h>
+#include <SDL.h>
 #include <array>
 #include <memory>
 #include <unordered_set>
@@ -32,7 +32,7 @@ struct TextureStore {
     D3DPOOL pool = D3DPOOL_MANAGED;
     UINT width = 0, height = 0, levels = 1;
     bool cube = false;
-    bool lockable = true;
+    bool lockable = true;                     // what LockRect allows, set by how the store was created
     bool countsAsDefault = false;            // a default-pool resource the caller must release before Reset
     std::vector<std::vector<uint8_t>> images; // face * levels + level
     std::vector<uint8_t> gpuNewer;            // per image: rendered into since the memory copy was made

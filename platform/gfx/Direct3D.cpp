@@ -1,5 +1,6 @@
 #include "platform/gfx/DeviceImpl.h"
 #include "platform/gfx/PixelFormat.h"
+#include "platform/window/SdlWindow.h"
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -173,7 +174,7 @@ void FillCaps(D3DCAPS9* c) {
 
 SDL_Window* WindowOf(HWND window) {
     auto it = Windows().find(window);
-    return it == Windows().end() ? nullptr : it->second;
+    return it == Windows().end() ? SdlWindowOf(window) : it->second;
 }
 
 void RegisterWindow(HWND handle, SDL_Window* window) { Windows()[handle] = window; }

@@ -74,7 +74,8 @@ std::string VertexShaderText(const FixedFunctionKey& k) {
          "uniform vec3 uLightPosition[8], uLightDirection[8];\nuniform vec4 uLightAttenuation[8];\n"
          "uniform vec4 uClipPlanes[6];\n";
     s += kCommonUniforms;
-    s += "out vec4 vDiffuse;\nout vec4 vSpecular;\nout float vFog;\nout float vDepth;\n";
+    s += std::string(k.flatShade ? "flat " : "") + "out vec4 vDiffuse;\n" + (k.flatShade ? "flat " : "") +
+         "out vec4 vSpecular;\nout float vFog;\nout float vDepth;\n";
     for (uint32_t i = 0; i < k.stageCount; ++i) s += "out vec4 vTex" + N(i) + ";\n";
     s += "void main() {\n";
     s += k.hasDiffuse ? "    vec4 diffuseIn = aDiffuse;\n" : "    vec4 diffuseIn = vec4(1.0);\n";
@@ -245,7 +246,8 @@ std::string FragmentShaderText(const FixedFunctionKey& k) {
     s += "uniform vec4 uFactor;\nuniform vec4 uStageConstant[8];\nuniform vec4 uBumpMatrix[8];\n"
          "uniform vec4 uBumpLuminance[8];\nuniform vec4 uFogColor;\nuniform float uAlphaRef;\n";
     s += kCommonUniforms;
-    s += "in vec4 vDiffuse;\nin vec4 vSpecular;\nin float vFog;\nin float vDepth;\n";
+    s += std::string(k.flatShade ? "flat " : "") + "in vec4 vDiffuse;\n" + (k.flatShade ? "flat " : "") +
+         "in vec4 vSpecular;\nin float vFog;\nin float vDepth;\n";
     for (uint32_t i = 0; i < k.stageCount; ++i) s += "in vec4 vTex" + N(i) + ";\n";
     s += "out vec4 fragColor;\nvoid main() {\n"
          "    vec4 diffuse = clamp(vDiffuse, 0.0, 1.0);\n    vec4 specular = clamp(vSpecular, 0.0, 1.0);\n"

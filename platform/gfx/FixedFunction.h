@@ -13,7 +13,7 @@ inline constexpr uint32_t kAttribCount = 12;   // position, normal, diffuse, spe
 inline constexpr uint32_t kMaxClipPlanes = 6;
 inline constexpr uint32_t kMaxActiveLights = 8;
 
-enum class UniformGroup { Transforms, TextureMatrices, Material, Lights, Fog, Factor, Bump, AlphaRef, ClipPlanes, Count };
+enum class UniformGroup { World, Transforms, TextureMatrices, Material, Lights, Fog, Factor, Bump, AlphaRef, ClipPlanes, Count };
 inline constexpr int kUniformGroupCount = static_cast<int>(UniformGroup::Count);
 
 // Where each element of a flexible vertex format lies in a vertex.
@@ -45,6 +45,7 @@ struct FixedFunctionKey {
     uint8_t fogMode, rangeFog;
     uint8_t alphaTest, alphaFunc;
     uint8_t clipMask;
+    uint8_t flatShade;
     uint8_t stageCount;
     StageKey stages[kMaxTextureStages];
     bool operator==(const FixedFunctionKey& o) const;

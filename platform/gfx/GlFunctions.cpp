@@ -1,5 +1,5 @@
 #include "platform/gfx/GlFunctions.h"
-#include <SDL2/SDL.h>
+#include <SDL.h>
 
 namespace plat::gfx {
 

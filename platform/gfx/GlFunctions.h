@@ -47,7 +47,7 @@ namespace plat::gfx {
     X(PFNGLGENSAMPLERSPROC, GenSamplers) X(PFNGLDELETESAMPLERSPROC, DeleteSamplers)                          \
     X(PFNGLBINDSAMPLERPROC, BindSampler) X(PFNGLSAMPLERPARAMETERIPROC, SamplerParameteri)                    \
     X(PFNGLSAMPLERPARAMETERFPROC, SamplerParameterf) X(PFNGLSAMPLERPARAMETERFVPROC, SamplerParameterfv)      \
-    X(PFNGLPOINTSIZEPROC, PointSize) X(PFNGLFINISHPROC, Finish)
+    X(PFNGLPOINTSIZEPROC, PointSize) X(PFNGLFINISHPROC, Finish) X(PFNGLPROVOKINGVERTEXPROC, ProvokingVertex)
 
 struct GlFunctions {
 #define MVL_GL_MEMBER(type, name) type name = nullptr;

@@ -164,8 +164,7 @@ void TextureStore::ReadBack(UINT face, UINT level) {
 
 HRESULT TextureStore::Lock(UINT face, UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) {
     if (!locked || face >= Faces() || level >= levels || lockedImage >= 0 || IsDepth()) return D3DERR_INVALIDCALL;
-    const bool renderTarget = (usage & D3DUSAGE_RENDERTARGET) != 0;
-    if (pool == D3DPOOL_DEFAULT && !(usage & D3DUSAGE_DYNAMIC) && !(renderTarget && lockable)) return D3DERR_INVALIDCALL;
+    if (!lockable) return D3DERR_INVALIDCALL;
     const UINT w = LevelWidth(level), h = LevelHeight(level);
     RECT r{0, 0, static_cast<LONG>(w), static_cast<LONG>(h)};
     if (rect) {

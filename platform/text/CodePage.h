@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/core/LastError.h"
 #include "platform/core/WinTypes.h"
 
 // Conversions between 8-bit code pages and UTF-16: the system (ANSI) code page, Windows-1252, and the
@@ -8,7 +9,6 @@ namespace plat {
 inline constexpr UINT CP_ACP = 0;                  // the system code page
 inline constexpr UINT MB_PRECOMPOSED = 0x00000001;
 inline constexpr DWORD MB_ERR_INVALID_CHARS = 0x00000008;
-inline constexpr DWORD ERROR_INSUFFICIENT_BUFFER = 122;
 inline constexpr DWORD ERROR_NO_UNICODE_TRANSLATION = 1113;
 
 // The system code page: 1252.

@@ -18,7 +18,8 @@ namespace {
 
 struct Queued {
     MSG msg;
-    std::u16string text;        // what SDL said a key-down typed
+    std::u16string text;        // what SDL said a key-down typed; a composition message's string
+    int cursor = 0;             // a composition message's cursor
 };
 
 struct Queue {
@@ -132,6 +133,8 @@ bool Look(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT removeMsg)
     }
     if (found && remove && fromInput) {
         detail::NoteRetrievedMessage(*msg);
+        if (msg->message == WM_IME_COMPOSITION)
+            detail::NoteCompositionRetrieved(msg->lParam, taken.text, taken.cursor);
         if (msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN) {
             q.lastKeyDown = std::move(taken);
             q.haveLastKeyDown = true;
@@ -166,6 +169,14 @@ void QueueInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     m.pt = CursorPos();
     std::lock_guard<std::mutex> lock(Q().mutex);
     Q().input.push_back(Queued{m, {}});
+}
+
+void QueueComposition(HWND window, WPARAM wParam, LPARAM changed, const std::u16string& text, int cursor)
+{
+    MSG m = MakeMsg(window, WM_IME_COMPOSITION, wParam, changed);
+    m.pt = CursorPos();
+    std::lock_guard<std::mutex> lock(Q().mutex);
+    Q().input.push_back(Queued{m, text, cursor});
 }
 
 bool AttachTextToKeyDown(HWND window, const std::u16string& text)

@@ -9,13 +9,16 @@
 namespace plat {
 namespace {
 
+// SDL reports a whole batch of editing and committed text before the first of its messages is handled,
+// so the strings the window procedure reads are those of the composition message it was last given, not
+// SDL's latest: two syllables committed in one batch are read one after the other.
 struct Composition {
     bool composing = false;
     bool endPending = false;        // SDL emptied the editing text; committed text may still follow
     HWND window = nullptr;
-    std::u16string text;
+    std::u16string text;            // as of the last composition message taken from the queue
     int cursor = 0;                 // in UTF-16 units
-    std::u16string result;          // the last committed text, readable until the next commit
+    std::u16string result;          // the last committed text taken from the queue, until the next
 };
 
 Composition& C()
@@ -33,12 +36,10 @@ int UnitsBefore(const std::u16string& text, int characters)
     return std::min(units, static_cast<int>(text.size()));
 }
 
-void EndComposition(WPARAM lastUnit, LPARAM changed)
+void EndComposition(WPARAM lastUnit, LPARAM changed, const std::u16string& result)
 {
     Composition& c = C();
-    c.text.clear();
-    c.cursor = 0;
-    detail::QueueInput(c.window, WM_IME_COMPOSITION, lastUnit, changed);
+    detail::QueueComposition(c.window, lastUnit, changed, result, 0);
     detail::QueueInput(c.window, WM_IME_ENDCOMPOSITION, 0, 0);
     c.composing = false;
     c.endPending = false;
@@ -115,9 +116,8 @@ void OnTextEditing(HWND window, const char* text, int cursor)
         QueueInput(window, WM_IME_STARTCOMPOSITION, 0, 0);
     }
     c.endPending = false;
-    c.text = editing;
-    c.cursor = UnitsBefore(editing, cursor);
-    QueueInput(c.window, WM_IME_COMPOSITION, editing[0], static_cast<LPARAM>(GCS_COMPSTR | GCS_CURSORPOS));
+    QueueComposition(c.window, editing[0], static_cast<LPARAM>(GCS_COMPSTR | GCS_CURSORPOS), editing,
+                     UnitsBefore(editing, cursor));
 }
 
 bool OnCommittedText(HWND, const std::u16string& text)
@@ -125,15 +125,29 @@ bool OnCommittedText(HWND, const std::u16string& text)
     Composition& c = C();
     if (!c.composing)
         return false;
-    c.result = text;
-    EndComposition(text.back(), static_cast<LPARAM>(GCS_RESULTSTR));
+    EndComposition(text.back(), static_cast<LPARAM>(GCS_RESULTSTR), text);
     return true;
 }
 
 void EndOpenComposition()
 {
     if (C().composing && C().endPending)
-        EndComposition(0, 0);
+        EndComposition(0, 0, {});
+}
+
+void NoteCompositionRetrieved(LPARAM changed, const std::u16string& text, int cursor)
+{
+    Composition& c = C();
+    if ((static_cast<DWORD>(changed) & GCS_COMPSTR) != 0) {
+        c.text = text;
+        c.cursor = cursor;
+        return;
+    }
+    // A result or a cancellation ends the composition: nothing is being composed any more.
+    c.text.clear();
+    c.cursor = 0;
+    if ((static_cast<DWORD>(changed) & GCS_RESULTSTR) != 0)
+        c.result = text;
 }
 
 } // namespace detail

@@ -7,7 +7,8 @@
 // Composition messages: the first editing text sends WM_IME_STARTCOMPOSITION, each change
 // WM_IME_COMPOSITION (GCS_COMPSTR | GCS_CURSORPOS); the committed text WM_IME_COMPOSITION (GCS_RESULTSTR)
 // and WM_IME_ENDCOMPOSITION; a cancelled composition WM_IME_COMPOSITION (0) and WM_IME_ENDCOMPOSITION. They
-// are queued like input, in the order SDL reported the events.
+// are queued like input, in the order SDL reported the events. Each WM_IME_COMPOSITION keeps the strings
+// of its moment: once it is taken from the queue, ImmGetCompositionStringW reads them.
 namespace plat {
 
 using HIMC = uintptr_t;

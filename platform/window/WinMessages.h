@@ -1,8 +1,10 @@
 #pragma once
+#include "platform/core/ShowCommands.h"
 #include "platform/core/WinTypes.h"
 
-// The window-message vocabulary: message ids, their parameter flags, window and class styles, show
-// commands. Numeric values are the documented ones, because the client compares and stores them.
+// The window-message vocabulary: message ids, their parameter flags, window and class styles (the show
+// commands are in platform/core/ShowCommands.h). Numeric values are the documented ones, because the
+// client compares and stores them.
 namespace plat {
 
 inline constexpr UINT WM_CREATE = 0x0001;
@@ -92,16 +94,6 @@ inline constexpr DWORD WS_CLIPSIBLINGS = 0x04000000u;
 inline constexpr DWORD WS_CLIPCHILDREN = 0x02000000u;
 inline constexpr DWORD WS_CAPTION = 0x00C00000u;
 inline constexpr DWORD WS_EX_TOPMOST = 0x00000008u;
-
-// ShowWindow commands.
-inline constexpr int SW_HIDE = 0;
-inline constexpr int SW_SHOWMINIMIZED = 2;
-inline constexpr int SW_SHOWMAXIMIZED = 3;
-inline constexpr int SW_SHOWNOACTIVATE = 4;
-inline constexpr int SW_SHOW = 5;
-inline constexpr int SW_MINIMIZE = 6;
-inline constexpr int SW_RESTORE = 9;
-inline constexpr int SW_SHOWDEFAULT = 10;
 
 // GetSystemMetrics indices.
 inline constexpr int SM_CXSCREEN = 0;

@@ -168,6 +168,7 @@ namespace detail {
 
 bool EnsureVideo()
 {
+    InstallMessageBoxDialog();
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0)
         return true;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
@@ -319,6 +320,8 @@ BOOL IsWindow(HWND window)
 
 HWND FindWindowA(const char* className, const char* windowName)
 {
+    // The start-up check of a running client comes before any window, and may end in a message box.
+    detail::InstallMessageBoxDialog();
     for (auto& w : Reg().windows) {
         if (w->destroying)
             continue;

@@ -3,7 +3,9 @@
 #include "platform/window/WinMessages.h"
 
 // Window classes and top-level windows, one SDL window each. All of it belongs to the main thread, except
-// PostMessage, which any thread may call.
+// PostMessage, which any thread may call. Once FindWindowA or a window has been used, message boxes
+// (platform/core/DebugOutput.h) appear as dialogs wherever SDL can show one; a run with the offscreen or
+// dummy video driver still prints them.
 namespace plat {
 
 using ATOM = WORD;

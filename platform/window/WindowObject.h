@@ -24,6 +24,8 @@ struct WindowObject {
 namespace detail {
 
 bool EnsureVideo();                          // SDL's video part, started once for the process
+// From now on message boxes appear as dialogs where a display can show them (MessageBoxDialog.cpp).
+void InstallMessageBoxDialog();
 WindowObject* LiveWindow(HWND window);       // null unless the handle names a window of this process
 WindowObject* WindowFromSdlId(uint32_t id);
 HWND AnyWindow();                            // the first live window, for events SDL gives no window
@@ -34,6 +36,9 @@ void DeactivateFromSystem();
 
 // Message queue.
 void QueueInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// A WM_IME_COMPOSITION that carries the strings of its moment: the composition text and cursor, or the
+// result; they become what ImmGetCompositionStringW reads when the message is taken from the queue.
+void QueueComposition(HWND window, WPARAM wParam, LPARAM changed, const std::u16string& text, int cursor);
 // Gives text to the newest queued input message when it is a key-down of that window without text yet,
 // so that TranslateMessage types it; false when there is none.
 bool AttachTextToKeyDown(HWND window, const std::u16string& text);
@@ -64,6 +69,7 @@ void ForgetWindowInput(HWND window);
 
 // Composition (TextInput.cpp).
 void OnTextEditing(HWND window, const char* text, int cursor);
+void NoteCompositionRetrieved(LPARAM changed, const std::u16string& text, int cursor);
 bool OnCommittedText(HWND window, const std::u16string& text);   // true when it ended a composition
 void EndOpenComposition();
 

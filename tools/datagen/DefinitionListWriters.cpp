@@ -1,6 +1,6 @@
 #include "tools/datagen/DefinitionListWriters.h"
 
-#include <cstdio>
+#include <charconv>
 
 namespace datagen {
 
@@ -8,11 +8,17 @@ namespace {
 
 constexpr const char* kEol = "\r\n";
 
+// The shortest plain decimal that reads back as the same float: the readers take digits, signs and a
+// point only, so an exponent ("1e-05") would not be numeric.
 std::string Number(float v) {
-    char text[32];
-    std::snprintf(text, sizeof(text), "%.9g", static_cast<double>(v));
-    return text;
+    char text[64];
+    const auto end = std::to_chars(text, text + sizeof(text), v, std::chars_format::fixed).ptr;
+    return std::string(text, end);
 }
+
+// The readers convert integers as signed 32-bit words; an unsigned field is written as the signed
+// number of the same bits so that it reads back whole.
+std::string Word(uint32_t v) { return std::to_string(static_cast<int32_t>(v)); }
 
 void Text(std::string& out, const char* key, const std::string& value) {
     if (value.empty()) return;
@@ -86,8 +92,8 @@ std::string NPCListText(const std::vector<NPCEntry>& npcs) {
         Text(out, "VAD", n.vad);
         Text(out, "ACTIONLIST", n.actionList);
         Text(out, "ANIMLIST", n.animList);
-        Text(out, "WEAPON", std::to_string(n.weapon));
-        Text(out, "MATID", std::to_string(n.materialId));
+        Text(out, "WEAPON", Word(n.weapon));
+        Text(out, "MATID", Word(n.materialId));
     });
 }
 

@@ -5,7 +5,7 @@
 
 // Writers of the engine's text catalogues: the console command list and the definition lists. Texts are
 // written the way the data files have them, one keyword or record per CR LF line. A text field left empty
-// is not written at all.
+// is not written at all; reals are written as plain decimals and must be finite.
 namespace datagen {
 
 // "cmdlist.txt": NAME ID COUNT TYPE...; count 101 to 103 for optional parameters.

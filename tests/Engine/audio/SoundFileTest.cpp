@@ -142,6 +142,32 @@ TEST(WaveFile, RefusesBrokenFiles) {
     }
 }
 
+TEST(SoundFile, DecodedSamplesOpenOnlyAsWave) {
+    plat::sound::WAVEFORMATEX format;
+    format.wFormatTag = plat::sound::WAVE_FORMAT_PCM;
+    format.nChannels = 1;
+    format.nSamplesPerSec = 22050;
+    format.wBitsPerSample = 16;
+    format.nBlockAlign = 2;
+    format.nAvgBytesPerSec = 44100;
+    const std::vector<uint8_t> pcm = Ramp(300);
+
+    CZPH_WaveFile wave;
+    ASSERT_EQ(wave.OpenPCM(pcm, format), 0);
+    ASSERT_NE(wave.Format(), nullptr);
+    EXPECT_EQ(wave.Format()->nSamplesPerSec, 22050u);
+    EXPECT_EQ(wave.MemorySize(), 300u);
+    EXPECT_EQ(ReadAll(wave, 128), pcm);
+    ASSERT_EQ(wave.Reset(), 0);
+    EXPECT_EQ(ReadAll(wave), pcm);
+
+    CZPH_OggFile ogg;
+    EXPECT_EQ(ogg.OpenPCM(pcm, format), E_FAIL);
+    uint8_t buf[4];
+    uint32_t got = 0;
+    EXPECT_EQ(ogg.Read(buf, 4, &got), plat::CO_E_NOTINITIALIZED);
+}
+
 TEST(SoundFile, PathsAreFoundWithoutCaseAndWithBackslashes) {
     std::filesystem::create_directories("sounds");
     const std::vector<int16_t> sine = datagen::SineWave(22050, 1, 440.0, 0.5, 1000);

@@ -63,6 +63,11 @@ TEST(AnimArray, RemoveSwapAndSet) {
         one.Grow(1);
         one.RemoveAt(index);
         EXPECT_EQ(one.Count(), 0);
+        // The weights have no keys to release: only an index inside removes their last value.
+        CZPH_Array<float> weight;
+        weight.Grow(1);
+        weight.RemoveAt(index);
+        EXPECT_EQ(weight.Count(), index == 0 ? 0 : 1);
     }
 
     CZPH_Array<CZPH_Vec3Track> a;

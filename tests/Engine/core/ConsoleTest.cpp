@@ -2,7 +2,7 @@
 
 #include "Engine/core/FileLocator.h"
 
-#include "WorkFolder.h"
+#include "tests/support/TempFolder.h"
 #include "platform/core/Clock.h"
 #include "tools/datagen/DefinitionListWriters.h"
 
@@ -18,7 +18,7 @@ using datagen::ConsoleCommandEntry;
 
 // Writes each event it receives as text: "type mode args...". The pointers of an event live only while
 // it is handled, so what they point to is copied here. kinds says how to show the arguments: I integer,
-// F float, S text, V vector.
+// F float, X a float's bits in hex, S text, V vector.
 class RecordingHandler : public CZPH_EventHandler {
 public:
     std::string kinds;
@@ -33,6 +33,7 @@ public:
             switch (kinds[i]) {
             case 'I': std::snprintf(text, sizeof(text), " %d", args[i]->I32()); break;
             case 'F': std::snprintf(text, sizeof(text), " %g", static_cast<double>(args[i]->Float())); break;
+            case 'X': std::snprintf(text, sizeof(text), " %08x", args[i]->U32()); break;
             case 'S': std::snprintf(text, sizeof(text), " %s", args[i]->Ptr<const char>()); break;
             default: {
                 const float* v = args[i]->Ptr<const float>();
@@ -89,6 +90,8 @@ TEST(Console, ExecutesLinesAsEvents) {
         {"blanks after the name are no word", "gamma   ", "", 0, "13 query"},
         {"optional float given", "gamma 1.2", "F", 0, "13 set 1.2"},
         {"names match without case", "Gamma 1.2", "F", 0, "13 set 1.2"},
+        {"a real is read as a double, then stored as a float", "gamma 1.0000000596046447753906251", "X", 0,
+         "13 set 3f800000"},
         {"not numeric", "gamma x", "", CONSOLE_E_BADPARAM, nullptr},
         {"missing second float", "shake 5", "", CONSOLE_E_PARAMCOUNT, nullptr},
         {"extra words are ignored", "shake 5 2 9", "FF", 0, "50 set 5 2"},

@@ -2,12 +2,13 @@
 #include "Engine/core/FileLocator.h"
 #include "Engine/core/IdNameList.h"
 #include "Engine/core/PCTypeList.h"
-#include "WorkFolder.h"
+#include "tests/support/TempFolder.h"
 #include "platform/core/DebugOutput.h"
 #include "tools/datagen/DefinitionListWriters.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -126,7 +127,7 @@ TEST(DefinitionLists, NPCTypesRoundTrip) {
     EXPECT_EQ(orc.weapon, 2u);
     EXPECT_EQ(orc.materialId, 7u);
     EXPECT_EQ(std::string(list.Entry(1)->model), std::string(127, 'm'));
-    EXPECT_EQ(list.Entry(1)->materialId, 0x7FFFFFFFu) << "a value past 32 signed bits is held at the largest";
+    EXPECT_EQ(list.Entry(1)->materialId, 4000000000u);
 }
 
 TEST(DefinitionLists, ItemTypesRoundTrip) {
@@ -143,6 +144,11 @@ TEST(DefinitionLists, ItemTypesRoundTrip) {
         sword.attachOffset[k] = 100.0f + k;
         sword.attachRotation[k] = 3.125f - k;
     }
+    // Reals far from 1 are still written without an exponent, which the reader would not take.
+    sword.offset[0] = 1e-5f;
+    sword.offset[1] = -3.0e12f;
+    sword.rotation[0] = 1e-38f;
+    sword.attachOffset[0] = 3.4e38f;
     WorkFolder folder;
     folder.Write("NPCItemL.txt", datagen::ItemListText({sword, datagen::ItemEntry{}}));
     CZPH_FileLocator locator;
@@ -207,6 +213,8 @@ TEST(DefinitionLists, EntryListsFromText) {
         {"a keyword without a value fails", "OBJ ( MESH", plat::E_FAIL, 1, "old.zpm", 9},
         {"mesh cut to 31", "OBJ ( MESH " + std::string(40, 'q') + " )", 0, 1, std::string(31, 'q'), 0},
         {"two entries", "OBJ ( MESH a ) OBJ ( MESH b FLAG 1 )", 0, 2, "a", 0},
+        {"a flag past 32 bits is held at the largest", "OBJ ( FLAG 99999999999 )", 0, 1, "", INT32_MAX},
+        {"a flag below 32 bits is held at the smallest", "OBJ ( FLAG -99999999999 )", 0, 1, "", INT32_MIN},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -221,6 +229,10 @@ TEST(DefinitionLists, EntryListsFromText) {
     ASSERT_EQ(ParseText(decals, "Decal ( TEX burn.tga SIZE 50 DURATION 10 )"), 0);
     EXPECT_EQ(decals.Entry(0)->size, 50.0f);
     EXPECT_EQ(decals.Entry(0)->duration, 10.0f);
+    // Reals are read as doubles and then stored: the double lands on the midpoint of two floats, which
+    // rounds to the even one.
+    ASSERT_EQ(ParseText(decals, "Decal ( SIZE 1.0000000596046447753906251 )"), 0);
+    EXPECT_EQ(decals.Entry(0)->size, 1.0f);
 }
 
 TEST(DefinitionLists, PCListFromText) {
@@ -233,6 +245,8 @@ TEST(DefinitionLists, PCListFromText) {
         {"the entries before a failure stay", "MALE ( ITEMLIST a ) FEMALE ( ITEMLIST", plat::E_FAIL, {}, "a"},
         {"a name list may run to the end", "MALE ( HAIR ( a.tga", plat::E_FAIL, {"a.tga"}, ""},
         {"a slot keyword at the very end", "MALE", plat::E_FAIL, {}, ""},
+        {"names and values cut to 63", "MALE ( HAIR ( " + std::string(70, 'h') + " ) ITEMLIST " + std::string(70, 'i') + " )",
+         0, {std::string(63, 'h')}, std::string(63, 'i')},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,6 +1,6 @@
 #include "Engine/core/FileLocator.h"
 
-#include "WorkFolder.h"
+#include "tests/support/TempFolder.h"
 #include "platform/core/DebugOutput.h"
 #include "tools/datagen/FileIndexWriter.h"
 
@@ -34,6 +34,7 @@ TEST(FileLocator, LooksInIndexThenPlainNameThenEachSearchFolder) {
         {"then the first search folder", {"a", "b"}, "a copy"},
         {"then the next search folder", {"b"}, "b copy"},
         {"an empty file counts as missing", {"idx-empty", "b"}, "b copy"},
+        {"empty files count as missing wherever they lie", {"idx-empty", "plain-empty", "a-empty", "b"}, "b copy"},
         {"nowhere", {}, "missing"},
     };
     for (const Case& c : cases) {
@@ -44,6 +45,8 @@ TEST(FileLocator, LooksInIndexThenPlainNameThenEachSearchFolder) {
             if (where == "idx-empty") folder.Write("idx/stone.tga", "");
             if (where == "plain") folder.Write("stone.tga", "plain copy");
             if (where == "a") folder.Write("a/stone.tga", "a copy");
+            if (where == "plain-empty") folder.Write("stone.tga", "");
+            if (where == "a-empty") folder.Write("a/stone.tga", "");
             if (where == "b") folder.Write("B/Stone.Tga", "b copy");
         }
         folder.Write("FileLoc.dir", FileIndexBytes({FileIndexRecordFor("IDX\\Stone.TGA")}));

@@ -149,6 +149,10 @@ TEST(InitMathTables, TablesServeTheFastApproximations) {
     EXPECT_EQ(SinTable[0], 0.0f);
     EXPECT_NEAR(SinTable[64], 1.0f, 1e-6f);
     for (int i = 0; i < 256; ++i) {
+        // Entries as the floating-point unit gives them: worked out at extended precision, rounded once.
+        const long double angle = static_cast<long double>(i) * static_cast<long double>(0.024543693f);
+        ASSERT_EQ(SinTable[i], static_cast<float>(sinl(angle))) << i;
+
         const uint32_t base = i < 128 ? 0x40000000u : 0x3F800000u;
         const uint32_t bits = base | (static_cast<uint32_t>(i) << 16) | 0x8000u;
         float f, r;
@@ -156,7 +160,7 @@ TEST(InitMathTables, TablesServeTheFastApproximations) {
         const uint32_t rbits = (RsqrtTable[i] - 0x1F800000u) | 0x3F000000u;
         std::memcpy(&r, &rbits, 4);
         // The stored mantissa is that of 1 / sqrt(f), which lies in [0.5, 1).
-        ASSERT_NEAR(r, 1.0f / std::sqrt(f), 1e-6f) << i;
+        ASSERT_EQ(r, static_cast<float>(1.0L / sqrtl(f))) << i;
     }
 }
 
@@ -165,6 +169,7 @@ TEST(RoundToInt, RoundsHalvesAsTheDefaultModeDoes) {
     const Case cases[] = {
         {"2.5 up", 2.5f, 3}, {"-2.5 up", -2.5f, -2}, {"-0.4", -0.4f, 0}, {"0.5", 0.5f, 1},
         {"1.49", 1.49f, 1}, {"-1.6", -1.6f, -2}, {"large", 1000000.0f, 1000000},
+        {"just below a half", 0.49999997f, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -230,3 +230,34 @@ TEST(NodeList, GrowsTheSharedPoolPastABlock) {
     EXPECT_EQ(list.GetCount(), 0);
     EXPECT_EQ(list.GetAt(0), nullptr);
 }
+
+TEST(NodeList, EngineIdiomRewindGetCurrentMoveNext) {
+    Item items[4];
+    CZPH_NodeList<Item> list(false);
+    list.PushBack(&items[0]);
+    EXPECT_EQ(list.GetCurrent(), &items[0]);             // the first append is also the cursor
+    for (int i = 1; i < 4; ++i) list.PushBack(&items[i]);
+    EXPECT_EQ(list.GetCurrent(), &items[0]);
+
+    // Drop the odd items during one walk, then the last item with the cursor on it.
+    std::vector<Item*> visited;
+    list.Rewind();
+    while (Item* item = list.GetCurrent()) {
+        visited.push_back(item);
+        if ((item - items) % 2) list.RemoveCursor();
+        else list.MoveNext();
+    }
+    EXPECT_EQ(visited, (std::vector<Item*>{&items[0], &items[1], &items[2], &items[3]}));
+    EXPECT_EQ(list.GetCount(), 2);
+    list.GetAt(1);
+    list.RemoveCursor();                                   // the tail: nothing follows
+    EXPECT_EQ(list.GetCurrent(), nullptr);
+    list.Rewind();
+    EXPECT_EQ(list.GetCurrent(), &items[0]);
+    list.RemoveCursor();                                   // the only node
+    EXPECT_EQ(list.GetCount(), 0);
+    list.Rewind();
+    EXPECT_EQ(list.GetCurrent(), nullptr);
+    list.PushBack(&items[3]);                              // head and tail were both cleared
+    EXPECT_EQ(Walk(list), (std::vector<Item*>{&items[3]}));
+}

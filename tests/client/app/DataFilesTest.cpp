@@ -5,14 +5,22 @@
 #include "platform/core/Profile.h"
 #include "tools/datagen/ClientDataIniWriter.h"
 #include "tools/datagen/MotdFileWriter.h"
-#include "WorkingFolder.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
+namespace {
+
+// The engine's square root may be the processor's estimate, good to about 11 bits, and its turn by a
+// quarter circle leaves a trace of the other axis.
+constexpr float kEngineSqrtTolerance = 0.002f;
+
+} // namespace
+
 TEST(ClientDataFiles, MissingFilesLeaveDefaultsAndReportNothing) {
-    WorkingFolder folder;
+    WorkFolder folder;
     plat::DebugOutputCapture debug;
     auto data = std::make_unique<CMVL_Data>();
     data->LoadUIDefinition();
@@ -51,9 +59,9 @@ TEST(ClientDataFiles, MissingFilesLeaveDefaultsAndReportNothing) {
     EXPECT_EQ(gen.charMinX, -125);
     EXPECT_EQ(gen.models[0].listId, -1);
     // From (0,50,250) towards (0,50,0): straight along -z, turned upright to +y.
-    EXPECT_FLOAT_EQ(gen.viewDirection.x, 0.0f);
-    EXPECT_FLOAT_EQ(gen.viewDirection.y, 1.0f);
-    EXPECT_FLOAT_EQ(gen.viewDirection.z, 0.0f);
+    EXPECT_NEAR(gen.viewDirection.x, 0.0f, kEngineSqrtTolerance);
+    EXPECT_NEAR(gen.viewDirection.y, 1.0f, kEngineSqrtTolerance);
+    EXPECT_NEAR(gen.viewDirection.z, 0.0f, kEngineSqrtTolerance);
 
     // No bug-report settings at all: the defaults file is missing too.
     EXPECT_EQ(data->m_bugReport.sendTo, "");
@@ -79,7 +87,7 @@ TEST(ClientDataFiles, SceneListRoundTrip) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        WorkingFolder folder;
+        WorkFolder folder;
         ASSERT_TRUE(datagen::SceneMapIni(c.mapCount, c.zones).Save("MVLSceneMap.ini"));
         auto data = std::make_unique<CMVL_Data>();
         data->LoadSceneMap();
@@ -95,7 +103,7 @@ TEST(ClientDataFiles, SceneListRoundTrip) {
 }
 
 TEST(ClientDataFiles, SceneLookups) {
-    WorkingFolder folder;
+    WorkFolder folder;
     ASSERT_TRUE(datagen::SceneMapIni(1, {{{"17,town.zps", 4}, {"17,other.zps", 5}}}).Save("MVLSceneMap.ini"));
     auto data = std::make_unique<CMVL_Data>();
     data->LoadSceneMap();
@@ -109,7 +117,7 @@ TEST(ClientDataFiles, SceneLookups) {
 }
 
 TEST(ClientDataFiles, SceneCountsThatDisagreeWithTheirSumStayInsideTheList) {
-    WorkingFolder folder;
+    WorkFolder folder;
     datagen::IniFileWriter ini;
     ini.Section("Map").Key("MapCount", 1).Section("Header").Key("ZoneCount", 2);
     ini.Section("Zone1").Key("SceneCount", -2);
@@ -122,7 +130,7 @@ TEST(ClientDataFiles, SceneCountsThatDisagreeWithTheirSumStayInsideTheList) {
 }
 
 TEST(ClientDataFiles, MapDataAndLandmarksRoundTrip) {
-    WorkingFolder folder;
+    WorkFolder folder;
     datagen::MapDataScene town;
     town.index = 2;
     town.mapName = "town_map.dds";
@@ -196,7 +204,7 @@ TEST(ClientDataFiles, ProgressBarPicturesAreCountedAndClamped) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        WorkingFolder folder;
+        WorkFolder folder;
         datagen::ProgBar bar;
         bar.imageCount = c.count;
         bar.displayType = 4;
@@ -226,7 +234,7 @@ TEST(ClientDataFiles, ProgressBarPicturesAreCountedAndClamped) {
 }
 
 TEST(ClientDataFiles, FlatDefinitionFilesRoundTrip) {
-    WorkingFolder folder;
+    WorkFolder folder;
     datagen::IniFileWriter ui;
     ui.Section("Main").Key("WindowWidthOffset", 6).Key("UIGame_800", "g800.prj");
     ui.Section("SimpCh").Key("GameTex_1024", "uigametex_SC1024.dat");
@@ -268,6 +276,36 @@ TEST(ClientDataFiles, FlatDefinitionFilesRoundTrip) {
     EXPECT_EQ(data->GetClanLogo(300), 0u);                    // after the clan id 0 that ends the list
 }
 
+TEST(ClientDataFiles, CharacterCreationViewDirectionIsTurnedUprightAndNormalised) {
+    struct Case {
+        const char* what;
+        int32_t camera[3];
+        int32_t target[3];
+        MVL_Vec3 expected;
+    };
+    const Case cases[] = {
+        {"forward along -z becomes +y", {0, 50, 250}, {0, 50, 0}, {0.0f, 1.0f, 0.0f}},
+        {"up along +y becomes +z", {0, 0, 0}, {0, 7, 0}, {0.0f, 0.0f, 1.0f}},
+        {"x stays, z becomes -y", {0, 50, 250}, {30, 50, 290}, {0.6f, -0.8f, 0.0f}},
+        {"a slant in all three", {1, 2, 3}, {3, 5, 9}, {2.0f / 7.0f, -6.0f / 7.0f, 3.0f / 7.0f}},
+        {"a camera on its target has no direction", {5, 5, 5}, {5, 5, 5}, {0.0f, 0.0f, 0.0f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WorkFolder folder;
+        datagen::IniFileWriter gen;
+        gen.Section("Main").Key("CameraPosX", c.camera[0]).Key("CameraPosY", c.camera[1]).Key("CameraPosZ", c.camera[2]);
+        gen.Key("CameraTargetX", c.target[0]).Key("CameraTargetY", c.target[1]).Key("CameraTargetZ", c.target[2]);
+        ASSERT_TRUE(gen.Save("MVLPCGen.dat"));
+        auto data = std::make_unique<CMVL_Data>();
+        data->LoadPCGenView();
+        const MVL_Vec3& d = data->m_pcGenView.viewDirection;
+        EXPECT_NEAR(d.x, c.expected.x, kEngineSqrtTolerance);
+        EXPECT_NEAR(d.y, c.expected.y, kEngineSqrtTolerance);
+        EXPECT_NEAR(d.z, c.expected.z, kEngineSqrtTolerance);
+    }
+}
+
 TEST(ClientDataFiles, BugReportSettingsFallBackToTheDefaultsFile) {
     struct Case {
         const char* what;
@@ -285,7 +323,7 @@ TEST(ClientDataFiles, BugReportSettingsFallBackToTheDefaultsFile) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        WorkingFolder folder;
+        WorkFolder folder;
         ASSERT_TRUE(datagen::BugReportDefaultsIni().Save("bugrpt_defaults.ini"));
         if (c.withReportFile) {
             ASSERT_TRUE(datagen::BugReportIni(c.sendTo, c.servers).Save("bugrpt.ini"));
@@ -298,7 +336,7 @@ TEST(ClientDataFiles, BugReportSettingsFallBackToTheDefaultsFile) {
 }
 
 TEST(ClientDataFiles, BugReportOptionsRoundTrip) {
-    WorkingFolder folder;
+    WorkFolder folder;
     datagen::IniFileWriter options;
     options.Comment("kept").Section("Options").Key("E-mail", "old@x").Key("EnglishOnly", 1);
     options.Key("ImageQuality", 3).Key("AltSmtp", "smtp.alt");
@@ -317,14 +355,14 @@ TEST(ClientDataFiles, BugReportOptionsRoundTrip) {
     EXPECT_NE(text.find("AltSmtp=smtp.alt"), std::string::npos);
 
     // An empty address is never written.
-    WorkingFolder empty;
+    WorkFolder empty;
     auto fresh = std::make_unique<CMVL_Data>();
     fresh->SaveBugReportOptions();
     EXPECT_FALSE(empty.Exists("bugrptop.ini"));
 }
 
 TEST(MOTDCache, RoundTripThroughTheWriter) {
-    WorkingFolder folder;
+    WorkFolder folder;
     datagen::MotdFile file;
     file.fileVersion = 9;
     file.messageVersion = 77;
@@ -349,7 +387,7 @@ TEST(MOTDCache, RoundTripThroughTheWriter) {
 }
 
 TEST(MOTDCache, ClampsWhatTheRecordCannotHold) {
-    WorkingFolder folder;
+    WorkFolder folder;
     datagen::MotdFile file;
     for (int i = 0; i < 12; ++i) file.lines.push_back(std::u16string(i == 4 ? 300 : 5, u'a' + i));
     folder.Write("motd.dat", datagen::MotdFileBytes(file));
@@ -371,7 +409,7 @@ TEST(MOTDCache, ClampsWhatTheRecordCannotHold) {
 }
 
 TEST(MOTDCache, RefusesBadAndTruncatedFiles) {
-    WorkingFolder folder;
+    WorkFolder folder;
     datagen::MotdFile file;
     file.lines = {u"one", u"two"};
     const std::vector<uint8_t> good = datagen::MotdFileBytes(file);
@@ -396,7 +434,7 @@ TEST(MOTDCache, RefusesBadAndTruncatedFiles) {
 }
 
 TEST(DebugLog, StampsEachEntryWithTheSecondsSinceItOpened) {
-    WorkingFolder folder;
+    WorkFolder folder;
     plat::DrivenClock clock(1000);
     {
         CMVL_DebugLog log;
@@ -413,7 +451,7 @@ TEST(DebugLog, StampsEachEntryWithTheSecondsSinceItOpened) {
 }
 
 TEST(ClientDataFiles, GarbageFilesGiveDefaultsOrNothing) {
-    WorkingFolder folder;
+    WorkFolder folder;
     static const char kGarbage[] = "\x00\x01\xff[Main\r\n[Map\r\nMapCount=x\r\nImageCount==\r\n[Clan]\r\nClan1=-\r\n\xfe";
     const std::string garbage(kGarbage, sizeof kGarbage - 1);
     for (const char* name : {"MVLUIDef.dat", "MVLSceneMap.ini", "MVLMapData.dat", "MVLCharWnd.dat", "MVLProgBar.dat",

@@ -2,7 +2,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/DebugOutput.h"
 #include "tools/datagen/LocalizedTableWriter.h"
-#include "WorkingFolder.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -64,7 +64,7 @@ TEST(EntityTables, StringTableServesTheChosenLanguage) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        WorkingFolder folder;
+        WorkFolder folder;
         folder.Write("string.bin", datagen::TextTableFileBytes(Strings(c.languages)));
         auto tables = std::make_unique<CMVL_EntityTableManager>();
         tables->SetFileLocator(&PlainLocator());
@@ -74,7 +74,7 @@ TEST(EntityTables, StringTableServesTheChosenLanguage) {
 }
 
 TEST(EntityTables, StringLookups) {
-    WorkingFolder folder;
+    WorkFolder folder;
     folder.Write("string.bin", datagen::TextTableFileBytes(Strings({0})));
     auto tables = std::make_unique<CMVL_EntityTableManager>();
     tables->SetFileLocator(&PlainLocator());
@@ -101,7 +101,7 @@ TEST(EntityTables, StringLookups) {
 }
 
 TEST(EntityTables, TipTable) {
-    WorkingFolder folder;
+    WorkFolder folder;
     datagen::TextTableFile tips = Strings({0});
     tips.format = datagen::kTipTableFormat;
     folder.Write("tip.bin", datagen::TextTableFileBytes(tips));
@@ -123,7 +123,7 @@ TEST(EntityTables, ItemTableVersions) {
     const Case cases[] = {{1, 0, false}, {2, 0, true}, {3, 0x23, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.version);
-        WorkingFolder folder;
+        WorkFolder folder;
         folder.Write("map.bin", datagen::ItemTableFileBytes(Items(c.version)));
         auto tables = std::make_unique<CMVL_EntityTableManager>();
         tables->SetFileLocator(&PlainLocator());
@@ -155,7 +155,7 @@ TEST(EntityTables, ItemTableVersions) {
 }
 
 TEST(EntityTables, ItemLookupsThatFindNothing) {
-    WorkingFolder folder;
+    WorkFolder folder;
     folder.Write("map.bin", datagen::ItemTableFileBytes(Items(3)));
     auto tables = std::make_unique<CMVL_EntityTableManager>();
     tables->SetFileLocator(&PlainLocator());
@@ -181,7 +181,7 @@ TEST(EntityTables, ItemColourComesFromTheLowNibbleOfValueThree) {
     };
     for (auto [value3, colour] : cases) {
         SCOPED_TRACE(value3);
-        WorkingFolder folder;
+        WorkFolder folder;
         datagen::ItemTableFile file = Items(3);
         file.entries[0].value3 = value3;
         folder.Write("map.bin", datagen::ItemTableFileBytes(file));
@@ -193,7 +193,7 @@ TEST(EntityTables, ItemColourComesFromTheLowNibbleOfValueThree) {
 }
 
 TEST(EntityTables, ItemTextsComeFromTheCacheOnceRead) {
-    WorkingFolder folder;
+    WorkFolder folder;
     folder.Write("map.bin", datagen::ItemTableFileBytes(Items(3)));
     auto tables = std::make_unique<CMVL_EntityTableManager>();
     tables->SetFileLocator(&PlainLocator());
@@ -220,7 +220,7 @@ TEST(EntityTables, ItemTextsComeFromTheCacheOnceRead) {
 }
 
 TEST(EntityTables, SetItemRecords) {
-    WorkingFolder folder;
+    WorkFolder folder;
     folder.Write("setitem.bin", datagen::SetItemTableFileBytes(SetItems()));
     auto tables = std::make_unique<CMVL_EntityTableManager>();
     tables->SetFileLocator(&PlainLocator());
@@ -268,7 +268,7 @@ TEST(EntityTables, BadTablesAreRefusedWithTheirMessage) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        WorkingFolder folder;
+        WorkFolder folder;
         folder.Write(c.file, c.bytes);
         auto tables = std::make_unique<CMVL_EntityTableManager>();
         tables->SetFileLocator(&PlainLocator());
@@ -293,7 +293,7 @@ TEST(EntityTables, TruncatedTablesAreRefusedWhole) {
         {"map.bin", datagen::ItemTableFileBytes(Items(1))},
         {"setitem.bin", datagen::SetItemTableFileBytes(SetItems())},
     };
-    WorkingFolder folder;
+    WorkFolder folder;
     for (const auto& c : cases) {
         for (size_t size = 0; size < c.bytes.size(); ++size) {
             SCOPED_TRACE(std::string(c.file) + " cut at " + std::to_string(size));
@@ -314,8 +314,83 @@ TEST(EntityTables, TruncatedTablesAreRefusedWhole) {
     }
 }
 
+TEST(EntityTables, TablesAreFoundInTheLocatorsSearchFoldersAndReadFromThere) {
+    WorkFolder folder;
+    datagen::TextTableFile tips = Strings({0});
+    tips.format = datagen::kTipTableFormat;
+    folder.Write("Data/Text/String.BIN", datagen::TextTableFileBytes(Strings({0})));
+    folder.Write("Data/Text/tip.bin", datagen::TextTableFileBytes(tips));
+    folder.Write("Data/map.bin", datagen::ItemTableFileBytes(Items(3)));
+    folder.Write("Data/setitem.bin", datagen::SetItemTableFileBytes(SetItems()));
+    CZPH_FileLocator locator;
+    locator.AddSearchDir("Data");
+    locator.AddSearchDir("Data\\Text");
+    auto tables = std::make_unique<CMVL_EntityTableManager>();
+    tables->SetFileLocator(&locator);
+    plat::DebugOutputCapture debug;
+    tables->LoadMap("map.bin", 2);
+    tables->LoadTable("string.bin", 0);
+    tables->LoadTOTD("tip.bin", 0);
+    tables->LoadSetItem("setitem.bin");
+    EXPECT_EQ(debug.Text(), "");
+    // Every text is read on demand from the file the locator found, not from the working folder.
+    EXPECT_EQ(tables->GetString(77), u"Bye/0");
+    char16_t out[16];
+    uint32_t length = 16;
+    EXPECT_EQ(tables->GetTipString(1, out, &length), 1);
+    EXPECT_EQ(Text(out, length), u"Hello/0");
+    length = 16;
+    EXPECT_EQ(tables->GetItemName(100, 1, out, &length), 1);
+    EXPECT_EQ(Text(out, length), u"Epee");
+    uint32_t ids[5] = {};
+    EXPECT_EQ(tables->GetSetItemStrings(40, 5, ids, nullptr, nullptr, nullptr), 5);
+    EXPECT_EQ(ids[4], 1004u);
+}
+
+namespace {
+
+// A locator that hands over a table's bytes but names a path that cannot be opened afterwards.
+class VanishingPathLocator : public CZPH_FileLocator {
+public:
+    plat::HRESULT LoadFileWithPath(const char* name, std::string& outPath, uint8_t*& outBuffer, uint32_t& outSize,
+                                   int32_t plain) override {
+        const plat::HRESULT hr = CZPH_FileLocator::LoadFileWithPath(name, outPath, outBuffer, outSize, plain);
+        outPath = "gone\\" + outPath;
+        return hr;
+    }
+};
+
+} // namespace
+
+TEST(EntityTables, ATableWhoseFileCannotBeKeptOpenIsNotIndexed) {
+    WorkFolder folder;
+    datagen::TextTableFile tips = Strings({0});
+    tips.format = datagen::kTipTableFormat;
+    folder.Write("string.bin", datagen::TextTableFileBytes(Strings({0})));
+    folder.Write("tip.bin", datagen::TextTableFileBytes(tips));
+    folder.Write("map.bin", datagen::ItemTableFileBytes(Items(3)));
+    folder.Write("setitem.bin", datagen::SetItemTableFileBytes(SetItems()));
+    VanishingPathLocator locator;
+    auto tables = std::make_unique<CMVL_EntityTableManager>();
+    tables->SetFileLocator(&locator);
+    plat::DebugOutputCapture debug;
+    tables->LoadMap("map.bin", 0);
+    tables->LoadTable("string.bin", 0);
+    tables->LoadTOTD("tip.bin", 0);
+    tables->LoadSetItem("setitem.bin");
+    EXPECT_EQ(debug.Text(),
+              "CMVL_EntityTableManager::LoadMap() - Unable to get file handle!\n"
+              "CMVL_EntityTableManager::LoadTable() - Unable to get file handle!\n"
+              "CMVL_EntityTableManager::LoadTOTD() - Unable to get file handle!\n"
+              "CMVL_EntityTableManager::LoadSetItem() - Unable to get file handle!\n");
+    EXPECT_EQ(tables->GetString(1), u"");
+    EXPECT_EQ(tables->GetLargestTipId(), 0u);
+    EXPECT_EQ(tables->GetItemColour(100, 1), 0xFFFFFFFFu);
+    EXPECT_EQ(tables->GetSetItemStrings(40, 1, nullptr, nullptr, nullptr, nullptr), -1);
+}
+
 TEST(EntityTables, MissingFilesLeaveTablesUnloadedSilently) {
-    WorkingFolder folder;
+    WorkFolder folder;
     plat::DebugOutputCapture debug;
     auto tables = std::make_unique<CMVL_EntityTableManager>();
     tables->SetFileLocator(&PlainLocator());
@@ -329,7 +404,7 @@ TEST(EntityTables, MissingFilesLeaveTablesUnloadedSilently) {
 }
 
 TEST(EntityTables, TheTextCacheReplacesTheWayLeastRecentlyLookedUp) {
-    WorkingFolder folder;
+    WorkFolder folder;
     datagen::ItemTableFile file;
     file.languages = {0};
     for (uint32_t k = 0; k < 17; ++k)

@@ -276,7 +276,9 @@ TEST(Names, DisplayNameCacheReplacesTheLeastRecentlyUsed) {
 TEST(Names, TellPartners) {
     plat::DrivenClock clock(1000);
     auto data = std::make_unique<CMVL_Data>();
+    EXPECT_EQ(data->m_tellPartners.replyTarget, 0);           // until the start-up clears the partners
     data->ClearWhisperPartners();
+    EXPECT_EQ(data->m_tellPartners.replyTarget, -1);
     const char16_t* names[] = {u"Ann", u"Bob", u"Cid", u"Dag", u"Eve"};
     // Empty slots are taken from the last.
     for (int i = 0; i < 5; ++i) {

@@ -2,7 +2,7 @@
 #include "platform/core/DebugOutput.h"
 #include "platform/core/Profile.h"
 #include "tools/datagen/IniFileWriter.h"
-#include "WorkingFolder.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ std::string ProfileText(const char* section, const char* key, const char* file =
 } // namespace
 
 TEST(Settings, MissingFileGivesDefaultsReportsNothingAndWritesEveryChangeableKey) {
-    WorkingFolder folder;
+    WorkFolder folder;
     plat::DebugOutputCapture debug;
     auto data = std::make_unique<CMVL_Data>();
     data->LoadSettings();
@@ -87,7 +87,7 @@ TEST(Settings, MissingFileGivesDefaultsReportsNothingAndWritesEveryChangeableKey
 }
 
 TEST(Settings, ANewFileListsTheKeysInTheClientsWritingOrder) {
-    WorkingFolder folder;
+    WorkFolder folder;
     auto data = std::make_unique<CMVL_Data>();
     data->m_settings.MovedDataFiles = 2;
     data->SaveSettings();
@@ -130,7 +130,7 @@ TEST(Settings, ClampsApplyWhenRead) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        WorkingFolder folder;
+        WorkFolder folder;
         datagen::IniFileWriter ini;
         ini.Section("System").Key(c.key, c.value).Key("MovedDataFiles", 2);
         ASSERT_TRUE(ini.Save("MVConfig.ini"));
@@ -151,7 +151,7 @@ TEST(Settings, InterfaceAndInputMethodValues) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        WorkingFolder folder;
+        WorkFolder folder;
         datagen::IniFileWriter ini;
         ini.Section("System").Key("MovedDataFiles", 2);
         ini.Section("Interface");
@@ -178,7 +178,7 @@ TEST(Settings, CameraTurnFactorFollowsTheSpeed) {
 }
 
 TEST(Settings, WritingBackKeepsWhatTheClientNeverWrites) {
-    WorkingFolder folder;
+    WorkFolder folder;
     datagen::IniFileWriter ini;
     ini.Comment("Player settings, edited by hand")
         .Section("Key_Bindings")
@@ -233,7 +233,7 @@ TEST(Settings, WritingBackKeepsWhatTheClientNeverWrites) {
 }
 
 TEST(Settings, IconMapComesFromTheNamedFile) {
-    WorkingFolder folder;
+    WorkFolder folder;
     datagen::IniFileWriter config;
     config.Section("System").Key("IconMapFile", "icons.ini").Key("MovedDataFiles", 2);
     ASSERT_TRUE(config.Save("MVConfig.ini"));
@@ -249,7 +249,7 @@ TEST(Settings, IconMapComesFromTheNamedFile) {
 }
 
 TEST(Settings, NoMoveStateIsWrittenWhileTheMoveHasNotSucceeded) {
-    WorkingFolder folder;
+    WorkFolder folder;
     folder.Write("userdata", std::string("a file where the folder should be"));
     plat::DebugOutputCapture debug;
     auto data = std::make_unique<CMVL_Data>();
@@ -261,7 +261,7 @@ TEST(Settings, NoMoveStateIsWrittenWhileTheMoveHasNotSucceeded) {
 }
 
 TEST(Settings, MalformedValuesReadAsTheProfileFunctionsGiveThem) {
-    WorkingFolder folder;
+    WorkFolder folder;
     static const char kText[] = "\xff\xfe garbage\r\n[System]\r\nGamma=12abc\r\nMouseSpeed=-7\r\nLanguage\r\n=5\r\n"
                                 "MovedDataFiles=2\r\n[Key_Bindings]\r\nForward=\r\n\0\0\0";
     folder.Write("MVConfig.ini", std::string(kText, sizeof kText - 1));

@@ -1,7 +1,7 @@
 #include "client/app/MVL_Data.h"
 #include "platform/core/DebugOutput.h"
 #include "tools/datagen/UserDataFileWriter.h"
-#include "WorkingFolder.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -76,7 +76,7 @@ datagen::PlayerDataFile SamplePlayerData() {
 } // namespace
 
 TEST(UserFiles, NothingIsReadOrWrittenBeforeAWorldIsChosen) {
-    WorkingFolder folder;
+    WorkFolder folder;
     folder.Write("userdata/pdat_0_4242.dat", datagen::PlayerDataFileBytes(SamplePlayerData()));
     folder.Write("userdata/0_4242.ui", datagen::WindowLayoutFileBytes({}));
     folder.Write("userdata/gnames_0.dat", datagen::NameCacheFileBytes({3, 0, 0, {{1, 0, u"Guild"}}}));
@@ -96,7 +96,7 @@ TEST(UserFiles, NothingIsReadOrWrittenBeforeAWorldIsChosen) {
 }
 
 TEST(PlayerData, RoundTripThroughTheWriter) {
-    WorkingFolder folder;
+    WorkFolder folder;
     datagen::PlayerDataFile file = SamplePlayerData();
     file.slots[5] = {1006, 7};                 // a kind the client does not know keeps the slot's old type
     folder.Write(kPlayerFile, datagen::PlayerDataFileBytes(file));
@@ -142,7 +142,7 @@ TEST(PlayerData, OlderVersionsFillWhatTheyLackWithDefaults) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        WorkingFolder folder;
+        WorkFolder folder;
         datagen::PlayerDataFile file = SamplePlayerData();
         file.version = c.version;
         folder.Write(kPlayerFile, datagen::PlayerDataFileBytes(file));
@@ -183,7 +183,7 @@ TEST(PlayerData, ClampsAndCountsTheClientCannotHold) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        WorkingFolder folder;
+        WorkFolder folder;
         datagen::PlayerDataFile file = SamplePlayerData();
         file.slotGroup = c.slotGroup;
         file.chatTab = c.chatTab;
@@ -210,7 +210,7 @@ TEST(PlayerData, ClampsAndCountsTheClientCannotHold) {
 TEST(PlayerData, EmptySlotsAreClearedOnlyWhenAsked) {
     for (int32_t clear : {0, 1}) {
         SCOPED_TRACE(clear);
-        WorkingFolder folder;
+        WorkFolder folder;
         folder.Write(kPlayerFile, datagen::PlayerDataFileBytes(SamplePlayerData()));
         auto data = InWorld();
         data->m_own.hotbar[7] = {77, 1, kSlotTypeItem};
@@ -221,7 +221,7 @@ TEST(PlayerData, EmptySlotsAreClearedOnlyWhenAsked) {
 }
 
 TEST(PlayerData, TruncatedOrForeignFilesAreRefused) {
-    WorkingFolder folder;
+    WorkFolder folder;
     const std::vector<uint8_t> good = datagen::PlayerDataFileBytes(SamplePlayerData());
     MVL_PlayerSession session;
     for (size_t size = 0; size < good.size(); ++size) {
@@ -258,7 +258,7 @@ TEST(PlayerData, ResetGivesTheDefaults) {
 }
 
 TEST(UserFiles, AFailedWriteLeavesThePreviousFileWhole) {
-    WorkingFolder folder;
+    WorkFolder folder;
     std::filesystem::create_directory(folder.Path() + "/userdata");
     auto data = InWorld();
     MVL_PlayerSession session;
@@ -292,7 +292,7 @@ TEST(UserFiles, AFailedWriteLeavesThePreviousFileWhole) {
 }
 
 TEST(WindowLayout, RoundTripThroughTheWriter) {
-    WorkingFolder folder;
+    WorkFolder folder;
     datagen::WindowLayoutFile file;
     file.layoutValue = 3;
     file.openFlags1 = 0x15;                    // flags 1, 0, 1, 0, 1
@@ -324,7 +324,7 @@ TEST(WindowLayout, RoundTripThroughTheWriter) {
 }
 
 TEST(WindowLayout, VersionOneLeavesSlotNineteenUnset) {
-    WorkingFolder folder;
+    WorkFolder folder;
     datagen::WindowLayoutFile file;
     file.version = 1;
     file.positions[0][18] = {5, 5};
@@ -342,7 +342,7 @@ TEST(WindowLayout, VersionOneLeavesSlotNineteenUnset) {
 }
 
 TEST(WindowLayout, TruncatedFilesAreRefusedAndResetGivesTheDefaults) {
-    WorkingFolder folder;
+    WorkFolder folder;
     const std::vector<uint8_t> good = datagen::WindowLayoutFileBytes({});
     for (size_t size = 0; size < good.size(); ++size) {
         SCOPED_TRACE(size);
@@ -379,7 +379,7 @@ TEST(WindowLayout, WindowsMapToTheirSlots) {
 }
 
 TEST(NameCache, RoundTripAndSavingOnlyWhatChanged) {
-    WorkingFolder folder;
+    WorkFolder folder;
     datagen::NameCacheFile file{3, 12, 99, {{5, kGuildName, u"Wolves"}, {7, kGuildName, u"Ravens"}, {5, kCharacterName, u"Aldo"}}};
     folder.Write(kNamesFile, datagen::NameCacheFileBytes(file));
     auto data = InWorld();
@@ -406,7 +406,7 @@ TEST(NameCache, RoundTripAndSavingOnlyWhatChanged) {
 }
 
 TEST(NameCache, OldVersionsBadKindsAndTruncation) {
-    WorkingFolder folder;
+    WorkFolder folder;
     auto data = InWorld();
 
     folder.Write(kNamesFile, datagen::NameCacheFileBytes({1, 0, 0, {{3, 1, u"Old"}, {4, 1, u"Older"}}}));
@@ -445,7 +445,7 @@ TEST(UserFiles, OneTimeMoveTakesOnlyTheOldUserFiles) {
         {"Gnames.Dat", true}, {"pdat.txt", false}, {"gnames", false}, {"notes.dat", false},
         {".hidden.ui", false}, {"setting.ini", false},
     };
-    WorkingFolder folder;
+    WorkFolder folder;
     for (const auto& c : cases) folder.Write(c.name, std::string("x"));
     auto data = std::make_unique<CMVL_Data>();
     data->MoveDataFiles();
@@ -459,7 +459,7 @@ TEST(UserFiles, OneTimeMoveTakesOnlyTheOldUserFiles) {
 
 TEST(UserFiles, OneTimeMoveUsesAnExistingFolderAndRetriesWhenItCannotMakeOne) {
     {
-        WorkingFolder folder;
+        WorkFolder folder;
         std::filesystem::create_directory(folder.Path() + "/UserData");
         folder.Write("a.ui", std::string("x"));
         auto data = std::make_unique<CMVL_Data>();
@@ -467,7 +467,7 @@ TEST(UserFiles, OneTimeMoveUsesAnExistingFolderAndRetriesWhenItCannotMakeOne) {
         EXPECT_TRUE(folder.Exists("UserData/a.ui"));
         EXPECT_EQ(data->m_settings.MovedDataFiles, 2);
     }
-    WorkingFolder folder;
+    WorkFolder folder;
     folder.Write("userdata", std::string("a file in the folder's place"));
     folder.Write("b.ui", std::string("x"));
     plat::DebugOutputCapture debug;

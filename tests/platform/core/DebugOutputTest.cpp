@@ -40,3 +40,46 @@ TEST(MessageBox, AnswersWithTheFirstButtonOrTheGivenAnswer) {
         EXPECT_EQ(capture.Shown()[0].type, c.type);
     }
 }
+
+namespace {
+
+int g_presented = 0;
+
+int AnswerNo(HWND, const char*, const char*, UINT) {
+    ++g_presented;
+    return IDNO;
+}
+
+int NoDisplay(HWND, const char*, const char*, UINT) {
+    ++g_presented;
+    return 0;
+}
+
+} // namespace
+
+TEST(MessageBox, APresenterShowsTheBoxOrLeavesItToStandardError) {
+    struct Case { const char* what; MessageBoxPresenter presenter; bool captured; int expected; int presented; const char* printed; };
+    const Case cases[] = {
+        {"shown as a dialog", AnswerNo, false, IDNO, 1, ""},
+        {"no display: printed", NoDisplay, false, IDYES, 1, "Error: Another instance\n"},
+        {"a capture comes first", AnswerNo, true, IDYES, 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_presented = 0;
+        SetMessageBoxPresenter(c.presenter);
+        testing::internal::CaptureStderr();
+        int answer = 0;
+        if (c.captured) {
+            MessageBoxCapture capture;
+            answer = MessageBoxA(nullptr, "Another instance", "Error", MB_YESNO);
+            EXPECT_EQ(capture.Shown().size(), 1u);
+        } else {
+            answer = MessageBoxA(nullptr, "Another instance", "Error", MB_YESNO);
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.printed);
+        EXPECT_EQ(answer, c.expected);
+        EXPECT_EQ(g_presented, c.presented);
+    }
+    SetMessageBoxPresenter(nullptr);
+}

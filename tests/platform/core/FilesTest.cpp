@@ -1,7 +1,7 @@
 #include "platform/core/Files.h"
 #include "platform/core/LastError.h"
 
-#include "TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "platform/core/Profile.h"
 
-#include "TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

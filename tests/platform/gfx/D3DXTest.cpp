@@ -1,41 +1,29 @@
 #include "GfxFixture.h"
-#include "ImageFiles.h"
 #include "platform/gfx/D3DX.h"
 #include "platform/gfx/ImageDecode.h"
+#include "tools/datagen/ImageWriters.h"
+#include "tools/datagen/JpegWriter.h"
 #include <cstdio>
-#include <jpeglib.h>
 
 using namespace plat;
-using namespace imagefiles;
+using namespace datagen;
 
 namespace {
 
-std::vector<uint8_t> Jpeg(int w, int h, uint8_t r, uint8_t g, uint8_t b) {
-    jpeg_compress_struct info;
-    jpeg_error_mgr err;
-    info.err = jpeg_std_error(&err);
-    jpeg_create_compress(&info);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &out, &size);
-    info.image_width = static_cast<JDIMENSION>(w);
-    info.image_height = static_cast<JDIMENSION>(h);
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 95, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    std::vector<uint8_t> row(static_cast<size_t>(w) * 3);
-    for (int x = 0; x < w; ++x) { row[x * 3] = r; row[x * 3 + 1] = g; row[x * 3 + 2] = b; }
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW p = row.data();
-        jpeg_write_scanlines(&info, &p, 1);
-    }
-    jpeg_finish_compress(&info);
-    std::vector<uint8_t> file(out, out + size);
-    jpeg_destroy_compress(&info);
-    std::free(out);
-    return file;
+std::vector<uint8_t> Jpeg(uint32_t w, uint32_t h, uint8_t r, uint8_t g, uint8_t b) {
+    std::vector<uint8_t> rgb;
+    for (uint32_t i = 0; i < w * h; ++i) rgb.insert(rgb.end(), {r, g, b});
+    return JpegBytes(w, h, rgb, 95);
+}
+
+// A TGA with an ID field and a colour map of two entries in front of its pixels.
+std::vector<uint8_t> TgaWithIdAndMap(uint16_t w, uint16_t h, uint8_t bits, uint8_t descriptor, std::vector<uint8_t> pixels,
+                                     uint8_t type = kTgaTrueColour) {
+    return TgaBytes({w, h, bits, descriptor, std::move(pixels), "id!", std::vector<uint8_t>(6, 0), type});
+}
+
+std::vector<uint8_t> Dxt1(uint32_t w, uint32_t h, uint32_t mips, std::vector<uint8_t> blocks) {
+    return DdsBytes({DdsPixelFormatOf(D3DFMT_DXT1), w, h, mips, std::move(blocks)});
 }
 
 uint32_t Px(const gfx::DecodedImage& img, uint32_t x, uint32_t y) {
@@ -61,11 +49,11 @@ TEST(ImageFiles, ReadEveryKindWithItsOrientation) {
     const std::vector<uint8_t> palette = {0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0};
     const std::vector<uint8_t> bmp8 = {2, 3, 0, 0, 0, 1, 0, 0};
     const ReadCase cases[] = {
-        {"TGA 32-bit bottom-up with ID field and colour map", Tga(2, 2, 32, 8, bottomUp32), D3DFMT_A8R8G8B8, 0xFFFF0000, 0xFFFFFFFF},
-        {"TGA 24-bit top-down", Tga(2, 2, 24, 0x20, topDown24, 2, "", 0), D3DFMT_R8G8B8, 0xFFFF0000, 0xFFFFFFFF},
-        {"TGA run-length 24-bit top-down", Tga(2, 2, 24, 0x20, rle24, 10, "", 0), D3DFMT_R8G8B8, 0xFFFF0000, 0xFFFFFFFF},
-        {"BMP 24-bit bottom-up with padded rows", Bmp(2, 2, 24, bmp24), D3DFMT_R8G8B8, 0xFFFF0000, 0xFFFFFFFF},
-        {"BMP 8-bit paletted", Bmp(2, 2, 8, bmp8, palette), D3DFMT_P8, 0xFFFF0000, 0xFFFFFFFF},
+        {"TGA 32-bit bottom-up with ID field and colour map", TgaWithIdAndMap(2, 2, 32, 8, bottomUp32), D3DFMT_A8R8G8B8, 0xFFFF0000, 0xFFFFFFFF},
+        {"TGA 24-bit top-down", TgaBytes({2, 2, 24, 0x20, topDown24}), D3DFMT_R8G8B8, 0xFFFF0000, 0xFFFFFFFF},
+        {"TGA run-length 24-bit top-down", TgaBytes({2, 2, 24, 0x20, rle24, "", {}, kTgaRunLengthTrueColour}), D3DFMT_R8G8B8, 0xFFFF0000, 0xFFFFFFFF},
+        {"BMP 24-bit bottom-up with padded rows", BmpBytes({2, 2, 24, bmp24}), D3DFMT_R8G8B8, 0xFFFF0000, 0xFFFFFFFF},
+        {"BMP 8-bit paletted", BmpBytes({2, 2, 8, bmp8, palette}), D3DFMT_P8, 0xFFFF0000, 0xFFFFFFFF},
     };
     for (const ReadCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -89,25 +77,26 @@ struct BadCase { const char* what; std::vector<uint8_t> file; };
 
 TEST(ImageFiles, RefuseShortAndMalformedFiles) {
     const std::vector<uint8_t> block(8, 0);
-    auto dxt1 = Dds(4, 4, 1, 4, D3DFMT_DXT1, 0, 0, 0, 0, 0, block);
-    auto twoLevelsOneGiven = Dds(8, 8, 2, 4, D3DFMT_DXT1, 0, 0, 0, 0, 0, std::vector<uint8_t>(32, 0));
-    auto bmp = Bmp(2, 2, 24, std::vector<uint8_t>(16, 0));
-    auto tga = Tga(2, 2, 32, 8, std::vector<uint8_t>(16, 0));
+    auto dxt1 = Dxt1(4, 4, 1, block);
+    auto twoLevelsOneGiven = Dxt1(8, 8, 2, std::vector<uint8_t>(32, 0));
+    auto bmp = BmpBytes({2, 2, 24, std::vector<uint8_t>(16, 0)});
+    auto tga = TgaWithIdAndMap(2, 2, 32, 8, std::vector<uint8_t>(16, 0));
     const BadCase cases[] = {
         {"DDS pixels cut short", std::vector<uint8_t>(dxt1.begin(), dxt1.end() - 1)},
         {"DDS second level missing", twoLevelsOneGiven},
         {"DDS header cut short", std::vector<uint8_t>(dxt1.begin(), dxt1.begin() + 100)},
-        {"DDS unknown four-character code", Dds(4, 4, 1, 4, MAKEFOURCC('A', 'T', 'I', '2'), 0, 0, 0, 0, 0, std::vector<uint8_t>(16, 0))},
-        {"DDS zero width", Dds(0, 4, 1, 4, D3DFMT_DXT1, 0, 0, 0, 0, 0, block)},
+        {"DDS unknown four-character code", DdsBytes({{kDdpfFourCc, MAKEFOURCC('A', 'T', 'I', '2'), 0, 0, 0, 0, 0}, 4, 4, 1,
+                                                      std::vector<uint8_t>(16, 0)})},
+        {"DDS zero width", Dxt1(0, 4, 1, block)},
         {"TGA pixels cut short", std::vector<uint8_t>(tga.begin(), tga.end() - 1)},
-        {"TGA 8-bit colour", Tga(2, 2, 8, 0, std::vector<uint8_t>(4, 0))},
-        {"TGA colour-mapped type", Tga(2, 2, 8, 0, std::vector<uint8_t>(4, 0), 1)},
-        {"TGA run longer than the image", Tga(1, 1, 24, 0, {0x81, 1, 2, 3}, 10, "", 0)},
-        {"TGA run cut short", Tga(2, 1, 24, 0, {0x01, 1, 2, 3}, 10, "", 0)},
+        {"TGA 8-bit colour", TgaWithIdAndMap(2, 2, 8, 0, std::vector<uint8_t>(4, 0))},
+        {"TGA colour-mapped type", TgaWithIdAndMap(2, 2, 8, 0, std::vector<uint8_t>(4, 0), 1)},
+        {"TGA run longer than the image", TgaBytes({1, 1, 24, 0, {0x81, 1, 2, 3}, "", {}, kTgaRunLengthTrueColour})},
+        {"TGA run cut short", TgaBytes({2, 1, 24, 0, {0x01, 1, 2, 3}, "", {}, kTgaRunLengthTrueColour})},
         {"BMP rows cut short", std::vector<uint8_t>(bmp.begin(), bmp.end() - 1)},
-        {"BMP negative width", Bmp(-2, 2, 24, std::vector<uint8_t>(16, 0))},
-        {"BMP compressed", [&] { auto b = bmp; b[30] = 1; return b; }()},
-        {"BMP palette past the end", Bmp(2, 2, 8, {}, {})},
+        {"BMP negative width", BmpBytes({-2, 2, 24, std::vector<uint8_t>(16, 0)})},
+        {"BMP compressed", BmpBytes({2, 2, 24, std::vector<uint8_t>(16, 0), {}, 1})},
+        {"BMP palette past the end", BmpBytes({2, 2, 8, {}})},
         {"JPEG start marker only", {0xFF, 0xD8, 0xFF, 0xE0, 0, 0x10}},
         {"nothing", {}},
     };
@@ -122,7 +111,7 @@ TEST_F(GfxTest, TexturesFromFilesKeepTheirLevelsOrGetFilteredChains) {
     // A DXT1 file with three levels keeps its blocks and levels.
     std::vector<uint8_t> blocks;
     for (int i = 0; i < 4 + 1 + 1; ++i) { const uint8_t b[8] = {0x00, 0xF8, 0x00, 0xF8, 0, 0, 0, 0}; blocks.insert(blocks.end(), b, b + 8); }
-    const auto dds = Dds(8, 8, 3, 4, D3DFMT_DXT1, 0, 0, 0, 0, 0, blocks);
+    const auto dds = Dxt1(8, 8, 3, blocks);
     IDirect3DTexture9* tex = nullptr;
     D3DXIMAGE_INFO info;
     ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(m_dev, dds.data(), static_cast<UINT>(dds.size()), D3DX_DEFAULT, D3DX_DEFAULT,
@@ -137,7 +126,7 @@ TEST_F(GfxTest, TexturesFromFilesKeepTheirLevelsOrGetFilteredChains) {
     // A 4 x 4 TGA gets a full chain whose last level is the average.
     std::vector<uint8_t> px;
     for (int i = 0; i < 16; ++i) { const uint8_t p[4] = {static_cast<uint8_t>(i % 2 ? 200 : 100), 0, 0, 255}; px.insert(px.end(), p, p + 4); }
-    const auto tga = Tga(4, 4, 32, 8, px);
+    const auto tga = TgaWithIdAndMap(4, 4, 32, 8, px);
     ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(m_dev, tga.data(), static_cast<UINT>(tga.size()), D3DX_DEFAULT, D3DX_DEFAULT,
                                                   D3DX_DEFAULT, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT,
                                                   0, &info, nullptr, &tex), D3D_OK);
@@ -146,6 +135,24 @@ TEST_F(GfxTest, TexturesFromFilesKeepTheirLevelsOrGetFilteredChains) {
     ASSERT_EQ(tex->LockRect(2, &lr, nullptr, D3DLOCK_READONLY), D3D_OK);
     EXPECT_EQ(static_cast<uint8_t*>(lr.pBits)[0], 150);
     tex->UnlockRect(2);
+    tex->Release();
+
+    // Default sizes round up to powers of two; the non-power-of-two default keeps the file's.
+    const auto odd = TgaWithIdAndMap(3, 5, 32, 8, std::vector<uint8_t>(60, 0x80));
+    ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(m_dev, odd.data(), static_cast<UINT>(odd.size()), D3DX_DEFAULT, D3DX_DEFAULT,
+                                                  1, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, &info,
+                                                  nullptr, &tex), D3D_OK);
+    D3DSURFACE_DESC desc;
+    tex->GetLevelDesc(0, &desc);
+    EXPECT_EQ(desc.Width, 4u);
+    EXPECT_EQ(desc.Height, 8u);
+    EXPECT_EQ(info.Width, 3u);
+    tex->Release();
+    ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(m_dev, odd.data(), static_cast<UINT>(odd.size()), D3DX_DEFAULT_NONPOW2,
+                                                  D3DX_DEFAULT_NONPOW2, 1, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT,
+                                                  D3DX_DEFAULT, 0, &info, nullptr, &tex), D3D_OK);
+    tex->GetLevelDesc(0, &desc);
+    EXPECT_EQ(desc.Width, 3u);
     tex->Release();
 
     const std::vector<uint8_t> junk(40, 7);
@@ -160,7 +167,7 @@ TEST_F(GfxTest, SurfaceLoadsFromAFileAndSavesAsBmp) {
     ASSERT_EQ(D3DXCreateTexture(m_dev, 2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &tex), D3D_OK);
     IDirect3DSurface9* s = nullptr;
     tex->GetSurfaceLevel(0, &s);
-    const auto bmp = Bmp(2, 2, 32, {0xFF, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0});
+    const auto bmp = BmpBytes({2, 2, 32, {0xFF, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0}});
     ASSERT_EQ(D3DXLoadSurfaceFromFileInMemory(s, nullptr, nullptr, bmp.data(), static_cast<UINT>(bmp.size()), nullptr,
                                               D3DX_DEFAULT, 0, nullptr), D3D_OK);
     const char* path = "d3dx_roundtrip.bmp";
@@ -216,4 +223,42 @@ TEST(D3DXMath, ErrorNamesForLogs) {
     EXPECT_STREQ(DXGetErrorString9A(E_FAIL), "E_FAIL");
     EXPECT_STREQ(DXGetErrorString9A(D3D_OK), "S_OK");
     EXPECT_STREQ(DXGetErrorString9A(0x12345), "Unknown");
+}
+
+TEST_F(GfxTest, CompressedFileDecodesIntoAThirtyTwoBitSurface) {
+    // The texture manager's path without compressed-format support: a DXT1 file into an A8R8G8B8 level,
+    // smaller than the file, then a filtered chain.
+    std::vector<uint8_t> blocks;
+    for (int i = 0; i < 4; ++i) {
+        const uint8_t b[8] = {0x00, 0xF8, 0x1F, 0x00, static_cast<uint8_t>(i % 2 ? 0x55 : 0x00), 0x55, 0x55, 0x55};
+        blocks.insert(blocks.end(), b, b + 8);
+    }
+    const auto dds = Dxt1(8, 8, 1, blocks);
+    IDirect3DTexture9* tex = nullptr;
+    ASSERT_EQ(D3DXCreateTexture(m_dev, 4, 4, 3, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &tex), D3D_OK);
+    IDirect3DSurface9* level = nullptr;
+    tex->GetSurfaceLevel(0, &level);
+    D3DXIMAGE_INFO info;
+    ASSERT_EQ(D3DXLoadSurfaceFromFileInMemory(level, nullptr, nullptr, dds.data(), static_cast<UINT>(dds.size()), nullptr,
+                                              D3DX_DEFAULT, 0, &info), D3D_OK);
+    EXPECT_EQ(info.Format, D3DFMT_DXT1);
+    EXPECT_EQ(info.Width, 8u);
+    ASSERT_EQ(D3DXFilterTexture(tex, nullptr, 0, D3DX_DEFAULT), D3D_OK);
+    D3DLOCKED_RECT lr;
+    ASSERT_EQ(tex->LockRect(0, &lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+    uint32_t first, second;
+    std::memcpy(&first, lr.pBits, 4);
+    std::memcpy(&second, static_cast<uint8_t*>(lr.pBits) + 8, 4);
+    tex->UnlockRect(0);
+    EXPECT_EQ(first, 0xFFFF0000u);    // the left block's index 0: red
+    EXPECT_EQ(second, 0xFF0000FFu);   // the right block's index 1: blue
+    ASSERT_EQ(tex->LockRect(2, &lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+    std::memcpy(&first, lr.pBits, 4);
+    tex->UnlockRect(2);
+    // The 1 x 1 level averages the 4 x 4 level: four red texels (the blocks' top rows) and twelve blue.
+    EXPECT_EQ(first & 0xFF00FF00u, 0xFF000000u);
+    EXPECT_NEAR(static_cast<int>((first >> 16) & 0xFF), 64, 1);
+    EXPECT_NEAR(static_cast<int>(first & 0xFF), 191, 1);
+    level->Release();
+    tex->Release();
 }

@@ -1,4 +1,5 @@
 #include "GfxFixture.h"
+#include "platform/window/Window.h"
 
 using namespace plat;
 
@@ -21,4 +22,30 @@ TEST_F(GfxTest, DrawsPretransformedQuadWithVertexColour) {
     ExpectColour(Pixel(0, 0), 0x4080C0, 1);
     ExpectColour(Pixel(15, 15), 0x4080C0, 1);
     ExpectColour(Pixel(16, 16), 0x000000, 0);
+}
+
+TEST(DeviceWindow, CreatesTheDeviceOnAClientWindow) {
+    WNDCLASSA wc;
+    wc.lpfnWndProc = [](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; };
+    wc.lpszClassName = "gfx test window";
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    HWND window = CreateWindowExA(0, "gfx test window", "gfx", 0, 0, 0, 40, 30);
+    ASSERT_NE(window, nullptr);
+    IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
+    D3DDISPLAYMODE desktop;
+    ASSERT_EQ(d3d->GetAdapterDisplayMode(0, &desktop), D3D_OK);
+    D3DPRESENT_PARAMETERS pp;
+    pp.Windowed = TRUE;
+    pp.BackBufferFormat = desktop.Format;
+    pp.hDeviceWindow = window;
+    IDirect3DDevice9* dev = nullptr;
+    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &dev), D3D_OK);
+    EXPECT_EQ(pp.BackBufferWidth, 40u);   // the client area when no size is given
+    EXPECT_EQ(pp.BackBufferHeight, 30u);
+    EXPECT_EQ(dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0), D3D_OK);
+    EXPECT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    dev->Release();
+    d3d->Release();
+    DestroyWindow(window);
+    UnregisterClassA("gfx test window");
 }

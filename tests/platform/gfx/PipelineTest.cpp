@@ -169,6 +169,17 @@ TEST_F(PipelineTest, FogModesBlendTowardTheFogColour) {
         DrawWorldQuad(0.5f, 0xFF0000FF);
         ExpectColour(Pixel(16, 16), Pack(1 - c.factor, 0, c.factor), 2);
     }
+    // Range fog measures from the eye to each vertex: the corners (+-1, +-1, 0.5) lie 1.5 away.
+    m_dev->SetRenderState(D3DRS_FOGVERTEXMODE, D3DFOG_LINEAR);
+    m_dev->SetRenderState(D3DRS_FOGTABLEMODE, D3DFOG_NONE);
+    m_dev->SetRenderState(D3DRS_FOGEND, Bits(2.0f));
+    m_dev->SetRenderState(D3DRS_RANGEFOGENABLE, FALSE);
+    DrawWorldQuad(0.5f, 0xFF0000FF);
+    ExpectColour(Pixel(16, 16), Pack(0.25f, 0, 0.75f), 2);
+    m_dev->SetRenderState(D3DRS_RANGEFOGENABLE, TRUE);
+    DrawWorldQuad(0.5f, 0xFF0000FF);
+    ExpectColour(Pixel(16, 16), Pack(0.75f, 0, 0.25f), 2);
+
     // Pre-transformed vertices with no fog mode take the factor from the specular alpha.
     m_dev->SetRenderState(D3DRS_FOGVERTEXMODE, D3DFOG_NONE);
     m_dev->SetRenderState(D3DRS_FOGTABLEMODE, D3DFOG_NONE);
@@ -330,4 +341,40 @@ TEST_F(PipelineTest, CullingDepthAndColourWriteMask) {
     m_dev->SetRenderState(D3DRS_COLORWRITEENABLE, D3DCOLORWRITEENABLE_RED);
     DrawQuad(0xFFFF00FF, 0, 0.1f);
     EXPECT_EQ(Pixel(2, 2) & 0xFFFFFF, 0xFFFF00u);
+}
+
+TEST_F(PipelineTest, VertexColourSourcesAndNormalisedNormals) {
+    D3DMATERIAL9 mat;
+    mat.Diffuse = {1, 1, 1, 1};
+    m_dev->SetMaterial(&mat);
+    m_dev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    m_dev->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+    D3DLIGHT9 dir;
+    dir.Type = D3DLIGHT_DIRECTIONAL;
+    dir.Diffuse = {0.4f, 0.4f, 0.4f, 1};
+    dir.Direction = {0, 0, 1};
+    m_dev->SetLight(0, &dir);
+    m_dev->LightEnable(0, TRUE);
+    DrawWorldQuad(0.5f, 0xFF808080);   // diffuse from the vertex colour (COLOR1, the default)
+    ExpectColour(Pixel(16, 16), Pack(0.4f * 128 / 255, 0.4f * 128 / 255, 0.4f * 128 / 255), 2);
+    m_dev->SetRenderState(D3DRS_COLORVERTEX, FALSE);
+    DrawWorldQuad(0.5f, 0xFF808080);   // the material instead
+    ExpectColour(Pixel(16, 16), Pack(0.4f, 0.4f, 0.4f), 2);
+
+    // A world matrix squashing z by half lengthens the normal to 2: N.L doubles unless normals are normalised.
+    D3DMATRIX world = Identity();
+    world.m[2][2] = 0.5f;
+    struct Quad { float x, y, z, nx, ny, nz; uint32_t diffuse; float u, v; };
+    const Quad q[4] = {{-1, 1, 0.5f, 0, 0, -1, 0, 0, 0}, {1, 1, 0.5f, 0, 0, -1, 0, 1, 0},
+                       {-1, -1, 0.5f, 0, 0, -1, 0, 0, 1}, {1, -1, 0.5f, 0, 0, -1, 0, 1, 1}};
+    const D3DMATRIX I = Identity();
+    m_dev->SetTransform(D3DTS_VIEW, &I);
+    m_dev->SetTransform(D3DTS_PROJECTION, &I);
+    m_dev->SetTransform(D3DTS_WORLD, &world);
+    m_dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+    DrawVertices(q, sizeof(q), sizeof(Quad), kLitFvf, D3DPT_TRIANGLESTRIP, 2);
+    ExpectColour(Pixel(16, 16), Pack(0.8f, 0.8f, 0.8f), 2);
+    m_dev->SetRenderState(D3DRS_NORMALIZENORMALS, TRUE);
+    DrawVertices(q, sizeof(q), sizeof(Quad), kLitFvf, D3DPT_TRIANGLESTRIP, 2);
+    ExpectColour(Pixel(16, 16), Pack(0.4f, 0.4f, 0.4f), 2);
 }

@@ -1,5 +1,6 @@
 #include "GfxFixture.h"
 #include "platform/gfx/PixelFormat.h"
+#include <functional>
 
 using namespace plat;
 
@@ -250,4 +251,109 @@ TEST(Direct3DObject, ReportsTheCapsTheRendererChecks) {
     pp.Windowed = TRUE;
     EXPECT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &dev), D3DERR_INVALIDCALL);
     d3d->Release();
+}
+
+struct FormatCase { const char* what; D3DFORMAT format; std::vector<uint8_t> texel; uint32_t rgb; uint32_t alpha; };
+
+TEST_F(GfxTest, EveryTextureFormatSamplesAsDocumented) {
+    const FormatCase cases[] = {
+        {"A8R8G8B8", D3DFMT_A8R8G8B8, {0x10, 0x20, 0x30, 0x40}, 0x302010, 0x40},
+        {"X8R8G8B8 reads alpha 1", D3DFMT_X8R8G8B8, {0x10, 0x20, 0x30, 0x40}, 0x302010, 0xFF},
+        {"R5G6B5", D3DFMT_R5G6B5, {0x00, 0xF8}, 0xFF0000, 0xFF},
+        {"X1R5G5B5 ignores its top bit", D3DFMT_X1R5G5B5, {0x00, 0x7C}, 0xFF0000, 0xFF},
+        {"A1R5G5B5 with alpha 0", D3DFMT_A1R5G5B5, {0xE0, 0x03}, 0x00FF00, 0x00},
+        {"A4R4G4B4", D3DFMT_A4R4G4B4, {0x00, 0x8F}, 0xFF0000, 0x88},
+        {"A8 is black with alpha", D3DFMT_A8, {0x80}, 0x000000, 0x80},
+        {"L8 is grey and opaque", D3DFMT_L8, {0x80}, 0x808080, 0xFF},
+        {"A8L8", D3DFMT_A8L8, {0x40, 0x80}, 0x404040, 0x80},
+    };
+    m_dev->SetRenderState(D3DRS_LIGHTING, FALSE);
+    m_dev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    for (const FormatCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        IDirect3DTexture9* tex = SolidTexture(c.format, c.texel);
+        D3DLOCKED_RECT lr;
+        tex->LockRect(0, &lr, nullptr, D3DLOCK_READONLY);
+        EXPECT_EQ(lr.Pitch, static_cast<int32_t>(4 * c.texel.size()));
+        tex->UnlockRect(0);
+        m_dev->SetTexture(0, tex);
+        m_dev->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+        DrawQuad(0xFFFFFFFF);
+        EXPECT_EQ(Pixel(5, 5) & 0xFFFFFF, c.rgb);
+        m_dev->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE | D3DTA_ALPHAREPLICATE);
+        DrawQuad(0xFFFFFFFF);
+        EXPECT_EQ(Pixel(5, 5) & 0xFF, c.alpha);
+        m_dev->SetTexture(0, nullptr);
+        tex->Release();
+    }
+}
+
+TEST_F(GfxTest, LockableBackBufferAndTextureMemory) {
+    IDirect3DSurface9* bb = nullptr;
+    m_dev->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &bb);
+    D3DLOCKED_RECT lr;
+    EXPECT_EQ(bb->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3DERR_INVALIDCALL);   // not asked to be lockable
+    EXPECT_EQ(m_dev->SetDialogBoxMode(TRUE), D3DERR_INVALIDCALL);
+    bb->Release();
+    D3DPRESENT_PARAMETERS pp;
+    pp.Windowed = TRUE;
+    pp.BackBufferWidth = pp.BackBufferHeight = kSize;
+    pp.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
+    pp.hDeviceWindow = m_window->Handle();
+    ASSERT_EQ(m_dev->Reset(&pp), D3D_OK);
+    EXPECT_EQ(m_dev->SetDialogBoxMode(TRUE), D3D_OK);
+    m_dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF123456, 1.0f, 0);
+    m_dev->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &bb);
+    ASSERT_EQ(bb->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+    EXPECT_EQ(static_cast<uint32_t*>(lr.pBits)[0] & 0xFFFFFF, 0x123456u);
+    bb->UnlockRect();
+    bb->Release();
+
+    const UINT before = m_dev->GetAvailableTextureMem();
+    IDirect3DTexture9* big = nullptr;
+    ASSERT_EQ(m_dev->CreateTexture(256, 256, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &big, nullptr), D3D_OK);
+    EXPECT_EQ(before - m_dev->GetAvailableTextureMem(), 256u * 256u * 4u);
+    EXPECT_EQ(m_dev->EvictManagedResources(), D3D_OK);
+    big->Release();
+    EXPECT_EQ(m_dev->GetAvailableTextureMem(), before);
+}
+
+struct LockCase { const char* what; std::function<IDirect3DSurface9*(IDirect3DDevice9*)> make; bool lockable; };
+
+TEST_F(GfxTest, LocksFollowPoolAndUsage) {
+    auto level = [](IDirect3DDevice9* d, DWORD usage, D3DPOOL pool) -> IDirect3DSurface9* {
+        IDirect3DTexture9* t = nullptr;
+        if (d->CreateTexture(4, 4, 1, usage, D3DFMT_A8R8G8B8, pool, &t, nullptr) != D3D_OK) return nullptr;
+        IDirect3DSurface9* s = nullptr;
+        t->GetSurfaceLevel(0, &s);
+        t->Release();   // the surface keeps its texture
+        return s;
+    };
+    const LockCase cases[] = {
+        {"managed texture", [&](IDirect3DDevice9* d) { return level(d, 0, D3DPOOL_MANAGED); }, true},
+        {"system-memory texture", [&](IDirect3DDevice9* d) { return level(d, 0, D3DPOOL_SYSTEMMEM); }, true},
+        {"default-pool texture", [&](IDirect3DDevice9* d) { return level(d, 0, D3DPOOL_DEFAULT); }, false},
+        {"dynamic default-pool texture", [&](IDirect3DDevice9* d) { return level(d, D3DUSAGE_DYNAMIC, D3DPOOL_DEFAULT); }, true},
+        {"render-target texture", [&](IDirect3DDevice9* d) { return level(d, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT); }, false},
+        {"default-pool offscreen surface", [](IDirect3DDevice9* d) {
+             IDirect3DSurface9* s = nullptr;
+             d->CreateOffscreenPlainSurface(4, 4, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &s, nullptr);
+             return s;
+         }, true},
+        {"depth-stencil surface", [](IDirect3DDevice9* d) {
+             IDirect3DSurface9* s = nullptr;
+             d->CreateDepthStencilSurface(4, 4, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, 0, TRUE, &s, nullptr);
+             return s;
+         }, false},
+    };
+    for (const LockCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        IDirect3DSurface9* s = c.make(m_dev);
+        ASSERT_NE(s, nullptr);
+        D3DLOCKED_RECT lr;
+        const HRESULT hr = s->LockRect(&lr, nullptr, 0);
+        EXPECT_EQ(hr == D3D_OK, c.lockable);
+        if (hr == D3D_OK) s->UnlockRect();
+        s->Release();
+    }
 }

@@ -11,7 +11,7 @@ uint32_t Dst(uint32_t type, uint32_t n, uint32_t mask = 0xF) { return 0x80000000
 uint32_t Src(uint32_t type, uint32_t n, uint32_t swizzle = 0xE4) { return 0x80000000u | type << 28 | n | swizzle << 16; }
 constexpr uint32_t kVs11 = 0xFFFE0101, kPs11 = 0xFFFF0101, kPs20 = 0xFFFF0200, kEnd = 0x0000FFFF;
 constexpr uint32_t kMov = 1, kMul = 5, kM4x4 = 20, kDcl = 31, kTexOp = 66;
-constexpr uint32_t kDclPosition = 0x80000000u, kDclColor = 0x8000000Au, kDclBlendWeight = 0x80000001u;
+constexpr uint32_t kDclPosition = 0x80000000u, kDclBlendWeight = 0x80000001u;
 
 // dcl_position v0; m4x4 oPos, v0, c0; mov oD0, c4
 const std::vector<uint32_t> kTransform = {kVs11, kDcl, kDclPosition, Dst(kInput, 0), kM4x4, Dst(kRast, 0), Src(kInput, 0),

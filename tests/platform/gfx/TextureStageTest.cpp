@@ -192,3 +192,33 @@ TEST_F(GfxTest, BumpEnvironmentMapPerturbsTheNextStage) {
     bump->Release();
     halves->Release();
 }
+
+TEST_F(GfxTest, PremodulateAndBumpLuminanceScaleTheNextTexture) {
+    m_dev->SetRenderState(D3DRS_LIGHTING, FALSE);
+    IDirect3DTexture9* tex = SolidTexture(D3DFMT_A8R8G8B8, Bgra(kTexel));
+    // PREMODULATE: stage 0 passes its argument multiplied by the texture of stage 1.
+    m_dev->SetTexture(1, tex);
+    m_dev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_PREMODULATE);
+    m_dev->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+    m_dev->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+    m_dev->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    m_dev->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_CURRENT);
+    m_dev->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    m_dev->SetTextureStageState(1, D3DTSS_ALPHAARG1, D3DTA_CURRENT);
+    DrawQuad(kDiffuse);
+    const Rgba D = Split(kDiffuse), T = Split(kTexel);
+    ExpectColour(Pixel(5, 5), Pack(D.r * T.r, D.g * T.g, D.b * T.b), 2);
+
+    // BUMPENVMAPLUMINANCE: no offset; a V8U8 bump texture has luminance 1, scaled by 0.5 plus offset 0.25.
+    IDirect3DTexture9* bump = SolidTexture(D3DFMT_V8U8, {0, 0});
+    m_dev->SetTexture(0, bump);
+    m_dev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_BUMPENVMAPLUMINANCE);
+    m_dev->SetTextureStageState(0, D3DTSS_BUMPENVLSCALE, Bits(0.5f));
+    m_dev->SetTextureStageState(0, D3DTSS_BUMPENVLOFFSET, Bits(0.25f));
+    m_dev->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    m_dev->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 0);
+    DrawQuad(kDiffuse);
+    ExpectColour(Pixel(5, 5), Pack(T.r * 0.75f, T.g * 0.75f, T.b * 0.75f), 2);
+    bump->Release();
+    tex->Release();
+}

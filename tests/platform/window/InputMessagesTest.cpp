@@ -282,3 +282,51 @@ TEST(InputMessages, AKeymapChangeTellsTheActiveWindowItsNewLayout)
     EXPECT_EQ(TestWindow::Drain(),
               (std::vector<Seen>{{WM_INPUTLANGCHANGE, 0, static_cast<LPARAM>(GetKeyboardLayout(0))}}));
 }
+
+namespace {
+
+std::vector<std::u16string> g_results;
+
+LRESULT ResultReadingProc(HWND window, UINT message, WPARAM, LPARAM lParam)
+{
+    if (message == WM_IME_COMPOSITION && (static_cast<DWORD>(lParam) & GCS_RESULTSTR) != 0) {
+        HIMC context = ImmGetContext(window);
+        char16_t text[128] = {};
+        const LONG bytes = ImmGetCompositionStringW(context, GCS_RESULTSTR, text, 256);
+        g_results.emplace_back(text, bytes > 0 ? static_cast<size_t>(bytes) / 2 : 0);
+        ImmReleaseContext(window, context);
+    }
+    return 0;
+}
+
+} // namespace
+
+TEST(InputMessages, EachCompositionMessageReadsItsOwnStrings)
+{
+    WNDCLASSA wc;
+    wc.lpfnWndProc = ResultReadingProc;
+    wc.lpszClassName = "InputMessagesTwoResults";
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    HWND window = CreateWindowExA(0, wc.lpszClassName, "test", WS_POPUP | WS_CAPTION, 0, 0, 320, 200);
+    ASSERT_NE(window, nullptr);
+    TestWindow::Drain();
+    g_results.clear();
+    const uint32_t id = SDL_GetWindowID(SdlWindowOf(window));
+    // Two syllables committed before the pump looks again, as a fast typist with a Hangul input method does.
+    Push({Editing(id, "\xE3\x84\xB1", 1), Text(id, "\xEA\xB0\x80"), Editing(id, "\xE3\x84\xB4", 1),
+          Text(id, "\xEB\x82\x98")});
+    MSG msg;
+    std::vector<std::u16string> composed;
+    for (int i = 0; i < 100 && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {
+        if (msg.message == WM_IME_COMPOSITION && (static_cast<DWORD>(msg.lParam) & GCS_COMPSTR) != 0) {
+            char16_t text[8] = {};
+            const LONG bytes = ImmGetCompositionStringW(ImmGetContext(window), GCS_COMPSTR, text, sizeof text);
+            composed.emplace_back(text, static_cast<size_t>(bytes) / 2);
+        }
+        DispatchMessageA(&msg);
+    }
+    EXPECT_EQ(composed, (std::vector<std::u16string>{u"\u3131", u"\u3134"}));
+    EXPECT_EQ(g_results, (std::vector<std::u16string>{u"\uAC00", u"\uB098"}));
+    DestroyWindow(window);
+    UnregisterClassA(wc.lpszClassName);
+}

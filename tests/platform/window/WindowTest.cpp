@@ -1,3 +1,4 @@
+#include "platform/core/DebugOutput.h"
 #include "platform/window/MessageQueue.h"
 #include "platform/window/SdlWindow.h"
 #include "platform/window/Window.h"
@@ -99,4 +100,13 @@ TEST(Window, PositionsConvertBetweenScreenAndClient)
     EXPECT_EQ(GetWindowTextA(w, text, sizeof text), 7);
     EXPECT_STREQ(text, "Morvale");
     DestroyWindow(w);
+}
+
+TEST(Window, MessageBoxesOfAHeadlessRunArePrinted)
+{
+    ASSERT_EQ(FindWindowA("no class of this name", nullptr), nullptr);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(MessageBoxA(nullptr, "Another instance of Morvalen.exe already running!", "Error", MB_OK | MB_ICONWARNING),
+              IDOK);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error: Another instance of Morvalen.exe already running!\n");
 }

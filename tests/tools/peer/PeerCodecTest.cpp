@@ -1,3 +1,4 @@
+#include "ByteTables.h"
 #include "tools/peer/PeerCodec.h"
 
 #include <gtest/gtest.h>
@@ -5,24 +6,9 @@
 #include <string>
 
 using namespace peer;
+using namespace peertest;
 
 namespace {
-
-// Byte tables are written out by hand from the protocol's layout, never with the code under test.
-Bytes Text(const std::string& s, size_t width)
-{
-    Bytes b(s.begin(), s.end());
-    b.resize(width, 0);
-    return b;
-}
-
-Bytes Cat(std::initializer_list<Bytes> parts)
-{
-    Bytes out;
-    for (const auto& p : parts)
-        out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
 
 Bytes Pattern(size_t n)
 {

@@ -1,24 +1,10 @@
+#include "ByteTables.h"
 #include "PeerTestSupport.h"
 
 using namespace peer;
 using namespace peertest;
 
 namespace {
-
-Bytes Text(const std::string& s, size_t width)
-{
-    Bytes b(s.begin(), s.end());
-    b.resize(width, 0);
-    return b;
-}
-
-Bytes Cat(std::initializer_list<Bytes> parts)
-{
-    Bytes out;
-    for (const auto& p : parts)
-        out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
 
 class PeerTcp : public ::testing::Test {
 protected:

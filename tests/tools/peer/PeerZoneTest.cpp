@@ -1,3 +1,4 @@
+#include "ByteTables.h"
 #include "PeerTestSupport.h"
 
 #include "platform/core/Clock.h"
@@ -6,14 +7,6 @@ using namespace peer;
 using namespace peertest;
 
 namespace {
-
-Bytes Cat(std::initializer_list<Bytes> parts)
-{
-    Bytes out;
-    for (const auto& p : parts)
-        out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
 
 Bytes Pattern(size_t n)
 {

@@ -1,0 +1,144 @@
+#pragma once
+#include "Engine/core/CpuId.h"
+#include "Engine/core/LogWriter.h"
+#include "Engine/core/MathLib.h"
+#include "platform/core/SystemInfo.h"
+#include "platform/gfx/D3D9.h"
+#include <cstdint>
+#include <vector>
+
+// The renderer log "ZPHLog.txt": one writer for the whole program, opened by CZPH_Renderer::Init.
+extern CZPH_LogWriter g_RendererLog;
+
+// The engine's start-up parameters of the renderer, copied whole by Init.
+struct CZPH_EngineSettings {
+    int32_t adapter = 0;
+    int32_t deviceType = plat::D3DDEVTYPE_HAL;
+    int32_t windowed = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t backBufferFormat = plat::D3DFMT_A1R5G5B5;   // used in full screen only
+    int32_t backBufferCount = 0;                         // only logged; creation always uses 1
+    int32_t dynamicVertexCount = 0;
+    int32_t dynamicIndexCount = 0;
+    float viewportNear = 0;
+    float viewportFar = 0;
+    int32_t passCount = 0;
+    int32_t softwareVertexProcessing = 0;
+    int32_t stencil = 0;
+    int32_t immediatePresentation = 0;
+    int32_t lockableBackBuffer = 0;
+    int32_t multisampleType = 0;
+    int32_t swapEffect = 0;   // 0 means DISCARD
+    plat::HWND window = nullptr;
+};
+
+struct ModeEntry {
+    uint32_t width, height;
+    plat::D3DFORMAT format;
+    uint32_t behaviour;   // D3DCREATE_HARDWARE_VERTEXPROCESSING or D3DCREATE_SOFTWARE_VERTEXPROCESSING
+};
+
+inline constexpr uint32_t kMaxDeviceModes = 150;
+inline constexpr uint32_t kMaxAdapterModes = 100;
+
+struct DeviceEntry {
+    plat::D3DDEVTYPE type = plat::D3DDEVTYPE_HAL;
+    plat::D3DCAPS9 caps;
+    const char* typeName = "";
+    uint32_t selectedMode = 0;
+    std::vector<ModeEntry> modes;   // at most kMaxDeviceModes
+};
+
+struct AdapterRecord {
+    plat::D3DADAPTER_IDENTIFIER9 identifier;
+    uint32_t selectedDevice = 0;
+    std::vector<DeviceEntry> devices;   // only entries with at least one mode
+};
+
+class CZPH_AdapterList {
+public:
+    plat::HRESULT Enumerate(plat::IDirect3D9* d3d);   // 0, or E_FAIL without an object or adapters
+    const std::vector<AdapterRecord>& Adapters() const { return m_adapters; }
+    // The selected device entry of an adapter; null when the enumeration gave none.
+    const DeviceEntry* SelectedDevice(uint32_t adapter) const;
+    void Clear() { m_adapters.clear(); }
+
+private:
+    std::vector<AdapterRecord> m_adapters;
+};
+
+// "D3DFMT_..." for the 36 formats of the log's table, "D3DFMT_UNKNOWN" for any other value.
+const char* GetFormatName(uint32_t format);
+// The start-up log's line naming the system from its version record ("...OS is WinXP"), or null when the
+// numbers name none of the releases it knows.
+const char* OsVersionLine(const plat::OSVERSIONINFOA& version);
+// The behaviour of the first mode equal in all three values, or D3DCREATE_SOFTWARE_VERTEXPROCESSING.
+uint32_t FindModeVertexProcessing(const DeviceEntry& entry, uint32_t width, uint32_t height, plat::D3DFORMAT format);
+
+// The one Direct3D renderer of the program: device creation, capabilities and adapter logging, reset after
+// a loss, resize, present and release.
+class CZPH_Renderer {
+public:
+    using Direct3DFactory = plat::IDirect3D9* (*)(plat::UINT sdkVersion);
+    using RetryWait = void (*)(plat::DWORD milliseconds);
+
+    CZPH_Renderer();
+    ~CZPH_Renderer();
+    CZPH_Renderer(const CZPH_Renderer&) = delete;
+    CZPH_Renderer& operator=(const CZPH_Renderer&) = delete;
+
+    plat::HRESULT Init(const CZPH_EngineSettings& settings, const char* logName);
+    plat::HRESULT Reset();
+    plat::HRESULT Resize(int32_t width, int32_t height);
+    plat::HRESULT Present(const plat::RECT* source, const plat::RECT* dest, plat::HWND window);
+    plat::HRESULT SetViewMatrix(const Matrix4& view);
+    void Release();
+
+    // Where the Direct3D object comes from and how Reset waits between tries (Direct3DCreate9 and a
+    // 500 ms sleep unless a test says otherwise).
+    void SetDirect3DFactory(Direct3DFactory factory) { m_createDirect3D = factory; }
+    void SetRetryWait(RetryWait wait) { m_wait = wait; }
+
+    plat::IDirect3DDevice9* Device() const { return m_device; }
+    const plat::D3DCAPS9& Caps() const { return m_caps; }
+    const plat::D3DPRESENT_PARAMETERS& PresentParameters() const { return m_presentParams; }
+    const plat::D3DSURFACE_DESC& BackBufferDesc() const { return m_backBufferDesc; }
+    const plat::D3DVIEWPORT9& Viewport() const { return m_viewport; }
+    const CZPH_EngineSettings& Settings() const { return m_settings; }
+    const CZPH_AdapterList& AdapterList() const { return m_adapters; }
+    uint32_t StencilAvailable() const { return m_stencil; }
+    uint32_t DxtSupport() const { return m_dxtSupport; }
+    float VertexShaderVersion() const { return m_vertexShaderVersion; }
+    float PixelShaderVersion() const { return m_pixelShaderVersion; }
+    const Matrix4& ViewMatrix() const { return m_view; }
+    const Matrix4& ViewInverse() const { return m_viewInverse; }
+    const Matrix4& ViewInverseRotation() const { return m_viewInverseRotation; }
+
+private:
+    void LogAdapters();
+    void LogCaps();
+    void CheckCompressedFormats();
+    plat::HRESULT CreateDeviceFullscreen();
+    plat::HRESULT CreateDeviceWindowed();
+    plat::HRESULT ReadBackBufferDesc();
+
+    plat::IDirect3D9* m_d3d = nullptr;
+    plat::IDirect3DDevice9* m_device = nullptr;
+    plat::D3DCAPS9 m_caps;
+    plat::D3DPRESENT_PARAMETERS m_presentParams;
+    plat::D3DSURFACE_DESC m_backBufferDesc;
+    plat::D3DVIEWPORT9 m_viewport;
+    CZPH_AdapterList m_adapters;
+    CZPH_EngineSettings m_settings;
+    CZPH_CpuInfo m_cpu{};
+    uint32_t m_stencil = 0;
+    Matrix4 m_view{true};
+    Matrix4 m_viewInverse{true};
+    Matrix4 m_viewInverseRotation{true};
+    float m_vertexShaderVersion = 0;
+    float m_pixelShaderVersion = 0;
+    uint32_t m_dxtSupport = 0;
+    Direct3DFactory m_createDirect3D;
+    RetryWait m_wait;
+};
