@@ -150,7 +150,6 @@ private:
     plat::CRITICAL_SECTION m_sendLock;
     plat::CRITICAL_SECTION m_recvLock;
     bool m_locksReady = false;
-    std::array<uint8_t, kZoneListSize> m_zoneList{};
     std::atomic<uint32_t> m_zoneId{0};
     std::atomic<bool> m_zoneChangeTcpWanted{false};
     plat::HWND m_window = nullptr;

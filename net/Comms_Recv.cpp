@@ -133,7 +133,6 @@ bool CComms::FillCurrent(const uint8_t* datagram, int length)
     p->type = datagram[0];
     p->seq = datagram[1];
     p->cls = datagram[2];
-    p->compressed = datagram[3];
     p->length = size;
     return true;
 }
@@ -193,13 +192,11 @@ int CComms::HandleDatagram(const uint8_t* datagram, int length)
         int queued = -1;
         {
             CommsLock lock(m_recvLock);
-            std::memcpy(m_zoneList.data(), list, kZoneListSize);
             InPacket* p = m_rcv.Current();
             if (p) {
                 p->type = pkt::MESSAGES;
                 p->seq = seq;
                 p->cls = DELIVERY_GUARANTEED;
-                p->compressed = 0;
                 p->payload[0] = static_cast<uint8_t>(kZoneListSize);
                 p->payload[1] = static_cast<uint8_t>(kZoneListSize >> 8);
                 p->payload[2] = static_cast<uint8_t>(netid::END_OF_ZONE);

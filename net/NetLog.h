@@ -30,8 +30,6 @@ public:
     uint32_t Sent() const { return m_sent.load(); }
     uint32_t Received() const { return m_received.load(); }
     uint32_t Resent() const { return m_resent.load(); }
-    uint32_t LastError() const { return m_lastError.load(); }
-    uint32_t LastLocation() const { return m_location.load(); }
 
     // The folder "NetLog.txt" and "net.txt" are written to; the working folder by default.
     void SetFolder(const std::string& folder) { m_folder = folder; }

@@ -12,7 +12,6 @@ struct InPacket {
     uint8_t type = 0;
     uint8_t seq = 0;
     uint8_t cls = 0;
-    uint8_t compressed = 0;
     uint8_t payload[kMaxPacketPayload] = {};
     InPacket* next = nullptr;
 };
@@ -38,7 +37,6 @@ public:
     // 0 none, 1 a message and more in its packet, 2 the last message of its packet. out.data must hold
     // kMaxMessagePayload bytes.
     int NextMessage(NetMessage& out);
-    int InUse() const { return m_inUse; }
 
 private:
     struct Queue {

@@ -34,7 +34,7 @@ OutPacket* CSndPkt::Take()
     p->sent = false;
     p->sendTick = 0;
     p->timeout = m_firstTimeout;
-    p->type = p->seq = p->cls = p->compressed = 0;
+    p->type = p->seq = p->cls = 0;
     return p;
 }
 
@@ -141,21 +141,9 @@ int CSndPkt::QueueControl(uint8_t type, const uint8_t* data, int length)
 {
     if (length > kMaxPacketPayload)
         return -1;
-    bool guaranteed = true;
-    bool doubled = false;
-    switch (type) {
-    case pkt::ACCEPT: case pkt::REFUSE: case pkt::ZONE_CHANGE: case pkt::LOAD_PROGRESS:
-        guaranteed = length == -1;
-        break;
-    case pkt::HELLO: case 16:
-        guaranteed = false;
-        break;
-    case pkt::ZONE_LIST:
-        doubled = true;
-        break;
-    default:
-        break;
-    }
+    // The hello, the zone change and the loading progress go quick; the leave, its cancelling and the
+    // end of loading go guaranteed.
+    const bool guaranteed = type != pkt::HELLO && type != pkt::ZONE_CHANGE && type != pkt::LOAD_PROGRESS;
     uint8_t seq = 0;
     if (guaranteed && (seq = NextSeq()) == 0)
         return -1;
@@ -167,8 +155,6 @@ int CSndPkt::QueueControl(uint8_t type, const uint8_t* data, int length)
     p->type = type;
     p->seq = seq;
     p->cls = guaranteed ? DELIVERY_GUARANTEED : DELIVERY_QUICK;
-    if (doubled)
-        p->timeout *= 2;
     if (length > 0 && data) {
         for (int i = 0; i < length; ++i)
             p->payload[i] = data[i];

@@ -15,7 +15,6 @@ struct OutPacket {
     uint8_t type = 0;
     uint8_t seq = 0;
     uint8_t cls = 0;
-    uint8_t compressed = 0;
     uint8_t payload[kMaxPacketPayload] = {};
     OutPacket* next = nullptr;
     OutPacket* prev = nullptr;
@@ -56,9 +55,6 @@ public:
     // For the flush: the head of the send queue, and the packet just sent taken off it.
     OutPacket* QueueHead() const { return m_queueHead; }
     void Sent(OutPacket* packet);
-
-    uint32_t RoundTrip() const { return m_roundTrip; }
-    bool Waiting() const { return m_waitHead != nullptr; }
 
 private:
     OutPacket* Take();
