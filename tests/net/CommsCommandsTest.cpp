@@ -142,3 +142,33 @@ TEST(CommsCommands, ThePasswordHashAndChatTextsAreNeverLogged)
         EXPECT_EQ(text.find("whisper"), std::string::npos);
     }
 }
+
+TEST(CommsCommands, ThePingIsTheMeanOfTenAcknowledgementDelays)
+{
+    Harness h;
+    ASSERT_TRUE(h.EnterZone());
+    EXPECT_EQ(h.comms.GetPing(), 250u) << "until the first measurement";
+    h.zone->acknowledge = false;
+    h.comms.NetLogBlock().SetFolder(testing::TempDir());
+    h.comms.NetLog("ping", 0);
+    uint8_t one = 1;
+    h.clock.Advance(100);
+    ASSERT_EQ(h.comms.Send(NetMessage{0x1000, 1, &one}, 3), 0);
+    ASSERT_TRUE(h.StepUntil([&] { return !h.zone->delivered.empty(); }));
+    uint8_t seq = 0;
+    for (const auto& p : h.zone->received)
+        if (p.type == 21)
+            seq = p.seq;
+    h.clock.Advance(40);
+    Bytes acks(10, 0);
+    acks[0] = seq;
+    for (uint32_t i = 1; i <= 11; ++i) {
+        h.zone->SendRaw(EncodePacket(Packet{20, 0, 1, 0, acks}));
+        ASSERT_TRUE(h.StepUntil([&] { return h.comms.NetLogBlock().Received() >= i; }));
+        if (i < 11) {
+            EXPECT_EQ(h.comms.GetPing(), 250u);
+        }
+    }
+    EXPECT_EQ(h.comms.GetPing(), 40u) << "the last mean delay, gathered ten times and divided by ten";
+    h.comms.NetLog(nullptr, 0);
+}
