@@ -27,8 +27,9 @@ int Send(PeerSession& s, uint16_t id, Bytes payload, uint8_t cls)
 
 Bytes WorldList(uint16_t count, size_t entries)
 {
-    Bytes body{static_cast<uint8_t>(count), static_cast<uint8_t>(count >> 8)};
-    body.resize(2 + entries * 50, 0);
+    Bytes body(2 + entries * 50, 0);
+    body[0] = static_cast<uint8_t>(count);
+    body[1] = static_cast<uint8_t>(count >> 8);
     return body;
 }
 
