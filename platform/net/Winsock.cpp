@@ -95,11 +95,14 @@ bool SetNonBlocking(int fd, bool on)
     return ::fcntl(fd, F_SETFL, flags) == 0;
 }
 
-// Counts a call that may block, so that closesocket knows to wake it.
+// Counts a call that may block, so that closesocket knows to wake it. A close that came before the count
+// went up saw no waiter and woke nobody: Closed() tells the caller not to start the call at all. (Both
+// sides use sequentially consistent atomics, so one of them always sees the other.)
 class Waiting {
 public:
     explicit Waiting(SocketEntry& e) : m_entry(e) { ++m_entry.waiters; }
     ~Waiting() { --m_entry.waiters; }
+    bool Closed() const { return m_entry.closed; }
     Waiting(const Waiting&) = delete;
     Waiting& operator=(const Waiting&) = delete;
 
@@ -304,7 +307,8 @@ SOCKET accept(SOCKET s, sockaddr* address, int* addressLength)
     int fd;
     {
         net::Waiting waiting(*e);
-        fd = ::accept4(e->fd, reinterpret_cast<::sockaddr*>(&peer), &length, SOCK_CLOEXEC);
+        fd = waiting.Closed() ? (errno = EINTR, -1)
+                              : ::accept4(e->fd, reinterpret_cast<::sockaddr*>(&peer), &length, SOCK_CLOEXEC);
     }
     int error = errno;
     {
@@ -330,7 +334,8 @@ int connect(SOCKET s, const sockaddr* name, int nameLength)
     int result;
     {
         net::Waiting waiting(*e);
-        result = ::connect(e->fd, reinterpret_cast<::sockaddr*>(&addr), sizeof addr);
+        result = waiting.Closed() ? (errno = EINTR, -1)
+                                  : ::connect(e->fd, reinterpret_cast<::sockaddr*>(&addr), sizeof addr);
     }
     int error = errno;
     std::lock_guard<std::mutex> lock(TableLock());
@@ -373,7 +378,7 @@ int send(SOCKET s, const char* buffer, int length, int)
     ssize_t sent;
     {
         net::Waiting waiting(*e);
-        sent = ::send(e->fd, buffer, static_cast<size_t>(length), MSG_NOSIGNAL);
+        sent = waiting.Closed() ? (errno = EINTR, -1) : ::send(e->fd, buffer, static_cast<size_t>(length), MSG_NOSIGNAL);
     }
     if (sent >= 0)
         return static_cast<int>(sent);
@@ -402,7 +407,7 @@ int recv(SOCKET s, char* buffer, int length, int)
     ssize_t got;
     {
         net::Waiting waiting(*e);
-        got = ::recv(e->fd, buffer, static_cast<size_t>(length), 0);
+        got = waiting.Closed() ? (errno = EINTR, -1) : ::recv(e->fd, buffer, static_cast<size_t>(length), 0);
     }
     int error = errno;
     {
@@ -449,8 +454,10 @@ int recvfrom(SOCKET s, char* buffer, int length, int, sockaddr* from, int* fromL
     ssize_t got;
     {
         net::Waiting waiting(*e);
-        got = ::recvfrom(e->fd, buffer, static_cast<size_t>(length), e->type == SOCK_DGRAM ? MSG_TRUNC : 0,
-                         reinterpret_cast<::sockaddr*>(&peer), &peerLength);
+        got = waiting.Closed() ? (errno = EINTR, -1)
+                               : ::recvfrom(e->fd, buffer, static_cast<size_t>(length),
+                                            e->type == SOCK_DGRAM ? MSG_TRUNC : 0,
+                                            reinterpret_cast<::sockaddr*>(&peer), &peerLength);
     }
     int error = errno;
     {
