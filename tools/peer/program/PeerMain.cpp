@@ -8,6 +8,9 @@
 #include "platform/core/Threads.h"
 
 #include <atomic>
+#include <csignal>
+#include <pthread.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -134,6 +137,13 @@ int main(int argc, char** argv)
         }
     }
 
+    // Every thread leaves SIGINT and SIGTERM to the main thread, which waits for them; "quit" raises one.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
     peer::Peer server(config);
     for (const auto& a : accounts)
         server.AddAccount(a);
@@ -158,32 +168,44 @@ int main(int argc, char** argv)
         Print(server.Received(), requests, datagrams, messages);
     });
 
-    std::string line;
-    while (std::getline(std::cin, line) && line != "quit") {
-        const auto words = Split(line, ' ');
-        if (words.empty())
-            continue;
-        if (words[0] == "send" && (words.size() == 3 || words.size() == 4)) {
-            peer::Bytes payload;
-            if (words.size() == 4 && !Hex(words[3], payload)) {
-                std::printf("bad payload\n");
-                continue;
+    // Commands come from standard input; without one (a script starts the peer in the background) the peer
+    // serves until it is interrupted or terminated.
+    std::thread commands([&] {
+        std::string line;
+        while (std::getline(std::cin, line)) {
+            if (line == "quit") {
+                kill(getpid(), SIGTERM);
+                return;
             }
-            const auto id = static_cast<uint16_t>(std::strtoul(words[1].c_str(), nullptr, 16));
-            const auto cls = static_cast<uint8_t>(std::atoi(words[2].c_str()));
-            std::printf(server.Send(id, payload, cls) == 0 ? "queued\n" : "refused\n");
-        } else if (words[0] == "zonelist" && words.size() >= 2) {
-            std::vector<uint32_t> zones;
-            for (size_t i = 2; i < words.size(); ++i)
-                zones.push_back(static_cast<uint32_t>(std::strtoul(words[i].c_str(), nullptr, 10)));
-            server.SendZoneList(static_cast<uint32_t>(std::strtoul(words[1].c_str(), nullptr, 10)), zones);
-        } else if (words[0] == "end") {
-            server.SendPacket(peer::kPktLeave, {}, peer::kQuick);
-        } else {
-            std::printf("commands: send <id hex> <class> [payload hex] | zonelist <map> <zone>... | end | quit\n");
+            const auto words = Split(line, ' ');
+            if (words.empty())
+                continue;
+            if (words[0] == "send" && (words.size() == 3 || words.size() == 4)) {
+                peer::Bytes payload;
+                if (words.size() == 4 && !Hex(words[3], payload)) {
+                    std::printf("bad payload\n");
+                    continue;
+                }
+                const auto id = static_cast<uint16_t>(std::strtoul(words[1].c_str(), nullptr, 16));
+                const auto cls = static_cast<uint8_t>(std::atoi(words[2].c_str()));
+                std::printf(server.Send(id, payload, cls) == 0 ? "queued\n" : "refused\n");
+            } else if (words[0] == "zonelist" && words.size() >= 2) {
+                std::vector<uint32_t> zones;
+                for (size_t i = 2; i < words.size(); ++i)
+                    zones.push_back(static_cast<uint32_t>(std::strtoul(words[i].c_str(), nullptr, 10)));
+                server.SendZoneList(static_cast<uint32_t>(std::strtoul(words[1].c_str(), nullptr, 10)), zones);
+            } else if (words[0] == "end") {
+                server.SendPacket(peer::kPktLeave, {}, peer::kQuick);
+            } else {
+                std::printf("commands: send <id hex> <class> [payload hex] | zonelist <map> <zone>... | end | quit\n");
+            }
+            std::fflush(stdout);
         }
-        std::fflush(stdout);
-    }
+    });
+    commands.detach();
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
+
     done = true;
     printer.join();
     server.Stop();
