@@ -1,5 +1,7 @@
 #include "tools/netprobe/Probe.h"
 
+#include "platform/core/Clock.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -195,6 +197,12 @@ bool CProbe::Step()
 {
     if (m_over)
         return false;
+    // The client sends its queue with a send that comes at least 100 ms after the last timed flush; in a zone
+    // the probe waits for that, so its few messages leave at once instead of waiting for later traffic.
+    if (m_sendDue && plat::GetTickCount() - m_playingSince > 100) {
+        m_sendDue = false;
+        SendAll();
+    }
     NetMessage m{0, 0, m_buffer};
     const int r = m_comms.Poll(m);
     if (r == 0)
@@ -223,8 +231,10 @@ bool CProbe::Step()
             SendAll();
         break;
     case netid::OK_TO_PLAY:
-        if (!m_sent)
-            SendAll();
+        if (!m_sent) {
+            m_sendDue = true;
+            m_playingSince = plat::GetTickCount();
+        }
         break;
     case netid::DISCONNECTED:
     case netid::COMMS_ERROR:

@@ -85,18 +85,23 @@ TEST(NetProbe, EntersTheZoneSendsAndLeaves)
     std::vector<std::string> lines;
     CProbe probe(h.comms, options, [&](const std::string& line) { lines.push_back(line); });
     ASSERT_EQ(probe.Begin(), 0);
+    auto has = [&](const std::string& text) {
+        return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) == 0; });
+    };
     bool running = true;
+    bool flushTimeCame = false;
     for (int i = 0; i < 4000 && running; ++i) {
         h.Step();
         running = probe.Step();
+        if (!flushTimeCame && has("event OK_TO_PLAY")) {
+            h.clock.Advance(200);                        // the probe sends with the next timed flush
+            flushTimeCame = true;
+        }
         if (h.comms.GetState() == STAT_DISCONNECTING_ZONE && h.zone->delivered.size() == 1)
             h.zone->SendRaw(loop::EncodePacket({6, 0, 1, 0, {}}));
     }
     EXPECT_FALSE(running);
     EXPECT_EQ(probe.Result(), 0);
-    auto has = [&](const std::string& text) {
-        return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) == 0; });
-    };
     EXPECT_TRUE(has("event LOGGED_IN"));
     EXPECT_TRUE(has("world 1: World 1 " + h.ip));
     EXPECT_TRUE(has("event OK_TO_PLAY"));
