@@ -246,8 +246,8 @@ TEST_F(PipelineTest, DirectionalAndPointLightsFollowTheLightingFormula) {
     const float vx = -1, vy = -1, vz = -0.5f, vl = std::sqrt(vx * vx + vy * vy + vz * vz);
     const float lx = -1 / dist, ly = -1 / dist, lz = -1.5f / dist;
     const float hx = vx / vl + lx, hy = vy / vl + ly, hz = vz / vl + lz, hl = std::sqrt(hx * hx + hy * hy + hz * hz);
-    const float spec = std::pow(-hz / hl, 4.0f) * att;
-    ExpectColour(Pixel(16, 16), Pack(spec, spec, spec), 3);
+    const float specular = std::pow(-hz / hl, 4.0f) * att;
+    ExpectColour(Pixel(16, 16), Pack(specular, specular, specular), 3);
 }
 
 struct TexGenCase { const char* what; DWORD index; D3DMATRIX matrix; uint32_t topLeft, bottomRight; };
