@@ -412,29 +412,8 @@ void ZoneServer::Service()
     }
 }
 
-namespace {
-CComms* g_target = nullptr;
-LRESULT ForwardSocketNotices(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+Harness::Harness(int subnet) : ClientDriver(subnet)
 {
-    if (message == WM_USER + 1 && g_target)
-        return g_target->OnSocketEvent(static_cast<SOCKET>(wParam), lParam);
-    return DefWindowProcA(window, message, wParam, lParam);
-}
-int g_nextHost = 0;
-} // namespace
-
-Harness::Harness(int subnet)
-{
-    const int host = 2 + (g_nextHost++ % 250);
-    ip = "127.0." + std::to_string(subnet) + "." + std::to_string(host);
-    WSADATA data;
-    WSAStartup(MAKEWORD(2, 2), &data);
-    WNDCLASSA wc;
-    wc.lpfnWndProc = ForwardSocketNotices;
-    wc.lpszClassName = "LoopbackNetWindow";
-    RegisterClassA(&wc);
-    window = CreateWindowExA(0, "LoopbackNetWindow", "", WS_POPUP, 0, 0, 16, 16);
-    g_target = &comms;
     auth = std::make_unique<TcpServer>(ip, 7778);
     world = std::make_unique<TcpServer>(ip, 8888);
     zone = std::make_unique<ZoneServer>(ip, static_cast<uint16_t>(40000 + host), static_cast<uint32_t>(host));
@@ -447,66 +426,16 @@ Harness::Harness(int subnet)
 Harness::~Harness()
 {
     comms.Stop();
-    g_target = nullptr;
     auth.reset();
     world.reset();
     zone.reset();
-    DestroyWindow(window);
-    UnregisterClassA("LoopbackNetWindow");
-    WSACleanup();
 }
 
-void Harness::Step()
+void Harness::Serve()
 {
-    MSG msg;
-    for (int i = 0; i < 64 && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); ++i)
-        DispatchMessageA(&msg);
     auth->Service();
     world->Service();
     zone->Service();
-    if (pollEachStep) {
-        uint8_t buffer[1024] = {};
-        NetMessage m{0, 0, buffer};
-        const int r = comms.Poll(m);
-        if (r > 0)
-            events.push_back(Event{m.id, Bytes(buffer, buffer + m.length), r});
-    }
-    std::this_thread::sleep_for(std::chrono::microseconds(50));
-}
-
-bool Harness::StepUntil(const std::function<bool()>& pred, int bound)
-{
-    for (int i = 0; i < bound; ++i) {
-        if (pred())
-            return true;
-        Step();
-    }
-    return pred();
-}
-
-bool Harness::Saw(uint16_t id) const
-{
-    return std::any_of(events.begin(), events.end(), [id](const Event& e) { return e.id == id; });
-}
-
-Harness::Event Harness::Last(uint16_t id) const
-{
-    for (auto it = events.rbegin(); it != events.rend(); ++it)
-        if (it->id == id)
-            return *it;
-    return Event{};
-}
-
-bool Harness::WaitEvent(uint16_t id, int bound)
-{
-    return StepUntil([&] { return Saw(id); }, bound);
-}
-
-std::vector<Harness::Event> Harness::TakeEvents()
-{
-    std::vector<Event> out;
-    out.swap(events);
-    return out;
 }
 
 void Harness::InstallDefaultScripts()

@@ -1,4 +1,5 @@
 #pragma once
+#include "ClientDriver.h"
 #include "net/Comms.h"
 #include "platform/core/Clock.h"
 #include "platform/net/Winsock.h"
@@ -159,47 +160,26 @@ private:
     uint64_t m_transmitted = 0;
 };
 
-// The client with a window for its socket notifications and the three servers on one loopback address.
-class Harness {
+// The client and the three servers on one loopback address; the client's local UDP ports are 20000 + 3N.
+class Harness : public ClientDriver {
 public:
-    // Each harness takes the next address 127.0.<subnet>.N and the local UDP ports 20000 + 3N.
     explicit Harness(int subnet = 5);
-    ~Harness();
-    Harness(const Harness&) = delete;
-    Harness& operator=(const Harness&) = delete;
-
-    struct Event {
-        uint16_t id = 0;
-        Bytes payload;
-        int result = 0;
-    };
-
-    // Runs the message pump, the servers and one CComms::Poll per step, collecting what Poll returns.
-    void Step();
-    // Steps until pred holds or the bound runs out (each step yields the processor briefly, so the receive
-    // thread gets its turn); true when pred held.
-    bool StepUntil(const std::function<bool()>& pred, int bound = 4000);
-    bool WaitEvent(uint16_t id, int bound = 4000);
-    bool Saw(uint16_t id) const;
-    Event Last(uint16_t id) const;           // the latest event or message of that id (empty when none)
-    std::vector<Event> TakeEvents();
+    ~Harness() override;
 
     // The whole way in: log in, the world list with one world on this address, select it, zone
     // information, hello, accept, OK_TO_PLAY. Default scripts for the TCP servers are installed.
     bool EnterZone();
     void InstallDefaultScripts();
 
-    std::string ip;
     plat::DrivenClock clock{1000};
-    CComms comms;
     std::unique_ptr<TcpServer> auth;
     std::unique_ptr<TcpServer> world;
     std::unique_ptr<ZoneServer> zone;
-    std::vector<Event> events;
-    plat::HWND window = nullptr;
     uint16_t localPortBase = 0;
     std::array<uint32_t, 8> zoneData{7, 0x1234, 3, 0, 0, 0, 0, 0};
-    bool pollEachStep = true;
+
+protected:
+    void Serve() override;
 };
 
 Bytes U16(uint16_t v);

@@ -1,0 +1,42 @@
+#pragma once
+#include "net/Comms.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// The client on one loopback address (127.0.<subnet>.N, N taken in turn) with a window for its socket
+// notifications. Each step runs the message pump, then the test's servers, then one CComms::Poll (when
+// pollEachStep), collecting what Poll returns, then yields briefly so the receive thread gets its turn.
+class ClientDriver {
+public:
+    struct Event {
+        uint16_t id = 0;
+        std::vector<uint8_t> payload;
+        int result = 0;
+    };
+
+    explicit ClientDriver(int subnet);
+    virtual ~ClientDriver();
+    ClientDriver(const ClientDriver&) = delete;
+    ClientDriver& operator=(const ClientDriver&) = delete;
+
+    void Step();
+    // Steps until pred holds or the bound runs out; true when pred held.
+    bool StepUntil(const std::function<bool()>& pred, int bound = 4000);
+    bool WaitEvent(uint16_t id, int bound = 4000);
+    bool Saw(uint16_t id) const;
+    Event Last(uint16_t id) const;           // the latest event or message of that id (empty when none)
+    std::vector<Event> TakeEvents();
+
+    int host = 0;
+    std::string ip;
+    CComms comms;
+    std::vector<Event> events;
+    bool pollEachStep = true;
+    plat::HWND window = nullptr;
+
+protected:
+    // The servers' share of a step; servers with threads of their own need none.
+    virtual void Serve() {}
+};
