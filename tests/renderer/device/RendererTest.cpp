@@ -317,3 +317,51 @@ TEST(FormatNames, NameTheTableAndNothingElse) {
     EXPECT_STREQ(GetFormatName(D3DFMT_D24S8), "D3DFMT_UNKNOWN");   // not among the 36
     EXPECT_STREQ(GetFormatName(12345), "D3DFMT_UNKNOWN");
 }
+
+struct WindowedCase {
+    const char* what;
+    std::vector<D3DDISPLAYMODE> modes;
+    int32_t software;
+    int createFailures;
+    HRESULT result;
+    std::vector<D3DFORMAT> depths;
+    DWORD behaviour;
+    int32_t softwareAfter;
+};
+
+TEST_F(RendererTest, WindowedCreationTakesTheDefaultModesVertexProcessing) {
+    const std::vector<D3DDISPLAYMODE> hardware = {Mode(640, 480, D3DFMT_X8R8G8B8)};
+    const WindowedCase cases[] = {
+        {"hardware mode: mixed", hardware, 0, 0, 0, {D3DFMT_D24X8}, D3DCREATE_MIXED_VERTEXPROCESSING, 0},
+        {"no modes: software, and the setting says so", {}, 0, 0, 0, {D3DFMT_D24X8}, D3DCREATE_SOFTWARE_VERTEXPROCESSING, 1},
+        {"software asked for", hardware, 1, 0, 0, {D3DFMT_D24X8}, D3DCREATE_SOFTWARE_VERTEXPROCESSING, 1},
+        {"second try with 16 bits", hardware, 0, 1, 0, {D3DFMT_D24X8, D3DFMT_D16}, D3DCREATE_MIXED_VERTEXPROCESSING, 0},
+        {"both tries fail", hardware, 0, 2, E_FAIL, {D3DFMT_D24X8, D3DFMT_D16}, D3DCREATE_MIXED_VERTEXPROCESSING, 0},
+    };
+    for (const WindowedCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_renderer = std::make_unique<CZPH_Renderer>();
+        FakeDirect3D* fake = UseFake();
+        fake->modes = c.modes;
+        fake->createFailures = c.createFailures;
+        CZPH_EngineSettings settings = m_settings;
+        settings.softwareVertexProcessing = c.software;
+        EXPECT_EQ(m_renderer->Init(settings, kLog), c.result);
+        EXPECT_EQ(fake->createdDepths, c.depths);
+        ASSERT_FALSE(fake->behaviours.empty());
+        EXPECT_EQ(fake->behaviours[0], c.behaviour);
+        const std::string log = ReadLog(kLog);
+        EXPECT_EQ(log.find("Trying 24bit Depth Buffer..."), std::string::npos);
+        EXPECT_EQ(log.find("Trying 16bit Depth Buffer..."), std::string::npos);
+        EXPECT_EQ(log.find("Vertex Processing..."), std::string::npos);
+        if (c.result == 0) {
+            EXPECT_EQ(m_renderer->Settings().softwareVertexProcessing, c.softwareAfter);
+            EXPECT_EQ(m_renderer->PresentParameters().Windowed, TRUE);
+        } else {
+            EXPECT_NE(log.find("Failed to init D3D window! (D3DERR_NOTAVAILABLE) \n\n"), std::string::npos);
+        }
+        m_renderer.reset();
+        g_fake->Release();
+        g_fake = nullptr;
+    }
+}
