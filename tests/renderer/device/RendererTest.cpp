@@ -18,6 +18,7 @@ class FakeDirect3D final : public IDirect3D9 {
 public:
     std::vector<D3DDISPLAYMODE> modes;
     bool depth24Available = true;
+    bool dxtAvailable = true;
     int createFailures = 0;
     std::vector<D3DFORMAT> createdDepths;
     std::vector<DWORD> behaviours;
@@ -43,6 +44,7 @@ public:
     }
     HRESULT CheckDeviceFormat(UINT a, D3DDEVTYPE t, D3DFORMAT af, DWORD usage, D3DRESOURCETYPE r, D3DFORMAT f) override {
         if (f == D3DFMT_D24X8 && !depth24Available) return D3DERR_NOTAVAILABLE;
+        if (f >= D3DFMT_DXT1 && f <= D3DFMT_DXT5 && !dxtAvailable) return D3DERR_NOTAVAILABLE;
         return m_real->CheckDeviceFormat(a, t, af, usage, r, f);
     }
     HRESULT GetDeviceCaps(UINT a, D3DDEVTYPE t, D3DCAPS9* caps) override { return m_real->GetDeviceCaps(a, t, caps); }
@@ -364,4 +366,13 @@ TEST_F(RendererTest, WindowedCreationTakesTheDefaultModesVertexProcessing) {
         g_fake->Release();
         g_fake = nullptr;
     }
+}
+
+TEST_F(RendererTest, CompressedFormatsTheDeviceRefusesAreLoggedAndLeftOut) {
+    UseFake()->dxtAvailable = false;
+    ASSERT_EQ(m_renderer->Init(m_settings, kLog), 0);
+    EXPECT_EQ(m_renderer->DxtSupport(), 0u);
+    EXPECT_NE(ReadLog(kLog).find("Getting Compress Texture Support...\n\n\tDXT1 not supported\n\n\tDXT2 not supported\n\n"
+                                 "\tDXT3 not supported\n\n\tDXT4 not supported\n\n\tDXT5 not supported\n\n"),
+              std::string::npos);
 }
