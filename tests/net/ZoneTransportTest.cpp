@@ -303,6 +303,20 @@ TEST(ZoneTransport, AOneZoneListMovesToTheZoneOnceAndNewZoneDataResumesPlay)
     EXPECT_EQ(h.comms.GetState(), STAT_PLAYING);
 }
 
+TEST(ZoneTransport, EndOfZoneCarriesOnlyTheValidZoneIdsAndTheCount)
+{
+    Harness h;
+    ASSERT_TRUE(h.EnterZone());
+    Bytes list = ZoneList(5, {77, 78, 99, 1234}, 2);
+    list[261] = 0xAA;
+    list[262] = 0xBB;
+    list[263] = 0xCC;
+    h.zone->SendRaw(EncodePacket(Packet{14, 9, 3, 0, list}));
+    ASSERT_TRUE(h.WaitEvent(netid::END_OF_ZONE));
+    EXPECT_EQ(h.Last(netid::END_OF_ZONE).payload, ZoneList(5, {77, 78}, 2));
+    EXPECT_EQ(h.comms.GetState(), STAT_PLAYING) << "two locations: no zone change";
+}
+
 TEST(ZoneTransport, AnAcceptedZoneChangeAsksTheWorldServerAndSaysHelloAgain)
 {
     Harness h;
