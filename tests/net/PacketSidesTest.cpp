@@ -97,9 +97,13 @@ TEST(PacketSides, AQuickPacketIsReportedToTheDebuggerWithItsSizeAndChecksum)
     EXPECT_EQ(capture.Text(), "") << "only quick packets are reported";
     ASSERT_EQ(Queue(*rcv, 1, 0, payload), 0);
     const std::string crc = std::to_string(CCrc32().Update(payload.data(), payload.size() - 4));
-    const std::regex line("[A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9]\\d \\d\\d:\\d\\d:\\d\\d \\d{4} - "
-                          "CRcvPkt::QueuePacket\\(\\) - Queueing Quick UNGUAR packet size 5 CRC" + crc + "\n");
-    EXPECT_TRUE(std::regex_match(capture.Text(), line)) << capture.Text();
+    ASSERT_EQ(Queue(*rcv, 1, 0, Bytes{7, 7}), 0);
+    const std::string empty = std::to_string(CCrc32().Update(payload.data(), 0));
+    const std::string when = "[A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9]\\d \\d\\d:\\d\\d:\\d\\d \\d{4}";
+    const std::regex lines(when + " - CRcvPkt::QueuePacket\\(\\) - Queueing Quick UNGUAR packet size 5 CRC" + crc +
+                           "\n" + when + " - CRcvPkt::QueuePacket\\(\\) - Queueing Quick UNGUAR packet size -2 CRC" +
+                           empty + "\n");
+    EXPECT_TRUE(std::regex_match(capture.Text(), lines)) << capture.Text();
 }
 
 TEST(PacketSides, AcknowledgementsCarryTheTenNumbersRecordedLast)
