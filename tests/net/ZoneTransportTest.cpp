@@ -250,6 +250,30 @@ TEST(ZoneTransport, ARepeatedHelloEndsInCommsErrorWithoutAnAnswer)
     EXPECT_EQ(h.zone->hellos.size(), 7u);
 }
 
+// The hello's time is kept in whole seconds, so a hello sent late in a second is repeated when the
+// count of seconds has moved on by six, a little before six full seconds.
+TEST(ZoneTransport, TheHelloRepeatCountsWholeSeconds)
+{
+    Harness h;
+    h.zone->answerHello = false;
+    h.InstallDefaultScripts();
+    ASSERT_EQ(h.comms.Login(h.ip.c_str(), "tester", "hash"), 0);
+    ASSERT_TRUE(h.WaitEvent(netid::LOGGED_IN));
+    h.comms.GetWorld(3, nullptr);
+    ASSERT_TRUE(h.WaitEvent(netid::WORLD_LIST));
+    h.comms.SelectWorld(1);
+    ASSERT_TRUE(h.WaitEvent(netid::WORLD_ACCEPTED));
+    h.clock.Advance(900);
+    h.comms.RequestZone(0);
+    ASSERT_TRUE(h.StepUntil([&] { return h.zone->hellos.size() == 1; }));
+    h.clock.Advance(5099);
+    for (int i = 0; i < 10; ++i)
+        h.Step();
+    EXPECT_EQ(h.zone->hellos.size(), 1u) << "five seconds by the count";
+    h.clock.Advance(1);
+    EXPECT_TRUE(h.StepUntil([&] { return h.zone->hellos.size() == 2; })) << "six by the count after 5.1 s";
+}
+
 TEST(ZoneTransport, ARefusedHelloReportsZoneFailOnEveryPoll)
 {
     Harness h;
