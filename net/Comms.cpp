@@ -240,7 +240,7 @@ int CComms::Logout()
                 return -1;
             Flush();
         }
-        m_requestTick = GetTickCount();
+        m_requestSecond = Seconds();
         m_state = STAT_DISCONNECTING_ZONE;
     }
     return 0;
@@ -261,7 +261,7 @@ int CComms::ChangeZone(uint32_t zoneId)
         else
             Flush();
     }
-    m_requestTick = GetTickCount();
+    m_requestSecond = Seconds();
     return result;
 }
 
@@ -477,7 +477,7 @@ int CComms::StepState(NetMessage& out, bool* replyUsed)
     case STAT_CONNECTING_TO_ZONE:
         if (m_retries.load() > 5)
             return Event(out, netid::COMMS_ERROR);
-        if (now - m_requestTick.load() >= 6000) {
+        if (Seconds() - m_requestSecond.load() >= 6) {
             ConnectZone(nullptr);
             ++m_retries;
         }
@@ -539,7 +539,7 @@ int CComms::StepState(NetMessage& out, bool* replyUsed)
         // A message taken now is handed out now; a zone-information reply waits for the next call.
         if (taken > 0)
             return taken;
-        if (now - m_requestTick.load() >= 6000) {
+        if (Seconds() - m_requestSecond.load() >= 6) {
             if (++m_retries > 5)
                 return Event(out, netid::COMMS_ERROR);
             const int retries = m_retries.load();
@@ -615,7 +615,7 @@ int CComms::Poll(NetMessage& out)
     const int state = m_state.load();
     if (before == STAT_PLAYING && m_error.load() == COMMS_ERR_UDP)
         return Event(out, netid::DISCONNECTED, STAT_DISCONNECTED);
-    if (state == STAT_DISCONNECTING_ZONE && GetTickCount() - m_requestTick.load() >= 6000)
+    if (state == STAT_DISCONNECTING_ZONE && Seconds() - m_requestSecond.load() >= 6)
         return Event(out, netid::DISCONNECTED, STAT_DISCONNECTED);
     if (state == STAT_ZONE_FAIL)
         return Event(out, netid::ZONE_FAIL);

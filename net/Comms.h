@@ -3,6 +3,7 @@
 #include "net/NetTypes.h"
 #include "net/RcvPkt.h"
 #include "net/SndPkt.h"
+#include "platform/core/Clock.h"
 #include "platform/core/Handle.h"
 #include "platform/core/Threads.h"
 #include "platform/net/Winsock.h"
@@ -127,7 +128,10 @@ private:
     plat::HANDLE m_thread = nullptr;
     plat::HANDLE m_resumeEvent = nullptr;
     std::atomic<int> m_retries{0};
-    std::atomic<uint32_t> m_requestTick{0};
+    // When the hello, the zone change or the leave was last sent, in whole seconds: the repeats and the end
+    // of a leave come when the whole-second count has moved on by 6, which may be a little sooner.
+    std::atomic<uint32_t> m_requestSecond{0};
+    static uint32_t Seconds() { return plat::GetTickCount() / 1000; }
     uint32_t m_authAddress = 0;
     uint32_t m_worldAddress = 0;
     plat::sockaddr_in m_tcpServer;

@@ -182,6 +182,11 @@ int CComms::HandleDatagram(const uint8_t* datagram, int length)
         }
         return 0;
     case pkt::ZONE_LIST: {
+        if (guaranteed) {
+            char line[48];
+            std::snprintf(line, sizeof line, "END OF ZONE UID IS  %u\n", seq);
+            OutputDebugStringA(line);
+        }
         uint8_t list[kZoneListSize];
         const int size = Unpack(datagram, length, list, kZoneListSize);
         if (size < kZoneListSize)
@@ -189,6 +194,10 @@ int CComms::HandleDatagram(const uint8_t* datagram, int length)
         const uint8_t count = list[kZoneListCountOffset];
         if (count > kMaxZoneLocations)
             return 0;
+        // The game gets the map id, the valid zone ids and the count; whatever the server left in the
+        // unused slots and the padding is not passed on.
+        std::memset(list + 4 + 4 * count, 0, static_cast<size_t>(kZoneListCountOffset - 4 - 4 * count));
+        std::memset(list + kZoneListCountOffset + 1, 0, kZoneListSize - kZoneListCountOffset - 1);
         int queued = -1;
         {
             CommsLock lock(m_recvLock);
@@ -208,11 +217,6 @@ int CComms::HandleDatagram(const uint8_t* datagram, int length)
         }
         if (queued < 0)
             return 0;
-        if (guaranteed) {
-            char line[48];
-            std::snprintf(line, sizeof line, "END OF ZONE UID IS  %u\n", seq);
-            OutputDebugStringA(line);
-        }
         acknowledge();
         if (queued == 0 && count == 1)
             ChangeZone(static_cast<uint32_t>(list[4] | list[5] << 8 | list[6] << 16 | static_cast<uint32_t>(list[7]) << 24));

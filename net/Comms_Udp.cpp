@@ -121,7 +121,7 @@ int CComms::ConnectZone(const char* address)
         Fail(COMMS_ERR_HELLO);
         return -1;
     }
-    m_requestTick = GetTickCount();
+    m_requestSecond = Seconds();
     uint8_t datagram[kMaxDatagram];
     while (OutPacket* p = m_snd.QueueHead()) {
         datagram[0] = p->type;

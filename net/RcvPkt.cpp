@@ -63,14 +63,15 @@ int CRcvPkt::QueuePacket(int readOffset)
     p->readOffset = readOffset;
     Push(queue->head, queue->tail, p);
     if (p->cls == DELIVERY_QUICK) {
-        const int size = p->length - 4 > 0 ? p->length - 4 : 0;
+        // A packet of fewer than 4 bytes reports its negative size, with the checksum of no bytes.
+        const int size = p->length - 4;
         const std::time_t now = std::time(nullptr);
         char when[32] = {};
         ctime_r(&now, when);
         when[std::strcspn(when, "\n")] = 0;
         char line[160];
         std::snprintf(line, sizeof line, "%s - CRcvPkt::QueuePacket() - Queueing Quick UNGUAR packet size %d CRC%u\n",
-                      when, size, CCrc32().Update(p->payload, static_cast<size_t>(size)));
+                      when, size, CCrc32().Update(p->payload, static_cast<size_t>(size > 0 ? size : 0)));
         plat::OutputDebugStringA(line);
     }
     ++m_inUse;

@@ -250,6 +250,30 @@ TEST(ZoneTransport, ARepeatedHelloEndsInCommsErrorWithoutAnAnswer)
     EXPECT_EQ(h.zone->hellos.size(), 7u);
 }
 
+// The hello's time is kept in whole seconds, so a hello sent late in a second is repeated when the
+// count of seconds has moved on by six, a little before six full seconds.
+TEST(ZoneTransport, TheHelloRepeatCountsWholeSeconds)
+{
+    Harness h;
+    h.zone->answerHello = false;
+    h.InstallDefaultScripts();
+    ASSERT_EQ(h.comms.Login(h.ip.c_str(), "tester", "hash"), 0);
+    ASSERT_TRUE(h.WaitEvent(netid::LOGGED_IN));
+    h.comms.GetWorld(3, nullptr);
+    ASSERT_TRUE(h.WaitEvent(netid::WORLD_LIST));
+    h.comms.SelectWorld(1);
+    ASSERT_TRUE(h.WaitEvent(netid::WORLD_ACCEPTED));
+    h.clock.Advance(900);
+    h.comms.RequestZone(0);
+    ASSERT_TRUE(h.StepUntil([&] { return h.zone->hellos.size() == 1; }));
+    h.clock.Advance(5099);
+    for (int i = 0; i < 10; ++i)
+        h.Step();
+    EXPECT_EQ(h.zone->hellos.size(), 1u) << "five seconds by the count";
+    h.clock.Advance(1);
+    EXPECT_TRUE(h.StepUntil([&] { return h.zone->hellos.size() == 2; })) << "six by the count after 5.1 s";
+}
+
 TEST(ZoneTransport, ARefusedHelloReportsZoneFailOnEveryPoll)
 {
     Harness h;
@@ -301,6 +325,20 @@ TEST(ZoneTransport, AOneZoneListMovesToTheZoneOnceAndNewZoneDataResumesPlay)
     EXPECT_EQ(Bytes(data.begin() + 4, data.begin() + 8), U32(h.zoneData[1])) << "the character id stays";
     EXPECT_EQ(Bytes(data.begin() + 12, data.begin() + 28), Cat({U32(100), U32(200), U32(300), U32(400)}));
     EXPECT_EQ(h.comms.GetState(), STAT_PLAYING);
+}
+
+TEST(ZoneTransport, EndOfZoneCarriesOnlyTheValidZoneIdsAndTheCount)
+{
+    Harness h;
+    ASSERT_TRUE(h.EnterZone());
+    Bytes list = ZoneList(5, {77, 78, 99, 1234}, 2);
+    list[261] = 0xAA;
+    list[262] = 0xBB;
+    list[263] = 0xCC;
+    h.zone->SendRaw(EncodePacket(Packet{14, 9, 3, 0, list}));
+    ASSERT_TRUE(h.WaitEvent(netid::END_OF_ZONE));
+    EXPECT_EQ(h.Last(netid::END_OF_ZONE).payload, ZoneList(5, {77, 78}, 2));
+    EXPECT_EQ(h.comms.GetState(), STAT_PLAYING) << "two locations: no zone change";
 }
 
 TEST(ZoneTransport, AnAcceptedZoneChangeAsksTheWorldServerAndSaysHelloAgain)
