@@ -10,6 +10,10 @@
 // pollEachStep), collecting what Poll returns, then yields briefly so the receive thread gets its turn.
 class ClientDriver {
 public:
+    // Steps allowed for each stage of the way into a zone: generous, since a loaded machine (the whole test
+    // suite in parallel) can keep the receive thread waiting for a while; a stage that works ends early.
+    static constexpr int kEnterBound = 40000;
+
     struct Event {
         uint16_t id = 0;
         std::vector<uint8_t> payload;

@@ -470,16 +470,16 @@ bool Harness::EnterZone()
         InstallDefaultScripts();
     if (comms.Login(ip.c_str(), "tester", "0123456789abcdef0123456789abcdef") != 0)
         return false;
-    if (!WaitEvent(netid::LOGGED_IN))
+    if (!WaitEvent(netid::LOGGED_IN, kEnterBound))
         return false;
     comms.GetWorld(3, nullptr);
-    if (!WaitEvent(netid::WORLD_LIST))
+    if (!WaitEvent(netid::WORLD_LIST, kEnterBound))
         return false;
     comms.SelectWorld(1);
-    if (!WaitEvent(netid::WORLD_ACCEPTED))
+    if (!WaitEvent(netid::WORLD_ACCEPTED, kEnterBound))
         return false;
     comms.RequestZone(0);
-    return WaitEvent(netid::OK_TO_PLAY);
+    return WaitEvent(netid::OK_TO_PLAY, kEnterBound);
 }
 
 } // namespace loop

@@ -45,14 +45,14 @@ void PeerSession::InstallWorld()
 bool PeerSession::EnterZone()
 {
     InstallWorld();
-    if (comms.Login(ip.c_str(), "hero", "0123456789abcdef0123456789abcdef") != 0 || !WaitEvent(netid::LOGGED_IN))
+    if (comms.Login(ip.c_str(), "hero", "0123456789abcdef0123456789abcdef") != 0 || !WaitEvent(netid::LOGGED_IN, kEnterBound))
         return false;
     comms.GetWorld(3, nullptr);
-    if (!WaitEvent(netid::WORLD_LIST))
+    if (!WaitEvent(netid::WORLD_LIST, kEnterBound))
         return false;
     comms.SelectWorld(1);
-    if (!WaitEvent(netid::WORLD_ACCEPTED))
+    if (!WaitEvent(netid::WORLD_ACCEPTED, kEnterBound))
         return false;
     comms.RequestZone(0);
-    return WaitEvent(netid::OK_TO_PLAY);
+    return WaitEvent(netid::OK_TO_PLAY, kEnterBound);
 }
