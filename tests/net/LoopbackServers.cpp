@@ -464,7 +464,7 @@ void Harness::InstallDefaultScripts()
     };
 }
 
-bool Harness::EnterZone()
+bool Harness::SelectWorld()
 {
     if (!auth->respond)
         InstallDefaultScripts();
@@ -476,7 +476,12 @@ bool Harness::EnterZone()
     if (!WaitEvent(netid::WORLD_LIST, kEnterBound))
         return false;
     comms.SelectWorld(1);
-    if (!WaitEvent(netid::WORLD_ACCEPTED, kEnterBound))
+    return WaitEvent(netid::WORLD_ACCEPTED, kEnterBound);
+}
+
+bool Harness::EnterZone()
+{
+    if (!SelectWorld())
         return false;
     comms.RequestZone(0);
     return WaitEvent(netid::OK_TO_PLAY, kEnterBound);

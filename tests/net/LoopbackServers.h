@@ -166,8 +166,10 @@ public:
     explicit Harness(int subnet = 5);
     ~Harness() override;
 
-    // The whole way in: log in, the world list with one world on this address, select it, zone
-    // information, hello, accept, OK_TO_PLAY. Default scripts for the TCP servers are installed.
+    // Log in, the world list with one world on this address, select it. Default scripts for the TCP
+    // servers are installed unless the test has its own.
+    bool SelectWorld();
+    // The whole way in: SelectWorld, then zone information, hello, accept, OK_TO_PLAY.
     bool EnterZone();
     void InstallDefaultScripts();
 

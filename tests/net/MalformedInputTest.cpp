@@ -113,12 +113,7 @@ TEST(MalformedInput, ZoneInformationOfTheWrongLengthIsIgnored)
 {
     Harness h;
     h.InstallDefaultScripts();
-    ASSERT_EQ(h.comms.Login(h.ip.c_str(), "tester", "hash"), 0);
-    ASSERT_TRUE(h.WaitEvent(netid::LOGGED_IN));
-    h.comms.GetWorld(3, nullptr);
-    ASSERT_TRUE(h.WaitEvent(netid::WORLD_LIST));
-    h.comms.SelectWorld(1);
-    ASSERT_TRUE(h.WaitEvent(netid::WORLD_ACCEPTED));
+    ASSERT_TRUE(h.SelectWorld());
     h.world->respond = [](const TcpRequest&) -> std::optional<TcpReply> { return TcpReply{13, Bytes(55, 1)}; };
     h.comms.RequestZone(0);
     ASSERT_TRUE(h.StepUntil([&] { return h.world->requests.size() == 2; }));
@@ -140,12 +135,7 @@ TEST(MalformedInput, AddressTextsFillingTheirFieldAreCutAndTerminated)
             return TcpReply{6, {}};
         return TcpReply{13, Cat({info, Bytes(24, '7')})};
     };
-    ASSERT_EQ(h.comms.Login(h.ip.c_str(), "tester", "hash"), 0);
-    ASSERT_TRUE(h.WaitEvent(netid::LOGGED_IN));
-    h.comms.GetWorld(3, nullptr);
-    ASSERT_TRUE(h.WaitEvent(netid::WORLD_LIST));
-    h.comms.SelectWorld(1);
-    ASSERT_TRUE(h.WaitEvent(netid::WORLD_ACCEPTED));
+    ASSERT_TRUE(h.SelectWorld());
     h.comms.RequestZone(0);
     ASSERT_TRUE(h.StepUntil([&] { return h.comms.GetState() == STAT_CONNECTING_TO_ZONE; }));
     EXPECT_TRUE(h.zone->hellos.empty()) << "an address of 24 sevens names no server here";

@@ -227,12 +227,7 @@ TEST(ZoneTransport, ARepeatedHelloEndsInCommsErrorWithoutAnAnswer)
     Harness h;
     h.zone->answerHello = false;
     h.InstallDefaultScripts();
-    ASSERT_EQ(h.comms.Login(h.ip.c_str(), "tester", "hash"), 0);
-    ASSERT_TRUE(h.WaitEvent(netid::LOGGED_IN));
-    h.comms.GetWorld(3, nullptr);
-    ASSERT_TRUE(h.WaitEvent(netid::WORLD_LIST));
-    h.comms.SelectWorld(1);
-    ASSERT_TRUE(h.WaitEvent(netid::WORLD_ACCEPTED));
+    ASSERT_TRUE(h.SelectWorld());
     h.comms.RequestZone(0);
     ASSERT_TRUE(h.StepUntil([&] { return h.zone->hellos.size() == 1; }));
     for (size_t hello = 2; hello <= 7; ++hello) {
@@ -257,12 +252,7 @@ TEST(ZoneTransport, TheHelloRepeatCountsWholeSeconds)
     Harness h;
     h.zone->answerHello = false;
     h.InstallDefaultScripts();
-    ASSERT_EQ(h.comms.Login(h.ip.c_str(), "tester", "hash"), 0);
-    ASSERT_TRUE(h.WaitEvent(netid::LOGGED_IN));
-    h.comms.GetWorld(3, nullptr);
-    ASSERT_TRUE(h.WaitEvent(netid::WORLD_LIST));
-    h.comms.SelectWorld(1);
-    ASSERT_TRUE(h.WaitEvent(netid::WORLD_ACCEPTED));
+    ASSERT_TRUE(h.SelectWorld());
     h.clock.Advance(900);
     h.comms.RequestZone(0);
     ASSERT_TRUE(h.StepUntil([&] { return h.zone->hellos.size() == 1; }));
