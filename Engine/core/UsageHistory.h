@@ -37,6 +37,7 @@ public:
     // The ids of the ranking from the top, stopping at the first score of 0 or after `limit` entries.
     std::vector<uint16_t> TopIds(size_t limit) const;
     const Entry& Score(uint32_t id) const { return m_scores[id]; }
+    uint32_t Count(uint32_t id) const { return m_counts[id]; }           // uses in this visit
 
 private:
     using Table = std::array<Entry, kIds>;
