@@ -108,6 +108,8 @@ private:
     void ResetRecords();
 
     CZPH_SoundStream* OpenMusic(uint32_t index);
+    // At full level at once: the stream keeps the fade factor it was made with.
+    void PlayInSlotA(CZPH_SoundStream* stream, uint32_t index, int32_t loop);
     plat::HRESULT StartMusicSlot(CZPH_SoundInstance& slot, uint32_t index, int32_t loop);
     void RemoveMusic(CZPH_SoundInstance& slot);
     void CompleteMusicFades(float now);

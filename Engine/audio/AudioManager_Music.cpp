@@ -13,6 +13,14 @@ CZPH_SoundStream* CZPH_AudioManager::OpenMusic(uint32_t index) {
     return stream;
 }
 
+void CZPH_AudioManager::PlayInSlotA(CZPH_SoundStream* stream, uint32_t index, int32_t loop) {
+    m_musicA.m_stream = stream;
+    m_musicA.m_id = index;
+    stream->Buffer()->SetVolume(m_musicVolume);
+    stream->Play(loop != 0, 0);
+    m_crossFade = m_stopping = false;
+}
+
 HRESULT CZPH_AudioManager::StartMusicSlot(CZPH_SoundInstance& slot, uint32_t index, int32_t loop) {
     CZPH_SoundStream* stream = OpenMusic(index);
     if (!stream) return E_FAIL;
@@ -47,9 +55,13 @@ HRESULT CZPH_AudioManager::PlayMusic(uint32_t index, float now, int32_t loop, in
             m_crossFade = true;
             return 0;
         }
+        // Opened before the old tracks go, so a track that cannot be loaded changes nothing.
+        CZPH_SoundStream* stream = OpenMusic(index);
+        if (!stream) return E_FAIL;
         RemoveMusic(m_musicB);
         RemoveMusic(m_musicA);
-        m_crossFade = m_stopping = false;
+        PlayInSlotA(stream, index, loop);
+        return 0;
     }
     if (m_musicA.m_stream && index == m_musicA.m_id) {
         if (!m_musicA.Heard()->IsPlaying()) m_musicA.m_stream->Play(loop != 0, 0);
@@ -58,11 +70,7 @@ HRESULT CZPH_AudioManager::PlayMusic(uint32_t index, float now, int32_t loop, in
     if (!m_musicA.m_stream) {
         CZPH_SoundStream* stream = OpenMusic(index);
         if (!stream) return E_FAIL;
-        m_musicA.m_stream = stream;
-        m_musicA.m_id = index;
-        stream->Buffer()->SetVolume(m_musicVolume);
-        stream->Play(loop != 0, 0);
-        m_crossFade = m_stopping = false;
+        PlayInSlotA(stream, index, loop);
         return 0;
     }
     if (FAILED(StartMusicSlot(m_musicB, index, loop))) return E_FAIL;
