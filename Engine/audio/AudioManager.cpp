@@ -44,6 +44,8 @@ void CZPH_AudioManager::Log(const char* format, ...) {
 }
 
 HRESULT CZPH_AudioManager::Init(plat::HWND window, int32_t, int32_t use3D, CZPH_FileLocator* locator) {
+    // Starting the device again destroys every buffer: no record may keep one.
+    Shutdown();
     m_locator = locator;
     SetFileLocator(locator);
     CZPH_SoundDeviceParams params;

@@ -55,6 +55,16 @@ void RunSteps(const std::vector<Step>& steps) {
     }
 }
 
+// Track 63 plays from 1 s; track 64 cross-fades in from 2 s.
+std::vector<Step> CrossFadingFrom2s(std::vector<Step> then) {
+    std::vector<Step> steps = {
+        {"playing", 1.0f, Play(kMusicLeft), 0, static_cast<int32_t>(kMusicLeft), 1, Heard(1), 0.0f},
+        {"cross-fading", 2.0f, Play(kMusicRight), 0, static_cast<int32_t>(kMusicRight), 1, Heard(1), Heard(0)},
+    };
+    steps.insert(steps.end(), then.begin(), then.end());
+    return steps;
+}
+
 constexpr uint32_t L = kMusicLeft;
 constexpr uint32_t R = kMusicRight;
 constexpr int32_t kL = static_cast<int32_t>(kMusicLeft);
@@ -78,34 +88,28 @@ TEST(Music, SilentThenPlayingThenCrossFadingToTheNewTrack) {
 }
 
 TEST(Music, CrossFadingRefusesAnotherTrackUnlessImmediate) {
-    RunSteps({
-        {"playing", 1.0f, Play(L), 0, kL, 1, Heard(1), 0.0f},
-        {"cross-fading", 2.0f, Play(R), 0, kR, 1, Heard(1), Heard(0)},
+    RunSteps(CrossFadingFrom2s({
         {"a third track is refused", 3.0f, Play(kMusicOgg), E_FAIL, kR, 1, Heard(0.8f), Heard(0.4f)},
         {"immediately: both stop, the third plays at full level", 3.0f, Play(kMusicOgg, 1), 0, kOgg, 1, Heard(1), Heard(1)},
         {"no fade is left to complete", 8.5f, nullptr, 0, kOgg, 1, Heard(1), Heard(1)},
         {"an immediate change from playing cross-fades", 9.0f, Play(L, 1), 0, kL, 1, Heard(1), Heard(1)},
         {"half way", 11.5f, nullptr, 0, kL, 1, Heard(1), Heard(0.5f)},
-    });
+    }));
 }
 
 TEST(Music, StoppingACrossFadeFadesBothOut) {
-    RunSteps({
-        {"playing", 1.0f, Play(L), 0, kL, 1, Heard(1), 0.0f},
-        {"cross-fading", 2.0f, Play(R), 0, kR, 1, Heard(1), Heard(0)},
+    RunSteps(CrossFadingFrom2s({
         {"stopped at 0.8 and 0.4", 3.0f, Stop, 0, kR, 1, Heard(0.8f), Heard(0.4f)},
         {"fading out both refuses a new track", 4.0f, Play(kMusicOgg), E_FAIL, kR, 1, Heard(0.64f), Heard(0.32f)},
         {"half way", 5.5f, nullptr, 0, kR, 1, Heard(0.4f), Heard(0.2f)},
         {"5 s after the stop: silence", 8.0f, nullptr, 0, -1, 0, 0.0f, 0.0f},
         {"and a new start", 9.0f, Play(kMusicOgg), 0, kOgg, 1, Heard(1), Heard(1)},
-    });
-    RunSteps({
-        {"playing", 1.0f, Play(L), 0, kL, 1, Heard(1), 0.0f},
-        {"cross-fading", 2.0f, Play(R), 0, kR, 1, Heard(1), Heard(0)},
+    }));
+    RunSteps(CrossFadingFrom2s({
         {"stopped", 3.0f, Stop, 0, kR, 1, Heard(0.8f), Heard(0.4f)},
         {"immediately: the new track alone", 4.0f, Play(kMusicOgg, 1), 0, kOgg, 1, Heard(1), Heard(1)},
-        {"stopped again later", 9.0f, nullptr, 0, kOgg, 1, Heard(1), Heard(1)},
-    });
+        {"playing on: nothing left to complete", 9.0f, nullptr, 0, kOgg, 1, Heard(1), Heard(1)},
+    }));
 }
 
 TEST(Music, AFadeOutTakesANewTrackOrEndsInSilence) {
