@@ -15,7 +15,6 @@ using plat::FAILED;
 using plat::HRESULT;
 using namespace plat::sound;
 
-
 int32_t CZPH_AudioManager::DistanceKey(const Vector3& a, const Vector3& b) {
     const float dx = a.x - b.x;
     const float dy = a.y - b.y;
