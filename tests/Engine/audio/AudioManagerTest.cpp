@@ -431,3 +431,29 @@ TEST(AudioManager, ASoundFollowsItsObjectAtEachTick) {
         EXPECT_GT(Peak(mix, st.louder, 0.02, 0.06), 2.0f * Peak(mix, 1 - st.louder, 0.02, 0.06));
     }
 }
+
+TEST(AudioManager, SoundsOnObjectsKeepTheirBufferDistances) {
+    Audio a;
+    a.Frame(1.0f);
+    struct Case { const char* what; bool onObject; float minDistance; float maxDistance; float heardY; };
+    const Case cases[] = {
+        {"placed at a position: 8 to 100", false, 8.0f, 100.0f, 0.0f},
+        {"on no object: at the origin, with the buffer's own distances", true, 1.0f, 1000000000.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CZPH_SoundInstance* s = c.onObject ? a.audio.PlaySoundOnObject(1, 1.0f, nullptr, 0)
+                                           : a.audio.PlaySound(2, 1.0f, kHere, 0);
+        ASSERT_NE(s, nullptr);
+        plat::sound::SoundBuffer3D* b3 = s->m_buffer->Buffer3D();
+        float minDistance = 0.0f, maxDistance = 0.0f;
+        plat::sound::D3DVECTOR heard;
+        ASSERT_EQ(b3->GetMinDistance(&minDistance), 0);
+        ASSERT_EQ(b3->GetMaxDistance(&maxDistance), 0);
+        ASSERT_EQ(b3->GetPosition(&heard), 0);
+        EXPECT_EQ(minDistance, c.minDistance);
+        EXPECT_EQ(maxDistance, c.maxDistance);
+        EXPECT_FLOAT_EQ(heard.y, c.heardY);
+        EXPECT_EQ(s->m_object, nullptr);
+    }
+}
