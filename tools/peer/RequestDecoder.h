@@ -10,6 +10,7 @@
 // field names must be 0, the bytes of a text field after its end included.
 namespace peer {
 
+// WrongSize: no form of the id has the payload's size (and, for forms told apart by a byte, that byte).
 enum class RequestCheck { Ok, UnknownId, WrongSize, NonZeroByte };
 
 struct DecodedRequest {
