@@ -18,6 +18,7 @@ class GameSession {
 public:
     static constexpr uint32_t kOwnId = 0x10000021;
     static constexpr uint32_t kTarget = 0x40000055;
+    static constexpr int kSubnet = 12;               // 127.0.12.N: no other test binary uses it
 
     GameSession() {
         game->AttachPorts(&ports, &ports);
@@ -82,7 +83,7 @@ public:
     std::unique_ptr<CMVL_Game> game = std::make_unique<CMVL_Game>();
     RecordingPorts ports;
     CZPH_Console console;
-    PeerSession session{9, true, &game->m_comms};
+    PeerSession session{kSubnet, true, &game->m_comms};
 
 private:
     size_t Markers(size_t from) {
