@@ -272,6 +272,8 @@ private:
     using SocialPage = void (CMVL_UIPort::*)(int32_t show, int32_t keepPosition);
     void PrepareListWindow(int32_t refresh, int32_t listKind, SocialPage hidden);
     int32_t UnknownMessage(uint16_t id);
+    // An offer to join the group to the selected target; nothing without one.
+    int32_t OfferToTarget(uint16_t id, const char* group);
     uint32_t SelectedTarget() const { return m_data.m_stateWords[CMVL_Data::kSelectedTarget]; }
     uint32_t OwnId() const { return m_data.m_own.record.id; }
 

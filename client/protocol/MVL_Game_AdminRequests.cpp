@@ -1,17 +1,9 @@
 #include "client/app/MVL_Game.h"
+#include "client/protocol/RequestPayloads.h"
 
 using plat::ByteWriter;
 
 namespace {
-
-ByteWriter IdAndByte(uint32_t id, uint8_t value)
-{
-    ByteWriter w;
-    w.U32(id);
-    w.U8(value);
-    w.Zeros(3);
-    return w;
-}
 
 ByteWriter Position(const MVL_Vec3& p)
 {
@@ -110,13 +102,13 @@ int32_t CMVL_Game::SendAdminNPCCommand(uint8_t type, uint32_t param1, uint32_t p
 int32_t CMVL_Game::SendAdminFind(uint32_t id, uint8_t type)
 {
     TraceSent("CLIENT:: Sent ADMIN FIND, ID=%u TYPE=%u\n", id, type);
-    return SendRequest(0x8A07, IdAndByte(id, type), DELIVERY_GUARANTEED_LOW);
+    return SendRequest(0x8A07, request::WordAndByte(id, type), DELIVERY_GUARANTEED_LOW);
 }
 
 int32_t CMVL_Game::SendAdminGoto(uint32_t id, uint8_t type)
 {
     TraceSent("CLIENT:: Sent ADMIN GOTO, ID=%u TYPE=%u\n", id, type);
-    return SendRequest(0x8A08, IdAndByte(id, type), DELIVERY_GUARANTEED_LOW);
+    return SendRequest(0x8A08, request::WordAndByte(id, type), DELIVERY_GUARANTEED_LOW);
 }
 
 int32_t CMVL_Game::SendAdminKick(uint32_t id, uint16_t time, uint8_t type)
@@ -133,15 +125,13 @@ int32_t CMVL_Game::SendAdminKick(uint32_t id, uint16_t time, uint8_t type)
 int32_t CMVL_Game::SendAdminBring(uint32_t id, uint8_t type)
 {
     TraceSent("CLIENT:: Sent ADMIN BRING, ID=%u TYPE=%u\n", id, type);
-    return SendRequest(0x8A0A, IdAndByte(id, type), DELIVERY_GUARANTEED_LOW);
+    return SendRequest(0x8A0A, request::WordAndByte(id, type), DELIVERY_GUARANTEED_LOW);
 }
 
 int32_t CMVL_Game::SendAdminVisible(uint8_t flag)
 {
     TraceSent("CLIENT:: Sent ADMIN VISIBLE, FLAG=%u\n", flag);
-    ByteWriter w;
-    w.U8(flag);
-    return SendRequest(0x8A0B, w, DELIVERY_GUARANTEED_LOW);
+    return SendRequest(0x8A0B, request::Byte(flag), DELIVERY_GUARANTEED_LOW);
 }
 
 int32_t CMVL_Game::SendAdminGotoNominate(uint32_t id, uint8_t type, uint8_t nominate)
@@ -158,7 +148,7 @@ int32_t CMVL_Game::SendAdminGotoNominate(uint32_t id, uint8_t type, uint8_t nomi
 int32_t CMVL_Game::SendAdminSpawnStat(uint32_t id, uint8_t stat, uint32_t value1, uint32_t value2, uint32_t value3)
 {
     TraceSent("CLIENT:: Sent ADMIN SPAWNSTAT, ID=%u STAT=%u\n", id, stat);
-    ByteWriter w = IdAndByte(id, stat);
+    ByteWriter w = request::WordAndByte(id, stat);
     w.U32(value1);
     w.U32(value2);
     w.U32(value3);
@@ -168,7 +158,7 @@ int32_t CMVL_Game::SendAdminSpawnStat(uint32_t id, uint8_t stat, uint32_t value1
 int32_t CMVL_Game::SendAdminObjStat(uint32_t id, uint8_t stat)
 {
     TraceSent("CLIENT:: Sent ADMIN OBJSTAT, ID=%u STAT=%u\n", id, stat);
-    return SendRequest(0x8A0E, IdAndByte(id, stat), DELIVERY_GUARANTEED_LOW);
+    return SendRequest(0x8A0E, request::WordAndByte(id, stat), DELIVERY_GUARANTEED_LOW);
 }
 
 int32_t CMVL_Game::SendAdminGMStat(uint32_t id, uint8_t type, uint8_t stat)
@@ -191,9 +181,7 @@ int32_t CMVL_Game::SendAdminTeleport(const MVL_Vec3& position)
 int32_t CMVL_Game::SendAdminCombatFlag(uint8_t flag)
 {
     TraceSent("CLIENT:: Sent ADMIN COMBAT FLAG, FLAG=%u\n", flag);
-    ByteWriter w;
-    w.U8(flag);
-    return SendRequest(0x8A13, w, DELIVERY_GUARANTEED_LOW);
+    return SendRequest(0x8A13, request::Byte(flag), DELIVERY_GUARANTEED_LOW);
 }
 
 int32_t CMVL_Game::SendAdminGetFlags()
@@ -212,9 +200,7 @@ int32_t CMVL_Game::SendAdminGetSpawnPoints(const MVL_Vec3& position)
 int32_t CMVL_Game::SendAdminSpawnDetail(uint32_t id)
 {
     TraceSent("CLIENT:: Sent ADMIN SPAWN DETAIL, ID=%u\n", id);
-    ByteWriter w;
-    w.U32(id);
-    return SendRequest(0x8A17, w, DELIVERY_GUARANTEED_LOW);
+    return SendRequest(0x8A17, request::Words({id}), DELIVERY_GUARANTEED_LOW);
 }
 
 int32_t CMVL_Game::SendAdminServerSpawnInfo()
@@ -285,7 +271,7 @@ int32_t CMVL_Game::SendAdminDelInv(uint32_t id, uint8_t type, uint32_t data)
 int32_t CMVL_Game::SendAdminRes(uint32_t id, uint8_t type)
 {
     TraceSent("CLIENT:: Sent ADMIN RES, ID=%u TYPE=%u\n", id, type);
-    return SendRequest(0x8A21, IdAndByte(id, type), DELIVERY_GUARANTEED_LOW);
+    return SendRequest(0x8A21, request::WordAndByte(id, type), DELIVERY_GUARANTEED_LOW);
 }
 
 int32_t CMVL_Game::SendAdminScene(uint32_t id, uint16_t scene)
@@ -322,18 +308,13 @@ int32_t CMVL_Game::SendAdminMute(uint32_t id, uint32_t radius, uint32_t callerVa
 int32_t CMVL_Game::SendAdminFindPlayer(uint32_t id)
 {
     TraceSent("CLIENT:: Sent ADMIN FIND PLAYER, ID=%u\n", id);
-    ByteWriter w;
-    w.U32(id);
-    return SendRequest(0x8A2B, w, DELIVERY_GUARANTEED_LOW);
+    return SendRequest(0x8A2B, request::Words({id}), DELIVERY_GUARANTEED_LOW);
 }
 
 int32_t CMVL_Game::SendAdminFindNPC(uint32_t id, uint32_t type)
 {
     TraceSent("CLIENT:: Sent ADMIN FIND NPC, ID=%u TYPE=%u\n", id, type);
-    ByteWriter w;
-    w.U32(id);
-    w.U32(type);
-    return SendRequest(0x8A2C, w, DELIVERY_GUARANTEED_LOW);
+    return SendRequest(0x8A2C, request::Words({id, type}), DELIVERY_GUARANTEED_LOW);
 }
 
 int32_t CMVL_Game::SendAdminSceneParty(uint32_t id, uint16_t scene, uint8_t type, uint8_t team)
@@ -350,21 +331,13 @@ int32_t CMVL_Game::SendAdminSceneParty(uint32_t id, uint16_t scene, uint8_t type
 int32_t CMVL_Game::SendAdminGroupScene(uint32_t scene, uint32_t radius, uint32_t flags)
 {
     TraceSent("CLIENT:: Sent ADMIN GROUPSCENE, SCENE=%u RADIUS=%u FLAGS=%.8X\n", scene, radius, flags);
-    ByteWriter w;
-    w.U32(scene);
-    w.U32(radius);
-    w.U32(flags);
-    return SendRequest(0x8A31, w, DELIVERY_GUARANTEED_LOW);
+    return SendRequest(0x8A31, request::Words({scene, radius, flags}), DELIVERY_GUARANTEED_LOW);
 }
 
 int32_t CMVL_Game::SendAdminGenData(uint16_t id, uint32_t p1, uint32_t p2, uint32_t p3)
 {
     TraceSent("CLIENT:: Sent ADMIN GEN DATA, ID=%.8X P1=%u P2=%u P3=%u\n", id, p1, p2, p3);
-    ByteWriter w;
-    w.U32(p1);
-    w.U32(p2);
-    w.U32(p3);
-    return SendRequest(id, w, DELIVERY_GUARANTEED_LOW);
+    return SendRequest(id, request::Words({p1, p2, p3}), DELIVERY_GUARANTEED_LOW);
 }
 
 int32_t CMVL_Game::SendAdminClanList(uint16_t id, uint16_t index)
@@ -384,7 +357,5 @@ int32_t CMVL_Game::SendAdminClanList(uint16_t id, uint16_t index)
 int32_t CMVL_Game::SendAdminWarList(uint16_t id)
 {
     TraceSent("CLIENT:: Sent ADMIN WARLIST, ID=%u\n", id);
-    ByteWriter w;
-    w.U16(id);
-    return SendRequest(0xC05F, w, DELIVERY_GUARANTEED_LOW);
+    return SendRequest(0xC05F, request::Half(id), DELIVERY_GUARANTEED_LOW);
 }

@@ -1,4 +1,5 @@
 #include "client/app/MVL_Game.h"
+#include "client/protocol/RequestPayloads.h"
 
 #include "platform/core/Clock.h"
 #include "platform/core/DebugOutput.h"
@@ -73,21 +74,13 @@ int32_t CMVL_Game::RequestEntityData(uint32_t id, uint8_t kind, MVL_EntityRecord
         record->lastRequestTick = now;
     }
     TraceSent("CLIENT:: Sent request for unknown, ID=%u\n", id);
-    ByteWriter w;
-    w.U32(id);
-    w.U8(kind);
-    w.Zeros(3);
-    return SendRequest(0xC005, w, DELIVERY_QUICK);
+    return SendRequest(0xC005, request::WordAndByte(id, kind), DELIVERY_QUICK);
 }
 
 int32_t CMVL_Game::RequestTarget(uint32_t target)
 {
     TraceSent("CLIENT:: Sent request to target entity, ID=%u\n", target);
-    ByteWriter w;
-    w.U32(0);
-    w.U32(OwnId());
-    w.U32(target);
-    return SendRequest(0x1000, w, DELIVERY_GUARANTEED);
+    return SendRequest(0x1000, request::Words({0, OwnId(), target}), DELIVERY_GUARANTEED);
 }
 
 int32_t CMVL_Game::RequestUseEntity(uint32_t id)
@@ -100,21 +93,13 @@ int32_t CMVL_Game::RequestUseEntity(uint32_t id)
             return 0;
     }
     TraceSent("CLIENT:: Sent request to use entity, ID=%u\n", id);
-    ByteWriter w;
-    w.U32(0);
-    w.U32(OwnId());
-    w.U32(id);
-    return SendRequest(0x1004, w, DELIVERY_GUARANTEED_LOW);
+    return SendRequest(0x1004, request::Words({0, OwnId(), id}), DELIVERY_GUARANTEED_LOW);
 }
 
 int32_t CMVL_Game::RequestUseObject(uint32_t objectId, uint32_t label)
 {
     TraceSent("CLIENT:: Sent request to use object, ID=%u LABEL=%u\n", objectId, label);
-    ByteWriter w;
-    w.U32(label);
-    w.U32(OwnId());
-    w.U32(objectId);
-    return SendRequest(0xB000, w, DELIVERY_GUARANTEED_LOW);
+    return SendRequest(0xB000, request::Words({label, OwnId(), objectId}), DELIVERY_GUARANTEED_LOW);
 }
 
 int32_t CMVL_Game::RequestTalk()
@@ -191,9 +176,7 @@ int32_t CMVL_Game::RequestAttack(uint8_t attack)
 int32_t CMVL_Game::SendAttackMode(uint8_t mode)
 {
     TraceSent("CLIENT:: Sent request to set attack mode, MODE=%u\n", mode);
-    ByteWriter w;
-    w.U8(mode);
-    return SendRequest(0x5001, w, DELIVERY_GUARANTEED);
+    return SendRequest(0x5001, request::Byte(mode), DELIVERY_GUARANTEED);
 }
 
 int32_t CMVL_Game::RequestStanceChange(uint16_t stance, uint32_t weapon, uint8_t loc)
@@ -299,19 +282,13 @@ int32_t CMVL_Game::RequestActivateChainPower(uint32_t target, uint32_t id)
     if (target == 0)
         target = SelectedTarget() ? SelectedTarget() : OwnId();
     TraceSent("CLIENT:: Sending request to activate chain power, TARGET=%u ID=%u\n", target, id);
-    ByteWriter w;
-    w.U32(target);
-    w.U32(id);
-    return SendRequest(0x502B, w, DELIVERY_GUARANTEED);
+    return SendRequest(0x502B, request::Words({target, id}), DELIVERY_GUARANTEED);
 }
 
 int32_t CMVL_Game::RequestChainPowerSlot(uint32_t slot, uint32_t power)
 {
     TraceSent("CLIENT:: Sending request to click chain power slot, SLOT=%u POWER=%u\n", slot, power);
-    ByteWriter w;
-    w.U32(slot);
-    w.U32(power);
-    return SendRequest(0x502C, w, DELIVERY_GUARANTEED_LOW);
+    return SendRequest(0x502C, request::Words({slot, power}), DELIVERY_GUARANTEED_LOW);
 }
 
 int32_t CMVL_Game::RequestChainPowers()
@@ -324,12 +301,7 @@ int32_t CMVL_Game::RequestMyPCData()
 {
     TraceSent("CLIENT:: Sent request for my PC data\n");
     const uint32_t tab = m_world->GetSelectedChatTab();
-    ByteWriter w;
-    w.U32(OwnId());
-    w.U32(tab < kChatTabs ? m_data.m_chatTabMasks[tab] : 0);
-    w.U32(m_data.m_filterMasks[0]);
-    w.U32(m_data.m_filterMasks[1]);
-    return SendRequest(0xC008, w, DELIVERY_GUARANTEED);
+    return SendRequest(0xC008, request::Words({OwnId(), tab < kChatTabs ? m_data.m_chatTabMasks[tab] : 0, m_data.m_filterMasks[0], m_data.m_filterMasks[1]}), DELIVERY_GUARANTEED);
 }
 
 int32_t CMVL_Game::RequestCharAttributes()
@@ -371,25 +343,19 @@ int32_t CMVL_Game::SendJumpUpdate(uint8_t flags)
 int32_t CMVL_Game::RequestSkillList(uint16_t index)
 {
     TraceSent("CLIENT:: Sent request for skill list, INDEX=%u\n", index);
-    ByteWriter w;
-    w.U16(index);
-    return SendRequest(0xC00B, w, DELIVERY_GUARANTEED_LOW);
+    return SendRequest(0xC00B, request::Half(index), DELIVERY_GUARANTEED_LOW);
 }
 
 int32_t CMVL_Game::RequestPowerList(uint16_t index)
 {
     TraceSent("CLIENT:: Sent request for power list, INDEX=%u\n", index);
-    ByteWriter w;
-    w.U16(index);
-    return SendRequest(0xC00C, w, DELIVERY_GUARANTEED_LOW);
+    return SendRequest(0xC00C, request::Half(index), DELIVERY_GUARANTEED_LOW);
 }
 
 int32_t CMVL_Game::RequestStanceList(uint16_t index)
 {
     TraceSent("CLIENT:: Sent request for stance list, INDEX=%u\n", index);
-    ByteWriter w;
-    w.U16(index);
-    return SendRequest(0xC00D, w, DELIVERY_GUARANTEED_LOW);
+    return SendRequest(0xC00D, request::Half(index), DELIVERY_GUARANTEED_LOW);
 }
 
 int32_t CMVL_Game::RequestTargetData(uint32_t id)
@@ -399,17 +365,13 @@ int32_t CMVL_Game::RequestTargetData(uint32_t id)
     if (id == 0)
         return 0;
     TraceSent("CLIENT:: Sent request for target data, ID=%u\n", id);
-    ByteWriter w;
-    w.U32(id);
-    return SendRequest(0xC00E, w, DELIVERY_QUICK_LOW);
+    return SendRequest(0xC00E, request::Words({id}), DELIVERY_QUICK_LOW);
 }
 
 int32_t CMVL_Game::SendMoveMode(uint8_t mode)
 {
     TraceSent("CLIENT:: Sent new movement speed, MODE=%u\n", mode);
-    ByteWriter w;
-    w.U8(mode);
-    return SendRequest(0x4004, w, DELIVERY_GUARANTEED_LOW);
+    return SendRequest(0x4004, request::Byte(mode), DELIVERY_GUARANTEED_LOW);
 }
 
 int32_t CMVL_Game::RequestLeaveScene()
@@ -438,17 +400,13 @@ int32_t CMVL_Game::RequestRaiseAttribute(int32_t attribute)
 int32_t CMVL_Game::SendTemplateFlag(uint8_t flag)
 {
     TraceSent("CLIENT:: Sent request to set template, FLAG=%u\n", flag);
-    ByteWriter w;
-    w.U8(flag);
-    return SendRequest(0x2020, w, DELIVERY_GUARANTEED_LOW);
+    return SendRequest(0x2020, request::Byte(flag), DELIVERY_GUARANTEED_LOW);
 }
 
 int32_t CMVL_Game::RequestStash(int32_t group)
 {
     TraceSent("CLIENT:: Sent request for stash, GROUP=%d\n", group);
-    ByteWriter w;
-    w.U8(static_cast<uint8_t>(group));
-    return SendRequest(0x6003, w, DELIVERY_GUARANTEED_LOW);
+    return SendRequest(0x6003, request::Byte(static_cast<uint8_t>(group)), DELIVERY_GUARANTEED_LOW);
 }
 
 int32_t CMVL_Game::SendInventoryOpen(uint8_t flag, int32_t group, uint8_t getAll)
@@ -490,20 +448,13 @@ int32_t CMVL_Game::RequestTrade()
     if (target == 0)
         return 0;
     TraceSent("CLIENT:: Sent trade request, TARGET=%u\n", target);
-    ByteWriter w;
-    w.U32(OwnId());
-    w.U32(target);
-    return SendRequest(0x7007, w, DELIVERY_GUARANTEED_LOW);
+    return SendRequest(0x7007, request::Words({OwnId(), target}), DELIVERY_GUARANTEED_LOW);
 }
 
 int32_t CMVL_Game::SendTradeAgree(uint8_t flag)
 {
     TraceSent("CLIENT:: Sent trade agree, CHAR=%u FLAG=%u\n", OwnId(), flag);
-    ByteWriter w;
-    w.U32(OwnId());
-    w.U8(flag);
-    w.Zeros(3);
-    return SendRequest(0x700A, w, DELIVERY_GUARANTEED_LOW);
+    return SendRequest(0x700A, request::WordAndByte(OwnId(), flag), DELIVERY_GUARANTEED_LOW);
 }
 
 int32_t CMVL_Game::RequestEvaluate(uint32_t id)
@@ -524,9 +475,7 @@ int32_t CMVL_Game::RequestEvaluate(uint32_t id)
             return result;
     }
     TraceSent("CLIENT:: Sent evaluate opponent, ID=%u\n", id);
-    ByteWriter w;
-    w.U32(id);
-    return SendRequest(0x9003, w, DELIVERY_GUARANTEED_LOW);
+    return SendRequest(0x9003, request::Words({id}), DELIVERY_GUARANTEED_LOW);
 }
 
 int32_t CMVL_Game::RequestCloseLoot()
@@ -538,10 +487,7 @@ int32_t CMVL_Game::RequestCloseLoot()
 int32_t CMVL_Game::RequestAuctionSell(uint32_t set, uint32_t gold)
 {
     TraceSent("CLIENT:: Sent request to auction item, SET=%u GOLD=%u", set, gold);
-    ByteWriter w;
-    w.U32(set);
-    w.U32(gold);
-    return SendRequest(0x7041, w, DELIVERY_GUARANTEED_LOW);
+    return SendRequest(0x7041, request::Words({set, gold}), DELIVERY_GUARANTEED_LOW);
 }
 
 int32_t CMVL_Game::RequestAuctionSearch(uint32_t set, uint32_t index, uint32_t item, uint32_t gold)
@@ -552,20 +498,13 @@ int32_t CMVL_Game::RequestAuctionSearch(uint32_t set, uint32_t index, uint32_t i
     if (m_ui->IsAuctionWindowOpen())
         m_world->RefreshAuctionWindow();
     TraceSent("CLIENT:: Sent request for auction list, ITEM=%u IDX=%u GOLD=%u SET=%u", item, index, gold, set);
-    ByteWriter w;
-    w.U32(set);
-    w.U32(index);
-    w.U32(item);
-    w.U32(gold);
-    return SendRequest(0x7042, w, DELIVERY_GUARANTEED_LOW);
+    return SendRequest(0x7042, request::Words({set, index, item, gold}), DELIVERY_GUARANTEED_LOW);
 }
 
 int32_t CMVL_Game::RequestAuctionCollect(uint32_t set)
 {
     TraceSent("CLIENT:: Sent request to collect auction item, SET=%u", set);
-    ByteWriter w;
-    w.U32(set);
-    return SendRequest(0x7043, w, DELIVERY_GUARANTEED_LOW);
+    return SendRequest(0x7043, request::Words({set}), DELIVERY_GUARANTEED_LOW);
 }
 
 int32_t CMVL_Game::RequestAuctionList(uint32_t set)
@@ -573,9 +512,7 @@ int32_t CMVL_Game::RequestAuctionList(uint32_t set)
     m_data.m_auction = MVL_AuctionList{};
     m_data.m_auction.set = set;
     TraceSent("CLIENT:: Sent request for auction list, SET=%u", set);
-    ByteWriter w;
-    w.U32(set);
-    return SendRequest(0xC028, w, DELIVERY_GUARANTEED_LOW);
+    return SendRequest(0xC028, request::Words({set}), DELIVERY_GUARANTEED_LOW);
 }
 
 int32_t CMVL_Game::RequestClickSlot(uint8_t loc, uint8_t flags)
@@ -628,9 +565,7 @@ int32_t CMVL_Game::RequestSkillByNumber(uint32_t number, uint32_t target)
         return 0;
     }
     TraceSent("CLIENT:: Sent request to activate skill, SKILL=%u TARGET=%u\n", number, target);
-    ByteWriter w;
-    w.U32(target);
-    return SendRequest(id, w, DELIVERY_GUARANTEED_LOW);
+    return SendRequest(id, request::Words({target}), DELIVERY_GUARANTEED_LOW);
 }
 
 int32_t CMVL_Game::RequestSkillDetectHidden()
@@ -650,9 +585,7 @@ int32_t CMVL_Game::RequestSkillResuscitate(uint32_t target)
     if (target == 0)
         target = SelectedTarget();
     TraceSent("CLIENT:: Sent request skill resuscitate, TARGET_ID=%u\n", target);
-    ByteWriter w;
-    w.U32(target);
-    return SendRequest(0x9004, w, DELIVERY_GUARANTEED_LOW);
+    return SendRequest(0x9004, request::Words({target}), DELIVERY_GUARANTEED_LOW);
 }
 
 int32_t CMVL_Game::RequestSkillStealing(uint32_t target)
@@ -660,9 +593,7 @@ int32_t CMVL_Game::RequestSkillStealing(uint32_t target)
     if (target == 0)
         target = SelectedTarget();
     TraceSent("CLIENT:: Sent request skill stealing, TARGET_ID=%u\n", target);
-    ByteWriter w;
-    w.U32(target);
-    return SendRequest(0x9005, w, DELIVERY_GUARANTEED_LOW);
+    return SendRequest(0x9005, request::Words({target}), DELIVERY_GUARANTEED_LOW);
 }
 
 int32_t CMVL_Game::RequestSkillCraftMedicine()
@@ -704,9 +635,7 @@ int32_t CMVL_Game::RequestSkillCraftJewelry()
 int32_t CMVL_Game::RequestRepair(uint8_t slot)
 {
     TraceSent("CLIENT:: Sent request to repair, SLOT=%u\n", slot);
-    ByteWriter w;
-    w.U8(slot);
-    return SendRequest(0x9016, w, DELIVERY_GUARANTEED);
+    return SendRequest(0x9016, request::Byte(slot), DELIVERY_GUARANTEED);
 }
 
 int32_t CMVL_Game::RequestSkillTaunt(uint32_t target)
@@ -714,17 +643,13 @@ int32_t CMVL_Game::RequestSkillTaunt(uint32_t target)
     if (target == 0)
         target = SelectedTarget();
     TraceSent("CLIENT:: Sent request skill taunt, TARGET_ID=%u\n", target);
-    ByteWriter w;
-    w.U32(target);
-    return SendRequest(0x9018, w, DELIVERY_GUARANTEED_LOW);
+    return SendRequest(0x9018, request::Words({target}), DELIVERY_GUARANTEED_LOW);
 }
 
 int32_t CMVL_Game::RequestSkillGuard(uint32_t character)
 {
     TraceSent("CLIENT:: Sent request skill guard, CHAR=%u\n", character);
-    ByteWriter w;
-    w.U32(character);
-    return SendRequest(0x9019, w, DELIVERY_GUARANTEED_LOW);
+    return SendRequest(0x9019, request::Words({character}), DELIVERY_GUARANTEED_LOW);
 }
 
 int32_t CMVL_Game::RequestCancelGuard()
@@ -770,9 +695,7 @@ int32_t CMVL_Game::RequestStoryQuest(int32_t index)
     if (index < 0)
         index = m_world->GetLastStoryQuestIndex();
     TraceSent("CLIENT:: Sent request for story quest, INDEX=%d\n", index);
-    ByteWriter w;
-    w.U16(static_cast<uint16_t>(index));
-    return SendRequest(0xC01D, w, DELIVERY_GUARANTEED_LOW);
+    return SendRequest(0xC01D, request::Half(static_cast<uint16_t>(index)), DELIVERY_GUARANTEED_LOW);
 }
 
 int32_t CMVL_Game::SendChat(const char16_t* text, int32_t length, uint32_t type, uint32_t param1, uint32_t param2)
@@ -809,32 +732,23 @@ int32_t CMVL_Game::RequestChatFilters(uint32_t tab)
         return 0;
     const uint32_t filter = m_data.m_chatTabMasks[tab];
     TraceSent("CLIENT:: Sent chat filters, FLT=%.8X\n", filter);
-    ByteWriter w;
-    w.U32(filter);
-    return SendRequest(0xC029, w, DELIVERY_GUARANTEED_LOW);
+    return SendRequest(0xC029, request::Words({filter}), DELIVERY_GUARANTEED_LOW);
 }
 
 int32_t CMVL_Game::RequestGameFilters()
 {
     TraceSent("CLIENT:: Sent Game Filters, %X\n", m_data.m_filterMasks[0]);
-    ByteWriter w;
-    w.U32(m_data.m_filterMasks[0]);
-    return SendRequest(0xC02A, w, DELIVERY_GUARANTEED_LOW);
+    return SendRequest(0xC02A, request::Words({m_data.m_filterMasks[0]}), DELIVERY_GUARANTEED_LOW);
 }
 
 int32_t CMVL_Game::RequestFriendlyFilters()
 {
     TraceSent("CLIENT:: Sent Friendly Filters, %X\n", m_data.m_filterMasks[1]);
-    ByteWriter w;
-    w.U32(m_data.m_filterMasks[1]);
-    return SendRequest(0xC02E, w, DELIVERY_GUARANTEED_LOW);
+    return SendRequest(0xC02E, request::Words({m_data.m_filterMasks[1]}), DELIVERY_GUARANTEED_LOW);
 }
 
 int32_t CMVL_Game::RequestBugReport(uint32_t sessionHigh, uint32_t sessionLow)
 {
     TraceSent("CLIENT:: Sending bug report, SESSIONID= %.8X %.8X\n", sessionHigh, sessionLow);
-    ByteWriter w;
-    w.U32(sessionHigh);
-    w.U32(sessionLow);
-    return SendRequest(0xC052, w, DELIVERY_GUARANTEED_LOW);
+    return SendRequest(0xC052, request::Words({sessionHigh, sessionLow}), DELIVERY_GUARANTEED_LOW);
 }

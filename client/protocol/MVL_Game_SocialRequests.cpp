@@ -1,4 +1,5 @@
 #include "client/app/MVL_Game.h"
+#include "client/protocol/RequestPayloads.h"
 
 #include <algorithm>
 
@@ -32,30 +33,6 @@ void WriteText(ByteWriter& w, const char16_t* text, uint32_t count, uint32_t fie
         w.U16(i < count ? static_cast<uint16_t>(text[i]) : 0);
 }
 
-ByteWriter Index(uint16_t index)
-{
-    ByteWriter w;
-    w.U16(index);
-    return w;
-}
-
-ByteWriter Word(uint32_t value)
-{
-    ByteWriter w;
-    w.U32(value);
-    return w;
-}
-
-ByteWriter TypeAndData(uint8_t type, uint8_t rank, uint32_t data)
-{
-    ByteWriter w;
-    w.U8(type);
-    w.U8(rank);
-    w.Zeros(2);
-    w.U32(data);
-    return w;
-}
-
 } // namespace
 
 void CMVL_Game::PrepareListWindow(int32_t refresh, int32_t listKind, SocialPage hidden)
@@ -79,13 +56,13 @@ void CMVL_Game::PrepareListWindow(int32_t refresh, int32_t listKind, SocialPage 
 int32_t CMVL_Game::RequestIgnoreChat(uint32_t hash)
 {
     TraceSent("CLIENT:: Sent request for ignore chat Hash =%u\n", hash);
-    return SendRequest(0xC01E, Word(hash), DELIVERY_GUARANTEED_LOW);
+    return SendRequest(0xC01E, request::Words({hash}), DELIVERY_GUARANTEED_LOW);
 }
 
 int32_t CMVL_Game::RequestIgnoreList(uint16_t index, int32_t refresh)
 {
     TraceSent("CLIENT:: Sent request for ignore list\n");
-    const int32_t result = SendRequest(0xC01F, Index(index), DELIVERY_GUARANTEED_LOW);
+    const int32_t result = SendRequest(0xC01F, request::Half(index), DELIVERY_GUARANTEED_LOW);
     PrepareListWindow(refresh, kNoListKind, &CMVL_UIPort::ShowIgnoreWindow);
     m_ui->ShowIgnoreWindow(1, 1);
     return result;
@@ -94,13 +71,13 @@ int32_t CMVL_Game::RequestIgnoreList(uint16_t index, int32_t refresh)
 int32_t CMVL_Game::RequestModifyFriend(uint32_t hash)
 {
     TraceSent("CLIENT:: Sent request for modify friend Hash =%u\n", hash);
-    return SendRequest(0xC022, Word(hash), DELIVERY_GUARANTEED_LOW);
+    return SendRequest(0xC022, request::Words({hash}), DELIVERY_GUARANTEED_LOW);
 }
 
 int32_t CMVL_Game::RequestFriendList(uint16_t index, int32_t refresh)
 {
     TraceSent("CLIENT:: Sent request for friend list, IDX=%u\n", index);
-    const int32_t result = SendRequest(0xC023, Index(index), DELIVERY_GUARANTEED_LOW);
+    const int32_t result = SendRequest(0xC023, request::Half(index), DELIVERY_GUARANTEED_LOW);
     PrepareListWindow(refresh, kNoListKind, &CMVL_UIPort::ShowFriendWindow);
     m_ui->ShowFriendWindow(1, 1);
     return result;
@@ -109,7 +86,7 @@ int32_t CMVL_Game::RequestFriendList(uint16_t index, int32_t refresh)
 int32_t CMVL_Game::RequestBrotherList(uint16_t index, int32_t refresh)
 {
     TraceSent("CLIENT:: Sent request for brother list\n");
-    const int32_t result = SendRequest(0xC012, Index(index), DELIVERY_GUARANTEED_LOW);
+    const int32_t result = SendRequest(0xC012, request::Half(index), DELIVERY_GUARANTEED_LOW);
     PrepareListWindow(refresh, kNoListKind, &CMVL_UIPort::ShowBrotherWindow);
     m_ui->ShowBrotherWindow(1, 1);
     return result;
@@ -118,7 +95,7 @@ int32_t CMVL_Game::RequestBrotherList(uint16_t index, int32_t refresh)
 int32_t CMVL_Game::RequestWho(uint16_t index, int32_t refresh)
 {
     TraceSent("CLIENT:: Sent request who, IDX=%u\n", index);
-    const int32_t result = SendRequest(0xC025, Index(index), DELIVERY_GUARANTEED_LOW);
+    const int32_t result = SendRequest(0xC025, request::Half(index), DELIVERY_GUARANTEED_LOW);
     PrepareListWindow(refresh, kNoListKind, &CMVL_UIPort::ShowWhoWindow);
     m_ui->ShowWhoWindow(1, 1);
     return result;
@@ -127,13 +104,13 @@ int32_t CMVL_Game::RequestWho(uint16_t index, int32_t refresh)
 int32_t CMVL_Game::RequestGMList(uint16_t index)
 {
     TraceSent("CLIENT:: Sending GM List Request, IDX=%u\n", index);
-    return SendRequest(0xC02C, Index(index), DELIVERY_GUARANTEED_LOW);
+    return SendRequest(0xC02C, request::Half(index), DELIVERY_GUARANTEED_LOW);
 }
 
 int32_t CMVL_Game::RequestPartyFinderList(uint16_t index)
 {
     TraceSent("CLIENT:: Sending Party Finder List Request, IDX=%u\n", index);
-    const int32_t result = SendRequest(0xC02B, Index(index), DELIVERY_GUARANTEED_LOW);
+    const int32_t result = SendRequest(0xC02B, request::Half(index), DELIVERY_GUARANTEED_LOW);
     if (!m_ui->IsWhoWindowOpen())
         m_ui->ShowWhoWindow(1, 1);
     return result;
@@ -142,19 +119,19 @@ int32_t CMVL_Game::RequestPartyFinderList(uint16_t index)
 int32_t CMVL_Game::RequestCharName(uint32_t id)
 {
     TraceSent("CLIENT:: Sending request for char name, ID=%u\n", id);
-    return SendRequest(0xC060, Word(id), DELIVERY_GUARANTEED);
+    return SendRequest(0xC060, request::Words({id}), DELIVERY_GUARANTEED);
 }
 
 int32_t CMVL_Game::RequestGuildName(uint32_t id)
 {
     TraceSent("CLIENT:: Sending req for guild name, ID=%u\n", id);
-    return SendRequest(0xC05B, Word(id), DELIVERY_GUARANTEED_LOW);
+    return SendRequest(0xC05B, request::Words({id}), DELIVERY_GUARANTEED_LOW);
 }
 
 int32_t CMVL_Game::RequestWhois(uint32_t target)
 {
     TraceSent("CLIENT:: Sent whois, TARGET=%u\n", target);
-    return SendRequest(0xC06A, Word(target), DELIVERY_GUARANTEED_LOW);
+    return SendRequest(0xC06A, request::Words({target}), DELIVERY_GUARANTEED_LOW);
 }
 
 int32_t CMVL_Game::RequestPartyList()
@@ -179,47 +156,23 @@ int32_t CMVL_Game::RequestPartyMemberUpdates()
     return SendRequest(0xC015, w, DELIVERY_QUICK_LOW);
 }
 
-int32_t CMVL_Game::OfferJoinParty()
+int32_t CMVL_Game::OfferToTarget(uint16_t id, const char* group)
 {
     const uint32_t target = SelectedTarget();
     if (target == 0)
         return 0;
-    TraceSent("CLIENT:: Sent offer to join party, TARGET=%u\n", target);
+    TraceSent("CLIENT:: Sent offer to join %s, TARGET=%u\n", group, target);
     ByteWriter w;
     w.U32(OwnId());
     w.U32(target);
     w.U32(0);
     w.Zeros(4);
-    return SendRequest(0xE000, w, DELIVERY_GUARANTEED_LOW);
+    return SendRequest(id, w, DELIVERY_GUARANTEED_LOW);
 }
 
-int32_t CMVL_Game::OfferJoinBrotherhood()
-{
-    const uint32_t target = SelectedTarget();
-    if (target == 0)
-        return 0;
-    TraceSent("CLIENT:: Sent offer to join brotherhood, TARGET=%u\n", target);
-    ByteWriter w;
-    w.U32(OwnId());
-    w.U32(target);
-    w.U32(0);
-    w.Zeros(4);
-    return SendRequest(0xE004, w, DELIVERY_GUARANTEED_LOW);
-}
-
-int32_t CMVL_Game::OfferJoinClan()
-{
-    const uint32_t target = SelectedTarget();
-    if (target == 0)
-        return 0;
-    TraceSent("CLIENT:: Sent offer to join clan, TARGET=%u\n", target);
-    ByteWriter w;
-    w.U32(OwnId());
-    w.U32(target);
-    w.U32(0);
-    w.Zeros(4);
-    return SendRequest(0xE008, w, DELIVERY_GUARANTEED_LOW);
-}
+int32_t CMVL_Game::OfferJoinParty() { return OfferToTarget(0xE000, "party"); }
+int32_t CMVL_Game::OfferJoinBrotherhood() { return OfferToTarget(0xE004, "brotherhood"); }
+int32_t CMVL_Game::OfferJoinClan() { return OfferToTarget(0xE008, "clan"); }
 
 int32_t CMVL_Game::RequestLeaveParty()
 {
@@ -245,47 +198,43 @@ int32_t CMVL_Game::RequestLeaveClan()
 int32_t CMVL_Game::RequestKickBrother(uint32_t id, uint8_t type)
 {
     TraceSent("CLIENT:: Sending kick brother, ID=%u TYPE=%u\n", id, type);
-    ByteWriter w;
-    w.U32(id);
-    w.U8(type);
-    w.Zeros(3);
-    return SendRequest(0xE020, w, DELIVERY_GUARANTEED_LOW);
+    return SendRequest(0xE020, request::WordAndByte(id, type), DELIVERY_GUARANTEED_LOW);
 }
 
 int32_t CMVL_Game::RequestClanInvite(uint8_t type, uint32_t data)
 {
     TraceSent("CLIENT:: Sent clan invite, TYPE=%u DATA=%u\n", type, data);
-    return SendRequest(0xE008, TypeAndData(type, 0, data), DELIVERY_GUARANTEED_LOW);
+    return SendRequest(0xE008, request::TypeRankData(type, 0, data), DELIVERY_GUARANTEED_LOW);
 }
 
 int32_t CMVL_Game::RequestClanBar(uint8_t type, uint32_t data)
 {
     TraceSent("CLIENT:: Sent clan bar, TYPE=%u DATA=%u\n", type, data);
-    return SendRequest(0xE01B, TypeAndData(type, 0, data), DELIVERY_GUARANTEED_LOW);
+    return SendRequest(0xE01B, request::TypeRankData(type, 0, data), DELIVERY_GUARANTEED_LOW);
 }
 
 int32_t CMVL_Game::RequestClanUnban(uint8_t type, uint32_t data)
 {
     TraceSent("CLIENT:: Sent clan unban, TYPE=%u DATA=%u\n", type, data);
-    return SendRequest(0xE013, TypeAndData(type, 0, data), DELIVERY_GUARANTEED_LOW);
+    return SendRequest(0xE013, request::TypeRankData(type, 0, data), DELIVERY_GUARANTEED_LOW);
 }
 
 int32_t CMVL_Game::RequestClanStepDown(uint8_t type, uint32_t data)
 {
     TraceSent("CLIENT:: Sent clan stepdown, TYPE=%u DATA=%u\n", type, data);
-    return SendRequest(0xE019, TypeAndData(type, 0, data), DELIVERY_GUARANTEED_LOW);
+    return SendRequest(0xE019, request::TypeRankData(type, 0, data), DELIVERY_GUARANTEED_LOW);
 }
 
 int32_t CMVL_Game::RequestClanSetRank(uint8_t type, uint8_t rank, uint32_t data)
 {
     TraceSent("CLIENT:: Sent clan set rank, TYPE=%u RANK=%u DATA=%u\n", type, rank, data);
-    return SendRequest(0xE01A, TypeAndData(type, rank, data), DELIVERY_GUARANTEED_LOW);
+    return SendRequest(0xE01A, request::TypeRankData(type, rank, data), DELIVERY_GUARANTEED_LOW);
 }
 
 int32_t CMVL_Game::RequestClanMemberList(uint16_t index, int32_t refresh)
 {
     TraceSent("CLIENT:: Sent request clan memberlist, IDX=%u\n", index);
-    const int32_t result = SendRequest(0xC018, Index(index), DELIVERY_GUARANTEED_LOW);
+    const int32_t result = SendRequest(0xC018, request::Half(index), DELIVERY_GUARANTEED_LOW);
     PrepareListWindow(refresh, kNoListKind, &CMVL_UIPort::ShowClanWindow);
     m_ui->ShowClanWindow(1, 1);
     return result;
@@ -294,7 +243,7 @@ int32_t CMVL_Game::RequestClanMemberList(uint16_t index, int32_t refresh)
 int32_t CMVL_Game::RequestClanBanList(uint16_t index, int32_t refresh)
 {
     TraceSent("CLIENT:: Sent request clan banlist, IDX=%u\n", index);
-    const int32_t result = SendRequest(0xC027, Index(index), DELIVERY_GUARANTEED_LOW);
+    const int32_t result = SendRequest(0xC027, request::Half(index), DELIVERY_GUARANTEED_LOW);
     PrepareListWindow(refresh, kNoListKind, &CMVL_UIPort::ShowClanBanWindow);
     m_ui->ShowClanBanWindow(1, 1);
     return result;
@@ -303,7 +252,7 @@ int32_t CMVL_Game::RequestClanBanList(uint16_t index, int32_t refresh)
 int32_t CMVL_Game::RequestClanOfficerList(uint16_t index, int32_t refresh)
 {
     TraceSent("CLIENT:: Sent request clan officer list, IDX=%u\n", index);
-    const int32_t result = SendRequest(0xC05C, Index(index), DELIVERY_GUARANTEED_LOW);
+    const int32_t result = SendRequest(0xC05C, request::Half(index), DELIVERY_GUARANTEED_LOW);
     PrepareListWindow(refresh, kListClanOfficers, nullptr);
     m_ui->ShowClanOfficerWindow(1, 1);
     return result;
@@ -312,13 +261,13 @@ int32_t CMVL_Game::RequestClanOfficerList(uint16_t index, int32_t refresh)
 int32_t CMVL_Game::RequestClanInfo(uint16_t id)
 {
     TraceSent("CLIENT:: Sending request for clan info, ID=%u\n", id);
-    return SendRequest(0xC061, Index(id), DELIVERY_GUARANTEED_LOW);
+    return SendRequest(0xC061, request::Half(id), DELIVERY_GUARANTEED_LOW);
 }
 
 int32_t CMVL_Game::RequestClanHallList(uint16_t index, int32_t refresh)
 {
     TraceSent("CLIENT:: Sent request clan hall list, IDX=%u\n", index);
-    const int32_t result = SendRequest(0xC06D, Index(index), DELIVERY_GUARANTEED_LOW);
+    const int32_t result = SendRequest(0xC06D, request::Half(index), DELIVERY_GUARANTEED_LOW);
     PrepareListWindow(refresh, kNoListKind, nullptr);
     m_ui->ShowHallListWindow(1, 1);
     return result;
@@ -340,11 +289,7 @@ int32_t CMVL_Game::RequestHallMemberList(uint32_t id, uint16_t index, int32_t re
 int32_t CMVL_Game::RequestUpgradeClan(uint32_t type, uint32_t loc, uint32_t id)
 {
     TraceSent("CLIENT:: Sending request upgrade clan, ID=%u TYPE=%u LOC=%u\n", id, type, loc);
-    ByteWriter w;
-    w.U32(type);
-    w.U32(loc);
-    w.U32(id);
-    return SendRequest(0x7052, w, DELIVERY_GUARANTEED_LOW);
+    return SendRequest(0x7052, request::Words({type, loc, id}), DELIVERY_GUARANTEED_LOW);
 }
 
 int32_t CMVL_Game::RequestClanRating()
@@ -379,7 +324,7 @@ int32_t CMVL_Game::RequestCreateGuild(const char16_t* name, int32_t length)
 int32_t CMVL_Game::RequestGuildList(uint16_t index, int32_t refresh)
 {
     TraceSent("CLIENT:: Sent request guild/ally list, IDX=%u\n", index);
-    const int32_t result = SendRequest(0xC06B, Index(index), DELIVERY_GUARANTEED_LOW);
+    const int32_t result = SendRequest(0xC06B, request::Half(index), DELIVERY_GUARANTEED_LOW);
     PrepareListWindow(refresh, kNoListKind, nullptr);
     m_ui->ShowGuildInfoWindow(1, 1, kListGuilds);
     return result;
@@ -401,7 +346,7 @@ int32_t CMVL_Game::RequestGuildMemberList(uint32_t id, uint16_t index, int32_t r
 int32_t CMVL_Game::RequestGuildOfficerList(uint16_t index, int32_t refresh)
 {
     TraceSent("CLIENT:: Sent request guild officer list, IDX=%u\n", index);
-    const int32_t result = SendRequest(0xC06E, Index(index), DELIVERY_GUARANTEED_LOW);
+    const int32_t result = SendRequest(0xC06E, request::Half(index), DELIVERY_GUARANTEED_LOW);
     PrepareListWindow(refresh, kListGuildOfficers, nullptr);
     m_ui->ShowGuildInfoWindow(1, 1, kListGuildOfficers);
     return result;
@@ -416,25 +361,25 @@ int32_t CMVL_Game::RequestGuildInfo()
 int32_t CMVL_Game::SendGuildInvite(uint8_t type, uint32_t data)
 {
     TraceSent("CLIENT:: Sent guild invite, TYPE=%u DATA=%u\n", type, data);
-    return SendRequest(0xE042, TypeAndData(type, 0, data), DELIVERY_GUARANTEED_LOW);
+    return SendRequest(0xE042, request::TypeRankData(type, 0, data), DELIVERY_GUARANTEED_LOW);
 }
 
 int32_t CMVL_Game::SendGuildStepDown(uint8_t type, uint32_t data)
 {
     TraceSent("CLIENT:: Sent guild stepdown, TYPE=%u DATA=%u\n", type, data);
-    return SendRequest(0xE046, TypeAndData(type, 0, data), DELIVERY_GUARANTEED_LOW);
+    return SendRequest(0xE046, request::TypeRankData(type, 0, data), DELIVERY_GUARANTEED_LOW);
 }
 
 int32_t CMVL_Game::SendGuildSetRank(uint8_t type, uint8_t rank, uint32_t data)
 {
     TraceSent("CLIENT:: Sent guild set rank, TYPE=%u RANK=%u DATA=%u\n", type, rank, data);
-    return SendRequest(0xE047, TypeAndData(type, rank, data), DELIVERY_GUARANTEED_LOW);
+    return SendRequest(0xE047, request::TypeRankData(type, rank, data), DELIVERY_GUARANTEED_LOW);
 }
 
 int32_t CMVL_Game::SendGuildAlly(uint8_t type, uint32_t data)
 {
     TraceSent("CLIENT:: Sent guild ally, TYPE=%u DATA=%u\n", type, data);
-    return SendRequest(0xE028, TypeAndData(type, 0, data), DELIVERY_GUARANTEED_LOW);
+    return SendRequest(0xE028, request::TypeRankData(type, 0, data), DELIVERY_GUARANTEED_LOW);
 }
 
 int32_t CMVL_Game::RequestLeaveGuild()
@@ -477,9 +422,7 @@ int32_t CMVL_Game::RequestMOTDList()
 int32_t CMVL_Game::RequestMOTDVersion()
 {
     TraceSent("CLIENT:: Sending request for MOTD list (new system)\n");
-    ByteWriter w;
-    w.U8(m_motdHeldKey);
-    return SendRequest(0xA031, w, DELIVERY_GUARANTEED);
+    return SendRequest(0xA031, request::Byte(m_motdHeldKey), DELIVERY_GUARANTEED);
 }
 
 int32_t CMVL_Game::RequestMOTDLine(uint8_t index)

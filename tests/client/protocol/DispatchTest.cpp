@@ -1,6 +1,6 @@
 // The received-message dispatcher: groups, unknown ids, the connection status messages, the handler
 // conventions and the console commands of the trace settings.
-#include "RecordingPorts.h"
+#include "OfflineGame.h"
 #include "TextFixture.h"
 
 #include "client/app/MVL_Game.h"
@@ -21,9 +21,8 @@ public:
     std::vector<std::string> lines;
 };
 
-struct Dispatcher {
+struct Dispatcher : OfflineGame {
     Dispatcher() {
-        game->AttachPorts(&ports, &ports);
         log.SetSink(&sink);
         game->AttachLogs(&console, &log);
     }
@@ -31,16 +30,6 @@ struct Dispatcher {
         game->SetReceived(id, payload.data(), static_cast<uint16_t>(payload.size()));
         return game->ProcessGameMessage();
     }
-    std::vector<std::string> Console() {
-        std::vector<std::string> lines;
-        for (size_t i = 0; i < console.OutputCount(); ++i)
-            lines.push_back(console.OutputLine(i));
-        console.Clear();
-        return lines;
-    }
-    std::unique_ptr<CMVL_Game> game = std::make_unique<CMVL_Game>();
-    RecordingPorts ports;
-    CZPH_Console console;
     RecordingSink sink;
     CZPH_LogWriter log;
 };

@@ -1,9 +1,7 @@
 // What the senders do besides sending: the windows they open and close, the records they reset and the
 // trace lines they print. None of it needs a connection, so these run on a game object without one.
-#include "RecordingPorts.h"
+#include "OfflineGame.h"
 
-#include "client/app/MVL_Game.h"
-#include "Engine/core/Console.h"
 #include "platform/core/Clock.h"
 #include "platform/core/DebugOutput.h"
 
@@ -25,23 +23,7 @@ Calls Then(Calls first, const Calls& second)
     return first;
 }
 
-struct Offline {
-    Offline() {
-        game->AttachPorts(&ports, &ports);
-        game->AttachLogs(&console, nullptr);
-        game->m_data.m_own.record.id = 0x10000021;
-    }
-    std::vector<std::string> Console() {
-        std::vector<std::string> lines;
-        for (size_t i = 0; i < console.OutputCount(); ++i)
-            lines.push_back(console.OutputLine(i));
-        console.Clear();
-        return lines;
-    }
-    std::unique_ptr<CMVL_Game> game = std::make_unique<CMVL_Game>();
-    RecordingPorts ports;
-    CZPH_Console console;
-};
+using Offline = OfflineGame;
 
 } // namespace
 
@@ -169,6 +151,13 @@ TEST(SenderEffects, TraceLinesFollowTheSendLogLevel)
          {"CLIENT:: Sending request war war dairy "}},
         {"mail", 1, [](Offline& o) { o.game->SendMail(9, std::u16string(120, u'm').data(), 120); },
          {"CLIENT:: send message with hash 9 Message len 80 "}},
+        {"offer", 1,
+         [](Offline& o) {
+             o.game->m_data.m_stateWords[CMVL_Data::kSelectedTarget] = 5;
+             o.game->OfferJoinBrotherhood();
+         },
+         {"CLIENT:: Sent offer to join brotherhood, TARGET=5 "}},
+        {"offer without a target", 1, [](Offline& o) { o.game->OfferJoinClan(); }, {}},
         {"game master's general data", 1, [](Offline& o) { o.game->SendAdminGenData(0x8A50, 1, 2, 3); },
          {"CLIENT:: Sent ADMIN GEN DATA, ID=00008A50 P1=1 P2=2 P3=3 "}},
         {"level refused above 2", 1,

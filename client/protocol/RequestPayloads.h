@@ -1,0 +1,53 @@
+#pragma once
+#include "platform/core/ByteIO.h"
+
+#include <cstdint>
+#include <initializer_list>
+
+// The payload shapes most requests share, written field by field.
+namespace request {
+
+inline plat::ByteWriter Byte(uint8_t value)
+{
+    plat::ByteWriter w;
+    w.U8(value);
+    return w;
+}
+
+inline plat::ByteWriter Half(uint16_t value)
+{
+    plat::ByteWriter w;
+    w.U16(value);
+    return w;
+}
+
+inline plat::ByteWriter Words(std::initializer_list<uint32_t> values)
+{
+    plat::ByteWriter w;
+    for (uint32_t v : values)
+        w.U32(v);
+    return w;
+}
+
+// A word, then a byte padded to the next word.
+inline plat::ByteWriter WordAndByte(uint32_t word, uint8_t byte)
+{
+    plat::ByteWriter w;
+    w.U32(word);
+    w.U8(byte);
+    w.Zeros(3);
+    return w;
+}
+
+// A type byte, a rank byte, two bytes 0, then the data word: the management requests of clans and guilds.
+inline plat::ByteWriter TypeRankData(uint8_t type, uint8_t rank, uint32_t data)
+{
+    plat::ByteWriter w;
+    w.U8(type);
+    w.U8(rank);
+    w.Zeros(2);
+    w.U32(data);
+    return w;
+}
+
+} // namespace request
