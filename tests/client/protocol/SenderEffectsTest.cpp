@@ -157,6 +157,7 @@ TEST(SenderEffects, TraceLinesFollowTheSendLogLevel)
              o.game->OfferJoinBrotherhood();
          },
          {"CLIENT:: Sent offer to join brotherhood, TARGET=5 "}},
+        {"chat filters of a tab that does not exist", 1, [](Offline& o) { o.game->RequestChatFilters(6); }, {}},
         {"offer without a target", 1, [](Offline& o) { o.game->OfferJoinClan(); }, {}},
         {"game master's general data", 1, [](Offline& o) { o.game->SendAdminGenData(0x8A50, 1, 2, 3); },
          {"CLIENT:: Sent ADMIN GEN DATA, ID=00008A50 P1=1 P2=2 P3=3 "}},

@@ -71,12 +71,17 @@ TEST(SenderRules, JumpsAtMostEverySecondWithTheirFlagsAndDirection)
     GameSession s;
     ASSERT_TRUE(s.EnterZone());
     // A second jump after the gap given.
-    struct GapCase { const char* what; uint32_t gap; size_t sent; };
-    const GapCase gaps[] = {{"999 ms later", 999, 1}, {"1000 ms later", 1000, 2}};
+    struct GapCase { const char* what; uint32_t start; uint32_t gap; size_t sent; };
+    const GapCase gaps[] = {
+        {"999 ms later", 2000000, 999, 1},
+        {"1000 ms later", 2100000, 1000, 2},
+        {"999 ms later, across the wrap", 0xFFFFFE00u, 999, 1},
+        {"1000 ms later, across the wrap", 0xFFFFFD00u, 1000, 2},
+    };
     for (const auto& c : gaps) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(s.Messages([&](CMVL_Game& g) {
-            s.session.Advance(1000);
+            s.session.clock->Set(c.start);
             g.SendJumpUpdate(0);
             s.session.Advance(c.gap);
             g.SendJumpUpdate(0);
@@ -337,5 +342,55 @@ TEST(SenderRules, AnActionCancelsTheExitCountdown)
         }
         EXPECT_EQ(s.ports.calls, calls);
         EXPECT_EQ(s.ports.messageLines, c.cancelled ? std::vector<std::string>{"Leaving cancelled"} : std::vector<std::string>{});
+    }
+}
+
+TEST(SenderRules, TargetsGivenSelectedOrNone)
+{
+    GameSession s;
+    ASSERT_TRUE(s.EnterZone());
+    CMVL_Game& g = *s.game;
+    g.m_data.CreateCharacter(0x40000200)->label = 0x31;
+    g.m_data.CreateCharacter(0x40000201);
+    struct Case {
+        const char* what;
+        uint32_t selected;
+        std::function<void(CMVL_Game&)> call;
+        std::vector<uint16_t> ids;
+        std::string field;
+        uint32_t value;
+    };
+    const Case cases[] = {
+        {"trade without a target", 0, [](CMVL_Game& g) { g.RequestTrade(); }, {}, "", 0},
+        {"target data without either", 0, [](CMVL_Game& g) { g.RequestTargetData(0); }, {}, "", 0},
+        {"target data of the selected", 0x40000200, [](CMVL_Game& g) { g.RequestTargetData(0); }, {0xC00E}, "ID",
+         0x40000200},
+        {"party offer without a target", 0, [](CMVL_Game& g) { g.OfferJoinParty(); }, {}, "", 0},
+        {"brotherhood offer without a target", 0, [](CMVL_Game& g) { g.OfferJoinBrotherhood(); }, {}, "", 0},
+        {"clan offer without a target", 0, [](CMVL_Game& g) { g.OfferJoinClan(); }, {}, "", 0},
+        {"duel without a target", 0, [](CMVL_Game& g) { g.SendDuelChallenge(1); }, {}, "", 0},
+        {"talk without a target", 0, [](CMVL_Game& g) { g.RequestTalk(); }, {}, "", 0},
+        {"talk to a target without a label", 0x40000201, [](CMVL_Game& g) { g.RequestTalk(); }, {}, "", 0},
+        {"talk to a target without a record", 0x40000202, [](CMVL_Game& g) { g.RequestTalk(); }, {}, "", 0},
+        {"talk to a labelled target", 0x40000200, [](CMVL_Game& g) { g.RequestTalk(); }, {0xB002}, "LABEL", 0x31},
+        {"resuscitate the selected", 0x40000200, [](CMVL_Game& g) { g.RequestSkillResuscitate(0); }, {0x9004},
+         "TARGET_ID", 0x40000200},
+        {"taunt the one given", 0x40000200, [](CMVL_Game& g) { g.RequestSkillTaunt(0x40000203); }, {0x9018},
+         "TARGET_ID", 0x40000203},
+        {"chain power on the selected", 0x40000200, [](CMVL_Game& g) { g.RequestActivateChainPower(0, 1); },
+         {0x502B}, "TARGET", 0x40000200},
+        {"chain power on oneself", 0, [](CMVL_Game& g) { g.RequestActivateChainPower(0, 1); }, {0x502B}, "TARGET",
+         GameSession::kOwnId},
+        {"attack without a target", 0, [](CMVL_Game& g) { g.RequestAttack(0); }, {0x5000}, "TARGET", 0},
+        {"emote without a target", 0, [](CMVL_Game& g) { g.SendEmote(2); }, {0xC019}, "TARGET", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        g.m_data.m_stateWords[CMVL_Data::kSelectedTarget] = c.selected;
+        const auto sent = s.Messages(c.call);
+        EXPECT_EQ(Ids(sent), c.ids);
+        if (!sent.empty()) {
+            EXPECT_EQ(Decode(sent[0]).Value(c.field), c.value);
+        }
     }
 }
