@@ -7,7 +7,7 @@ namespace {
 
 ByteWriter Position(const MVL_Vec3& p)
 {
-    ByteWriter w;
+    ByteWriter w = request::Writer();
     w.F32(p.x);
     w.F32(p.y);
     w.F32(p.z);
@@ -16,7 +16,7 @@ ByteWriter Position(const MVL_Vec3& p)
 
 ByteWriter SetPoints(uint32_t id, uint32_t callerValue, int32_t value, uint8_t percent, uint8_t absolute)
 {
-    ByteWriter w;
+    ByteWriter w = request::Writer();
     w.U32(id);
     w.U32(callerValue);
     w.I32(value);
@@ -31,19 +31,19 @@ ByteWriter SetPoints(uint32_t id, uint32_t callerValue, int32_t value, uint8_t p
 int32_t CMVL_Game::SendAdminPurge()
 {
     TraceSent("CLIENT:: Sent ADMIN PURGE\n");
-    return SendRequest(0x8A00, ByteWriter(), DELIVERY_GUARANTEED_LOW);
+    return SendRequest(0x8A00, request::Writer(), DELIVERY_GUARANTEED_LOW);
 }
 
 int32_t CMVL_Game::SendAdminKill()
 {
     TraceSent("CLIENT:: Sent ADMIN KILL\n");
-    return SendRequest(0x8A01, ByteWriter(), DELIVERY_GUARANTEED_LOW);
+    return SendRequest(0x8A01, request::Writer(), DELIVERY_GUARANTEED_LOW);
 }
 
 int32_t CMVL_Game::SendAdminItem(uint32_t id, uint32_t quantity, uint32_t value, uint8_t loc, uint8_t flag)
 {
     TraceSent("CLIENT:: Sent ADMIN ITEM, ID=%u QTTY=%u LOC=%u FLAG=%u\n", id, quantity, loc, flag);
-    ByteWriter w;
+    ByteWriter w = request::Writer();
     w.U32(id);
     w.U32(quantity);
     w.U32(value);
@@ -56,7 +56,7 @@ int32_t CMVL_Game::SendAdminItem(uint32_t id, uint32_t quantity, uint32_t value,
 int32_t CMVL_Game::SendAdminXp(int32_t value, uint32_t callerValue, uint8_t type)
 {
     TraceSent("CLIENT:: Sent ADMIN XP, VAL=%d (%u), TYPE=%u\n", value, callerValue, type);
-    ByteWriter w;
+    ByteWriter w = request::Writer();
     w.I32(value);
     w.U32(callerValue);
     w.U8(type);
@@ -67,7 +67,7 @@ int32_t CMVL_Game::SendAdminXp(int32_t value, uint32_t callerValue, uint8_t type
 int32_t CMVL_Game::SendAdminClan(uint8_t clan, uint8_t rank)
 {
     TraceSent("CLIENT:: Sent ADMIN CLAN, ID=%u RANK=%u\n", clan, rank);
-    ByteWriter w;
+    ByteWriter w = request::Writer();
     w.Zeros(5);
     w.U8(clan);
     w.U8(rank);
@@ -79,7 +79,7 @@ int32_t CMVL_Game::SendAdminSpawn(uint32_t id, const MVL_Vec3& position, uint16_
 {
     TraceSent("CLIENT:: Sent ADMIN SPAWN, ID=%u POS=(%5.2f, %5.2f, %5.2f) COUNT=%u TAG=%u\n", id, position.x,
               position.y, position.z, count, tag);
-    ByteWriter w;
+    ByteWriter w = request::Writer();
     w.U32(id);
     w.Bytes(Position(position).Data().data(), 12);
     w.U16(value);
@@ -91,7 +91,7 @@ int32_t CMVL_Game::SendAdminSpawn(uint32_t id, const MVL_Vec3& position, uint16_
 int32_t CMVL_Game::SendAdminNPCCommand(uint8_t type, uint32_t param1, uint32_t param2)
 {
     TraceSent("CLIENT:: Sent ADMIN NPC COMMAND, TYPE=%u PARAM1=%u PARAM2=%u\n", type, param1, param2);
-    ByteWriter w;
+    ByteWriter w = request::Writer();
     w.U8(type);
     w.Zeros(3);
     w.U32(param1);
@@ -114,7 +114,7 @@ int32_t CMVL_Game::SendAdminGoto(uint32_t id, uint8_t type)
 int32_t CMVL_Game::SendAdminKick(uint32_t id, uint16_t time, uint8_t type)
 {
     TraceSent("CLIENT:: Sent ADMIN KICK, ID=%u TYPE=%u TIME=%u\n", id, type, time);
-    ByteWriter w;
+    ByteWriter w = request::Writer();
     w.U32(id);
     w.U16(time);
     w.U8(type);
@@ -137,7 +137,7 @@ int32_t CMVL_Game::SendAdminVisible(uint8_t flag)
 int32_t CMVL_Game::SendAdminGotoNominate(uint32_t id, uint8_t type, uint8_t nominate)
 {
     TraceSent("CLIENT:: Sent ADMIN GOTO, ID=%u TYPE=%u NOMINATE=%u\n", id, type, nominate);
-    ByteWriter w;
+    ByteWriter w = request::Writer();
     w.U32(id);
     w.U8(type);
     w.U8(nominate);
@@ -164,7 +164,7 @@ int32_t CMVL_Game::SendAdminObjStat(uint32_t id, uint8_t stat)
 int32_t CMVL_Game::SendAdminGMStat(uint32_t id, uint8_t type, uint8_t stat)
 {
     TraceSent("CLIENT:: Sent ADMIN GMSTAT, ID=%u TYPE=%u STAT=%u\n", id, type, stat);
-    ByteWriter w;
+    ByteWriter w = request::Writer();
     w.U32(id);
     w.U8(type);
     w.U8(stat);
@@ -187,7 +187,7 @@ int32_t CMVL_Game::SendAdminCombatFlag(uint8_t flag)
 int32_t CMVL_Game::SendAdminGetFlags()
 {
     TraceSent("CLIENT:: Sent ADMIN GET FLAGS\n");
-    return SendRequest(0x8A14, ByteWriter(), DELIVERY_GUARANTEED_LOW);
+    return SendRequest(0x8A14, request::Writer(), DELIVERY_GUARANTEED_LOW);
 }
 
 int32_t CMVL_Game::SendAdminGetSpawnPoints(const MVL_Vec3& position)
@@ -206,13 +206,13 @@ int32_t CMVL_Game::SendAdminSpawnDetail(uint32_t id)
 int32_t CMVL_Game::SendAdminServerSpawnInfo()
 {
     TraceSent("CLIENT:: Sent ADMIN SERVER SPAWN INFO\n");
-    return SendRequest(0x8A19, ByteWriter(), DELIVERY_GUARANTEED_LOW);
+    return SendRequest(0x8A19, request::Writer(), DELIVERY_GUARANTEED_LOW);
 }
 
 int32_t CMVL_Game::SendAdminClone(uint32_t id, const MVL_Vec3& position)
 {
     TraceSent("CLIENT:: Sent ADMIN CLONE, ID=%u POS=(%5.2f, %5.2f, %5.2f)\n", id, position.x, position.y, position.z);
-    ByteWriter w;
+    ByteWriter w = request::Writer();
     w.U32(id);
     w.Bytes(Position(position).Data().data(), 12);
     return SendRequest(0x8A1A, w, DELIVERY_GUARANTEED_LOW);
@@ -221,7 +221,7 @@ int32_t CMVL_Game::SendAdminClone(uint32_t id, const MVL_Vec3& position)
 int32_t CMVL_Game::SendAdminRemove()
 {
     TraceSent("CLIENT:: Sent ADMIN REMOVE\n");
-    return SendRequest(0x8A1C, ByteWriter(), DELIVERY_GUARANTEED_LOW);
+    return SendRequest(0x8A1C, request::Writer(), DELIVERY_GUARANTEED_LOW);
 }
 
 int32_t CMVL_Game::SendAdminSetHp(uint32_t id, uint32_t callerValue, int32_t value, uint8_t percent, uint8_t absolute)
@@ -239,7 +239,7 @@ int32_t CMVL_Game::SendAdminSetCp(uint32_t id, uint32_t callerValue, int32_t val
 int32_t CMVL_Game::SendAdminCheckInv(uint32_t id, uint8_t min, uint8_t max)
 {
     TraceSent("CLIENT:: Sent ADMIN CHECK INV, ID=%u MIN=%u MAX=%u\n", id, min, max);
-    ByteWriter w;
+    ByteWriter w = request::Writer();
     w.U32(id);
     w.U8(min);
     w.U8(max);
@@ -249,7 +249,7 @@ int32_t CMVL_Game::SendAdminCheckInv(uint32_t id, uint8_t min, uint8_t max)
 
 int32_t CMVL_Game::SendAdminDelInv(uint32_t id, uint8_t type, uint32_t data)
 {
-    ByteWriter w;
+    ByteWriter w = request::Writer();
     w.U32(id);
     if (type == 0) {
         w.U32(data);
@@ -277,7 +277,7 @@ int32_t CMVL_Game::SendAdminRes(uint32_t id, uint8_t type)
 int32_t CMVL_Game::SendAdminScene(uint32_t id, uint16_t scene)
 {
     TraceSent("CLIENT:: Sent ADMIN SCENE, ID=%u SCENE=%u\n", id, scene);
-    ByteWriter w;
+    ByteWriter w = request::Writer();
     w.U32(id);
     w.U16(scene);
     w.Zeros(2);
@@ -287,7 +287,7 @@ int32_t CMVL_Game::SendAdminScene(uint32_t id, uint16_t scene)
 int32_t CMVL_Game::SendAdminTap(uint8_t type, uint8_t id)
 {
     TraceSent("CLIENT:: Sent ADMIN TAP, TYPE=%u ID=%u\n", type, id);
-    ByteWriter w;
+    ByteWriter w = request::Writer();
     w.U8(type);
     w.U8(id);
     return SendRequest(0x8A29, w, DELIVERY_GUARANTEED_LOW);
@@ -296,7 +296,7 @@ int32_t CMVL_Game::SendAdminTap(uint8_t type, uint8_t id)
 int32_t CMVL_Game::SendAdminMute(uint32_t id, uint32_t radius, uint32_t callerValue, uint8_t flag)
 {
     TraceSent("CLIENT:: Sent ADMIN MUTE, ID=%u RADIUS=%u FLAG=%u\n", id, radius, flag);
-    ByteWriter w;
+    ByteWriter w = request::Writer();
     w.U32(id);
     w.U32(radius);
     w.U32(callerValue);
@@ -320,7 +320,7 @@ int32_t CMVL_Game::SendAdminFindNPC(uint32_t id, uint32_t type)
 int32_t CMVL_Game::SendAdminSceneParty(uint32_t id, uint16_t scene, uint8_t type, uint8_t team)
 {
     TraceSent("CLIENT:: Sent ADMIN SCENEPARTY, ID=%u SCENE=%u TYPE=%u TEAM=%u\n", id, scene, type, team);
-    ByteWriter w;
+    ByteWriter w = request::Writer();
     w.U32(id);
     w.U16(scene);
     w.U8(type);
@@ -343,7 +343,7 @@ int32_t CMVL_Game::SendAdminGenData(uint16_t id, uint32_t p1, uint32_t p2, uint3
 int32_t CMVL_Game::SendAdminClanList(uint16_t id, uint16_t index)
 {
     TraceSent("CLIENT:: Sent ADMIN CLAN LIST, ID=%u IDX=%u\n", id, index);
-    ByteWriter w;
+    ByteWriter w = request::Writer();
     w.U16(id);
     w.U16(index);
     const int32_t result = SendRequest(0xC059, w, DELIVERY_GUARANTEED_LOW);

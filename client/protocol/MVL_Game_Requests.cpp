@@ -109,7 +109,7 @@ int32_t CMVL_Game::RequestTalk()
     if (!record || record->label == 0)
         return 0;
     TraceSent("CLIENT:: Sent request to talk, TARGET=%u LABEL=%u\n", target, record->label);
-    ByteWriter w;
+    ByteWriter w = request::Writer();
     w.U32(record->label);
     w.U32(OwnId());
     w.U32(target);
@@ -124,7 +124,7 @@ int32_t CMVL_Game::SendDialogResponse(uint32_t response)
         const uint32_t entity = SelectedTarget();
         const uint32_t label = m_data.m_own.dialogueLabel;
         TraceSent("CLIENT:: Sent response message, RESPONSE=%u ENTITY=%u LABEL=%u\n", response, entity, label);
-        ByteWriter w;
+        ByteWriter w = request::Writer();
         w.U32(label);
         w.U32(OwnId());
         w.U32(entity);
@@ -140,7 +140,7 @@ int32_t CMVL_Game::SendDialogResponse(uint32_t response)
         return 0;
     }
     const uint32_t partner = m_offerPartner;
-    ByteWriter w;
+    ByteWriter w = request::Writer();
     uint16_t id = 0;
     if (response == 0xF001 || response == 0xF002) {
         const bool accept = response == 0xF001;
@@ -165,7 +165,7 @@ int32_t CMVL_Game::RequestAttack(uint8_t attack)
 {
     const uint32_t target = SelectedTarget();
     TraceSent("CLIENT:: Sent request to attack target, ID=%u\n", target);
-    ByteWriter w;
+    ByteWriter w = request::Writer();
     w.U8(attack);
     w.Zeros(3);
     w.U32(OwnId());
@@ -182,7 +182,7 @@ int32_t CMVL_Game::SendAttackMode(uint8_t mode)
 int32_t CMVL_Game::RequestStanceChange(uint16_t stance, uint32_t weapon, uint8_t loc)
 {
     TraceSent("CLIENT:: Sent request to change stance, STANCE=%u WEAPON=%u LOC=%u\n", stance, weapon, loc);
-    ByteWriter w;
+    ByteWriter w = request::Writer();
     w.U32(m_data.GetServerTime());
     w.U32(OwnId());
     w.U32(weapon);
@@ -196,7 +196,7 @@ int32_t CMVL_Game::RequestStanceChange(uint16_t stance, uint32_t weapon, uint8_t
 int32_t CMVL_Game::RequestWeaponChange(uint32_t weapon, uint8_t loc)
 {
     TraceSent("CLIENT:: Sent request to change weapon, WEAPON=%u LOC=%u\n", weapon, loc);
-    ByteWriter w;
+    ByteWriter w = request::Writer();
     w.U32(m_data.GetServerTime());
     w.U32(OwnId());
     w.U32(weapon);
@@ -210,7 +210,7 @@ int32_t CMVL_Game::RequestActivatePower(uint32_t power, uint32_t target, const M
 {
     TraceSent("CLIENT:: Sent request to activate power, POWER=%u TARGET=%u OR POS=(%5.2f, %5.2f, %5.2f)\n", power,
               target, position.x, position.y, position.z);
-    ByteWriter w;
+    ByteWriter w = request::Writer();
     w.U32(plat::GetTickCount());
     w.U32(power);
     w.U32(target);
@@ -230,13 +230,13 @@ int32_t CMVL_Game::RequestActivatePower(uint32_t power, uint32_t target, const M
 int32_t CMVL_Game::RequestNextStance()
 {
     TraceSent("CLIENT:: Sent request for next stance\n");
-    return SendRequest(0x5006, ByteWriter(), DELIVERY_GUARANTEED);
+    return SendRequest(0x5006, request::Writer(), DELIVERY_GUARANTEED);
 }
 
 int32_t CMVL_Game::RequestStopAttack()
 {
     TraceSent("CLIENT:: Sending stop attack\n");
-    return SendRequest(0x5009, ByteWriter(), DELIVERY_GUARANTEED);
+    return SendRequest(0x5009, request::Writer(), DELIVERY_GUARANTEED);
 }
 
 int32_t CMVL_Game::SendDuelChallenge(uint8_t challenge)
@@ -247,7 +247,7 @@ int32_t CMVL_Game::SendDuelChallenge(uint8_t challenge)
         return 0;
     }
     TraceSent("CLIENT:: Sent duel challenge, TARGET=%u\n", target);
-    ByteWriter w;
+    ByteWriter w = request::Writer();
     w.U32(OwnId());
     w.U32(target);
     w.U32(challenge);
@@ -263,7 +263,7 @@ int32_t CMVL_Game::SendTeamChallenge(uint32_t type)
         return 0;
     }
     TraceSent("CLIENT:: Sent team challenge, TARGET=%u TYPE=%u\n", target, type);
-    ByteWriter w;
+    ByteWriter w = request::Writer();
     w.U32(OwnId());
     w.U32(target);
     w.U32(type);
@@ -274,7 +274,7 @@ int32_t CMVL_Game::SendTeamChallenge(uint32_t type)
 int32_t CMVL_Game::RequestAssist()
 {
     TraceSent("CLIENT:: Sent request to assist\n");
-    return SendRequest(0x5028, ByteWriter(), DELIVERY_GUARANTEED);
+    return SendRequest(0x5028, request::Writer(), DELIVERY_GUARANTEED);
 }
 
 int32_t CMVL_Game::RequestActivateChainPower(uint32_t target, uint32_t id)
@@ -294,7 +294,7 @@ int32_t CMVL_Game::RequestChainPowerSlot(uint32_t slot, uint32_t power)
 int32_t CMVL_Game::RequestChainPowers()
 {
     TraceSent("CLIENT:: Sending request for chain powers");
-    return SendRequest(0xC05D, ByteWriter(), DELIVERY_GUARANTEED);
+    return SendRequest(0xC05D, request::Writer(), DELIVERY_GUARANTEED);
 }
 
 int32_t CMVL_Game::RequestMyPCData()
@@ -307,7 +307,7 @@ int32_t CMVL_Game::RequestMyPCData()
 int32_t CMVL_Game::RequestCharAttributes()
 {
     TraceSent("CLIENT:: Sent request for my char attributes\n");
-    return SendRequest(0xC009, ByteWriter(), DELIVERY_GUARANTEED_LOW);
+    return SendRequest(0xC009, request::Writer(), DELIVERY_GUARANTEED_LOW);
 }
 
 int32_t CMVL_Game::SendJumpUpdate(uint8_t flags)
@@ -323,7 +323,7 @@ int32_t CMVL_Game::SendJumpUpdate(uint8_t flags)
     const uint8_t jumpFlags = JumpFlags(flags);
     m_lastJumpTick = now;
     m_lastJump = JumpRecord{position, heading};
-    ByteWriter w;
+    ByteWriter w = request::Writer();
     w.U32(OwnId());
     w.U32(m_data.GetServerTime());
     w.F32(position.x);
@@ -377,13 +377,13 @@ int32_t CMVL_Game::SendMoveMode(uint8_t mode)
 int32_t CMVL_Game::RequestLeaveScene()
 {
     TraceSent("CLIENT:: Sent request leave scene\n");
-    return SendRequest(0x4023, ByteWriter(), DELIVERY_GUARANTEED_LOW);
+    return SendRequest(0x4023, request::Writer(), DELIVERY_GUARANTEED_LOW);
 }
 
 int32_t CMVL_Game::RequestRespawn()
 {
     TraceSent("CLIENT:: Sent request to respawn\n");
-    return SendRequest(0x2017, ByteWriter(), DELIVERY_GUARANTEED_LOW);
+    return SendRequest(0x2017, request::Writer(), DELIVERY_GUARANTEED_LOW);
 }
 
 int32_t CMVL_Game::RequestRaiseAttribute(int32_t attribute)
@@ -394,7 +394,7 @@ int32_t CMVL_Game::RequestRaiseAttribute(int32_t attribute)
         return 0;
     }
     TraceSent("CLIENT:: Sent request to +1 an attribute\n");
-    return SendRequest(kIds[attribute - 1], ByteWriter(), DELIVERY_GUARANTEED_LOW);
+    return SendRequest(kIds[attribute - 1], request::Writer(), DELIVERY_GUARANTEED_LOW);
 }
 
 int32_t CMVL_Game::SendTemplateFlag(uint8_t flag)
@@ -412,7 +412,7 @@ int32_t CMVL_Game::RequestStash(int32_t group)
 int32_t CMVL_Game::SendInventoryOpen(uint8_t flag, int32_t group, uint8_t getAll)
 {
     TraceSent("CLIENT:: Sent open/close inventory, FLAG=%u GROUP=%d GETALL=%u\n", flag, group, getAll);
-    ByteWriter w;
+    ByteWriter w = request::Writer();
     w.U8(flag);
     w.U8(static_cast<uint8_t>(group + 1));
     w.U8(getAll);
@@ -422,19 +422,19 @@ int32_t CMVL_Game::SendInventoryOpen(uint8_t flag, int32_t group, uint8_t getAll
 int32_t CMVL_Game::RequestSidePockets()
 {
     TraceSent("CLIENT:: Sent request for side pockets\n");
-    return SendRequest(0x6012, ByteWriter(), DELIVERY_GUARANTEED_LOW);
+    return SendRequest(0x6012, request::Writer(), DELIVERY_GUARANTEED_LOW);
 }
 
 int32_t CMVL_Game::RequestExitTutorial()
 {
     TraceSent("CLIENT:: Sent request to exit tutorial\n");
-    return SendRequest(0x6024, ByteWriter(), DELIVERY_GUARANTEED_LOW);
+    return SendRequest(0x6024, request::Writer(), DELIVERY_GUARANTEED_LOW);
 }
 
 int32_t CMVL_Game::RequestActivateItem(uint32_t item, uint32_t target, uint8_t loc)
 {
     TraceSent("CLIENT:: Sent request to activate item, ITEM=%u LOC=%u TARGET=%u\n", item, loc, target);
-    ByteWriter w;
+    ByteWriter w = request::Writer();
     w.U32(item);
     w.U32(target);
     w.U8(loc);
@@ -463,7 +463,7 @@ int32_t CMVL_Game::RequestEvaluate(uint32_t id)
     if (id == 0) {
         if (m_evaluationPick.item != 0 && !m_evaluating) {
             TraceSent("CLIENT:: Sent evaluate item, ID=%u LOC=%u\n", m_evaluationPick.item, m_evaluationPick.loc);
-            ByteWriter w;
+            ByteWriter w = request::Writer();
             w.U32(m_evaluationPick.item);
             w.U8(m_evaluationPick.loc);
             w.Zeros(3);
@@ -481,7 +481,7 @@ int32_t CMVL_Game::RequestEvaluate(uint32_t id)
 int32_t CMVL_Game::RequestCloseLoot()
 {
     TraceSent("CLIENT:: Sent close loot\n");
-    return SendRequest(0x703A, ByteWriter(), DELIVERY_GUARANTEED_LOW);
+    return SendRequest(0x703A, request::Writer(), DELIVERY_GUARANTEED_LOW);
 }
 
 int32_t CMVL_Game::RequestAuctionSell(uint32_t set, uint32_t gold)
@@ -518,7 +518,7 @@ int32_t CMVL_Game::RequestAuctionList(uint32_t set)
 int32_t CMVL_Game::RequestClickSlot(uint8_t loc, uint8_t flags)
 {
     TraceSent("CLIENT:: Sent request to click slot, LOC=%u FLAGS=%u", loc, flags);
-    ByteWriter w;
+    ByteWriter w = request::Writer();
     w.U8(loc);
     w.U8(flags);
     return SendRequest(0x7048, w, DELIVERY_GUARANTEED_LOW);
@@ -527,18 +527,18 @@ int32_t CMVL_Game::RequestClickSlot(uint8_t loc, uint8_t flags)
 int32_t CMVL_Game::RequestQuitTask()
 {
     TraceSent("CLIENT:: Sent request to quit task\n");
-    return SendRequest(0x801E, ByteWriter(), DELIVERY_GUARANTEED_LOW);
+    return SendRequest(0x801E, request::Writer(), DELIVERY_GUARANTEED_LOW);
 }
 
 int32_t CMVL_Game::RequestAction(uint8_t action)
 {
     TraceSent("CLIENT:: Sent request to do action, ID=%u\n", action);
-    ByteWriter w;
+    ByteWriter w = request::Writer();
     w.U8(action);
     const int32_t result = SendRequest(0x801F, w, DELIVERY_GUARANTEED_LOW);
     if (action != 1 && m_world->IsExitCountdownRunning()) {
         m_world->CancelExitCountdown();
-        SendRequest(kCancelLeave, ByteWriter(), DELIVERY_GUARANTEED);
+        SendRequest(kCancelLeave, request::Writer(), DELIVERY_GUARANTEED);
         AddSystemText(612);
     }
     return result;
@@ -547,7 +547,7 @@ int32_t CMVL_Game::RequestAction(uint8_t action)
 int32_t CMVL_Game::RequestBindSceneInfo()
 {
     TraceSent("CLIENT:: Sent request bind scene info\n");
-    return SendRequest(0x8055, ByteWriter(), DELIVERY_GUARANTEED_LOW);
+    return SendRequest(0x8055, request::Writer(), DELIVERY_GUARANTEED_LOW);
 }
 
 int32_t CMVL_Game::RequestSkillByNumber(uint32_t number, uint32_t target)
@@ -571,13 +571,13 @@ int32_t CMVL_Game::RequestSkillByNumber(uint32_t number, uint32_t target)
 int32_t CMVL_Game::RequestSkillDetectHidden()
 {
     TraceSent("CLIENT:: Sent request skill detect hidden\n");
-    return SendRequest(0x9001, ByteWriter(), DELIVERY_GUARANTEED_LOW);
+    return SendRequest(0x9001, request::Writer(), DELIVERY_GUARANTEED_LOW);
 }
 
 int32_t CMVL_Game::RequestSkillStealth()
 {
     TraceSent("CLIENT:: Sent request skill stealth\n");
-    return SendRequest(0x9002, ByteWriter(), DELIVERY_GUARANTEED_LOW);
+    return SendRequest(0x9002, request::Writer(), DELIVERY_GUARANTEED_LOW);
 }
 
 int32_t CMVL_Game::RequestSkillResuscitate(uint32_t target)
@@ -599,37 +599,37 @@ int32_t CMVL_Game::RequestSkillStealing(uint32_t target)
 int32_t CMVL_Game::RequestSkillCraftMedicine()
 {
     TraceSent("CLIENT:: Sent request skill craft medicine\n");
-    return SendRequest(0x9006, ByteWriter(), DELIVERY_GUARANTEED_LOW);
+    return SendRequest(0x9006, request::Writer(), DELIVERY_GUARANTEED_LOW);
 }
 
 int32_t CMVL_Game::RequestSkillCraftWeapon()
 {
     TraceSent("CLIENT:: Sent request skill craft weapon\n");
-    return SendRequest(0x9007, ByteWriter(), DELIVERY_GUARANTEED_LOW);
+    return SendRequest(0x9007, request::Writer(), DELIVERY_GUARANTEED_LOW);
 }
 
 int32_t CMVL_Game::RequestSkillIdentify()
 {
     TraceSent("CLIENT:: Sent request skill identify\n");
-    return SendRequest(0x9008, ByteWriter(), DELIVERY_GUARANTEED_LOW);
+    return SendRequest(0x9008, request::Writer(), DELIVERY_GUARANTEED_LOW);
 }
 
 int32_t CMVL_Game::RequestSkillSprint()
 {
     TraceSent("CLIENT:: Sent request skill sprint\n");
-    return SendRequest(0x9009, ByteWriter(), DELIVERY_GUARANTEED_LOW);
+    return SendRequest(0x9009, request::Writer(), DELIVERY_GUARANTEED_LOW);
 }
 
 int32_t CMVL_Game::RequestSkillCraftWearable()
 {
     TraceSent("CLIENT:: Sent request skill craft wearable\n");
-    return SendRequest(0x9010, ByteWriter(), DELIVERY_GUARANTEED_LOW);
+    return SendRequest(0x9010, request::Writer(), DELIVERY_GUARANTEED_LOW);
 }
 
 int32_t CMVL_Game::RequestSkillCraftJewelry()
 {
     TraceSent("CLIENT:: Sent request skill craft jewelry\n");
-    return SendRequest(0x9011, ByteWriter(), DELIVERY_GUARANTEED_LOW);
+    return SendRequest(0x9011, request::Writer(), DELIVERY_GUARANTEED_LOW);
 }
 
 int32_t CMVL_Game::RequestRepair(uint8_t slot)
@@ -655,13 +655,13 @@ int32_t CMVL_Game::RequestSkillGuard(uint32_t character)
 int32_t CMVL_Game::RequestCancelGuard()
 {
     TraceSent("CLIENT:: Sent request cancel guard skill\n");
-    return SendRequest(0x9020, ByteWriter(), DELIVERY_GUARANTEED_LOW);
+    return SendRequest(0x9020, request::Writer(), DELIVERY_GUARANTEED_LOW);
 }
 
 int32_t CMVL_Game::RequestQuestJournal()
 {
     TraceSent("CLIENT:: Sent request for quest journal\n");
-    return SendRequest(0xC00F, ByteWriter(), DELIVERY_GUARANTEED_LOW);
+    return SendRequest(0xC00F, request::Writer(), DELIVERY_GUARANTEED_LOW);
 }
 
 int32_t CMVL_Game::SendEmote(uint16_t emote)
@@ -672,7 +672,7 @@ int32_t CMVL_Game::SendEmote(uint16_t emote)
     }
     const uint32_t target = SelectedTarget();
     TraceSent("CLIENT:: Sent generic emote, CHAR_ID=%u TARGET=%u\n", OwnId(), target);
-    ByteWriter w;
+    ByteWriter w = request::Writer();
     w.U32(target);
     w.U16(static_cast<uint16_t>(emote + 25));
     w.Zeros(2);
@@ -682,7 +682,7 @@ int32_t CMVL_Game::SendEmote(uint16_t emote)
 int32_t CMVL_Game::RequestStoryQuestInfo(uint16_t id)
 {
     TraceSent("CLIENT:: Sent request for story quest info, ID=%u\n", id);
-    ByteWriter w;
+    ByteWriter w = request::Writer();
     w.U16(id);
     const int32_t result = SendRequest(0xC01C, w, DELIVERY_GUARANTEED_LOW);
     m_ui->ShowInfoWindow(0, 1, 0);
@@ -710,7 +710,7 @@ int32_t CMVL_Game::SendChat(const char16_t* text, int32_t length, uint32_t type,
             narrow[i] = static_cast<char>(text[i] & 0xFF);
         TraceSent("CLIENT:: Message:: %s\n", narrow);
     }
-    ByteWriter w;
+    ByteWriter w = request::Writer();
     for (uint32_t i = 0; i < kMaxChatChars; ++i)
         w.U16(i < count ? static_cast<uint16_t>(text[i]) : 0);
     w.U32(type);
@@ -723,7 +723,7 @@ int32_t CMVL_Game::SendChat(const char16_t* text, int32_t length, uint32_t type,
 int32_t CMVL_Game::RequestSturc()
 {
     TraceSent("CLIENT:: Sent request sturc\n");
-    return SendRequest(0xC024, ByteWriter(), DELIVERY_GUARANTEED_LOW);
+    return SendRequest(0xC024, request::Writer(), DELIVERY_GUARANTEED_LOW);
 }
 
 int32_t CMVL_Game::RequestChatFilters(uint32_t tab)

@@ -137,7 +137,7 @@ int32_t CMVL_Game::RequestWhois(uint32_t target)
 int32_t CMVL_Game::RequestPartyList()
 {
     TraceSent("CLIENT:: Sent request for party list\n");
-    return SendRequest(0xC011, ByteWriter(), DELIVERY_GUARANTEED_LOW);
+    return SendRequest(0xC011, request::Writer(), DELIVERY_GUARANTEED_LOW);
 }
 
 int32_t CMVL_Game::RequestPartyMemberUpdates()
@@ -148,7 +148,7 @@ int32_t CMVL_Game::RequestPartyMemberUpdates()
     // The request holds ten ids; a larger count from the server is cut there rather than read past them.
     const uint8_t count = static_cast<uint8_t>(std::min<uint32_t>(party.memberCount, kPartyMembers));
     TraceSent("CLIENT:: Sent request for party member updates\n");
-    ByteWriter w;
+    ByteWriter w = request::Writer();
     for (uint32_t i = 0; i < kPartyMembers; ++i)
         w.U32(i < count ? party.members[i].id : 0);
     w.U8(count);
@@ -162,7 +162,7 @@ int32_t CMVL_Game::OfferToTarget(uint16_t id, const char* group)
     if (target == 0)
         return 0;
     TraceSent("CLIENT:: Sent offer to join %s, TARGET=%u\n", group, target);
-    ByteWriter w;
+    ByteWriter w = request::Writer();
     w.U32(OwnId());
     w.U32(target);
     w.U32(0);
@@ -176,21 +176,21 @@ int32_t CMVL_Game::OfferJoinClan() { return OfferToTarget(0xE008, "clan"); }
 
 int32_t CMVL_Game::RequestLeaveParty()
 {
-    const int32_t result = SendRequest(0xE003, ByteWriter(), DELIVERY_GUARANTEED_LOW);
+    const int32_t result = SendRequest(0xE003, request::Writer(), DELIVERY_GUARANTEED_LOW);
     TraceSent("CLIENT:: Sent request to leave party\n");
     return result;
 }
 
 int32_t CMVL_Game::RequestLeaveBrotherhood()
 {
-    const int32_t result = SendRequest(0xE007, ByteWriter(), DELIVERY_GUARANTEED_LOW);
+    const int32_t result = SendRequest(0xE007, request::Writer(), DELIVERY_GUARANTEED_LOW);
     TraceSent("CLIENT:: Sent request to leave brotherhood\n");
     return result;
 }
 
 int32_t CMVL_Game::RequestLeaveClan()
 {
-    const int32_t result = SendRequest(0xE00B, ByteWriter(), DELIVERY_GUARANTEED_LOW);
+    const int32_t result = SendRequest(0xE00B, request::Writer(), DELIVERY_GUARANTEED_LOW);
     TraceSent("CLIENT:: Sent request to leave clan\n");
     return result;
 }
@@ -276,7 +276,7 @@ int32_t CMVL_Game::RequestClanHallList(uint16_t index, int32_t refresh)
 int32_t CMVL_Game::RequestHallMemberList(uint32_t id, uint16_t index, int32_t refresh)
 {
     TraceSent("CLIENT:: Sent request clan hall member list, ID=%u IDX=%u\n", id, index);
-    ByteWriter w;
+    ByteWriter w = request::Writer();
     w.U32(id);
     w.U16(index);
     w.Zeros(2);
@@ -295,20 +295,20 @@ int32_t CMVL_Game::RequestUpgradeClan(uint32_t type, uint32_t loc, uint32_t id)
 int32_t CMVL_Game::RequestClanRating()
 {
     TraceSent("CLIENT:: Sent request for clan rating\n");
-    return SendRequest(0xE049, ByteWriter(), DELIVERY_GUARANTEED_LOW);
+    return SendRequest(0xE049, request::Writer(), DELIVERY_GUARANTEED_LOW);
 }
 
 int32_t CMVL_Game::RequestWarDiary()
 {
     if (m_data.m_own.record.flags & kOwnFlagWarDiaryTrace)
         ConsoleLine("CLIENT:: Sending request war war dairy\n");
-    return SendRequest(0xC05E, ByteWriter(), DELIVERY_GUARANTEED_LOW);
+    return SendRequest(0xC05E, request::Writer(), DELIVERY_GUARANTEED_LOW);
 }
 
 int32_t CMVL_Game::RequestPKList()
 {
     TraceSent("CLIENT:: Sent request for PK list\n");
-    return SendRequest(0xC070, ByteWriter(), DELIVERY_GUARANTEED_LOW);
+    return SendRequest(0xC070, request::Writer(), DELIVERY_GUARANTEED_LOW);
 }
 
 int32_t CMVL_Game::RequestCreateGuild(const char16_t* name, int32_t length)
@@ -316,7 +316,7 @@ int32_t CMVL_Game::RequestCreateGuild(const char16_t* name, int32_t length)
     // The name field holds 20 characters; a longer length is cut there rather than written past it.
     const uint32_t count = CharsToSend(name, length, kMaxGuildNameChars);
     TraceSent("CLIENT:: Sending request to create guild, LEN=%u\n", count);
-    ByteWriter w;
+    ByteWriter w = request::Writer();
     WriteText(w, name, count, kMaxGuildNameChars);
     return SendRequest(0xE027, w, DELIVERY_GUARANTEED_LOW);
 }
@@ -333,7 +333,7 @@ int32_t CMVL_Game::RequestGuildList(uint16_t index, int32_t refresh)
 int32_t CMVL_Game::RequestGuildMemberList(uint32_t id, uint16_t index, int32_t refresh)
 {
     TraceSent("CLIENT:: Sent request guild member list, ID=%u IDX=%u\n", id, index);
-    ByteWriter w;
+    ByteWriter w = request::Writer();
     w.U32(id);
     w.U16(index);
     w.Zeros(2);
@@ -355,7 +355,7 @@ int32_t CMVL_Game::RequestGuildOfficerList(uint16_t index, int32_t refresh)
 int32_t CMVL_Game::RequestGuildInfo()
 {
     TraceSent("CLIENT:: Sent request for guild info\n");
-    return SendRequest(0xC06F, ByteWriter(), DELIVERY_GUARANTEED_LOW);
+    return SendRequest(0xC06F, request::Writer(), DELIVERY_GUARANTEED_LOW);
 }
 
 int32_t CMVL_Game::SendGuildInvite(uint8_t type, uint32_t data)
@@ -384,7 +384,7 @@ int32_t CMVL_Game::SendGuildAlly(uint8_t type, uint32_t data)
 
 int32_t CMVL_Game::RequestLeaveGuild()
 {
-    const int32_t result = SendRequest(0xE045, ByteWriter(), DELIVERY_GUARANTEED_LOW);
+    const int32_t result = SendRequest(0xE045, request::Writer(), DELIVERY_GUARANTEED_LOW);
     TraceSent("CLIENT:: Sent request to leave guild\n");
     return result;
 }
@@ -392,14 +392,14 @@ int32_t CMVL_Game::RequestLeaveGuild()
 int32_t CMVL_Game::RequestBreakAllegiance()
 {
     TraceSent("CLIENT:: Sent request to break allegience\n");
-    return SendRequest(0xE048, ByteWriter(), DELIVERY_GUARANTEED_LOW);
+    return SendRequest(0xE048, request::Writer(), DELIVERY_GUARANTEED_LOW);
 }
 
 int32_t CMVL_Game::SendMail(uint32_t hash, const char16_t* text, int32_t length)
 {
     const uint32_t count = CharsToSend(text, length, kMaxMailChars);
     TraceSent("CLIENT:: send message with hash %u Message len %d\n", hash, static_cast<int32_t>(count));
-    ByteWriter w;
+    ByteWriter w = request::Writer();
     w.U32(hash);
     WriteText(w, text, count, kMaxMailChars);
     w.U16(static_cast<uint16_t>(count));
@@ -410,13 +410,13 @@ int32_t CMVL_Game::SendMail(uint32_t hash, const char16_t* text, int32_t length)
 int32_t CMVL_Game::RequestMail()
 {
     TraceSent("CLIENT:: Sent request for mail, REM=%u\n", m_data.m_mailWaiting);
-    return SendRequest(0xA018, ByteWriter(), DELIVERY_GUARANTEED_LOW);
+    return SendRequest(0xA018, request::Writer(), DELIVERY_GUARANTEED_LOW);
 }
 
 int32_t CMVL_Game::RequestMOTDList()
 {
     TraceSent("CLIENT:: Sent request for MOTD list\n");
-    return SendRequest(0xA019, ByteWriter(), DELIVERY_GUARANTEED_LOW);
+    return SendRequest(0xA019, request::Writer(), DELIVERY_GUARANTEED_LOW);
 }
 
 int32_t CMVL_Game::RequestMOTDVersion()
@@ -428,7 +428,7 @@ int32_t CMVL_Game::RequestMOTDVersion()
 int32_t CMVL_Game::RequestMOTDLine(uint8_t index)
 {
     TraceSent("CLIENT:: Sending request for MOTD messages, IDX=%u\n", index);
-    ByteWriter w;
+    ByteWriter w = request::Writer();
     w.U8(m_motdHeldKey);
     w.U8(index);
     return SendRequest(0xA032, w, DELIVERY_GUARANTEED);
