@@ -31,7 +31,7 @@ public:
     // ---- dispatch (MVL_Game_Dispatch.cpp) ---------------------------------------------------------
     // The message in the receive record; 0 ends the frame's receive loop.
     int32_t ProcessGameMessage();
-    // Puts a message into the receive record, cut to the 1024-byte buffer.
+    // Puts a message into the receive record, cut to the 1024-byte buffer (no data: length 0).
     void SetReceived(uint16_t id, const uint8_t* data, uint16_t length);
     NetMessage& ReceiveRecord() { return m_received; }
 
@@ -250,7 +250,6 @@ public:
     struct EvaluationPick {
         uint32_t item = 0;
         uint8_t loc = 0;
-        uint8_t rest[5] = {};
     };
     EvaluationPick m_evaluationPick;         // the item picked for evaluation; item 0 when none
     bool m_evaluating = false;               // an evaluation is under way

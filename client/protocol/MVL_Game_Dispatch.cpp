@@ -50,6 +50,8 @@ void CMVL_Game::AttachPorts(CMVL_UIPort* ui, CMVL_WorldPort* world)
 
 void CMVL_Game::SetReceived(uint16_t id, const uint8_t* data, uint16_t length)
 {
+    if (!data)
+        length = 0;
     if (length > kMaxMessagePayload)
         length = kMaxMessagePayload;
     m_received.id = id;
