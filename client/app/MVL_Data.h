@@ -144,6 +144,9 @@ public:
     static constexpr int32_t kPositionHold = 4;
     uint32_t m_stateWords[8] = {0, 0, 1, 0, 0, 0, 0, 0};
 
+    MVL_AuctionList m_auction;
+    uint8_t m_mailWaiting = 0;               // mail the server holds for the player, as it last said
+
     // The list window: the kind of list shown (-1 for none) and the list handlers' counters.
     int32_t m_listKind = -1;
     uint32_t m_listCounters[6] = {};

@@ -344,6 +344,7 @@ struct MVL_EntityRecord {
     uint8_t recordType = kRecordCharacter;
     uint8_t byte = 0;
     void* engineHandle = nullptr;            // the engine's object-registry entry, owned by the engine
+    uint32_t label = 0;                      // the LABEL a talk or use request names; 0 when it has none
 };
 
 struct MVL_CharacterRecord : MVL_EntityRecord {
@@ -354,6 +355,24 @@ struct MVL_CharacterRecord : MVL_EntityRecord {
     void* movementQueue = nullptr;           // the in-world movement queue of this character, owned there
 };
 
+// The party the player is in; the member count includes the player and is 0 outside a party.
+inline constexpr uint32_t kPartyMembers = 10;
+
+struct MVL_PartyMember {
+    uint32_t id = 0;
+    char16_t name[kNameFieldChars] = {};
+    uint32_t nameLength = 0;                 // 0 while the name is not cached
+    uint8_t hpGauge = 0;
+    uint8_t chiGauge = 0;
+    uint32_t effectBits[2] = {};
+};
+
+struct MVL_PartyRecord {
+    MVL_PartyMember members[kPartyMembers];
+    uint8_t memberCount = 0;
+    uint32_t firstShown = 0;
+};
+
 // The own character: its record, then what only the player's own character has.
 struct MVL_OwnCharacter {
     MVL_CharacterRecord record;
@@ -362,6 +381,31 @@ struct MVL_OwnCharacter {
     uint8_t movementMode = 2;
     int32_t pendingAction = -1;
     CMVL_CountdownTimer actionTimer;
+    MVL_PartyRecord party;
+    uint32_t dialogueLabel = 0;              // the LABEL of the last non-player dialogue; responses carry it
+    uint32_t pendingStoryQuest = 0;          // the story quest asked about, 0 for none
+};
+
+// The auction rows of the set last asked for, filled page by page by the auction list messages.
+inline constexpr uint32_t kAuctionRows = 50;
+
+struct MVL_AuctionRow {
+    uint32_t itemId = 0;
+    uint32_t key = 0;
+    uint32_t price = 0;
+    uint32_t setParts[5] = {};
+    uint32_t setPartCount = 0;
+    char16_t text[kNameFieldChars] = {};
+    uint32_t textLength = 0;
+    uint16_t values[2] = {};
+    uint32_t value = 0;
+};
+
+struct MVL_AuctionList {
+    MVL_AuctionRow rows[kAuctionRows];
+    uint32_t set = 0;
+    uint32_t firstShown = 0;
+    int32_t selectedRow = -1;
 };
 
 // A floating combat text; the text, colour and kind belong to the combat feedback.

@@ -22,7 +22,8 @@ LRESULT ForwardSocketNotices(HWND window, UINT message, WPARAM wParam, LPARAM lP
 }
 } // namespace
 
-ClientDriver::ClientDriver(int subnet)
+ClientDriver::ClientDriver(int subnet, CComms* external)
+    : ownComms(external ? nullptr : std::make_unique<CComms>()), comms(external ? *external : *ownComms)
 {
     host = 2 + (g_nextHost++ % 250);
     ip = "127.0." + std::to_string(subnet) + "." + std::to_string(host);

@@ -2,6 +2,7 @@
 #include "net/Comms.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,8 @@ public:
         int result = 0;
     };
 
-    explicit ClientDriver(int subnet);
+    // The driver's own network client, or one that a test's game object holds.
+    explicit ClientDriver(int subnet, CComms* external = nullptr);
     virtual ~ClientDriver();
     ClientDriver(const ClientDriver&) = delete;
     ClientDriver& operator=(const ClientDriver&) = delete;
@@ -35,7 +37,8 @@ public:
 
     int host = 0;
     std::string ip;
-    CComms comms;
+    std::unique_ptr<CComms> ownComms;        // null when the client is external
+    CComms& comms;
     std::vector<Event> events;
     bool pollEachStep = true;
     plat::HWND window = nullptr;

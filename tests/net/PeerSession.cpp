@@ -2,7 +2,7 @@
 
 using namespace plat;
 
-PeerSession::PeerSession(int subnet, bool drivenClock) : ClientDriver(subnet)
+PeerSession::PeerSession(int subnet, bool drivenClock, CComms* external) : ClientDriver(subnet, external)
 {
     if (drivenClock)
         clock = std::make_unique<DrivenClock>(1000);

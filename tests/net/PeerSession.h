@@ -13,7 +13,7 @@
 // address, with a driven clock unless a test asks for the real one.
 class PeerSession : public ClientDriver {
 public:
-    explicit PeerSession(int subnet = 8, bool drivenClock = true);
+    explicit PeerSession(int subnet = 8, bool drivenClock = true, CComms* external = nullptr);
     ~PeerSession() override;
 
     // Account "hero", one world on this address, zone information naming this address.

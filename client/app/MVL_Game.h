@@ -1,0 +1,299 @@
+#pragma once
+#include "client/app/MVL_Data.h"
+#include "client/app/MVL_EntityTableManager.h"
+#include "client/app/MVL_GamePorts.h"
+#include "client/frontend/EventQueue.h"
+#include "client/frontend/TextTable.h"
+#include "Engine/core/Console.h"
+#include "Engine/core/Crc32.h"
+#include "Engine/core/LogWriter.h"
+#include "net/Comms.h"
+#include "platform/core/ByteIO.h"
+
+#include <cstdarg>
+#include <cstdint>
+#include <optional>
+
+// The application object. This part holds what the game protocol uses: the network client, the client
+// data and tables, the received-message dispatcher with its handler conventions, and every request sender.
+// The engine log and console are reached through pointers until the engine object is a member; the UI
+// controller and the in-world side through their ports.
+class CMVL_Game {
+public:
+    CMVL_Game();
+    ~CMVL_Game();
+    CMVL_Game(const CMVL_Game&) = delete;
+    CMVL_Game& operator=(const CMVL_Game&) = delete;
+
+    void AttachLogs(CZPH_Console* console, CZPH_LogWriter* engineLog);
+    void AttachPorts(CMVL_UIPort* ui, CMVL_WorldPort* world);
+
+    // ---- dispatch (MVL_Game_Dispatch.cpp) ---------------------------------------------------------
+    // The message in the receive record; 0 ends the frame's receive loop.
+    int32_t ProcessGameMessage();
+    // Puts a message into the receive record, cut to the 1024-byte buffer (no data: length 0).
+    void SetReceived(uint16_t id, const uint8_t* data, uint16_t length);
+    NetMessage& ReceiveRecord() { return m_received; }
+
+    int32_t HandleMsgGroup1000(uint16_t id);
+    int32_t HandleMsgGroup2000(uint16_t id);
+    int32_t HandleMsgGroup4000(uint16_t id);
+    int32_t HandleMsgGroup5000(uint16_t id);
+    int32_t HandleMsgGroup6000(uint16_t id);
+    int32_t HandleMsgGroup7000(uint16_t id);
+    int32_t HandleMsgGroup8000(uint16_t id);
+    int32_t HandleMsgGroup9000(uint16_t id);
+    int32_t HandleCommsStatus(uint16_t id);
+    int32_t HandleMsgGroupD000(uint16_t id);
+    int32_t HandleMsgGroupE000(uint16_t id);
+
+    // The console commands of the three trace settings; each answers on the console.
+    void SetRecvLogLevel(uint32_t level);
+    void SetSendLogLevel(uint32_t level);
+    void SetIdFilter(uint32_t id);
+    uint32_t GetRecvLogLevel() const { return m_recvLogLevel; }
+    uint32_t GetSendLogLevel() const { return m_sendLogLevel; }
+    uint32_t GetIdFilter() const { return m_idFilter; }
+
+    // Handler conventions. A size that does not match writes the corrupt line (at a non-zero receive log
+    // level) and gives false; the handler then returns without using the payload.
+    bool CheckSize(const char* name, uint32_t size);
+    bool CheckSizes(const char* name, uint32_t size, uint32_t otherSize);
+    bool CheckListSize(const char* name, uint32_t header, uint32_t count, uint32_t recordSize);
+    // Received traces at a non-zero receive log level; the filtered form also needs the ID filter to be
+    // off or to name the entity; the movement form needs level 2.
+    void TraceReceived(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void TraceReceivedFor(uint32_t entity, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    void TraceMovement(uint32_t entity, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    // The payload of the receive record, bounded by its length.
+    plat::ByteReader ReceivedPayload() const;
+
+    // ---- gameplay requests (MVL_Game_Requests.cpp) -------------------------------------------------
+    int32_t RequestEntityData(uint32_t id, uint8_t kind, MVL_EntityRecord* record);
+    int32_t RequestTarget(uint32_t target);
+    int32_t RequestUseEntity(uint32_t id);
+    int32_t RequestUseObject(uint32_t objectId, uint32_t label);
+    int32_t RequestTalk();
+    int32_t SendDialogResponse(uint32_t response);
+    int32_t RequestAttack(uint8_t attack);
+    int32_t SendAttackMode(uint8_t mode);
+    int32_t RequestStanceChange(uint16_t stance, uint32_t weapon, uint8_t loc);
+    int32_t RequestWeaponChange(uint32_t weapon, uint8_t loc);
+    int32_t RequestActivatePower(uint32_t power, uint32_t target, const MVL_Vec3& position, uint8_t first,
+                                 uint8_t second);
+    int32_t RequestNextStance();
+    int32_t RequestStopAttack();
+    int32_t SendDuelChallenge(uint8_t challenge);
+    int32_t SendTeamChallenge(uint32_t type);
+    int32_t RequestAssist();
+    int32_t RequestActivateChainPower(uint32_t target, uint32_t id);
+    int32_t RequestChainPowerSlot(uint32_t slot, uint32_t power);
+    int32_t RequestChainPowers();
+    int32_t RequestMyPCData();
+    int32_t RequestCharAttributes();
+    int32_t SendJumpUpdate(uint8_t flags);
+    int32_t RequestSkillList(uint16_t index);
+    int32_t RequestPowerList(uint16_t index);
+    int32_t RequestStanceList(uint16_t index);
+    int32_t RequestTargetData(uint32_t id);
+    int32_t SendMoveMode(uint8_t mode);
+    int32_t RequestLeaveScene();
+    int32_t RequestRespawn();
+    int32_t RequestRaiseAttribute(int32_t attribute);
+    int32_t SendTemplateFlag(uint8_t flag);
+    int32_t RequestStash(int32_t group);
+    int32_t SendInventoryOpen(uint8_t flag, int32_t group, uint8_t getAll);
+    int32_t RequestSidePockets();
+    int32_t RequestExitTutorial();
+    int32_t RequestActivateItem(uint32_t item, uint32_t target, uint8_t loc);
+    int32_t RequestTrade();
+    int32_t SendTradeAgree(uint8_t flag);
+    int32_t RequestEvaluate(uint32_t id);
+    int32_t RequestCloseLoot();
+    int32_t RequestAuctionSell(uint32_t set, uint32_t gold);
+    int32_t RequestAuctionSearch(uint32_t set, uint32_t index, uint32_t item, uint32_t gold);
+    int32_t RequestAuctionCollect(uint32_t set);
+    int32_t RequestAuctionList(uint32_t set);
+    int32_t RequestClickSlot(uint8_t loc, uint8_t flags);
+    int32_t RequestQuitTask();
+    int32_t RequestAction(uint8_t action);
+    int32_t RequestBindSceneInfo();
+    int32_t RequestSkillByNumber(uint32_t number, uint32_t target);
+    int32_t RequestSkillDetectHidden();
+    int32_t RequestSkillStealth();
+    int32_t RequestSkillResuscitate(uint32_t target);
+    int32_t RequestSkillStealing(uint32_t target);
+    int32_t RequestSkillCraftMedicine();
+    int32_t RequestSkillCraftWeapon();
+    int32_t RequestSkillIdentify();
+    int32_t RequestSkillSprint();
+    int32_t RequestSkillCraftWearable();
+    int32_t RequestSkillCraftJewelry();
+    int32_t RequestRepair(uint8_t slot);
+    int32_t RequestSkillTaunt(uint32_t target);
+    int32_t RequestSkillGuard(uint32_t character);
+    int32_t RequestCancelGuard();
+    int32_t RequestQuestJournal();
+    int32_t SendEmote(uint16_t emote);
+    int32_t RequestStoryQuestInfo(uint16_t id);
+    int32_t RequestStoryQuest(int32_t index);
+    int32_t SendChat(const char16_t* text, int32_t length, uint32_t type, uint32_t param1, uint32_t param2);
+    int32_t RequestSturc();
+    int32_t RequestChatFilters(uint32_t tab);
+    int32_t RequestGameFilters();
+    int32_t RequestFriendlyFilters();
+    int32_t RequestBugReport(uint32_t sessionHigh, uint32_t sessionLow);
+
+    // ---- social, guild and clan requests (MVL_Game_SocialRequests.cpp) ----------------------------
+    int32_t RequestIgnoreChat(uint32_t hash);
+    int32_t RequestIgnoreList(uint16_t index, int32_t refresh);
+    int32_t RequestModifyFriend(uint32_t hash);
+    int32_t RequestFriendList(uint16_t index, int32_t refresh);
+    int32_t RequestBrotherList(uint16_t index, int32_t refresh);
+    int32_t RequestWho(uint16_t index, int32_t refresh);
+    int32_t RequestGMList(uint16_t index);
+    int32_t RequestPartyFinderList(uint16_t index);
+    int32_t RequestCharName(uint32_t id);
+    int32_t RequestGuildName(uint32_t id);
+    int32_t RequestWhois(uint32_t target);
+    int32_t RequestPartyList();
+    int32_t RequestPartyMemberUpdates();
+    int32_t OfferJoinParty();
+    int32_t OfferJoinBrotherhood();
+    int32_t OfferJoinClan();
+    int32_t RequestLeaveParty();
+    int32_t RequestLeaveBrotherhood();
+    int32_t RequestLeaveClan();
+    int32_t RequestKickBrother(uint32_t id, uint8_t type);
+    int32_t RequestClanInvite(uint8_t type, uint32_t data);
+    int32_t RequestClanBar(uint8_t type, uint32_t data);
+    int32_t RequestClanUnban(uint8_t type, uint32_t data);
+    int32_t RequestClanStepDown(uint8_t type, uint32_t data);
+    int32_t RequestClanSetRank(uint8_t type, uint8_t rank, uint32_t data);
+    int32_t RequestClanMemberList(uint16_t index, int32_t refresh);
+    int32_t RequestClanBanList(uint16_t index, int32_t refresh);
+    int32_t RequestClanOfficerList(uint16_t index, int32_t refresh);
+    int32_t RequestClanInfo(uint16_t id);
+    int32_t RequestClanHallList(uint16_t index, int32_t refresh);
+    int32_t RequestHallMemberList(uint32_t id, uint16_t index, int32_t refresh);
+    int32_t RequestUpgradeClan(uint32_t type, uint32_t loc, uint32_t id);
+    int32_t RequestClanRating();
+    int32_t RequestWarDiary();
+    int32_t RequestPKList();
+    int32_t RequestCreateGuild(const char16_t* name, int32_t length);
+    int32_t RequestGuildList(uint16_t index, int32_t refresh);
+    int32_t RequestGuildMemberList(uint32_t id, uint16_t index, int32_t refresh);
+    int32_t RequestGuildOfficerList(uint16_t index, int32_t refresh);
+    int32_t RequestGuildInfo();
+    int32_t SendGuildInvite(uint8_t type, uint32_t data);
+    int32_t SendGuildStepDown(uint8_t type, uint32_t data);
+    int32_t SendGuildSetRank(uint8_t type, uint8_t rank, uint32_t data);
+    int32_t SendGuildAlly(uint8_t type, uint32_t data);
+    int32_t RequestLeaveGuild();
+    int32_t RequestBreakAllegiance();
+    int32_t SendMail(uint32_t hash, const char16_t* text, int32_t length);
+    int32_t RequestMail();
+    int32_t RequestMOTDList();
+    int32_t RequestMOTDVersion();
+    int32_t RequestMOTDLine(uint8_t index);
+
+    // ---- game-master requests (MVL_Game_AdminRequests.cpp) ----------------------------------------
+    int32_t SendAdminPurge();
+    int32_t SendAdminKill();
+    int32_t SendAdminItem(uint32_t id, uint32_t quantity, uint32_t value, uint8_t loc, uint8_t flag);
+    int32_t SendAdminXp(int32_t value, uint32_t callerValue, uint8_t type);
+    int32_t SendAdminClan(uint8_t clan, uint8_t rank);
+    int32_t SendAdminSpawn(uint32_t id, const MVL_Vec3& position, uint16_t value, uint8_t tag, uint8_t count);
+    int32_t SendAdminNPCCommand(uint8_t type, uint32_t param1, uint32_t param2);
+    int32_t SendAdminFind(uint32_t id, uint8_t type);
+    int32_t SendAdminGoto(uint32_t id, uint8_t type);
+    int32_t SendAdminKick(uint32_t id, uint16_t time, uint8_t type);
+    int32_t SendAdminBring(uint32_t id, uint8_t type);
+    int32_t SendAdminVisible(uint8_t flag);
+    int32_t SendAdminGotoNominate(uint32_t id, uint8_t type, uint8_t nominate);
+    int32_t SendAdminSpawnStat(uint32_t id, uint8_t stat, uint32_t value1, uint32_t value2, uint32_t value3);
+    int32_t SendAdminObjStat(uint32_t id, uint8_t stat);
+    int32_t SendAdminGMStat(uint32_t id, uint8_t type, uint8_t stat);
+    int32_t SendAdminTeleport(const MVL_Vec3& position);
+    int32_t SendAdminCombatFlag(uint8_t flag);
+    int32_t SendAdminGetFlags();
+    int32_t SendAdminGetSpawnPoints(const MVL_Vec3& position);
+    int32_t SendAdminSpawnDetail(uint32_t id);
+    int32_t SendAdminServerSpawnInfo();
+    int32_t SendAdminClone(uint32_t id, const MVL_Vec3& position);
+    int32_t SendAdminRemove();
+    int32_t SendAdminSetHp(uint32_t id, uint32_t callerValue, int32_t value, uint8_t percent, uint8_t absolute);
+    int32_t SendAdminSetCp(uint32_t id, uint32_t callerValue, int32_t value, uint8_t percent, uint8_t absolute);
+    int32_t SendAdminCheckInv(uint32_t id, uint8_t min, uint8_t max);
+    int32_t SendAdminDelInv(uint32_t id, uint8_t type, uint32_t data);
+    int32_t SendAdminRes(uint32_t id, uint8_t type);
+    int32_t SendAdminScene(uint32_t id, uint16_t scene);
+    int32_t SendAdminTap(uint8_t type, uint8_t id);
+    int32_t SendAdminMute(uint32_t id, uint32_t radius, uint32_t callerValue, uint8_t flag);
+    int32_t SendAdminFindPlayer(uint32_t id);
+    int32_t SendAdminFindNPC(uint32_t id, uint32_t type);
+    int32_t SendAdminSceneParty(uint32_t id, uint16_t scene, uint8_t type, uint8_t team);
+    int32_t SendAdminGroupScene(uint32_t scene, uint32_t radius, uint32_t flags);
+    int32_t SendAdminGenData(uint16_t id, uint32_t p1, uint32_t p2, uint32_t p3);
+    int32_t SendAdminClanList(uint16_t id, uint16_t index);
+    int32_t SendAdminWarList(uint16_t id);
+
+    // ---- members ----------------------------------------------------------------------------------
+    CComms m_comms;
+    CCrc32 m_nameHasher;
+    CMVL_Data m_data;
+    CMVL_EntityTableManager m_tables;
+    CMVL_TextTable m_textTable;
+    CMVL_EventQueue m_events;
+
+    // Filled by the handlers that the senders read.
+    struct EvaluationPick {
+        uint32_t item = 0;
+        uint8_t loc = 0;
+    };
+    EvaluationPick m_evaluationPick;         // the item picked for evaluation; item 0 when none
+    bool m_evaluating = false;               // an evaluation is under way
+    uint32_t m_offerPartner = 0;             // the partner of the pending trade or party offer, 0 when none
+    uint8_t m_motdHeldKey = 0;               // the message-of-the-day key the client holds
+    uint16_t m_shownClanId = 0;              // the clan whose member list a game master asked for
+
+private:
+    // Sends the payload as the request id with the delivery class through the outgoing header.
+    int32_t SendRequest(uint16_t id, const plat::ByteWriter& payload, uint8_t deliveryClass);
+    void TraceSent(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void ConsoleLine(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void PrintV(const char* format, va_list args) __attribute__((format(printf, 2, 0)));
+    int32_t RunMessageRow(uint16_t id);
+    void ShowCommsStatus(uint16_t id);
+    void AddSystemText(uint32_t textId);
+    // After a list request with the refresh flag: empties the social list, sets the list kind the answer
+    // fills (when not -1) and hides the page (all five clan and guild pages when null).
+    using SocialPage = void (CMVL_UIPort::*)(int32_t show, int32_t keepPosition);
+    void PrepareListWindow(int32_t refresh, int32_t listKind, SocialPage hidden);
+    int32_t UnknownMessage(uint16_t id);
+    // An offer to join the group to the selected target; nothing without one.
+    int32_t OfferToTarget(uint16_t id, const char* group);
+    uint32_t SelectedTarget() const { return m_data.m_stateWords[CMVL_Data::kSelectedTarget]; }
+    uint32_t OwnId() const { return m_data.m_own.record.id; }
+
+    NetMessage m_received;                   // data points at m_receiveBuffer
+    uint8_t m_receiveBuffer[kMaxMessagePayload] = {};
+    NetMessage m_outgoing;
+    uint32_t m_recvLogLevel = 0;
+    uint32_t m_sendLogLevel = 0;
+    uint32_t m_idFilter = 0;
+    CZPH_Console* m_console = nullptr;
+    CZPH_LogWriter* m_engineLog = nullptr;
+    CMVL_UIPort* m_ui = nullptr;
+    CMVL_WorldPort* m_world = nullptr;
+
+    struct JumpRecord {
+        MVL_Vec3 position;
+        float heading = 0.0f;
+    };
+    std::optional<uint32_t> m_lastJumpTick;  // none before the first jump
+    JumpRecord m_lastJump;
+};
+
+// A received message's handler; the argument is the row's (0 or 1) or the message id.
+using MVL_MessageHandler = void (CMVL_Game::*)(uint32_t);

@@ -1,0 +1,254 @@
+#include "client/app/MVL_Game.h"
+#include "client/protocol/MessageTable.h"
+
+#include "Engine/core/ColorArgb.h"
+#include "platform/core/DebugOutput.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr uint16_t kTutorialZoneIn = 0xC074;
+constexpr uint32_t kStatusEvent = 1;              // client event: leave the world with the text given
+
+struct CommsStatus {
+    uint16_t id;
+    const char* debugLine;
+    uint32_t textId;
+};
+constexpr CommsStatus kCommsStatus[] = {
+    {0xA009, "\n ************ Comms Zone Fail!!! \n\n", 790},
+    {0xA00A, "\n ************ Comms Disconnected!!! \n\n", 56},
+    {0xA00E, "\n ************ Comms Failed!!! \n\n", 68},
+    {0xA00F, "\n ************ Comms Error!!! \n\n", 68},
+    {0xA022, "\n ************ Char Disabled!!! \n\n", 298},
+};
+
+} // namespace
+
+CMVL_Game::CMVL_Game()
+{
+    m_received.data = m_receiveBuffer;
+    m_textTable.SetStringTable(&m_tables);
+}
+
+CMVL_Game::~CMVL_Game() = default;
+
+void CMVL_Game::AttachLogs(CZPH_Console* console, CZPH_LogWriter* engineLog)
+{
+    m_console = console;
+    m_engineLog = engineLog;
+}
+
+void CMVL_Game::AttachPorts(CMVL_UIPort* ui, CMVL_WorldPort* world)
+{
+    m_ui = ui;
+    m_world = world;
+}
+
+void CMVL_Game::SetReceived(uint16_t id, const uint8_t* data, uint16_t length)
+{
+    if (!data)
+        length = 0;
+    if (length > kMaxMessagePayload)
+        length = kMaxMessagePayload;
+    m_received.id = id;
+    m_received.length = length;
+    if (length > 0)
+        std::memcpy(m_receiveBuffer, data, length);
+}
+
+int32_t CMVL_Game::ProcessGameMessage()
+{
+    const uint16_t id = m_received.id;
+    switch (id & 0xF000) {
+    case 0x1000: return HandleMsgGroup1000(id) ? 1 : 0;
+    case 0x2000: return HandleMsgGroup2000(id) ? 1 : 0;
+    case 0x4000: return HandleMsgGroup4000(id) ? 1 : 0;
+    case 0x5000: return HandleMsgGroup5000(id) ? 1 : 0;
+    case 0x6000: return HandleMsgGroup6000(id) ? 1 : 0;
+    case 0x7000: return HandleMsgGroup7000(id) ? 1 : 0;
+    case 0x8000: return HandleMsgGroup8000(id) ? 1 : 0;
+    case 0x9000: return HandleMsgGroup9000(id) ? 1 : 0;
+    case 0xA000: return HandleCommsStatus(id) ? 1 : 0;
+    case 0xD000: return HandleMsgGroupD000(id) ? 1 : 0;
+    case 0xE000: return HandleMsgGroupE000(id) ? 1 : 0;
+    case 0xC000:
+        // Requests share this group; the one message the server sends in it is the tutorial zone-in.
+        return id == kTutorialZoneIn ? RunMessageRow(id) : UnknownMessage(id);
+    default:
+        return 1;                                  // groups that carry nothing to the client
+    }
+}
+
+int32_t CMVL_Game::HandleMsgGroup1000(uint16_t id) { return RunMessageRow(id); }
+int32_t CMVL_Game::HandleMsgGroup2000(uint16_t id) { return RunMessageRow(id); }
+int32_t CMVL_Game::HandleMsgGroup4000(uint16_t id) { return RunMessageRow(id); }
+int32_t CMVL_Game::HandleMsgGroup5000(uint16_t id) { return RunMessageRow(id); }
+int32_t CMVL_Game::HandleMsgGroup6000(uint16_t id) { return RunMessageRow(id); }
+int32_t CMVL_Game::HandleMsgGroup7000(uint16_t id) { return RunMessageRow(id); }
+int32_t CMVL_Game::HandleMsgGroup8000(uint16_t id) { return RunMessageRow(id); }
+int32_t CMVL_Game::HandleMsgGroup9000(uint16_t id) { return RunMessageRow(id); }
+int32_t CMVL_Game::HandleMsgGroupD000(uint16_t id) { return RunMessageRow(id); }
+int32_t CMVL_Game::HandleMsgGroupE000(uint16_t id) { return RunMessageRow(id); }
+
+int32_t CMVL_Game::HandleCommsStatus(uint16_t id)
+{
+    for (const CommsStatus& status : kCommsStatus) {
+        if (status.id == id) {
+            ShowCommsStatus(id);
+            return 0;
+        }
+    }
+    return RunMessageRow(id);
+}
+
+int32_t CMVL_Game::RunMessageRow(uint16_t id)
+{
+    const MVL_MessageRow* row = FindMessageRow(id);
+    if (!row)
+        return UnknownMessage(id);
+    if (row->handler)
+        (this->*row->handler)(row->argument == kArgumentIsId ? id : row->argument);
+    return 1;
+}
+
+int32_t CMVL_Game::UnknownMessage(uint16_t id)
+{
+    // The rest of the frame's messages wait for the next frame; say which id cost them.
+    if (m_recvLogLevel != 0)
+        ConsoleLine("CLIENT:: Unknown message 0x%.4X, LEN=%u\n", id, m_received.length);
+    return 0;
+}
+
+void CMVL_Game::ShowCommsStatus(uint16_t id)
+{
+    for (const CommsStatus& status : kCommsStatus) {
+        if (status.id != id)
+            continue;
+        plat::OutputDebugStringA(status.debugLine);
+        AddSystemText(status.textId);
+        m_events.Post(kStatusEvent, status.textId, 0, 0);
+    }
+}
+
+void CMVL_Game::AddSystemText(uint32_t textId)
+{
+    char16_t text[CMVL_TextTable::kTextCapacity];
+    const int32_t length = m_textTable.Format(textId, text, CMVL_TextTable::kTextCapacity, 0);
+    if (length <= 0)
+        return;
+    m_ui->AddMessageLine(text, length, ColorArgb().Set(1.0f, 1.0f, 0.0f, 1.0f).value, 1);
+    if (m_world->IsMessageWindowOptionOn())
+        m_ui->ShowMessageWindow(1, 1, 1);
+}
+
+// ---- the trace settings ---------------------------------------------------------------------------
+
+void CMVL_Game::SetRecvLogLevel(uint32_t level)
+{
+    if (level > 2) {
+        ConsoleLine("Invalid parameter!\n");
+        return;
+    }
+    m_recvLogLevel = level;
+    ConsoleLine("CLIENT:: RECV LOG output set to %u\n", level);
+}
+
+void CMVL_Game::SetSendLogLevel(uint32_t level)
+{
+    if (level > 2) {
+        ConsoleLine("Invalid parameter!\n");
+        return;
+    }
+    m_sendLogLevel = level;
+    ConsoleLine("CLIENT:: SEND LOG output set to %u\n", level);
+}
+
+void CMVL_Game::SetIdFilter(uint32_t id)
+{
+    m_idFilter = id;
+    ConsoleLine("CLIENT:: ID filter set to %u\n", id);
+}
+
+// ---- handler conventions --------------------------------------------------------------------------
+
+bool CMVL_Game::CheckSize(const char* name, uint32_t size)
+{
+    return CheckSizes(name, size, size);
+}
+
+bool CMVL_Game::CheckSizes(const char* name, uint32_t size, uint32_t otherSize)
+{
+    if (m_received.length == size || m_received.length == otherSize)
+        return true;
+    if (m_recvLogLevel != 0 && m_engineLog)
+        m_engineLog->WriteLine("CLIENT:: Msg for %s invalid or corrupt!\n", name);
+    return false;
+}
+
+bool CMVL_Game::CheckListSize(const char* name, uint32_t header, uint32_t count, uint32_t recordSize)
+{
+    // Counted in 64 bits, so no count can wrap the product onto the received length.
+    const uint64_t expected = header + static_cast<uint64_t>(count) * recordSize;
+    if (expected == m_received.length)
+        return true;
+    if (m_recvLogLevel != 0 && m_engineLog)
+        m_engineLog->WriteLine("CLIENT:: Msg for %s invalid or corrupt!\n", name);
+    return false;
+}
+
+void CMVL_Game::TraceReceived(const char* format, ...)
+{
+    if (m_recvLogLevel == 0)
+        return;
+    va_list args;
+    va_start(args, format);
+    PrintV(format, args);
+    va_end(args);
+}
+
+void CMVL_Game::TraceReceivedFor(uint32_t entity, const char* format, ...)
+{
+    if (m_recvLogLevel == 0 || (m_idFilter != 0 && m_idFilter != entity))
+        return;
+    va_list args;
+    va_start(args, format);
+    PrintV(format, args);
+    va_end(args);
+}
+
+void CMVL_Game::TraceMovement(uint32_t entity, const char* format, ...)
+{
+    if (m_recvLogLevel < 2 || (m_idFilter != 0 && m_idFilter != entity))
+        return;
+    va_list args;
+    va_start(args, format);
+    PrintV(format, args);
+    va_end(args);
+}
+
+plat::ByteReader CMVL_Game::ReceivedPayload() const
+{
+    const size_t length = m_received.length < kMaxMessagePayload ? m_received.length : kMaxMessagePayload;
+    return plat::ByteReader(m_receiveBuffer, length);
+}
+
+void CMVL_Game::ConsoleLine(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    PrintV(format, args);
+    va_end(args);
+}
+
+void CMVL_Game::PrintV(const char* format, va_list args)
+{
+    if (!m_console)
+        return;
+    char line[1024];
+    std::vsnprintf(line, sizeof line, format, args);
+    m_console->Print(line);
+}

@@ -1,0 +1,40 @@
+#include "client/protocol/MessageTable.h"
+
+#include <array>
+#include <vector>
+
+namespace {
+
+// Own statistics the client has no use for; accepted without a word.
+constexpr MVL_MessageRow kAcceptedRows[] = {
+    {0x2016, 0x2016, "", nullptr, 0},
+};
+
+constexpr std::array<MVL_MessageRowSet, 1> kSets = {
+    MVL_MessageRowSet(kAcceptedRows),
+};
+
+} // namespace
+
+std::span<const MVL_MessageRowSet> MessageRowSets() { return kSets; }
+
+const MVL_MessageRow* FindMessageRow(uint16_t id)
+{
+    for (const MVL_MessageRowSet& set : kSets)
+        for (const MVL_MessageRow& row : set)
+            if (id >= row.first && id <= row.last)
+                return &row;
+    return nullptr;
+}
+
+std::optional<uint16_t> FindDoubleBinding(std::span<const MVL_MessageRowSet> sets)
+{
+    std::vector<uint8_t> bound(0x10000, 0);
+    std::optional<uint16_t> lowest;
+    for (const MVL_MessageRowSet& set : sets)
+        for (const MVL_MessageRow& row : set)
+            for (uint32_t id = row.first; id <= row.last; ++id)
+                if (bound[id]++ && (!lowest || id < *lowest))
+                    lowest = static_cast<uint16_t>(id);
+    return lowest;
+}

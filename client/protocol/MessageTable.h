@@ -1,0 +1,26 @@
+#pragma once
+#include "client/app/MVL_Game.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+// The received messages that have a handler: a row binds one id or a range of ids to a handler with its
+// argument and the name its corrupt line gives. Each handler file keeps its own rows; the table lists them.
+struct MVL_MessageRow {
+    uint16_t first = 0;
+    uint16_t last = 0;
+    const char* name = "";
+    MVL_MessageHandler handler = nullptr;    // null: the id is accepted and nothing is done
+    uint32_t argument = 0;
+};
+
+// Handlers that are given the message id instead of a fixed argument.
+inline constexpr uint32_t kArgumentIsId = 0xFFFFFFFFu;
+
+using MVL_MessageRowSet = std::span<const MVL_MessageRow>;
+
+std::span<const MVL_MessageRowSet> MessageRowSets();
+const MVL_MessageRow* FindMessageRow(uint16_t id);
+// The lowest id that two rows bind, if any.
+std::optional<uint16_t> FindDoubleBinding(std::span<const MVL_MessageRowSet> sets);

@@ -1,0 +1,82 @@
+#pragma once
+#include "client/app/MVL_GamePorts.h"
+
+#include <string>
+#include <vector>
+
+// Ports of the UI controller and the in-world side that record every call, in order, as one line each,
+// and answer their questions from plain fields a test sets.
+class RecordingPorts : public CMVL_UIPort, public CMVL_WorldPort {
+public:
+    std::vector<std::string> calls;
+
+    // Answers.
+    bool whoWindowOpen = false;
+    bool auctionWindowOpen = false;
+    bool following = false;
+    bool exitCountdown = false;
+    bool ownModel = true;
+    MVL_Vec3 position{10.5f, -2.25f, 300.0f};
+    float heading = 1.0f;
+    uint16_t lastStoryQuest = 0;
+    uint32_t chatTab = 0;
+    bool messageWindowOption = false;
+
+    // What the message lines carried, as 8-bit text.
+    std::vector<std::string> messageLines;
+    std::vector<uint32_t> messageColours;
+
+    void AddMessageLine(const char16_t* text, int32_t length, uint32_t colour, int32_t newLine) override {
+        std::string line;
+        for (int32_t i = 0; i < length; ++i) line.push_back(static_cast<char>(text[i]));
+        messageLines.push_back(line);
+        messageColours.push_back(colour);
+        Record("AddMessageLine", newLine);
+    }
+    void ShowMessageWindow(int32_t show, int32_t save, int32_t raise) override { Record("ShowMessageWindow", show, save, raise); }
+    void ShowInfoWindow(int32_t show, int32_t keep, int32_t raise) override { Record("ShowInfoWindow", show, keep, raise); }
+    void ShowIgnoreWindow(int32_t show, int32_t keep) override { Record("ShowIgnoreWindow", show, keep); }
+    void ShowFriendWindow(int32_t show, int32_t keep) override { Record("ShowFriendWindow", show, keep); }
+    void ShowBrotherWindow(int32_t show, int32_t keep) override { Record("ShowBrotherWindow", show, keep); }
+    void ShowWhoWindow(int32_t show, int32_t keep) override { Record("ShowWhoWindow", show, keep); }
+    void ShowClanWindow(int32_t show, int32_t keep) override { Record("ShowClanWindow", show, keep); }
+    void ShowClanBanWindow(int32_t show, int32_t keep) override { Record("ShowClanBanWindow", show, keep); }
+    void ShowHallListWindow(int32_t show, int32_t keep) override { Record("ShowHallListWindow", show, keep); }
+    void ShowClanInfoWindow(int32_t show, int32_t keep) override { Record("ShowClanInfoWindow", show, keep); }
+    void ShowClanOfficerWindow(int32_t show, int32_t keep) override { Record("ShowClanOfficerWindow", show, keep); }
+    void ShowGuildInfoWindow(int32_t show, int32_t keep, uint32_t sub) override {
+        Record("ShowGuildInfoWindow", show, keep, static_cast<int64_t>(sub));
+    }
+    bool IsWhoWindowOpen() const override { return whoWindowOpen; }
+    bool IsAuctionWindowOpen() const override { return auctionWindowOpen; }
+
+    void ShowSystemString(uint32_t textId) override { Record("ShowSystemString", textId); }
+    bool IsFollowing() const override { return following; }
+    void StopFollowing(uint32_t textId) override { Record("StopFollowing", textId); }
+    void RefreshAuctionWindow() override { Record("RefreshAuctionWindow"); }
+    void ClearActionFlags() override { Record("ClearActionFlags"); }
+    bool IsExitCountdownRunning() const override { return exitCountdown; }
+    void CancelExitCountdown() override {
+        exitCountdown = false;
+        Record("CancelExitCountdown");
+    }
+    bool GetOwnModelPose(MVL_Vec3& p, float& h) const override {
+        if (!ownModel) return false;
+        p = position;
+        h = heading;
+        return true;
+    }
+    uint16_t GetLastStoryQuestIndex() const override { return lastStoryQuest; }
+    uint32_t GetSelectedChatTab() const override { return chatTab; }
+    bool IsMessageWindowOptionOn() const override { return messageWindowOption; }
+
+private:
+    template <class... Args>
+    void Record(const char* name, Args... args) {
+        std::string line = name;
+        std::string values;
+        ((values += (values.empty() ? "" : ",") + std::to_string(args)), ...);
+        if (!values.empty()) line += " " + values;
+        calls.push_back(line);
+    }
+};

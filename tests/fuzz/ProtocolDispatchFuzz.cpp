@@ -1,0 +1,80 @@
+// Random received messages through the dispatcher: the id raw, one of the ids with a handler or a status,
+// or the first or last id of a group; 0 to 1024 payload bytes; each receive log level, the ID filter now
+// and then. The UI and in-world ports record. Whatever comes, the result is 0 or 1 and nothing is read
+// past the payload.
+#include "client/app/MVL_Game.h"
+#include "client/protocol/MessageTable.h"
+#include "Engine/core/Console.h"
+#include "Engine/core/LogWriter.h"
+#include "tests/client/protocol/RecordingPorts.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct Fixture {
+    Fixture() {
+        game->AttachPorts(&ports, &ports);
+        game->AttachLogs(&console, &log);
+        for (const MVL_MessageRowSet& set : MessageRowSets())
+            for (const MVL_MessageRow& row : set) {
+                listed.push_back(row.first);
+                listed.push_back(row.last);
+            }
+        for (uint16_t id : {0xA009, 0xA00A, 0xA00E, 0xA00F, 0xA022, 0xC074, 0xA021, 0x2042})
+            listed.push_back(id);
+    }
+    std::unique_ptr<CMVL_Game> game = std::make_unique<CMVL_Game>();
+    RecordingPorts ports;
+    CZPH_Console console;
+    CZPH_LogWriter log;                     // no sink and no file: the corrupt lines go nowhere
+    std::vector<uint16_t> listed;
+};
+
+std::unique_ptr<Fixture> g_fixture;
+
+Fixture& Ready()
+{
+    if (!g_fixture) {
+        g_fixture = std::make_unique<Fixture>();
+        static const bool endsFirst = std::atexit([] { g_fixture.reset(); }) == 0;
+        (void)endsFirst;
+    }
+    return *g_fixture;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 3)
+        return 0;
+    Fixture& f = Ready();
+    const uint16_t raw = static_cast<uint16_t>(data[1] | data[2] << 8);
+    uint16_t id = raw;
+    switch (data[0] & 3) {
+    case 1: id = f.listed[raw % f.listed.size()]; break;
+    case 2: id = static_cast<uint16_t>((raw & 0xF000) | ((raw & 1) ? 0x0FFF : 0)); break;
+    default: break;
+    }
+    f.game->SetRecvLogLevel((data[0] >> 2) % 3);
+    f.game->SetIdFilter((data[0] & 0x20) ? raw : 0);
+    const size_t length = size - 3 > kMaxMessagePayload ? kMaxMessagePayload : size - 3;
+    // The payload in a buffer of its own size, so a read past it is caught.
+    std::vector<uint8_t> payload(data + 3, data + 3 + length);
+    f.game->SetReceived(id, payload.data(), static_cast<uint16_t>(length));
+    const int32_t result = f.game->ProcessGameMessage();
+    if (result != 0 && result != 1)
+        std::abort();
+    if (f.game->ReceiveRecord().length > kMaxMessagePayload)
+        std::abort();
+    f.ports.calls.clear();
+    f.ports.messageLines.clear();
+    f.ports.messageColours.clear();
+    f.console.Clear();
+    return 0;
+}
