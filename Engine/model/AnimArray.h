@@ -1,5 +1,5 @@
 #pragma once
-#include "Engine/character/AnimChannel.h"
+#include "Engine/model/AnimChannel.h"
 #include "Engine/core/MathLib.h"
 
 #include <cstddef>

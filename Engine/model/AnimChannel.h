@@ -1,5 +1,5 @@
 #pragma once
-#include "Engine/character/AnimRecord.h"
+#include "Engine/model/AnimRecord.h"
 #include "Engine/core/MathLib.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "Engine/character/AnimArray.h"
+#include "Engine/model/AnimArray.h"
 
-#include "Engine/character/QuaternionMath.h"
+#include "Engine/model/QuaternionMath.h"
 
 #include <algorithm>
 #include <cstddef>
