@@ -71,11 +71,7 @@ plat::HRESULT CZPH_AnimSet::StartCrossFade(int32_t a, int32_t b, float start, fl
         side.channel.blendLength = blendLength;
         side.channel.inverseBlendLength = inverse;
     }
-    state.channel0.mode = mode;
-    state.startTime = start;
-    state.loop = loop;
-    state.lastEventTime = 0.0f;
-    return plat::S_OK;
+    return Start(a, start, loop, mode, state);
 }
 
 plat::HRESULT CZPH_AnimSet::CrossFade(int32_t a, int32_t b, float start, float blendLength, float offsetA,

@@ -14,11 +14,6 @@ using namespace animfix;
 
 namespace {
 
-void Put32(std::vector<uint8_t>& bytes, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        bytes[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
-}
-
 std::vector<uint8_t> Cut(const std::vector<uint8_t>& bytes, size_t size) {
     return std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size));
 }
@@ -82,6 +77,16 @@ void ExpectSamePoses(const std::vector<Matrix4>& a, const std::vector<Matrix4>& 
         for (int r = 0; r < 4; ++r)
             for (int c = 0; c < 4; ++c)
                 ASSERT_EQ(a[i].m[r][c], b[i].m[r][c]) << i;
+}
+
+// Data for a set of three bones and two animations: positions and boxes.
+datagen::AnimDataDesc DataDesc() {
+    datagen::AnimDataDesc desc;
+    desc.boneCount = 3;
+    desc.animationCount = 2;
+    desc.bonePositions = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}};
+    desc.boxes = {{{{0, 1, 0}, {1, 1, 1}}}, {{{0, 2, 0}, {2, 2, 2}}}};
+    return desc;
 }
 
 // A locator that counts the buffers it hands out and takes back.
@@ -405,13 +410,9 @@ TEST(AnimFile, MalformedFilesAreRefusedAndTheSetKept) {
 TEST(AnimData, ReadsTheRecordsOfItsSetAndWritesThemBack) {
     CZPH_AnimSet set;
     ASSERT_EQ(Parse(set, datagen::WriteAnimFile(datagen::MakeSkeleton(3, 2, 4))), plat::S_OK);
-    datagen::AnimDataDesc desc;
-    desc.boneCount = 3;
-    desc.animationCount = 2;
-    desc.bonePositions = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}};
+    datagen::AnimDataDesc desc = DataDesc();
     desc.bindMatrices.assign(3, datagen::IdentityMatrix());
     desc.bindMatrices[2][13] = -2.0f;
-    desc.boxes = {{{{0, 1, 0}, {1, 1, 1}}}, {{{0, 2, 0}, {2, 2, 2}}}};
     desc.matrices.assign(2, datagen::IdentityMatrix());
     const std::vector<uint8_t> bytes = datagen::WriteAnimData(desc);
 
@@ -447,11 +448,7 @@ TEST(AnimData, ReadsTheRecordsOfItsSetAndWritesThemBack) {
 TEST(AnimData, MalformedAndForeignDataIsRefusedAndTheDataKept) {
     CZPH_AnimSet set;
     ASSERT_EQ(Parse(set, datagen::WriteAnimFile(datagen::MakeSkeleton(3, 2, 4))), plat::S_OK);
-    datagen::AnimDataDesc desc;
-    desc.boneCount = 3;
-    desc.animationCount = 2;
-    desc.bonePositions = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}};
-    desc.boxes = {{{{0, 1, 0}, {1, 1, 1}}}, {{{0, 2, 0}, {2, 2, 2}}}};
+    const datagen::AnimDataDesc desc = DataDesc();
     const std::vector<uint8_t> good = datagen::WriteAnimData(desc);
     auto patched = [&good](size_t at, uint32_t v) {
         std::vector<uint8_t> b = good;

@@ -42,6 +42,12 @@ inline plat::HRESULT Parse(CZPH_AnimSet& set, const std::vector<uint8_t>& bytes,
     return set.ParseAnimFile(bytes.data(), bytes.size(), append, pool);
 }
 
+// Overwrites a little-endian 32-bit word of a file, to spoil it.
+inline void Put32(std::vector<uint8_t>& bytes, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        bytes[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
+}
+
 inline Matrix4 Translation(float x, float y, float z) {
     Matrix4 m(true);
     m.m[3][0] = x;
