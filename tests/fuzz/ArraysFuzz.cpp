@@ -2,8 +2,8 @@
 // the first slot to read into; the rest is the stored table. A read that succeeds must give back exactly the
 // bytes it read when written again; one that fails must leave the table as it was. The same bytes then
 // drive a run of array edits.
-#include "Engine/character/AnimArray.h"
-#include "Engine/character/KeyEventTable.h"
+#include "Engine/model/AnimArray.h"
+#include "Engine/model/KeyEventTable.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,5 +1,5 @@
 #pragma once
-#include "Engine/character/AnimRecord.h"
+#include "Engine/model/AnimRecord.h"
 #include "Engine/core/MathLib.h"
 
 #include <cstdint>
@@ -20,7 +20,7 @@ struct CZPH_AnimChannel {
     float inverseBlendLength = 0.0f;
     float offset = 0.0f;                                  // time offset, or the overlay's start time
     float weight = 0.0f;                                  // how far a cross-fade has gone towards the other channel
-    const std::vector<Vector3>* bonePositions = nullptr;  // per bone, replacing the position keys; or none
-    const std::vector<Matrix4>* bindMatrices = nullptr;   // per bone, replacing the bind matrices; or none
+    const Vector3* bonePositions = nullptr;               // one per bone of the set, replacing the position keys; or none
+    const Matrix4* bindMatrices = nullptr;                // one per bone of the set, replacing the bind matrices; or none
     int32_t loop = 0;
 };

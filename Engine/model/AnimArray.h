@@ -1,12 +1,12 @@
 #pragma once
-#include "Engine/character/AnimChannel.h"
+#include "Engine/model/AnimChannel.h"
+#include "Engine/model/PoolSlice.h"
 #include "Engine/core/MathLib.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
 #include <utility>
-#include <vector>
 
 // The per-bone arrays of an animation set or path set, one element per animation: position and scale
 // tracks, rotation tracks and weights. Each element owns its keys; copying an element copies its keys.
@@ -14,6 +14,8 @@
 // A track holds one key per frame of its animation. Sampling reads the channel's frame and fraction: past
 // the animation's last frame it holds the last key; with a fraction of at least 0.00001 it blends
 // towards the next key unless the frame is the track's last key; otherwise it takes the frame's own key.
+// Keys and array items may live in a pool of the owning set (borrowed): growing, removing or setting an
+// element of a borrowed array first gives it storage of its own, and freeing it leaves the pool alone.
 // Keys are read only inside the track: an index before the first key reads the first, one past the last
 // reads the last.
 // The cross-fade samplers take a bone's tracks indexed by animation, sample channel a's animation at a's
@@ -24,7 +26,7 @@ class CZPH_Array;
 
 struct CZPH_Vec3Track {
     Vector3 constant{0.0f, 0.0f, 0.0f};                  // the value when there are no keys
-    std::vector<Vector3> keys;
+    PoolSlice<Vector3> keys;                             // owned, or a slice of the set's pool
 
     // animation is the channel's index into its records; the channel must hold them.
     Vector3 Sample(int32_t animation, const CZPH_AnimChannel& channel) const;
@@ -34,7 +36,7 @@ struct CZPH_Vec3Track {
 };
 
 struct CZPH_QuatTrack {
-    std::vector<Quaternion> keys;
+    PoolSlice<Quaternion> keys;
 
     // Spherical interpolation between keys; a track without keys gives the identity rotation.
     Quaternion Sample(int32_t animation, const CZPH_AnimChannel& channel) const;
@@ -63,7 +65,7 @@ public:
             return;
         }
         if (Valid(index))
-            m_items.erase(m_items.begin() + index);
+            m_items.erase(static_cast<size_t>(index));
     }
 
     void Swap(int32_t a, int32_t b) {
@@ -73,9 +75,15 @@ public:
 
     // Replaces element index by a copy of source (its keys copied, the old ones dropped).
     void Set(int32_t index, const T& source) {
-        if (Valid(index))
-            m_items[static_cast<size_t>(index)] = source;
+        if (!Valid(index))
+            return;
+        m_items.Own();
+        m_items[static_cast<size_t>(index)] = source;
     }
+
+    // Points the array at count items of a pool of its set; they are never freed here.
+    void Attach(T* items, int32_t count) { m_items.Attach(items, static_cast<size_t>(count > 0 ? count : 0)); }
+    bool Borrowed() const { return m_items.Borrowed(); }
 
     void Free() { m_items.clear(); }
 
@@ -86,5 +94,5 @@ public:
 private:
     bool Valid(int32_t i) const { return i >= 0 && static_cast<size_t>(i) < m_items.size(); }
 
-    std::vector<T> m_items;
+    PoolSlice<T> m_items;
 };

@@ -1,6 +1,6 @@
-#include "Engine/character/AnimArray.h"
+#include "Engine/model/AnimArray.h"
 
-#include "Engine/character/QuaternionMath.h"
+#include "Engine/model/QuaternionMath.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -25,7 +25,7 @@ KeyChoice ChooseKeys(size_t keyCount, int32_t animation, const CZPH_AnimChannel&
 // A zero-frame animation asks for frame -1, a time before a path's start for a negative frame, and a
 // track shorter than its animation for frames it lacks: all of them read the nearest key the track has.
 template <class T>
-const T& KeyAt(const std::vector<T>& keys, int64_t index) {
+const T& KeyAt(const PoolSlice<T>& keys, int64_t index) {
     const int64_t last = static_cast<int64_t>(keys.size()) - 1;
     return keys[static_cast<size_t>(std::clamp<int64_t>(index, 0, last))];
 }

@@ -1,4 +1,4 @@
-#include "Engine/character/QuaternionMath.h"
+#include "Engine/model/QuaternionMath.h"
 
 #include <cmath>
 

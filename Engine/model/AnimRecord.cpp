@@ -1,4 +1,4 @@
-#include "Engine/character/AnimRecord.h"
+#include "Engine/model/AnimRecord.h"
 
 void CZPH_AnimRecord::SetTiming(int32_t frames, int32_t milliseconds) {
     frameCount = frames;

@@ -1,4 +1,4 @@
-#include "Engine/character/KeyEventTable.h"
+#include "Engine/model/KeyEventTable.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "Engine/character/AnimRecord.h"
+#include "Engine/model/AnimRecord.h"
 
 #include <gtest/gtest.h>
 

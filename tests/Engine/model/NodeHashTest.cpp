@@ -1,4 +1,4 @@
-#include "Engine/character/NodeHash.h"
+#include "Engine/model/NodeHash.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Engine/character/AnimArray.h"
+#include "Engine/model/AnimArray.h"
 
 #include <gtest/gtest.h>
 
@@ -85,4 +85,44 @@ TEST(AnimArray, RemoveSwapAndSet) {
     EXPECT_EQ(a.Count(), 0);
     a.Set(0, source);
     EXPECT_EQ(a.Count(), 0);
+}
+
+TEST(AnimArray, BorrowedItemsStayInThePoolUntilTheArrayChangesThem) {
+    std::vector<float> pool = {1, 2, 3, 4};
+    struct Case { const char* what; void (*change)(CZPH_Array<float>&); std::vector<float> after; };
+    const Case cases[] = {
+        {"growing", [](CZPH_Array<float>& a) { a.Grow(1); a[3] = 9; }, {2, 3, 4, 9}},
+        {"removing", [](CZPH_Array<float>& a) { a.RemoveAt(0); }, {3, 4}},
+        {"freeing", [](CZPH_Array<float>& a) { a.Free(); }, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CZPH_Array<float> a;
+        a.Attach(pool.data() + 1, 3);
+        EXPECT_TRUE(a.Borrowed());
+        c.change(a);
+        EXPECT_FALSE(a.Borrowed());
+        std::vector<float> after;
+        for (int32_t i = 0; i < a.Count(); ++i)
+            after.push_back(a[i]);
+        EXPECT_EQ(after, c.after);
+        EXPECT_EQ(pool, (std::vector<float>{1, 2, 3, 4})) << "the pool is never changed or freed";
+    }
+
+    // Track keys borrowed from a pool: a copy owns its keys, setting replaces them without touching the pool.
+    std::vector<Vector3> keys = {Vector3(1, 1, 1), Vector3(2, 2, 2)};
+    CZPH_Array<CZPH_Vec3Track> tracks;
+    tracks.Grow(2);
+    tracks[0].keys.Attach(keys.data(), 2);
+    const CZPH_Vec3Track copy = tracks[0];
+    EXPECT_FALSE(copy.keys.Borrowed());
+    EXPECT_EQ(copy.keys[1].x, 2.0f);
+    tracks.Set(0, TrackOf(5, 1));
+    EXPECT_FALSE(tracks[0].keys.Borrowed());
+    EXPECT_EQ(keys[0].x, 1.0f);
+    tracks[1].keys.Attach(keys.data(), 2);
+    tracks[1].keys.push_back(Vector3(3, 3, 3));
+    EXPECT_FALSE(tracks[1].keys.Borrowed());
+    EXPECT_EQ(tracks[1].keys.size(), 3u);
+    EXPECT_EQ(keys.size(), 2u);
 }

@@ -1,4 +1,4 @@
-#include "Engine/character/AnimArray.h"
+#include "Engine/model/AnimArray.h"
 
 #include <gtest/gtest.h>
 
