@@ -58,7 +58,10 @@ void Operand(CZPH_TextWords& words, char* token) {
     if (!words.Next(token)) token[0] = '\0';
 }
 
-float RealOr(const char* token, float otherwise) { return IsNumeric(token) ? LeadingFloat(token) : otherwise; }
+// A word of digits, signs and points; the empty word at the end of the file is none.
+bool IsNumber(const char* token) { return token[0] != '\0' && IsNumeric(token); }
+
+float RealOr(const char* token, float otherwise) { return IsNumber(token) ? LeadingFloat(token) : otherwise; }
 
 // Reads count operands, each a number or else its default.
 void Operands(CZPH_TextWords& words, float* out, const float* defaults, int count) {
@@ -109,7 +112,7 @@ bool CZPH_UserShader::Parse(CZPH_TextWords& words) {
             (Is(token, "zenable") ? zEnable : zWriteEnable) = Is(arg, "false") ? 0 : 1;
         } else if (Is(token, "zbias")) {
             Operand(words, arg);
-            zBias = IsNumeric(arg) ? std::min(LeadingInt(arg), 16) : 0;
+            zBias = IsNumber(arg) ? std::min(LeadingInt(arg), 16) : 0;
         } else if (Is(token, "cull")) {
             Operand(words, arg);
             cull = Lookup(kCullModes, arg, 0);
@@ -152,7 +155,7 @@ bool CZPH_UserShader::Parse(CZPH_TextWords& words) {
         } else if (Is(token, "uvmod")) {
             Operand(words, arg);
             const int32_t stage = LeadingInt(arg);
-            if (IsNumeric(arg) && (stage == 0 || stage == 1)) ParseUVMod(stage, words);
+            if (IsNumber(arg) && (stage == 0 || stage == 1)) ParseUVMod(stage, words);
         } else if (Is(token, "EMBM")) {
             ParseEMBM(words);
         } else {
@@ -177,7 +180,7 @@ void CZPH_UserShader::ParseStageKeyword(const char* keyword, CZPH_TextWords& wor
         if (!Is(keyword, k.word)) continue;
         char stageWord[kTokenBufferSize];
         Operand(words, stageWord);
-        if (!IsNumeric(stageWord)) return;
+        if (!IsNumber(stageWord)) return;
         char valueWord[kTokenBufferSize];
         Operand(words, valueWord);
         const int32_t value = k.operation ? LookupTextureOp(valueWord) : LookupTextureArg(valueWord);
@@ -191,12 +194,12 @@ void CZPH_UserShader::ParseStageKeyword(const char* keyword, CZPH_TextWords& wor
 void CZPH_UserShader::ParseEMBM(CZPH_TextWords& words) {
     char t[4][kTokenBufferSize];
     for (auto& token : t) Operand(words, token);
-    int32_t mode = IsNumeric(t[0]) ? LeadingInt(t[0]) : 0;
-    if (IsNumeric(t[1])) embmStage = LeadingInt(t[1]);
+    int32_t mode = IsNumber(t[0]) ? LeadingInt(t[0]) : 0;
+    if (IsNumber(t[1])) embmStage = LeadingInt(t[1]);
     else mode = 0;
-    if (IsNumeric(t[2])) embmScale = LeadingFloat(t[2]);
+    if (IsNumber(t[2])) embmScale = LeadingFloat(t[2]);
     else mode = 0;
-    if (IsNumeric(t[3])) embmSpeed = LeadingFloat(t[3]);
+    if (IsNumber(t[3])) embmSpeed = LeadingFloat(t[3]);
     else mode = 0;
     embmMode = mode;
 }
