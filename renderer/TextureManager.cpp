@@ -292,7 +292,7 @@ bool CZPH_TextureManager::DecompressDXT(CZPH_Texture* record, const uint8_t* byt
 }
 
 HRESULT CZPH_TextureManager::CreateDeviceTexture(CZPH_Texture* record) {
-    if (!m_device) return E_FAIL;
+    if (!m_device && (record->flags & (kTexture2D | kTextureCube))) return E_FAIL;
     const auto format = static_cast<D3DFORMAT>(record->format);
     if (record->flags & kTexture2D) {
         IDirect3DTexture9* texture = nullptr;

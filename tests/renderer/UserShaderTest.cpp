@@ -1,6 +1,7 @@
 #include "Engine/core/FileLocator.h"
 #include "renderer/Renderer.h"
 #include "renderer/UserShaderCache.h"
+#include "tests/renderer/MemoryFileLocator.h"
 #include "tests/support/TempFolder.h"
 #include "tools/datagen/UserShaderWriter.h"
 #include <gtest/gtest.h>
@@ -270,4 +271,35 @@ TEST_F(UserShaderTest, TheCacheSharesByPathAndReleasesByCount) {
     CZPH_UserShader stranger;
     EXPECT_EQ(cache.Release(&stranger), E_FAIL);
     EXPECT_EQ(cache.Count(), 3);
+}
+
+TEST(UserShaderFile, EveryCutOfAFileParsesInsideItsBytes) {
+    const std::string full = UserShaderWriter()
+                                 .Comment("every keyword")
+                                 .ZEnable(false).ZWriteEnable(true).ZBias(4).Cull("CW").AlphaFunc("GREATEREQUAL", 100)
+                                 .Sort(true).Blend("SRCALPHA", "ONE").Vfx("reflect", 0.5f)
+                                 .Deform({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12})
+                                 .Stage("colourop", 1, "MODULATE2X").Stage("alphaarg2", 1, "TEMP")
+                                 .UvMod(0, {{"scalewave", {"1", "2", "3", "4"}}, {"rotate", {"30", "2"}}, {"linear", {"1", "2", "3"}}})
+                                 .Embm(1, 2, 0.25f, 4).Words("glitter 3")
+                                 .Text();
+    static MemoryFileLocator locator;
+    for (size_t n = 0; n <= full.size(); ++n) {
+        SCOPED_TRACE(n);
+        locator.Use(reinterpret_cast<const uint8_t*>(full.data()), n);
+        CZPH_UserShaderCache cache(&locator);
+        CZPH_UserShader* shader = cache.Get("cut.ush");
+        EXPECT_EQ(shader == nullptr, n == 0 || cache.Count() == 0);
+        if (n == full.size()) {
+            ASSERT_NE(shader, nullptr);
+            EXPECT_EQ(shader->zEnable, 0);
+            EXPECT_EQ(shader->alphaFunc, 7);
+            EXPECT_EQ(shader->alphaRef, 100);
+            EXPECT_EQ(shader->destBlend, 2);
+            EXPECT_EQ(shader->stages[1].alphaArg2, 6);
+            EXPECT_NE(shader->uvScale[0], nullptr);
+            EXPECT_EQ(shader->uvModifiers[0][1]->kind, UVModifier::kLinear);
+            EXPECT_EQ(shader->embmMode, 1);
+        }
+    }
 }

@@ -207,3 +207,19 @@ TEST_F(MaterialTest, ATextureShaderRefGivesBothBackOnce) {
     EXPECT_EQ(m_renderer->UserShaders().Count(), 1);
     EXPECT_FALSE(Logged("unreference"));
 }
+
+TEST_F(MaterialTest, EveryCutOfAScriptStaysInsideItsBytesAndKeepsNothingWhenRefused) {
+    for (const std::string& full : {AnimationTexText({{"a.tga", "0.5"}, {"b.tga", "1.0"}}), DetailTexText("detail.tga", 2)}) {
+        for (size_t n = 0; n <= full.size(); ++n) {
+            SCOPED_TRACE(full.substr(0, n));
+            const std::vector<uint8_t> cut(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(n));
+            CZPH_AnimatedTexture animated;
+            const HRESULT hr = animated.Load(m_renderer.get(), "cut.tex", cut.data(), cut.size());
+            EXPECT_EQ(Held(), hr == 0 ? animated.FrameCount() : 0);
+            if (n == full.size()) {
+                EXPECT_EQ(hr, 0);
+            }
+        }
+        EXPECT_EQ(Held(), 0);
+    }
+}
