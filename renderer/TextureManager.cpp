@@ -157,7 +157,7 @@ CZPH_Texture* CZPH_TextureManager::LoadFromMemory(const char* name, uint8_t* byt
 CZPH_Texture* CZPH_TextureManager::LoadTGA(const char* name, const char* fileName, uint8_t* bytes, size_t count,
                                            uint32_t flags, uint32_t mipLevels) {
     TgaImage image = ReadTGA(bytes, count);
-    if (!image.pixels) {
+    if (!image.pixels || image.formatIndex >= kPixelFormatCount) {
         CZPH_LogWriter::Printf(&g_RendererLog, "ERROR::Failed to load texture %s (Format=%u)", name, 0u);
         return nullptr;
     }

@@ -349,6 +349,18 @@ TEST_F(TextureTest, AResetLeavesManagedTexturesAndRecreatesTheOthers) {
     EXPECT_EQ(desc.Usage, static_cast<DWORD>(D3DUSAGE_RENDERTARGET));
     EXPECT_EQ(target->refCount, 2);
     EXPECT_EQ(managed->refCount, 1);
+
+    // A texture that cannot be made again keeps its record and count without a device texture; the next
+    // reset tries again.
+    target->format = D3DFMT_D24S8;
+    ASSERT_EQ(m_renderer->Reset(), 0);
+    EXPECT_EQ(target->texture, nullptr);
+    EXPECT_EQ(target->refCount, 2);
+    EXPECT_EQ(Manager().Find("shadow"), target);
+    EXPECT_TRUE(Logged("ERROR:: Failed to create texture 'shadow' width=16, height=8, depth=1\n"));
+    target->format = D3DFMT_A8R8G8B8;
+    ASSERT_EQ(m_renderer->Reset(), 0);
+    EXPECT_NE(target->texture, nullptr);
 }
 
 TEST_F(TextureTest, TheRendererKeepsAWhiteTextureUntilItIsReleased) {
