@@ -59,7 +59,6 @@ public:
 
     // The level count skipped in DXT files when a caller passes 0 (the character loads set it).
     void SetDefaultDownsample(int32_t levels) { m_defaultDownsample = levels; }
-    int32_t DefaultDownsample() const { return m_defaultDownsample; }
     // Stores 32-bit TGA pixels as A1R5G5B5.
     void SetSixteenBit(bool on) { m_sixteenBit = on; }
     int32_t HashedCount() const { return m_hashedCount; }
