@@ -4,6 +4,8 @@
 #include "Engine/core/MathLib.h"
 #include "platform/core/SystemInfo.h"
 #include "platform/gfx/D3D9.h"
+#include "renderer/TextureManager.h"
+#include "renderer/UserShaderCache.h"
 #include <cstdint>
 #include <vector>
 
@@ -99,6 +101,12 @@ public:
     // 500 ms sleep unless a test says otherwise).
     void SetDirect3DFactory(Direct3DFactory factory) { m_createDirect3D = factory; }
     void SetRetryWait(RetryWait wait) { m_wait = wait; }
+    // The engine's file locator, through which both caches read their files.
+    void SetFileLocator(CZPH_FileLocator* locator);
+
+    CZPH_TextureManager& TextureManager() { return m_textures; }
+    CZPH_UserShaderCache& UserShaders() { return m_userShaders; }
+    CZPH_Texture* WhiteTexture() const { return m_whiteTexture; }
 
     plat::IDirect3DDevice9* Device() const { return m_device; }
     const plat::D3DCAPS9& Caps() const { return m_caps; }
@@ -122,6 +130,7 @@ private:
     plat::HRESULT CreateDeviceFullscreen();
     plat::HRESULT CreateDeviceWindowed();
     plat::HRESULT ReadBackBufferDesc();
+    plat::HRESULT CreateWhiteTexture();
 
     plat::IDirect3D9* m_d3d = nullptr;
     plat::IDirect3DDevice9* m_device = nullptr;
@@ -141,4 +150,7 @@ private:
     uint32_t m_dxtSupport = 0;
     Direct3DFactory m_createDirect3D;
     RetryWait m_wait;
+    CZPH_TextureManager m_textures;
+    CZPH_UserShaderCache m_userShaders;
+    CZPH_Texture* m_whiteTexture = nullptr;   // 2 x 2 white, registered with m_textures
 };

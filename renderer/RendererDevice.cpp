@@ -1,6 +1,7 @@
 #include "renderer/Renderer.h"
 #include "platform/core/Threads.h"
 #include "platform/gfx/D3DX.h"
+#include <cstring>
 #include <ctime>
 
 using namespace plat;
@@ -116,7 +117,9 @@ HRESULT CZPH_Renderer::Init(const CZPH_EngineSettings& settings, const char* log
         CZPH_LogWriter::Message(&g_RendererLog, 0, "\nFailed to set Viewport! (%s)\n", DXGetErrorString9A(hr));
         return E_FAIL;
     }
+    m_textures.SetRenderer(this);
     CheckCompressedFormats();
+    if (FAILED(CreateWhiteTexture())) return E_FAIL;
     if (m_settings.lockableBackBuffer) {
         m_device->SetDialogBoxMode(TRUE);
         Log("\tSetting Dialog Box Mode to 1");
@@ -236,6 +239,34 @@ HRESULT CZPH_Renderer::CreateDeviceWindowed() {
     return 0;
 }
 
+void CZPH_Renderer::SetFileLocator(CZPH_FileLocator* locator) {
+    m_textures.SetFileLocator(locator);
+    m_userShaders.SetFileLocator(locator);
+}
+
+HRESULT CZPH_Renderer::CreateWhiteTexture() {
+    auto* white = new CZPH_Texture;
+    white->format = D3DFMT_R5G6B5;
+    white->flags = kTexture2D | kTextureManaged;
+    white->mipLevels = 1;
+    white->width = 2;
+    white->height = 2;
+    if (FAILED(m_textures.CreateTexture(white, 1))) {   // the manager has freed the record
+        Log("\nFailed to create white texture!");
+        return E_FAIL;
+    }
+    D3DLOCKED_RECT lr;
+    if (FAILED(white->Texture2D()->LockRect(0, &lr, nullptr, 0))) {
+        m_textures.Release(white);
+        Log("\nFailed to lock white texture!");
+        return E_FAIL;
+    }
+    std::memset(lr.pBits, 0xFF, static_cast<size_t>(lr.Pitch) * 2);
+    white->Texture2D()->UnlockRect(0);
+    m_whiteTexture = white;
+    return 0;
+}
+
 HRESULT CZPH_Renderer::ReadBackBufferDesc() {
     IDirect3DSurface9* bb = nullptr;
     if (FAILED(m_device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &bb))) return E_FAIL;
@@ -246,6 +277,7 @@ HRESULT CZPH_Renderer::ReadBackBufferDesc() {
 
 HRESULT CZPH_Renderer::Reset() {
     if (!m_device) return E_FAIL;
+    m_textures.ReleaseForReset();
     Log("Resseting device: ");
     int failures = 0;
     for (;;) {
@@ -265,6 +297,7 @@ HRESULT CZPH_Renderer::Reset() {
         Log("\tFailed to Get backbuffer");
         return E_FAIL;
     }
+    m_textures.RestoreAfterReset();
     const D3DMATRIX view = ToD3D(m_view);
     m_device->SetTransform(D3DTS_VIEW, &view);
     m_device->SetVertexShader(nullptr);
@@ -295,8 +328,13 @@ HRESULT CZPH_Renderer::SetViewMatrix(const Matrix4& view) {
 }
 
 void CZPH_Renderer::Release() {
+    if (m_device) m_device->SetVertexShader(nullptr);
+    if (m_whiteTexture) {
+        m_textures.Release(m_whiteTexture);
+        m_whiteTexture = nullptr;
+    }
+    m_textures.ReleaseAll();
     if (m_device) {
-        m_device->SetVertexShader(nullptr);
         m_device->Release();
         m_device = nullptr;
     }

@@ -1,5 +1,6 @@
 #include "renderer/Renderer.h"
 #include "platform/gfx/StandaloneWindow.h"
+#include "tests/renderer/device/FakeDirect3D.h"
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <fstream>
@@ -11,54 +12,6 @@
 using namespace plat;
 
 namespace {
-
-// Stands in for the Direct3D object: its own display modes and format answers, device creation by the real
-// layer unless told to fail.
-class FakeDirect3D final : public IDirect3D9 {
-public:
-    std::vector<D3DDISPLAYMODE> modes;
-    bool depth24Available = true;
-    bool dxtAvailable = true;
-    int createFailures = 0;
-    std::vector<D3DFORMAT> createdDepths;
-    std::vector<DWORD> behaviours;
-
-    FakeDirect3D() : m_real(Direct3DCreate9(D3D_SDK_VERSION)) {}
-    ~FakeDirect3D() override { m_real->Release(); }
-
-    UINT GetAdapterCount() override { return 1; }
-    HRESULT GetAdapterIdentifier(UINT a, DWORD f, D3DADAPTER_IDENTIFIER9* id) override { return m_real->GetAdapterIdentifier(a, f, id); }
-    UINT GetAdapterModeCount(UINT, D3DFORMAT format) override {
-        UINT n = 0;
-        for (const auto& m : modes) n += m.Format == format;
-        return n;
-    }
-    HRESULT EnumAdapterModes(UINT, D3DFORMAT format, UINT index, D3DDISPLAYMODE* out) override {
-        for (const auto& m : modes)
-            if (m.Format == format && index-- == 0) { *out = m; return D3D_OK; }
-        return D3DERR_INVALIDCALL;
-    }
-    HRESULT GetAdapterDisplayMode(UINT a, D3DDISPLAYMODE* m) override { return m_real->GetAdapterDisplayMode(a, m); }
-    HRESULT CheckDeviceType(UINT, D3DDEVTYPE type, D3DFORMAT, D3DFORMAT, BOOL) override {
-        return type == D3DDEVTYPE_HAL ? D3D_OK : D3DERR_NOTAVAILABLE;
-    }
-    HRESULT CheckDeviceFormat(UINT a, D3DDEVTYPE t, D3DFORMAT af, DWORD usage, D3DRESOURCETYPE r, D3DFORMAT f) override {
-        if (f == D3DFMT_D24X8 && !depth24Available) return D3DERR_NOTAVAILABLE;
-        if (f >= D3DFMT_DXT1 && f <= D3DFMT_DXT5 && !dxtAvailable) return D3DERR_NOTAVAILABLE;
-        return m_real->CheckDeviceFormat(a, t, af, usage, r, f);
-    }
-    HRESULT GetDeviceCaps(UINT a, D3DDEVTYPE t, D3DCAPS9* caps) override { return m_real->GetDeviceCaps(a, t, caps); }
-    HRESULT CreateDevice(UINT a, D3DDEVTYPE t, HWND w, DWORD behaviour, D3DPRESENT_PARAMETERS* pp, IDirect3DDevice9** dev) override {
-        createdDepths.push_back(pp->AutoDepthStencilFormat);
-        behaviours.push_back(behaviour);
-        if (createFailures > 0) { --createFailures; return D3DERR_NOTAVAILABLE; }
-        pp->BackBufferFormat = D3DFMT_X8R8G8B8;   // the layer's window is not a real full-screen display
-        return m_real->CreateDevice(a, t, w, behaviour, pp, dev);
-    }
-
-private:
-    IDirect3D9* m_real;
-};
 
 FakeDirect3D* g_fake = nullptr;
 IDirect3D9* MakeFake(UINT) { g_fake->AddRef(); return g_fake; }

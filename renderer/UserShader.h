@@ -1,0 +1,86 @@
+#pragma once
+#include "platform/core/Result.h"
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class CZPH_FileLocator;
+class CZPH_TextWords;
+
+// Returned by the keyword lookups for a word that is not in their table.
+inline constexpr int32_t kLookupNotFound = 0x7FFFFFFF;
+
+// Keyword values of the ".ush" and stage-shader files, compared without case.
+int32_t LookupTextureOp(const char* word);      // D3DTEXTUREOP 1-24 (no MULTIPLYADD, no LERP)
+int32_t LookupBlendFactor(const char* word);    // D3DBLEND 1-13
+int32_t LookupCompareFunc(const char* word);    // D3DCMPFUNC 1-8, FALSE 0 (alpha test off)
+int32_t LookupTextureArg(const char* word);     // D3DTA values
+
+// One stage of a user shader: an operation is a D3DTEXTUREOP, an argument its D3DTA value plus 1; 0 is unset.
+struct UserShaderStage {
+    int32_t colourOp = 0, alphaOp = 0;
+    int32_t colourArg1 = 0, colourArg2 = 0, alphaArg1 = 0, alphaArg2 = 0;
+};
+
+// A texture-coordinate animation step of a uvmod block.
+struct UVModifier {
+    enum Kind : int32_t { kLinear = 0, kWaveform = 1, kRotate = 2 };
+    int32_t kind = kLinear;
+    // linear: start, speed, scale; waveform: amplitude, frequency, phase, frequency factor;
+    // rotate: start angle in radians, speed.
+    float values[4] = {};
+};
+
+struct UVScale {
+    float uScale = 1, vScale = 1, uWaveSpeed = 0, vWaveSpeed = 0;
+};
+
+// How one material is drawn with the fixed-function pipeline, read from a ".ush" file.
+class CZPH_UserShader {
+public:
+    static constexpr int32_t kStages = 5;
+    static constexpr int32_t kUVStages = 2;
+    enum Vfx : int32_t { kVfxNone, kVfxReflect, kVfxRefract, kVfxReflectAndRefract, kVfxBump, kVfxSphereMap };
+
+    CZPH_UserShader() = default;
+
+    // 0, or E_FAIL when the file is missing or names a blend factor or alpha function no table has.
+    plat::HRESULT Load(CZPH_FileLocator* locator, const char* path);
+
+    char name[32] = {};               // first 31 characters of the file-name part
+    std::string fileName;             // the whole file-name part, so long names are never confused
+    int32_t refCount = 0;
+    uint32_t nameHash = 0;            // HashName of the path as the caller gave it
+    UserShaderStage stages[kStages];
+    int32_t vfx = kVfxNone;
+    float vfxParameter = 0;
+    int32_t sort = 0;
+    int32_t blend = 0;
+    int32_t srcBlend = 0;
+    int32_t destBlend = 0;
+    int32_t cull = 0;                 // 0 the renderer's default, 1 none, 2 CW, 3 CCW
+    int32_t alphaFunc = 0;            // 0: alpha test off
+    int32_t alphaRef = 0;
+    int32_t zEnable = 1;
+    int32_t zWriteEnable = 1;
+    int32_t zBias = -1;               // -1: the current projection; else that depth-bias level
+    int32_t deform = 0;
+    float deformParameters[12] = {};
+    int32_t uvMod = 0;
+    std::unique_ptr<UVModifier> uvModifiers[kUVStages][2];
+    std::unique_ptr<UVScale> uvScale[kUVStages];
+    int32_t embmStage = 0;
+    float embmScale = 0;
+    float embmSpeed = 0;
+    int32_t embmMode = 0;             // 0: off
+    float bumpMatrix[4] = {};         // rewritten every frame while EMBM is on
+
+private:
+    bool Parse(CZPH_TextWords& words);
+    void ParseUVMod(int32_t stage, CZPH_TextWords& words);
+    void ParseStageKeyword(const char* keyword, CZPH_TextWords& words);
+    void ParseEMBM(CZPH_TextWords& words);
+};
+
+// The settings every render pass starts from.
+extern const CZPH_UserShader DefaultUserShader;

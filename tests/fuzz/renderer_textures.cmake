@@ -1,0 +1,2 @@
+mvl_fuzz(user_shader_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/UserShaderFuzz.cpp DEPS renderer)
+mvl_fuzz(tex_script_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/TexScriptFuzz.cpp DEPS renderer)

@@ -1,0 +1,78 @@
+#pragma once
+#include "Engine/core/FileLocator.h"
+#include "platform/gfx/StandaloneWindow.h"
+#include "renderer/Renderer.h"
+#include "tests/renderer/device/FakeDirect3D.h"
+#include "tests/support/TempFolder.h"
+#include "tools/datagen/ImageWriters.h"
+#include <gtest/gtest.h>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+// A renderer on a hidden window whose caches read from a temporary data folder, and the fixture files the
+// texture tests share.
+class TextureTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_window = std::make_unique<plat::gfx::StandaloneWindow>(64, 48, false);
+        ASSERT_TRUE(m_window->Ok());
+        m_locator.AddSearchDir(m_data.Path().c_str());
+    }
+
+    void TearDown() override {
+        m_renderer.reset();
+        if (m_fake) m_fake->Release();
+    }
+
+    // Starts the renderer; without compressed formats the device refuses every DXT format.
+    void Start(bool compressedFormats = true) {
+        if (!compressedFormats) {
+            m_fake = new FakeDirect3D;
+            m_fake->dxtAvailable = false;
+            s_fake = m_fake;
+            m_renderer->SetDirect3DFactory([](plat::UINT) -> plat::IDirect3D9* { s_fake->AddRef(); return s_fake; });
+        }
+        CZPH_EngineSettings settings;
+        settings.windowed = 1;
+        settings.width = 64;
+        settings.height = 48;
+        settings.viewportFar = 1.0f;
+        settings.window = m_window->Handle();
+        m_renderer->SetFileLocator(&m_locator);
+        ASSERT_EQ(m_renderer->Init(settings, m_data.Unix("ZPHLog.txt").c_str()), 0);
+        ASSERT_EQ(m_renderer->DxtSupport() != 0, compressedFormats);
+    }
+
+    CZPH_TextureManager& Manager() { return m_renderer->TextureManager(); }
+    std::string Log() const { return m_data.Read("ZPHLog.txt"); }
+    bool Logged(const std::string& line) const { return Log().find(line) != std::string::npos; }
+
+    // A top-down 32-bit TGA whose pixel (x, y) is 0xFF000000 | y << 8 | x, so each texel tells where it came from.
+    static std::vector<uint8_t> Tga(uint16_t width, uint16_t height) {
+        std::vector<uint8_t> pixels;
+        for (uint32_t y = 0; y < height; ++y)
+            for (uint32_t x = 0; x < width; ++x)
+                pixels.insert(pixels.end(), {static_cast<uint8_t>(x), static_cast<uint8_t>(y), 0, 0xFF});
+        return datagen::TgaBytes(datagen::TgaFile(width, height, 32, datagen::kTgaTopDown | 8, pixels));
+    }
+    static uint32_t TexelOf(uint32_t x, uint32_t y) { return 0xFF000000u | y << 8 | x; }
+
+    // The 32-bit texel (x, y) of a level of a 2D texture.
+    static uint32_t Texel(plat::IDirect3DTexture9* texture, uint32_t level, uint32_t x, uint32_t y) {
+        plat::D3DLOCKED_RECT lr;
+        if (plat::FAILED(texture->LockRect(level, &lr, nullptr, plat::D3DLOCK_READONLY))) return 0xDEADBEEF;
+        uint32_t v;
+        std::memcpy(&v, static_cast<const uint8_t*>(lr.pBits) + y * static_cast<uint32_t>(lr.Pitch) + x * 4, 4);
+        texture->UnlockRect(level);
+        return v;
+    }
+
+    TempFolder m_data;
+    CZPH_FileLocator m_locator;
+    std::unique_ptr<plat::gfx::StandaloneWindow> m_window;
+    std::unique_ptr<CZPH_Renderer> m_renderer = std::make_unique<CZPH_Renderer>();
+    FakeDirect3D* m_fake = nullptr;
+    static inline FakeDirect3D* s_fake = nullptr;
+};
