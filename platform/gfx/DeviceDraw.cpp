@@ -432,9 +432,22 @@ FixedFunctionProgram* DeviceImpl::FixedProgramFor(const FixedFunctionKey& key) {
     return programs.emplace(key, std::move(prog)).first->second.get();
 }
 
+bool DeviceImpl::SelectProgram() {
+    if (!keyDirty && drawProgram) return true;
+    key = BuildKey(layout);
+    if (vertexShader || pixelShader) {
+        drawShaderProgram = ShaderProgramFor(&key);
+        drawProgram = drawShaderProgram;
+    } else {
+        drawShaderProgram = nullptr;
+        drawProgram = FixedProgramFor(key);
+    }
+    keyDirty = drawProgram == nullptr;   // a program that could not be made is tried again at the next draw
+    return drawProgram != nullptr;
+}
+
 HRESULT DeviceImpl::Draw(D3DPRIMITIVETYPE type, UINT primitives, bool indexed, int32_t baseVertex, UINT first) {
     if (loss != Loss::None) return D3D_OK;
-    const VertexLayout layout = DecodeFvf(fvf);
     GLenum mode = 0;
     UINT count = 0;
     if (!layout.valid || !stream || !VertexCount(type, primitives, &mode, &count) || (indexed && !indices))
@@ -448,11 +461,10 @@ HRESULT DeviceImpl::Draw(D3DPRIMITIVETYPE type, UINT primitives, bool indexed, i
     BindDrawTarget();
     ApplyViewport();
     ApplyRasterState();
-    FixedFunctionKey key = BuildKey(layout);
-    FixedFunctionProgram* program = vertexShader || pixelShader ? ShaderProgramFor(&key) : FixedProgramFor(key);
-    if (!program) return D3DERR_DRIVERINTERNALERROR;
-    UseProgram(program->program);
-    UploadUniforms(*program);
+    if (!SelectProgram()) return D3DERR_DRIVERINTERNALERROR;
+    UseProgram(drawProgram->program);
+    UploadUniforms(*drawProgram);
+    if (drawShaderProgram) UploadShaderUniforms(*drawShaderProgram);
     ApplySamplers(key);
     if (gl.clipDistances != key.clipMask) {
         for (uint32_t i = 0; i < kMaxClipPlanes; ++i) {
@@ -462,7 +474,10 @@ HRESULT DeviceImpl::Draw(D3DPRIMITIVETYPE type, UINT primitives, bool indexed, i
         }
         gl.clipDistances = key.clipMask;
     }
-    BindAttributes(layout, streamOffset);
+    if (streamDirty) {
+        BindAttributes(layout, streamOffset);
+        streamDirty = false;
+    }
     if (indexed) {
         BindElementBuffer(indices->Store()->buffer);
         GLF(DrawElementsBaseVertex)(mode, static_cast<GLsizei>(count), GL_UNSIGNED_SHORT,
