@@ -382,12 +382,14 @@ GLuint DeviceImpl::FramebufferFor(TextureStore* color, UINT face, UINT level, Te
 
 void DeviceImpl::BindDrawTarget() {
     if (targetDirty) {
+        TextureStore* rt = renderTarget->Store();
         TextureStore* ds = depthStencil ? depthStencil->Store() : nullptr;
-        targetFbo = FramebufferFor(renderTarget->Store(), renderTarget->Face(), renderTarget->Level(), ds);
+        targetFbo = FramebufferFor(rt, renderTarget->Face(), renderTarget->Level(), ds);
+        targetRendered = &rt->gpuNewer[rt->Index(renderTarget->Face(), renderTarget->Level())];
         targetDirty = false;
     }
     BindFramebuffer(targetFbo);
-    renderTarget->Store()->MarkRendered(renderTarget->Face(), renderTarget->Level());
+    *targetRendered = 1;
 }
 
 void DeviceImpl::ForgetGlState() {

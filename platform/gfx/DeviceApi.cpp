@@ -28,12 +28,21 @@ template <typename T> bool Changed(T& held, const T& value) {
 // What the fixed-function key holds of a stage's texture: none, 2D or cube.
 int TextureKind(IDirect3DBaseTexture9* t) { return t ? (t->Store()->cube ? 2 : 1) : 0; }
 
-// Render states that only the raster state applied before a draw reads.
+// Render states that only the blend state applied before a draw reads.
+bool BlendOnly(D3DRENDERSTATETYPE state) {
+    switch (state) {
+    case D3DRS_ALPHABLENDENABLE: case D3DRS_SRCBLEND: case D3DRS_DESTBLEND: case D3DRS_SEPARATEALPHABLENDENABLE:
+    case D3DRS_SRCBLENDALPHA: case D3DRS_DESTBLENDALPHA: case D3DRS_BLENDOP: case D3DRS_BLENDOPALPHA: case D3DRS_BLENDFACTOR:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Render states that only the rest of the raster state applied before a draw reads.
 bool RasterOnly(D3DRENDERSTATETYPE state) {
     switch (state) {
-    case D3DRS_ZENABLE: case D3DRS_ZFUNC: case D3DRS_ZWRITEENABLE: case D3DRS_ALPHABLENDENABLE: case D3DRS_SRCBLEND:
-    case D3DRS_DESTBLEND: case D3DRS_SEPARATEALPHABLENDENABLE: case D3DRS_SRCBLENDALPHA: case D3DRS_DESTBLENDALPHA:
-    case D3DRS_BLENDOP: case D3DRS_BLENDOPALPHA: case D3DRS_BLENDFACTOR: case D3DRS_CULLMODE: case D3DRS_FILLMODE:
+    case D3DRS_ZENABLE: case D3DRS_ZFUNC: case D3DRS_ZWRITEENABLE: case D3DRS_CULLMODE: case D3DRS_FILLMODE:
     case D3DRS_STENCILENABLE: case D3DRS_STENCILFUNC: case D3DRS_STENCILREF: case D3DRS_STENCILMASK:
     case D3DRS_STENCILFAIL: case D3DRS_STENCILZFAIL: case D3DRS_STENCILPASS: case D3DRS_STENCILWRITEMASK:
     case D3DRS_COLORWRITEENABLE: case D3DRS_DEPTHBIAS: case D3DRS_SLOPESCALEDEPTHBIAS: case D3DRS_POINTSIZE:
@@ -560,9 +569,14 @@ HRESULT IDirect3DDevice9::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) 
     case D3DRS_ALPHAREF: d.Touch(UniformGroup::AlphaRef); break;
     case D3DRS_AMBIENT: d.Touch(UniformGroup::Lights); break;
     default:
-        // A state the raster state does not read may change the generated program.
-        d.rasterDirty = true;
-        if (!RasterOnly(state)) d.keyDirty = true;
+        // A state neither the blend nor the other raster states read may change the generated program.
+        if (BlendOnly(state)) {
+            d.blendDirty = true;
+            if (state != D3DRS_ALPHABLENDENABLE) d.blendFactorsDirty = true;
+        } else {
+            d.rasterDirty = true;
+            if (!RasterOnly(state)) d.keyDirty = true;
+        }
         break;
     }
     return D3D_OK;

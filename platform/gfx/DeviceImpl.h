@@ -184,7 +184,9 @@ struct DeviceImpl {
     // Change tracking: the generation of each uniform group, and what must be re-applied to OpenGL. A state
     // change marks what it touches; a draw after none reuses the last key, program, target and attributes.
     uint32_t generation[kUniformGroupCount] = {};
-    bool rasterDirty = true;
+    bool rasterDirty = true;    // every raster state, blending included
+    bool blendDirty = true;          // the blend states alone, which draws switch most often
+    bool blendFactorsDirty = true;   // the blend states other than the switch itself
     bool samplerDirty[kMaxTextureStages] = {};
     bool keyDirty = true;       // a state the fixed-function key or the linked shader program depends on
     bool streamDirty = true;    // the vertex attributes: stream, offset, stride or format
@@ -193,6 +195,7 @@ struct DeviceImpl {
     FixedFunctionProgram* drawProgram = nullptr;              // the program that key chose
     ShaderLinkedProgram* drawShaderProgram = nullptr;         // the same program when it has shaders
     GLuint targetFbo = 0;
+    uint8_t* targetRendered = nullptr;   // the render target's flag that OpenGL holds newer pixels than memory
 
     // OpenGL objects.
     GlStateCache gl;
@@ -237,6 +240,7 @@ struct DeviceImpl {
     // Drawing.
     HRESULT Draw(D3DPRIMITIVETYPE type, UINT count, bool indexed, int32_t baseVertex, UINT first);
     void ApplyRasterState();
+    void ApplyBlendState();
     void ApplySamplers(const FixedFunctionKey& key);
     void BindAttributes(const VertexLayout& layout, UINT firstVertexOffset);
     FixedFunctionKey BuildKey(const VertexLayout& layout) const;
