@@ -129,3 +129,36 @@ TEST_F(GfxTest, DrawsRightAfterOpenGlWasChangedOutsideTheLayer) {
     DrawQuad(0xFF0000FF);
     ExpectColour(Pixel(16, 16), 0x0000FF);
 }
+
+// The vertex attributes are set again when the stream, its offset or the vertex format changed between draws
+// of the same buffer.
+TEST_F(GfxTest, StreamChangesBetweenDrawsTakeEffect) {
+    // Two full-target quads in one buffer: green, then blue; colour is the stage's diffuse argument.
+    TlVertex v[8];
+    const float lo = -0.5f, hi = kSize - 0.5f;
+    const float corners[4][2] = {{lo, lo}, {hi, lo}, {lo, hi}, {hi, hi}};
+    for (int i = 0; i < 8; ++i)
+        v[i] = {corners[i % 4][0], corners[i % 4][1], 0.5f, 1, i < 4 ? 0xFF00FF00u : 0xFF0000FFu, 0, 0, 0};
+    IDirect3DVertexBuffer9* vb = nullptr;
+    ASSERT_EQ(m_dev->CreateVertexBuffer(sizeof(v), D3DUSAGE_WRITEONLY, kTlFvf, D3DPOOL_MANAGED, &vb, nullptr), D3D_OK);
+    void* p = nullptr;
+    ASSERT_EQ(vb->Lock(0, 0, &p, 0), D3D_OK);
+    std::memcpy(p, v, sizeof(v));
+    vb->Unlock();
+    m_dev->SetRenderState(D3DRS_LIGHTING, FALSE);
+    m_dev->SetRenderState(D3DRS_ZFUNC, D3DCMP_ALWAYS);
+    m_dev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
+    m_dev->SetFVF(kTlFvf);
+    m_dev->SetStreamSource(0, vb, 0, sizeof(TlVertex));
+    m_dev->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+    ExpectColour(Pixel(16, 16), 0x00FF00);
+    m_dev->SetStreamSource(0, vb, 4 * sizeof(TlVertex), sizeof(TlVertex));   // the second quad by offset
+    m_dev->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+    ExpectColour(Pixel(16, 16), 0x0000FF);
+    // The same bytes read as a format without diffuse colour: the stage's diffuse is white.
+    m_dev->SetFVF(D3DFVF_XYZRHW);
+    m_dev->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+    ExpectColour(Pixel(16, 16), 0xFFFFFF);
+    m_dev->SetStreamSource(0, nullptr, 0, 0);
+    vb->Release();
+}
