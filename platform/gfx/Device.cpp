@@ -228,6 +228,7 @@ void DeviceImpl::SetDefaultStates() {
     lights.clear();
     std::memset(clipPlanes, 0, sizeof(clipPlanes));
     fvf = 0;
+    layout = DecodeFvf(0);
     streamOffset = streamStride = 0;
     renderTarget = backBuffer;
     renderTarget->AddRef();
@@ -238,6 +239,7 @@ void DeviceImpl::SetDefaultStates() {
     for (auto& g : generation) ++g;
     rasterDirty = true;
     for (auto& d : samplerDirty) d = true;
+    keyDirty = streamDirty = targetDirty = true;
 }
 
 DeviceImpl::~DeviceImpl() {
@@ -379,9 +381,49 @@ GLuint DeviceImpl::FramebufferFor(TextureStore* color, UINT face, UINT level, Te
 }
 
 void DeviceImpl::BindDrawTarget() {
-    TextureStore* ds = depthStencil ? depthStencil->Store() : nullptr;
-    BindFramebuffer(FramebufferFor(renderTarget->Store(), renderTarget->Face(), renderTarget->Level(), ds));
-    renderTarget->Store()->MarkRendered(renderTarget->Face(), renderTarget->Level());
+    if (targetDirty) {
+        TextureStore* rt = renderTarget->Store();
+        TextureStore* ds = depthStencil ? depthStencil->Store() : nullptr;
+        targetFbo = FramebufferFor(rt, renderTarget->Face(), renderTarget->Level(), ds);
+        targetRendered = &rt->gpuNewer[rt->Index(renderTarget->Face(), renderTarget->Level())];
+        targetDirty = false;
+    }
+    BindFramebuffer(targetFbo);
+    *targetRendered = 1;
+}
+
+void DeviceImpl::ForgetGlState() {
+    // OpenGL is put back in the state a fresh cache describes (its own initial state), so the cache holds again.
+    gl = GlStateCache{};
+    gl.vao = vao;
+    GLF(BindVertexArray)(vao);
+    for (GLuint i = 0; i < kAttribCount; ++i) GLF(DisableVertexAttribArray)(i);
+    GLF(BindBuffer)(GL_ARRAY_BUFFER, 0);
+    GLF(BindFramebuffer)(GL_FRAMEBUFFER, 0);
+    GLF(UseProgram)(0);
+    for (GLuint unit = kMaxTextureStages; unit-- > 0;) {
+        GLF(ActiveTexture)(GL_TEXTURE0 + unit);
+        for (GLenum target : {GL_TEXTURE_2D, GL_TEXTURE_CUBE_MAP, GL_TEXTURE_2D_ARRAY}) GLF(BindTexture)(target, 0);
+        GLF(BindSampler)(unit, 0);
+    }
+    for (GLenum cap : {GL_BLEND, GL_DEPTH_TEST, GL_CULL_FACE, GL_STENCIL_TEST, GL_POLYGON_OFFSET_FILL, GL_SCISSOR_TEST})
+        GLF(Disable)(cap);
+    for (uint32_t i = 0; i < kMaxClipPlanes; ++i) GLF(Disable)(GL_CLIP_DISTANCE0 + i);
+    GLF(BlendFuncSeparate)(GL_ONE, GL_ZERO, GL_ONE, GL_ZERO);
+    GLF(BlendEquationSeparate)(GL_FUNC_ADD, GL_FUNC_ADD);
+    GLF(BlendColor)(0, 0, 0, 0);
+    GLF(DepthFunc)(GL_LESS);
+    GLF(DepthMask)(GL_TRUE);
+    GLF(CullFace)(GL_BACK);
+    GLF(PolygonMode)(GL_FRONT_AND_BACK, GL_FILL);
+    GLF(ColorMask)(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    GLF(StencilFunc)(GL_ALWAYS, 0, 0xFFFFFFFF);
+    GLF(StencilMask)(0xFFFFFFFF);
+    GLF(StencilOp)(GL_KEEP, GL_KEEP, GL_KEEP);
+    GLF(DepthRange)(0, 1);
+    GLF(PolygonOffset)(0, 0);
+    GLF(PointSize)(1);
+    rasterDirty = streamDirty = targetDirty = true;
 }
 
 void DeviceImpl::ApplyViewport() {

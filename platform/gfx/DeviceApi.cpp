@@ -18,6 +18,40 @@ template <typename T> void Swap(T*& slot, T* value) {
     slot = value;
 }
 
+// Stores a value that only feeds uniforms; false when it is the one held already, so nothing is sent again.
+template <typename T> bool Changed(T& held, const T& value) {
+    if (std::memcmp(&held, &value, sizeof(T)) == 0) return false;
+    held = value;
+    return true;
+}
+
+// What the fixed-function key holds of a stage's texture: none, 2D or cube.
+int TextureKind(IDirect3DBaseTexture9* t) { return t ? (t->Store()->cube ? 2 : 1) : 0; }
+
+// Render states that only the blend state applied before a draw reads.
+bool BlendOnly(D3DRENDERSTATETYPE state) {
+    switch (state) {
+    case D3DRS_ALPHABLENDENABLE: case D3DRS_SRCBLEND: case D3DRS_DESTBLEND: case D3DRS_SEPARATEALPHABLENDENABLE:
+    case D3DRS_SRCBLENDALPHA: case D3DRS_DESTBLENDALPHA: case D3DRS_BLENDOP: case D3DRS_BLENDOPALPHA: case D3DRS_BLENDFACTOR:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Render states that only the rest of the raster state applied before a draw reads.
+bool RasterOnly(D3DRENDERSTATETYPE state) {
+    switch (state) {
+    case D3DRS_ZENABLE: case D3DRS_ZFUNC: case D3DRS_ZWRITEENABLE: case D3DRS_CULLMODE: case D3DRS_FILLMODE:
+    case D3DRS_STENCILENABLE: case D3DRS_STENCILFUNC: case D3DRS_STENCILREF: case D3DRS_STENCILMASK:
+    case D3DRS_STENCILFAIL: case D3DRS_STENCILZFAIL: case D3DRS_STENCILPASS: case D3DRS_STENCILWRITEMASK:
+    case D3DRS_COLORWRITEENABLE: case D3DRS_DEPTHBIAS: case D3DRS_SLOPESCALEDEPTHBIAS: case D3DRS_POINTSIZE:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool PlainColourFormat(D3DFORMAT f) {
     gfx::FormatInfo info;
     return gfx::DescribeFormat(f, &info) && !info.depth && !info.blockBytes;
@@ -320,6 +354,7 @@ HRESULT IDirect3DDevice9::StretchRect(IDirect3DSurface9* source, const RECT* sou
 HRESULT IDirect3DDevice9::SetRenderTarget(DWORD index, IDirect3DSurface9* surface) {
     if (index != 0 || !surface || !(surface->Store()->usage & D3DUSAGE_RENDERTARGET)) return D3DERR_INVALIDCALL;
     Swap(m_impl->renderTarget, surface);
+    m_impl->targetDirty = true;
     TextureStore* s = surface->Store();
     m_impl->viewport = {0, 0, s->LevelWidth(surface->Level()), s->LevelHeight(surface->Level()), 0.0f, 1.0f};
     m_impl->Touch(UniformGroup::Transforms);
@@ -338,6 +373,7 @@ HRESULT IDirect3DDevice9::SetDepthStencilSurface(IDirect3DSurface9* surface) {
     if (surface && !surface->Store()->IsDepth()) return D3DERR_INVALIDCALL;
     Swap(m_impl->depthStencil, surface);
     m_impl->rasterDirty = true;
+    m_impl->targetDirty = true;
     return D3D_OK;
 }
 
@@ -410,13 +446,14 @@ HRESULT IDirect3DDevice9::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMAT
     if (!matrix) return D3DERR_INVALIDCALL;
     DeviceImpl& d = *m_impl;
     switch (state) {
-    case D3DTS_VIEW: d.view = *matrix; d.Touch(UniformGroup::Transforms); d.Touch(UniformGroup::Lights); return D3D_OK;
-    case D3DTS_PROJECTION: d.proj = *matrix; d.Touch(UniformGroup::Transforms); return D3D_OK;
-    case D3DTS_WORLD: d.world = *matrix; d.Touch(UniformGroup::World); return D3D_OK;
+    case D3DTS_VIEW:
+        if (Changed(d.view, *matrix)) { d.Touch(UniformGroup::Transforms); d.Touch(UniformGroup::Lights); }
+        return D3D_OK;
+    case D3DTS_PROJECTION: if (Changed(d.proj, *matrix)) d.Touch(UniformGroup::Transforms); return D3D_OK;
+    case D3DTS_WORLD: if (Changed(d.world, *matrix)) d.Touch(UniformGroup::World); return D3D_OK;
     default:
         if (state >= D3DTS_TEXTURE0 && state <= D3DTS_TEXTURE7) {
-            d.texMatrix[state - D3DTS_TEXTURE0] = *matrix;
-            d.Touch(UniformGroup::TextureMatrices);
+            if (Changed(d.texMatrix[state - D3DTS_TEXTURE0], *matrix)) d.Touch(UniformGroup::TextureMatrices);
             return D3D_OK;
         }
         return D3DERR_INVALIDCALL;
@@ -443,8 +480,7 @@ HRESULT IDirect3DDevice9::SetViewport(const D3DVIEWPORT9* viewport) {
     if (viewport->Width == 0 || viewport->Height == 0 || viewport->X + viewport->Width > w || viewport->Y + viewport->Height > h ||
         viewport->MinZ < 0 || viewport->MaxZ > 1 || viewport->MinZ > viewport->MaxZ)
         return D3DERR_INVALIDCALL;
-    m_impl->viewport = *viewport;
-    m_impl->Touch(UniformGroup::Transforms);
+    if (Changed(m_impl->viewport, *viewport)) m_impl->Touch(UniformGroup::Transforms);
     return D3D_OK;
 }
 
@@ -456,8 +492,7 @@ HRESULT IDirect3DDevice9::GetViewport(D3DVIEWPORT9* viewport) {
 
 HRESULT IDirect3DDevice9::SetMaterial(const D3DMATERIAL9* material) {
     if (!material) return D3DERR_INVALIDCALL;
-    m_impl->material = *material;
-    m_impl->Touch(UniformGroup::Material);
+    if (Changed(m_impl->material, *material)) m_impl->Touch(UniformGroup::Material);
     return D3D_OK;
 }
 
@@ -476,8 +511,8 @@ HRESULT IDirect3DDevice9::SetLight(DWORD index, const D3DLIGHT9* light) {
         return D3DERR_INVALIDCALL;
     auto& lights = m_impl->lights;
     if (index >= lights.size()) lights.resize(index + 1);
-    lights[index].light = *light;
-    m_impl->Touch(UniformGroup::Lights);
+    if (lights[index].enabled && lights[index].light.Type != light->Type) m_impl->keyDirty = true;
+    if (Changed(lights[index].light, *light)) m_impl->Touch(UniformGroup::Lights);
     return D3D_OK;
 }
 
@@ -497,8 +532,10 @@ HRESULT IDirect3DDevice9::LightEnable(DWORD index, BOOL enable) {
         l.Diffuse = {1, 1, 1, 0};
         l.Direction = {0, 0, 1};
     }
+    if (lights[index].enabled == (enable != FALSE)) return D3D_OK;
     lights[index].enabled = enable != FALSE;
     m_impl->Touch(UniformGroup::Lights);
+    m_impl->keyDirty = true;
     return D3D_OK;
 }
 
@@ -531,7 +568,16 @@ HRESULT IDirect3DDevice9::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) 
     case D3DRS_TEXTUREFACTOR: d.Touch(UniformGroup::Factor); break;
     case D3DRS_ALPHAREF: d.Touch(UniformGroup::AlphaRef); break;
     case D3DRS_AMBIENT: d.Touch(UniformGroup::Lights); break;
-    default: d.rasterDirty = true; break;
+    default:
+        // A state neither the blend nor the other raster states read may change the generated program.
+        if (BlendOnly(state)) {
+            d.blendDirty = true;
+            if (state != D3DRS_ALPHABLENDENABLE) d.blendFactorsDirty = true;
+        } else {
+            d.rasterDirty = true;
+            if (!RasterOnly(state)) d.keyDirty = true;
+        }
+        break;
     }
     return D3D_OK;
 }
@@ -544,7 +590,10 @@ HRESULT IDirect3DDevice9::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value)
 
 HRESULT IDirect3DDevice9::SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) {
     if (stage >= kMaxSamplers) return D3DERR_INVALIDCALL;
-    Swap(m_impl->textures[stage], texture);
+    IDirect3DBaseTexture9*& slot = m_impl->textures[stage];
+    if (slot == texture) return D3D_OK;
+    if (TextureKind(slot) != TextureKind(texture)) m_impl->keyDirty = true;
+    Swap(slot, texture);
     return D3D_OK;
 }
 
@@ -560,9 +609,12 @@ HRESULT IDirect3DDevice9::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATE
     DeviceImpl& d = *m_impl;
     if (d.tss[stage][type] == value) return D3D_OK;
     d.tss[stage][type] = value;
-    if (type == D3DTSS_CONSTANT) d.Touch(UniformGroup::Factor);
-    if ((type >= D3DTSS_BUMPENVMAT00 && type <= D3DTSS_BUMPENVMAT11) || type == D3DTSS_BUMPENVLSCALE || type == D3DTSS_BUMPENVLOFFSET)
+    if (type == D3DTSS_CONSTANT)
+        d.Touch(UniformGroup::Factor);
+    else if ((type >= D3DTSS_BUMPENVMAT00 && type <= D3DTSS_BUMPENVMAT11) || type == D3DTSS_BUMPENVLSCALE || type == D3DTSS_BUMPENVLOFFSET)
         d.Touch(UniformGroup::Bump);
+    else
+        d.keyDirty = true;
     return D3D_OK;
 }
 
@@ -606,8 +658,12 @@ HRESULT IDirect3DDevice9::ValidateDevice(DWORD* passes) {
 }
 
 HRESULT IDirect3DDevice9::SetFVF(DWORD fvf) {
-    if (fvf != 0 && !gfx::DecodeFvf(fvf).valid) return D3DERR_INVALIDCALL;
+    if (fvf == m_impl->fvf) return D3D_OK;
+    const gfx::VertexLayout layout = gfx::DecodeFvf(fvf);
+    if (fvf != 0 && !layout.valid) return D3DERR_INVALIDCALL;
     m_impl->fvf = fvf;
+    m_impl->layout = layout;
+    m_impl->keyDirty = m_impl->streamDirty = true;
     return D3D_OK;
 }
 
@@ -619,9 +675,12 @@ HRESULT IDirect3DDevice9::GetFVF(DWORD* fvf) {
 
 HRESULT IDirect3DDevice9::SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset, UINT stride) {
     if (stream != 0) return D3DERR_INVALIDCALL;
-    Swap(m_impl->stream, buffer);
-    m_impl->streamOffset = offset;
-    m_impl->streamStride = stride;
+    DeviceImpl& d = *m_impl;
+    if (d.stream == buffer && d.streamOffset == offset && d.streamStride == stride) return D3D_OK;
+    Swap(d.stream, buffer);
+    d.streamOffset = offset;
+    d.streamStride = stride;
+    d.streamDirty = true;
     return D3D_OK;
 }
 

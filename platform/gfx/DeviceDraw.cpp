@@ -158,20 +158,13 @@ FixedFunctionKey DeviceImpl::BuildKey(const VertexLayout& layout) const {
     return k;
 }
 
-void DeviceImpl::ApplyRasterState() {
-    if (!rasterDirty) return;
-    rasterDirty = false;
-    TextureStore* ds = depthStencil ? depthStencil->Store() : nullptr;
-    const bool depthOn = ds && rs[D3DRS_ZENABLE];
-    Enable(GL_DEPTH_TEST, depthOn, gl.on.depth);
-    if (depthOn) {
-        const GLenum f = CompareOf(rs[D3DRS_ZFUNC]);
-        if (gl.depthFunc != f) { gl.depthFunc = f; GLF(DepthFunc)(f); }
-        SetDepthMask(rs[D3DRS_ZWRITEENABLE] != 0);
-    }
+void DeviceImpl::ApplyBlendState() {
+    blendDirty = false;
     const bool blendOn = rs[D3DRS_ALPHABLENDENABLE] != 0;
     Enable(GL_BLEND, blendOn, gl.on.blend);
-    if (blendOn) {
+    // Factors changed while blending was off are sent when it is switched on.
+    if (blendOn && blendFactorsDirty) {
+        blendFactorsDirty = false;
         auto factors = [](DWORD src, DWORD dst, GLenum* out) {
             if (src == D3DBLEND_BOTHSRCALPHA) { out[0] = GL_SRC_ALPHA; out[1] = GL_ONE_MINUS_SRC_ALPHA; return; }
             if (src == D3DBLEND_BOTHINVSRCALPHA) { out[0] = GL_ONE_MINUS_SRC_ALPHA; out[1] = GL_SRC_ALPHA; return; }
@@ -199,6 +192,24 @@ void DeviceImpl::ApplyRasterState() {
             ColourOf(gl.blendColor, c);
             GLF(BlendColor)(c[0], c[1], c[2], c[3]);
         }
+    }
+}
+
+void DeviceImpl::ApplyRasterState() {
+    if (!rasterDirty) {
+        if (blendDirty) ApplyBlendState();
+        return;
+    }
+    rasterDirty = false;
+    blendFactorsDirty = true;
+    ApplyBlendState();
+    TextureStore* ds = depthStencil ? depthStencil->Store() : nullptr;
+    const bool depthOn = ds && rs[D3DRS_ZENABLE];
+    Enable(GL_DEPTH_TEST, depthOn, gl.on.depth);
+    if (depthOn) {
+        const GLenum f = CompareOf(rs[D3DRS_ZFUNC]);
+        if (gl.depthFunc != f) { gl.depthFunc = f; GLF(DepthFunc)(f); }
+        SetDepthMask(rs[D3DRS_ZWRITEENABLE] != 0);
     }
     // Our framebuffers hold rows top first, so a triangle clockwise on screen is counter-clockwise to OpenGL.
     const DWORD cull = rs[D3DRS_CULLMODE];
@@ -432,9 +443,22 @@ FixedFunctionProgram* DeviceImpl::FixedProgramFor(const FixedFunctionKey& key) {
     return programs.emplace(key, std::move(prog)).first->second.get();
 }
 
+bool DeviceImpl::SelectProgram() {
+    if (!keyDirty && drawProgram) return true;
+    key = BuildKey(layout);
+    if (vertexShader || pixelShader) {
+        drawShaderProgram = ShaderProgramFor(&key);
+        drawProgram = drawShaderProgram;
+    } else {
+        drawShaderProgram = nullptr;
+        drawProgram = FixedProgramFor(key);
+    }
+    keyDirty = drawProgram == nullptr;   // a program that could not be made is tried again at the next draw
+    return drawProgram != nullptr;
+}
+
 HRESULT DeviceImpl::Draw(D3DPRIMITIVETYPE type, UINT primitives, bool indexed, int32_t baseVertex, UINT first) {
     if (loss != Loss::None) return D3D_OK;
-    const VertexLayout layout = DecodeFvf(fvf);
     GLenum mode = 0;
     UINT count = 0;
     if (!layout.valid || !stream || !VertexCount(type, primitives, &mode, &count) || (indexed && !indices))
@@ -448,11 +472,10 @@ HRESULT DeviceImpl::Draw(D3DPRIMITIVETYPE type, UINT primitives, bool indexed, i
     BindDrawTarget();
     ApplyViewport();
     ApplyRasterState();
-    FixedFunctionKey key = BuildKey(layout);
-    FixedFunctionProgram* program = vertexShader || pixelShader ? ShaderProgramFor(&key) : FixedProgramFor(key);
-    if (!program) return D3DERR_DRIVERINTERNALERROR;
-    UseProgram(program->program);
-    UploadUniforms(*program);
+    if (!SelectProgram()) return D3DERR_DRIVERINTERNALERROR;
+    UseProgram(drawProgram->program);
+    UploadUniforms(*drawProgram);
+    if (drawShaderProgram) UploadShaderUniforms(*drawShaderProgram);
     ApplySamplers(key);
     if (gl.clipDistances != key.clipMask) {
         for (uint32_t i = 0; i < kMaxClipPlanes; ++i) {
@@ -462,7 +485,10 @@ HRESULT DeviceImpl::Draw(D3DPRIMITIVETYPE type, UINT primitives, bool indexed, i
         }
         gl.clipDistances = key.clipMask;
     }
-    BindAttributes(layout, streamOffset);
+    if (streamDirty) {
+        BindAttributes(layout, streamOffset);
+        streamDirty = false;
+    }
     if (indexed) {
         BindElementBuffer(indices->Store()->buffer);
         GLF(DrawElementsBaseVertex)(mode, static_cast<GLsizei>(count), GL_UNSIGNED_SHORT,

@@ -166,6 +166,7 @@ struct DeviceImpl {
     std::vector<LightSlot> lights;
     float clipPlanes[kMaxClipPlanes][4] = {};
     DWORD fvf = 0;
+    VertexLayout layout;                     // the decoded fvf
     IDirect3DVertexBuffer9* stream = nullptr;
     UINT streamOffset = 0, streamStride = 0;
     IDirect3DIndexBuffer9* indices = nullptr;
@@ -180,10 +181,21 @@ struct DeviceImpl {
     bool inScene = false;
     bool dialogBoxMode = false;
 
-    // Change tracking: the generation of each uniform group, and what must be re-applied to OpenGL.
+    // Change tracking: the generation of each uniform group, and what must be re-applied to OpenGL. A state
+    // change marks what it touches; a draw after none reuses the last key, program, target and attributes.
     uint32_t generation[kUniformGroupCount] = {};
-    bool rasterDirty = true;
+    bool rasterDirty = true;    // every raster state, blending included
+    bool blendDirty = true;          // the blend states alone, which draws switch most often
+    bool blendFactorsDirty = true;   // the blend states other than the switch itself
     bool samplerDirty[kMaxTextureStages] = {};
+    bool keyDirty = true;       // a state the fixed-function key or the linked shader program depends on
+    bool streamDirty = true;    // the vertex attributes: stream, offset, stride or format
+    bool targetDirty = true;    // the framebuffer of the render target and depth surface
+    FixedFunctionKey key{};                                   // as the last draw built it
+    FixedFunctionProgram* drawProgram = nullptr;              // the program that key chose
+    ShaderLinkedProgram* drawShaderProgram = nullptr;         // the same program when it has shaders
+    GLuint targetFbo = 0;
+    uint8_t* targetRendered = nullptr;   // the render target's flag that OpenGL holds newer pixels than memory
 
     // OpenGL objects.
     GlStateCache gl;
@@ -215,6 +227,8 @@ struct DeviceImpl {
     void ReleaseSwapChain();
     void SetDefaultStates();
     void Touch(UniformGroup group) { ++generation[static_cast<int>(group)]; }
+    // OpenGL state was changed by calls outside the layer: nothing it remembers of OpenGL holds any longer.
+    void ForgetGlState();
 
     // Framebuffers and transfers.
     GLuint FramebufferFor(TextureStore* color, UINT face, UINT level, TextureStore* depth);
@@ -226,13 +240,16 @@ struct DeviceImpl {
     // Drawing.
     HRESULT Draw(D3DPRIMITIVETYPE type, UINT count, bool indexed, int32_t baseVertex, UINT first);
     void ApplyRasterState();
+    void ApplyBlendState();
     void ApplySamplers(const FixedFunctionKey& key);
     void BindAttributes(const VertexLayout& layout, UINT firstVertexOffset);
     FixedFunctionKey BuildKey(const VertexLayout& layout) const;
     void UploadUniforms(FixedFunctionProgram& program);
     void FindUniforms(FixedFunctionProgram& program);
     FixedFunctionProgram* FixedProgramFor(const FixedFunctionKey& key);
-    FixedFunctionProgram* ShaderProgramFor(FixedFunctionKey* key);   // adjusts the key to what the shaders need
+    ShaderLinkedProgram* ShaderProgramFor(FixedFunctionKey* key);   // adjusts the key to what the shaders need
+    void UploadShaderUniforms(ShaderLinkedProgram& program);         // constants, fog and alpha test
+    bool SelectProgram();                                            // false when no program can be made
     ShaderStore* NewShader(const DWORD* tokens, UINT count, ShaderKind kind);
     void ForgetShader(ShaderStore* store);
 

@@ -42,12 +42,16 @@ HRESULT IDirect3DDevice9::CreatePixelShader(const DWORD* function, UINT tokenCou
 }
 
 HRESULT IDirect3DDevice9::SetVertexShader(IDirect3DVertexShader9* shader) {
+    if (m_impl->vertexShader == shader) return D3D_OK;
     Bind(m_impl->vertexShader, shader);
+    m_impl->keyDirty = true;
     return D3D_OK;
 }
 
 HRESULT IDirect3DDevice9::SetPixelShader(IDirect3DPixelShader9* shader) {
+    if (m_impl->pixelShader == shader) return D3D_OK;
     Bind(m_impl->pixelShader, shader);
+    m_impl->keyDirty = true;
     return D3D_OK;
 }
 
@@ -104,6 +108,7 @@ void DeviceImpl::ForgetShader(ShaderStore* store) {
     for (auto it = shaderPrograms.begin(); it != shaderPrograms.end();) {
         if (it->first.vertex == store->id || it->first.pixel == store->id) {
             if (gl.program == it->second->program) UseProgram(0);
+            if (drawShaderProgram == it->second.get()) { drawProgram = nullptr; drawShaderProgram = nullptr; keyDirty = true; }
             GLF(DeleteProgram)(it->second->program);
             it = shaderPrograms.erase(it);
         } else {
@@ -114,7 +119,7 @@ void DeviceImpl::ForgetShader(ShaderStore* store) {
     liveShaders.erase(store);
 }
 
-FixedFunctionProgram* DeviceImpl::ShaderProgramFor(FixedFunctionKey* key) {
+ShaderLinkedProgram* DeviceImpl::ShaderProgramFor(FixedFunctionKey* key) {
     ShaderStore* vs = vertexShader ? vertexShader->Store() : nullptr;
     ShaderStore* ps = pixelShader ? pixelShader->Store() : nullptr;
     if (vs) key->clipMask = 0;   // clip planes belong to the fixed-function vertex path
@@ -159,8 +164,10 @@ FixedFunctionProgram* DeviceImpl::ShaderProgramFor(FixedFunctionKey* key) {
         prog->alphaFunc = GLF(GetUniformLocation)(program, "uAlphaFunc");
         it = shaderPrograms.emplace(k, std::move(prog)).first;
     }
-    ShaderLinkedProgram& p = *it->second;
-    UseProgram(p.program);
+    return it->second.get();
+}
+
+void DeviceImpl::UploadShaderUniforms(ShaderLinkedProgram& p) {
     if (p.vsConst >= 0 && p.vsUploaded != vsConstGeneration) {
         p.vsUploaded = vsConstGeneration;
         GLF(Uniform4fv)(p.vsConst, kVertexConstCount, &vsConst[0][0]);
@@ -169,7 +176,7 @@ FixedFunctionProgram* DeviceImpl::ShaderProgramFor(FixedFunctionKey* key) {
         p.psUploaded = psConstGeneration;
         GLF(Uniform4fv)(p.psConst, kPixelConstCount20, &psConst[0][0]);
     }
-    if (ps) {
+    if (pixelShader) {
         // Fog and the alpha test follow the pixel shader, as the render states say.
         GLint fog = 0;
         if (rs[D3DRS_FOGENABLE]) {
@@ -184,7 +191,6 @@ FixedFunctionProgram* DeviceImpl::ShaderProgramFor(FixedFunctionKey* key) {
         if (p.fogModeSent != fog) { p.fogModeSent = fog; GLF(Uniform1i)(p.fogMode, fog); }
         if (p.alphaFuncSent != alpha) { p.alphaFuncSent = alpha; GLF(Uniform1i)(p.alphaFunc, alpha); }
     }
-    return &p;
 }
 
 } // namespace plat::gfx

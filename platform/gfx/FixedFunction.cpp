@@ -1,5 +1,7 @@
 #include "platform/gfx/FixedFunction.h"
 #include <cstring>
+#include <functional>
+#include <string_view>
 
 namespace plat::gfx {
 
@@ -31,10 +33,7 @@ VertexLayout DecodeFvf(DWORD fvf) {
 bool FixedFunctionKey::operator==(const FixedFunctionKey& o) const { return std::memcmp(this, &o, sizeof(*this)) == 0; }
 
 size_t FixedFunctionKeyHash::operator()(const FixedFunctionKey& key) const {
-    const auto* p = reinterpret_cast<const uint8_t*>(&key);
-    uint64_t h = 1469598103934665603ull;
-    for (size_t i = 0; i < sizeof(key); ++i) h = (h ^ p[i]) * 1099511628211ull;
-    return static_cast<size_t>(h);
+    return std::hash<std::string_view>()(std::string_view(reinterpret_cast<const char*>(&key), sizeof(key)));
 }
 
 namespace {

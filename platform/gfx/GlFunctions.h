@@ -2,7 +2,7 @@
 #include <GL/glcorearb.h>
 #include <cstdint>
 
-// The OpenGL 3.3 core entry points the layer uses, loaded once per process from the current context.
+// The OpenGL 3.3 core entry points the layer (and its benchmark yardstick) uses, loaded from the current context.
 // Every call goes through GLF so the layer can count what reaches OpenGL.
 namespace plat::gfx {
 
@@ -19,6 +19,7 @@ namespace plat::gfx {
     X(PFNGLGENTEXTURESPROC, GenTextures) X(PFNGLDELETETEXTURESPROC, DeleteTextures)                          \
     X(PFNGLBINDTEXTUREPROC, BindTexture) X(PFNGLACTIVETEXTUREPROC, ActiveTexture)                            \
     X(PFNGLTEXIMAGE2DPROC, TexImage2D) X(PFNGLTEXSUBIMAGE2DPROC, TexSubImage2D)                              \
+    X(PFNGLTEXIMAGE3DPROC, TexImage3D)                                                                       \
     X(PFNGLTEXPARAMETERIPROC, TexParameteri) X(PFNGLTEXPARAMETERIVPROC, TexParameteriv)                      \
     X(PFNGLPIXELSTOREIPROC, PixelStorei) X(PFNGLREADPIXELSPROC, ReadPixels)                                  \
     X(PFNGLGENFRAMEBUFFERSPROC, GenFramebuffers) X(PFNGLDELETEFRAMEBUFFERSPROC, DeleteFramebuffers)          \

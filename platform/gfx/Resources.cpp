@@ -100,6 +100,7 @@ void ForgetTexture(DeviceImpl* dev, GLuint texture) {
     for (auto it = dev->fbos.begin(); it != dev->fbos.end();) {
         if (it->first.color == texture || it->first.depth == texture) {
             if (dev->gl.drawFbo == it->second) dev->BindFramebuffer(0);
+            if (dev->targetFbo == it->second) dev->targetDirty = true;
             GLF(DeleteFramebuffers)(1, &it->second);
             it = dev->fbos.erase(it);
         } else {
@@ -206,6 +207,7 @@ BufferStore::~BufferStore() {
     if (dev->gl.elementBuffer == buffer) dev->gl.elementBuffer = 0;
     for (auto& a : dev->gl.attribs)
         if (a.buffer == buffer) a = {};
+    dev->streamDirty = true;
     GLF(DeleteBuffers)(1, &buffer);
 }
 
