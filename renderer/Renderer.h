@@ -4,6 +4,7 @@
 #include "Engine/core/MathLib.h"
 #include "platform/core/SystemInfo.h"
 #include "platform/gfx/D3D9.h"
+#include "renderer/RenderStateCache.h"
 #include "renderer/TextureManager.h"
 #include "renderer/UserShaderCache.h"
 #include <cstdint>
@@ -95,6 +96,12 @@ public:
     plat::HRESULT Resize(int32_t width, int32_t height);
     plat::HRESULT Present(const plat::RECT* source, const plat::RECT* dest, plat::HWND window);
     plat::HRESULT SetViewMatrix(const Matrix4& view);
+    // The ten depth-bias projections: level i is the perspective for near and far moved by 0.01 x i; level 0
+    // becomes current. E_FAIL when a level cannot be built (near and far, or the angle, nearly zero).
+    plat::HRESULT SetPerspective(float fov, float aspect, float zNear, float zFar);
+    plat::HRESULT SetPerspectiveFov(float fov, float zNear, float zFar);   // aspect: back-buffer height / width
+    // Level 0, or every level, becomes this matrix; the current level number stays.
+    plat::HRESULT SetProjection(const Matrix4& projection, bool allLevels);
     void Release();
 
     // Where the Direct3D object comes from and how Reset waits between tries (Direct3DCreate9 and a
@@ -104,6 +111,7 @@ public:
     // The engine's file locator, through which both caches read their files.
     void SetFileLocator(CZPH_FileLocator* locator);
 
+    CZPH_RenderStateCache& StateCache() { return m_stateCache; }
     CZPH_TextureManager& TextureManager() { return m_textures; }
     CZPH_UserShaderCache& UserShaders() { return m_userShaders; }
     CZPH_Texture* WhiteTexture() const { return m_whiteTexture; }
@@ -132,6 +140,7 @@ private:
     plat::HRESULT ReadBackBufferDesc();
     plat::HRESULT CreateWhiteTexture();
 
+    CZPH_RenderStateCache m_stateCache;
     plat::IDirect3D9* m_d3d = nullptr;
     plat::IDirect3DDevice9* m_device = nullptr;
     plat::D3DCAPS9 m_caps;

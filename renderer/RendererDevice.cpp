@@ -1,6 +1,7 @@
 #include "renderer/Renderer.h"
 #include "platform/core/Threads.h"
 #include "platform/gfx/D3DX.h"
+#include <cmath>
 #include <cstring>
 #include <ctime>
 
@@ -106,6 +107,7 @@ HRESULT CZPH_Renderer::Init(const CZPH_EngineSettings& settings, const char* log
         LogAdapters();
 
     if (FAILED(m_settings.windowed == 0 ? CreateDeviceFullscreen() : CreateDeviceWindowed())) return E_FAIL;
+    m_stateCache.Bind(m_device);
 
     Log("\nGetting Device Caps...\n");
     m_device->GetDeviceCaps(&m_caps);
@@ -299,9 +301,11 @@ HRESULT CZPH_Renderer::Reset() {
     }
     m_textures.RestoreAfterReset();
     const D3DMATRIX view = ToD3D(m_view);
-    m_device->SetTransform(D3DTS_VIEW, &view);
+    if (SUCCEEDED(m_device->SetTransform(D3DTS_VIEW, &view)))
+        m_device->SetTransform(D3DTS_PROJECTION, &m_stateCache.Projection(0));
     m_device->SetVertexShader(nullptr);
     m_device->SetFVF(0x252);
+    m_stateCache.Bind(m_device);
     if (m_settings.lockableBackBuffer) m_device->SetDialogBoxMode(TRUE);
     return 0;
 }
@@ -325,6 +329,35 @@ HRESULT CZPH_Renderer::SetViewMatrix(const Matrix4& view) {
     m_view.InverseRotation(m_viewInverseRotation);
     const D3DMATRIX d = ToD3D(m_view);
     return m_device ? m_device->SetTransform(D3DTS_VIEW, &d) : E_FAIL;
+}
+
+HRESULT CZPH_Renderer::SetPerspective(float fov, float aspect, float zNear, float zFar) {
+    const float s = std::sin(fov / 2);
+    for (int32_t i = 0; i < CZPH_RenderStateCache::kProjectionLevels; ++i) {
+        const float n = zNear + 0.01f * static_cast<float>(i), f = zFar + 0.01f * static_cast<float>(i);
+        if (std::fabs(f - n) < 0.01f || std::fabs(s) < 0.01f) return E_FAIL;
+        const float c = std::cos(fov / 2) / s, q = f / (f - n);
+        D3DMATRIX& m = m_stateCache.Projection(i);
+        m = D3DMATRIX{};
+        m.m[0][0] = c * aspect;
+        m.m[1][1] = c;
+        m.m[2][2] = q;
+        m.m[2][3] = 1;
+        m.m[3][2] = -n * q;
+    }
+    m_stateCache.SetCurrentProjectionLevel(0);
+    return m_device ? m_device->SetTransform(D3DTS_PROJECTION, &m_stateCache.Projection(0)) : E_FAIL;
+}
+
+HRESULT CZPH_Renderer::SetPerspectiveFov(float fov, float zNear, float zFar) {
+    return SetPerspective(fov, static_cast<float>(m_backBufferDesc.Height) / static_cast<float>(m_backBufferDesc.Width),
+                          zNear, zFar);
+}
+
+HRESULT CZPH_Renderer::SetProjection(const Matrix4& projection, bool allLevels) {
+    const D3DMATRIX m = ToD3D(projection);
+    for (int32_t i = 0; i < (allLevels ? CZPH_RenderStateCache::kProjectionLevels : 1); ++i) m_stateCache.Projection(i) = m;
+    return m_device ? m_device->SetTransform(D3DTS_PROJECTION, &m) : E_FAIL;
 }
 
 void CZPH_Renderer::Release() {

@@ -15,11 +15,14 @@ namespace {
 
 constexpr size_t kMaxNameLength = 255;
 
-// The file-name part of a path into out (kMaxNameLength + 2 bytes); false when it is longer than a record
-// holds, so that a cut name can never hand out another texture.
-bool FileNameKey(const char* path, char (&out)[kMaxNameLength + 2]) {
-    GetFileName(path, out, sizeof out);
-    return std::strlen(out) <= kMaxNameLength;
+// The file-name part of a path, read in place (the characters after the last '\\', '/' or ':' that is not
+// the first character); null when it is longer than a record holds, so a cut name never hands out another
+// texture.
+const char* FileNameKey(const char* path) {
+    const char* name = path;
+    for (const char* p = path + (path[0] ? 1 : 0); *p; ++p)
+        if (*p == '\\' || *p == '/' || *p == ':') name = p + 1;
+    return strnlen(name, kMaxNameLength + 1) <= kMaxNameLength ? name : nullptr;
 }
 
 bool IsDxt(uint32_t format) {
@@ -103,16 +106,15 @@ void CZPH_TextureManager::Unhash(CZPH_Texture* record) {
 }
 
 CZPH_Texture* CZPH_TextureManager::Find(const char* name) const {
-    char fileName[kMaxNameLength + 2];
-    if (!name || !FileNameKey(name, fileName)) return nullptr;
-    return Lookup(fileName, static_cast<uint32_t>(m_hash(fileName)));
+    const char* fileName = name ? FileNameKey(name) : nullptr;
+    return fileName ? Lookup(fileName, static_cast<uint32_t>(m_hash(fileName))) : nullptr;
 }
 
 CZPH_Texture* CZPH_TextureManager::GetTexture(const char* name, uint32_t flags, uint32_t mipLevels, int32_t downsample,
                                               int32_t noDownsample) {
     if (!name || !name[0]) return nullptr;
-    char fileName[kMaxNameLength + 2];
-    if (!FileNameKey(name, fileName)) {
+    const char* fileName = FileNameKey(name);
+    if (!fileName) {
         CZPH_LogWriter::Printf(&g_RendererLog, "ERROR:: Cannot find texture '%s' \n", name);
         return nullptr;
     }
@@ -136,8 +138,8 @@ CZPH_Texture* CZPH_TextureManager::GetTexture(const char* name, uint32_t flags, 
 CZPH_Texture* CZPH_TextureManager::LoadFromMemory(const char* name, uint8_t* bytes, size_t count, uint32_t flags,
                                                   uint32_t mipLevels, int32_t downsample, int32_t skipLookup,
                                                   int32_t noDownsample) {
-    char fileName[kMaxNameLength + 2];
-    if (!name || !FileNameKey(name, fileName)) return nullptr;
+    const char* fileName = name ? FileNameKey(name) : nullptr;
+    if (!fileName) return nullptr;
     if (!skipLookup) {
         if (CZPH_Texture* hit = Lookup(fileName, static_cast<uint32_t>(m_hash(fileName)))) {
             ++hit->refCount;
