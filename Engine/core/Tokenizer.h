@@ -3,6 +3,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // The tokenizer of every text data file. Words are separated by blank, tab, CR or LF; "//" where a word
 // would start begins a comment that runs through the next CR LF (a bare LF does not end it). Brackets and
 // quotation marks are ordinary bytes. Input is a byte buffer with a length; it need not be terminated.
@@ -48,6 +52,15 @@ inline constexpr std::array<uint8_t, 256> kByteClass = [] {
 
 inline uint8_t ClassOf(char c) { return kByteClass[static_cast<unsigned char>(c)]; }
 
+#if defined(__SSE2__)
+// A bit for each of sixteen bytes that is blank.
+inline uint32_t BlankBits(__m128i v) {
+    const __m128i blank = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\t'))),
+                                       _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))));
+    return static_cast<uint32_t>(_mm_movemask_epi8(blank));
+}
+#endif
+
 // The offset just past the first CR LF at or after from, or left when there is none: the end of a comment.
 size_t PastLineEnd(const char* input, size_t from, size_t left);
 
@@ -66,6 +79,20 @@ inline size_t FindToken(const char* input, size_t left, size_t* start, size_t* s
     }
     *start = p;
     size_t zero = left;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time while sixteen remain: the word's end is found without a branch per byte.
+    for (; p + 16 <= left; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(input + p));
+        const uint32_t blanks = BlankBits(v);
+        const auto zeros = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())));
+        if (zeros != 0 && zero == left) zero = p + static_cast<size_t>(__builtin_ctz(zeros));
+        if (blanks != 0) {
+            p += static_cast<size_t>(__builtin_ctz(blanks));
+            if (shown) *shown = (zero < p ? zero : p) - *start;
+            return p;
+        }
+    }
+#endif
     for (;;) {
         while (p < left && ClassOf(input[p]) == kWordByte) ++p;
         if (p >= left || ClassOf(input[p]) == kBlank) break;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <string>
 #include <vector>
 
@@ -175,7 +177,7 @@ size_t RuleSkipComment(const std::string& in, size_t from) {
     return n;
 }
 
-std::vector<std::string> RuleTokens(const std::string& in) {
+std::vector<std::string> RuleTokens(const std::string& in, std::vector<size_t>* ends = nullptr) {
     auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
     std::vector<std::string> tokens;
     size_t at = 0;
@@ -191,6 +193,7 @@ std::vector<std::string> RuleTokens(const std::string& in) {
         const size_t start = p;
         while (p < in.size() && !space(in[p])) ++p;
         tokens.push_back(in.substr(start, p - start));
+        if (ends) ends->push_back(p);
         at = p;
     }
     return tokens;
@@ -258,5 +261,34 @@ TEST(TextWords, WordsInPlaceMatchTheTokenBuffers) {
         }
         EXPECT_FALSE(inPlace.Next(word));
         EXPECT_EQ(count, CountTokens(data.data(), data.size()));
+    }
+}
+
+// Longer inputs, where words and blank runs pass sixteen bytes and zero bytes stand inside words: the words
+// in place are the rules' words as a token buffer shows them, and each ends where the rules end it.
+TEST(Tokenizer, AgreesWithTheRulesOnLongerInputs) {
+    const char alphabet[] = {' ', '\r', '\n', '/', 'a', 'b', '\t', '\0', 'c', 'd', 'e'};
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<size_t> letter(0, sizeof alphabet - 1), length(0, 300), run(1, 40);
+    for (int n = 0; n < 3000; ++n) {
+        std::string text;
+        const size_t size = length(rng);
+        while (text.size() < size) text.append(run(rng) > 30 ? run(rng) : 1, alphabet[letter(rng)]);
+        std::vector<size_t> ends;
+        const auto expected = RuleTokens(text, &ends);
+        const auto data = Bytes(text);
+        CZPH_TextWords words(data.data(), data.size());
+        TextWord word;
+        size_t offset = 0;
+        for (size_t i = 0; i < expected.size(); ++i) {
+            size_t start = 0;
+            ASSERT_EQ(offset + FindToken(data.data() + offset, data.size() - offset, &start), ends[i]) << "input " << n << ", word " << i;
+            offset = ends[i];
+            ASSERT_TRUE(words.Next(word));
+            const std::string shown = std::string(expected[i].c_str()).substr(0, kTokenBufferSize - 1);
+            ASSERT_EQ(std::string(word.text, word.length), shown) << "input " << n << ", word " << i;
+        }
+        EXPECT_FALSE(words.Next(word)) << "input " << n;
+        EXPECT_EQ(CountTokens(data.data(), data.size()), expected.size());
     }
 }
