@@ -4,6 +4,29 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+void CZPH_TextWords::LoadBlock(size_t at) {
+    m_block = at;
+    m_blanks = 0;
+    m_zeros = 0;
+#if defined(__SSE2__)
+    for (size_t k = 0; k < kBlockSize; k += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_data + at + k));
+        m_blanks |= uint64_t{tokenizer_detail::BlankBits(v)} << k;
+        m_zeros |= uint64_t{static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())))} << k;
+    }
+#else
+    for (size_t k = 0; k < kBlockSize; ++k) {
+        const uint8_t c = tokenizer_detail::ClassOf(m_data[at + k]);
+        m_blanks |= uint64_t{c == tokenizer_detail::kBlank} << k;
+        m_zeros |= uint64_t{c == tokenizer_detail::kZeroByte} << k;
+    }
+#endif
+}
+
 int32_t LeadingInt(const char* word) { return LeadingInt(word, std::strlen(word)); }
 
 int32_t LeadingInt(const char* text, size_t length) {
