@@ -88,19 +88,25 @@ int MemorySeek(void* source, ogg_int64_t offset, int whence) {
 long MemoryTell(void* source) { return static_cast<long>(static_cast<MemorySource*>(source)->position); }
 const ov_callbacks kMemory{MemoryRead, MemorySeek, nullptr, MemoryTell};
 
+// Up to size bytes of 16-bit little-endian samples from where the decoder stands; the bytes decoded.
+size_t PlainDecode(OggVorbis_File& vf, uint8_t* out, size_t size) {
+    size_t done = 0;
+    int link = 0;
+    while (done < size) {
+        const long got = ov_read(&vf, reinterpret_cast<char*>(out + done), static_cast<int>(size - done), 0, 2, 1, &link);
+        if (got <= 0) break;
+        done += static_cast<size_t>(got);
+    }
+    return done;
+}
+
 // The whole stream decoded to 16-bit little-endian samples, the plain way.
 std::vector<uint8_t> PlainOggSamples(const std::vector<uint8_t>& file) {
     MemorySource source{&file};
     OggVorbis_File vf;
     if (ov_open_callbacks(&source, &vf, nullptr, 0, kMemory) != 0) return {};
     std::vector<uint8_t> pcm(static_cast<size_t>(ov_pcm_total(&vf, -1)) * 2 * static_cast<size_t>(ov_info(&vf, -1)->channels));
-    size_t done = 0;
-    int link = 0;
-    while (done < pcm.size()) {
-        const long got = ov_read(&vf, reinterpret_cast<char*>(pcm.data() + done), static_cast<int>(pcm.size() - done), 0, 2, 1, &link);
-        if (got <= 0) break;
-        done += static_cast<size_t>(got);
-    }
+    const size_t done = PlainDecode(vf, pcm.data(), pcm.size());
     ov_clear(&vf);
     pcm.resize(done);
     return pcm;
@@ -146,13 +152,7 @@ void OggSegmentFromFile(benchmark::State& state) {
             benchmark::DoNotOptimize(got);
         },
         [&] {
-            size_t done = 0;
-            int link = 0;
-            while (done < segment.size()) {
-                const long got = ov_read(&vf, reinterpret_cast<char*>(segment.data() + done), static_cast<int>(segment.size() - done), 0, 2, 1, &link);
-                if (got <= 0) break;
-                done += static_cast<size_t>(got);
-            }
+            const size_t done = PlainDecode(vf, segment.data(), segment.size());
             if (done < segment.size()) ov_time_seek(&vf, 0.0);
             benchmark::DoNotOptimize(done);
         });
