@@ -1,10 +1,13 @@
 #pragma once
 // A figure and its baseline timed in turn within every iteration, so both meet the same load on a shared
 // machine. Both are timed by the thread's processor time, which leaves out the time the thread waited while
-// another process ran (on a busy machine wall time swings twice over from run to run). The row's time is the figure's (register the row with ->UseManualTime()); beside it
-// "baseline_ns" is the baseline's time per iteration and "speed_vs_baseline" the baseline's time over the
-// figure's: 1 is as fast as the baseline, 0.25 a quarter as fast, 2 twice as fast. Returns the figure's
-// whole time in seconds, for rates (the library's own rates would count the baseline's time too).
+// another process ran (on a busy machine wall time swings twice over from run to run). Reading that clock
+// costs about 2 µs here, so each side should run for a hundred microseconds or more per iteration.
+//
+// The row's time is the figure's (register the row with ->UseManualTime()); beside it "baseline_ns" is the
+// baseline's time per iteration and "speed_vs_baseline" the baseline's time over the figure's: 1 is as fast
+// as the baseline, 0.25 a quarter as fast, 2 twice as fast. Returns the figure's whole time in seconds, for
+// rates (the library's own rates would count the baseline's time too).
 #include <benchmark/benchmark.h>
 
 #include <ctime>

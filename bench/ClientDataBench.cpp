@@ -25,7 +25,7 @@
 namespace {
 
 // Lookups per side in each iteration: enough that the thread clock's own cost is lost in them.
-constexpr uint32_t kLookups = 8192;
+constexpr uint32_t kLookups = 65536;
 constexpr uint32_t kCharacters = 200;
 
 void FindCharacters(benchmark::State& state, bool sameOne) {

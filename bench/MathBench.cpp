@@ -22,7 +22,7 @@ Matrix4 RandomMatrix(std::mt19937& rng) {
 }
 
 // Products per side in each iteration: one takes nanoseconds, the thread clock's read microseconds.
-constexpr int kProducts = 8192;
+constexpr int kProducts = 32768;
 
 void MatrixProduct(benchmark::State& state) {
     std::mt19937 rng(1);

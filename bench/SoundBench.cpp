@@ -41,7 +41,7 @@ std::vector<uint8_t> PlainWaveSamples(const std::vector<uint8_t>& file) {
 }
 
 // Each side opens the same one-second file this many times per iteration: a WAV opens in microseconds.
-constexpr int kWaveOpens = 32;
+constexpr int kWaveOpens = 64;
 
 void WaveFromMemory(benchmark::State& state) {
     datagen::WaveFormat f;

@@ -51,7 +51,7 @@ struct Character { uint32_t id; float x, y, z; uint8_t rest[220]; };
 struct FloatingText { char text[44]; };
 
 // One step of a zone: 64 characters found or added, one removed, 64 floating texts shown and all removed.
-constexpr int kSteps = 100;
+constexpr int kSteps = 400;
 
 void ZoneChurn(benchmark::State& state) {
     CIdHashMap<Character> characters;

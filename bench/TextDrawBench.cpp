@@ -138,7 +138,7 @@ private:
 // Each side goes over the text this many times per iteration: a glyph takes well under a microsecond, a
 // measurement less still.
 constexpr int kPasses = 64;
-constexpr int kMeasurePasses = 512;
+constexpr int kMeasurePasses = 1024;
 
 void MeasureOneUnitAtATime(benchmark::State& state) {
     const bool chinese = state.range(0) != 0;
