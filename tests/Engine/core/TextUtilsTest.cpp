@@ -52,6 +52,23 @@ TEST(CompareNoCase, FoldsOnlyLetters) {
     }
 }
 
+TEST(EqualNoCase, ComparesTheGivenBytesWithAWholeWord) {
+    struct Case { const char* text; size_t length; const char* word; bool equal; };
+    const Case cases[] = {
+        {"obj", 3, "OBJ", true},      {"ObJ", 3, "obj", true},   {"OBJECT", 3, "OBJ", true},
+        {"OB", 2, "OBJ", false},      {"OBJ", 3, "OB", false},   {"", 0, "", true},
+        {"", 0, "A", false},          {"[", 1, "{", false},      {"@", 1, "`", false},
+        {"\xC0", 1, "\xE0", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text, c.length) + " / " + c.word);
+        EXPECT_EQ(EqualNoCase(c.text, c.length, c.word), c.equal);
+        if (std::strlen(c.text) == c.length) {
+            EXPECT_EQ(EqualNoCase(c.text, c.length, c.word), CompareNoCase(c.text, c.word) == 0);
+        }
+    }
+}
+
 TEST(IsNumeric, AcceptsDigitsSignsAndDots) {
     struct Case { const char* text; int32_t numeric; };
     const Case cases[] = {
