@@ -2,7 +2,7 @@
 // beside a plain pass over the same bytes that only counts the lines.
 #include "Engine/core/EntryTypeLists.h"
 #include "Engine/core/IdNameList.h"
-#include "Engine/core/PCTypeList.h"
+#include "bench/Beside.h"
 #include "tools/datagen/DefinitionListWriters.h"
 
 #include <benchmark/benchmark.h>
@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int kLines = 10000;
+constexpr int64_t kLines = 10000;
 
 int64_t CountLines(const std::string& text) { return std::count(text.begin(), text.end(), '\n'); }
 
@@ -25,13 +25,8 @@ std::string ItemListOfTenThousandLines() {
     item.anim = "sword.zpa";
     item.scale = 0.75f;
     item.offset[1] = 12.5f;
-    std::vector<datagen::ItemEntry> items;
-    std::string text;
-    while (CountLines(text) < kLines) {
-        items.push_back(item);
-        text = datagen::ItemListText(items);
-    }
-    return text;
+    const int64_t linesPerItem = CountLines(datagen::ItemListText({item}));
+    return datagen::ItemListText(std::vector<datagen::ItemEntry>((kLines + linesPerItem - 1) / linesPerItem, item));
 }
 
 std::string NameListOfTenThousandLines() {
@@ -40,46 +35,25 @@ std::string NameListOfTenThousandLines() {
     return datagen::IdNameListText(names);
 }
 
-void Report(benchmark::State& state, const std::string& text) {
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
-    state.counters["lines"] = benchmark::Counter(static_cast<double>(CountLines(text)) * static_cast<double>(state.iterations()),
-                                                 benchmark::Counter::kIsRate);
+template <class List>
+void ParseBesideCounting(benchmark::State& state, const std::string& text) {
+    const double seconds = TimeBeside(
+        state,
+        [&] {
+            List list;
+            benchmark::DoNotOptimize(list.Parse(text.data(), text.size()));
+            benchmark::DoNotOptimize(list.Count());
+        },
+        [&] { benchmark::DoNotOptimize(CountLines(text)); });
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["MB_per_s"] = static_cast<double>(text.size()) * iterations / seconds / 1e6;
+    state.counters["lines_per_s"] = static_cast<double>(CountLines(text)) * iterations / seconds;
 }
 
-void ParseItemList(benchmark::State& state) {
-    const std::string text = ItemListOfTenThousandLines();
-    for (auto _ : state) {
-        CZPH_ItemTypeList list;
-        benchmark::DoNotOptimize(list.Parse(text.data(), text.size()));
-        benchmark::DoNotOptimize(list.Count());
-    }
-    Report(state, text);
-}
-BENCHMARK(ParseItemList);
+void ParseItemList(benchmark::State& state) { ParseBesideCounting<CZPH_ItemTypeList>(state, ItemListOfTenThousandLines()); }
+BENCHMARK(ParseItemList)->UseManualTime();
 
-void ParseNameList(benchmark::State& state) {
-    const std::string text = NameListOfTenThousandLines();
-    for (auto _ : state) {
-        CZPH_IdNameList list;
-        benchmark::DoNotOptimize(list.Parse(text.data(), text.size()));
-        benchmark::DoNotOptimize(list.Count());
-    }
-    Report(state, text);
-}
-BENCHMARK(ParseNameList);
-
-void PlainReadItemList(benchmark::State& state) {
-    const std::string text = ItemListOfTenThousandLines();
-    for (auto _ : state) benchmark::DoNotOptimize(CountLines(text));
-    Report(state, text);
-}
-BENCHMARK(PlainReadItemList);
-
-void PlainReadNameList(benchmark::State& state) {
-    const std::string text = NameListOfTenThousandLines();
-    for (auto _ : state) benchmark::DoNotOptimize(CountLines(text));
-    Report(state, text);
-}
-BENCHMARK(PlainReadNameList);
+void ParseNameList(benchmark::State& state) { ParseBesideCounting<CZPH_IdNameList>(state, NameListOfTenThousandLines()); }
+BENCHMARK(ParseNameList)->UseManualTime();
 
 } // namespace

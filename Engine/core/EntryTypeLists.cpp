@@ -64,7 +64,16 @@ const EntryField kItemFields[] = {
 #undef INT_FIELD
 #undef FLOAT_FIELD
 
+static_assert(std::size(kItemFields) <= CZPH_KeywordTable::kCapacity);
+static_assert(std::size(kNPCFields) <= CZPH_KeywordTable::kCapacity);
+
 } // namespace
+
+template <class Record>
+CZPH_EntryTypeList<Record>::CZPH_EntryTypeList(const char* keyword, const EntryField* fields, size_t fieldCount)
+    : m_keyword(keyword), m_fields(fields) {
+    for (size_t i = 0; i < fieldCount; ++i) m_fieldKeywords.Add(fields[i].keyword, static_cast<int32_t>(i));
+}
 
 template <class Record>
 HRESULT CZPH_EntryTypeList<Record>::Load(const char* fileName, CZPH_FileLocator& locator) {
@@ -80,9 +89,9 @@ template <class Record>
 HRESULT CZPH_EntryTypeList<Record>::Parse(const char* data, size_t size) {
     std::vector<Record> read;
     CZPH_TextWords words(data, size);
-    char word[kTokenBufferSize];
+    TextWord word;
     while (words.Next(word)) {
-        if (CompareNoCase(word, m_keyword) != 0) continue;
+        if (!EqualNoCase(word.text, word.length, m_keyword)) continue;
         read.emplace_back();
         if (plat::FAILED(ParseEntry(read.back(), words))) return E_FAIL;
     }
@@ -92,34 +101,32 @@ HRESULT CZPH_EntryTypeList<Record>::Parse(const char* data, size_t size) {
 
 template <class Record>
 HRESULT CZPH_EntryTypeList<Record>::ParseEntry(Record& record, CZPH_TextWords& words) const {
-    char word[kTokenBufferSize];
-    char value[kTokenBufferSize];
+    TextWord word;
+    TextWord value;
     bool inside = false;
     while (words.Next(word)) {
         if (!inside) {
-            inside = std::strcmp(word, "(") == 0;
+            inside = word.Is('(');
             continue;
         }
-        if (std::strcmp(word, ")") == 0) return 0;
-        const EntryField* field = nullptr;
-        for (size_t i = 0; i < m_fieldCount && field == nullptr; ++i) {
-            if (CompareNoCase(word, m_fields[i].keyword) == 0) field = &m_fields[i];
-        }
-        if (field == nullptr) continue;
+        if (word.Is(')')) return 0;
+        const int32_t fieldIndex = m_fieldKeywords.Find(word.text, word.length);
+        if (fieldIndex < 0) continue;
+        const EntryField& field = m_fields[fieldIndex];
         if (!words.Next(value)) return E_FAIL;
-        char* at = reinterpret_cast<char*>(&record) + field->offset;
-        if (field->kind == EntryField::Text) {
-            const size_t n = strnlen(value, field->size - 1);
-            std::memset(at, 0, field->size);
-            std::memcpy(at, value, n);
+        char* at = reinterpret_cast<char*>(&record) + field.offset;
+        if (field.kind == EntryField::Text) {
+            const size_t n = value.length < field.size - 1 ? value.length : field.size - 1;
+            std::memset(at, 0, field.size);
+            std::memcpy(at, value.text, n);
             continue;
         }
-        if (!IsNumeric(value)) return E_FAIL;
-        if (field->kind == EntryField::Int) {
-            const int32_t v = LeadingInt(value);
+        if (!IsNumeric(value.text, value.length)) return E_FAIL;
+        if (field.kind == EntryField::Int) {
+            const int32_t v = LeadingInt(value.text, value.length);
             std::memcpy(at, &v, 4);
         } else {
-            const float v = LeadingFloat(value);
+            const float v = LeadingFloat(value.text, value.length);
             std::memcpy(at, &v, 4);
         }
     }

@@ -1,4 +1,5 @@
 #pragma once
+#include "Engine/core/KeywordTable.h"
 #include "platform/core/Result.h"
 
 #include <cstddef>
@@ -69,15 +70,15 @@ public:
     const Record* Entry(uint32_t type) const { return type < m_entries.size() ? &m_entries[type] : nullptr; }
 
 protected:
-    CZPH_EntryTypeList(const char* keyword, const EntryField* fields, size_t fieldCount)
-        : m_keyword(keyword), m_fields(fields), m_fieldCount(fieldCount) {}
+    // At most CZPH_KeywordTable::kCapacity fields, with keywords that differ without case.
+    CZPH_EntryTypeList(const char* keyword, const EntryField* fields, size_t fieldCount);
 
 private:
     plat::HRESULT ParseEntry(Record& record, CZPH_TextWords& words) const;
 
     const char* m_keyword;
     const EntryField* m_fields;
-    size_t m_fieldCount;
+    CZPH_KeywordTable m_fieldKeywords;   // index into m_fields
     std::vector<Record> m_entries;
 };
 

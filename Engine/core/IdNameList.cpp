@@ -6,7 +6,6 @@
 #include "Engine/core/TextWords.h"
 
 #include <cstring>
-#include <utility>
 
 using plat::E_FAIL;
 using plat::HRESULT;
@@ -21,28 +20,28 @@ HRESULT CZPH_IdNameList::Load(const char* fileName, CZPH_FileLocator& locator) {
 }
 
 HRESULT CZPH_IdNameList::Parse(const char* data, size_t size) {
+    // Names go straight to their slots in file order, so a later pair with the same id wins; the table
+    // grows to the highest id read, and slots no pair names stay empty.
     m_names.clear();
-    std::vector<std::pair<int32_t, std::array<char, kNameSize>>> pairs;
-    int32_t highest = -1;
     CZPH_TextWords words(data, size);
-    char word[kTokenBufferSize];
-    char name[kTokenBufferSize];
+    TextWord word;
+    TextWord name;
     while (words.Next(word)) {
-        if (!IsNumeric(word)) continue;
-        const int32_t id = LeadingInt(word);
-        if (!words.Next(name)) return E_FAIL;
+        if (!IsNumeric(word.text, word.length)) continue;
+        const int32_t id = LeadingInt(word.text, word.length);
+        if (!words.Next(name)) {
+            m_names.clear();
+            return E_FAIL;
+        }
         if (id < 0 || id > kMaxId) {
-            DebugPrint("ERROR:: Id %s of '%s' is outside 0-%d, not stored!\n", word, name, kMaxId);
+            DebugPrint("ERROR:: Id %.*s of '%.*s' is outside 0-%d, not stored!\n", static_cast<int>(word.length), word.text,
+                       static_cast<int>(name.length), name.text, kMaxId);
             continue;
         }
-        if (id > highest) highest = id;
-        std::array<char, kNameSize> cut{};
-        std::memcpy(cut.data(), name, strnlen(name, kNameSize - 1));
-        pairs.emplace_back(id, cut);
-    }
-    if (highest >= 0) {
-        m_names.assign(static_cast<size_t>(highest) + 1, std::array<char, kNameSize>{});
-        for (const auto& [id, text] : pairs) m_names[static_cast<size_t>(id)] = text;
+        if (static_cast<size_t>(id) >= m_names.size()) m_names.resize(static_cast<size_t>(id) + 1);
+        std::array<char, kNameSize>& slot = m_names[static_cast<size_t>(id)];
+        slot.fill('\0');
+        std::memcpy(slot.data(), name.text, name.length < kNameSize - 1 ? name.length : kNameSize - 1);
     }
     return 0;
 }

@@ -27,11 +27,28 @@ int32_t CompareNoCase(const char* a, const char* b) {
     }
 }
 
+bool EqualNoCase(const char* text, size_t length, const char* word) {
+    for (size_t i = 0; i < length; ++i)
+        if (word[i] == '\0' || Lower(static_cast<unsigned char>(text[i])) != Lower(static_cast<unsigned char>(word[i])))
+            return false;
+    return word[length] == '\0';
+}
+
+namespace {
+
+bool IsNumericChar(char c) { return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'; }
+
+} // namespace
+
 int32_t IsNumeric(const char* text) {
-    for (const char* p = text; *p; ++p) {
-        const char c = *p;
-        if (!(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.') return 0;
-    }
+    for (const char* p = text; *p; ++p)
+        if (!IsNumericChar(*p)) return 0;
+    return 1;
+}
+
+int32_t IsNumeric(const char* text, size_t length) {
+    for (size_t i = 0; i < length; ++i)
+        if (!IsNumericChar(text[i])) return 0;
     return 1;
 }
 

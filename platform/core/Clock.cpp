@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <mutex>
 #include <vector>
 
@@ -11,6 +12,14 @@ namespace {
 
 std::atomic<bool> g_driven{false};
 std::atomic<uint32_t> g_drivenNow{0};
+
+// The monotonic clock as last stored at a scheduler tick: read without entering the kernel or the clock
+// source. The same origin as the precise reading below.
+uint32_t CoarseMonotonicMs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+    return static_cast<uint32_t>(static_cast<uint64_t>(t.tv_sec) * 1000u + static_cast<uint64_t>(t.tv_nsec) / 1000000u);
+}
 
 uint32_t MonotonicMs() {
     using namespace std::chrono;
@@ -23,12 +32,12 @@ constexpr int64_t kPerformanceFrequency = 10000000;
 std::mutex g_periodMutex;
 std::vector<UINT> g_periods;           // the periods begun and not yet ended
 
-uint32_t Now() { return g_driven.load(std::memory_order_acquire) ? g_drivenNow.load() : MonotonicMs(); }
+bool Driven() { return g_driven.load(std::memory_order_acquire); }
 
 } // namespace
 
-uint32_t GetTickCount() { return Now(); }
-uint32_t timeGetTime() { return Now(); }
+uint32_t GetTickCount() { return Driven() ? g_drivenNow.load() : CoarseMonotonicMs(); }
+uint32_t timeGetTime() { return Driven() ? g_drivenNow.load() : MonotonicMs(); }
 
 BOOL QueryPerformanceCounter(LARGE_INTEGER* count) {
     using namespace std::chrono;

@@ -4,8 +4,10 @@
 #include <cstdint>
 
 // The one clock of the client: GetTickCount and timeGetTime, 32-bit milliseconds that wrap.
-// Both read a monotonic clock, or the driven clock while a test has one installed, so every timer and
-// time-out can be tested without sleeping.
+// Both read the monotonic clock, or the driven clock while a test has one installed, so every timer and
+// time-out can be tested without sleeping. GetTickCount, read on every cache lookup and timer check, takes
+// the coarse reading that the system keeps at each scheduler tick (a few milliseconds apart, finer than
+// the tick count's own steps) for a fraction of the cost; it never runs ahead of timeGetTime.
 namespace plat {
 
 uint32_t GetTickCount();

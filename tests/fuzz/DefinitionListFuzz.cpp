@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -31,8 +32,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static CZPH_Console console;
     static NullHandler handler;
     if (size == 0) return 0;
-    const std::string text = std::string(kPrefixes[data[0] % std::size(kPrefixes)]) +
-                             std::string(reinterpret_cast<const char*>(data + 1), size - 1);
+    const std::string prefixed = std::string(kPrefixes[data[0] % std::size(kPrefixes)]) +
+                                 std::string(reinterpret_cast<const char*>(data + 1), size - 1);
+    // Exactly sized, as the file locator hands a file over: a reader that looks past the end is caught.
+    const std::vector<char> text(prefixed.begin(), prefixed.end());
 
     CZPH_IdNameList names;
     names.Parse(text.data(), text.size());
@@ -49,11 +52,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     console.ParseCommandList(text.data(), text.size());
     console.SetSink(&handler);
-    console.Execute(std::string(text.c_str()).c_str());
+    console.Execute(prefixed.c_str());
     static const char kCommands[] = "GAMMA 13 101 FLT\r\nSPAWN 100 2 INT VEC\r\nSAY 9 1 STR\r\n";
     console.ParseCommandList(kCommands, sizeof(kCommands) - 1);
     console.SetSink(&handler);
-    console.Execute(std::string(text.c_str()).c_str());
+    console.Execute(prefixed.c_str());
     for (char c : text) console.OnChar(c, 1);
     return 0;
 }

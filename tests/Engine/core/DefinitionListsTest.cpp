@@ -172,6 +172,29 @@ TEST(DefinitionLists, ItemTypesRoundTrip) {
     EXPECT_EQ(list.Entry(1)->scale, 1.0f);
 }
 
+TEST(DefinitionLists, ItemKeywordsAreFoundWithoutCaseAndOnlyWhole) {
+    struct Case { const char* what; std::string body; std::string mesh; float x; float attachRotZ; int32_t effect; };
+    const std::vector<Case> cases = {
+        {"as written", "MESH m X 1 AttachRotZ 2 EFFECTID 3", "m", 1.0f, 2.0f, 3},
+        {"any case", "mesh m x 1 ATTACHROTZ 2 effectId 3", "m", 1.0f, 2.0f, 3},
+        {"look-alikes are unknown words", "MESHES 5 ROTW 6 ATTACHROTZZ 7 X1 8 XX 9", "", 0.0f, 0.0f, 0},
+        {"a prefix is an unknown word", "ATTACHROT 4 EFFECT 5", "", 0.0f, 0.0f, 0},
+        {"a keyword as a value is a value", "MESH X X 2", "X", 2.0f, 0.0f, 0},
+        {"a word cut at a zero byte reads as its first part", std::string("MESH\0junk m2", 13), "m2", 0.0f, 0.0f, 0},
+        {"bytes above 0x7F are not folded", "M\xC5SH m3 \xD8 4", "", 0.0f, 0.0f, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CZPH_ItemTypeList list;
+        ASSERT_EQ(ParseText(list, "ITEM ( " + c.body + " )"), 0);
+        ASSERT_EQ(list.Count(), 1u);
+        EXPECT_EQ(std::string(list.Entry(0)->mesh), c.mesh);
+        EXPECT_EQ(list.Entry(0)->offset[0], c.x);
+        EXPECT_EQ(list.Entry(0)->attachRotation[2], c.attachRotZ);
+        EXPECT_EQ(list.Entry(0)->effectId, c.effect);
+    }
+}
+
 TEST(DefinitionLists, PCTypesRoundTrip) {
     std::vector<datagen::PCEntry> types = {
         {"MALE", {"h1.tga", "h2.tga"}, {"head.zpm"}, {"body.zpm"}, {}, "m.zpa", "m.anl", "m.act", "MaleItem.txt"},

@@ -1,8 +1,12 @@
 #include "Engine/core/PathNames.h"
 #include "Engine/core/TextUtils.h"
+#include "Engine/core/TextWords.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -48,6 +52,23 @@ TEST(CompareNoCase, FoldsOnlyLetters) {
     }
 }
 
+TEST(EqualNoCase, ComparesTheGivenBytesWithAWholeWord) {
+    struct Case { const char* text; size_t length; const char* word; bool equal; };
+    const Case cases[] = {
+        {"obj", 3, "OBJ", true},      {"ObJ", 3, "obj", true},   {"OBJECT", 3, "OBJ", true},
+        {"OB", 2, "OBJ", false},      {"OBJ", 3, "OB", false},   {"", 0, "", true},
+        {"", 0, "A", false},          {"[", 1, "{", false},      {"@", 1, "`", false},
+        {"\xC0", 1, "\xE0", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text, c.length) + " / " + c.word);
+        EXPECT_EQ(EqualNoCase(c.text, c.length, c.word), c.equal);
+        if (std::strlen(c.text) == c.length) {
+            EXPECT_EQ(EqualNoCase(c.text, c.length, c.word), CompareNoCase(c.text, c.word) == 0);
+        }
+    }
+}
+
 TEST(IsNumeric, AcceptsDigitsSignsAndDots) {
     struct Case { const char* text; int32_t numeric; };
     const Case cases[] = {
@@ -56,6 +77,62 @@ TEST(IsNumeric, AcceptsDigitsSignsAndDots) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(IsNumeric(c.text), c.numeric);
+    }
+}
+
+namespace {
+
+// What the list readers converted with before: the C library's own conversions.
+int32_t LibraryInt(const char* word) {
+    const long long v = std::strtoll(word, nullptr, 10);
+    return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v);
+}
+float LibraryFloat(const char* word) { return static_cast<float>(std::strtod(word, nullptr)); }
+
+void ExpectSameFloat(float mine, float library) {
+    if (std::isnan(library)) {
+        EXPECT_TRUE(std::isnan(mine));
+        return;
+    }
+    // Bit for bit: the sign of a zero counts too.
+    uint32_t a = 0, b = 0;
+    std::memcpy(&a, &mine, 4);
+    std::memcpy(&b, &library, 4);
+    EXPECT_EQ(a, b) << mine << " against " << library;
+}
+
+// Both forms, the word as a string and as bytes in place with more text behind them.
+void ExpectSameNumbers(const std::string& word) {
+    SCOPED_TRACE("'" + word + "'");
+    EXPECT_EQ(LeadingInt(word.c_str()), LibraryInt(word.c_str()));
+    ExpectSameFloat(LeadingFloat(word.c_str()), LibraryFloat(word.c_str()));
+    const std::string inPlace = word + "5e3 7";
+    const std::string cut = word.substr(0, 255);
+    EXPECT_EQ(LeadingInt(inPlace.data(), word.size()), LibraryInt(word.c_str()));
+    ExpectSameFloat(LeadingFloat(inPlace.data(), word.size()), LibraryFloat(cut.c_str()));
+    EXPECT_EQ(IsNumeric(inPlace.data(), word.size()), IsNumeric(word.c_str()));
+}
+
+} // namespace
+
+TEST(LeadingNumbers, ReadAsTheLibraryReads) {
+    const std::string cases[] = {
+        "7.9", "+-.", "-", "+", ".", "-0", "-0.0", "+5", "-.5", "5.", "1.5.3", "--1", "-+1", "2147483647",
+        "2147483648", "-2147483648", "-2147483649", "99999999999999999999999", "1e5", "1E-3", "1e", "1e+",
+        "0x1F", "0X10", "-0x8", "00x", ".e5", "inf", "-nan", " 12", "\t-3", "1e400", "-1e400", "1e-400",
+        "4.9e-324", "3.4028235e38", "3.4028236e38", "1.0000000596046447753906251", "0.1", "123456789.123456789",
+        std::string(300, '9'), "0." + std::string(350, '0') + "1", "-" + std::string(40, '1') + ".5",
+    };
+    for (const std::string& c : cases) ExpectSameNumbers(c);
+    // Every word of up to five characters over digits, signs, dots and exponent letters.
+    const char alphabet[] = {'0', '1', '5', '9', '.', '-', '+', 'e', 'x'};
+    constexpr size_t kLetters = sizeof alphabet;
+    for (size_t length = 1, combinations = kLetters; length <= 5; ++length, combinations *= kLetters) {
+        for (size_t n = 0; n < combinations; ++n) {
+            std::string word;
+            for (size_t i = 0, rest = n; i < length; ++i, rest /= kLetters) word += alphabet[rest % kLetters];
+            ExpectSameNumbers(word);
+        }
     }
 }
 

@@ -1,6 +1,9 @@
+#include "Engine/core/TextWords.h"
 #include "Engine/core/Tokenizer.h"
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 #include <string>
 #include <vector>
@@ -156,5 +159,136 @@ TEST(Tokenizer, ReadLineCopiesUpToCrLf) {
         EXPECT_EQ(std::string(line.data()), c.line);
         EXPECT_EQ(cut, c.cut);
         EXPECT_EQ(line[c.bufferSize], '#');
+    }
+}
+
+namespace {
+
+// The rules written out step by step, with no shortcut: comments are skipped one SkipComment-sized step at a
+// time, each searching for its CR LF from the step's own start.
+size_t RuleSkipComment(const std::string& in, size_t from) {
+    const size_t n = in.size() - from;
+    if (n < 2) return 0;
+    size_t p = 0;
+    while (p < n - 1 && (in[from + p] == ' ' || in[from + p] == '\t' || in[from + p] == '\r' || in[from + p] == '\n')) ++p;
+    if (p == n - 1 || in[from + p] != '/' || in[from + p + 1] != '/') return 0;
+    for (size_t k = 0; k + 1 < n; ++k)
+        if (in[from + k] == '\r' && in[from + k + 1] == '\n') return k + 2;
+    return n;
+}
+
+std::vector<std::string> RuleTokens(const std::string& in, std::vector<size_t>* ends = nullptr) {
+    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    std::vector<std::string> tokens;
+    size_t at = 0;
+    while (at < in.size()) {
+        size_t p = at;
+        while (p < in.size()) {
+            const size_t skip = RuleSkipComment(in, p);
+            if (skip == 0) break;
+            p += skip;
+        }
+        while (p < in.size() && space(in[p])) ++p;
+        if (p >= in.size()) break;
+        const size_t start = p;
+        while (p < in.size() && !space(in[p])) ++p;
+        tokens.push_back(in.substr(start, p - start));
+        if (ends) ends->push_back(p);
+        at = p;
+    }
+    return tokens;
+}
+
+} // namespace
+
+// Every input of up to six bytes made of blanks, line-end bytes, slashes and a letter: the tokenizer finds
+// the words the rules find, at the same offsets, and FindToken points at them.
+TEST(Tokenizer, AgreesWithTheRulesOnEveryShortInput) {
+    const char alphabet[] = {' ', '\r', '\n', '/', 'a', '\t'};
+    constexpr size_t kLetters = sizeof alphabet;
+    size_t checked = 0;
+    for (size_t length = 0; length <= 6; ++length) {
+        size_t combinations = 1;
+        for (size_t i = 0; i < length; ++i) combinations *= kLetters;
+        for (size_t n = 0; n < combinations; ++n) {
+            std::string text;
+            for (size_t i = 0, rest = n; i < length; ++i, rest /= kLetters) text += alphabet[rest % kLetters];
+            const auto data = Bytes(text);
+            const auto expected = RuleTokens(text);
+            const auto found = ReadAll(data);
+            ASSERT_EQ(Texts(found), expected) << "input of " << length << " bytes, number " << n;
+            size_t offset = 0;
+            for (const auto& t : found) {
+                size_t start = 0;
+                ASSERT_EQ(FindToken(data.data() + offset, data.size() - offset, &start), t.result);
+                ASSERT_EQ(std::string(data.data() + offset + start, t.result - start), t.text);
+                offset += t.result;
+            }
+            ASSERT_EQ(CountTokens(data.data(), data.size()), expected.size());
+            for (size_t from = 0; from < text.size(); ++from)
+                ASSERT_EQ(SkipComment(data.data() + from, data.size() - from), RuleSkipComment(text, from));
+            ++checked;
+        }
+    }
+    EXPECT_EQ(checked, 55987u);
+}
+
+// The words in place are what the readers' token buffers held: the same text, cut at 255 bytes and at a zero
+// byte, while the walk goes on past the whole word.
+TEST(TextWords, WordsInPlaceMatchTheTokenBuffers) {
+    struct Case { const char* what; std::string input; };
+    const Case cases[] = {
+        {"words and a comment", "ITEM 0\r\n// note\r\n( MESH a.zpm )"},
+        {"a zero byte inside a word", std::string("MESH\0junk m2", 13)},
+        {"a word of zero bytes", std::string("a \0\0 b", 6)},
+        {"a word longer than the buffer", std::string(300, 'w') + " next"},
+        {"a word of exactly 255", std::string(255, 'w') + "\tnext"},
+        {"nothing", " \r\n "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto data = Bytes(c.input);
+        CZPH_TextWords copies(data.data(), data.size());
+        CZPH_TextWords inPlace(data.data(), data.size());
+        char token[kTokenBufferSize];
+        TextWord word;
+        size_t count = 0;
+        while (copies.Next(token)) {
+            ASSERT_TRUE(inPlace.Next(word));
+            EXPECT_EQ(std::string(word.text, word.length), std::string(token));
+            EXPECT_EQ(inPlace.AtEnd(), copies.AtEnd());
+            ++count;
+        }
+        EXPECT_FALSE(inPlace.Next(word));
+        EXPECT_EQ(count, CountTokens(data.data(), data.size()));
+    }
+}
+
+// Longer inputs, where words and blank runs pass sixteen bytes and zero bytes stand inside words: the words
+// in place are the rules' words as a token buffer shows them, and each ends where the rules end it.
+TEST(Tokenizer, AgreesWithTheRulesOnLongerInputs) {
+    const char alphabet[] = {' ', '\r', '\n', '/', 'a', 'b', '\t', '\0', 'c', 'd', 'e'};
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<size_t> letter(0, sizeof alphabet - 1), length(0, 300), run(1, 40);
+    for (int n = 0; n < 3000; ++n) {
+        std::string text;
+        const size_t size = length(rng);
+        while (text.size() < size) text.append(run(rng) > 30 ? run(rng) : 1, alphabet[letter(rng)]);
+        std::vector<size_t> ends;
+        const auto expected = RuleTokens(text, &ends);
+        const auto data = Bytes(text);
+        CZPH_TextWords words(data.data(), data.size());
+        TextWord word;
+        size_t offset = 0;
+        for (size_t i = 0; i < expected.size(); ++i) {
+            size_t start = 0;
+            ASSERT_EQ(offset + FindToken(data.data() + offset, data.size() - offset, &start), ends[i]) << "input " << n << ", word " << i;
+            offset = ends[i];
+            ASSERT_TRUE(words.Next(word));
+            const std::string shown = std::string(expected[i].c_str()).substr(0, kTokenBufferSize - 1);
+            ASSERT_EQ(std::string(word.text, word.length), shown) << "input " << n << ", word " << i;
+        }
+        EXPECT_FALSE(words.Next(word)) << "input " << n;
+        EXPECT_EQ(CountTokens(data.data(), data.size()), expected.size());
     }
 }

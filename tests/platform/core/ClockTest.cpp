@@ -17,6 +17,16 @@ TEST(Clock, RealClockReturnsAfterTheDrivenOneEnds) {
     EXPECT_LE(static_cast<uint32_t>(b - a), 1000u);
 }
 
+// The tick count is the coarse reading of the same clock: never ahead of the multimedia time read after it,
+// and behind it by no more than the scheduler's tick (held here to a second for a loaded machine).
+TEST(Clock, TickCountTrailsTheMultimediaTimeByATickAtMost) {
+    for (int i = 0; i < 1000; ++i) {
+        const uint32_t tick = plat::GetTickCount();
+        const uint32_t media = plat::timeGetTime();
+        ASSERT_LE(static_cast<uint32_t>(media - tick), 1000u) << "at read " << i;
+    }
+}
+
 TEST(Clock, PerformanceCounterRunsAtTenMegahertzAndNeverGoesBack) {
     plat::LARGE_INTEGER frequency, a, b;
     EXPECT_TRUE(plat::QueryPerformanceFrequency(&frequency));
