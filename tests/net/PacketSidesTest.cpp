@@ -32,7 +32,9 @@ int Queue(CRcvPkt& rcv, uint8_t cls, uint8_t seq, const Bytes& payload)
     p->cls = cls;
     std::copy(payload.begin(), payload.end(), p->payload);
     p->length = static_cast<int>(payload.size());
-    return rcv.QueuePacket(0);
+    const int queued = rcv.QueuePacket(0);
+    CRcvPkt::WriteQuickReport(rcv.TakeQuickReport());
+    return queued;
 }
 
 // A bad packet makes NextMessage return 0 once while it is dropped, so a few calls more than messages.
