@@ -22,6 +22,7 @@ void CSndPkt::Reset(uint32_t firstTimeout)
     m_firstTimeout = firstTimeout;
     m_inUse.fill(false);
     m_roundTrip = 0;
+    m_ackOwed = false;
 }
 
 OutPacket* CSndPkt::Take()
@@ -78,13 +79,11 @@ void CSndPkt::Insert(OutPacket* p)
     before->prev = p;
 }
 
-// The next number in turn, or 0 when taking it would put it kSequenceWindow or more past the oldest
+// The next number in turn, or 0 while taking it would put it kSequenceWindow or more past the oldest
 // guaranteed packet not yet acknowledged.
 uint8_t CSndPkt::NextSeq()
 {
-    uint8_t n = m_nextSeq;
-    for (int tries = 0; tries < 255 && m_inUse[n]; ++tries)
-        n = n == 255 ? 1 : static_cast<uint8_t>(n + 1);
+    const uint8_t n = m_nextSeq;
     if (m_inUse[n])
         return 0;
     for (int back = kSequenceWindow; back < 255; ++back) {
@@ -95,6 +94,16 @@ uint8_t CSndPkt::NextSeq()
     m_inUse[n] = true;
     m_nextSeq = n == 255 ? 1 : static_cast<uint8_t>(n + 1);
     return n;
+}
+
+// While the bound holds one guaranteed packet back it holds every later one too (nothing is released
+// during a flush), and the packets that need no number go past them.
+OutPacket* CSndPkt::Sendable(OutPacket* from)
+{
+    for (OutPacket* p = from; p; p = p->next)
+        if (!IsGuaranteed(p->cls) || p->seq != 0 || (p->seq = NextSeq()) != 0)
+            return p;
+    return nullptr;
 }
 
 static void PutMessage(OutPacket* p, const NetMessage& m)
@@ -121,16 +130,10 @@ int CSndPkt::QueueMessage(const NetMessage& message, uint8_t cls)
             return 0;
         }
     }
-    uint8_t seq = 0;
-    if (IsGuaranteed(cls) && (seq = NextSeq()) == 0)
-        return -1;
     OutPacket* p = Take();
-    if (!p) {
-        if (seq) m_inUse[seq] = false;
+    if (!p)
         return -1;
-    }
     p->type = pkt::MESSAGES;
-    p->seq = seq;
     p->cls = cls;
     PutMessage(p, message);
     Insert(p);
@@ -144,16 +147,10 @@ int CSndPkt::QueueControl(uint8_t type, const uint8_t* data, int length)
     // The hello, the zone change and the loading progress go quick; the leave, its cancelling and the
     // end of loading go guaranteed.
     const bool guaranteed = type != pkt::HELLO && type != pkt::ZONE_CHANGE && type != pkt::LOAD_PROGRESS;
-    uint8_t seq = 0;
-    if (guaranteed && (seq = NextSeq()) == 0)
-        return -1;
     OutPacket* p = Take();
-    if (!p) {
-        if (seq) m_inUse[seq] = false;
+    if (!p)
         return -1;
-    }
     p->type = type;
-    p->seq = seq;
     p->cls = guaranteed ? DELIVERY_GUARANTEED : DELIVERY_QUICK;
     if (length > 0 && data) {
         for (int i = 0; i < length; ++i)
@@ -166,6 +163,10 @@ int CSndPkt::QueueControl(uint8_t type, const uint8_t* data, int length)
 
 void CSndPkt::RecordSeq(uint8_t seq)
 {
+    if (!m_ackOwed) {
+        m_ackOwed = true;
+        m_ackOwedSince = plat::GetTickCount();
+    }
     for (int i = 1; i <= 9; ++i)
         if (m_ackRing[(m_ackCursor + i) % kAckRing] == seq)
             return;
@@ -190,7 +191,13 @@ int CSndPkt::BuildAck()
         p->payload[n] = 0;
     p->length = kAckBytes;
     Insert(p);
+    m_ackOwed = false;
     return 0;
+}
+
+int64_t CSndPkt::AckOwedFor(uint32_t now) const
+{
+    return m_ackOwed ? static_cast<int64_t>(now - m_ackOwedSince) : -1;
 }
 
 void CSndPkt::Release(OutPacket* p)

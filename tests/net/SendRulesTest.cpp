@@ -34,9 +34,11 @@ public:
     std::vector<Datagram> Flush()
     {
         std::vector<Datagram> out;
-        while (OutPacket* p = snd->QueueHead()) {
+        for (OutPacket* p = snd->Sendable(snd->QueueHead()); p;) {
             out.push_back(Datagram{p->type, p->seq, p->cls, Bytes(p->payload, p->payload + p->length)});
+            OutPacket* next = p->next;
             snd->Sent(p);
+            p = snd->Sendable(next);
         }
         return out;
     }
@@ -90,26 +92,29 @@ TEST(SendRules, SequenceNumbersStayWithinReachOfTheOldestUnacknowledgedPacket)
         if (c.firstCopyArrives)
             w.Deliver(first);
         bool pending = true;
-        bool refused = false;
+        bool held = false;
         const uint16_t total = 400;
         uint16_t next = 1;
+        auto deliverAll = [&](const std::vector<Datagram>& sent) {
+            for (const auto& d : sent) {
+                w.Deliver(d);
+                w.Ack(d.seq);
+            }
+        };
         for (int step = 0; step < 2000 && next < total; ++step) {
-            if (pending && (refused || next > c.sendsBeforeTheResend)) {
+            if (pending && (held || next > c.sendsBeforeTheResend)) {
                 w.Deliver(first);                    // the resend of the packet left behind
                 w.Ack(first.seq);
                 pending = false;
             }
-            if (w.Queue(next) != 0) {
-                refused = true;
-                continue;
-            }
+            ASSERT_EQ(w.Queue(next), 0) << "queued while its packet waits for a number";
             ++next;
-            for (const auto& d : w.Flush()) {
-                w.Deliver(d);
-                w.Ack(d.seq);
-            }
+            const auto sent = w.Flush();
+            held = held || sent.empty();
+            deliverAll(sent);
         }
-        EXPECT_TRUE(refused) << "the sender waited for the oldest packet";
+        deliverAll(w.Flush());
+        EXPECT_TRUE(held) << "the sender waited for the oldest packet";
         ASSERT_EQ(next, total);
         for (uint16_t id = 0; id < total; ++id)
             EXPECT_EQ(w.count[id], 1) << "message " << id;
