@@ -278,9 +278,9 @@ int CComms::SendZoneChange()
 
 int CComms::QueueAckLocked() { return m_snd.BuildAck(); }
 
-// What waits in the send queue leaves once the flush interval has passed since the last flush, with no
-// later send needed; numbers received are acknowledged at the latest 500 ms after they came, also after
-// the acknowledgement period of the way in has ended.
+// What waits in the send queue, and the resends that are due, leave once the flush interval has passed
+// since the last flush, with no later send needed; numbers received are acknowledged at the latest 500 ms
+// after they came, also after the acknowledgement period of the way in has ended.
 void CComms::ServiceSendQueue(uint32_t now)
 {
     CommsLock lock(m_sendLock);
@@ -288,7 +288,7 @@ void CComms::ServiceSendQueue(uint32_t now)
         QueueAckLocked();
         m_lastFlush = now;
         Flush();
-    } else if (m_snd.QueueHead() && now - m_lastFlush >= m_flushInterval) {
+    } else if (now - m_lastFlush >= m_flushInterval && (m_snd.CheckResend(m_netLog) != 0 || m_snd.QueueHead())) {
         m_lastFlush = now;
         Flush();
     }

@@ -23,6 +23,7 @@ void CSndPkt::Reset(uint32_t firstTimeout)
     m_inUse.fill(false);
     m_roundTrip = 0;
     m_ackOwed = false;
+    m_uncarried = 0;
 }
 
 OutPacket* CSndPkt::Take()
@@ -161,6 +162,8 @@ int CSndPkt::QueueControl(uint8_t type, const uint8_t* data, int length)
     return 0;
 }
 
+// An acknowledgement carries the ten numbers recorded last, so once ten have come that none has carried,
+// one is queued before the next would push the oldest of them out unacknowledged.
 void CSndPkt::RecordSeq(uint8_t seq)
 {
     if (!m_ackOwed) {
@@ -172,6 +175,8 @@ void CSndPkt::RecordSeq(uint8_t seq)
             return;
     m_ackCursor = (m_ackCursor + 1) % kAckRing;
     m_ackRing[(m_ackCursor + 9) % kAckRing] = seq;
+    if (++m_uncarried >= kAckBytes)
+        BuildAck();
 }
 
 int CSndPkt::BuildAck()
@@ -192,6 +197,7 @@ int CSndPkt::BuildAck()
     p->length = kAckBytes;
     Insert(p);
     m_ackOwed = false;
+    m_uncarried = 0;
     return 0;
 }
 
@@ -230,21 +236,28 @@ uint32_t CSndPkt::ProcessAcks(const uint8_t acks[kAckBytes])
     return m_roundTrip;
 }
 
+// Every packet whose time-out has passed goes again, not only the one sent longest ago: one packet in a
+// long doubled time-out would otherwise hold back the resends of all the others, and with them, through
+// the sequence bound, every new number.
 int CSndPkt::CheckResend(CNetLog& log)
 {
-    OutPacket* p = m_waitHead;
-    if (!p)
+    if (!m_waitHead)
         return 0;
-    if (plat::GetTickCount() - p->sendTick < p->timeout)
-        return 1;
-    log.CountResent();
-    Unlink(m_waitHead, m_waitTail, p);
-    if (p->timeout > kMaxTimeout) {
-        Release(p);
-        return 1;
+    const uint32_t now = plat::GetTickCount();
+    for (OutPacket* p = m_waitHead; p;) {
+        OutPacket* next = p->next;
+        if (now - p->sendTick >= p->timeout) {
+            log.CountResent();
+            Unlink(m_waitHead, m_waitTail, p);
+            if (p->timeout > kMaxTimeout) {
+                Release(p);
+            } else {
+                p->timeout *= 2;
+                Insert(p);
+            }
+        }
+        p = next;
     }
-    p->timeout *= 2;
-    Insert(p);
     return 1;
 }
 

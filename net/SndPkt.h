@@ -49,6 +49,7 @@ public:
     int BuildAck();
     // Releases the acknowledged packets; returns the mean acknowledgement delay in ms.
     uint32_t ProcessAcks(const uint8_t acks[kAckBytes]);
+    // Remembers a received guaranteed number; queues an acknowledgement when ten wait that none carried.
     void RecordSeq(uint8_t seq);
     // 0 when nothing waits for an acknowledgement, else 1 (a packet may have been queued again).
     int CheckResend(CNetLog& log);
@@ -87,4 +88,5 @@ private:
     uint32_t m_roundTrip = 0;
     bool m_ackOwed = false;
     uint32_t m_ackOwedSince = 0;
+    int m_uncarried = 0;                 // numbers recorded since the last acknowledgement packet
 };

@@ -121,3 +121,25 @@ TEST(Delivery, EveryMessageSendAcceptedArrivesOnceThoughThePoolRunsFull)
                                                 << h.zone->delivered.size();
     }
 }
+
+// A guaranteed message whose packet is lost, and nothing sent after it: the client's polls send it again
+// once its time-out has passed.
+TEST(Delivery, ALostPacketIsSentAgainWithoutLaterTraffic)
+{
+    Harness h;
+    ASSERT_TRUE(Play(h));
+    h.zone->fromClient.drop = 1.0;
+    ASSERT_EQ(h.comms.Send(NetMessage{kCounted, 16, Counted(0, 16).data()}, 3), 0);
+    for (int i = 0; i < 3; ++i) {
+        h.clock.Advance(100);
+        h.StepUntil([&] { return h.zone->received.size() > 0; }, 20);
+    }
+    h.zone->fromClient.drop = 0;
+    EXPECT_TRUE(h.zone->delivered.empty());
+    for (int i = 0; i < 30 && h.zone->delivered.empty(); ++i) {
+        h.clock.Advance(100);
+        h.StepUntil([&] { return !h.zone->delivered.empty(); }, 20);
+    }
+    std::string why;
+    EXPECT_TRUE(EachOnce(h, 1, why)) << why;
+}

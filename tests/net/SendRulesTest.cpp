@@ -139,6 +139,29 @@ TEST(SendRules, NothingIsAddedToAPacketQueuedAgainForItsResend)
     EXPECT_EQ(w.count[2], 1);
 }
 
+// A packet lost twice waits eight seconds for its next resend; one sent after it and lost once is sent
+// again after its own two seconds, not held behind the older one.
+TEST(SendRules, EveryPacketWhoseTimeOutPassedIsSentAgain)
+{
+    Wire w;
+    ASSERT_EQ(w.Queue(1), 0);
+    ASSERT_EQ(w.Flush().size(), 1u);                     // lost
+    for (uint32_t timeout : {2000u, 4000u}) {
+        w.clock.Advance(timeout);
+        ASSERT_EQ(w.snd->CheckResend(w.log), 1);
+        ASSERT_EQ(w.Flush().size(), 1u);                 // lost again; next time-out 8 s
+    }
+    ASSERT_EQ(w.Queue(2), 0);
+    const auto second = w.Flush();                       // lost
+    ASSERT_EQ(second.size(), 1u);
+    w.clock.Advance(2000);
+    ASSERT_EQ(w.snd->CheckResend(w.log), 1);
+    const auto resent = w.Flush();
+    ASSERT_EQ(resent.size(), 1u) << "the second packet's time-out has passed";
+    EXPECT_EQ(resent[0].seq, second[0].seq);
+    EXPECT_EQ(resent[0].payload, second[0].payload);
+}
+
 struct RefusalCase {
     const char* what;
     uint16_t id;
