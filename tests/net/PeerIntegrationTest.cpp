@@ -200,6 +200,20 @@ TEST(AgainstPeer, TheTenSecondRequestTimeOutAndTheHelloRetries)
     }
 }
 
+// The zone server accepts the leave as soon as it arrives: the client takes that accept, however soon
+// it comes, and is disconnected without waiting out the six seconds.
+TEST(AgainstPeer, ALeaveAcceptedAtOnceEndsTheConnectionAtOnce)
+{
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        SCOPED_TRACE(attempt);
+        PeerSession s;
+        ASSERT_TRUE(s.EnterZone());
+        s.servers->SetLeaveAnswer(peer::Answer::Accept);
+        ASSERT_EQ(s.comms.Logout(), 0);
+        EXPECT_TRUE(s.WaitEvent(netid::DISCONNECTED)) << "the clock has not moved";
+    }
+}
+
 namespace {
 
 // 2,000 guaranteed messages of 300 bytes each way, both sides sending as fast as they are accepted, on the
