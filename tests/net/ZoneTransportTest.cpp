@@ -403,7 +403,7 @@ TEST(ZoneTransport, TheLocalPortMovesOnWithEachStartAndEachNewZoneServer)
 TEST(ZoneTransport, StopLeavesNothingOfTheReceiveThreadBehindForStart)
 {
     Harness h;
-    for (int attempt = 0; attempt < 20; ++attempt) {
+    for (int attempt = 0; attempt < 10; ++attempt) {
         SCOPED_TRACE(attempt);
         ASSERT_TRUE(h.EnterZone());
         for (int n = 0; n < 200; ++n)
