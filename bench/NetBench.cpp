@@ -1,67 +1,96 @@
-// Guaranteed messages per second from the client through the zone server of tools/peer on loopback, beside
-// a plain UDP echo of datagrams of the same sizes to the same server socket; the echo benchmark prints
-// the ratio of the two rates.
+// Guaranteed messages per second from the client in play (past PC_DATA) through the zone server of
+// tools/peer on loopback, counted as the distinct messages the server took, beside the protocol's own
+// bound computed from its rules; and a UDP echo of full-packet datagrams over the same loopback with as
+// many in flight as the client's window, which shows how far the sockets are from being the limit.
+//
+// The bound: a packet carries floor(1224 / (n + 4)) messages of n bytes; at most the 50 packets of the
+// pool leave per 100 ms flush; the server acknowledges ten packets with one acknowledgement packet, and
+// the client answers each of those with an acknowledgement packet of its own from the same pool.
 #include "PeerSession.h"
 
+#include "net/SndPkt.h"
 #include "platform/net/Winsock.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <map>
+#include <thread>
 
 using namespace plat;
 
 namespace {
 
-constexpr int kBatch = 100;
-std::map<int64_t, double> g_guaranteedRate;     // messages per second by payload size
+constexpr int kFlushMs = 100;
+constexpr int kServerAckEvery = 10;           // numbers one acknowledgement packet carries
 
-void GuaranteedThroughPeer(benchmark::State& state)
+int MessagesPerPacket(int n) { return kFillLimit / (n + kMessageHeaderSize); }
+
+// Data packets per flush: P with P + ceil(P / 10) acknowledgement packets within the pool.
+int DataPacketsPerFlush()
 {
-    const auto size = static_cast<size_t>(state.range(0));
+    int p = CSndPkt::kPacketCount;
+    while (p + (p + kServerAckEvery - 1) / kServerAckEvery > CSndPkt::kPacketCount)
+        --p;
+    return p;
+}
+
+double ProtocolBound(int n) { return MessagesPerPacket(n) * DataPacketsPerFlush() * 1000.0 / kFlushMs; }
+
+double Seconds(std::chrono::steady_clock::time_point since)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+void GuaranteedInPlay(benchmark::State& state)
+{
+    const int size = static_cast<int>(state.range(0));
     PeerSession s(7, false);
     if (!s.EnterZone()) {
         state.SkipWithError("the client did not enter the zone");
         return;
     }
+    s.servers->SetAckEvery(kServerAckEvery, 20);
+    s.servers->Send(netid::PC_DATA, peer::Bytes(8, 0), 3);
+    if (!s.WaitEvent(netid::PC_DATA)) {
+        state.SkipWithError("no PC_DATA");
+        return;
+    }
     s.servers->Received().SetKeep(false);
-    s.pollEachStep = false;
-    std::vector<uint8_t> payload(size, 0x5A);
-    size_t sent = 0;
+    std::vector<uint8_t> payload(static_cast<size_t>(size), 0x5A);
+    const size_t base = s.servers->Received().MessageCount();
+    const size_t batch = static_cast<size_t>(MessagesPerPacket(size) * DataPacketsPerFlush());
+    size_t target = 0;
+    uint32_t counter = 0;
+    uint8_t buffer[1024];
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        for (int i = 0; i < kBatch;) {
-            if (s.comms.Send(NetMessage{0x1300, static_cast<uint16_t>(size), payload.data()}, 3) == 0) {
-                ++i;
-                ++sent;
-            } else {
-                s.Step();
+        target += batch;
+        while (s.servers->Received().MessageCount() - base < target) {
+            for (;;) {
+                for (int i = 0; i < 4 && i < size; ++i)
+                    payload[static_cast<size_t>(i)] = static_cast<uint8_t>(counter >> (8 * i));
+                if (s.comms.Send(NetMessage{0x1300, static_cast<uint16_t>(size), payload.data()}, 3) != 0)
+                    break;
+                ++counter;
             }
-            uint8_t buffer[1024];
             NetMessage m{0, 0, buffer};
-            s.comms.Poll(m);
-        }
-        // Quick traffic flushes what waits, as the game's movement updates do.
-        for (int look = 0; look < 100000 && s.servers->Received().MessageCount() < sent; ++look) {
-            uint8_t tick = 0;
-            s.comms.Send(NetMessage{0x1301, 1, &tick}, 1);
-            uint8_t buffer[1024];
-            NetMessage m{0, 0, buffer};
-            s.comms.Poll(m);
-            s.Step();
+            while (s.comms.Poll(m) > 0) {}
+            std::this_thread::yield();
         }
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (seconds > 0)
-        g_guaranteedRate[state.range(0)] = static_cast<double>(sent) / seconds;
-    state.SetItemsProcessed(static_cast<int64_t>(sent));
-    state.counters["msgs_per_s"] = benchmark::Counter(static_cast<double>(sent), benchmark::Counter::kIsRate);
+    const double seconds = Seconds(start);
+    const double delivered = static_cast<double>(s.servers->Received().MessageCount() - base);
+    state.SetItemsProcessed(static_cast<int64_t>(delivered));
+    const double rate = seconds > 0 ? delivered / seconds : 0;
+    state.counters["msgs_per_s"] = rate;
+    state.counters["bound_per_s"] = ProtocolBound(size);
+    state.counters["of_bound"] = rate / ProtocolBound(size);
 }
 
-void PlainUdpEcho(benchmark::State& state)
+// Datagrams the size of a full packet of n-byte messages, echoed by the peer, 50 in flight at a time.
+void UdpEchoWindow(benchmark::State& state)
 {
-    const auto size = static_cast<size_t>(state.range(0));
+    const int size = static_cast<int>(state.range(0));
     PeerSession s(7, false);
     if (!s.EnterZone()) {
         state.SkipWithError("the client did not enter the zone");
@@ -71,34 +100,47 @@ void PlainUdpEcho(benchmark::State& state)
     SOCKET sock = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
     sockaddr_in local;
     local.sin_family = AF_INET;
+    local.sin_port = 0;
     local.sin_addr.s_addr = inet_addr(s.ip.c_str());
     bind(sock, reinterpret_cast<const sockaddr*>(&local), sizeof local);
-    sockaddr_in to;
-    to.sin_family = AF_INET;
-    to.sin_addr.s_addr = local.sin_addr.s_addr;
+    uint32_t nonBlocking = 1;
+    ioctlsocket(sock, FIONBIO, &nonBlocking);
+    sockaddr_in to = local;
     to.sin_port = htons(peer::kZonePort);
-    std::vector<char> datagram(4 + size + 4, 0x5A);
+    std::vector<char> datagram(static_cast<size_t>(kPacketHeaderSize + MessagesPerPacket(size) * (size + 4)), 0x5A);
+    auto send = [&] {
+        sendto(sock, datagram.data(), static_cast<int>(datagram.size()), 0, reinterpret_cast<const sockaddr*>(&to),
+               sizeof to);
+    };
+    for (int i = 0; i < CSndPkt::kPacketCount; ++i)
+        send();
     char back[2048];
     int64_t echoed = 0;
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        for (int i = 0; i < kBatch; ++i) {
-            sendto(sock, datagram.data(), static_cast<int>(datagram.size()), 0, reinterpret_cast<const sockaddr*>(&to),
-                   sizeof to);
-            if (recvfrom(sock, back, sizeof back, 0, nullptr, nullptr) > 0)
-                ++echoed;
+        for (int i = 0; i < 1000; ++i) {
+            // A datagram lost on the way is replaced after a long empty spell, so the window stays full.
+            int empty = 0;
+            while (recvfrom(sock, back, sizeof back, 0, nullptr, nullptr) <= 0) {
+                if (++empty == 1000000) {
+                    send();
+                    empty = 0;
+                }
+            }
+            ++echoed;
+            send();
         }
     }
+    const double seconds = Seconds(start);
     closesocket(sock);
     state.SetItemsProcessed(echoed);
-    state.counters["msgs_per_s"] = benchmark::Counter(static_cast<double>(echoed), benchmark::Counter::kIsRate);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const auto guaranteed = g_guaranteedRate.find(state.range(0));
-    if (seconds > 0 && echoed > 0 && guaranteed != g_guaranteedRate.end())
-        state.counters["guaranteed_per_echo"] = guaranteed->second / (static_cast<double>(echoed) / seconds);
+    const double rate = seconds > 0 ? static_cast<double>(echoed) / seconds : 0;
+    state.counters["datagrams_per_s"] = rate;
+    state.counters["msgs_per_s"] = rate * MessagesPerPacket(size);
+    state.counters["bound_per_s"] = ProtocolBound(size);
 }
 
 } // namespace
 
-BENCHMARK(GuaranteedThroughPeer)->Arg(16)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(PlainUdpEcho)->Arg(16)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(GuaranteedInPlay)->Arg(16)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(UdpEchoWindow)->Arg(16)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -74,16 +74,15 @@ int CComms::Start()
     return 0;
 }
 
-// Ends the receive thread cooperatively: the flag is set and the socket closed under the send lock (so
-// the thread cannot open a new one afterwards), which ends a wait in recvfrom; then it is joined.
+// Ends the receive thread first, cooperatively: the flag is set and the socket closed under the send lock
+// (so the thread cannot open a new one afterwards), which ends a wait in recvfrom; then it is joined. Only
+// then is the state set, so nothing the thread still did can leave a state that Start would refuse.
 int CComms::Stop()
 {
-    m_state = STAT_SHUTDOWN;
-    if (!m_locksReady)
+    if (!m_locksReady) {
+        m_state = STAT_SHUTDOWN;
         return 0;
-    m_worlds.clear();
-    m_worldCursor = 0;
-    CloseTcp();
+    }
     {
         CommsLock lock(m_sendLock);
         m_stopThread = true;
@@ -91,8 +90,6 @@ int CComms::Stop()
         if (s != INVALID_SOCKET)
             closesocket(s);
     }
-    if (m_netLog.IsOn())
-        m_netLog.Toggle(nullptr, 0);
     if (m_thread) {
         SetEvent(m_resumeEvent);
         ResumeThread(m_thread);
@@ -101,9 +98,15 @@ int CComms::Stop()
         m_thread = nullptr;
     }
     m_threadState = 3;
+    m_worlds.clear();
+    m_worldCursor = 0;
+    CloseTcp();
+    if (m_netLog.IsOn())
+        m_netLog.Toggle(nullptr, 0);
     DeleteCriticalSection(&m_sendLock);
     DeleteCriticalSection(&m_recvLock);
     m_locksReady = false;
+    m_state = STAT_SHUTDOWN;
     return 0;
 }
 
@@ -234,14 +237,14 @@ int CComms::Logout()
         return result;
     }
     if (state == STAT_PLAYING) {
-        {
-            CommsLock lock(m_sendLock);
-            if (m_snd.QueueControl(pkt::LEAVE, nullptr, 0) != 0)
-                return -1;
-            Flush();
-        }
+        // The state moves on before the leave goes out, so the receive thread takes the server's accept
+        // however soon it comes.
+        CommsLock lock(m_sendLock);
+        if (m_snd.QueueControl(pkt::LEAVE, nullptr, 0) != 0)
+            return -1;
         m_requestSecond = Seconds();
         m_state = STAT_DISCONNECTING_ZONE;
+        Flush();
     }
     return 0;
 }
@@ -251,6 +254,14 @@ int CComms::ChangeZone(uint32_t zoneId)
     m_retries = 0;
     m_state = STAT_ZONING;
     m_zoneId = zoneId;
+    return SendZoneChange();
+}
+
+// The zone-change packet for the zone asked for last; the state is left as it is, so a repeat never
+// undoes what the receive thread has set since (the server's accept or refusal).
+int CComms::SendZoneChange()
+{
+    const uint32_t zoneId = m_zoneId.load();
     int result = 0;
     {
         CommsLock lock(m_sendLock);
@@ -266,6 +277,22 @@ int CComms::ChangeZone(uint32_t zoneId)
 }
 
 int CComms::QueueAckLocked() { return m_snd.BuildAck(); }
+
+// What waits in the send queue, and the resends that are due, leave once the flush interval has passed
+// since the last flush, with no later send needed; numbers received are acknowledged at the latest 500 ms
+// after they came, also after the acknowledgement period of the way in has ended.
+void CComms::ServiceSendQueue(uint32_t now)
+{
+    CommsLock lock(m_sendLock);
+    if (m_snd.AckOwedFor(now) >= 500) {
+        QueueAckLocked();
+        m_lastFlush = now;
+        Flush();
+    } else if (now - m_lastFlush >= m_flushInterval && (m_snd.CheckResend(m_netLog) != 0 || m_snd.QueueHead())) {
+        m_lastFlush = now;
+        Flush();
+    }
+}
 
 void CComms::RunResendLocked()
 {
@@ -542,9 +569,7 @@ int CComms::StepState(NetMessage& out, bool* replyUsed)
         if (Seconds() - m_requestSecond.load() >= 6) {
             if (++m_retries > 5)
                 return Event(out, netid::COMMS_ERROR);
-            const int retries = m_retries.load();
-            ChangeZone(m_zoneId.load());
-            m_retries = retries;
+            SendZoneChange();
             RequestZoneChangeTcp();
         }
         if (ReplyReady() && m_reply.type == 13) {
@@ -576,7 +601,9 @@ int CComms::StepState(NetMessage& out, bool* replyUsed)
                 return 0;
             }
             m_retries = 0;
-            if (ConnectZone(address.c_str()) == 0) {
+            // The same zone server (1) keeps the connection and says hello with the next repeat; either
+            // way the new zone's data are the ones to play in.
+            if (ConnectZone(address.c_str()) >= 0) {
                 StoreZoneData(data);
                 m_tcpSubState = kTcpIdle;
             }
@@ -613,6 +640,8 @@ int CComms::Poll(NetMessage& out)
         }
     }
     const int state = m_state.load();
+    if (state == STAT_PLAYING || state == STAT_ZONING || state == STAT_ZONING_W || state == STAT_DISCONNECTING_ZONE)
+        ServiceSendQueue(GetTickCount());
     if (before == STAT_PLAYING && m_error.load() == COMMS_ERR_UDP)
         return Event(out, netid::DISCONNECTED, STAT_DISCONNECTED);
     if (state == STAT_DISCONNECTING_ZONE && Seconds() - m_requestSecond.load() >= 6)

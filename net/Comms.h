@@ -75,12 +75,15 @@ private:
 
     // UDP.
     int Flush();
+    int SendQueue(bool compress);
+    void ServiceSendQueue(uint32_t now);
     int ConnectZone(const char* address);
     int OpenUdp();
     int SendDatagram(const uint8_t* bytes, int length);
     int QueueAckLocked();
     void RunResendLocked();
     void ResumeReceiveThread();
+    int SendZoneChange();
 
     // Receive thread.
     static plat::DWORD ThreadEntry(void* self);

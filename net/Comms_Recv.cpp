@@ -225,6 +225,7 @@ int CComms::HandleDatagram(const uint8_t* datagram, int length)
     case pkt::ACKS: {
         uint8_t acks[kAckBytes] = {};
         int queued = 0;
+        CRcvPkt::QuickReport report;
         {
             CommsLock lock(m_recvLock);
             if (!m_rcv.Current())
@@ -235,7 +236,9 @@ int CComms::HandleDatagram(const uint8_t* datagram, int length)
             std::memcpy(acks, p->payload, static_cast<size_t>(p->length < kAckBytes ? p->length : kAckBytes));
             if (p->length > kAckBytes)
                 queued = m_rcv.QueuePacket(kAckBytes);
+            report = m_rcv.TakeQuickReport();
         }
+        CRcvPkt::WriteQuickReport(report);
         uint32_t roundTrip = 0;
         {
             CommsLock lock(m_sendLock);
@@ -256,12 +259,15 @@ int CComms::HandleDatagram(const uint8_t* datagram, int length)
     }
     case pkt::MESSAGES: {
         int queued = -1;
+        CRcvPkt::QuickReport report;
         {
             CommsLock lock(m_recvLock);
             if (!m_rcv.Current() || !FillCurrent(datagram, length))
                 return 0;
             queued = m_rcv.QueuePacket(0);
+            report = m_rcv.TakeQuickReport();
         }
+        CRcvPkt::WriteQuickReport(report);
         if (queued >= 0)
             acknowledge();
         return 0;

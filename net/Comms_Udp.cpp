@@ -19,21 +19,27 @@ int CComms::SendDatagram(const uint8_t* bytes, int length)
                   reinterpret_cast<const sockaddr*>(&to), sizeof to);
 }
 
-// Sends every queued packet; called with the send lock held. Payloads above 500 bytes go compressed when
-// that is not longer.
+// Sends every queued packet that may go; called with the send lock held.
 int CComms::Flush()
 {
     if (m_udpBusy.load())
         return 0;
+    return SendQueue(true);
+}
+
+// Payloads above 500 bytes go compressed, when asked and when that is not longer. A send that would block
+// leaves the rest queued for the next flush.
+int CComms::SendQueue(bool compress)
+{
     uint8_t datagram[kPacketHeaderSize + kMaxPacketPayload + kMaxPacketPayload / 16 + 64 + 3];
-    while (OutPacket* p = m_snd.QueueHead()) {
+    for (OutPacket* p = m_snd.Sendable(m_snd.QueueHead()); p;) {
         datagram[0] = p->type;
         datagram[1] = p->seq;
         datagram[2] = p->cls;
         datagram[3] = 0;
         int length = kPacketHeaderSize + p->length;
         bool packed = false;
-        if (p->length > kCompressAbove) {
+        if (compress && p->length > kCompressAbove) {
             lzo_uint out = 0;
             if (lzo1x_1_compress(p->payload, static_cast<lzo_uint>(p->length), datagram + kPacketHeaderSize, &out,
                                  m_lzoWork.data()) == LZO_E_OK &&
@@ -54,7 +60,9 @@ int CComms::Flush()
             return -1;
         }
         m_netLog.CountSent();
+        OutPacket* next = p->next;
         m_snd.Sent(p);
+        p = m_snd.Sendable(next);
     }
     return 0;
 }
@@ -122,23 +130,5 @@ int CComms::ConnectZone(const char* address)
         return -1;
     }
     m_requestSecond = Seconds();
-    uint8_t datagram[kMaxDatagram];
-    while (OutPacket* p = m_snd.QueueHead()) {
-        datagram[0] = p->type;
-        datagram[1] = p->seq;
-        datagram[2] = p->cls;
-        datagram[3] = 0;
-        std::memcpy(datagram + kPacketHeaderSize, p->payload, static_cast<size_t>(p->length));
-        if (SendDatagram(datagram, kPacketHeaderSize + p->length) == SOCKET_ERROR) {
-            const int error = WSAGetLastError();
-            RecordError(LOC_UDP_SEND);
-            if (error == WSAEWOULDBLOCK || error == WSAENOBUFS)
-                return 0;
-            Fail(COMMS_ERR_UDP);
-            return -1;
-        }
-        m_netLog.CountSent();
-        m_snd.Sent(p);
-    }
-    return 0;
+    return SendQueue(false);
 }

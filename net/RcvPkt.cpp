@@ -27,6 +27,7 @@ void CRcvPkt::Reset()
     m_inUse = 0;
     m_ring.fill(0);
     m_ringCursor = 1;
+    m_report = {};
 }
 
 static void Push(InPacket*& head, InPacket*& tail, InPacket* p)
@@ -65,14 +66,7 @@ int CRcvPkt::QueuePacket(int readOffset)
     if (p->cls == DELIVERY_QUICK) {
         // A packet of fewer than 4 bytes reports its negative size, with the checksum of no bytes.
         const int size = p->length - 4;
-        const std::time_t now = std::time(nullptr);
-        char when[32] = {};
-        ctime_r(&now, when);
-        when[std::strcspn(when, "\n")] = 0;
-        char line[160];
-        std::snprintf(line, sizeof line, "%s - CRcvPkt::QueuePacket() - Queueing Quick UNGUAR packet size %d CRC%u\n",
-                      when, size, CCrc32().Update(p->payload, static_cast<size_t>(size > 0 ? size : 0)));
-        plat::OutputDebugStringA(line);
+        m_report = {true, size, CCrc32().Update(p->payload, static_cast<size_t>(size > 0 ? size : 0))};
     }
     ++m_inUse;
     m_current = m_freeHead;
@@ -82,6 +76,27 @@ int CRcvPkt::QueuePacket(int readOffset)
         m_current->next = nullptr;
     }
     return 0;
+}
+
+CRcvPkt::QuickReport CRcvPkt::TakeQuickReport()
+{
+    const QuickReport report = m_report;
+    m_report = {};
+    return report;
+}
+
+void CRcvPkt::WriteQuickReport(const QuickReport& report)
+{
+    if (!report.due)
+        return;
+    const std::time_t now = std::time(nullptr);
+    char when[32] = {};
+    ctime_r(&now, when);
+    when[std::strcspn(when, "\n")] = 0;
+    char line[160];
+    std::snprintf(line, sizeof line, "%s - CRcvPkt::QueuePacket() - Queueing Quick UNGUAR packet size %d CRC%u\n", when,
+                  report.size, report.crc);
+    plat::OutputDebugStringA(line);
 }
 
 InPacket* CRcvPkt::TakeQueued()

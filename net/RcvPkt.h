@@ -32,8 +32,16 @@ public:
     void Reset();
     // The free packet the next datagram goes into; null when every packet is in use.
     InPacket* Current() const { return m_current; }
-    // 0 queued, 1 a duplicate (dropped), -1 refused (no packet free or an unknown class).
+    // 0 queued, 1 a duplicate (dropped), -1 refused (no packet free or an unknown class). A quick packet
+    // leaves a report for the debugger, written by WriteQuickReport once the receive lock is let go.
     int QueuePacket(int readOffset);
+    struct QuickReport {
+        bool due = false;
+        int size = 0;                    // payload length minus 4
+        uint32_t crc = 0;                // of that many payload bytes
+    };
+    QuickReport TakeQuickReport();
+    static void WriteQuickReport(const QuickReport& report);
     // 0 none, 1 a message and more in its packet, 2 the last message of its packet. out.data must hold
     // kMaxMessagePayload bytes.
     int NextMessage(NetMessage& out);
@@ -55,4 +63,5 @@ private:
     InPacket* m_freeTail = nullptr;
     InPacket* m_current = nullptr;
     int m_inUse = 0;
+    QuickReport m_report;
 };

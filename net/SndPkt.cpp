@@ -22,6 +22,8 @@ void CSndPkt::Reset(uint32_t firstTimeout)
     m_firstTimeout = firstTimeout;
     m_inUse.fill(false);
     m_roundTrip = 0;
+    m_ackOwed = false;
+    m_uncarried = 0;
 }
 
 OutPacket* CSndPkt::Take()
@@ -78,13 +80,11 @@ void CSndPkt::Insert(OutPacket* p)
     before->prev = p;
 }
 
-// The next number in turn, or 0 when taking it would put it kSequenceWindow or more past the oldest
+// The next number in turn, or 0 while taking it would put it kSequenceWindow or more past the oldest
 // guaranteed packet not yet acknowledged.
 uint8_t CSndPkt::NextSeq()
 {
-    uint8_t n = m_nextSeq;
-    for (int tries = 0; tries < 255 && m_inUse[n]; ++tries)
-        n = n == 255 ? 1 : static_cast<uint8_t>(n + 1);
+    const uint8_t n = m_nextSeq;
     if (m_inUse[n])
         return 0;
     for (int back = kSequenceWindow; back < 255; ++back) {
@@ -95,6 +95,16 @@ uint8_t CSndPkt::NextSeq()
     m_inUse[n] = true;
     m_nextSeq = n == 255 ? 1 : static_cast<uint8_t>(n + 1);
     return n;
+}
+
+// While the bound holds one guaranteed packet back it holds every later one too (nothing is released
+// during a flush), and the packets that need no number go past them.
+OutPacket* CSndPkt::Sendable(OutPacket* from)
+{
+    for (OutPacket* p = from; p; p = p->next)
+        if (!IsGuaranteed(p->cls) || p->seq != 0 || (p->seq = NextSeq()) != 0)
+            return p;
+    return nullptr;
 }
 
 static void PutMessage(OutPacket* p, const NetMessage& m)
@@ -121,16 +131,10 @@ int CSndPkt::QueueMessage(const NetMessage& message, uint8_t cls)
             return 0;
         }
     }
-    uint8_t seq = 0;
-    if (IsGuaranteed(cls) && (seq = NextSeq()) == 0)
-        return -1;
     OutPacket* p = Take();
-    if (!p) {
-        if (seq) m_inUse[seq] = false;
+    if (!p)
         return -1;
-    }
     p->type = pkt::MESSAGES;
-    p->seq = seq;
     p->cls = cls;
     PutMessage(p, message);
     Insert(p);
@@ -144,16 +148,10 @@ int CSndPkt::QueueControl(uint8_t type, const uint8_t* data, int length)
     // The hello, the zone change and the loading progress go quick; the leave, its cancelling and the
     // end of loading go guaranteed.
     const bool guaranteed = type != pkt::HELLO && type != pkt::ZONE_CHANGE && type != pkt::LOAD_PROGRESS;
-    uint8_t seq = 0;
-    if (guaranteed && (seq = NextSeq()) == 0)
-        return -1;
     OutPacket* p = Take();
-    if (!p) {
-        if (seq) m_inUse[seq] = false;
+    if (!p)
         return -1;
-    }
     p->type = type;
-    p->seq = seq;
     p->cls = guaranteed ? DELIVERY_GUARANTEED : DELIVERY_QUICK;
     if (length > 0 && data) {
         for (int i = 0; i < length; ++i)
@@ -164,13 +162,21 @@ int CSndPkt::QueueControl(uint8_t type, const uint8_t* data, int length)
     return 0;
 }
 
+// An acknowledgement carries the ten numbers recorded last, so once ten have come that none has carried,
+// one is queued before the next would push the oldest of them out unacknowledged.
 void CSndPkt::RecordSeq(uint8_t seq)
 {
+    if (!m_ackOwed) {
+        m_ackOwed = true;
+        m_ackOwedSince = plat::GetTickCount();
+    }
     for (int i = 1; i <= 9; ++i)
         if (m_ackRing[(m_ackCursor + i) % kAckRing] == seq)
             return;
     m_ackCursor = (m_ackCursor + 1) % kAckRing;
     m_ackRing[(m_ackCursor + 9) % kAckRing] = seq;
+    if (++m_uncarried >= kAckBytes)
+        BuildAck();
 }
 
 int CSndPkt::BuildAck()
@@ -190,7 +196,14 @@ int CSndPkt::BuildAck()
         p->payload[n] = 0;
     p->length = kAckBytes;
     Insert(p);
+    m_ackOwed = false;
+    m_uncarried = 0;
     return 0;
+}
+
+int64_t CSndPkt::AckOwedFor(uint32_t now) const
+{
+    return m_ackOwed ? static_cast<int64_t>(now - m_ackOwedSince) : -1;
 }
 
 void CSndPkt::Release(OutPacket* p)
@@ -223,21 +236,28 @@ uint32_t CSndPkt::ProcessAcks(const uint8_t acks[kAckBytes])
     return m_roundTrip;
 }
 
+// Every packet whose time-out has passed goes again, not only the one sent longest ago: one packet in a
+// long doubled time-out would otherwise hold back the resends of all the others, and with them, through
+// the sequence bound, every new number.
 int CSndPkt::CheckResend(CNetLog& log)
 {
-    OutPacket* p = m_waitHead;
-    if (!p)
+    if (!m_waitHead)
         return 0;
-    if (plat::GetTickCount() - p->sendTick < p->timeout)
-        return 1;
-    log.CountResent();
-    Unlink(m_waitHead, m_waitTail, p);
-    if (p->timeout > kMaxTimeout) {
-        Release(p);
-        return 1;
+    const uint32_t now = plat::GetTickCount();
+    for (OutPacket* p = m_waitHead; p;) {
+        OutPacket* next = p->next;
+        if (now - p->sendTick >= p->timeout) {
+            log.CountResent();
+            Unlink(m_waitHead, m_waitTail, p);
+            if (p->timeout > kMaxTimeout) {
+                Release(p);
+            } else {
+                p->timeout *= 2;
+                Insert(p);
+            }
+        }
+        p = next;
     }
-    p->timeout *= 2;
-    Insert(p);
     return 1;
 }
 

@@ -1,15 +1,27 @@
 #pragma once
 #include "platform/core/WinTypes.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
-// The debugger output and the message box of a program without a debugger or a desktop: both are
-// written to standard error. Tests capture them instead and answer the message box. Where the window
-// layer can put a dialog on a display, it takes the message box over.
+// The debugger output and the message box of a program without a debugger or a desktop: both go to
+// standard error. Tests capture them instead and answer the message box. Where the window layer can put a
+// dialog on a display, it takes the message box over.
 namespace plat {
 
+// Debugger output never blocks its caller, as on a system where nobody attaches a debugger: a line is
+// only copied into a bounded buffer that one writer thread drains to standard error. A full buffer drops
+// the line and counts it, so a reader that stalls (standard error on a pipe nobody reads) costs lines,
+// never the caller's time. Nothing is written unless enabled, by SetDebugOutputEnabled or by the
+// environment variable "MVL_DEBUG_OUTPUT" set to anything but "0".
 void OutputDebugStringA(const char* text);
+void SetDebugOutputEnabled(bool enabled);
+bool DebugOutputEnabled();
+inline constexpr size_t kDebugOutputBuffer = 64 * 1024;     // bytes taken and not yet written, at most
+uint64_t DebugOutputDropped();           // lines dropped for want of room, since the process started
+size_t DebugOutputPending();             // bytes taken and not yet written out
 
 inline constexpr UINT MB_OK = 0x0;
 inline constexpr UINT MB_OKCANCEL = 0x1;

@@ -5,6 +5,7 @@
 #include "Engine/core/Crc32.h"
 #include "net/RcvPkt.h"
 #include "net/SndPkt.h"
+#include "platform/core/Clock.h"
 #include "platform/core/DebugOutput.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +33,9 @@ int Queue(CRcvPkt& rcv, uint8_t cls, uint8_t seq, const Bytes& payload)
     p->cls = cls;
     std::copy(payload.begin(), payload.end(), p->payload);
     p->length = static_cast<int>(payload.size());
-    return rcv.QueuePacket(0);
+    const int queued = rcv.QueuePacket(0);
+    CRcvPkt::WriteQuickReport(rcv.TakeQuickReport());
+    return queued;
 }
 
 // A bad packet makes NextMessage return 0 once while it is dropped, so a few calls more than messages.
@@ -127,9 +130,28 @@ TEST(PacketSides, AcknowledgementsCarryTheTenNumbersRecordedLast)
         ASSERT_EQ(snd->BuildAck(), 0);
         const OutPacket* p = snd->QueueHead();
         ASSERT_NE(p, nullptr);
+        while (p->next)
+            p = p->next;
         EXPECT_EQ(p->type, 20);
         EXPECT_EQ(p->seq, 0);
         EXPECT_EQ(p->cls, 1);
         EXPECT_EQ(Bytes(p->payload, p->payload + p->length), c.acks);
     }
+}
+
+// Ten numbers that no acknowledgement has carried yet get one at once: the ring holds only ten, so the
+// next would push the oldest out before it was ever acknowledged.
+TEST(PacketSides, TenNumbersNotYetAcknowledgedAreAcknowledgedBeforeTheRingMovesOn)
+{
+    auto snd = std::make_unique<CSndPkt>();
+    std::vector<Bytes> acks;
+    for (uint8_t s = 1; s <= 25; ++s)
+        snd->RecordSeq(s);
+    for (const OutPacket* p = snd->QueueHead(); p; p = p->next)
+        acks.push_back(Bytes(p->payload, p->payload + p->length));
+    EXPECT_EQ(acks, (std::vector<Bytes>{{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {11, 12, 13, 14, 15, 16, 17, 18, 19, 20}}));
+    snd->RecordSeq(25);
+    EXPECT_EQ(snd->AckOwedFor(plat::GetTickCount()) >= 0, true) << "21 to 25 still wait";
+    ASSERT_EQ(snd->BuildAck(), 0);
+    EXPECT_EQ(snd->AckOwedFor(plat::GetTickCount()), -1);
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <thread>
 
@@ -199,12 +200,45 @@ TEST(AgainstPeer, TheTenSecondRequestTimeOutAndTheHelloRetries)
     }
 }
 
-// 20% loss, 5% duplication and 5% reordering in both directions, bursts as fast as each side accepts them.
-TEST(AgainstPeer, GuaranteedMessagesArriveExactlyOnceUnderLoss)
+// The zone server accepts the leave as soon as it arrives: the client takes that accept, however soon
+// it comes, and is disconnected without waiting out the six seconds.
+TEST(AgainstPeer, ALeaveAcceptedAtOnceEndsTheConnectionAtOnce)
 {
-    constexpr uint32_t kMessages = 2000;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        SCOPED_TRACE(attempt);
+        PeerSession s;
+        ASSERT_TRUE(s.EnterZone());
+        s.servers->SetLeaveAnswer(peer::Answer::Accept);
+        ASSERT_EQ(s.comms.Logout(), 0);
+        EXPECT_TRUE(s.WaitEvent(netid::DISCONNECTED)) << "the clock has not moved";
+    }
+}
+
+namespace {
+
+// 2,000 guaranteed messages of 300 bytes each way, both sides sending as fast as they are accepted, on the
+// driven clock: what arrived, and how long it took.
+struct Transfer {
+    uint32_t ms = 0;                         // driven time until both sides had every message
+    uint32_t clientSent = 0;
+    std::map<uint32_t, int> atClient, atServer;
+    bool orderKept = true;
+    int state = 0;
+};
+
+constexpr uint32_t kTransferMessages = 2000;
+
+Transfer RunTransfer(const peer::ImpairmentRates& rates, bool afterPcData, uint32_t stepMs)
+{
+    Transfer t;
     PeerSession s;
-    ASSERT_TRUE(s.EnterZone());
+    if (!s.EnterZone())
+        return t;
+    if (afterPcData) {                       // as the game plays: the acknowledgement period has ended
+        s.servers->Send(netid::PC_DATA, Bytes(8, 0), 3);
+        if (!s.WaitEvent(netid::PC_DATA))
+            return t;
+    }
     s.pollEachStep = false;
     s.servers->Received().SetKeep(true);
     // The clock moves on only once each side has taken every datagram the other sent, so a slow machine
@@ -221,7 +255,6 @@ TEST(AgainstPeer, GuaranteedMessagesArriveExactlyOnceUnderLoss)
             std::this_thread::yield();
         }
     };
-    const peer::ImpairmentRates rates{0.20, 0.05, 0.05, 0, 50, 50};
     s.servers->SetImpairment(peer::Direction::ToClient, rates, 11);
     s.servers->SetImpairment(peer::Direction::FromClient, rates, 12);
     auto counted = [](uint32_t n) {
@@ -230,17 +263,13 @@ TEST(AgainstPeer, GuaranteedMessagesArriveExactlyOnceUnderLoss)
         b[1] = static_cast<uint8_t>(n >> 8);
         return b;
     };
-    uint32_t clientSent = 0;
-    std::map<uint32_t, int> atClient;
-    bool orderKept = true;
-    for (uint32_t n = 0; n < kMessages; ++n)
-        ASSERT_EQ(s.servers->Queue(0x6300, counted(n), 3), 0);
+    for (uint32_t n = 0; n < kTransferMessages; ++n)
+        s.servers->Queue(0x6300, counted(n), 3);
     s.servers->Flush();
-    for (int step = 0; step < 60000; ++step) {
-        while (clientSent < kMessages && Send(s, 0x1300, counted(clientSent), 3) == 0)
-            ++clientSent;
-        if (clientSent == kMessages && step % 10 == 0)
-            Send(s, 0x1301, Bytes{0}, 1);            // the game's quick traffic keeps the queue flowing
+    size_t toServer = 0;
+    for (int step = 0; step < 300000 / static_cast<int>(stepMs); ++step) {
+        while (t.clientSent < kTransferMessages && Send(s, 0x1300, counted(t.clientSent), 3) == 0)
+            ++t.clientSent;
         s.Step();
         int previous = -1;
         for (int i = 0; i < 200; ++i) {
@@ -249,34 +278,61 @@ TEST(AgainstPeer, GuaranteedMessagesArriveExactlyOnceUnderLoss)
             const int r = s.comms.Poll(m);
             if (r == 0)
                 break;
-            ASSERT_EQ(m.id, 0x6300);
+            if (m.id != 0x6300) {
+                ADD_FAILURE() << "message " << m.id;
+                continue;
+            }
             const int n = buffer[0] | buffer[1] << 8;
-            ++atClient[static_cast<uint32_t>(n)];
+            ++t.atClient[static_cast<uint32_t>(n)];
             if (previous >= 0 && n != previous + 1)
-                orderKept = false;
+                t.orderKept = false;
             previous = r == 2 ? -1 : n;
         }
         settle();
-        s.Advance(100);
-        size_t toServer = 0;
-        if (atClient.size() == kMessages && clientSent == kMessages && step % 50 == 0) {
-            for (const auto& m : s.servers->Received().Messages())
-                toServer += m.id == 0x1300 ? 1 : 0;
-            if (toServer >= kMessages)
-                break;
-        }
+        toServer = s.servers->Received().MessageCount();
+        if (t.atClient.size() == kTransferMessages && toServer >= kTransferMessages)
+            break;
+        s.Advance(stepMs);
+        t.ms += stepMs;
     }
-    EXPECT_EQ(s.comms.GetState(), STAT_PLAYING);
-    EXPECT_EQ(clientSent, kMessages);
-    EXPECT_EQ(atClient.size(), kMessages);
-    for (const auto& [n, copies] : atClient)
-        EXPECT_EQ(copies, 1) << "message " << n << " to the client";
-    EXPECT_TRUE(orderKept);
-    std::map<uint32_t, int> atServer;
     for (const auto& m : s.servers->Received().Messages())
         if (m.id == 0x1300)
-            ++atServer[static_cast<uint32_t>(m.payload[0] | m.payload[1] << 8)];
-    EXPECT_EQ(atServer.size(), kMessages);
-    for (const auto& [n, copies] : atServer)
+            ++t.atServer[static_cast<uint32_t>(m.payload[0] | m.payload[1] << 8)];
+    t.state = s.comms.GetState();
+    return t;
+}
+
+void ExpectEachOnce(const Transfer& t)
+{
+    EXPECT_EQ(t.state, STAT_PLAYING);
+    EXPECT_EQ(t.clientSent, kTransferMessages);
+    EXPECT_EQ(t.atClient.size(), kTransferMessages);
+    for (const auto& [n, copies] : t.atClient)
+        EXPECT_EQ(copies, 1) << "message " << n << " to the client";
+    EXPECT_TRUE(t.orderKept);
+    EXPECT_EQ(t.atServer.size(), kTransferMessages);
+    for (const auto& [n, copies] : t.atServer)
         EXPECT_EQ(copies, 1) << "message " << n << " to the server";
+}
+
+} // namespace
+
+// 20% loss, 5% duplication and 5% reordering in both directions, bursts as fast as each side accepts them.
+TEST(AgainstPeer, GuaranteedMessagesArriveExactlyOnceUnderLoss)
+{
+    ExpectEachOnce(RunTransfer(peer::ImpairmentRates{0.20, 0.05, 0.05, 0, 50, 50}, false, 100));
+}
+
+// The same transfer in play, with 20% loss each way against none, on the driven clock. The figure is
+// printed; the protocol's own rules (a first time-out of two seconds, at most 50 packets past the oldest
+// unacknowledged one) keep it well above the loss-free time, and each message still arrives once.
+TEST(AgainstPeer, GoodputUnderLossAgainstTheLossFreeTime)
+{
+    const Transfer clean = RunTransfer(peer::ImpairmentRates{}, true, 20);
+    ExpectEachOnce(clean);
+    const Transfer lossy = RunTransfer(peer::ImpairmentRates{0.20, 0, 0, 0, 50, 50}, true, 20);
+    ExpectEachOnce(lossy);
+    ASSERT_GT(clean.ms, 0u);
+    std::printf("2000 guaranteed messages each way: %u ms without loss, %u ms with 20%% loss each way: %.2f x\n",
+                clean.ms, lossy.ms, static_cast<double>(lossy.ms) / clean.ms);
 }

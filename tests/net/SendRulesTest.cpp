@@ -34,9 +34,11 @@ public:
     std::vector<Datagram> Flush()
     {
         std::vector<Datagram> out;
-        while (OutPacket* p = snd->QueueHead()) {
+        for (OutPacket* p = snd->Sendable(snd->QueueHead()); p;) {
             out.push_back(Datagram{p->type, p->seq, p->cls, Bytes(p->payload, p->payload + p->length)});
+            OutPacket* next = p->next;
             snd->Sent(p);
+            p = snd->Sendable(next);
         }
         return out;
     }
@@ -90,26 +92,29 @@ TEST(SendRules, SequenceNumbersStayWithinReachOfTheOldestUnacknowledgedPacket)
         if (c.firstCopyArrives)
             w.Deliver(first);
         bool pending = true;
-        bool refused = false;
+        bool held = false;
         const uint16_t total = 400;
         uint16_t next = 1;
+        auto deliverAll = [&](const std::vector<Datagram>& sent) {
+            for (const auto& d : sent) {
+                w.Deliver(d);
+                w.Ack(d.seq);
+            }
+        };
         for (int step = 0; step < 2000 && next < total; ++step) {
-            if (pending && (refused || next > c.sendsBeforeTheResend)) {
+            if (pending && (held || next > c.sendsBeforeTheResend)) {
                 w.Deliver(first);                    // the resend of the packet left behind
                 w.Ack(first.seq);
                 pending = false;
             }
-            if (w.Queue(next) != 0) {
-                refused = true;
-                continue;
-            }
+            ASSERT_EQ(w.Queue(next), 0) << "queued while its packet waits for a number";
             ++next;
-            for (const auto& d : w.Flush()) {
-                w.Deliver(d);
-                w.Ack(d.seq);
-            }
+            const auto sent = w.Flush();
+            held = held || sent.empty();
+            deliverAll(sent);
         }
-        EXPECT_TRUE(refused) << "the sender waited for the oldest packet";
+        deliverAll(w.Flush());
+        EXPECT_TRUE(held) << "the sender waited for the oldest packet";
         ASSERT_EQ(next, total);
         for (uint16_t id = 0; id < total; ++id)
             EXPECT_EQ(w.count[id], 1) << "message " << id;
@@ -132,6 +137,29 @@ TEST(SendRules, NothingIsAddedToAPacketQueuedAgainForItsResend)
         w.Deliver(d);
     EXPECT_EQ(w.count[1], 1);
     EXPECT_EQ(w.count[2], 1);
+}
+
+// A packet lost twice waits eight seconds for its next resend; one sent after it and lost once is sent
+// again after its own two seconds, not held behind the older one.
+TEST(SendRules, EveryPacketWhoseTimeOutPassedIsSentAgain)
+{
+    Wire w;
+    ASSERT_EQ(w.Queue(1), 0);
+    ASSERT_EQ(w.Flush().size(), 1u);                     // lost
+    for (uint32_t timeout : {2000u, 4000u}) {
+        w.clock.Advance(timeout);
+        ASSERT_EQ(w.snd->CheckResend(w.log), 1);
+        ASSERT_EQ(w.Flush().size(), 1u);                 // lost again; next time-out 8 s
+    }
+    ASSERT_EQ(w.Queue(2), 0);
+    const auto second = w.Flush();                       // lost
+    ASSERT_EQ(second.size(), 1u);
+    w.clock.Advance(2000);
+    ASSERT_EQ(w.snd->CheckResend(w.log), 1);
+    const auto resent = w.Flush();
+    ASSERT_EQ(resent.size(), 1u) << "the second packet's time-out has passed";
+    EXPECT_EQ(resent[0].seq, second[0].seq);
+    EXPECT_EQ(resent[0].payload, second[0].payload);
 }
 
 struct RefusalCase {

@@ -338,6 +338,7 @@ TEST(ZoneTransport, AnAcceptedZoneChangeAsksTheWorldServerAndSaysHelloAgain)
     h.TakeEvents();
     h.zone->SendRaw(EncodePacket(Packet{14, 9, 3, 0, ZoneList(5, {78}, 1)}));
     ASSERT_TRUE(h.WaitEvent(netid::END_OF_ZONE));
+    h.zoneData = {78, 0x1234, 3, 500, 600, 700, 800, 0};    // the new zone, on the same zone server
     h.zone->SendRaw(EncodePacket(Packet{6, 0, 1, 0, U16(h.zone->gamePort())}));
     ASSERT_TRUE(h.StepUntil([&] { return h.world->requests.size() == 3; }));
     EXPECT_EQ(h.world->requests.back().type, 15);
@@ -346,6 +347,9 @@ TEST(ZoneTransport, AnAcceptedZoneChangeAsksTheWorldServerAndSaysHelloAgain)
     h.clock.Advance(6000);
     ASSERT_TRUE(h.WaitEvent(netid::OK_TO_PLAY)) << "the same zone server: the hello follows its repeat";
     EXPECT_EQ(h.zone->hellos.size(), hellos + 1);
+    EXPECT_EQ(h.Last(netid::OK_TO_PLAY).payload,
+              Cat({U32(78), U32(0x1234), U32(3), U32(500), U32(600), U32(700), U32(800), U32(0)}))
+        << "the new zone's scene and place";
 }
 
 TEST(ZoneTransport, LeavingTheZoneEndsWithTheServersAcceptOrAfterSixSeconds)
@@ -392,4 +396,23 @@ TEST(ZoneTransport, TheLocalPortMovesOnWithEachStartAndEachNewZoneServer)
     h.TakeEvents();
     ASSERT_TRUE(h.EnterZone());
     EXPECT_EQ(h.zone->ClientPort(), h.localPortBase + 1) << "wrapped round to the first port and on";
+}
+
+// Stop while the receive thread is busy with zone lists that each move the client to another zone: the
+// thread ends before the state is set, so Start always finds the client stopped.
+TEST(ZoneTransport, StopLeavesNothingOfTheReceiveThreadBehindForStart)
+{
+    Harness h;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        SCOPED_TRACE(attempt);
+        ASSERT_TRUE(h.EnterZone());
+        for (int n = 0; n < 200; ++n)
+            h.zone->SendRaw(EncodePacket(Packet{14, static_cast<uint8_t>(1 + (attempt * 200 + n) % 255), 3, 0,
+                                                ZoneList(5, {static_cast<uint32_t>(100 + n)}, 1)}));
+        h.comms.Stop();
+        EXPECT_EQ(h.comms.GetState(), STAT_SHUTDOWN);
+        ASSERT_EQ(h.comms.Start(), 0);
+        EXPECT_EQ(h.comms.GetState(), STAT_RUNNING);
+        h.TakeEvents();
+    }
 }

@@ -1,7 +1,5 @@
 #include "tools/netprobe/Probe.h"
 
-#include "platform/core/Clock.h"
-
 #include <cstdio>
 #include <cstdlib>
 
@@ -197,12 +195,6 @@ bool CProbe::Step()
 {
     if (m_over)
         return false;
-    // The client sends its queue with a send that comes at least 100 ms after the last timed flush; in a zone
-    // the probe waits for that, so its few messages leave at once instead of waiting for later traffic.
-    if (m_sendDue && plat::GetTickCount() - m_playingSince > 100) {
-        m_sendDue = false;
-        SendAll();
-    }
     NetMessage m{0, 0, m_buffer};
     const int r = m_comms.Poll(m);
     if (r == 0)
@@ -231,10 +223,8 @@ bool CProbe::Step()
             SendAll();
         break;
     case netid::OK_TO_PLAY:
-        if (!m_sent) {
-            m_sendDue = true;
-            m_playingSince = plat::GetTickCount();
-        }
+        if (!m_sent)
+            SendAll();
         break;
     case netid::DISCONNECTED:
     case netid::COMMS_ERROR:

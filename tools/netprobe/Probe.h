@@ -53,8 +53,6 @@ private:
     ProbeOptions m_options;
     std::function<void(const std::string&)> m_print;
     bool m_sent = false;
-    bool m_sendDue = false;            // in the zone: send once a timed flush will take the messages along
-    uint32_t m_playingSince = 0;
     bool m_over = false;
     int m_result = 0;
     uint8_t m_buffer[kMaxMessagePayload] = {};

@@ -285,6 +285,13 @@ void Peer::SetImmediateAcks(bool immediate)
     m_state->immediateAcks = immediate;
 }
 
+void Peer::SetAckEvery(size_t packets, uint32_t delayMs)
+{
+    std::lock_guard<std::mutex> lock(m_state->zoneLock);
+    m_state->ackEvery = std::clamp<size_t>(packets, 1, kAckBytes);
+    m_state->ackDelayMs = delayMs;
+}
+
 void Peer::SetEcho(bool echo)
 {
     std::lock_guard<std::mutex> lock(m_state->zoneLock);

@@ -137,6 +137,10 @@ public:
     void SetAcceptPort(uint16_t port);
     // Acknowledge each guaranteed packet of the client at once (default), or only on SendAcks.
     void SetImmediateAcks(bool immediate);
+    // With immediate acknowledgements: one acknowledgement packet for every `packets` new guaranteed
+    // packets (1, the default: each at once; at most 10, the numbers one carries), and the numbers left
+    // over once they have waited `delayMs`.
+    void SetAckEvery(size_t packets, uint32_t delayMs);
     // Send every datagram from the client straight back, as a plain echo, instead of serving it.
     void SetEcho(bool echo);
     // True once a hello was accepted. A hello from another address or port starts a new session: sequence

@@ -61,6 +61,10 @@ struct Peer::State {
     Answer leaveAnswer = Answer::Accept;
     uint16_t acceptPort = 0;
     bool immediateAcks = true;
+    size_t ackEvery = 1;
+    uint32_t ackDelayMs = 0;
+    size_t unacknowledged = 0;        // guaranteed packets received since the last acknowledgement packet
+    uint32_t firstUnacknowledgedAt = 0;
     bool echo = false;
     bool clientKnown = false;
     plat::sockaddr_in client;
@@ -94,6 +98,7 @@ struct Peer::State {
     void SendPacketLocked(uint8_t type, const Bytes& payload, uint8_t cls, bool compress);
     void FlushLocked();
     void SendAcksLocked();
+    void AcknowledgeLocked();
     void RecordAckLocked(uint8_t seq);
     bool SeenLocked(uint8_t seq);
     void ReleaseLocked(const std::vector<uint8_t>& acks);

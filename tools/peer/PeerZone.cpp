@@ -160,8 +160,7 @@ void Peer::State::ServeLocked(const Bytes& datagram)
             record.duplicate = true;
             ++stats.duplicates;
             inbox.Add(std::move(record));
-            if (immediateAcks)
-                SendAcksLocked();
+            AcknowledgeLocked();
             return;
         }
     }
@@ -203,8 +202,8 @@ void Peer::State::ServeLocked(const Bytes& datagram)
     inbox.Add(std::move(record));
     for (GameMessage& m : messages)
         inbox.Add(MessageRecord{m.id, std::move(m.payload), cls, seq, type});
-    if (guaranteed && immediateAcks)
-        SendAcksLocked();
+    if (guaranteed)
+        AcknowledgeLocked();
     FlushLocked();
 }
 
@@ -303,8 +302,20 @@ void Peer::State::FlushLocked()
     }
 }
 
+// One more guaranteed packet to acknowledge: at once, or with the `ackEvery`-th.
+void Peer::State::AcknowledgeLocked()
+{
+    if (!immediateAcks)
+        return;
+    if (unacknowledged++ == 0)
+        firstUnacknowledgedAt = plat::GetTickCount();
+    if (unacknowledged >= ackEvery)
+        SendAcksLocked();
+}
+
 void Peer::State::SendAcksLocked()
 {
+    unacknowledged = 0;
     if (!clientKnown)
         return;
     EmitLocked(EncodeDatagram(kPktAcks, 0, kQuick, 0, EncodeAcks({ackRing.begin(), ackRing.end()})));
@@ -355,6 +366,8 @@ void Peer::State::StepLocked()
         p.sendTick = now;
         p.timeout = std::min(p.timeout * 2, std::max(config.maxTimeoutMs, config.firstTimeoutMs));
     }
+    if (immediateAcks && unacknowledged > 0 && now - firstUnacknowledgedAt >= ackDelayMs)
+        SendAcksLocked();
     FlushLocked();
     for (const Bytes& d : toClient.Due(now))
         SendToClientLocked(d, zoneSocket);

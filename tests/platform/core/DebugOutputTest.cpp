@@ -1,6 +1,12 @@
 #include "platform/core/DebugOutput.h"
 
+#include "BlockedStandardError.h"
+
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
 
 using namespace plat;
 
@@ -12,11 +18,52 @@ TEST(DebugOutput, CaptureCollectsTextInOrder) {
     EXPECT_EQ(capture.Text(), "Wrong target ID - not trading with me!!!\nsecond");
 }
 
-TEST(DebugOutput, UncapturedTextGoesToStandardError) {
+namespace {
+
+// Bounded: the writer thread gets its turn long before the steps run out.
+bool WaitWritten() {
+    for (int step = 0; step < 1000000 && DebugOutputPending() != 0; ++step)
+        std::this_thread::yield();
+    return DebugOutputPending() == 0;
+}
+
+} // namespace
+
+TEST(DebugOutput, UncapturedTextGoesToStandardErrorOnlyWhenEnabled) {
     testing::internal::CaptureStderr();
+    SetDebugOutputEnabled(false);
+    OutputDebugStringA("not written\n");
+    SetDebugOutputEnabled(true);
+    EXPECT_TRUE(DebugOutputEnabled());
     OutputDebugStringA("to stderr\n");
+    EXPECT_TRUE(WaitWritten());
+    SetDebugOutputEnabled(false);
+    EXPECT_FALSE(DebugOutputEnabled());
     EXPECT_EQ(MessageBoxA(nullptr, "Another instance", "Error", MB_OK | MB_ICONWARNING), IDOK);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "to stderr\nError: Another instance\n");
+}
+
+// Standard error on a pipe that nobody reads and that is already full: every call returns, the lines
+// that find no room are counted, and the text that was taken comes out once the pipe is read again.
+TEST(DebugOutput, NeverBlocksOnAStandardErrorNobodyReads) {
+    BlockedStandardError blocked;
+    ASSERT_TRUE(blocked.Blocked());
+    const uint64_t droppedBefore = DebugOutputDropped();
+    std::atomic<bool> done{false};
+    std::thread caller([&] {
+        const std::string line(99, 'x');
+        for (int i = 0; i < 2000; ++i)
+            OutputDebugStringA((line + "\n").c_str());
+        done = true;
+    });
+    for (int step = 0; step < 1000000 && !done; ++step)
+        std::this_thread::yield();
+    EXPECT_TRUE(done.load()) << "the caller waited on standard error";
+    EXPECT_GT(DebugOutputDropped(), droppedBefore);
+    EXPECT_LE(DebugOutputPending(), kDebugOutputBuffer);
+    blocked.Release([&] { return done.load(); });
+    caller.join();
+    EXPECT_EQ(DebugOutputPending(), 0u);
 }
 
 TEST(MessageBox, AnswersWithTheFirstButtonOrTheGivenAnswer) {

@@ -1,11 +1,13 @@
 #include "tools/netprobe/Probe.h"
 
 #include "LoopbackServers.h"
+#include "PeerSession.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <thread>
 
 namespace {
@@ -89,14 +91,9 @@ TEST(NetProbe, EntersTheZoneSendsAndLeaves)
         return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) == 0; });
     };
     bool running = true;
-    bool flushTimeCame = false;
     for (int i = 0; i < 4000 && running; ++i) {
         h.Step();
         running = probe.Step();
-        if (!flushTimeCame && has("event OK_TO_PLAY")) {
-            h.clock.Advance(200);                        // the probe sends with the next timed flush
-            flushTimeCame = true;
-        }
         if (h.comms.GetState() == STAT_DISCONNECTING_ZONE && h.zone->delivered.size() == 1)
             h.zone->SendRaw(loop::EncodePacket({6, 0, 1, 0, {}}));
     }
@@ -109,6 +106,41 @@ TEST(NetProbe, EntersTheZoneSendsAndLeaves)
     EXPECT_TRUE(has("event DISCONNECTED"));
     ASSERT_EQ(h.zone->delivered.size(), 1u);
     EXPECT_EQ(h.zone->delivered[0].payload, (loop::Bytes{0x0A, 0x0B}));
+}
+
+// 2,000 guaranteed messages in one burst as the zone is entered, and nothing after them: the servers of
+// tools/peer receive every one exactly once.
+TEST(NetProbe, ABurstOfTwoThousandGuaranteedMessagesArrivesWhole)
+{
+    PeerSession s(9);
+    s.InstallWorld();
+    s.pollEachStep = false;
+    ProbeOptions options;
+    options.auth = s.ip;
+    options.account = "hero";
+    options.passwordHash = "0123456789abcdef0123456789abcdef";
+    options.world = 1;
+    options.slot = 0;
+    for (uint32_t n = 0; n < 2000; ++n)
+        options.sends.push_back(ProbeSend{0x1234, 3, loop::U32(n)});
+    int refused = 0;
+    CProbe probe(s.comms, options, [&](const std::string& line) {
+        refused += line.find("refused") != std::string::npos ? 1 : 0;
+    });
+    ASSERT_EQ(probe.Begin(), 0);
+    for (int i = 0; i < 200000 && s.servers->Received().MessageCount() < 2000 && probe.Step(); ++i) {
+        s.Step();
+        if (i % 50 == 0)
+            s.Advance(20);
+    }
+    EXPECT_EQ(refused, 0);
+    std::map<uint32_t, int> copies;
+    for (const auto& m : s.servers->Received().Messages())
+        if (m.id == 0x1234 && m.payload.size() == 4)
+            ++copies[m.payload[0] | m.payload[1] << 8 | m.payload[2] << 16 | static_cast<uint32_t>(m.payload[3]) << 24];
+    EXPECT_EQ(copies.size(), 2000u);
+    for (const auto& [n, count] : copies)
+        EXPECT_EQ(count, 1) << "message " << n;
 }
 
 // The program as a process of its own against the loopback servers of this test.

@@ -129,6 +129,27 @@ TEST_F(PeerZone, AcknowledgesGuaranteedPacketsAndDropsTheirRepeats)
     EXPECT_TRUE(datagrams[2].duplicate);
 }
 
+TEST_F(PeerZone, AcknowledgesEveryThirdPacketAndTheRestAfterTheirDelay)
+{
+    Begin("127.0.0.226");
+    m_peer->SetAckEvery(3, 50);
+    auto packet = [](uint8_t seq) { return Cat({{kPktMessages, seq, kGuaranteed, 0}, {0, 0, 0x01, 0x50}}); };
+    ToZone(packet(1));
+    ToZone(packet(2));
+    ASSERT_TRUE(m_peer->Received().WaitMessages(2, 5000));
+    ExpectNothingBefore("two of three");
+    ToZone(packet(3));
+    EXPECT_EQ(m_client.Receive(), Acks({1, 2, 3}));
+    ToZone(packet(4));
+    ASSERT_TRUE(m_peer->Received().WaitMessages(4, 5000));
+    m_clock.Advance(49);
+    m_peer->Step();
+    ExpectNothingBefore("the fourth has waited 49 ms");
+    m_clock.Advance(1);
+    m_peer->Step();
+    EXPECT_EQ(m_client.Receive(), Acks({1, 2, 3, 4}));
+}
+
 TEST_F(PeerZone, ResendsWithDoublingTimeOutsUntilAcknowledged)
 {
     Begin("127.0.0.213");
