@@ -96,5 +96,9 @@ private:
     void ParseEMBM(CZPH_TextWords& words);
 };
 
+// fmod(angle, 2 pi as a float) to the last bit, without the library's long division for the angles a frame
+// meets; the effects reduce some angles to one period with it before the table lookup.
+float WrappedAngle(float angle);
+
 // The settings every render pass starts from.
 extern const CZPH_UserShader DefaultUserShader;

@@ -5,9 +5,7 @@
 namespace {
 
 constexpr float kDeformThreshold = 0.00001f;
-constexpr double kTwoPi = 6.2831854820251465;   // 2 pi as a float, widened
-
-float Wrapped(float angle) { return static_cast<float>(std::fmod(static_cast<double>(angle), kTwoPi)); }
+constexpr double kTwoPi = 6.2831854820251465;   // 2 pi as a float, widened: 24 significant bits
 
 // One axis of a deformation: coordinate `axis` becomes its saved value plus two sine terms, each of the time
 // plus another saved coordinate.
@@ -25,8 +23,8 @@ void DeformPass(const DeformAxis& d, float t, const float* saved, uint8_t* verti
         const float* p = saved + static_cast<size_t>(i) * 3;
         float a1 = d.frequency1 * (t + p[d.first]), a2 = d.frequency2 * (t + p[d.second]);
         if (d.wrapped) {
-            a1 = Wrapped(a1);
-            a2 = Wrapped(a2);
+            a1 = WrappedAngle(a1);
+            a2 = WrappedAngle(a2);
         }
         const float s1 = TableSin(a1), s2 = TableSin(a2);
         const float v = d.sharedAmplitude ? p[d.axis] + d.amplitude1 * (s1 + s2)
@@ -43,6 +41,22 @@ float ModifierOffset(const UVModifier& m, float t) {
 }
 
 } // namespace
+
+float WrappedAngle(float angle) {
+    const double a = angle;
+    // Below 2^31 every multiple k x 2 pi that matters is exact in a double (24 + 29 bits), and so is
+    // a - k x 2 pi; a quotient rounded to the neighbouring integer is put right by one period.
+    if (!(std::fabs(a) < 2147483648.0)) return static_cast<float>(std::fmod(a, kTwoPi));
+    double r = a - std::trunc(a / kTwoPi) * kTwoPi;
+    if (a >= 0) {
+        if (r < 0) r += kTwoPi;
+        else if (r >= kTwoPi) r -= kTwoPi;
+    } else {
+        if (r > 0) r -= kTwoPi;
+        else if (r <= -kTwoPi) r += kTwoPi;
+    }
+    return static_cast<float>(r == 0 ? std::copysign(0.0, a) : r);
+}
 
 void CZPH_UserShader::UpdateBumpMatrix(float time) {
     if (embmMode == 0) return;
@@ -75,7 +89,7 @@ bool CZPH_UserShader::UVModStageMatrix(int32_t stage, float time, Matrix4& out) 
     const UVModifier* second = uvModifiers[stage][1].get();
     if (first) {
         if (first->kind == UVModifier::kRotate) {
-            const float angle = Wrapped(time * first->values[1] - first->values[0]);
+            const float angle = WrappedAngle(time * first->values[1] - first->values[0]);
             const float c = TableCos(angle), s = TableSin(angle);
             const float a = m.m[0][0], b = m.m[1][1];
             m.m[0][0] = a * c;

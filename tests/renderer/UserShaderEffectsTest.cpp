@@ -6,7 +6,9 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,26 @@ std::unique_ptr<CZPH_UserShader> Shader(const std::string& text) {
 UvModifierWords Words(const char* kind, std::vector<std::string> operands) { return {kind, std::move(operands)}; }
 
 } // namespace
+
+TEST(UserShaderEffects, WrappedAnglesAreTheLibrarysRemainderToTheBit) {
+    const auto same = [](float angle) {
+        const float expected = static_cast<float>(std::fmod(static_cast<double>(angle), 6.2831854820251465));
+        const float got = WrappedAngle(angle);
+        if (std::isnan(expected)) return std::isnan(got);
+        return std::memcmp(&expected, &got, sizeof got) == 0;
+    };
+    const float named[] = {0.0f, -0.0f, 1.0f, -1.0f, kTurn, -kTurn, 2 * kTurn, -2 * kTurn, std::nextafter(kTurn, 0.0f),
+                           std::nextafter(kTurn, 10.0f), 1e-30f, 4.0f, 8.0f, 2147483520.0f, 2147483648.0f, -3e9f, 1e30f,
+                           std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()};
+    for (float a : named) EXPECT_TRUE(same(a)) << a;
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> exponent(-20.0f, 32.0f), unit(-1.0f, 1.0f);
+    for (int i = 0; i < 200000; ++i) {
+        const float a = unit(rng) * std::exp2(exponent(rng));
+        ASSERT_TRUE(same(a)) << a;
+        for (int k = -2; k <= 2; ++k) ASSERT_TRUE(same(static_cast<float>(k) * kTurn * std::nearbyint(a))) << a << " " << k;
+    }
+}
 
 struct UVModCase {
     const char* what;
