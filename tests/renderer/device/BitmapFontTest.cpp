@@ -4,6 +4,7 @@
 #include "tools/datagen/UserShaderWriter.h"
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 using datagen::FontFile;
 using plat::E_FAIL;
