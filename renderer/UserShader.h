@@ -48,9 +48,9 @@ public:
     // 0, or E_FAIL when the file is missing or names a blend factor or alpha function no table has.
     plat::HRESULT Load(CZPH_FileLocator* locator, const char* path);
 
-    // Effects at time t in seconds. Periodic terms come from the 256-entry sine table, except the EMBM
-    // rotation's exact cosine and sine.
-    // The bump matrix of the EMBM mode; mode 0 leaves it as it is.
+    // The effects at time t in seconds. Their periodic terms come from the 256-entry sine table; only the
+    // EMBM rotation takes the exact cosine and sine.
+    // Rewrites the bump matrix by the EMBM mode; mode 0 leaves it as it is.
     void UpdateBumpMatrix(float time);
     // The texture-coordinate matrix of uvmod stage 0 or 1; false when the stage has neither a scale nor a
     // modifier, and out is then untouched.
