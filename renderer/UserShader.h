@@ -1,4 +1,5 @@
 #pragma once
+#include "Engine/core/MathLib.h"
 #include "platform/core/Result.h"
 #include <cstdint>
 #include <memory>
@@ -47,6 +48,19 @@ public:
     // 0, or E_FAIL when the file is missing or names a blend factor or alpha function no table has.
     plat::HRESULT Load(CZPH_FileLocator* locator, const char* path);
 
+    // The effects at time t in seconds. Their periodic terms come from the 256-entry sine table; only the
+    // EMBM rotation takes the exact cosine and sine.
+    // Rewrites the bump matrix by the EMBM mode; mode 0 leaves it as it is.
+    void UpdateBumpMatrix(float time);
+    // The texture-coordinate matrix of uvmod stage 0 or 1; false when the stage has neither a scale nor a
+    // modifier, and out is then untouched.
+    bool UVModStageMatrix(int32_t stage, float time, Matrix4& out) const;
+    // Rewrites the positions (the first three floats of each vertex) of count vertices stride bytes apart from
+    // their saved positions (three floats each) by the deform parameters: vertices with tangents use the
+    // first six, plain vertices all twelve. An axis whose amplitudes are all 0.00001 or less is not written.
+    void DeformPositions(float time, const float* saved, uint8_t* vertices, uint32_t stride, uint32_t count,
+                         bool tangentVertices) const;
+
     char name[32] = {};               // first 31 characters of the file-name part
     std::string fileName;             // the whole file-name part, so long names are never confused
     int32_t refCount = 0;
@@ -81,6 +95,10 @@ private:
     void ParseStageKeyword(const char* keyword, CZPH_TextWords& words);
     void ParseEMBM(CZPH_TextWords& words);
 };
+
+// fmod(angle, 2 pi as a float) to the last bit, without the library's long division for the angles a frame
+// meets; the effects reduce some angles to one period with it before the table lookup.
+float WrappedAngle(float angle);
 
 // The settings every render pass starts from.
 extern const CZPH_UserShader DefaultUserShader;

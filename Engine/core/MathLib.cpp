@@ -148,3 +148,8 @@ float TableSin(float angle) {
     const float shifted = angle * 40.743664f + 12582912.0f;
     return SinTable[FloatBits(shifted) & 0xFFu];
 }
+
+float TableCos(float angle) {
+    const float shifted = angle * 40.743664f + 12582912.0f;
+    return SinTable[(FloatBits(shifted) + 64u) & 0xFFu];
+}

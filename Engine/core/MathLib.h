@@ -98,3 +98,4 @@ int32_t RoundToInt(float x);                              // (2x + 0.5 rounded i
 // The fast approximations the tables serve.
 float TableSqrt(float x);                                 // x > 0; within the table's 7-bit buckets
 float TableSin(float angle);                              // angles of any size wrap
+float TableCos(float angle);                              // the entry a quarter period after TableSin's

@@ -146,6 +146,11 @@ TEST(InitMathTables, TablesServeTheFastApproximations) {
     // A lookup is off by at most half a step of 2 pi / 256 in the angle.
     for (float a = -20.0f; a < 20.0f; a += 0.01f)
         ASSERT_NEAR(TableSin(a), std::sin(a), 0.0125f) << a;
+    // The cosine is the entry 64 on from the sine's, so both round the angle alike.
+    for (float a = -20.0f; a < 20.0f; a += 0.01f) {
+        ASSERT_NEAR(TableCos(a), std::cos(a), 0.0125f) << a;
+        ASSERT_EQ(TableCos(a), SinTable[(RoundToInt(a * 40.743664f) + 64) & 255]) << a;
+    }
     EXPECT_EQ(SinTable[0], 0.0f);
     EXPECT_NEAR(SinTable[64], 1.0f, 1e-6f);
     for (int i = 0; i < 256; ++i) {
