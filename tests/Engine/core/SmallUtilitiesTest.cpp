@@ -59,3 +59,19 @@ TEST(ColorArgb, BuildsFromFractions) {
         EXPECT_EQ(colour.Set(c.a, c.r, c.g, c.b).value, c.value);
     }
 }
+
+TEST(ColorArgb, ScalesEachByteToTheNearestValue) {
+    struct Case { const char* what; uint32_t colour; float factor; uint32_t value; };
+    const Case cases[] = {
+        {"half of white rounds up", 0xFFFFFFFFu, 0.5f, 0x80808080u},
+        {"each byte on its own", 0x40200A01u, 0.5f, 0x20100501u},
+        {"factor 1 keeps the colour", 0x12345678u, 1.0f, 0x12345678u},
+        {"factor 0 gives black", 0x12345678u, 0.0f, 0u},
+        {"bytes never spill into their neighbours", 0x80FF01FFu, 2.0f, 0xFFFF02FFu},
+        {"a negative factor gives 0", 0x12345678u, -1.0f, 0u},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ScaleColor(ColorArgb{c.colour}, c.factor).value, c.value);
+    }
+}
