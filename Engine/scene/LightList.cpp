@@ -77,15 +77,16 @@ void CZPH_LightList::AddLight(CZPH_SceneLight* light, float timeOfDay) {
 }
 
 int32_t CZPH_LightList::Select(CZPH_SceneLight** out, int32_t n, float time, float step) {
+    // Only the order of the winners matters: the best `room` candidates are put first, highest score first.
+    const uint32_t room = n > 0 ? static_cast<uint32_t>(n) : 0u;
+    const uint32_t winners = std::min(room, m_candidates.Count());
     CZPH_SceneLight** first = m_candidates.SlotAt(0);
-    std::sort(first, first + m_candidates.Count(),
-              [](const CZPH_SceneLight* a, const CZPH_SceneLight* b) { return a->score > b->score; });
+    std::partial_sort(first, first + winners, first + m_candidates.Count(),
+                      [](const CZPH_SceneLight* a, const CZPH_SceneLight* b) { return a->score > b->score; });
 
     m_fading.Clear();
     m_entering.Clear();
     m_selected.Clear();
-    const uint32_t room = n > 0 ? static_cast<uint32_t>(n) : 0u;
-    const uint32_t winners = std::min(room, m_candidates.Count());
 
     for (uint32_t i = 0; i < m_previous.Count(); ++i) {
         CZPH_SceneLight* light = *m_previous.SlotAt(i);

@@ -2,6 +2,7 @@
 
 #include "Engine/core/Geometry.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -26,6 +27,15 @@ Vector3 Normalized(Vector3 v) {
 Vector3 ToWorldDirection(const CZPH_SweepPacket& packet, const Vector3& v) {
     Vector3 out;
     return Normalized(Vector3TransformNormal(out, packet.fromEllipsoid, v));
+}
+
+bool OutOfReach(const Vector3 corners[3], const Vector3& c, float reach) {
+    const auto beyond = [&](float a, float b, float e, float centre) {
+        return std::min(a, std::min(b, e)) > centre + reach || std::max(a, std::max(b, e)) < centre - reach;
+    };
+    return beyond(corners[0].x, corners[1].x, corners[2].x, c.x) ||
+           beyond(corners[0].y, corners[1].y, corners[2].y, c.y) ||
+           beyond(corners[0].z, corners[1].z, corners[2].z, c.z);
 }
 
 void SetTriangle(CZPH_SweepTriangle& t, const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& centre,
@@ -72,12 +82,15 @@ void SphereVsTriangles(CZPH_SweepPacket& packet, const CZPH_SweepTriangleList& l
     const Vector3 c = packet.position;
     const float length = packet.velocity.Length();
     const Vector3 dir = Mul(packet.velocity, 1.0f / length);
+    // A triangle counts only through a point of it within 1 + length of the centre (a touch along the way,
+    // or an embedding); one whose box lies farther on some axis is passed over unexamined.
+    const float reach = 1.0f + length + kKeepOff;
     float bestEmbedding = FLT_MAX;
     for (uint32_t i = 0; i < list.Count(); ++i) {
         const CZPH_TrianglePlane& tri = list[i].plane;
         const Vector3& n = tri.normal;
         const float nd = Dot(n, dir);
-        if (!(nd < 0.1f))
+        if (!(nd < 0.1f) || OutOfReach(tri.corners, c, reach))
             continue;
         const Vector3 p0 = Sub(c, n);                     // the sphere's point nearest the plane
         const float s = Dot(n, p0) + tri.d;

@@ -83,11 +83,13 @@ TEST(SweptEllipsoid, SphereFindsTheNearestTriangleItCanReach) {
         // Reaching 0.02 through the plane: touched at once, at the size of the negative travel.
         {"sphere 0.02 through the plane", BigTriangle(up, Vector3(0, -0.98f, 0)), Vector3(0, -1, 0), false, 1, 0.02f, 0,
          Vector3(0, -0.98f, 0)},
-        {"sphere 0.2 through the plane embeds", BigTriangle(up, Vector3(0, -0.8f, 0)), Vector3(0, -1, 0), false, 0, 0, 1,
+        {"sphere 0.2 through the plane embeds", BigTriangle(up, Vector3(0, -0.8f, 0)), Vector3(0, -1, 0), false,
+         0, 0, 1,
          Vector3(0, 0, 0)},
         {"wall ahead of a flyer", BigTriangle(Vector3(-1, 0, 0), Vector3(2, 0, 0)), Vector3(3, 0, 0), false, 1, 1.0f, 0,
          Vector3(2, 0, 0)},
-        {"wall ahead of a walker is not a stop", BigTriangle(Vector3(-1, 0, 0), Vector3(2, 0, 0)), Vector3(3, 0, 0), true,
+        {"wall ahead of a walker is not a stop", BigTriangle(Vector3(-1, 0, 0), Vector3(2, 0, 0)), Vector3(3, 0, 0),
+         true,
          0, 0, 0, Vector3(0, 0, 0)},
         // The edge x = 0.5 passes beside the centre: the surface meets it after 2 - sqrt(0.75).
         {"edge beside the path", Explicit(up, Vector3(0.5f, -2, -5), Vector3(0.5f, -2, 5), Vector3(5, -2, 0)),

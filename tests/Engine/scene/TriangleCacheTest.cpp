@@ -129,7 +129,8 @@ TEST(TriangleCache, RefusesIndicesBeyondTheBrushesOrTheirTriangles) {
         {"bounds, any triangle of a brush kept out", false, 1, 0,
          "ERROR:: Trying to cache Face AABB idx (0) > FaceCount (0) for an Brush with NOTCOLLIDABLE FLAG!\n"},
         {"plane, brush index beyond the count", true, 7, 0, "ERROR:: Trying to cache mesh idx (7) > mesh count (2)\n"},
-        {"plane, triangle index beyond the count", true, 0, 5, "ERROR:: Trying to cache Face idx (5) > FaceCount (1)\n"},
+        {"plane, triangle index beyond the count", true, 0, 5,
+         "ERROR:: Trying to cache Face idx (5) > FaceCount (1)\n"},
         {"plane, brush kept out", true, 1, 0, "ERROR:: Trying to cache Face idx (0) > FaceCount (0)\n"},
     };
     for (const auto& c : cases) {
