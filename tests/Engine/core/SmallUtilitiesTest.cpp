@@ -1,10 +1,12 @@
 #include "Engine/core/ColorArgb.h"
 #include "Engine/core/DebugPrint.h"
 #include "Engine/core/ExceptionCodeName.h"
+#include "Engine/core/RandomSource.h"
 #include "platform/core/DebugOutput.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 TEST(DebugPrint, FormatsAndCutsTo1023Characters) {
@@ -74,4 +76,23 @@ TEST(ColorArgb, ScalesEachByteToTheNearestValue) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(ScaleColor(ColorArgb{c.colour}, c.factor).value, c.value);
     }
+}
+
+TEST(RandomSource, StaysInTheCLibraryRangeAndReplaysFromItsSeed) {
+    RandomSource a(42), b(42), c(43);
+    bool differs = false;
+    int32_t lowest = RandomSource::kMax, highest = 0;
+    for (int i = 0; i < 100000; ++i) {
+        const int32_t v = a.Next();
+        EXPECT_EQ(v, b.Next());
+        differs = differs || v != c.Next();
+        lowest = std::min(lowest, v);
+        highest = std::max(highest, v);
+    }
+    EXPECT_TRUE(differs);
+    EXPECT_EQ(lowest, 0);
+    EXPECT_EQ(highest, RandomSource::kMax);
+    a.Seed(42);
+    RandomSource fresh(42);
+    EXPECT_EQ(a.Next(), fresh.Next()) << "seeding again starts the sequence over";
 }
