@@ -84,10 +84,11 @@ void CZPH_TriangleCache::CachePlane(uint32_t brush, uint32_t triangle) {
 }
 
 void CZPH_TriangleCache::Clear() {
-    m_records.clear();
-    m_bounds.clear();
-    m_planes.clear();
-    m_visited.clear();
+    // The slot arrays go back to the heap: the next scene may have far fewer triangles.
+    std::vector<BrushTriangles>().swap(m_records);
+    std::vector<BoundsNode*>().swap(m_bounds);
+    std::vector<PlaneNode*>().swap(m_planes);
+    std::vector<uint32_t>().swap(m_visited);
     m_boundsPool.Reset();
     m_planePool.Reset();
     m_boundsComputed = 0;

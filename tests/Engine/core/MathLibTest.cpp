@@ -386,16 +386,10 @@ TEST(Vector3, TransformPointUsesTheFourthRowAsTranslation) {
     ExpectVectorNear(Vector3TransformPoint(p, m, p), Vector3(10, 20, 30), 0.0f);
     Vector3 q(1, 0, 0), out;
     ExpectVectorNear(Vector3TransformPoint(out, m, q), Vector3(10, 19, 30), 1e-6f);
+    ExpectVectorNear(Vector3TransformNormal(q, m, q), Vector3(0, -1, 0), 1e-6f);    // a direction is not moved
 }
 
-TEST(Vector3, TransformNormalIgnoresTheTranslation) {
-    Matrix4 m;
-    m.RotationZ(kPi / 2);
-    m.m[3][0] = 10;
-    m.m[3][1] = 20;
-    m.m[3][2] = 30;
-    Vector3 v(1, 0, 0);
-    ExpectVectorNear(Vector3TransformNormal(v, m, v), Vector3(0, -1, 0), 1e-6f);
+TEST(Vector3, TransformNormalUsesTheScalingAndRotationOnly) {
     Matrix4 s;
     s.MakeScaling(2, 3, 4);
     ExpectMatrixNear(s, Scale(2, 3, 4), 0.0f);
