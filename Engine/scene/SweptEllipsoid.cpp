@@ -219,7 +219,7 @@ Vector3& CollideAndSlide(Vector3& out, CZPH_SweepPacket& packet, const CZPH_Swee
 Vector3& SweptMove(Vector3& out, CZPH_SweepPacket& packet, const CZPH_SweepTriangleList& list,
                    CZPH_Contact* contact, int32_t slide) {
     const float length = packet.velocity.Length();
-    if (length == 0.0f) {
+    if (length == 0.0f || !std::isfinite(length)) {     // an endless velocity would step forever
         out = Vector3(0, 0, 0);
         return out;
     }

@@ -197,13 +197,14 @@ TEST(SweptEllipsoid, SlidingEndsAtDepthSevenOnTheLastSafePosition) {
 }
 
 TEST(SweptEllipsoid, MovesInStepsOfHalfAUnitAboveSixTenths) {
-    struct Case { const char* what; Vector3 velocity; bool walking; int32_t passes; };
+    struct Case { const char* what; Vector3 velocity; bool walking; int32_t passes; Vector3 end; };
     const Case cases[] = {
-        {"0.6 in one step", Vector3(0.6f, 0, 0), false, 1},
-        {"0.61 in 0.5 and 0.11", Vector3(0.61f, 0, 0), false, 2},
-        {"1.2 in 0.5, 0.5 and 0.2", Vector3(0, 0, -1.2f), false, 3},
-        {"a walker in one pass", Vector3(0, 0, -1.2f), true, 1},
-        {"no velocity, no pass", Vector3(0, 0, 0), false, 0},
+        {"0.6 in one step", Vector3(0.6f, 0, 0), false, 1, Vector3(0.6f, 0, 0)},
+        {"0.61 in 0.5 and 0.11", Vector3(0.61f, 0, 0), false, 2, Vector3(0.61f, 0, 0)},
+        {"1.2 in 0.5, 0.5 and 0.2", Vector3(0, 0, -1.2f), false, 3, Vector3(0, 0, -1.2f)},
+        {"a walker in one pass", Vector3(0, 0, -1.2f), true, 1, Vector3(0, 0, -1.2f)},
+        {"no velocity, no pass", Vector3(0, 0, 0), false, 0, Vector3(0, 0, 0)},
+        {"endless velocity, no pass", Vector3(INFINITY, 0, 0), false, 0, Vector3(0, 0, 0)},
     };
     const CZPH_SweepTriangleList far = ListOf({BigTriangle(Vector3(0, 1, 0), Vector3(0, -50, 0))});
     for (const auto& c : cases) {
@@ -212,7 +213,7 @@ TEST(SweptEllipsoid, MovesInStepsOfHalfAUnitAboveSixTenths) {
         Vector3 out;
         SweptMove(out, p, far, nullptr, 1);
         EXPECT_EQ(p.depth, c.passes);
-        ExpectNear(out, c.velocity, 1e-6f);
+        ExpectNear(out, c.end, 1e-6f);
     }
 }
 
