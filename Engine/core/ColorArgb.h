@@ -8,3 +8,6 @@ struct ColorArgb {
     // Each fraction times 255, truncated; fractions outside 0..1 are held to that range.
     ColorArgb& Set(float alpha, float red, float green, float blue);
 };
+
+// Each of the four bytes times factor, to the nearest byte value; results are held to 0..255.
+ColorArgb ScaleColor(ColorArgb colour, float factor);

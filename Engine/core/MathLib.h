@@ -25,6 +25,10 @@ Vector3& Vector3Add(Vector3& out, const Vector3& a, const Vector3& b);
 Vector3& Vector3Subtract(Vector3& out, const Vector3& a, const Vector3& b);
 // out = p x m with w = 1, no division by w; out may be p.
 Vector3& Vector3TransformPoint(Vector3& out, const Matrix4& m, const Vector3& p);
+// out = v x the upper 3x3 of m: a direction, so the translation row is ignored; out may be v.
+Vector3& Vector3TransformNormal(Vector3& out, const Matrix4& m, const Vector3& v);
+// out = (p0 - p1) x (p2 - p1), normalised; a triangle without area gives a NaN normal.
+void TriangleNormal(const Vector3& p0, const Vector3& p1, const Vector3& p2, Vector3& out);
 
 struct Quaternion {
     float x, y, z, w;                                     // w is the scalar part
@@ -43,6 +47,7 @@ struct Matrix4 {
     void SetIdentity();
     int32_t SetZero();                                    // returns 0
     void MakeTranslationXYZ(float x, float y, float z);
+    void MakeScaling(float x, float y, float z);          // diagonal (x, y, z, 1)
 
     int32_t FromQuaternion(float x, float y, float z, float w);   // rotation of a unit quaternion; returns 0
     void ToQuaternion(Quaternion& out) const;

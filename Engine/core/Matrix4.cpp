@@ -52,6 +52,13 @@ void Matrix4::MakeTranslationXYZ(float x, float y, float z) {
     m[3][2] = z;
 }
 
+void Matrix4::MakeScaling(float x, float y, float z) {
+    SetIdentity();
+    m[0][0] = x;
+    m[1][1] = y;
+    m[2][2] = z;
+}
+
 int32_t Matrix4::FromQuaternion(float x, float y, float z, float w) {
     m[0][0] = 1.0f - 2.0f * (y * y + z * z);
     m[0][1] = 2.0f * (x * y - z * w);

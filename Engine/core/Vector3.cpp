@@ -40,6 +40,21 @@ Vector3& Vector3TransformPoint(Vector3& out, const Matrix4& m, const Vector3& p)
     return out;
 }
 
+Vector3& Vector3TransformNormal(Vector3& out, const Matrix4& m, const Vector3& v) {
+    const Vector3 r(v.x * m.m[0][0] + v.y * m.m[1][0] + v.z * m.m[2][0],
+                    v.x * m.m[0][1] + v.y * m.m[1][1] + v.z * m.m[2][1],
+                    v.x * m.m[0][2] + v.y * m.m[1][2] + v.z * m.m[2][2]);
+    out = r;
+    return out;
+}
+
+void TriangleNormal(const Vector3& p0, const Vector3& p1, const Vector3& p2, Vector3& out) {
+    const Vector3 a(p0.x - p1.x, p0.y - p1.y, p0.z - p1.z);
+    const Vector3 b(p2.x - p1.x, p2.y - p1.y, p2.z - p1.z);
+    out = Vector3(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
+    out.Normalize();
+}
+
 Matrix4& MatrixMultiply(Matrix4& out, const Matrix4& a, const Matrix4& b) {
     alignas(16) Matrix4 product;
     MatrixMultiplyRoutine(product, a, b);

@@ -391,4 +391,30 @@ TEST(Vector3, TransformPointUsesTheFourthRowAsTranslation) {
     ExpectVectorNear(Vector3TransformPoint(p, m, p), Vector3(10, 20, 30), 0.0f);
     Vector3 q(1, 0, 0), out;
     ExpectVectorNear(Vector3TransformPoint(out, m, q), Vector3(10, 19, 30), 1e-6f);
+    ExpectVectorNear(Vector3TransformNormal(q, m, q), Vector3(0, -1, 0), 1e-6f);    // a direction is not moved
+}
+
+TEST(Vector3, TransformNormalUsesTheScalingAndRotationOnly) {
+    Matrix4 s;
+    s.MakeScaling(2, 3, 4);
+    ExpectMatrixNear(s, Scale(2, 3, 4), 0.0f);
+    Vector3 w(1, 1, 1), out;
+    ExpectVectorNear(Vector3TransformNormal(out, s, w), Vector3(2, 3, 4), 0.0f);
+}
+
+TEST(Vector3, TriangleNormalFollowsTheWindingAroundTheMiddleCorner) {
+    ExactRoutines exact;
+    struct Case { const char* what; Vector3 p0, p1, p2, normal; };
+    const Case cases[] = {
+        {"floor seen from above", Vector3(0, 0, 1), Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(0, 1, 0)},
+        {"reversed winding", Vector3(1, 0, 0), Vector3(0, 0, 0), Vector3(0, 0, 1), Vector3(0, -1, 0)},
+        {"long edges come out unit length", Vector3(5, 5, 0), Vector3(5, 0, 0), Vector3(5, 0, 7),
+         Vector3(1, 0, 0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Vector3 n;
+        TriangleNormal(c.p0, c.p1, c.p2, n);
+        ExpectVectorNear(n, c.normal, 1e-6f);
+    }
 }

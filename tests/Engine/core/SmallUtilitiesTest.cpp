@@ -1,10 +1,12 @@
 #include "Engine/core/ColorArgb.h"
 #include "Engine/core/DebugPrint.h"
 #include "Engine/core/ExceptionCodeName.h"
+#include "Engine/core/RandomSource.h"
 #include "platform/core/DebugOutput.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 TEST(DebugPrint, FormatsAndCutsTo1023Characters) {
@@ -58,4 +60,39 @@ TEST(ColorArgb, BuildsFromFractions) {
         ColorArgb colour;
         EXPECT_EQ(colour.Set(c.a, c.r, c.g, c.b).value, c.value);
     }
+}
+
+TEST(ColorArgb, ScalesEachByteToTheNearestValue) {
+    struct Case { const char* what; uint32_t colour; float factor; uint32_t value; };
+    const Case cases[] = {
+        {"half of white rounds up", 0xFFFFFFFFu, 0.5f, 0x80808080u},
+        {"each byte on its own", 0x40200A01u, 0.5f, 0x20100501u},
+        {"factor 1 keeps the colour", 0x12345678u, 1.0f, 0x12345678u},
+        {"factor 0 gives black", 0x12345678u, 0.0f, 0u},
+        {"bytes never spill into their neighbours", 0x80FF01FFu, 2.0f, 0xFFFF02FFu},
+        {"a negative factor gives 0", 0x12345678u, -1.0f, 0u},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ScaleColor(ColorArgb{c.colour}, c.factor).value, c.value);
+    }
+}
+
+TEST(RandomSource, StaysInTheCLibraryRangeAndReplaysFromItsSeed) {
+    RandomSource a(42), b(42), c(43);
+    bool differs = false;
+    int32_t lowest = RandomSource::kMax, highest = 0;
+    for (int i = 0; i < 100000; ++i) {
+        const int32_t v = a.Next();
+        EXPECT_EQ(v, b.Next());
+        differs = differs || v != c.Next();
+        lowest = std::min(lowest, v);
+        highest = std::max(highest, v);
+    }
+    EXPECT_TRUE(differs);
+    EXPECT_EQ(lowest, 0);
+    EXPECT_EQ(highest, RandomSource::kMax);
+    a.Seed(42);
+    RandomSource fresh(42);
+    EXPECT_EQ(a.Next(), fresh.Next()) << "seeding again starts the sequence over";
 }
