@@ -29,24 +29,30 @@ function(mvl_test name)
   cmake_parse_arguments(ARG "" "LABEL" "SOURCES;DEPS;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_precompile_headers(${name} REUSE_FROM mvl_test_pch)
   add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT 600
     ENVIRONMENT "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;${ARG_ENVIRONMENT}")
 endfunction()
 
-# mvl_fuzz(NAME SOURCES files... [DEPS targets...])
-# A target that defines LLVMFuzzerTestOneInput. With MVL_FUZZ it is a libFuzzer program; otherwise it is
-# linked with a small driver that feeds it a bounded, seeded stream of random and mutated inputs, and the
-# driver runs as a CTest test (label fuzz) under the sanitizers of the build.
+# mvl_fuzz(NAME SOURCES files... [DEPS targets...] [RUNS n])
+# A target that defines LLVMFuzzerTestOneInput and its seeds (tests/fuzz/FuzzSeeds.h). With MVL_FUZZ it is
+# a libFuzzer program; otherwise it is linked with a small driver that feeds it its seeds and then a
+# bounded stream of random and mutated inputs (RUNS, 20000 unless given: targets that write a file or talk
+# to a loopback server per input take fewer, so each stays a few seconds), and the driver runs as a CTest
+# test (label fuzz) under the sanitizers of the build.
 function(mvl_fuzz name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "RUNS" "SOURCES;DEPS" ${ARGN})
+  if(NOT ARG_RUNS)
+    set(ARG_RUNS 20000)
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
   if(MVL_FUZZ)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   else()
     target_link_libraries(${name} PRIVATE mvl_fuzz_driver)
-    add_test(NAME ${name} COMMAND ${name} 20000)
+    add_test(NAME ${name} COMMAND ${name} ${ARG_RUNS})
     set_tests_properties(${name} PROPERTIES LABELS "fuzz" TIMEOUT 600)
   endif()
 endfunction()

@@ -69,7 +69,8 @@ TgaImage ReadTGA(uint8_t* bytes, size_t count) {
     // The ID field and a colour map lie between the header and the pixels.
     r.Skip(idLength);
     if (mapType != 0) r.Skip(static_cast<size_t>(mapLength) * ((mapBits + 7u) / 8u));
-    if (!r.Ok() || bits < 16) return img;
+    // An image without pixels has nothing to show or flip.
+    if (!r.Ok() || bits < 16 || width == 0 || height == 0) return img;
     const uint32_t bpp = bits / 8u;
     const size_t pixelCount = static_cast<size_t>(width) * height;
     if (r.Remaining() / bpp < pixelCount) return img;

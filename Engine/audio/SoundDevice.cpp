@@ -306,8 +306,10 @@ void CZPH_SoundDevice::ServiceFades() {
         CZPH_SoundFade& f = *it;
         if (static_cast<int32_t>(f.startTick - now) > 0) f.startTick = now;
         const DWORD elapsed = now - f.startTick;
-        // A fade of no duration lands on its end value at once.
-        const float factor = f.duration ? f.from + (f.to - f.from) * f.inverseDuration * static_cast<float>(elapsed) : f.to;
+        // A fade of no duration lands on its end value at once; a pass past the end holds it there, as the
+        // passes come at most every step and the last one seldom falls on the end exactly.
+        const float factor = elapsed < f.duration ? f.from + (f.to - f.from) * f.inverseDuration * static_cast<float>(elapsed)
+                                                  : f.to;
         CZPH_SoundBuffer* target = f.buffer ? f.buffer : (f.stream ? f.stream->Buffer() : nullptr);
         if (target) target->SetFadeFactor(factor, true);
         if (elapsed >= f.duration) it = m_fades.erase(it);

@@ -1,5 +1,6 @@
 #include "Engine/audio/WaveFile.h"
 
+#include "Engine/core/DebugPrint.h"
 #include "platform/core/ByteIO.h"
 #include "platform/core/Files.h"
 
@@ -97,11 +98,17 @@ HRESULT CZPH_WaveFile::ReadHeader(Source& source) {
 
     uint64_t dataAt = 0;
     uint32_t dataSize = 0;
-    // A "data" chunk that claims more bytes than the file holds is a cut-off file.
-    if (!source.FindChunk(kData, riffEnd, &dataAt, &dataSize) || dataSize > source.size - dataAt) {
+    if (!source.FindChunk(kData, riffEnd, &dataAt, &dataSize)) {
         m_hasFormat = false;
         m_format = {};
         return E_FAIL;
+    }
+    // A "data" chunk that claims more bytes than the file holds is a cut-off file: what is there plays.
+    if (dataSize > source.size - dataAt) {
+        const auto present = static_cast<uint32_t>(source.size - dataAt);
+        DebugPrint("WARNING:: Wave file '%s': the data chunk claims %u bytes, %u are present\n", Name().c_str(), dataSize,
+                   present);
+        dataSize = present;
     }
     m_dataOffset = dataAt;
     m_dataSize = dataSize;

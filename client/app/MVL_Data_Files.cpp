@@ -1,5 +1,6 @@
 #include "client/app/MVL_Data.h"
 
+#include "Engine/core/DebugPrint.h"
 #include "Engine/core/MathLib.h"
 
 #include "platform/core/ByteIO.h"
@@ -19,6 +20,9 @@ const char* const kBugReportDefaultsFile = "bugrpt_defaults.ini";
 // More scene entries than this is not a scene list but a broken count: it is treated as a list that
 // cannot be allocated.
 constexpr int64_t kMaxSceneEntries = 1 << 20;
+// Likewise for zones, far above any world's count: each zone costs a profile read before the scenes are
+// counted, so a broken count is refused before any is read.
+constexpr int32_t kMaxZones = 1 << 16;
 
 constexpr uint32_t kMOTDMagic = 0x44544F4Du;     // "MOTD"
 const char* const kMOTDFile = "motd.dat";
@@ -56,6 +60,10 @@ void CMVL_Data::LoadSceneMap() {
     m_mapCount = static_cast<uint32_t>(mapCount);
     const int32_t zoneCount = ReadInt("Header", "ZoneCount", 0, path);
     if (zoneCount <= 0) return;
+    if (zoneCount > kMaxZones) {
+        DebugPrint("ERROR:: MVLSceneMap.ini ZoneCount %d is past %d, no scenes loaded!\n", zoneCount, kMaxZones);
+        return;
+    }
 
     std::vector<int32_t> sceneCounts(static_cast<size_t>(zoneCount) + 1, 0);
     int64_t total = 0;
@@ -65,7 +73,12 @@ void CMVL_Data::LoadSceneMap() {
         sceneCounts[z] = ReadInt(section, "SceneCount", 0, path);
         if (sceneCounts[z] > 0) total += sceneCounts[z];        // a negative count holds no scenes
     }
-    if (total < 1 || total > kMaxSceneEntries) return;
+    if (total < 1) return;
+    if (total > kMaxSceneEntries) {
+        DebugPrint("ERROR:: MVLSceneMap.ini SceneCount total %lld is past %lld, no scenes loaded!\n",
+                   static_cast<long long>(total), static_cast<long long>(kMaxSceneEntries));
+        return;
+    }
     m_scenes.assign(static_cast<size_t>(total), MVL_SceneEntry{});
 
     size_t next = 0;

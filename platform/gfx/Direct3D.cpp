@@ -1,4 +1,5 @@
 #include "platform/gfx/DeviceImpl.h"
+#include "platform/gfx/ImageDecode.h"
 #include "platform/gfx/PixelFormat.h"
 #include "platform/window/SdlWindow.h"
 #include <cstdio>
@@ -146,7 +147,7 @@ void FillCaps(D3DCAPS9* c) {
                      D3DPTEXTURECAPS_CUBEMAP | D3DPTEXTURECAPS_MIPMAP | D3DPTEXTURECAPS_MIPCUBEMAP;
     c->TextureFilterCaps = c->CubeTextureFilterCaps = 0x03030700;
     c->TextureAddressCaps = 0x3F;
-    c->MaxTextureWidth = c->MaxTextureHeight = 8192;
+    c->MaxTextureWidth = c->MaxTextureHeight = kMaxTextureSide;
     c->MaxTextureRepeat = 8192;
     c->MaxTextureAspectRatio = 8192;
     c->MaxAnisotropy = 16;

@@ -145,10 +145,8 @@ std::string VertexShaderText(const FixedFunctionKey& k) {
         switch (g.coordGen) {
         case 1: src = "vec4(eyeNormal, 1.0)"; break;
         case 2: src = "vec4(eyePos, 1.0)"; break;
-        case 3:
-            src = k.localViewer ? "vec4(reflect(normalize(eyePos), eyeNormal), 1.0)"
-                                : "vec4(reflect(vec3(0.0, 0.0, 1.0), eyeNormal), 1.0)";
-            break;
+        // From the eye to the vertex, whether or not the viewer is local: that setting is for specular only.
+        case 3: src = "vec4(reflect(normalize(eyePos), eyeNormal), 1.0)"; break;
         default:
             if (g.coordIndex < k.texCount) {
                 const std::string a = "aTex" + N(g.coordIndex);

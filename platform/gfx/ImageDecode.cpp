@@ -7,12 +7,16 @@
 #include <cstdio>
 #include <cstring>
 #include <jpeglib.h>
+#include <jerror.h>
 
 namespace plat::gfx {
 
 namespace {
 
 bool SizeOk(uint32_t w, uint32_t h) { return w > 0 && h > 0 && w <= kMaxImageSide && h <= kMaxImageSide; }
+bool JpegSizeOk(uint32_t w, uint32_t h) {
+    return w > 0 && h > 0 && w <= kMaxTextureSide && h <= kMaxTextureSide && static_cast<uint64_t>(w) * h <= kMaxJpegPixels;
+}
 
 // DDS: "DDS " and a 124-byte header; pixel format at offset 76 of the header.
 constexpr uint32_t kDdpfAlphaPixels = 0x1, kDdpfAlpha = 0x2, kDdpfFourCc = 0x4, kDdpfRgb = 0x40,
@@ -94,6 +98,10 @@ bool DecodeTga(const uint8_t* data, size_t size, DecodedImage* out) {
     if (mapType == 1 && !r.Skip(static_cast<size_t>(mapLength) * ((mapBits + 7) / 8))) return false;
     const uint32_t bpp = bits / 8;
     const size_t count = static_cast<size_t>(width) * height;
+    // The pixels must fit in the bytes left before room is made for them: stored, each takes its bytes;
+    // run-length, a packet of at most 128 pixels takes at least its head and one pixel.
+    const size_t leastBytes = imageType < 9 ? count * bpp : (count + 127) / 128 * (1 + bpp);
+    if (leastBytes > r.Remaining()) return false;
     std::vector<uint8_t> raw(count * bpp);
     if (imageType < 9) {
         if (!r.Bytes(raw.data(), raw.size())) return false;
@@ -189,7 +197,13 @@ struct JpegError {
 };
 
 void JpegFail(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1); }
-void JpegQuiet(j_common_ptr, int) {}
+
+// The library makes up the pixels of a file that ends early and only warns: such a file is refused
+// instead. Its decoder reads ahead into the end marker, so a file without one ends early too.
+void JpegWarning(j_common_ptr info, int level) {
+    const int code = info->err->msg_code;
+    if (level < 0 && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER)) JpegFail(info);
+}
 
 // Kept free of objects with destructors between setjmp and the library calls that may jump back.
 bool JpegRead(const uint8_t* data, size_t size, uint8_t** pixels, uint32_t* width, uint32_t* height) {
@@ -197,7 +211,7 @@ bool JpegRead(const uint8_t* data, size_t size, uint8_t** pixels, uint32_t* widt
     JpegError err;
     info.err = jpeg_std_error(&err.mgr);
     err.mgr.error_exit = JpegFail;
-    err.mgr.emit_message = JpegQuiet;
+    err.mgr.emit_message = JpegWarning;
     *pixels = nullptr;
     if (setjmp(err.jump)) {
         jpeg_destroy_decompress(&info);
@@ -207,18 +221,31 @@ bool JpegRead(const uint8_t* data, size_t size, uint8_t** pixels, uint32_t* widt
     }
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
-    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) { jpeg_destroy_decompress(&info); return false; }
+    // The declared size is held to what a texture can be before the library sets anything up for it.
+    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK || !JpegSizeOk(info.image_width, info.image_height)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
     info.out_color_space = JCS_RGB;
     jpeg_start_decompress(&info);
-    if (!SizeOk(info.output_width, info.output_height) || info.output_components != 3) {
+    if (!JpegSizeOk(info.output_width, info.output_height) || info.output_components != 3) {
         jpeg_destroy_decompress(&info);
         return false;
     }
     *width = info.output_width;
     *height = info.output_height;
-    *pixels = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(*width) * *height * 3));
+    // The pixels grow with the rows decoded, so a file that ends early never gets the room it claims.
+    const size_t rowBytes = static_cast<size_t>(*width) * 3, allBytes = rowBytes * *height;
+    size_t capacity = 0;
     while (info.output_scanline < info.output_height) {
-        JSAMPROW row = *pixels + static_cast<size_t>(info.output_scanline) * *width * 3;
+        const size_t end = (static_cast<size_t>(info.output_scanline) + 1) * rowBytes;
+        if (end > capacity) {
+            capacity = std::min(std::max(end, capacity * 2), allBytes);
+            auto* grown = static_cast<uint8_t*>(std::realloc(*pixels, capacity));
+            if (!grown) std::longjmp(err.jump, 1);
+            *pixels = grown;
+        }
+        JSAMPROW row = *pixels + end - rowBytes;
         jpeg_read_scanlines(&info, &row, 1);
     }
     jpeg_finish_decompress(&info);

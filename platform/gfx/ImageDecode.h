@@ -22,5 +22,9 @@ struct DecodedImage {
 bool DecodeImageFile(const void* data, size_t size, DecodedImage* out);
 
 inline constexpr uint32_t kMaxImageSide = 16384;
+// The device's largest texture side. A JPEG is also held to it, and to a total of pixels: its library
+// makes up missing data, so the bytes of the file do not bound what it decodes.
+inline constexpr uint32_t kMaxTextureSide = 8192;
+inline constexpr uint64_t kMaxJpegPixels = uint64_t{1} << 24;
 
 } // namespace plat::gfx

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include "FuzzSeeds.h"
 
 namespace {
 
@@ -102,4 +103,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ReadStructured(data, size);
     EditArrays(data, size);
     return 0;
+}
+
+// Tables of a few tracks and events, read into the first slot of a two-slot table.
+std::vector<std::vector<uint8_t>> FuzzSeeds() {
+    std::vector<std::vector<uint8_t>> seeds;
+    for (uint32_t tracks : {1u, 3u}) {
+        plat::ByteWriter w;
+        w.U32(tracks);
+        for (uint32_t t = 0; t < tracks; ++t) {
+            w.U32(t + 1);
+            for (uint32_t e = 0; e <= t; ++e) {
+                for (uint32_t k = 0; k < 4; ++k) w.U32(e * 4 + k);
+                w.F32(0.25f * static_cast<float>(e + 1));
+            }
+        }
+        seeds.push_back(SeedAfter({2, 0}, w.Data()));
+    }
+    return seeds;
 }

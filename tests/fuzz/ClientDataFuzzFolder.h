@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +28,13 @@ inline void EnterFuzzFolder() {
     static Folder folder;
 }
 
+inline void WriteWholeFile(const char* name, const std::vector<uint8_t>& bytes) {
+    FILE* f = std::fopen(name, "wb");
+    if (!f) std::abort();
+    if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+}
+
 // The input as a file; when its first byte is odd the file starts with the given magic words, so the
 // mutations reach past the readers' first check.
 inline void WriteFuzzFile(const char* name, const uint8_t* data, size_t size, std::vector<uint32_t> magic) {
@@ -38,8 +46,13 @@ inline void WriteFuzzFile(const char* name, const uint8_t* data, size_t size, st
         --size;
     }
     bytes.insert(bytes.end(), data, data + size);
-    FILE* f = std::fopen(name, "wb");
-    if (!f) std::abort();
-    if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
+    WriteWholeFile(name, bytes);
+}
+
+// The input WriteFuzzFile turns into `file`, which starts with its `magicWords` magic words: an odd first
+// byte puts them back in front of the rest.
+inline std::vector<uint8_t> FuzzFileSeed(const std::vector<uint8_t>& file, size_t magicWords) {
+    std::vector<uint8_t> input{1};
+    input.insert(input.end(), file.begin() + static_cast<std::ptrdiff_t>(magicWords * 4), file.end());
+    return input;
 }

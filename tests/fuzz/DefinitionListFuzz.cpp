@@ -11,6 +11,8 @@
 #include <iterator>
 #include <string>
 #include <vector>
+#include "FuzzSeeds.h"
+#include "tools/datagen/DefinitionListWriters.h"
 
 namespace {
 
@@ -59,4 +61,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     console.Execute(prefixed.c_str());
     for (char c : text) console.OnChar(c, 1);
     return 0;
+}
+
+// Every catalogue as its writer makes it, after the empty prefix.
+std::vector<std::vector<uint8_t>> FuzzSeeds() {
+    using namespace datagen;
+    const std::string texts[] = {
+        CommandListText({{"GAMMA", 13, 101, {"FLT"}}, {"SPAWN", 100, 2, {"INT", "VEC"}}, {"SAY", 9, 1, {"STR"}}}),
+        IdNameListText({{1, "hit.wav"}, {7, "door.wav"}}),
+        DecalListText({{"blood.dds", 2.0f, 5.0f}}),
+        GameObjListText({{"chest.msh", "chest.ani", 3}}),
+        NPCListText({{"orc.mdl", "orc.ani", "orc.vad", "orcact.txt", "orcani.txt", 2, 5}}),
+        ItemListText({ItemEntry{"sword.msh", "sword.ani", 4, 1, 2, 1.5f, {1, 2, 3}, {0, 90, 0}, {0, 0, 1}, {0, 0, 0}}}),
+        PCListText({{"MALE", {"hair1.msh"}, {"head1.msh"}, {"body1.msh"}, {"setup1.txt"}, "male.ani", "maleani.txt",
+                     "maleact.txt", "maleitem.txt"}}),
+    };
+    std::vector<std::vector<uint8_t>> seeds;
+    for (const std::string& text : texts) seeds.push_back(SeedAfter({0}, std::vector<uint8_t>(text.begin(), text.end())));
+    return seeds;
 }

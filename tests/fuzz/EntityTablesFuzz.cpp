@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 #include <memory>
+#include "FuzzSeeds.h"
+#include "tools/datagen/LocalizedTableWriter.h"
 
 namespace {
 // The tables are found through a file locator with no index or search folders: by the name as given.
@@ -63,4 +65,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
     }
     return 0;
+}
+
+// Tables of one language (id 0), as the magic words in front of the inputs expect.
+std::vector<std::vector<uint8_t>> FuzzSeeds() {
+    using namespace datagen;
+    TextTableFile strings;
+    strings.languages = {0};
+    strings.entries = {{1, {u"Sword"}}, {5, {u"Shield of %s"}}};
+    ItemTableFile items;
+    items.languages = {0};
+    items.entries = {{1, 0, 10, 20, 30, {{u"Axe", u"A heavy axe"}}, {1, 2, 3}}, {3, 2, 0, 0, 0, {{u"Ring", u""}}, {}}};
+    SetItemTableFile sets;
+    sets.entries = {{2, 1, 2, 3, 4, 5, {{7, 1, 2, 0}, {8, 3, 4, 1}}}};
+    std::vector<uint8_t> seeds[] = {
+        FuzzFileSeed(TextTableFileBytes(strings), 4),
+        FuzzFileSeed(ItemTableFileBytes(items), 4),
+        FuzzFileSeed(SetItemTableFileBytes(sets), 2),
+    };
+    for (uint8_t which = 0; which < 3; ++which) seeds[which].insert(seeds[which].begin(), which);
+    return {seeds[0], seeds[1], seeds[2]};
 }

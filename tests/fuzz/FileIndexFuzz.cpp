@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include "FuzzSeeds.h"
+#include "tools/datagen/FileIndexWriter.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static CZPH_FileLocator locator;
@@ -20,4 +22,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint32_t found = 0;
     for (const char* name : {"a", "stone.tga", "", "x\\y.txt"}) locator.FindFile(name, path, found);
     return 0;
+}
+
+// Indexes as written, which start with an even byte and so are taken as they are.
+std::vector<std::vector<uint8_t>> FuzzSeeds() {
+    using namespace datagen;
+    return {FileIndexBytes({FileIndexRecordFor("data\\stone.tga"), FileIndexRecordFor("x\\y.txt")}),
+            FileIndexBytes({FileIndexRecordFor("a")}), FileIndexBytes({})};
 }

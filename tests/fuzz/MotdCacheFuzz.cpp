@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include "FuzzSeeds.h"
+#include "tools/datagen/MotdFileWriter.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     EnterFuzzFolder();
@@ -19,4 +21,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::memcmp(again.lengths, record.lengths, sizeof record.lengths) != 0)
         std::abort();
     return 0;
+}
+
+// Caches of no line, one line and a full set of lines.
+std::vector<std::vector<uint8_t>> FuzzSeeds() {
+    std::vector<std::vector<uint8_t>> seeds;
+    for (size_t lines : {size_t{0}, size_t{1}, size_t{kMOTDLines}}) {
+        datagen::MotdFile file;
+        file.messageVersion = 12;
+        file.language = 1;
+        for (size_t i = 0; i < lines; ++i) file.lines.push_back(u"Welcome to the server, line " + std::u16string(1, u'0' + i % 10));
+        seeds.push_back(FuzzFileSeed(datagen::MotdFileBytes(file), 1));
+    }
+    return seeds;
 }

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include "FuzzSeeds.h"
+#include "tools/peer/PeerCodec.h"
 
 namespace {
 
@@ -53,4 +55,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             __builtin_trap();
     }
     return 0;
+}
+
+// What the zone server sends, encoded by the peer's own code: game messages (one long enough to go
+// compressed), acknowledgements, and zone lists compressed as the server sends them, one of a single zone
+// (the client then changes zone) and one of several.
+std::vector<std::vector<uint8_t>> FuzzSeeds()
+{
+    peer::Bytes messages = peer::EncodeAcks({1});
+    peer::AppendMessage(messages, 0xA001, {1, 2, 3, 4});
+    peer::AppendMessage(messages, 0xA002, peer::Bytes(700, 5));
+    const size_t compressAll = 1;
+    return {peer::MakeDatagram(peer::kPktMessages, 1, peer::kGuaranteed, messages),
+            peer::MakeDatagram(peer::kPktAcks, 2, 0, peer::EncodeAcks({1, 2})),
+            peer::MakeDatagram(peer::kPktZoneList, 3, peer::kGuaranteed, peer::EncodeZoneList(7, {4, 5, 6}, 3), compressAll),
+            peer::MakeDatagram(peer::kPktZoneList, 4, peer::kGuaranteed, peer::EncodeZoneList(7, {9}, 1), compressAll)};
 }

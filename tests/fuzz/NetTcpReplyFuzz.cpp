@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include "FuzzSeeds.h"
+#include "tools/peer/PeerCodec.h"
 
 namespace {
 
@@ -69,4 +71,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             __builtin_trap();
     }
     return 0;
+}
+
+// Replies as the authentication server makes them, with honest lengths: a world list, zone information and
+// a game message.
+std::vector<std::vector<uint8_t>> FuzzSeeds()
+{
+    peer::ZoneData zone;
+    zone.scene = 3;
+    zone.characterId = 77;
+    return {SeedAfter({5, 0, 0}, peer::EncodeWorldList({{"Arden", "127.0.0.10", 1}, {"Brae", "127.0.0.11", 0}})),
+            SeedAfter({13, 0, 0}, peer::EncodeZoneInfo(zone, "127.0.0.12")),
+            SeedAfter({21, 0, 0}, peer::EncodeGameMessage(0x1300, {1, 2, 3}))};
 }

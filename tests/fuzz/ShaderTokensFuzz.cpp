@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+#include "FuzzSeeds.h"
+#include "tools/datagen/ShaderFileWriter.h"
 
 namespace {
 
@@ -73,4 +75,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string why;
     if (shaderasm::Assemble(std::string(reinterpret_cast<const char*>(data), size), &tokens, &why)) DecodeAndTranslate(tokens);
     return 0;
+}
+
+// Our shaders as files, as changed token streams and as assembler text.
+std::vector<std::vector<uint8_t>> FuzzSeeds() {
+    std::vector<std::vector<uint8_t>> seeds;
+    const std::vector<shaderasm::ShaderSource> sources = shaderasm::OwnShaderSources();
+    for (size_t i = 0; i < OwnTokens().size() && i < 3; ++i) {
+        seeds.push_back(SeedAfter({0}, datagen::ShaderFileBytes(OwnTokens()[i])));
+        seeds.push_back({1, static_cast<uint8_t>(i), 3, 0, 0, 0x10, 0});
+        seeds.push_back(SeedAfter({2}, std::vector<uint8_t>(sources[i].text.begin(), sources[i].text.end())));
+    }
+    return seeds;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+#include "FuzzSeeds.h"
 
 namespace {
 
@@ -47,4 +48,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<char16_t> out(data[2]);
     table.FormatText(data[3], out.data(), static_cast<uint32_t>(out.size()), data[3] % 20, values);
     return 0;
+}
+
+// Templates with every tag the table knows, a colour code and each placeholder form, after the four
+// bytes of settings (debug level, tip mode, output size, string id and value count).
+std::vector<std::vector<uint8_t>> FuzzSeeds() {
+    const std::u16string templates[] = {
+        u"(Hit %s for %d, %u left %c00FF00%%)  NAME, VAL, SKILL, POWER",
+        u"(%1 %2 %3 from %s in %s)  STANCE, ITEM, EFFECT, ICON, STRING",
+        u"(%s of %s at %s: %d)  ORDER=21, BUFFER, GUILD, PLAYER",
+        u"(%s %s %( %) done)  UTCTIME, CLANUPGRADE, NAME",
+    };
+    std::vector<std::vector<uint8_t>> seeds;
+    for (const std::u16string& t : templates) {
+        std::vector<uint8_t> input{1, 0, 200, 5};
+        for (char16_t u : t) input.insert(input.end(), {static_cast<uint8_t>(u), static_cast<uint8_t>(u >> 8)});
+        seeds.push_back(std::move(input));
+    }
+    return seeds;
 }

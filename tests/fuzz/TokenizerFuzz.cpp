@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+#include "FuzzSeeds.h"
+#include "tools/datagen/DefinitionListWriters.h"
 
 namespace {
 
@@ -46,4 +48,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (length > 0) Check(SkipComment(input.data(), length) <= length);
     return 0;
+}
+
+// Data file text with comments and quoted words, read with a roomy buffer and with a short one.
+std::vector<std::vector<uint8_t>> FuzzSeeds() {
+    const std::string list = datagen::IdNameListText({{1, "hit.wav"}, {2, "a much longer sound file name.wav"}});
+    const std::string text = "// comment\r\nOBJ ( MESH \"quoted name\" )\r\n\tNEXT\tword\n" + list;
+    const std::vector<uint8_t> bytes(text.begin(), text.end());
+    return {SeedAfter({0x80 | 39}, bytes), SeedAfter({5}, bytes)};
 }

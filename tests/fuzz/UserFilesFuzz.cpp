@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 #include <memory>
+#include "FuzzSeeds.h"
+#include "tools/datagen/UserDataFileWriter.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     EnterFuzzFolder();
@@ -47,4 +49,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
     }
     return 0;
+}
+
+// A player-data file with slots and tell partners, a window layout, a name cache of a few records.
+std::vector<std::vector<uint8_t>> FuzzSeeds() {
+    datagen::PlayerDataFile player;
+    player.slots[0] = {11, 2};
+    player.slots[5] = {12, 100};
+    player.partners = {{u"Aldra", 100}, {u"Bren", 200}};
+    datagen::WindowLayoutFile layout;
+    layout.positions[0][0] = {10, 20};
+    layout.positions[1][18] = {300, 40};
+    datagen::NameCacheFile names;
+    names.records = {{1, 0, u"Aldra"}, {2, 1, u"The Guild"}};
+    std::vector<uint8_t> seeds[] = {
+        FuzzFileSeed(datagen::PlayerDataFileBytes(player), 2),
+        FuzzFileSeed(datagen::WindowLayoutFileBytes(layout), 2),
+        FuzzFileSeed(datagen::NameCacheFileBytes(names), 2),
+    };
+    for (uint8_t which = 0; which < 3; ++which) seeds[which].insert(seeds[which].begin(), which);
+    return {seeds[0], seeds[1], seeds[2]};
 }

@@ -1,2 +1,2 @@
-mvl_fuzz(gfx_image_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/GfxImageFuzz.cpp DEPS platform_gfx)
-mvl_fuzz(renderer_image_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/RendererImageFuzz.cpp DEPS renderer)
+mvl_fuzz(gfx_image_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/GfxImageFuzz.cpp DEPS platform_gfx datagen)
+mvl_fuzz(renderer_image_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/RendererImageFuzz.cpp DEPS renderer datagen)

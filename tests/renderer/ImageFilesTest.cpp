@@ -68,6 +68,9 @@ TEST(ReadTga, AcceptsTrueColourAndRefusesTheRest) {
         {"pixels cut short", Tga(3, 2, 24, 0, std::vector<uint8_t>(17, 0)), false, 0, false, {}},
         {"header cut short", std::vector<uint8_t>(10, 0), false, 0, false, {}},
         {"ID field past the end", Tga(1, 1, 24, 0, {}, "much longer than the pixels"), false, 0, false, {}},
+        {"no columns, 32-bit bottom-up", Tga(0, 4, 32, 0, {}), false, 0, false, {}},
+        {"no columns, 16-bit", Tga(0, 4, 16, 0x21, {}), false, 0, false, {}},
+        {"no rows, 24-bit", Tga(4, 0, 24, 0, {}), false, 0, false, {}},
     };
     for (const TgaCase& c : cases) {
         SCOPED_TRACE(c.what);

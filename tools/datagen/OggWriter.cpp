@@ -2,6 +2,8 @@
 
 #include <vorbis/vorbisenc.h>
 
+#include <cstring>
+
 namespace datagen {
 namespace {
 
@@ -72,6 +74,50 @@ std::vector<uint8_t> OggVorbisBytes(const std::vector<int16_t>& interleaved, uin
     vorbis_comment_clear(&comment);
     vorbis_info_clear(&info);
     return out;
+}
+
+namespace {
+
+constexpr size_t kPageHeader = 27;   // "OggS" to the segment count; the segment table follows
+
+// The length of the whole page at `at`, or 0 when none begins there.
+size_t PageLength(const std::vector<uint8_t>& file, size_t at) {
+    if (file.size() - at < kPageHeader || std::memcmp(&file[at], "OggS", 4) != 0) return 0;
+    const size_t segments = file[at + 26];
+    if (file.size() - at < kPageHeader + segments) return 0;
+    size_t length = kPageHeader + segments;
+    for (size_t i = 0; i < segments; ++i) length += file[at + kPageHeader + i];
+    return length <= file.size() - at ? length : 0;
+}
+
+} // namespace
+
+std::vector<size_t> OggPageOffsets(const std::vector<uint8_t>& file) {
+    std::vector<size_t> offsets;
+    for (size_t at = 0, length; at < file.size() && (length = PageLength(file, at)) != 0; at += length)
+        offsets.push_back(at);
+    return offsets;
+}
+
+size_t OggAudioStart(const std::vector<uint8_t>& file) {
+    for (size_t at : OggPageOffsets(file)) {
+        uint64_t granule = 0;
+        for (int i = 7; i >= 0; --i) granule = granule << 8 | file[at + 6 + static_cast<size_t>(i)];
+        if (granule != 0) return at;
+    }
+    return file.size();
+}
+
+void SetOggPageChecksums(std::vector<uint8_t>& file) {
+    for (size_t at : OggPageOffsets(file)) {
+        const size_t length = PageLength(file, at), header = kPageHeader + file[at + 26];
+        ogg_page page;
+        page.header = &file[at];
+        page.header_len = static_cast<long>(header);
+        page.body = file.data() + at + header;
+        page.body_len = static_cast<long>(length - header);
+        ogg_page_checksum_set(&page);
+    }
 }
 
 } // namespace datagen

@@ -130,7 +130,8 @@ TEST(SoundDevice, NewFadeOnTheSameBufferReplacesTheOld) {
     EXPECT_EQ(Heard(b), -6257);
     d.device.FadeBuffer(b, 0.5f, 1.0f, 100);
     struct Step { DWORD at; LONG heard; };
-    const Step steps[] = {{5526, -5312}, {5610, -2163}, {5700, -2163}};
+    // The last pass lands past the end of the fade: the factor stops at its target, never beyond.
+    const Step steps[] = {{5526, -5312}, {5610, -2500}, {5700, -2500}};
     for (const Step& s : steps) {
         SCOPED_TRACE(s.at);
         clock.Set(s.at);
@@ -139,7 +140,7 @@ TEST(SoundDevice, NewFadeOnTheSameBufferReplacesTheOld) {
     }
 
     d.device.FadeBuffer(b, 1.0f, 0.0f, 0);
-    EXPECT_EQ(Heard(b), -2163);
+    EXPECT_EQ(Heard(b), -2500);
     clock.Set(5730);
     d.device.ServiceFades();
     EXPECT_EQ(Heard(b), -10000);

@@ -1,5 +1,6 @@
 #include "Engine/audio/OggFile.h"
 #include "Engine/audio/WaveFile.h"
+#include "platform/core/DebugOutput.h"
 #include "tools/datagen/OggWriter.h"
 #include "tools/datagen/WaveWriter.h"
 
@@ -58,6 +59,9 @@ datagen::WaveFormat Format(uint16_t channels, uint16_t bits, uint32_t rate = 220
     f.sampleRate = rate;
     return f;
 }
+
+// "RIFF" and its size, "WAVE", the 16-byte "fmt " chunk and the "data" chunk's header.
+constexpr size_t kWaveHeaderBytes = 12 + 8 + 16 + 8;
 
 } // namespace
 
@@ -134,11 +138,39 @@ TEST(WaveFile, RefusesBrokenFiles) {
         uint32_t got = 0;
         EXPECT_EQ(fromFile.Read(buf, 4, &got), plat::CO_E_NOTINITIALIZED);
     }
-    // Every cut-off copy of the file is refused: the header or the samples are incomplete.
-    for (size_t size = 0; size < good.size(); ++size) {
+    // A copy cut inside the header is refused.
+    for (size_t size = 0; size < kWaveHeaderBytes; ++size) {
         SCOPED_TRACE(size);
         CZPH_WaveFile w;
         EXPECT_EQ(w.OpenMemory(std::vector<uint8_t>(good.begin(), good.begin() + static_cast<ptrdiff_t>(size))), E_FAIL);
+    }
+}
+
+TEST(WaveFile, CutSamplesPlayWhatIsThere) {
+    const std::vector<uint8_t> pcm = Ramp(400);
+    const std::vector<uint8_t> good = datagen::WaveBytes(Format(1, 16), pcm);
+    struct Case { const char* what; size_t size; bool logged; };
+    const Case cases[] = {
+        {"no samples left", kWaveHeaderBytes, true},
+        {"one byte left", kWaveHeaderBytes + 1, true},
+        {"half the samples", kWaveHeaderBytes + 200, true},
+        {"one byte short", good.size() - 1, true},
+        {"whole", good.size(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<uint8_t> cut(good.begin(), good.begin() + static_cast<ptrdiff_t>(c.size));
+        const std::vector<uint8_t> present(pcm.begin(), pcm.begin() + static_cast<ptrdiff_t>(c.size - kWaveHeaderBytes));
+        const std::string path = SaveFixture("wave_cut.wav", cut);
+        plat::DebugOutputCapture log;
+        CZPH_WaveFile fromMemory, fromFile;
+        ASSERT_EQ(fromMemory.OpenMemory(cut), 0);
+        ASSERT_EQ(fromFile.OpenFile(path.c_str()), 0);
+        for (CZPH_WaveFile* w : {&fromMemory, &fromFile}) {
+            EXPECT_EQ(w->DataSize(), present.size());
+            EXPECT_EQ(ReadAll(*w), present);
+        }
+        EXPECT_EQ(log.Text().find("claims") != std::string::npos, c.logged) << log.Text();
     }
 }
 

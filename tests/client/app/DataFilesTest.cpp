@@ -129,6 +129,30 @@ TEST(ClientDataFiles, SceneCountsThatDisagreeWithTheirSumStayInsideTheList) {
     EXPECT_EQ(data->m_scenes[1].sceneId, 4u);
 }
 
+// Counts no world has are refused with a log line, a zone count before the zone list is made or any zone
+// section is read.
+TEST(ClientDataFiles, CountsPastTheirBoundsAreRefused) {
+    struct Case { const char* what; int64_t zoneCount; int64_t sceneCount; const char* logged; };
+    const Case cases[] = {
+        {"largest 32-bit zone count", 0x7FFFFFFF, 1, "ZoneCount 2147483647 is past 65536"},
+        {"one zone past the bound", 65537, 1, "ZoneCount 65537 is past 65536"},
+        {"one scene past the bound", 1, (1 << 20) + 1, "SceneCount total 1048577 is past 1048576"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WorkFolder folder;
+        datagen::IniFileWriter ini;
+        ini.Section("Map").Key("MapCount", 1).Section("Header").Key("ZoneCount", c.zoneCount);
+        ini.Section("Zone1").Key("SceneCount", c.sceneCount).Key("Scene1", "3,a");
+        ASSERT_TRUE(ini.Save("MVLSceneMap.ini"));
+        plat::DebugOutputCapture debug;
+        auto data = std::make_unique<CMVL_Data>();
+        data->LoadSceneMap();
+        EXPECT_TRUE(data->m_scenes.empty());
+        EXPECT_NE(debug.Text().find(c.logged), std::string::npos) << debug.Text();
+    }
+}
+
 TEST(ClientDataFiles, MapDataAndLandmarksRoundTrip) {
     WorkFolder folder;
     datagen::MapDataScene town;

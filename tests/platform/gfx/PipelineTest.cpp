@@ -35,6 +35,25 @@ protected:
         DrawVertices(v, sizeof(v), sizeof(LitVertex), kLitFvf, D3DPT_TRIANGLESTRIP, 2);
     }
 
+    // A texture of the given texels, rows from the top, shown unlit as the only colour with clamped addressing.
+    IDirect3DTexture9* ShowTexture(uint32_t width, const std::vector<uint32_t>& texels) {
+        const auto height = static_cast<uint32_t>(texels.size() / width);
+        IDirect3DTexture9* tex = nullptr;
+        EXPECT_EQ(m_dev->CreateTexture(width, height, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &tex, nullptr), D3D_OK);
+        D3DLOCKED_RECT lr;
+        tex->LockRect(0, &lr, nullptr, 0);
+        for (uint32_t y = 0; y < height; ++y)
+            std::memcpy(static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch, &texels[y * width], width * 4);
+        tex->UnlockRect(0);
+        m_dev->SetTexture(0, tex);
+        m_dev->SetRenderState(D3DRS_LIGHTING, FALSE);
+        m_dev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+        m_dev->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+        m_dev->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
+        m_dev->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
+        return tex;
+    }
+
     void UseA8R8G8B8Target() {
         ASSERT_EQ(m_dev->CreateTexture(kSize, kSize, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &m_target,
                                        nullptr), D3D_OK);
@@ -253,19 +272,7 @@ TEST_F(PipelineTest, DirectionalAndPointLightsFollowTheLightingFormula) {
 struct TexGenCase { const char* what; DWORD index; D3DMATRIX matrix; uint32_t topLeft, bottomRight; };
 
 TEST_F(PipelineTest, TextureCoordinateGenerationAndTransforms) {
-    IDirect3DTexture9* tex = nullptr;
-    ASSERT_EQ(m_dev->CreateTexture(2, 2, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &tex, nullptr), D3D_OK);
-    D3DLOCKED_RECT lr;
-    tex->LockRect(0, &lr, nullptr, 0);
-    const uint32_t quads[2][2] = {{0xFFFF0000, 0xFF00FF00}, {0xFF0000FF, 0xFFFFFFFF}};
-    for (int y = 0; y < 2; ++y) std::memcpy(static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch, quads[y], 8);
-    tex->UnlockRect(0);
-    m_dev->SetTexture(0, tex);
-    m_dev->SetRenderState(D3DRS_LIGHTING, FALSE);
-    m_dev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-    m_dev->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-    m_dev->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
-    m_dev->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
+    IDirect3DTexture9* tex = ShowTexture(2, {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF});
     m_dev->SetRenderState(D3DRS_LOCALVIEWER, FALSE);
 
     auto rows = [](std::initializer_list<float> v) {
@@ -310,6 +317,32 @@ TEST_F(PipelineTest, TextureCoordinateGenerationAndTransforms) {
     m_dev->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT3 | D3DTTFF_PROJECTED);
     DrawVertices(v, sizeof(v), sizeof(V3), D3DFVF_XYZRHW | D3DFVF_TEX1 | D3DFVF_TEXCOORDSIZE3(0), D3DPT_TRIANGLESTRIP, 2);
     ExpectColour(Pixel(8, 8), 0x00FF00, 1);
+    tex->Release();
+}
+
+// Reflection coordinates come from each vertex's camera-space position, whether or not the viewer is local
+// (that setting concerns specular highlights only). A quad at z = 0.5 facing the eye: at pixel column 8 the
+// position is about (-0.47, 0, 0.5), whose unit vector reflected about the normal (0, 0, -1) is
+// (-0.68, 0, -0.73), so u = x / 2 + 1/2 = 0.16 reads the left texel; column 24 mirrors it to u = 0.84.
+TEST_F(PipelineTest, ReflectionCoordinatesFollowTheEyeToVertexDirection) {
+    IDirect3DTexture9* tex = ShowTexture(2, {0xFFFF0000, 0xFF0000FF});
+    m_dev->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+    m_dev->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+    m_dev->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR);
+    m_dev->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
+    D3DMATRIX halfX;
+    halfX.m[0][0] = 0.5f;
+    halfX.m[3][0] = 0.5f;
+    halfX.m[3][3] = 1;
+    m_dev->SetTransform(D3DTS_TEXTURE0, &halfX);
+    for (DWORD localViewer : {FALSE, TRUE}) {
+        SCOPED_TRACE(localViewer ? "local viewer" : "viewer at infinity");
+        m_dev->SetRenderState(D3DRS_LOCALVIEWER, localViewer);
+        m_dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+        DrawWorldQuad(0.5f);
+        ExpectColour(Pixel(8, 16), 0xFF0000, 1);
+        ExpectColour(Pixel(24, 16), 0x0000FF, 1);
+    }
     tex->Release();
 }
 
