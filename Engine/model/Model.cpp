@@ -33,6 +33,12 @@ bool Fits(const plat::ByteReader& r, uint64_t count, uint64_t recordSize) {
     return r.Ok() && count * recordSize <= r.Remaining();
 }
 
+// A name field keeps one byte for its terminator.
+std::string Kept(std::string name, size_t field) {
+    if (name.size() >= field) name.resize(field - 1);
+    return name;
+}
+
 void ReadMatrix(plat::ByteReader& r, Matrix4& m) {
     for (auto& row : m.m)
         for (float& v : row) v = r.F32();
@@ -186,7 +192,7 @@ HRESULT CZPH_Model::ReadExtraChunk(uint32_t type, const uint8_t* body, size_t si
 
 HRESULT CZPH_Model::ReadMesh(CZPH_ModelMesh& mesh, const uint8_t* body, size_t size) {
     plat::ByteReader r(body, size);
-    mesh.name = r.FixedString(CZPH_ModelMesh::kNameSize);
+    mesh.name = Kept(r.FixedString(CZPH_ModelMesh::kNameSize), CZPH_ModelMesh::kNameSize);
     for (float& v : mesh.boxCentre) v = r.F32();
     for (float& v : mesh.boxHalf) v = r.F32();
     const uint32_t n = r.U32();
@@ -277,8 +283,8 @@ HRESULT CZPH_Model::ReadMaterial(int32_t k, const uint8_t* body, size_t size) {
         if (!Fits(r, textureCount, kNameField)) return E_FAIL;
         CZPH_MaterialNames names;
         names.textures.resize(textureCount);
-        for (std::string& name : names.textures) name = r.FixedString(kNameField);
-        if (r.Remaining() > 0) names.userShader = r.FixedString(kNameField);
+        for (std::string& name : names.textures) name = Kept(r.FixedString(kNameField), kNameField);
+        if (r.Remaining() > 0) names.userShader = Kept(r.FixedString(kNameField), kNameField);
         if (!r.Ok()) return E_FAIL;
         m.untextured = textureCount == 0 ? 1 : 0;
         m.pending = std::move(names);

@@ -417,3 +417,18 @@ TEST(ModelFile, AttachPointsFollowTheirBonesWhenTheSkeletonHasThem) {
     ASSERT_EQ(points.GetMatrix(1, out), 1);
     EXPECT_EQ(out.m[3][0], 4.0f);
 }
+
+TEST(ModelFile, ANameFillingItsFieldKeepsOneByteLess) {
+    ModelFileDesc desc = datagen::MakeGridModel(1, 1);
+    desc.meshes[0].name = std::string(63, 'm');
+    desc.materials[0][0].textures[0] = std::string(255, 't');
+    std::vector<uint8_t> bytes = datagen::WriteModelFile(desc);
+    bytes[20 + 8 + 63] = 'm';                          // the mesh name's last byte
+    const size_t firstName = bytes.size() - 512;       // the texture name, then the shader name
+    bytes[firstName + 255] = 't';
+    CZPH_Model model;
+    ASSERT_EQ(ParseBytes(model, bytes), 0);
+    EXPECT_EQ(model.Mesh(0).name, std::string(63, 'm'));
+    EXPECT_EQ(model.Material(0, 0).pending->textures[0], std::string(255, 't'));
+    EXPECT_EQ(model.Material(0, 0).pending->userShader, "");
+}
