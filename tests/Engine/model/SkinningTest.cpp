@@ -1,6 +1,8 @@
 #include "Engine/model/AnimSet.h"
 #include "Engine/model/Model.h"
 #include "Engine/model/Skinning.h"
+#include "tools/datagen/AnimWriters.h"
+#include "tools/datagen/ModelWriters.h"
 
 #include <gtest/gtest.h>
 
@@ -148,4 +150,32 @@ TEST(Skinning, TheRoutineStartsPlainAndTurnsToSSEWhenTheProcessorHasIt) {
     InitSkinningFunctions();
     EXPECT_EQ(SkinMesh, HasSSE() ? &SkinMeshSSE : &SkinMeshPlain);
     SkinMesh = before;
+}
+
+TEST(Skinning, TheLimbFollowsItsBendingSkeleton) {
+    CZPH_AnimSet set;
+    const std::vector<uint8_t> skeleton = datagen::WriteAnimFile(datagen::MakeBendingLimb());
+    ASSERT_EQ(set.ParseAnimFile(skeleton.data(), skeleton.size(), 0, 0), plat::S_OK);
+    CZPH_Model model;
+    const std::vector<uint8_t> limb = datagen::WriteModelFile(datagen::MakeLimbModel());
+    ASSERT_EQ(model.Parse(limb.data(), limb.size(), 0), 0);
+    CZPH_ModelMesh mesh = model.Mesh(0);
+    std::vector<PlainVertex> output(mesh.plain);
+    mesh.skinOutput = reinterpret_cast<uint8_t*>(output.data());
+
+    CZPH_AnimPlayState state;
+    ASSERT_EQ(set.Play(1, 0.0f, 0, state), plat::S_OK);
+    set.Evaluate(0.32f, Matrix4(true), state);
+    std::vector<CZPH_Bone> skins(3);
+    for (int32_t b = 0; b < 3; ++b) skins[static_cast<size_t>(b)].skin = set.Bone(b).skin;
+    for (const SkinMeshFunction skin : {SkinMeshPlain, SkinMeshSSE}) {
+        skin(mesh, skins.data(), 0, 0);
+        // The top ring sits one unit along the lower bone; its centre is where that bone takes (0, 1, 0).
+        const Matrix4& lower = set.Bone(2).world;
+        float centre[3] = {};
+        for (uint32_t v = 24; v < 28; ++v)
+            for (int k = 0; k < 3; ++k) centre[k] += output[v].position[k] / 4.0f;
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(centre[k], lower.m[1][k] + lower.m[3][k], 1e-4f);
+        EXPECT_EQ(output[24].uv0[1], mesh.plain[24].uv0[1]);
+    }
 }
