@@ -186,6 +186,24 @@ HRESULT CZPH_Model::Parse(const uint8_t* data, size_t size, int32_t poolLevels) 
     return 0;
 }
 
+int32_t CZPH_Model::GetFaceCount() const {
+    int32_t sum = 0;
+    for (const CZPH_ModelMesh& mesh : m_meshes) sum += static_cast<int32_t>(mesh.secondCount);
+    return sum;
+}
+
+int32_t CZPH_Model::GetVertexCount() const {
+    int32_t sum = 0;
+    for (const CZPH_ModelMesh& mesh : m_meshes) sum += static_cast<int32_t>(mesh.vertexCount);
+    return sum;
+}
+
+int32_t CZPH_Model::GetIndexCount() const {
+    int32_t sum = 0;
+    for (const CZPH_ModelMesh& mesh : m_meshes) sum += static_cast<int32_t>(mesh.indexCount);
+    return sum;
+}
+
 HRESULT CZPH_Model::ReadExtraChunk(uint32_t type, const uint8_t* body, size_t size) {
     return type == kPoints ? ReadAttachPoints(body, size) : 0;
 }

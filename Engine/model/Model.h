@@ -131,6 +131,11 @@ public:
     // Chunk types the reader does not know itself: attachment points are read, everything else skipped.
     virtual plat::HRESULT ReadExtraChunk(uint32_t type, const uint8_t* body, size_t size);
 
+    // Sums over the meshes.
+    int32_t GetFaceCount() const;
+    int32_t GetVertexCount() const;
+    int32_t GetIndexCount() const;
+
     int32_t MeshCount() const { return m_meshCount; }
     const CZPH_ModelMesh& Mesh(int32_t i) const { return m_meshes[static_cast<size_t>(i)]; }
     int32_t MaterialsPerSet() const { return m_perSet; }

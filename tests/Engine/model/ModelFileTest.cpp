@@ -432,3 +432,38 @@ TEST(ModelFile, ANameFillingItsFieldKeepsOneByteLess) {
     EXPECT_EQ(model.Material(0, 0).pending->textures[0], std::string(255, 't'));
     EXPECT_EQ(model.Material(0, 0).pending->userShader, "");
 }
+
+namespace {
+
+// A model that keeps chunks of type 7 and refuses type 8, as a derived model may.
+class ChunkKeeper final : public CZPH_Model {
+public:
+    plat::HRESULT ReadExtraChunk(uint32_t type, const uint8_t* body, size_t size) override {
+        if (type == 8) return plat::E_FAIL;
+        if (type == 7) kept.assign(body, body + size);
+        return CZPH_Model::ReadExtraChunk(type, body, size);
+    }
+    std::vector<uint8_t> kept;
+};
+
+} // namespace
+
+TEST(ModelFile, UnknownChunksGoToTheExtraChunkOperation) {
+    ChunkKeeper keeper;
+    ASSERT_EQ(ParseDesc(keeper, Limb([](ModelFileDesc& d) { d.extraChunks.push_back({7, {4, 5, 6}, {}}); })), 0);
+    EXPECT_EQ(keeper.kept, (std::vector<uint8_t>{4, 5, 6}));
+    EXPECT_TRUE(keeper.AttachPoints().has_value());     // type 3 still reaches the model's own reader
+    ChunkKeeper refuser;
+    EXPECT_EQ(ParseDesc(refuser, Limb([](ModelFileDesc& d) { d.extraChunks.push_back({8, {}, {}}); })), plat::E_FAIL);
+}
+
+TEST(ModelFile, CountsSumOverTheMeshes) {
+    CZPH_Model model;
+    EXPECT_EQ(model.GetFaceCount() + model.GetVertexCount() + model.GetIndexCount(), 0);
+    ModelFileDesc desc = datagen::MakeGridModel(2, 1);
+    desc.meshes.push_back(datagen::MakeBoxModel({1, 1, 1}).meshes[0]);
+    ASSERT_EQ(ParseDesc(model, desc), 0);
+    EXPECT_EQ(model.GetFaceCount(), 4 + 12);
+    EXPECT_EQ(model.GetVertexCount(), 6 + 24);
+    EXPECT_EQ(model.GetIndexCount(), 12 + 36);
+}
