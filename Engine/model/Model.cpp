@@ -1,6 +1,7 @@
 #include "Engine/model/Model.h"
 
 #include "Engine/core/FileLocator.h"
+#include "Engine/model/AnimFileIO.h"
 #include "Engine/model/AnimSet.h"
 
 #include "platform/core/ByteIO.h"
@@ -18,7 +19,6 @@ namespace {
 
 constexpr uint32_t kMinVersion = 102;
 constexpr size_t kHeaderSize = 20;
-constexpr size_t kChunkHeaderSize = 8;
 constexpr size_t kNameField = 256;
 constexpr size_t kWeightSize = 20;
 constexpr size_t kMaterialFixedSize = 28;
@@ -28,25 +28,15 @@ constexpr size_t kPointSize = 72;
 
 enum ChunkType : uint32_t { kMesh = 0, kMaterial = 1, kFrames = 2, kPoints = 3, kLevels = 4, kExtraBlock = 5 };
 
-// Whether count records of recordSize bytes fit in what the reader has left, in 64-bit arithmetic.
+// Whether count records of recordSize bytes fit in what a reader still sound has left.
 bool Fits(const plat::ByteReader& r, uint64_t count, uint64_t recordSize) {
-    return r.Ok() && count * recordSize <= r.Remaining();
+    return r.Ok() && animfile::Fits(r, count, recordSize);
 }
 
 // A name field keeps one byte for its terminator.
 std::string Kept(std::string name, size_t field) {
     if (name.size() >= field) name.resize(field - 1);
     return name;
-}
-
-void ReadMatrix(plat::ByteReader& r, Matrix4& m) {
-    for (auto& row : m.m)
-        for (float& v : row) v = r.F32();
-}
-
-void WriteMatrix(plat::ByteWriter& w, const Matrix4& m) {
-    for (const auto& row : m.m)
-        for (float v : row) w.F32(v);
 }
 
 plat::D3DCOLORVALUE ColourFromArgb(uint32_t argb) {
@@ -61,19 +51,6 @@ plat::D3DCOLORVALUE ColourFromArgb(uint32_t argb) {
 uint32_t ArgbFromColour(const plat::D3DCOLORVALUE& c) {
     auto channel = [](float v) { return static_cast<uint32_t>(static_cast<uint8_t>(static_cast<int32_t>(v * 255.0f))); };
     return channel(c.a) << 24 | channel(c.r) << 16 | channel(c.g) << 8 | channel(c.b);
-}
-
-// A chunk's header is written with size 0 and patched once its body is known.
-size_t BeginChunk(plat::ByteWriter& w, uint32_t type) {
-    const size_t start = w.Size();
-    w.U32(type);
-    w.U32(0);
-    return start;
-}
-
-void EndChunk(plat::ByteWriter& w, size_t start) {
-    const uint32_t size = static_cast<uint32_t>(w.Size() - start);
-    for (int i = 0; i < 4; ++i) w.Data()[start + 4 + static_cast<size_t>(i)] = static_cast<uint8_t>(size >> (8 * i));
 }
 
 void WriteName(plat::ByteWriter& w, const std::string& path, int32_t namesOnly) {
@@ -130,17 +107,16 @@ HRESULT CZPH_Model::Load(const char* name, int32_t fromModule, const void* modul
 
 HRESULT CZPH_Model::Parse(const uint8_t* data, size_t size, int32_t poolLevels) {
     plat::ByteReader header(data, size);
-    char magic[4];
-    header.Bytes(magic, 4);
+    const bool magic = animfile::Magic(header, "ZPHM");
     const uint32_t version = header.U32();
     const uint32_t meshCount = header.U32();
     const uint32_t boneCount = header.U32();
     const uint16_t perSet = header.U16();
     const uint16_t setCount = header.U16();
-    if (!header.Ok() || std::memcmp(magic, "ZPHM", 4) != 0 || version < kMinVersion || version > kVersion)
+    if (!header.Ok() || !magic || version < kMinVersion || version > kVersion)
         return E_FAIL;
     // Every mesh needs a chunk of its own, so more meshes than chunk headers fit in the data is no model.
-    if (meshCount == 0 || meshCount > (size - kHeaderSize) / kChunkHeaderSize) return E_FAIL;
+    if (meshCount == 0 || meshCount > (size - kHeaderSize) / animfile::kChunkHeadSize) return E_FAIL;
     const uint32_t sets = setCount == 0 ? 1u : setCount;
     if (uint64_t{sets} * perSet > kMaxMaterials) return E_FAIL;
     if (m_boneCount != 0 && m_boneCount != boneCount) return E_FAIL;
@@ -159,28 +135,24 @@ HRESULT CZPH_Model::Parse(const uint8_t* data, size_t size, int32_t poolLevels) 
 
     uint32_t meshesRead = 0;
     uint32_t materialsRead = 0;
-    size_t pos = kHeaderSize;
-    while (pos < size) {
-        plat::ByteReader chunk(data + pos, size - pos);
-        const uint32_t type = chunk.U32();
-        const uint32_t chunkSize = chunk.U32();
-        if (!chunk.Ok() || chunkSize < kChunkHeaderSize || chunkSize > size - pos) return E_FAIL;
-        const uint8_t* body = data + pos + kChunkHeaderSize;
-        const size_t bodySize = chunkSize - kChunkHeaderSize;
+    plat::ByteReader chunks(data + kHeaderSize, size - kHeaderSize);
+    while (chunks.Remaining() > 0) {
+        animfile::Chunk chunk;
+        if (!animfile::NextChunk(chunks, chunk)) return E_FAIL;
         HRESULT hr = 0;
-        switch (type) {
+        switch (chunk.type) {
         case kMesh:
-            hr = meshesRead < meshCount ? ReadMesh(m_meshes[meshesRead++], body, bodySize) : E_FAIL;
+            hr = meshesRead < meshCount ? ReadMesh(m_meshes[meshesRead++], chunk.body, chunk.size) : E_FAIL;
             break;
         case kMaterial:
-            hr = materialsRead < perSet ? ReadMaterial(static_cast<int32_t>(materialsRead++), body, bodySize) : E_FAIL;
+            hr = materialsRead < perSet ? ReadMaterial(static_cast<int32_t>(materialsRead++), chunk.body, chunk.size)
+                                        : E_FAIL;
             break;
-        case kFrames: hr = ReadFrames(body, bodySize); break;
-        case kLevels: hr = ReadLevels(body, bodySize, poolLevels); break;
-        default: hr = ReadExtraChunk(type, body, bodySize); break;
+        case kFrames: hr = ReadFrames(chunk.body, chunk.size); break;
+        case kLevels: hr = ReadLevels(chunk.body, chunk.size, poolLevels); break;
+        default: hr = ReadExtraChunk(chunk.type, chunk.body, chunk.size); break;
         }
         if (hr < 0) return E_FAIL;
-        pos += chunkSize;
     }
     m_currentSet = -1;
     return 0;
@@ -210,7 +182,7 @@ HRESULT CZPH_Model::ReadExtraChunk(uint32_t type, const uint8_t* body, size_t si
 
 HRESULT CZPH_Model::ReadMesh(CZPH_ModelMesh& mesh, const uint8_t* body, size_t size) {
     plat::ByteReader r(body, size);
-    mesh.name = Kept(r.FixedString(CZPH_ModelMesh::kNameSize), CZPH_ModelMesh::kNameSize);
+    mesh.name = animfile::ReadName(r);
     for (float& v : mesh.boxCentre) v = r.F32();
     for (float& v : mesh.boxHalf) v = r.F32();
     const uint32_t n = r.U32();
@@ -322,7 +294,7 @@ HRESULT CZPH_Model::ReadFrames(const uint8_t* body, size_t size) {
 
     m_frames.assign(count, CZPH_ModelFrame{});
     for (CZPH_ModelFrame& f : m_frames) {
-        ReadMatrix(r, f.matrix);
+        f.matrix = animfile::ReadMatrix(r);
         for (float& v : f.half) v = r.F32();
         r.Bytes(f.kept, sizeof f.kept);
         if (recordSize == kFrameLong) {
@@ -342,7 +314,7 @@ HRESULT CZPH_Model::ReadAttachPoints(const uint8_t* body, size_t size) {
     for (CZPH_AttachPoint& p : points) {
         p.slot = static_cast<uint16_t>(r.U32());
         p.bone = static_cast<uint16_t>(r.U32());
-        ReadMatrix(r, p.offset);
+        p.offset = animfile::ReadMatrix(r);
         if (p.slot >= CZPH_AttachPoints::kSlots) return E_FAIL;
     }
     m_points.emplace();
@@ -433,7 +405,7 @@ std::vector<uint8_t> CZPH_Model::Write(int32_t namesOnly, const uint8_t* extraBl
     w.U16(static_cast<uint16_t>(m_setCount));
 
     for (const CZPH_ModelMesh& mesh : m_meshes) {
-        const size_t chunk = BeginChunk(w, kMesh);
+        const size_t chunk = animfile::BeginChunk(w, kMesh);
         w.FixedString(mesh.name, CZPH_ModelMesh::kNameSize);
         for (float v : mesh.boxCentre) w.F32(v);
         for (float v : mesh.boxHalf) w.F32(v);
@@ -467,11 +439,11 @@ std::vector<uint8_t> CZPH_Model::Write(int32_t namesOnly, const uint8_t* extraBl
             }
         }
         w.I32(mesh.materialIndex);
-        EndChunk(w, chunk);
+        animfile::EndChunk(w, chunk);
     }
 
     for (int32_t k = 0; k < m_perSet; ++k) {
-        const size_t chunk = BeginChunk(w, kMaterial);
+        const size_t chunk = animfile::BeginChunk(w, kMaterial);
         for (int32_t set = 0; set < m_setCount; ++set) {
             const CZPH_ModelMaterial& m = Material(set, k);
             w.U32(m.stageShader);
@@ -496,33 +468,33 @@ std::vector<uint8_t> CZPH_Model::Write(int32_t namesOnly, const uint8_t* extraBl
             }
             WriteName(w, m.userShader ? m.userShader->fileName : std::string(), namesOnly);
         }
-        EndChunk(w, chunk);
+        animfile::EndChunk(w, chunk);
     }
 
     if (!m_frames.empty()) {
-        const size_t chunk = BeginChunk(w, kFrames);
+        const size_t chunk = animfile::BeginChunk(w, kFrames);
         w.U32(static_cast<uint32_t>(m_frames.size()));
         for (const CZPH_ModelFrame& f : m_frames) {
-            WriteMatrix(w, f.matrix);
+            animfile::WriteMatrix(w, f.matrix);
             for (float v : f.half) w.F32(v);
             w.Bytes(f.kept, sizeof f.kept);
             w.I32(f.bone);
             w.Bytes(f.tail, sizeof f.tail);
         }
-        EndChunk(w, chunk);
+        animfile::EndChunk(w, chunk);
     }
     if (m_points && !m_points->Points().empty()) {
-        const size_t chunk = BeginChunk(w, kPoints);
+        const size_t chunk = animfile::BeginChunk(w, kPoints);
         w.U32(static_cast<uint32_t>(m_points->Points().size()));
         for (const CZPH_AttachPoint& p : m_points->Points()) {
             w.U32(p.slot);
             w.U32(p.bone);
-            WriteMatrix(w, p.offset);
+            animfile::WriteMatrix(w, p.offset);
         }
-        EndChunk(w, chunk);
+        animfile::EndChunk(w, chunk);
     }
     if (m_levelCount > 0) {
-        const size_t chunk = BeginChunk(w, kLevels);
+        const size_t chunk = animfile::BeginChunk(w, kLevels);
         w.U32(static_cast<uint32_t>(m_levelCount));
         for (const CZPH_ModelMesh& mesh : m_meshes) {
             for (const CZPH_ModelLevel& level : mesh.levels) {
@@ -532,12 +504,12 @@ std::vector<uint8_t> CZPH_Model::Write(int32_t namesOnly, const uint8_t* extraBl
                 for (uint32_t i = 0; i < level.vertexCount; ++i) w.U16(level.vertices[i]);
             }
         }
-        EndChunk(w, chunk);
+        animfile::EndChunk(w, chunk);
     }
     if (extraBlock) {
-        const size_t chunk = BeginChunk(w, kExtraBlock);
+        const size_t chunk = animfile::BeginChunk(w, kExtraBlock);
         w.Bytes(extraBlock, kExtraBlockSize);
-        EndChunk(w, chunk);
+        animfile::EndChunk(w, chunk);
     }
     return std::move(w.Data());
 }

@@ -1,23 +1,12 @@
 #include "tools/datagen/ModelWriters.h"
 
 #include "platform/core/ByteIO.h"
+#include "tools/datagen/ChunkWriter.h"
 
 #include <cmath>
 
 namespace datagen {
 namespace {
-
-size_t BeginChunk(plat::ByteWriter& w, uint32_t type) {
-    const size_t start = w.Size();
-    w.U32(type);
-    w.U32(0);
-    return start;
-}
-
-void EndChunk(plat::ByteWriter& w, size_t start, std::optional<uint32_t> size = std::nullopt) {
-    const uint32_t value = size ? *size : static_cast<uint32_t>(w.Size() - start);
-    for (int i = 0; i < 4; ++i) w.Data()[start + 4 + static_cast<size_t>(i)] = static_cast<uint8_t>(value >> (8 * i));
-}
 
 void WriteMatrix(plat::ByteWriter& w, const Mat4& m) {
     for (float v : m) w.F32(v);
