@@ -2,6 +2,7 @@
 #include "Engine/model/AnimSet.h"
 #include "Engine/model/Model.h"
 #include "platform/core/Files.h"
+#include "tests/support/TempFolder.h"
 #include "tools/datagen/ModelWriters.h"
 
 #include <gtest/gtest.h>
@@ -114,7 +115,8 @@ TEST(ModelFile, SavingWritesTheSameBytesAndReadsBackTheSame) {
         ASSERT_EQ(ParseBytes(model, written, pooled), 0);
         EXPECT_EQ(model.Write(0, nullptr), written);
 
-        const std::string path = "model_saved.zpm";
+        TempFolder folder;
+        const std::string path = folder.Unix("model_saved.zpm");
         std::vector<uint8_t> block(CZPH_Model::kExtraBlockSize, 0x5A);
         ASSERT_EQ(model.Save(path.c_str(), 1, block.data()), 0);
         std::vector<uint8_t> saved;
@@ -130,7 +132,8 @@ TEST(ModelFile, SavingWritesTheSameBytesAndReadsBackTheSame) {
         EXPECT_EQ(again.AttachPoints()->Points()[1].slot, 3);
         EXPECT_EQ(std::memcmp(again.Mesh(0).plain.data(), model.Mesh(0).plain.data(), 28 * sizeof(PlainVertex)), 0);
     }
-    EXPECT_EQ(CZPH_Model().Save("no_such_folder/model.zpm", 0, nullptr), plat::E_FAIL);
+    TempFolder folder;
+    EXPECT_EQ(CZPH_Model().Save(folder.Unix("no_such_folder/model.zpm").c_str(), 0, nullptr), plat::E_FAIL);
 }
 
 TEST(ModelFile, GeneratedModelsSurviveASave) {
