@@ -1,6 +1,7 @@
 #include "tools/datagen/AnimWriters.h"
 
 #include "platform/core/ByteIO.h"
+#include "tools/datagen/ChunkWriter.h"
 
 #include <cmath>
 
@@ -11,19 +12,6 @@ namespace {
 void Floats(plat::ByteWriter& w, const float* v, size_t n) {
     for (size_t i = 0; i < n; ++i)
         w.F32(v[i]);
-}
-
-size_t BeginChunk(plat::ByteWriter& w, uint32_t type) {
-    const size_t start = w.Size();
-    w.U32(type);
-    w.U32(0);
-    return start;
-}
-
-void EndChunk(plat::ByteWriter& w, size_t start) {
-    const uint32_t size = static_cast<uint32_t>(w.Size() - start);
-    for (int i = 0; i < 4; ++i)
-        w.Data()[start + 4 + static_cast<size_t>(i)] = static_cast<uint8_t>(size >> (8 * i));
 }
 
 Mat4 Translation(const Vec3& t) {

@@ -1,0 +1,179 @@
+#pragma once
+#include "Engine/core/MathLib.h"
+#include "platform/core/Result.h"
+#include "platform/gfx/D3D9Types.h"
+#include "renderer/AnimatedTexture.h"
+#include "renderer/RenderMesh.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+class CZPH_FileLocator;
+class CZPH_UserShader;
+struct CZPH_Bone;
+
+// One detail level of a mesh: the triangles drawn at that level and the vertices skinning must update for
+// them. The lists live in the mesh or, when the model read them pooled, in the model's pools.
+struct CZPH_ModelLevel {
+    const uint16_t* indices = nullptr;
+    uint32_t indexCount = 0;
+    const uint16_t* vertices = nullptr;
+    uint32_t vertexCount = 0;
+};
+
+// Up to four bones moving one vertex: palette slots, most important first, and their weights. A weight
+// below kMinWeight ends the list.
+struct CZPH_VertexWeights {
+    static constexpr float kMinWeight = 0.00001f;
+    uint8_t slots[4];
+    float weights[4];
+};
+
+struct CZPH_ModelMesh : CZPH_RenderMesh {
+    static constexpr size_t kNameSize = 64;
+
+    std::string name;                                      // at most 63 characters
+    uint32_t paletteLength = 0;                            // not 0: the mesh is skinned
+    int32_t materialIndex = -1;
+    int32_t levelCount = 0;
+    int32_t levelsBorrowed = 0;                            // 1 when the level lists live in the model's pools
+    float boxCentre[3] = {};
+    float boxHalf[3] = {};
+    std::vector<CZPH_ModelLevel> levels;                   // levels 1 .. levelCount
+    std::vector<uint16_t> levelStorage;                    // this mesh's own lists when not borrowed
+    std::vector<uint8_t> palette;                          // slot -> bone index
+    std::vector<CZPH_VertexWeights> weights;               // one per vertex of a skinned mesh
+    std::vector<float> rest;                               // per vertex of a skinned mesh: position, normal
+    uint8_t* skinOutput = nullptr;                         // first vertex of this mesh in the array being drawn
+};
+
+// Texture and shader names of a material whose set is not current (or not loaded yet).
+struct CZPH_MaterialNames {
+    std::string userShader;                                // empty: none
+    std::vector<std::string> textures;                     // every name of the file, slot 0 first
+};
+
+struct CZPH_ModelMaterial {
+    uint32_t stageShader = 0;
+    int32_t untextured = 0;
+    plat::D3DMATERIAL9 lighting;
+    MaterialTextures textures;
+    CZPH_UserShader* userShader = nullptr;
+    std::optional<CZPH_MaterialNames> pending;
+};
+
+struct CZPH_ModelFrame {
+    static constexpr size_t kKeptSize = 72;
+    static constexpr size_t kTailSize = 8;
+
+    Matrix4 matrix{true};                                  // relative to its bone; after an update, current
+    float half[3] = {};
+    uint8_t kept[kKeptSize] = {};                          // written back as read
+    int32_t bone = -1;                                     // -1: fixed
+    uint8_t tail[kTailSize] = {};                          // written back as read
+    Matrix4 local{true};                                   // the matrix as read
+};
+
+struct CZPH_AttachPoint {
+    Matrix4 offset{true};                                  // relative to the bone
+    Matrix4 world{true};
+    uint16_t bone = 0;
+    uint16_t slot = 0;
+};
+
+class CZPH_AttachPoints {
+public:
+    static constexpr int32_t kSlots = 10;
+
+    // Replaces the points; a later point of a slot takes the slot from an earlier one.
+    void Set(std::vector<CZPH_AttachPoint> points);
+    // 1 and the point's world matrix for a filled slot 0..9; 0 and identity for an empty one; 0 and out
+    // untouched for any other slot.
+    int32_t GetMatrix(int32_t slot, Matrix4& out) const;
+    // World matrix = offset x the bone's world matrix, last point first. A point whose bone the skeleton
+    // does not have keeps its matrix.
+    void Update(const CZPH_Bone* bones, uint32_t boneCount);
+
+    const std::vector<CZPH_AttachPoint>& Points() const { return m_points; }
+
+private:
+    std::vector<CZPH_AttachPoint> m_points;
+    std::array<int32_t, kSlots> m_slots{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+};
+
+// A loaded ".zpm" model: meshes, material sets (skins), frames, attachment points and detail levels.
+class CZPH_Model {
+public:
+    static constexpr uint32_t kVersion = 105;
+    static constexpr size_t kExtraBlockSize = 16388;       // the block Save can append as chunk type 5
+    static constexpr uint32_t kMaxMaterials = 65536;       // sets x materials per set
+
+    explicit CZPH_Model(CZPH_FileLocator* locator = nullptr);
+    virtual ~CZPH_Model() = default;
+    CZPH_Model(const CZPH_Model&) = delete;
+    CZPH_Model& operator=(const CZPH_Model&) = delete;
+
+    // Reads a whole model file held in memory. 0, or E_FAIL for a file that is not a model or whose chunks
+    // do not hold what they claim; nothing outside the data is read.
+    plat::HRESULT Parse(const uint8_t* data, size_t size, int32_t poolLevels);
+    // From the file locator, or with fromModule set from data built into the program (there is none here).
+    plat::HRESULT Load(const char* name, int32_t fromModule, const void* module, int32_t poolLevels);
+    // Writes version 105; with namesOnly only the file-name part of texture and shader paths; extraBlock,
+    // when given, holds kExtraBlockSize bytes. 0, or E_FAIL when the file cannot be written.
+    plat::HRESULT Save(const char* path, int32_t namesOnly, const uint8_t* extraBlock) const;
+    // The bytes Save writes.
+    std::vector<uint8_t> Write(int32_t namesOnly, const uint8_t* extraBlock) const;
+
+    // Chunk types the reader does not know itself: attachment points are read, everything else skipped.
+    virtual plat::HRESULT ReadExtraChunk(uint32_t type, const uint8_t* body, size_t size);
+
+    // Sums over the meshes.
+    int32_t GetFaceCount() const;
+    int32_t GetVertexCount() const;
+    int32_t GetIndexCount() const;
+
+    int32_t MeshCount() const { return m_meshCount; }
+    const CZPH_ModelMesh& Mesh(int32_t i) const { return m_meshes[static_cast<size_t>(i)]; }
+    int32_t MaterialsPerSet() const { return m_perSet; }
+    int32_t SetCount() const { return m_setCount; }
+    const CZPH_ModelMaterial& Material(int32_t set, int32_t k) const {
+        return m_materials[static_cast<size_t>(set) * static_cast<size_t>(m_perSet) + static_cast<size_t>(k)];
+    }
+    uint32_t BoneCount() const { return m_boneCount; }
+    int32_t CurrentSet() const { return m_currentSet; }
+    int32_t LevelCount() const { return m_levelCount; }
+    const float* BoxCentre() const { return m_boxCentre; }
+    const float* BoxHalf() const { return m_boxHalf; }
+    const std::vector<CZPH_ModelFrame>& Frames() const { return m_frames; }
+    const std::optional<CZPH_AttachPoints>& AttachPoints() const { return m_points; }
+
+private:
+    plat::HRESULT ReadMesh(CZPH_ModelMesh& mesh, const uint8_t* body, size_t size);
+    plat::HRESULT ReadMaterial(int32_t k, const uint8_t* body, size_t size);
+    plat::HRESULT ReadFrames(const uint8_t* body, size_t size);
+    plat::HRESULT ReadAttachPoints(const uint8_t* body, size_t size);
+    plat::HRESULT ReadLevels(const uint8_t* body, size_t size, int32_t pooled);
+    void GrowBox(const float centre[3], const float half[3]);
+    void FreeLevels();
+
+    std::vector<CZPH_ModelMesh> m_meshes;
+    std::vector<CZPH_ModelMaterial> m_materials;           // set-major
+    CZPH_FileLocator* m_locator;
+    int32_t m_perSet = 0;
+    int32_t m_meshCount = 0;
+    uint32_t m_boneCount = 0;
+    int32_t m_currentSet = 0;
+    int32_t m_setCount = 1;
+    int32_t m_levelCount = 0;
+    uint32_t m_version = 0;                                // of the file being parsed
+    float m_boxCentre[3] = {};
+    float m_boxHalf[3] = {};
+    std::vector<CZPH_ModelFrame> m_frames;
+    std::optional<CZPH_AttachPoints> m_points;
+    std::vector<uint16_t> m_levelIndexPool;
+    std::vector<uint16_t> m_levelVertexPool;
+};
