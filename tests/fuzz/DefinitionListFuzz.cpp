@@ -6,13 +6,14 @@
 #include "Engine/core/PCTypeList.h"
 
 #include "platform/core/DebugOutput.h"
+#include "tools/datagen/DefinitionListWriters.h"
+
+#include "FuzzSeeds.h"
 
 #include <cstdint>
 #include <iterator>
 #include <string>
 #include <vector>
-#include "FuzzSeeds.h"
-#include "tools/datagen/DefinitionListWriters.h"
 
 namespace {
 
