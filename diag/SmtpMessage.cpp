@@ -47,13 +47,15 @@ void ForEachLine(std::string_view in, Line line) {
 // Every line that begins with a dot gets a second one, so the server does not take it for the end.
 std::string DotStuffed(const std::string& in) {
     std::string out;
-    out.reserve(in.size() + in.size() / 64 + 1);
-    bool lineStart = true;
-    for (size_t i = 0; i < in.size(); ++i) {
-        if (lineStart && in[i] == '.') out += '.';
-        out += in[i];
-        lineStart = in[i] == '\n' && i > 0 && in[i - 1] == '\r';
+    out.reserve(in.size() + 16);
+    size_t pos = 0;
+    if (!in.empty() && in[0] == '.') out += '.';
+    for (size_t dot = in.find("\r\n."); dot != std::string::npos; dot = in.find("\r\n.", pos)) {
+        out.append(in, pos, dot + 2 - pos);
+        out += '.';
+        pos = dot + 2;
     }
+    out.append(in, pos, std::string::npos);
     return out;
 }
 
@@ -165,18 +167,21 @@ int32_t CSmtpMessage::ChooseEncoding(const uint8_t* data, size_t length) {
     return other ? kSmtpEncode8Bit : kSmtpEncode7Bit;
 }
 
-void CSmtpMessage::StripTo7Bit(std::string& out, const std::string& in) {
-    out = in;
+void CSmtpMessage::StripTo7Bit(std::string& out, std::string_view in) {
+    out.assign(in);
     for (char& c : out)
         if (static_cast<uint8_t>(c) >= 0x7F) c = '?';
 }
 
-void CSmtpMessage::WrapLines(std::string& out, const std::string& in, size_t length) {
+void CSmtpMessage::WrapLines(std::string& out, std::string_view in, size_t length) {
     out.clear();
     out.reserve(in.size() + in.size() / 32 + 2);
     ForEachLine(in, [&](std::string_view line, bool ended) {
+        // Whether the rest of the line still holds a break character: found once, not at every cut.
+        const size_t lastBreak = line.find_last_of(" -;.,?!");
+        size_t consumed = 0;
         while (length > 0 && line.size() > length) {
-            const bool anyBreak = line.find_first_of(" -;.,?!") != std::string_view::npos;
+            const bool anyBreak = lastBreak != std::string_view::npos && lastBreak >= consumed;
             size_t cut = length;
             if (anyBreak && !IsBreak(line[length - 1])) {
                 const size_t before = line.substr(0, length - 1).find_last_of(" -;.,?!");
@@ -185,13 +190,14 @@ void CSmtpMessage::WrapLines(std::string& out, const std::string& in, size_t len
             out.append(line.substr(0, cut));
             out += "\r\n";
             line.remove_prefix(cut);
+            consumed += cut;
         }
         out.append(line);
         if (ended) out += "\r\n";
     });
 }
 
-void CSmtpMessage::EncodeQuotedPrintable(std::string& out, const std::string& in) {
+void CSmtpMessage::EncodeQuotedPrintable(std::string& out, std::string_view in) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string escaped;
     escaped.reserve(in.size() + in.size() / 8);
@@ -237,7 +243,8 @@ void CSmtpMessage::EncodeQuotedPrintable(std::string& out, const std::string& in
 
 void CSmtpMessage::Encode(int32_t code, std::string& text, std::string& name, const uint8_t* data, size_t length) {
     const uint32_t start = plat::GetTickCount();
-    std::string raw = data ? std::string(reinterpret_cast<const char*>(data), length) : text;
+    const std::string source = data ? std::string() : text;
+    const std::string_view raw = data ? std::string_view(reinterpret_cast<const char*>(data), length) : source;
     if (code < kSmtpEncode7Bit || code > kSmtpEncodeBase64)
         code = ChooseEncoding(reinterpret_cast<const uint8_t*>(raw.data()), raw.size());
     std::string encoded;

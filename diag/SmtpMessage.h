@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -55,9 +56,9 @@ public:
     // Encodes the raw data, or the text itself when no data is given, into text; name gets the encoding's name.
     void Encode(int32_t code, std::string& text, std::string& name, const uint8_t* data, size_t length);
     static int32_t ChooseEncoding(const uint8_t* data, size_t length);
-    static void EncodeQuotedPrintable(std::string& out, const std::string& in);
-    static void StripTo7Bit(std::string& out, const std::string& in);
-    static void WrapLines(std::string& out, const std::string& in, size_t length);
+    static void EncodeQuotedPrintable(std::string& out, std::string_view in);
+    static void StripTo7Bit(std::string& out, std::string_view in);
+    static void WrapLines(std::string& out, std::string_view in, size_t length);
 
     // The texts of the attachments the last Build could not read, one line each.
     const std::vector<std::string>& ReadFailures() const { return m_readFailures; }
