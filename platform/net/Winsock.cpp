@@ -565,6 +565,31 @@ int ioctlsocket(SOCKET s, LONG command, uint32_t* argument)
     return Fail(WSAEINVAL);
 }
 
+servent* getservbyname(const char* name, const char* protocol)
+{
+    struct Record {
+        ::servent posix{};
+        char buffer[1024] = {};
+        servent service;
+    };
+    thread_local Record record;
+    if (name == nullptr) {
+        t_lastError = WSAEFAULT;
+        return nullptr;
+    }
+    ::servent* found = nullptr;
+    if (::getservbyname_r(name, protocol, &record.posix, record.buffer, sizeof record.buffer, &found) != 0 ||
+        found == nullptr) {
+        t_lastError = WSANO_DATA;
+        return nullptr;
+    }
+    record.service.s_name = found->s_name;
+    record.service.s_aliases = found->s_aliases;
+    record.service.s_port = static_cast<int16_t>(found->s_port);
+    record.service.s_proto = found->s_proto;
+    return &record.service;
+}
+
 hostent* gethostbyname(const char* name)
 {
     struct Record {
