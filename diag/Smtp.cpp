@@ -1,9 +1,9 @@
 #include "diag/Smtp.h"
 
+#include "diag/SmtpReply.h"
 #include "platform/core/Clock.h"
 #include "platform/core/SystemInfo.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -12,23 +12,6 @@ using namespace plat;
 namespace {
 
 constexpr size_t kPiece = 1024;            // commands go in pieces of this size, replies fit in this much
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// The end of a whole reply in the bytes so far: the line feed of the first line that does not go on
-// ("250-" goes on; three digits and a blank, or a line of anything else, ends the reply).
-size_t ReplyEnd(const char* data, size_t length) {
-    size_t lineStart = 0;
-    for (size_t i = 0; i < length; ++i) {
-        if (data[i] != '\n') continue;
-        const char* line = data + lineStart;
-        const size_t lineLength = i - lineStart;
-        const bool goesOn = lineLength >= 4 && IsDigit(line[0]) && IsDigit(line[1]) && IsDigit(line[2]) && line[3] == '-';
-        if (!goesOn) return i;
-        lineStart = i + 1;
-    }
-    return std::string::npos;
-}
 
 // An address fit for an envelope command: no control characters, blanks or angle brackets.
 bool IsPlainAddress(const std::string& address) {
@@ -105,8 +88,7 @@ bool CSmtp::SendAll(SOCKET s, const char* data, size_t length) {
 }
 
 int32_t CSmtp::ReadReply(SOCKET s) {
-    char buffer[kPiece];
-    size_t used = 0;
+    CSmtpReply reply;
     const uint32_t start = GetTickCount();
     const uint32_t limit = static_cast<uint32_t>(m_replyTimeout) * 1000u;
     for (;;) {
@@ -119,16 +101,14 @@ int32_t CSmtp::ReadReply(SOCKET s) {
         const int ready = select(0, &readable, nullptr, nullptr, &wait);
         if (ready < 0) return -1;
         if (ready == 0) continue;
-        if (used == sizeof buffer) return -1;           // a whole buffer without a line end is no reply
-        const int n = recv(s, buffer + used, static_cast<int>(sizeof buffer - used), 0);
+        if (reply.Room() == 0) return -1;               // a whole buffer without a line end is no reply
+        char buffer[CSmtpReply::kCapacity];
+        const int n = recv(s, buffer, static_cast<int>(reply.Room()), 0);
         if (n <= 0) return -1;
-        used += static_cast<size_t>(n);
-        const size_t end = ReplyEnd(buffer, used);
-        if (end == std::string::npos) continue;
-        size_t textEnd = end;
-        if (textEnd > 0 && buffer[textEnd - 1] == '\r') --textEnd;
-        m_lastReply.assign(buffer, textEnd);
-        return 0;
+        if (reply.Add(buffer, static_cast<size_t>(n))) {
+            m_lastReply = reply.Text();
+            return reply.Code();
+        }
     }
 }
 
@@ -148,15 +128,10 @@ int32_t CSmtp::Command(const char* command) {
             return -1;
         }
     }
-    if (ReadReply(s) != 0) {
-        m_greeted = 0;
-        return -1;
-    }
-    const std::string& r = m_lastReply;
-    const bool numbered = r.size() >= 3 && IsDigit(r[0]) && IsDigit(r[1]) && IsDigit(r[2]);
-    const int32_t code = numbered ? (r[0] - '0') * 100 + (r[1] - '0') * 10 + (r[2] - '0') : -1;
+    const int32_t code = ReadReply(s);
     if (code == -1) m_greeted = 0;
-    OnCommandResult(command, code, r.c_str());
+    // A reply that came but does not begin with three digits fails like no reply, yet is shown.
+    if (code != -1 || !m_lastReply.empty()) OnCommandResult(command, code, m_lastReply.c_str());
     return code;
 }
 

@@ -49,7 +49,7 @@ private:
     int32_t Fail(int32_t code);                    // the error hook; -1 also ends the greeting
     bool WaitFor(plat::SOCKET s, bool write, uint32_t ms);
     bool SendAll(plat::SOCKET s, const char* data, size_t length);
-    int32_t ReadReply(plat::SOCKET s);
+    int32_t ReadReply(plat::SOCKET s);             // the code, or -1; the text in m_lastReply
 
     int32_t m_useEhlo = 1;
     int32_t m_replyTimeout = 30;                   // seconds
