@@ -59,6 +59,7 @@ void CSmtp::Close() {
 }
 
 void CSmtp::Abort() {
+    m_aborted = true;
     const SOCKET s = m_socket.exchange(INVALID_SOCKET);
     if (s != INVALID_SOCKET) closesocket(s);
 }
@@ -93,7 +94,10 @@ int32_t CSmtp::ReadReply(SOCKET s) {
     const uint32_t limit = static_cast<uint32_t>(m_replyTimeout) * 1000u;
     for (;;) {
         const uint32_t elapsed = GetTickCount() - start;
-        if (elapsed >= limit) return -1;
+        if (elapsed >= limit) {
+            WSASetLastError(WSAETIMEDOUT);
+            return -1;
+        }
         plat::fd_set readable;
         FdSet(s, &readable);
         const uint32_t left = limit - elapsed;
@@ -115,6 +119,7 @@ int32_t CSmtp::ReadReply(SOCKET s) {
 int32_t CSmtp::Command(const char* command) {
     const SOCKET s = m_socket.load();
     m_lastReply.clear();
+    WSASetLastError(0);                            // the hooks report only this step's socket error
     if (s == INVALID_SOCKET) {
         m_greeted = 0;
         return -1;
@@ -150,6 +155,10 @@ int32_t CSmtp::Connect(const char* host) {
     const SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     if (s == INVALID_SOCKET) return 0;
     m_socket = s;
+    if (m_aborted) {                               // an abort that came before the socket was known
+        Abort();
+        return 0;
+    }
     // Connect without blocking, then wait as long as for a reply.
     uint32_t on = 1;
     uint32_t off = 0;
@@ -161,6 +170,7 @@ int32_t CSmtp::Connect(const char* host) {
         Close();
         return 0;
     }
+    WSASetLastError(0);
     const int32_t code = Command(nullptr);
     if (code != 220) {
         Fail(code);
@@ -220,6 +230,12 @@ int32_t CSmtp::Data(CSmtpMessage& message) {
     for (const std::string& failure : message.ReadFailures()) OnWarning(0, failure.c_str());
     text += "\r\n.\r\n";
     code = Command(text.c_str());
+    if (code == 250) return 0;
+    return Fail(code);
+}
+
+int32_t CSmtp::Rset() {
+    const int32_t code = Command("RSET\r\n");
     if (code == 250) return 0;
     return Fail(code);
 }

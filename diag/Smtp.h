@@ -38,6 +38,7 @@ public:
     int32_t MailFrom(const char* address);
     int32_t RcptTo(const char* address);
     int32_t Data(CSmtpMessage& message);
+    int32_t Rset();                                // ends a failed transaction, so the next can begin
     int32_t Quit();
 
     void SetPort(uint16_t port) { m_port = plat::htons(port); }
@@ -55,6 +56,7 @@ private:
     int32_t m_replyTimeout = 30;                   // seconds
     uint16_t m_port;                               // network byte order
     std::atomic<plat::SOCKET> m_socket{plat::INVALID_SOCKET};
+    std::atomic<bool> m_aborted{false};            // once aborted, no connection is made again
     std::string m_lastReply;
     int32_t m_greeted = 0;
     int32_t m_esmtp = 0;
