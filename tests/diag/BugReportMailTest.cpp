@@ -1,7 +1,6 @@
-#include "ScriptedSmtpServer.h"
+#include "MailTestSupport.h"
 
 #include "diag/MVL_BugReportMail.h"
-#include "platform/core/SystemInfo.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -16,31 +15,7 @@ namespace {
 using Peer = ScriptedSmtpServer::Peer;
 using Lines = std::vector<std::string>;
 
-// The statuses a threaded send goes through, each once, until it ends (bounded by steps).
-std::vector<int32_t> StatusesUntilDone(CMVL_BugReportMail& job) {
-    std::vector<int32_t> seen;
-    for (long i = 0; i < 400000000; ++i) {
-        const int32_t status = job.GetStatus();
-        if (seen.empty() || seen.back() != status) seen.push_back(status);
-        if (status == CMVL_BugReportMail::kStatusSent || status == CMVL_BugReportMail::kStatusFailed) break;
-        std::this_thread::yield();
-    }
-    return seen;
-}
-
 void Refuse(Peer& p, int) { p.Send("554 busy\r\n"); }
-
-void Accept(Peer& p, int) {
-    p.Send("220 ready\r\n");
-    for (const char* reply : {"250 hi\r\n", "250 ok\r\n", "250 ok\r\n", "354 go\r\n"}) {
-        p.ReadLine();
-        p.Send(reply);
-    }
-    p.ReadMessage();
-    p.Send("250 queued\r\n");
-    p.ReadLine();
-    p.Send("221 bye\r\n");
-}
 
 void Fill(CMVL_BugReportMail& job, const char* server, uint16_t port) {
     job.SetServer(server);
@@ -108,7 +83,7 @@ TEST(BugReportMail, RefusedWithoutItsTexts) {
 
 TEST(BugReportMail, ThreadedSendReachesTheServerOnTheSecondTry) {
     WorkFolder folder;
-    ScriptedSmtpServer server("127.0.0.42", 2, [](Peer& p, int i) { i == 0 ? Refuse(p, i) : Accept(p, i); });
+    ScriptedSmtpServer server("127.0.0.42", 2, [](Peer& p, int i) { i == 0 ? Refuse(p, i) : AcceptWholeMail(p, i); });
     CMVL_BugReportMail job;
     Fill(job, "127.0.0.42", server.Port());
     ASSERT_EQ(job.Send(1), 1);
@@ -142,7 +117,7 @@ TEST(BugReportMail, ANewSendWaitsForTheLastToEnd) {
     std::shared_future<void> released = release.get_future().share();
     ScriptedSmtpServer server("127.0.0.44", 2, [released](Peer& p, int i) {
         if (i == 0) released.wait_for(std::chrono::seconds(10));
-        Accept(p, i);
+        AcceptWholeMail(p, i);
     });
     CMVL_BugReportMail job;
     Fill(job, "127.0.0.44", server.Port());
@@ -207,10 +182,7 @@ TEST(BugReportMail, InlineRetriesEndTheFailedTransactionFirst) {
     Fill(job, "127.0.0.46", server.Port());
     EXPECT_EQ(job.Send(0), 1);
     EXPECT_EQ(job.GetStatus(), 0) << "an inline send leaves the status alone";
-    char host[64] = {};
-    plat::DWORD size = sizeof host - 1;
-    plat::GetComputerNameA(host, &size);
-    const Lines expected = {std::string("EHLO ") + host, "MAIL FROM: <player@example.org>", "RCPT TO: <bugs@example.org>",
+    const Lines expected = {"EHLO " + HostName(), "MAIL FROM: <player@example.org>", "RCPT TO: <bugs@example.org>",
                             "RSET", "MAIL FROM: <player@example.org>", "RCPT TO: <bugs@example.org>", "DATA",
                             "<message>", "QUIT"};
     EXPECT_EQ(server.Received(), expected);

@@ -1,5 +1,7 @@
 // The threaded mail job against a real SMTP server (aiosmtpd) that the test starts on a loopback address
 // of its own; Python's email package splits what arrived, and the test compares it with what was sent.
+#include "MailTestSupport.h"
+
 #include "diag/MVL_BugReportMail.h"
 #include "platform/net/Winsock.h"
 #include "tests/support/TempFolder.h"
@@ -130,15 +132,8 @@ TEST(RealSmtpServer, ThreadedJobMailsEveryReadableAttachmentByteForByte) {
     for (const char* name : {"lf.txt", "crlf.txt", "shot.jpg", "gone.txt", "random.bin", "empty.txt"})
         job.AddAttachment(name);
     ASSERT_EQ(job.Send(1), 1);
-    std::vector<int32_t> statuses;
-    for (long i = 0; i < 400000000; ++i) {
-        const int32_t status = job.GetStatus();
-        if (statuses.empty() || statuses.back() != status) statuses.push_back(status);
-        if (status == 3 || status == -1) break;
-        std::this_thread::yield();
-    }
     const std::vector<int32_t> expected = {1, 2, 3};
-    ASSERT_EQ(statuses, expected);
+    ASSERT_EQ(StatusesUntilDone(job), expected);
 
     EXPECT_EQ(sink.Read("mail0/envelope.txt"), "player@example.org\nbugs@example.org\n");
     const std::string headers = sink.Read("mail0/headers.txt");

@@ -1,7 +1,6 @@
-#include "ScriptedSmtpServer.h"
+#include "MailTestSupport.h"
 
 #include "diag/Smtp.h"
-#include "platform/core/SystemInfo.h"
 
 #include <gtest/gtest.h>
 
@@ -12,13 +11,6 @@ namespace {
 
 using Peer = ScriptedSmtpServer::Peer;
 using Lines = std::vector<std::string>;
-
-std::string HostName() {
-    char name[64] = {};
-    plat::DWORD size = sizeof name - 1;
-    plat::GetComputerNameA(name, &size);
-    return name;
-}
 
 // Records every hook call as one line.
 class RecordingSmtp : public CSmtp {
@@ -47,21 +39,6 @@ void Greet(Peer& p) {
     p.Send("250 hello\r\n");
 }
 
-// Greets, takes a whole mail and says goodbye.
-void Accept(Peer& p, int) {
-    Greet(p);
-    p.ReadLine();
-    p.Send("250 sender ok\r\n");
-    p.ReadLine();
-    p.Send("250 recipient ok\r\n");
-    p.ReadLine();
-    p.Send("354 go on\r\n");
-    p.ReadMessage();
-    p.Send("250 queued\r\n");
-    p.ReadLine();
-    p.Send("221 bye\r\n");
-}
-
 int32_t Mail(RecordingSmtp& smtp, const char* body = "Body text\r\n") {
     return smtp.SendMail("player@example.org", "bugs@example.org", "Bug Report", body, nullptr);
 }
@@ -69,7 +46,7 @@ int32_t Mail(RecordingSmtp& smtp, const char* body = "Body text\r\n") {
 } // namespace
 
 TEST(Smtp, SendsAWholeTransaction) {
-    ScriptedSmtpServer server("127.0.0.21", 1, Accept);
+    ScriptedSmtpServer server("127.0.0.21", 1, AcceptWholeMail);
     RecordingSmtp smtp;
     smtp.SetPort(server.Port());
     ASSERT_EQ(smtp.Connect("127.0.0.21"), 1);
@@ -242,7 +219,7 @@ TEST(Smtp, InjectedTextsAreRefusedBeforeAnythingIsSent) {
 }
 
 TEST(Smtp, LongCommandsGoInPiecesWithProgress) {
-    ScriptedSmtpServer server("127.0.0.27", 1, Accept);
+    ScriptedSmtpServer server("127.0.0.27", 1, AcceptWholeMail);
     RecordingSmtp smtp;
     smtp.SetPort(server.Port());
     ASSERT_EQ(smtp.Connect("127.0.0.27"), 1);
