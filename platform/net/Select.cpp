@@ -51,7 +51,7 @@ int Fail(int error) {
 // Adds the sockets of a set; false when one is not a socket.
 bool Gather(const fd_set* set, std::vector<Watched>& out, bool Watched::*flag) {
     if (!set) return true;
-    for (uint32_t i = 0; i < std::min<uint32_t>(set->fd_count, FD_SETSIZE); ++i) {
+    for (uint32_t i = 0; i < std::min<uint32_t>(set->fd_count, kFdSetSize); ++i) {
         const SOCKET s = set->fd_array[i];
         auto it = std::find_if(out.begin(), out.end(), [&](const Watched& w) { return w.handle == s; });
         if (it == out.end()) {
@@ -103,18 +103,18 @@ void Keep(fd_set* set, const std::vector<Watched>& sockets, bool Watched::*ready
 void FdZero(fd_set* set) { set->fd_count = 0; }
 
 void FdSet(SOCKET s, fd_set* set) {
-    if (FdIsSet(s, set) || set->fd_count >= FD_SETSIZE) return;
+    if (FdIsSet(s, set) || set->fd_count >= kFdSetSize) return;
     set->fd_array[set->fd_count++] = s;
 }
 
 void FdClr(SOCKET s, fd_set* set) {
-    const uint32_t count = std::min<uint32_t>(set->fd_count, FD_SETSIZE);
+    const uint32_t count = std::min<uint32_t>(set->fd_count, kFdSetSize);
     auto end = std::remove(set->fd_array, set->fd_array + count, s);
     set->fd_count = static_cast<uint32_t>(end - set->fd_array);
 }
 
 bool FdIsSet(SOCKET s, const fd_set* set) {
-    const uint32_t count = std::min<uint32_t>(set->fd_count, FD_SETSIZE);
+    const uint32_t count = std::min<uint32_t>(set->fd_count, kFdSetSize);
     return std::find(set->fd_array, set->fd_array + count, s) != set->fd_array + count;
 }
 

@@ -163,12 +163,12 @@ int setsockopt(SOCKET s, int level, int name, const char* value, int valueLength
 // and FIONREAD (bytes waiting).
 int ioctlsocket(SOCKET s, LONG command, uint32_t* argument);
 
-// Socket sets of select: a count and up to FD_SETSIZE handles. The helpers stand for the FD_ZERO, FD_SET,
+// Socket sets of select: a count and up to kFdSetSize (64) handles. The helpers stand for the FD_ZERO, FD_SET,
 // FD_CLR and FD_ISSET macros, whose names the POSIX headers take.
-inline constexpr int FD_SETSIZE = 64;
+inline constexpr int kFdSetSize = 64;
 struct fd_set {
     uint32_t fd_count = 0;
-    SOCKET fd_array[FD_SETSIZE] = {};
+    SOCKET fd_array[kFdSetSize] = {};
 };
 struct timeval {
     int32_t tv_sec = 0;

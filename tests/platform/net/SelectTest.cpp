@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 using namespace plat;
 
@@ -123,4 +124,36 @@ TEST_F(Select, ServicePortsComeFromTheSystemList)
     EXPECT_STREQ(smtp->s_proto, "tcp");
     EXPECT_EQ(getservbyname("no-such-service", "tcp"), nullptr);
     EXPECT_EQ(WSAGetLastError(), WSANO_DATA);
+}
+
+TEST_F(Select, ClosingASocketEndsABlockingConnectOnAnotherThread)
+{
+    // A listener whose queue is full drops further connection requests, so a blocking connect waits.
+    sockaddr_in address;
+    SOCKET listener = Bound(SOCK_STREAM, "127.0.0.2", &address);
+    ASSERT_EQ(listen(listener, 0), 0);
+    std::vector<SOCKET> queued;
+    for (int i = 0; i < 4; ++i) {
+        SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        uint32_t nonBlocking = 1;
+        ioctlsocket(s, FIONBIO, &nonBlocking);
+        connect(s, As(address), sizeof address);
+        queued.push_back(s);
+    }
+    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    std::atomic<int> result{1};
+    int error = 0;
+    std::thread waiter([&] {
+        result = connect(s, As(address), sizeof address);
+        error = WSAGetLastError();
+    });
+    auto entry = net::Find(s);
+    ASSERT_NE(entry, nullptr);
+    for (long i = 0; i < 100000000 && entry->waiters == 0 && result == 1; ++i) std::this_thread::yield();
+    closesocket(s);
+    waiter.join();
+    EXPECT_EQ(result, SOCKET_ERROR);
+    EXPECT_EQ(error, WSAEINTR);
+    for (SOCKET q : queued) closesocket(q);
+    closesocket(listener);
 }
