@@ -199,19 +199,19 @@ void CSmtpMessage::WrapLines(std::string& out, std::string_view in, size_t lengt
 
 void CSmtpMessage::EncodeQuotedPrintable(std::string& out, std::string_view in) {
     static constexpr char kHex[] = "0123456789ABCDEF";
+    const std::string_view text = in.substr(0, std::min(in.size(), in.find('\0')));
     std::string escaped;
-    escaped.reserve(in.size() + in.size() / 8);
-    for (char ch : in) {
-        const uint8_t b = static_cast<uint8_t>(ch);
-        if (b == 0) break;
-        if (b == '\t' || b == '\n' || b == '\r' || (b >= 0x20 && b <= 0x3C) || (b >= 0x3E && b <= 0x7E)) {
-            escaped += ch;
-        } else {
-            escaped += '=';
-            escaped += kHex[b >> 4];
-            escaped += kHex[b & 0xF];
-        }
+    escaped.reserve(text.size() + text.size() / 8);
+    size_t run = 0;                        // the start of the bytes kept as they are
+    for (size_t i = 0; i < text.size(); ++i) {
+        const uint8_t b = static_cast<uint8_t>(text[i]);
+        if (b == '\t' || b == '\n' || b == '\r' || (b >= 0x20 && b <= 0x3C) || (b >= 0x3E && b <= 0x7E)) continue;
+        escaped.append(text, run, i - run);
+        const char code[3] = {'=', kHex[b >> 4], kHex[b & 0xF]};
+        escaped.append(code, 3);
+        run = i + 1;
     }
+    escaped.append(text, run, std::string_view::npos);
     out.clear();
     out.reserve(escaped.size() + escaped.size() / 32 + 2);
     ForEachLine(escaped, [&](std::string_view line, bool ended) {
