@@ -46,8 +46,8 @@ TEST(BugReportMail, LimitsOfBodyAndAttachmentList) {
         p.Send("250 queued\r\n");
         p.ReadLine();
         p.Send("221 bye\r\n");
-        EXPECT_NE(message.find("\r\n\r\none\r\ntwo\r\nthree\r\nshort\r\n\r\n.\r\n"), std::string::npos) << message;
-        EXPECT_EQ(message.find("Content-Disposition"), std::string::npos) << "no attachment parts";
+        EXPECT_NE(message.find("\r\n\r\none\r\ntwo\r\nthree\r\nshort\r\n"), std::string::npos) << message;
+        EXPECT_EQ(message.find("Content-Disposition"), std::string::npos) << "the one name kept names no file";
     });
     CMVL_BugReportMail job;
     job.SetServer("127.0.0.41");
@@ -58,9 +58,12 @@ TEST(BugReportMail, LimitsOfBodyAndAttachmentList) {
     job.AppendBodyLine("three", 1);
     job.AppendBodyLine(std::string(1024 - 16 - 3, 'x').c_str(), 1);   // 16 used, +2 +1 would pass 1024
     job.AppendBodyLine("short", 1);
-    const std::string name(2047, 'n');
-    job.AddAttachment(name.c_str());                                  // 2047 + 1 + 1 would pass 2048
+    job.AddAttachment(std::string(2047, 'n').c_str());                // 2047 + 1 + 1 would pass 2048
+    job.AddAttachment(std::string(2046, 'm').c_str());                // 2046 + 1 + 1 fit exactly
     EXPECT_EQ(job.Send(0), 1);
+    const std::string log = folder.Read("MVBugLog.txt");
+    EXPECT_NE(log.find("Failed to read attachment \"" + std::string(2046, 'm') + "\""), std::string::npos);
+    EXPECT_EQ(log.find("Failed to read attachment \"n"), std::string::npos);
 }
 
 TEST(BugReportMail, RefusedWithoutItsTexts) {

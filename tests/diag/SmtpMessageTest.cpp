@@ -77,15 +77,15 @@ TEST(Base64, EncodesGroupsAndPadsTheLastOne) {
 
 TEST(SmtpEncoding, ChoiceFollowsTheContent) {
     struct Case { const char* what; std::string data; int32_t code; };
-    // 84 printable bytes with 11 others are 88%, with 9 others 90%.
-    const std::string mostlyText = Lines({std::string(40, 'a') + std::string(11, '\x01'), std::string(40, 'a')});
+    // 89 printable bytes with 11 others are 89%; 84 with 9 others are 90%.
+    const std::string mostlyText = Lines({std::string(40, 'a') + std::string(11, '\x01'), std::string(45, 'a')});
     const std::string enoughText = Lines({std::string(40, 'a') + std::string(9, '\x01'), std::string(40, 'a')});
     const Case cases[] = {
         {"empty", "", kSmtpEncode7Bit},
         {"plain CR LF text", Lines({"one", "two"}), kSmtpEncode7Bit},
         {"no final line end", "one\r\ntwo", kSmtpEncode7Bit},
         {"high bytes", Lines({"caf\xe9 au lait, bien s\xfbr"}), kSmtpEncode8Bit},
-        {"88% printable", mostlyText, kSmtpEncodeBase64},
+        {"89% printable", mostlyText, kSmtpEncodeBase64},
         {"90% printable", enoughText, kSmtpEncode8Bit},
         {"first line of 77", Lines({std::string(77, 'x'), "y"}), kSmtpEncodeQuotedPrintable},
         {"last line of 77 without end", "y\r\n" + std::string(77, 'x'), kSmtpEncodeQuotedPrintable},
