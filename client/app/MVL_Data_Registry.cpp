@@ -1,5 +1,6 @@
 #include "client/app/MVL_Data.h"
 
+#include "diag/MVL_PerfMonitor.h"
 #include "platform/core/Clock.h"
 
 #include <cstring>
@@ -56,17 +57,25 @@ void CMVL_Data::ResetOwnCharacter() {
 // Lookup --------------------------------------------------------------------------------------------------
 
 MVL_CharacterRecord* CMVL_Data::FindCharacter(uint32_t id) {
-    if (m_lookupCache && m_lookupCache->recordType == kRecordCharacter && m_lookupCache->id == id)
+    g_PerfMonitor.Begin(CMVL_PerfMonitor::kCharacterAccess);
+    if (m_lookupCache && m_lookupCache->recordType == kRecordCharacter && m_lookupCache->id == id) {
+        g_PerfMonitor.End(CMVL_PerfMonitor::kCharacterAccess, 1);
         return static_cast<MVL_CharacterRecord*>(m_lookupCache);
+    }
     MVL_CharacterRecord* record = m_characters.Find(id);
+    g_PerfMonitor.End(CMVL_PerfMonitor::kCharacterAccess, 0);
     if (record) m_lookupCache = record;
     return record;
 }
 
 MVL_EntityRecord* CMVL_Data::FindGameObject(uint32_t id) {
-    if (m_lookupCache && m_lookupCache->recordType == kRecordGameObject && m_lookupCache->id == id)
+    g_PerfMonitor.Begin(CMVL_PerfMonitor::kGameObjectAccess);
+    if (m_lookupCache && m_lookupCache->recordType == kRecordGameObject && m_lookupCache->id == id) {
+        g_PerfMonitor.End(CMVL_PerfMonitor::kGameObjectAccess, 1);
         return m_lookupCache;
+    }
     MVL_EntityRecord* record = m_gameObjects.Find(id);
+    g_PerfMonitor.End(CMVL_PerfMonitor::kGameObjectAccess, 0);
     if (record) m_lookupCache = record;
     return record;
 }
@@ -84,24 +93,28 @@ MVL_EntityRecord* CMVL_Data::NextGameObject() { return m_gameObjects.Next(nullpt
 // Creation and removal ------------------------------------------------------------------------------------
 
 MVL_CharacterRecord* CMVL_Data::CreateCharacter(uint32_t id) {
-    if (m_characters.Find(id)) return nullptr;
-    MVL_CharacterRecord* record = m_characters.Insert(id);
-    if (!record) return nullptr;
-    *record = MVL_CharacterRecord{};
-    record->id = id;
-    record->kind = 1;
-    record->recordType = kRecordCharacter;
+    g_PerfMonitor.Begin(CMVL_PerfMonitor::kCharacterAlloc);
+    MVL_CharacterRecord* record = m_characters.Find(id) ? nullptr : m_characters.Insert(id);
+    if (record) {
+        *record = MVL_CharacterRecord{};
+        record->id = id;
+        record->kind = 1;
+        record->recordType = kRecordCharacter;
+    }
+    g_PerfMonitor.End(CMVL_PerfMonitor::kCharacterAlloc, 0);
     return record;
 }
 
 MVL_EntityRecord* CMVL_Data::CreateGameObject(uint32_t id) {
-    if (m_gameObjects.Find(id)) return nullptr;
-    MVL_EntityRecord* record = m_gameObjects.Insert(id);
-    if (!record) return nullptr;
-    *record = MVL_EntityRecord{};
-    record->id = id;
-    record->kind = 3;
-    record->recordType = kRecordGameObject;
+    g_PerfMonitor.Begin(CMVL_PerfMonitor::kGameObjectAlloc);
+    MVL_EntityRecord* record = m_gameObjects.Find(id) ? nullptr : m_gameObjects.Insert(id);
+    if (record) {
+        *record = MVL_EntityRecord{};
+        record->id = id;
+        record->kind = 3;
+        record->recordType = kRecordGameObject;
+    }
+    g_PerfMonitor.End(CMVL_PerfMonitor::kGameObjectAlloc, 0);
     return record;
 }
 
@@ -138,8 +151,10 @@ void CMVL_Data::ResetCharacterState() { ResetOwnCharacter(); }
 // Floating texts ----------------------------------------------------------------------------------------
 
 MVL_FloatingText* CMVL_Data::CreateFloatingText() {
+    g_PerfMonitor.Begin(CMVL_PerfMonitor::kCombatFeedbackAlloc);
     MVL_FloatingText* text = m_floatingTexts.PushBack();
     if (text) *text = MVL_FloatingText{};
+    g_PerfMonitor.End(CMVL_PerfMonitor::kCombatFeedbackAlloc, 0);
     return text;
 }
 

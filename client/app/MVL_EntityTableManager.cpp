@@ -1,6 +1,7 @@
 #include "client/app/MVL_EntityTableManager.h"
 
 #include "Engine/core/ColorArgb.h"
+#include "diag/MVL_PerfMonitor.h"
 #include "platform/core/ByteIO.h"
 #include "platform/core/Clock.h"
 #include "platform/core/DebugOutput.h"
@@ -323,14 +324,18 @@ const CMVL_EntityTableManager::ItemNode* CMVL_EntityTableManager::FindItem(uint3
 
 int32_t CMVL_EntityTableManager::GetItemText(uint32_t kind, uint32_t id, uint32_t type, char16_t* out, uint32_t* length) {
     if (!out || !length) return 0;
-    if (FindCachedString(kind, id, type, out, length)) return 1;
+    g_PerfMonitor.Begin(CMVL_PerfMonitor::kMappingTable);
+    if (FindCachedString(kind, id, type, out, length)) {
+        g_PerfMonitor.End(CMVL_PerfMonitor::kMappingTable, 1);
+        return 1;
+    }
     const ItemNode* node = FindItem(id, type);
+    if (node) ReadString(m_items.file, kind == kKindName ? node->nameOffset : node->descriptionOffset, out, length);
+    g_PerfMonitor.End(CMVL_PerfMonitor::kMappingTable, 0);
     if (!node) {
         if (kind == kKindDescription) *length = 0;
         return 0;
     }
-    const uint32_t offset = kind == kKindName ? node->nameOffset : node->descriptionOffset;
-    ReadString(m_items.file, offset, out, length);
     if (*length == 0) return 0;
     CacheString(kind, id, type, out, *length);
     return 1;

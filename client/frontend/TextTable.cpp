@@ -1,5 +1,6 @@
 #include "client/frontend/TextTable.h"
 
+#include "diag/MVL_PerfMonitor.h"
 #include "platform/core/Clock.h"
 
 #include <algorithm>
@@ -89,14 +90,17 @@ bool CMVL_TextTable::Fetch(uint32_t id, Text& text, char16_t* dest, uint32_t des
     if (m_tipMode) {
         found = m_table ? m_table->GetTipString(id, text.units.data(), &length) : 0;
     } else {
+        g_PerfMonitor.Begin(CMVL_PerfMonitor::kStringTable);
         for (CacheEntry& e : m_cache[id % kBuckets]) {
             if (e.used && e.id == id) {
                 e.lastUse = plat::GetTickCount();
                 text = e.text;
+                g_PerfMonitor.End(CMVL_PerfMonitor::kStringTable, 1);
                 return true;
             }
         }
         found = m_table ? m_table->GetString(id, text.units.data(), &length) : 0;
+        g_PerfMonitor.End(CMVL_PerfMonitor::kStringTable, 0);
     }
     // An absent id leaves the length as it was; a present but empty text sets it to 0.
     const bool empty = length == 0;

@@ -93,4 +93,22 @@ BOOL GetVersionExA(OSVERSIONINFOA* info) {
     return TRUE;
 }
 
+BOOL GetComputerNameA(char* buffer, DWORD* size) {
+    if (!size) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    char name[256] = {};
+    if (gethostname(name, sizeof name - 1) != 0) std::strcpy(name, "localhost");
+    const DWORD length = static_cast<DWORD>(std::strlen(name));
+    if (!buffer || *size < length + 1) {
+        *size = length + 1;
+        SetLastError(ERROR_BUFFER_OVERFLOW);
+        return FALSE;
+    }
+    std::memcpy(buffer, name, length + 1);
+    *size = length;
+    return TRUE;
+}
+
 } // namespace plat

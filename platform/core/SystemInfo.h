@@ -2,7 +2,7 @@
 #include "platform/core/LastError.h"
 #include "platform/core/WinTypes.h"
 
-// What the client logs about the machine: memory and the operating system's version. The processor count
+// What the client logs about the machine: memory, the operating system's version and the machine's name. The processor count
 // and masks stay with the threads (Threads.h), whose affinity calls they describe.
 namespace plat {
 
@@ -37,5 +37,12 @@ BOOL GetVersionExA(OSVERSIONINFOA* info);
 // The numbers of a kernel release text: up to three leading decimal numbers separated by '.', each stopping
 // at the first other character; a missing number is 0, one too large for 32 bits is 0xFFFFFFFF.
 void VersionFromRelease(const char* release, OSVERSIONINFOA* info);
+
+inline constexpr DWORD ERROR_BUFFER_OVERFLOW = 111;
+
+// The machine's host name. size holds the buffer's size; on success it becomes the name's length (without
+// the terminator). A buffer too small fails with ERROR_BUFFER_OVERFLOW and size set to the length needed,
+// terminator included.
+BOOL GetComputerNameA(char* buffer, DWORD* size);
 
 } // namespace plat

@@ -26,6 +26,7 @@ constexpr int kSomaxconn = plat::SOMAXCONN;
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <string>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -109,6 +110,38 @@ public:
 private:
     SocketEntry& m_entry;
 };
+
+// A blocking connect made of a non-blocking one and short waits, so that a close from another thread ends
+// it: shutdown does not wake a connect still in progress. 0, or -1 with errno.
+int WaitingConnect(SocketEntry& e, const ::sockaddr_in& addr)
+{
+    if (!SetNonBlocking(e.fd, true))
+        return -1;
+    int result = ::connect(e.fd, reinterpret_cast<const ::sockaddr*>(&addr), sizeof addr);
+    int error = result == 0 ? 0 : errno;
+    if (result != 0 && error == EINPROGRESS) {
+        for (;;) {
+            if (e.closed) {
+                error = EINTR;
+                break;
+            }
+            ::pollfd p{e.fd, POLLOUT, 0};
+            const int ready = ::poll(&p, 1, 20);
+            if (ready < 0 && errno != EINTR) {
+                error = errno;
+                break;
+            }
+            if (ready > 0) {
+                socklen_t length = sizeof error;
+                ::getsockopt(e.fd, SOL_SOCKET, SO_ERROR, &error, &length);
+                break;
+            }
+        }
+    }
+    SetNonBlocking(e.fd, false);
+    errno = error;
+    return error == 0 ? 0 : -1;
+}
 
 SOCKET Register(int fd, int type, bool connected)
 {
@@ -331,13 +364,21 @@ int connect(SOCKET s, const sockaddr* name, int nameLength)
     ::sockaddr_in addr;
     if (!net::ToPosix(name, nameLength, &addr))
         return Fail(WSAEFAULT);
+    bool blocking;
+    {
+        std::lock_guard<std::mutex> lock(TableLock());
+        blocking = !e->nonBlocking && e->window == nullptr;
+    }
     int result;
     {
         net::Waiting waiting(*e);
         result = waiting.Closed() ? (errno = EINTR, -1)
+                 : blocking       ? net::WaitingConnect(*e, addr)
                                   : ::connect(e->fd, reinterpret_cast<::sockaddr*>(&addr), sizeof addr);
     }
     int error = errno;
+    if (result != 0 && e->closed)
+        error = EINTR;
     std::lock_guard<std::mutex> lock(TableLock());
     if (result == 0) {
         // A socket under WSAAsyncSelect learns of its connection from FD_CONNECT, as it always would.
@@ -563,6 +604,31 @@ int ioctlsocket(SOCKET s, LONG command, uint32_t* argument)
         return 0;
     }
     return Fail(WSAEINVAL);
+}
+
+servent* getservbyname(const char* name, const char* protocol)
+{
+    struct Record {
+        ::servent posix{};
+        char buffer[1024] = {};
+        servent service;
+    };
+    thread_local Record record;
+    if (name == nullptr) {
+        t_lastError = WSAEFAULT;
+        return nullptr;
+    }
+    ::servent* found = nullptr;
+    if (::getservbyname_r(name, protocol, &record.posix, record.buffer, sizeof record.buffer, &found) != 0 ||
+        found == nullptr) {
+        t_lastError = WSANO_DATA;
+        return nullptr;
+    }
+    record.service.s_name = found->s_name;
+    record.service.s_aliases = found->s_aliases;
+    record.service.s_port = static_cast<int16_t>(found->s_port);
+    record.service.s_proto = found->s_proto;
+    return &record.service;
 }
 
 hostent* gethostbyname(const char* name)

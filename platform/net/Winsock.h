@@ -163,6 +163,38 @@ int setsockopt(SOCKET s, int level, int name, const char* value, int valueLength
 // and FIONREAD (bytes waiting).
 int ioctlsocket(SOCKET s, LONG command, uint32_t* argument);
 
+// Socket sets of select: a count and up to kFdSetSize (64) handles. The helpers stand for the FD_ZERO, FD_SET,
+// FD_CLR and FD_ISSET macros, whose names the POSIX headers take.
+inline constexpr int kFdSetSize = 64;
+struct fd_set {
+    uint32_t fd_count = 0;
+    SOCKET fd_array[kFdSetSize] = {};
+};
+struct timeval {
+    int32_t tv_sec = 0;
+    int32_t tv_usec = 0;
+};
+void FdZero(fd_set* set);
+void FdSet(SOCKET s, fd_set* set);             // nothing when present or full
+void FdClr(SOCKET s, fd_set* set);
+bool FdIsSet(SOCKET s, const fd_set* set);
+// Waits until a socket of the read set is readable (data, a closed connection or a pending accept), one
+// of the write set writable (a non-blocking connect that succeeded) or one of the except set failed its
+// non-blocking connect; the sets are cut to the sockets that are ready and the count is returned. 0 after
+// the time-out (null: none). The first argument is ignored. A socket closed by another thread during the
+// wait ends it with WSAEINTR, as for recvfrom; empty sets fail with WSAEINVAL.
+int select(int nfds, fd_set* readSet, fd_set* writeSet, fd_set* exceptSet, const timeval* timeout);
+
+struct servent {
+    char* s_name = nullptr;
+    char** s_aliases = nullptr;
+    int16_t s_port = 0;                         // network byte order
+    char* s_proto = nullptr;
+};
+// The well-known port of a service from the system's services list; the record belongs to the calling
+// thread until its next call. Null with WSANO_DATA when the service is not known.
+servent* getservbyname(const char* name, const char* protocol);
+
 // Names and dotted addresses; the record belongs to the calling thread until its next call. Null with
 // WSAHOST_NOT_FOUND when the name has no IPv4 address.
 hostent* gethostbyname(const char* name);

@@ -1,8 +1,11 @@
+#include "platform/core/LastError.h"
 #include "platform/core/SystemInfo.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -66,4 +69,20 @@ TEST(SystemInfo, VersionNeedsTheAnsiRecordSize) {
     EXPECT_EQ(info.dwMajorVersion, expected.dwMajorVersion);
     EXPECT_EQ(info.dwMinorVersion, expected.dwMinorVersion);
     EXPECT_EQ(info.dwBuildNumber, expected.dwBuildNumber);
+}
+
+TEST(SystemInfo, ComputerNameIsTheHostNameAndNeedsRoom) {
+    char host[256] = {};
+    ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+    const plat::DWORD length = static_cast<plat::DWORD>(std::strlen(host));
+    char name[256];
+    plat::DWORD size = sizeof name;
+    ASSERT_TRUE(plat::GetComputerNameA(name, &size));
+    EXPECT_EQ(std::string(name), host);
+    EXPECT_EQ(size, length);
+
+    size = length;                                   // no room for the terminator
+    EXPECT_FALSE(plat::GetComputerNameA(name, &size));
+    EXPECT_EQ(plat::GetLastError(), plat::ERROR_BUFFER_OVERFLOW);
+    EXPECT_EQ(size, length + 1);
 }
