@@ -3,6 +3,7 @@
 // and drives its bones.
 #include "AnimFuzzShapes.h"
 #include "Engine/model/AnimData.h"
+#include "FuzzSeeds.h"
 
 using namespace animfuzz;
 
@@ -49,4 +50,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     set.CrossFade(0, 1, 0.0f, 0.5f, 0.0f, 0.0f, 1, state);
     set.Evaluate(Value(in), Matrix4(true), state);
     return 0;
+}
+
+// A data file that fits the set, read raw; and choices that shape one with every chunk and leave it whole.
+std::vector<std::vector<uint8_t>> FuzzSeeds() {
+    datagen::AnimDataDesc fits;
+    fits.boneCount = 3;
+    fits.animationCount = 2;
+    for (uint32_t b = 0; b < 3; ++b) {
+        fits.bonePositions.push_back({0.0f, static_cast<float>(b), 0.0f});
+        fits.bindMatrices.push_back(datagen::IdentityMatrix());
+    }
+    for (uint32_t a = 0; a < 2; ++a) {
+        fits.boxes.push_back({datagen::Vec3{0.0f, 1.5f, 0.0f}, datagen::Vec3{0.5f, 1.5f, 0.5f}});
+        fits.matrices.push_back(datagen::IdentityMatrix());
+    }
+    // Counts kept, all four chunks, every bone; then values of 0.25, and a spoiling that leaves the bytes.
+    return {datagen::WriteAnimData(fits), SeedAfter({1, 1, 0x0F, 1}, std::vector<uint8_t>(40, 0x84))};
 }

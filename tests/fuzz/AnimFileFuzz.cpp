@@ -1,6 +1,7 @@
 // Animation files: raw bytes, then a shaped file spoiled as the bytes say, read fresh, pooled and appended.
 // A file refused leaves the set as it was; one accepted is played every way.
 #include "AnimFuzzShapes.h"
+#include "FuzzSeeds.h"
 
 using namespace animfuzz;
 
@@ -29,4 +30,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     set.Compact();
     Drive(set, in);
     return 0;
+}
+
+// Whole files of both versions, read raw; their bytes also shape the files built after them.
+std::vector<std::vector<uint8_t>> FuzzSeeds() {
+    datagen::AnimFileDesc older = datagen::MakeSkeleton(4, 2, 3);
+    older.version = 102;
+    older.events = {{{1, 2, 3, 4, 0.02f}}, {}};
+    return {datagen::WriteAnimFile(datagen::MakeBendingLimb()), datagen::WriteAnimFile(datagen::MakeSkeleton(5, 3, 4)),
+            datagen::WriteAnimFile(older)};
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include "FuzzSeeds.h"
 
 using namespace animfuzz;
 
@@ -62,4 +63,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Drive(set, in);
     }
     return 0;
+}
+
+// A list naming both files and one missing, read raw; and choices that leave the shaped files whole.
+std::vector<std::vector<uint8_t>> FuzzSeeds() {
+    return {datagen::WriteAnimList({"a.zpa", "b.zpa", "missing.zpa"}), std::vector<uint8_t>(96, 0x84),
+            datagen::WriteAnimList({"list.zpl"})};
 }

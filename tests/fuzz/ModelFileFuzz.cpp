@@ -3,6 +3,7 @@
 #include "AnimFuzzShapes.h"
 #include "Engine/model/Model.h"
 #include "tools/datagen/ModelWriters.h"
+#include "FuzzSeeds.h"
 
 using namespace animfuzz;
 
@@ -54,4 +55,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Spoil(in, bytes);
     ParseOne(bytes, pooled);
     return 0;
+}
+
+// Each generated model in the oldest and newest versions, short frame records too, read raw (pooled or
+// not, as their first byte says) and shaping the model built after them.
+std::vector<std::vector<uint8_t>> FuzzSeeds() {
+    std::vector<std::vector<uint8_t>> seeds;
+    for (datagen::ModelFileDesc desc : {datagen::MakeBoxModel({1.0f, 2.0f, 0.5f}), datagen::MakeGridModel(2, 3),
+                                        datagen::MakeLimbModel()}) {
+        seeds.push_back(datagen::WriteModelFile(desc));
+        desc.version = 102;
+        desc.shortFrames = true;
+        seeds.push_back(datagen::WriteModelFile(desc));
+    }
+    return seeds;
 }

@@ -2,6 +2,7 @@
 // was; one accepted is evaluated at awkward times.
 #include "AnimFuzzShapes.h"
 #include "Engine/model/PathSet.h"
+#include "FuzzSeeds.h"
 
 using namespace animfuzz;
 
@@ -52,4 +53,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Check(paths.EntryCount() == before);
     Play(paths, in);
     return 0;
+}
+
+// Path files of both versions, with and without scale keys, read raw and shaping the files after them.
+std::vector<std::vector<uint8_t>> FuzzSeeds() {
+    std::vector<datagen::PathEntryDesc> entries(2);
+    entries[0].name = "walk";
+    entries[1].name = "turn";
+    entries[1].msPerFrame = 40;
+    entries[1].hasScale = true;
+    for (uint32_t f = 0; f < 4; ++f) {
+        for (datagen::PathEntryDesc& e : entries) {
+            e.positions.push_back({static_cast<float>(f), 0.0f, 0.5f * static_cast<float>(f)});
+            e.rotations.push_back(datagen::AboutZ(0.2f * static_cast<float>(f)));
+            e.scales.push_back({1.0f, 1.0f + 0.1f * static_cast<float>(f), 1.0f});
+        }
+    }
+    return {datagen::WritePathFile(100, entries), datagen::WritePathFile(101, entries)};
 }
