@@ -1,8 +1,10 @@
 // A ".fnt" file as it may arrive: the read stays inside the bytes, and whatever the file holds, the font
 // ends with nothing held. No device exists, so a file of the right size fails at its page.
+#include "FuzzSeeds.h"
 #include "tests/renderer/MemoryFileLocator.h"
 #include "renderer/BitmapFont.h"
 #include "renderer/Renderer.h"
+#include "tools/datagen/FontWriter.h"
 #include <cstdlib>
 #include <vector>
 
@@ -21,4 +23,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();
     renderer.SetFileLocator(nullptr);
     return 0;
+}
+
+// Font files as written: an even line height is taken as it comes, an odd one fitted to the reader's size
+// (cut back here, since a seed is already that size).
+std::vector<std::vector<uint8_t>> FuzzSeeds() {
+    std::vector<uint8_t> cut = datagen::FntBytes(datagen::GridFont(13, 12));
+    cut.resize(cut.size() / 2);
+    return {datagen::FntBytes(datagen::GridFont(12, 10)), datagen::FntBytes(datagen::GridFont(15, 8)), cut};
 }
