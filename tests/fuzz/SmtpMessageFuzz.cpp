@@ -2,11 +2,13 @@
 // message has only CR LF line ends and no line over the 998 characters SMTP allows.
 #include "diag/SmtpMessage.h"
 #include "platform/core/DebugOutput.h"
+#include "FuzzSeeds.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -36,6 +38,10 @@ bool LinesAreSound(const std::string& text) {
         }
     }
     return text.size() - lineStart <= 998;
+}
+
+std::vector<uint8_t> Parts(int texts, int files, const std::string& bytes) {
+    return SeedAfter({static_cast<uint8_t>(texts | files << 2)}, std::vector<uint8_t>(bytes.begin(), bytes.end()));
 }
 
 } // namespace
@@ -74,4 +80,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     message.Build(out);
     if (!LinesAreSound(out)) std::abort();
     return 0;
+}
+
+// A report's text and a log file; plain and long lines, bare line ends and a binary attachment.
+std::vector<std::vector<uint8_t>> FuzzSeeds() {
+    const std::string log = "[12:00:01] zone change\n[12:00:02] Comms Error\r\n.leading dot\n";
+    std::string binary(300, '\0');
+    for (size_t i = 0; i < binary.size(); ++i) binary[i] = static_cast<char>(i * 7);
+    return {
+        Parts(1, 1, "The client stopped while loading.\r\n" + log),
+        Parts(2, 0, "short\r" + std::string(1200, 'x') + "\n" + "second part"),
+        Parts(0, 2, binary + log),
+        Parts(3, 3, log + log + binary),
+    };
 }

@@ -2,9 +2,11 @@
 // the bytes arrive, the reply read is the same as from one piece, its text stays within the 1024-byte
 // buffer and nothing past the first whole reply is taken into it.
 #include "diag/SmtpReply.h"
+#include "FuzzSeeds.h"
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -28,6 +30,12 @@ Read Feed(const char* data, size_t size, const uint8_t* splits, size_t splitCoun
     return {reply.Whole(), reply.Text(), reply.Code()};
 }
 
+std::vector<uint8_t> Reply(std::vector<uint8_t> splits, const std::string& text) {
+    const uint8_t count = static_cast<uint8_t>(splits.size());
+    splits.insert(splits.begin(), count);
+    return SeedAfter(std::move(splits), std::vector<uint8_t>(text.begin(), text.end()));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -43,4 +51,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (once.whole && std::string(text, once.text.size()) != once.text) std::abort();
     if (once.code != -1 && (once.code < 0 || once.code > 999)) std::abort();
     return 0;
+}
+
+// Replies as servers send them: one line, several lines, bytes after the reply; whole and in pieces.
+std::vector<std::vector<uint8_t>> FuzzSeeds() {
+    return {
+        Reply({}, "220 mail.example.com ESMTP ready\r\n"),
+        Reply({3, 1, 7}, "250-mail.example.com\r\n250-SIZE 10240000\r\n250 AUTH LOGIN PLAIN\r\n"),
+        Reply({0, 0, 0, 0, 0}, "354 End data with <CR><LF>.<CR><LF>\r\n250 after\r\n"),
+        Reply({12}, "535 5.7.8 Authentication failed\n"),
+    };
 }

@@ -3,8 +3,10 @@
 #include "Engine/core/FileLocator.h"
 #include "Engine/core/UsageHistory.h"
 
+#include "FuzzSeeds.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Files.h"
+#include "tools/datagen/UsageHistoryWriter.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -60,4 +62,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CZPH_UsageHistory again;
     if (again.Load(locator, kFile, "TOWN.SCN") != 0) std::abort();
     return 0;
+}
+
+// A file of the scene alone ("B" is even: taken as it comes), its record alone ("m" is odd: the header is
+// put before it), and a file of another version with no record. One record is 8 KiB: a few keep runs short.
+std::vector<std::vector<uint8_t>> FuzzSeeds() {
+    const std::vector<uint8_t> file = datagen::UsageHistoryBytes({{"maps\\town.scn", {{1, 40}, {16, 7}, {2047, 65535}}}});
+    return {file, std::vector<uint8_t>(file.begin() + CZPH_UsageHistory::kHeaderSize, file.end()),
+            datagen::UsageHistoryBytes({}, 101)};
 }
