@@ -2,6 +2,7 @@
 // or the first or last id of a group; 0 to 1024 payload bytes; each receive log level, the ID filter now
 // and then. The UI and in-world ports record. Whatever comes, the result is 0 or 1 and nothing is read
 // past the payload.
+#include "FuzzSeeds.h"
 #include "client/app/MVL_Game.h"
 #include "client/protocol/MessageTable.h"
 #include "Engine/core/Console.h"
@@ -16,23 +17,30 @@
 
 namespace {
 
+// The ids with a handler or a status, and a few the dispatcher must refuse.
+std::vector<uint16_t> ListedIds()
+{
+    std::vector<uint16_t> listed;
+    for (const MVL_MessageRowSet& set : MessageRowSets())
+        for (const MVL_MessageRow& row : set) {
+            listed.push_back(row.first);
+            listed.push_back(row.last);
+        }
+    for (uint16_t id : {0xA009, 0xA00A, 0xA00E, 0xA00F, 0xA022, 0xC074, 0xA021, 0x2042})
+        listed.push_back(id);
+    return listed;
+}
+
 struct Fixture {
     Fixture() {
         game->AttachPorts(&ports, &ports);
         game->AttachLogs(&console, &log);
-        for (const MVL_MessageRowSet& set : MessageRowSets())
-            for (const MVL_MessageRow& row : set) {
-                listed.push_back(row.first);
-                listed.push_back(row.last);
-            }
-        for (uint16_t id : {0xA009, 0xA00A, 0xA00E, 0xA00F, 0xA022, 0xC074, 0xA021, 0x2042})
-            listed.push_back(id);
     }
     std::unique_ptr<CMVL_Game> game = std::make_unique<CMVL_Game>();
     RecordingPorts ports;
     CZPH_Console console;
     CZPH_LogWriter log;                     // no sink and no file: the corrupt lines go nowhere
-    std::vector<uint16_t> listed;
+    std::vector<uint16_t> listed = ListedIds();
 };
 
 std::unique_ptr<Fixture> g_fixture;
@@ -77,4 +85,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     f.ports.messageColours.clear();
     f.console.Clear();
     return 0;
+}
+
+// Each listed id with a short and a long payload, at every receive log level, and once with the ID filter
+// on it; the first byte 0 takes the id as written.
+std::vector<std::vector<uint8_t>> FuzzSeeds()
+{
+    std::vector<uint8_t> payload(64);
+    for (size_t i = 0; i < payload.size(); ++i)
+        payload[i] = static_cast<uint8_t>(i % 4 == 0 ? i / 4 : 0);
+    std::vector<std::vector<uint8_t>> seeds;
+    for (const uint16_t id : ListedIds()) {
+        const uint8_t low = static_cast<uint8_t>(id), high = static_cast<uint8_t>(id >> 8);
+        for (const uint8_t choice : {0x00, 0x04, 0x08, 0x20}) {
+            seeds.push_back(SeedAfter({choice, low, high}, {1, 2, 3}));
+            seeds.push_back(SeedAfter({choice, low, high}, payload));
+        }
+    }
+    return seeds;
 }
