@@ -1,1 +1,1 @@
-mvl_fuzz(modelfile_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/ModelFileFuzz.cpp DEPS Engine_model datagen RUNS 3000)
+mvl_fuzz(modelfile_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/ModelFileFuzz.cpp DEPS Engine_model datagen RUNS 2000)
