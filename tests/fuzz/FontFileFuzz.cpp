@@ -25,8 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
 }
 
-// Font files as written: an even line height is taken as it comes, an odd one fitted to the reader's size
-// (cut back here, since a seed is already that size).
+// Font files as written, with an even line height (taken as it comes) and an odd one (fitted to the
+// reader's size, which it has already); and half a file whose odd line height has it padded back.
 std::vector<std::vector<uint8_t>> FuzzSeeds() {
     std::vector<uint8_t> cut = datagen::FntBytes(datagen::GridFont(13, 12));
     cut.resize(cut.size() / 2);
