@@ -5,6 +5,7 @@
 #include "platform/core/SystemInfo.h"
 #include "platform/gfx/D3D9.h"
 #include "renderer/RenderStateCache.h"
+#include "renderer/StageShader.h"
 #include "renderer/TextureManager.h"
 #include "renderer/UserShaderCache.h"
 #include <cstdint>
@@ -111,6 +112,11 @@ public:
     // The engine's file locator, through which both caches read their files.
     void SetFileLocator(CZPH_FileLocator* locator);
 
+    // Reads the stage-shader list and every file it names (or "SHADER" resources: the list from the program,
+    // the files from the module), validates each on the device and gives each the render passes. 0 or E_FAIL.
+    plat::HRESULT LoadStageShaders(const char* listPath, int32_t fromResources, const void* module);
+    std::vector<CZPH_StageShader>& StageShaders() { return m_stageShaders; }
+
     CZPH_RenderStateCache& StateCache() { return m_stateCache; }
     CZPH_TextureManager& TextureManager() { return m_textures; }
     CZPH_UserShaderCache& UserShaders() { return m_userShaders; }
@@ -132,6 +138,7 @@ public:
     const Matrix4& ViewInverseRotation() const { return m_viewInverseRotation; }
 
 private:
+    void ValidateStageShaders();
     void LogAdapters();
     void LogCaps();
     void CheckCompressedFormats();
@@ -162,4 +169,6 @@ private:
     CZPH_TextureManager m_textures;
     CZPH_UserShaderCache m_userShaders;
     CZPH_Texture* m_whiteTexture = nullptr;   // 2 x 2 white, registered with m_textures
+    CZPH_FileLocator* m_locator = nullptr;
+    std::vector<CZPH_StageShader> m_stageShaders;   // in the order of the list file
 };

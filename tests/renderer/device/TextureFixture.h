@@ -27,7 +27,7 @@ protected:
     }
 
     // Starts the renderer; without compressed formats the device refuses every DXT format.
-    void Start(bool compressedFormats = true) {
+    void Start(bool compressedFormats = true, int32_t passCount = 0) {
         if (!compressedFormats) {
             m_fake = new FakeDirect3D;
             m_fake->dxtAvailable = false;
@@ -39,6 +39,7 @@ protected:
         settings.width = 64;
         settings.height = 48;
         settings.viewportFar = 1.0f;
+        settings.passCount = passCount;
         settings.window = m_window->Handle();
         m_renderer->SetFileLocator(&m_locator);
         ASSERT_EQ(m_renderer->Init(settings, m_data.Unix("ZPHLog.txt").c_str()), 0);
