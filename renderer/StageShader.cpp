@@ -2,6 +2,7 @@
 #include "Engine/core/FileLocator.h"
 #include "Engine/core/TextUtils.h"
 #include "Engine/core/TextWords.h"
+#include "renderer/KeywordTable.h"
 #include "renderer/Renderer.h"
 #include "renderer/UserShader.h"
 #include <algorithm>
@@ -12,20 +13,15 @@ using namespace plat;
 
 namespace {
 
-struct Keyword {
-    const char* word;
-    int32_t value;
-};
-
-constexpr Keyword kTexCoordIndices[] = {
+constexpr ShaderKeyword kTexCoordIndices[] = {
     {"PASSTHRU", 0}, {"CAMERASPACENORMAL", 0x10000}, {"CAMERASPACEPOSITION", 0x20000},
     {"CAMERASPACEREFLECTIONVECTOR", 0x30000},
 };
-constexpr Keyword kAddressModes[] = {{"WRAP", 1}, {"MIRROR", 2}, {"CLAMP", 3}, {"BORDER", 4}, {"MIRRORONCE", 5}};
-constexpr Keyword kTransformFlags[] = {
+constexpr ShaderKeyword kAddressModes[] = {{"WRAP", 1}, {"MIRROR", 2}, {"CLAMP", 3}, {"BORDER", 4}, {"MIRRORONCE", 5}};
+constexpr ShaderKeyword kTransformFlags[] = {
     {"DISABLE", 0}, {"COUNT1", 1}, {"COUNT2", 2}, {"COUNT3", 3}, {"COUNT4", 4}, {"PROJECTED", 0x103}, {"PROJECTED2", 0x102},
 };
-constexpr Keyword kFilters[] = {
+constexpr ShaderKeyword kFilters[] = {
     {"NONE", 0}, {"POINT", 1}, {"LINEAR", 2}, {"ANISOTROPIC", 3}, {"PYRAMIDALQUAD", 6}, {"GAUSSIANQUAD", 7},
 };
 constexpr const char* kStageStateNames[StageRecord::kValues] = {
@@ -45,13 +41,6 @@ enum StageRow : uint32_t {
     kTexCoordIndex = 10, kTransformFlagsRow = 13, kColorArg0 = 14, kAlphaArg0 = 15, kResultArg = 16,
 };
 enum SamplerRow : uint32_t { kAddressU = 0, kAddressV = 1, kAddressW = 2, kMagFilter = 4, kMinFilter = 5, kMipFilter = 6 };
-
-template <size_t N>
-int32_t Lookup(const Keyword (&table)[N], const char* word) {
-    for (const Keyword& k : table)
-        if (CompareNoCase(k.word, word) == 0) return k.value;
-    return kLookupNotFound;
-}
 
 template <size_t N>
 int32_t RowOf(const char* const (&names)[N], const char* word) {
@@ -116,10 +105,10 @@ bool ReadShaderData(CZPH_FileLocator* locator, const char* name, int32_t fromRes
 
 } // namespace
 
-int32_t LookupTexCoordIndex(const char* word) { return Lookup(kTexCoordIndices, word); }
-int32_t LookupAddressMode(const char* word) { return Lookup(kAddressModes, word); }
-int32_t LookupTransformFlags(const char* word) { return Lookup(kTransformFlags, word); }
-int32_t LookupFilter(const char* word) { return Lookup(kFilters, word); }
+int32_t LookupTexCoordIndex(const char* word) { return LookupKeyword(kTexCoordIndices, word, kLookupNotFound); }
+int32_t LookupAddressMode(const char* word) { return LookupKeyword(kAddressModes, word, kLookupNotFound); }
+int32_t LookupTransformFlags(const char* word) { return LookupKeyword(kTransformFlags, word, kLookupNotFound); }
+int32_t LookupFilter(const char* word) { return LookupKeyword(kFilters, word, kLookupNotFound); }
 int32_t LookupStageState(const char* word) { return RowOf(kStageStateNames, word); }
 int32_t LookupSamplerState(const char* word) { return RowOf(kSamplerStateNames, word); }
 
