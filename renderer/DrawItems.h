@@ -19,7 +19,7 @@ struct DrawDesc {
     plat::D3DPRIMITIVETYPE primitiveType = plat::D3DPT_TRIANGLELIST;
     void* vertices = nullptr;
     uint16_t* indices = nullptr;                      // null: not indexed
-    uint16_t freesArrays = 0;                         // the renderer frees both arrays after the frame
+    uint16_t freesArrays = 0;                         // both arrays come from malloc and the renderer frees them
     uint16_t stageShader = 0;
     int32_t baseVertexIndex = 0;
     uint32_t startIndex = 0;
@@ -55,23 +55,37 @@ public:
     const CZPH_UserShader* userShader = nullptr;
 };
 
-// Matrices that queued items point into: never shortened during a frame, so the pointers stay valid until
-// the next frame starts. A full stack keeps its last matrix as the top.
-class MatrixStack {
+// The matrix stacks and parameter lists that queued items point into: filled during a frame and never
+// shortened, so the pointers stay valid until the next frame starts. A full one takes no more, its last
+// entry staying the top.
+template <typename T>
+class FrameArray {
 public:
     static constexpr uint32_t kCapacity = 3000;
 
-    MatrixStack() : m_matrices(kCapacity) {}
-    void Push(const Matrix4& matrix) {
-        if (m_count < kCapacity) m_matrices[m_count++] = matrix;
+    FrameArray() : m_entries(kCapacity) {}
+    void Push(const T& entry) {
+        if (m_count < kCapacity) m_entries[m_count++] = entry;
     }
     void Clear() { m_count = 0; }
-    const Matrix4* Top() const { return m_count ? &m_matrices[m_count - 1] : nullptr; }
+    const T* Top() const { return m_count ? &m_entries[m_count - 1] : nullptr; }
     uint32_t Count() const { return m_count; }
 
 private:
-    std::vector<Matrix4> m_matrices;
+    std::vector<T> m_entries;
     uint32_t m_count = 0;
+};
+
+using MatrixStack = FrameArray<Matrix4>;
+using ParameterList = FrameArray<ParameterRecord>;
+
+// What a queued item takes from the renderer when it is queued; producers write it between queue calls.
+struct DrawContext {
+    const CZPH_UserShader* userShader = nullptr;
+    uint32_t textureFactor = 0;
+    uint16_t vertexShader = 0;                        // 0 fixed function, 1 skinning, 2 billboard
+    uint16_t pixelEffect = 0;                         // 0 none, 1 blur
+    const plat::D3DMATERIAL9* overrideMaterial = nullptr;
 };
 
 // Orders the first 10000 items far to near by the view depth of their centre, writing each item's sort

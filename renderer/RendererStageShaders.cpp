@@ -61,8 +61,7 @@ HRESULT CZPH_Renderer::LoadStageShaders(const char* listPath, int32_t fromResour
         const std::vector<AdapterRecord>& adapters = m_adapters.Adapters();
         if (adapters.empty() || !SkipsValidation(adapters[0].identifier)) ValidateStageShaders();
     }
-    const uint32_t passCount = m_settings.passCount > 0 ? static_cast<uint32_t>(m_settings.passCount) : 0;
-    for (CZPH_StageShader& shader : m_stageShaders) shader.CreatePassLists(passCount);
+    m_passTable.Build(m_settings.passCount > 0 ? static_cast<uint32_t>(m_settings.passCount) : 0, m_stageShaders);
     if (m_device) m_stateCache.Bind(m_device);
     return 0;
 }
