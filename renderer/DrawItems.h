@@ -2,12 +2,13 @@
 #include "Engine/core/MathLib.h"
 #include "platform/gfx/D3D9.h"
 #include "renderer/AnimatedTexture.h"
+#include "renderer/ParameterRecord.h"
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 class CZPH_UserShader;
-class GeometryBuffer;
+struct GeometryBuffer;
 
 // The material of an item that names none.
 extern const plat::D3DMATERIAL9 DefaultMaterial;
@@ -31,11 +32,6 @@ struct DrawDesc {
     Vector3 centre{0, 0, 0};                          // in the item's own space: orders the sorted items
     MaterialTextures textures;
     const CZPH_UserShader* userShader = nullptr;
-};
-
-// What the shader objects read beside an item: five words whose meaning is the reader's.
-struct ParameterRecord {
-    uintptr_t words[5] = {};
 };
 
 // A queued draw call: the description and the drawing context when it was queued.

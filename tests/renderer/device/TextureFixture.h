@@ -36,10 +36,10 @@ protected:
         }
         CZPH_EngineSettings settings;
         settings.windowed = 1;
+        settings.passCount = passCount;
         settings.width = 64;
         settings.height = 48;
         settings.viewportFar = 1.0f;
-        settings.passCount = passCount;
         settings.window = m_window->Handle();
         m_renderer->SetFileLocator(&m_locator);
         ASSERT_EQ(m_renderer->Init(settings, m_data.Unix("ZPHLog.txt").c_str()), 0);
