@@ -4,7 +4,9 @@
 #include "Engine/core/MathLib.h"
 #include "platform/core/SystemInfo.h"
 #include "platform/gfx/D3D9.h"
+#include "renderer/PassTable.h"
 #include "renderer/RenderStateCache.h"
+#include "renderer/StageShader.h"
 #include "renderer/TextureManager.h"
 #include "renderer/UserShaderCache.h"
 #include <cstdint>
@@ -111,6 +113,30 @@ public:
     // The engine's file locator, through which both caches read their files.
     void SetFileLocator(CZPH_FileLocator* locator);
 
+    // Reads the stage-shader list and every file it names (or "SHADER" resources: the list from the program,
+    // the files from the module), validates each on the device and gives each the render passes. 0 or E_FAIL.
+    plat::HRESULT LoadStageShaders(const char* listPath, int32_t fromResources, const void* module);
+    std::vector<CZPH_StageShader>& StageShaders() { return m_stageShaders; }
+
+    static constexpr uint32_t kScreenItemCapacity = 3500;
+    static constexpr int32_t kTextureStacks = 4;
+    // Starts a frame: empty parameter lists, each matrix stack holding its base matrix, the next projection
+    // level always sent, no stream or indices bound, both selectors 0, the queue empty; a clear when flags.
+    void BeginFrame(uint32_t clearColour, uint32_t clearFlags);
+    // Copies the description and the drawing context into the queue and the current pass. Arrays handed over
+    // are freed at once when the item is refused (queue full, no such stage shader or pass).
+    void QueueScreenItem(const DrawDesc* desc);
+    // The pass later items go to: above the last pass the last one; a negative pass is kept and draws nothing.
+    void SetDrawLayer(int32_t pass);
+    void PushMatrix(const Matrix4& world) { m_worldStack.Push(world); }
+    DrawContext& Context() { return m_context; }
+    MatrixStack& WorldStack() { return m_worldStack; }
+    MatrixStack& TextureStack(int32_t stage) { return m_textureStacks[stage]; }
+    ParameterList& VertexShaderParameters() { return m_vertexShaderParameters; }
+    ParameterList& EffectParameters() { return m_effectParameters; }
+    CZPH_PassTable& PassTable() { return m_passTable; }
+    uint32_t ScreenItemCount() const { return m_screenItemCount; }   // queue calls this frame, refused ones too
+
     CZPH_RenderStateCache& StateCache() { return m_stateCache; }
     CZPH_TextureManager& TextureManager() { return m_textures; }
     CZPH_UserShaderCache& UserShaders() { return m_userShaders; }
@@ -132,6 +158,7 @@ public:
     const Matrix4& ViewInverseRotation() const { return m_viewInverseRotation; }
 
 private:
+    void ValidateStageShaders();
     void LogAdapters();
     void LogCaps();
     void CheckCompressedFormats();
@@ -162,4 +189,16 @@ private:
     CZPH_TextureManager m_textures;
     CZPH_UserShaderCache m_userShaders;
     CZPH_Texture* m_whiteTexture = nullptr;   // 2 x 2 white, registered with m_textures
+    CZPH_FileLocator* m_locator = nullptr;
+    std::vector<CZPH_StageShader> m_stageShaders;   // in the order of the list file
+    CZPH_PassTable m_passTable;
+    DrawContext m_context;
+    MatrixStack m_worldStack;
+    MatrixStack m_textureStacks[kTextureStacks];
+    ParameterList m_vertexShaderParameters;
+    ParameterList m_effectParameters;
+    std::vector<ScreenItem> m_screenItems = std::vector<ScreenItem>(kScreenItemCapacity);
+    uint32_t m_screenItemCount = 0;
+    int32_t m_drawLayer = 0;
+    Matrix4 m_baseWorld{true};
 };

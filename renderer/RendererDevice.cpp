@@ -242,6 +242,7 @@ HRESULT CZPH_Renderer::CreateDeviceWindowed() {
 }
 
 void CZPH_Renderer::SetFileLocator(CZPH_FileLocator* locator) {
+    m_locator = locator;
     m_textures.SetFileLocator(locator);
     m_userShaders.SetFileLocator(locator);
 }

@@ -196,6 +196,9 @@ public:
     HRESULT SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value);
     HRESULT GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD* value);
     HRESULT ValidateDevice(DWORD* passes);
+    // Recorded only: one OpenGL pipeline processes every vertex. Starts as the creation behaviour asked.
+    HRESULT SetSoftwareVertexProcessing(BOOL software);
+    BOOL GetSoftwareVertexProcessing();
     HRESULT SetFVF(DWORD fvf);
     HRESULT GetFVF(DWORD* fvf);
     HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset, UINT stride);

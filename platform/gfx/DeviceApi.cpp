@@ -657,6 +657,13 @@ HRESULT IDirect3DDevice9::ValidateDevice(DWORD* passes) {
     return D3D_OK;
 }
 
+HRESULT IDirect3DDevice9::SetSoftwareVertexProcessing(BOOL software) {
+    m_impl->softwareVertexProcessing = software ? TRUE : FALSE;
+    return D3D_OK;
+}
+
+BOOL IDirect3DDevice9::GetSoftwareVertexProcessing() { return m_impl->softwareVertexProcessing; }
+
 HRESULT IDirect3DDevice9::SetFVF(DWORD fvf) {
     if (fvf == m_impl->fvf) return D3D_OK;
     const gfx::VertexLayout layout = gfx::DecodeFvf(fvf);

@@ -152,6 +152,7 @@ struct DeviceImpl {
     D3DPRESENT_PARAMETERS params;
     D3DCAPS9 caps;
     DWORD behaviour = 0;
+    BOOL softwareVertexProcessing = FALSE;
     enum class Loss { None, Lost, NotReset } loss = Loss::None;
     int defaultResources = 0;
     size_t textureBytes = 0;

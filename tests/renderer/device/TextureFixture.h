@@ -27,7 +27,7 @@ protected:
     }
 
     // Starts the renderer; without compressed formats the device refuses every DXT format.
-    void Start(bool compressedFormats = true) {
+    void Start(bool compressedFormats = true, int32_t passCount = 0) {
         if (!compressedFormats) {
             m_fake = new FakeDirect3D;
             m_fake->dxtAvailable = false;
@@ -36,6 +36,7 @@ protected:
         }
         CZPH_EngineSettings settings;
         settings.windowed = 1;
+        settings.passCount = passCount;
         settings.width = 64;
         settings.height = 48;
         settings.viewportFar = 1.0f;
