@@ -154,6 +154,7 @@ struct DeviceImpl {
     DWORD behaviour = 0;
     enum class Loss { None, Lost, NotReset } loss = Loss::None;
     int defaultResources = 0;
+    uint64_t deviceCalls = 0;                // every call the device received
     size_t textureBytes = 0;
 
     // Device state as the caller set it.
