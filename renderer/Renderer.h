@@ -4,10 +4,12 @@
 #include "Engine/core/MathLib.h"
 #include "platform/core/SystemInfo.h"
 #include "platform/gfx/D3D9.h"
+#include "renderer/GeometryBuffer.h"
 #include "renderer/RenderStateCache.h"
 #include "renderer/TextureManager.h"
 #include "renderer/UserShaderCache.h"
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // The renderer log "ZPHLog.txt": one writer for the whole program, opened by CZPH_Renderer::Init.
@@ -104,6 +106,25 @@ public:
     plat::HRESULT SetProjection(const Matrix4& projection, bool allLevels);
     void Release();
 
+    // Geometry buffers and render targets. Listed records are made again after a device reset and released
+    // by Release; their owners release them through the renderer before freeing them.
+    plat::HRESULT CreateBuffers(GeometryBuffer* buffer, bool list);
+    // E_FAIL when the buffer was not listed; its buffers are released all the same.
+    plat::HRESULT ReleaseBuffers(GeometryBuffer* buffer);
+    plat::HRESULT CreateRenderTarget(RenderTarget* target, bool list);
+    plat::HRESULT SetRenderTarget(RenderTarget* target);
+    void RestoreRenderTarget();   // back to the back buffer and the device's depth surface
+    void ReleaseRenderTarget(RenderTarget* target, bool unlist);
+    RenderTarget* CurrentRenderTarget() const { return m_currentTarget; }
+    // The renderer's streaming buffer; null when it could not be made.
+    GeometryBuffer* DynamicBuffer() const { return m_dynamicBuffer.get(); }
+
+    // The last presented frame as 32-bit pixels (blue, green, red, alpha), rows from the top; empty on failure.
+    std::vector<uint8_t> CaptureScreen(uint32_t* width, uint32_t* height);
+    // The last presented frame into a .bmp, .tga or .jpg file chosen by the extension; E_FAIL when no file
+    // was written.
+    plat::HRESULT SaveScreenshot(const char* path);
+
     // Where the Direct3D object comes from and how Reset waits between tries (Direct3DCreate9 and a
     // 500 ms sleep unless a test says otherwise).
     void SetDirect3DFactory(Direct3DFactory factory) { m_createDirect3D = factory; }
@@ -139,6 +160,14 @@ private:
     plat::HRESULT CreateDeviceWindowed();
     plat::HRESULT ReadBackBufferDesc();
     plat::HRESULT CreateWhiteTexture();
+    plat::HRESULT CreateDynamicBuffer();
+    void ReleaseBuffersForReset();
+    plat::HRESULT RecreateBuffers();
+    void ReleaseAllBuffers();
+    void ReleaseRenderTargetSurfaces();
+    void RecreateRenderTargets();
+    void ForgetSavedSurfaces();
+    plat::IDirect3DSurface9* CaptureFrontBuffer();
 
     CZPH_RenderStateCache m_stateCache;
     plat::IDirect3D9* m_d3d = nullptr;
@@ -162,4 +191,10 @@ private:
     CZPH_TextureManager m_textures;
     CZPH_UserShaderCache m_userShaders;
     CZPH_Texture* m_whiteTexture = nullptr;   // 2 x 2 white, registered with m_textures
+    std::unique_ptr<GeometryBuffer> m_dynamicBuffer;
+    std::vector<GeometryBuffer*> m_buffers;   // listed: not owned
+    std::vector<RenderTarget*> m_targets;     // listed: not owned
+    RenderTarget* m_currentTarget = nullptr;
+    plat::IDirect3DSurface9* m_savedBackBuffer = nullptr;
+    plat::IDirect3DSurface9* m_savedDepth = nullptr;
 };

@@ -121,6 +121,7 @@ HRESULT CZPH_Renderer::Init(const CZPH_EngineSettings& settings, const char* log
     }
     m_textures.SetRenderer(this);
     CheckCompressedFormats();
+    CreateDynamicBuffer();
     if (FAILED(CreateWhiteTexture())) return E_FAIL;
     if (m_settings.lockableBackBuffer) {
         m_device->SetDialogBoxMode(TRUE);
@@ -279,7 +280,9 @@ HRESULT CZPH_Renderer::ReadBackBufferDesc() {
 
 HRESULT CZPH_Renderer::Reset() {
     if (!m_device) return E_FAIL;
+    ReleaseBuffersForReset();
     m_textures.ReleaseForReset();
+    ReleaseRenderTargetSurfaces();
     Log("Resseting device: ");
     int failures = 0;
     for (;;) {
@@ -300,6 +303,8 @@ HRESULT CZPH_Renderer::Reset() {
         return E_FAIL;
     }
     m_textures.RestoreAfterReset();
+    RecreateRenderTargets();
+    RecreateBuffers();   // a buffer that cannot be made again stays empty; its draws fail on their own
     const D3DMATRIX view = ToD3D(m_view);
     if (SUCCEEDED(m_device->SetTransform(D3DTS_VIEW, &view)))
         m_device->SetTransform(D3DTS_PROJECTION, &m_stateCache.Projection(0));
@@ -367,6 +372,11 @@ void CZPH_Renderer::Release() {
         m_whiteTexture = nullptr;
     }
     m_textures.ReleaseAll();
+    ReleaseAllBuffers();
+    m_dynamicBuffer.reset();
+    for (RenderTarget* target : m_targets) ReleaseRenderTarget(target, false);
+    m_targets.clear();
+    ForgetSavedSurfaces();   // a target still current would otherwise keep the back buffer alive
     if (m_device) {
         m_device->Release();
         m_device = nullptr;
