@@ -6,6 +6,7 @@
 #include "platform/gfx/D3D9.h"
 #include "renderer/GeometryBuffer.h"
 #include "renderer/RenderStateCache.h"
+#include "renderer/ShaderObjects.h"
 #include "renderer/TextureManager.h"
 #include "renderer/UserShaderCache.h"
 #include <cstdint>
@@ -132,6 +133,13 @@ public:
     // The engine's file locator, through which both caches read their files.
     void SetFileLocator(CZPH_FileLocator* locator);
 
+    // The shader object of a vertex-shader selector (1 skinning, 2 billboard) or pixel-effect selector (1 blur);
+    // null for any other selector.
+    CZPH_VertexShader* VertexShaderObject(uint32_t selector) const;
+    CZPH_PixelShader* PixelEffectObject(uint32_t selector) const;
+    // The texture transforms as the vertex shaders read them (transposed), written by the batch draw.
+    plat::D3DMATRIX& VertexShaderTextureTransform(uint32_t stage) { return m_vsTextureTransforms[stage & 3]; }
+
     CZPH_RenderStateCache& StateCache() { return m_stateCache; }
     CZPH_TextureManager& TextureManager() { return m_textures; }
     CZPH_UserShaderCache& UserShaders() { return m_userShaders; }
@@ -168,6 +176,10 @@ private:
     void RecreateRenderTargets();
     void ForgetSavedSurfaces();
     plat::IDirect3DSurface9* CaptureFrontBuffer();
+    plat::HRESULT LoadVertexShaders();
+    void ReleaseVertexShaders();
+    plat::HRESULT LoadPixelShaders();
+    void ReleasePixelShaders();
 
     CZPH_RenderStateCache m_stateCache;
     plat::IDirect3D9* m_d3d = nullptr;
@@ -197,4 +209,7 @@ private:
     RenderTarget* m_currentTarget = nullptr;
     plat::IDirect3DSurface9* m_savedBackBuffer = nullptr;
     plat::IDirect3DSurface9* m_savedDepth = nullptr;
+    std::unique_ptr<CZPH_VertexShader> m_vertexShaders[2];   // selectors 1 and 2
+    std::unique_ptr<CZPH_PixelShader> m_pixelEffect;         // selector 1
+    plat::D3DMATRIX m_vsTextureTransforms[4];
 };

@@ -123,6 +123,10 @@ HRESULT CZPH_Renderer::Init(const CZPH_EngineSettings& settings, const char* log
     CheckCompressedFormats();
     CreateDynamicBuffer();
     if (FAILED(CreateWhiteTexture())) return E_FAIL;
+    Log("\nInitializing Vertex Shaders...\n");
+    LoadVertexShaders();
+    Log("Initializing Pixel Shaders...\n");
+    LoadPixelShaders();
     if (m_settings.lockableBackBuffer) {
         m_device->SetDialogBoxMode(TRUE);
         Log("\tSetting Dialog Box Mode to 1");
@@ -283,6 +287,8 @@ HRESULT CZPH_Renderer::Reset() {
     ReleaseBuffersForReset();
     m_textures.ReleaseForReset();
     ReleaseRenderTargetSurfaces();
+    ReleaseVertexShaders();
+    ReleasePixelShaders();
     Log("Resseting device: ");
     int failures = 0;
     for (;;) {
@@ -310,6 +316,8 @@ HRESULT CZPH_Renderer::Reset() {
         m_device->SetTransform(D3DTS_PROJECTION, &m_stateCache.Projection(0));
     m_device->SetVertexShader(nullptr);
     m_device->SetFVF(0x252);
+    LoadVertexShaders();
+    LoadPixelShaders();
     m_stateCache.Bind(m_device);
     if (m_settings.lockableBackBuffer) m_device->SetDialogBoxMode(TRUE);
     return 0;
@@ -367,6 +375,9 @@ HRESULT CZPH_Renderer::SetProjection(const Matrix4& projection, bool allLevels) 
 
 void CZPH_Renderer::Release() {
     if (m_device) m_device->SetVertexShader(nullptr);
+    // The shader objects release their shaders only while the device they came from still exists.
+    ReleaseVertexShaders();
+    ReleasePixelShaders();
     if (m_whiteTexture) {
         m_textures.Release(m_whiteTexture);
         m_whiteTexture = nullptr;
