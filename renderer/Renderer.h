@@ -4,12 +4,15 @@
 #include "Engine/core/MathLib.h"
 #include "platform/core/SystemInfo.h"
 #include "platform/gfx/D3D9.h"
+#include "renderer/GeometryBuffer.h"
 #include "renderer/PassTable.h"
 #include "renderer/RenderStateCache.h"
+#include "renderer/ShaderObjects.h"
 #include "renderer/StageShader.h"
 #include "renderer/TextureManager.h"
 #include "renderer/UserShaderCache.h"
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // The renderer log "ZPHLog.txt": one writer for the whole program, opened by CZPH_Renderer::Init.
@@ -106,6 +109,25 @@ public:
     plat::HRESULT SetProjection(const Matrix4& projection, bool allLevels);
     void Release();
 
+    // Geometry buffers and render targets. Listed records are made again after a device reset and released
+    // by Release; their owners release them through the renderer before freeing them.
+    plat::HRESULT CreateBuffers(GeometryBuffer* buffer, bool list);
+    // E_FAIL when the buffer was not listed; its buffers are released all the same.
+    plat::HRESULT ReleaseBuffers(GeometryBuffer* buffer);
+    plat::HRESULT CreateRenderTarget(RenderTarget* target, bool list);
+    plat::HRESULT SetRenderTarget(RenderTarget* target);
+    void RestoreRenderTarget();   // back to the back buffer and the device's depth surface
+    void ReleaseRenderTarget(RenderTarget* target, bool unlist);
+    RenderTarget* CurrentRenderTarget() const { return m_currentTarget; }
+    // The renderer's streaming buffer; null when it could not be made.
+    GeometryBuffer* DynamicBuffer() const { return m_dynamicBuffer.get(); }
+
+    // The last presented frame as 32-bit pixels (blue, green, red, alpha), rows from the top; empty on failure.
+    std::vector<uint8_t> CaptureScreen(uint32_t* width, uint32_t* height);
+    // The last presented frame into a .bmp, .tga or .jpg file chosen by the extension; E_FAIL when no file
+    // was written.
+    plat::HRESULT SaveScreenshot(const char* path);
+
     // Where the Direct3D object comes from and how Reset waits between tries (Direct3DCreate9 and a
     // 500 ms sleep unless a test says otherwise).
     void SetDirect3DFactory(Direct3DFactory factory) { m_createDirect3D = factory; }
@@ -136,6 +158,12 @@ public:
     ParameterList& EffectParameters() { return m_effectParameters; }
     CZPH_PassTable& PassTable() { return m_passTable; }
     uint32_t ScreenItemCount() const { return m_screenItemCount; }   // queue calls this frame, refused ones too
+    // The shader object of a vertex-shader selector (1 skinning, 2 billboard) or pixel-effect selector (1 blur);
+    // null for any other selector.
+    CZPH_VertexShader* VertexShaderObject(uint32_t selector) const;
+    CZPH_PixelShader* PixelEffectObject(uint32_t selector) const;
+    // The texture transforms as the vertex shaders read them (transposed), written by the batch draw.
+    plat::D3DMATRIX& VertexShaderTextureTransform(uint32_t stage) { return m_vsTextureTransforms[stage & 3]; }
 
     CZPH_RenderStateCache& StateCache() { return m_stateCache; }
     CZPH_TextureManager& TextureManager() { return m_textures; }
@@ -166,6 +194,18 @@ private:
     plat::HRESULT CreateDeviceWindowed();
     plat::HRESULT ReadBackBufferDesc();
     plat::HRESULT CreateWhiteTexture();
+    plat::HRESULT CreateDynamicBuffer();
+    void ReleaseBuffersForReset();
+    plat::HRESULT RecreateBuffers();
+    void ReleaseAllBuffers();
+    void ReleaseRenderTargetSurfaces();
+    void RecreateRenderTargets();
+    void ForgetSavedSurfaces();
+    plat::IDirect3DSurface9* CaptureFrontBuffer();
+    plat::HRESULT LoadVertexShaders();
+    void ReleaseVertexShaders();
+    plat::HRESULT LoadPixelShaders();
+    void ReleasePixelShaders();
 
     CZPH_RenderStateCache m_stateCache;
     plat::IDirect3D9* m_d3d = nullptr;
@@ -201,4 +241,13 @@ private:
     uint32_t m_screenItemCount = 0;
     int32_t m_drawLayer = 0;
     Matrix4 m_baseWorld{true};
+    std::unique_ptr<GeometryBuffer> m_dynamicBuffer;
+    std::vector<GeometryBuffer*> m_buffers;   // listed: not owned
+    std::vector<RenderTarget*> m_targets;     // listed: not owned
+    RenderTarget* m_currentTarget = nullptr;
+    plat::IDirect3DSurface9* m_savedBackBuffer = nullptr;
+    plat::IDirect3DSurface9* m_savedDepth = nullptr;
+    std::unique_ptr<CZPH_VertexShader> m_vertexShaders[2];   // selectors 1 and 2
+    std::unique_ptr<CZPH_PixelShader> m_pixelEffect;         // selector 1
+    plat::D3DMATRIX m_vsTextureTransforms[4];
 };

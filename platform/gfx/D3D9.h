@@ -254,6 +254,8 @@ void RestoreDevice(IDirect3DDevice9* device);
 
 // OpenGL calls made by the layer so far (for measurements).
 uint64_t GlCallCount();
+// Calls the device has received so far, from any caller (so callers' redundancy can be measured).
+uint64_t DeviceCallCount(IDirect3DDevice9* device);
 
 } // namespace gfx
 } // namespace plat

@@ -155,6 +155,7 @@ struct DeviceImpl {
     BOOL softwareVertexProcessing = FALSE;
     enum class Loss { None, Lost, NotReset } loss = Loss::None;
     int defaultResources = 0;
+    uint64_t deviceCalls = 0;                // every call the device received
     size_t textureBytes = 0;
 
     // Device state as the caller set it.

@@ -40,6 +40,8 @@ protected:
         settings.width = 64;
         settings.height = 48;
         settings.viewportFar = 1.0f;
+        settings.dynamicVertexCount = 100;
+        settings.dynamicIndexCount = 200;
         settings.window = m_window->Handle();
         m_renderer->SetFileLocator(&m_locator);
         ASSERT_EQ(m_renderer->Init(settings, m_data.Unix("ZPHLog.txt").c_str()), 0);
