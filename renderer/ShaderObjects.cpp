@@ -47,22 +47,27 @@ struct PointLight {
 
 } // namespace
 
-IDirect3DVertexShader9* LoadVertexShaderFile(CZPH_Renderer* renderer, const char* name) {
+namespace {
+
+template <typename Shader>
+Shader* LoadShaderFile(CZPH_Renderer* renderer, const char* name,
+                       HRESULT (IDirect3DDevice9::*create)(const DWORD*, UINT, Shader**)) {
     const std::vector<DWORD> tokens = ReadShaderTokens(renderer, name);
-    IDirect3DVertexShader9* shader = nullptr;
+    Shader* shader = nullptr;
     if (tokens.empty() || !renderer->Device() ||
-        FAILED(renderer->Device()->CreateVertexShader(tokens.data(), static_cast<UINT>(tokens.size()), &shader)))
+        FAILED((renderer->Device()->*create)(tokens.data(), static_cast<UINT>(tokens.size()), &shader)))
         return nullptr;
     return shader;
 }
 
+} // namespace
+
+IDirect3DVertexShader9* LoadVertexShaderFile(CZPH_Renderer* renderer, const char* name) {
+    return LoadShaderFile(renderer, name, &IDirect3DDevice9::CreateVertexShader);
+}
+
 IDirect3DPixelShader9* LoadPixelShaderFile(CZPH_Renderer* renderer, const char* name) {
-    const std::vector<DWORD> tokens = ReadShaderTokens(renderer, name);
-    IDirect3DPixelShader9* shader = nullptr;
-    if (tokens.empty() || !renderer->Device() ||
-        FAILED(renderer->Device()->CreatePixelShader(tokens.data(), static_cast<UINT>(tokens.size()), &shader)))
-        return nullptr;
-    return shader;
+    return LoadShaderFile(renderer, name, &IDirect3DDevice9::CreatePixelShader);
 }
 
 void CZPH_BlurPixelShader::Release() {

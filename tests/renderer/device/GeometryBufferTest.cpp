@@ -171,11 +171,7 @@ TEST_F(GeometryBufferTest, TheDynamicBufferIsListedAndItsFailureLogged) {
     EXPECT_FALSE(Logged("Failed to create Dynamic Vertex Buffer!"));
 
     CZPH_Renderer without;
-    CZPH_EngineSettings settings;
-    settings.windowed = 1;
-    settings.width = 64;
-    settings.height = 48;
-    settings.window = m_window->Handle();
+    CZPH_EngineSettings settings = WindowedSettings(m_window->Handle(), 64, 48);
     settings.dynamicVertexCount = 0;   // the device refuses an empty buffer
     settings.dynamicIndexCount = 0;
     m_renderer.reset();

@@ -1,8 +1,7 @@
 #include "platform/core/Files.h"
 #include "platform/gfx/ImageDecode.h"
 #include "platform/gfx/StandaloneWindow.h"
-#include "renderer/Renderer.h"
-#include "tests/support/TempFolder.h"
+#include "tests/renderer/device/TextureFixture.h"
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <string>
@@ -18,15 +17,7 @@ TEST(RendererScreenshot, FrameInARealWindowIsWrittenAsJpeg) {
     ASSERT_TRUE(window.Ok());
     TempFolder logs;
     CZPH_Renderer renderer;
-    CZPH_EngineSettings settings;
-    settings.windowed = 1;
-    settings.width = 160;
-    settings.height = 120;
-    settings.viewportFar = 1.0f;
-    settings.dynamicVertexCount = 100;
-    settings.dynamicIndexCount = 200;
-    settings.window = window.Handle();
-    ASSERT_EQ(renderer.Init(settings, logs.Unix("ZPHLog.txt").c_str()), 0);
+    ASSERT_EQ(renderer.Init(WindowedSettings(window.Handle(), 160, 120), logs.Unix("ZPHLog.txt").c_str()), 0);
 
     // Left half red, right half blue.
     const RECT halves[2] = {{0, 0, 80, 120}, {80, 0, 160, 120}};
