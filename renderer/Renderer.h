@@ -4,10 +4,15 @@
 #include "Engine/core/MathLib.h"
 #include "platform/core/SystemInfo.h"
 #include "platform/gfx/D3D9.h"
+#include "renderer/GeometryBuffer.h"
+#include "renderer/PassTable.h"
 #include "renderer/RenderStateCache.h"
+#include "renderer/ShaderObjects.h"
+#include "renderer/StageShader.h"
 #include "renderer/TextureManager.h"
 #include "renderer/UserShaderCache.h"
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // The renderer log "ZPHLog.txt": one writer for the whole program, opened by CZPH_Renderer::Init.
@@ -104,12 +109,61 @@ public:
     plat::HRESULT SetProjection(const Matrix4& projection, bool allLevels);
     void Release();
 
+    // Geometry buffers and render targets. Listed records are made again after a device reset and released
+    // by Release; their owners release them through the renderer before freeing them.
+    plat::HRESULT CreateBuffers(GeometryBuffer* buffer, bool list);
+    // E_FAIL when the buffer was not listed; its buffers are released all the same.
+    plat::HRESULT ReleaseBuffers(GeometryBuffer* buffer);
+    plat::HRESULT CreateRenderTarget(RenderTarget* target, bool list);
+    plat::HRESULT SetRenderTarget(RenderTarget* target);
+    void RestoreRenderTarget();   // back to the back buffer and the device's depth surface
+    void ReleaseRenderTarget(RenderTarget* target, bool unlist);
+    RenderTarget* CurrentRenderTarget() const { return m_currentTarget; }
+    // The renderer's streaming buffer; null when it could not be made.
+    GeometryBuffer* DynamicBuffer() const { return m_dynamicBuffer.get(); }
+
+    // The last presented frame as 32-bit pixels (blue, green, red, alpha), rows from the top; empty on failure.
+    std::vector<uint8_t> CaptureScreen(uint32_t* width, uint32_t* height);
+    // The last presented frame into a .bmp, .tga or .jpg file chosen by the extension; E_FAIL when no file
+    // was written.
+    plat::HRESULT SaveScreenshot(const char* path);
+
     // Where the Direct3D object comes from and how Reset waits between tries (Direct3DCreate9 and a
     // 500 ms sleep unless a test says otherwise).
     void SetDirect3DFactory(Direct3DFactory factory) { m_createDirect3D = factory; }
     void SetRetryWait(RetryWait wait) { m_wait = wait; }
     // The engine's file locator, through which both caches read their files.
     void SetFileLocator(CZPH_FileLocator* locator);
+
+    // Reads the stage-shader list and every file it names (or "SHADER" resources: the list from the program,
+    // the files from the module), validates each on the device and gives each the render passes. 0 or E_FAIL.
+    plat::HRESULT LoadStageShaders(const char* listPath, int32_t fromResources, const void* module);
+    std::vector<CZPH_StageShader>& StageShaders() { return m_stageShaders; }
+
+    static constexpr uint32_t kScreenItemCapacity = 3500;
+    static constexpr int32_t kTextureStacks = 4;
+    // Starts a frame: empty parameter lists, each matrix stack holding its base matrix, the next projection
+    // level always sent, no stream or indices bound, both selectors 0, the queue empty; a clear when flags.
+    void BeginFrame(uint32_t clearColour, uint32_t clearFlags);
+    // Copies the description and the drawing context into the queue and the current pass. Arrays handed over
+    // are freed at once when the item is refused (queue full, no such stage shader or pass).
+    void QueueScreenItem(const DrawDesc* desc);
+    // The pass later items go to: above the last pass the last one; a negative pass is kept and draws nothing.
+    void SetDrawLayer(int32_t pass);
+    void PushMatrix(const Matrix4& world) { m_worldStack.Push(world); }
+    DrawContext& Context() { return m_context; }
+    MatrixStack& WorldStack() { return m_worldStack; }
+    MatrixStack& TextureStack(int32_t stage) { return m_textureStacks[stage]; }
+    ParameterList& VertexShaderParameters() { return m_vertexShaderParameters; }
+    ParameterList& EffectParameters() { return m_effectParameters; }
+    CZPH_PassTable& PassTable() { return m_passTable; }
+    uint32_t ScreenItemCount() const { return m_screenItemCount; }   // queue calls this frame, refused ones too
+    // The shader object of a vertex-shader selector (1 skinning, 2 billboard) or pixel-effect selector (1 blur);
+    // null for any other selector.
+    CZPH_VertexShader* VertexShaderObject(uint32_t selector) const;
+    CZPH_PixelShader* PixelEffectObject(uint32_t selector) const;
+    // The texture transforms as the vertex shaders read them (transposed), written by the batch draw.
+    plat::D3DMATRIX& VertexShaderTextureTransform(uint32_t stage) { return m_vsTextureTransforms[stage & 3]; }
 
     CZPH_RenderStateCache& StateCache() { return m_stateCache; }
     CZPH_TextureManager& TextureManager() { return m_textures; }
@@ -132,6 +186,7 @@ public:
     const Matrix4& ViewInverseRotation() const { return m_viewInverseRotation; }
 
 private:
+    void ValidateStageShaders();
     void LogAdapters();
     void LogCaps();
     void CheckCompressedFormats();
@@ -139,6 +194,18 @@ private:
     plat::HRESULT CreateDeviceWindowed();
     plat::HRESULT ReadBackBufferDesc();
     plat::HRESULT CreateWhiteTexture();
+    plat::HRESULT CreateDynamicBuffer();
+    void ReleaseBuffersForReset();
+    plat::HRESULT RecreateBuffers();
+    void ReleaseAllBuffers();
+    void ReleaseRenderTargetSurfaces();
+    void RecreateRenderTargets();
+    void ForgetSavedSurfaces();
+    plat::IDirect3DSurface9* CaptureFrontBuffer();
+    plat::HRESULT LoadVertexShaders();
+    void ReleaseVertexShaders();
+    plat::HRESULT LoadPixelShaders();
+    void ReleasePixelShaders();
 
     CZPH_RenderStateCache m_stateCache;
     plat::IDirect3D9* m_d3d = nullptr;
@@ -162,4 +229,25 @@ private:
     CZPH_TextureManager m_textures;
     CZPH_UserShaderCache m_userShaders;
     CZPH_Texture* m_whiteTexture = nullptr;   // 2 x 2 white, registered with m_textures
+    CZPH_FileLocator* m_locator = nullptr;
+    std::vector<CZPH_StageShader> m_stageShaders;   // in the order of the list file
+    CZPH_PassTable m_passTable;
+    DrawContext m_context;
+    MatrixStack m_worldStack;
+    MatrixStack m_textureStacks[kTextureStacks];
+    ParameterList m_vertexShaderParameters;
+    ParameterList m_effectParameters;
+    std::vector<ScreenItem> m_screenItems = std::vector<ScreenItem>(kScreenItemCapacity);
+    uint32_t m_screenItemCount = 0;
+    int32_t m_drawLayer = 0;
+    Matrix4 m_baseWorld{true};
+    std::unique_ptr<GeometryBuffer> m_dynamicBuffer;
+    std::vector<GeometryBuffer*> m_buffers;   // listed: not owned
+    std::vector<RenderTarget*> m_targets;     // listed: not owned
+    RenderTarget* m_currentTarget = nullptr;
+    plat::IDirect3DSurface9* m_savedBackBuffer = nullptr;
+    plat::IDirect3DSurface9* m_savedDepth = nullptr;
+    std::unique_ptr<CZPH_VertexShader> m_vertexShaders[2];   // selectors 1 and 2
+    std::unique_ptr<CZPH_PixelShader> m_pixelEffect;         // selector 1
+    plat::D3DMATRIX m_vsTextureTransforms[4];
 };

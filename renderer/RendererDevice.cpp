@@ -121,7 +121,12 @@ HRESULT CZPH_Renderer::Init(const CZPH_EngineSettings& settings, const char* log
     }
     m_textures.SetRenderer(this);
     CheckCompressedFormats();
+    CreateDynamicBuffer();
     if (FAILED(CreateWhiteTexture())) return E_FAIL;
+    Log("\nInitializing Vertex Shaders...\n");
+    LoadVertexShaders();
+    Log("Initializing Pixel Shaders...\n");
+    LoadPixelShaders();
     if (m_settings.lockableBackBuffer) {
         m_device->SetDialogBoxMode(TRUE);
         Log("\tSetting Dialog Box Mode to 1");
@@ -242,6 +247,7 @@ HRESULT CZPH_Renderer::CreateDeviceWindowed() {
 }
 
 void CZPH_Renderer::SetFileLocator(CZPH_FileLocator* locator) {
+    m_locator = locator;
     m_textures.SetFileLocator(locator);
     m_userShaders.SetFileLocator(locator);
 }
@@ -279,7 +285,11 @@ HRESULT CZPH_Renderer::ReadBackBufferDesc() {
 
 HRESULT CZPH_Renderer::Reset() {
     if (!m_device) return E_FAIL;
+    ReleaseBuffersForReset();
     m_textures.ReleaseForReset();
+    ReleaseRenderTargetSurfaces();
+    ReleaseVertexShaders();
+    ReleasePixelShaders();
     Log("Resseting device: ");
     int failures = 0;
     for (;;) {
@@ -300,11 +310,15 @@ HRESULT CZPH_Renderer::Reset() {
         return E_FAIL;
     }
     m_textures.RestoreAfterReset();
+    RecreateRenderTargets();
+    RecreateBuffers();   // a buffer that cannot be made again stays empty; its draws fail on their own
     const D3DMATRIX view = ToD3D(m_view);
     if (SUCCEEDED(m_device->SetTransform(D3DTS_VIEW, &view)))
         m_device->SetTransform(D3DTS_PROJECTION, &m_stateCache.Projection(0));
     m_device->SetVertexShader(nullptr);
     m_device->SetFVF(0x252);
+    LoadVertexShaders();
+    LoadPixelShaders();
     m_stateCache.Bind(m_device);
     if (m_settings.lockableBackBuffer) m_device->SetDialogBoxMode(TRUE);
     return 0;
@@ -362,11 +376,19 @@ HRESULT CZPH_Renderer::SetProjection(const Matrix4& projection, bool allLevels) 
 
 void CZPH_Renderer::Release() {
     if (m_device) m_device->SetVertexShader(nullptr);
+    // The shader objects release their shaders only while the device they came from still exists.
+    ReleaseVertexShaders();
+    ReleasePixelShaders();
     if (m_whiteTexture) {
         m_textures.Release(m_whiteTexture);
         m_whiteTexture = nullptr;
     }
     m_textures.ReleaseAll();
+    ReleaseAllBuffers();
+    m_dynamicBuffer.reset();
+    for (RenderTarget* target : m_targets) ReleaseRenderTarget(target, false);
+    m_targets.clear();
+    ForgetSavedSurfaces();   // a target still current would otherwise keep the back buffer alive
     if (m_device) {
         m_device->Release();
         m_device = nullptr;

@@ -3,6 +3,7 @@
 #include "Engine/core/PathNames.h"
 #include "Engine/core/TextUtils.h"
 #include "Engine/core/TextWords.h"
+#include "renderer/KeywordTable.h"
 #include "renderer/Renderer.h"
 #include <algorithm>
 #include <cstring>
@@ -14,12 +15,7 @@ const CZPH_UserShader DefaultUserShader;
 
 namespace {
 
-struct Keyword {
-    const char* word;
-    int32_t value;
-};
-
-constexpr Keyword kTextureOps[] = {
+constexpr ShaderKeyword kTextureOps[] = {
     {"DISABLE", 1}, {"SELECTARG1", 2}, {"SELECTARG2", 3}, {"MODULATE", 4}, {"MODULATE2X", 5}, {"MODULATE4X", 6},
     {"ADD", 7}, {"ADDSIGNED", 8}, {"ADDSIGNED2X", 9}, {"SUBTRACT", 10}, {"ADDSMOOTH", 11}, {"BLENDDIFFUSEALPHA", 12},
     {"BLENDTEXTUREALPHA", 13}, {"BLENDFACTORALPHA", 14}, {"BLENDTEXTUREALPHAPM", 15}, {"BLENDCURRENTALPHA", 16},
@@ -27,29 +23,22 @@ constexpr Keyword kTextureOps[] = {
     {"MODULATEINVALPHA_ADDCOLOR", 20}, {"MODULATEINVCOLOR_ADDALPHA", 21}, {"BUMPENVMAP", 22},
     {"BUMPENVMAPLUMINANCE", 23}, {"DOTPRODUCT3", 24},
 };
-constexpr Keyword kBlendFactors[] = {
+constexpr ShaderKeyword kBlendFactors[] = {
     {"ZERO", 1}, {"ONE", 2}, {"SRCCOLOR", 3}, {"INVSRCCOLOR", 4}, {"SRCALPHA", 5}, {"INVSRCALPHA", 6}, {"DESTALPHA", 7},
     {"INVDESTALPHA", 8}, {"DESTCOLOR", 9}, {"INVDESTCOLOR", 10}, {"SRCALPHASAT", 11}, {"BOTHSRCALPHA", 12},
     {"BOTHINVSRCALPHA", 13},
 };
-constexpr Keyword kCompareFuncs[] = {
+constexpr ShaderKeyword kCompareFuncs[] = {
     {"FALSE", 0}, {"NEVER", 1}, {"LESS", 2}, {"EQUAL", 3}, {"LESSEQUAL", 4}, {"GREATER", 5}, {"NOTEQUAL", 6},
     {"GREATEREQUAL", 7}, {"ALWAYS", 8},
 };
-constexpr Keyword kTextureArgs[] = {
+constexpr ShaderKeyword kTextureArgs[] = {
     {"CURRENT", 1}, {"DIFFUSE", 0}, {"SELECTMASK", 15}, {"SPECULAR", 4}, {"TEMP", 5}, {"TEXTURE", 2}, {"TFACTOR", 3},
 };
-constexpr Keyword kCullModes[] = {{"none", 1}, {"CW", 2}, {"CCW", 3}};
-constexpr Keyword kVfxKinds[] = {
+constexpr ShaderKeyword kCullModes[] = {{"none", 1}, {"CW", 2}, {"CCW", 3}};
+constexpr ShaderKeyword kVfxKinds[] = {
     {"reflect", 1}, {"refract", 2}, {"reflectandrefract", 3}, {"bump", 4}, {"spheremap", 5},
 };
-
-template <size_t N>
-int32_t Lookup(const Keyword (&table)[N], const char* word, int32_t missing) {
-    for (const Keyword& k : table)
-        if (CompareNoCase(k.word, word) == 0) return k.value;
-    return missing;
-}
 
 bool Is(const char* token, const char* keyword) { return CompareNoCase(token, keyword) == 0; }
 
@@ -76,10 +65,10 @@ constexpr float kDegreesToRadians = 0.017453292f;
 
 } // namespace
 
-int32_t LookupTextureOp(const char* word) { return Lookup(kTextureOps, word, kLookupNotFound); }
-int32_t LookupBlendFactor(const char* word) { return Lookup(kBlendFactors, word, kLookupNotFound); }
-int32_t LookupCompareFunc(const char* word) { return Lookup(kCompareFuncs, word, kLookupNotFound); }
-int32_t LookupTextureArg(const char* word) { return Lookup(kTextureArgs, word, kLookupNotFound); }
+int32_t LookupTextureOp(const char* word) { return LookupKeyword(kTextureOps, word, kLookupNotFound); }
+int32_t LookupBlendFactor(const char* word) { return LookupKeyword(kBlendFactors, word, kLookupNotFound); }
+int32_t LookupCompareFunc(const char* word) { return LookupKeyword(kCompareFuncs, word, kLookupNotFound); }
+int32_t LookupTextureArg(const char* word) { return LookupKeyword(kTextureArgs, word, kLookupNotFound); }
 
 HRESULT CZPH_UserShader::Load(CZPH_FileLocator* locator, const char* path) {
     uint8_t* buffer = nullptr;
@@ -115,7 +104,7 @@ bool CZPH_UserShader::Parse(CZPH_TextWords& words) {
             zBias = IsNumber(arg) ? std::min(LeadingInt(arg), 16) : 0;
         } else if (Is(token, "cull")) {
             Operand(words, arg);
-            cull = Lookup(kCullModes, arg, 0);
+            cull = LookupKeyword(kCullModes, arg, 0);
         } else if (Is(token, "alphafunc")) {
             Operand(words, arg);
             const int32_t func = LookupCompareFunc(arg);
@@ -142,7 +131,7 @@ bool CZPH_UserShader::Parse(CZPH_TextWords& words) {
             blend = 0;
         } else if (Is(token, "vfx")) {
             Operand(words, arg);
-            vfx = Lookup(kVfxKinds, arg, kVfxNone);
+            vfx = LookupKeyword(kVfxKinds, arg, kVfxNone);
             vfxParameter = 0;
             if (vfx != kVfxNone && vfx != kVfxBump) {
                 Operand(words, arg);

@@ -196,6 +196,9 @@ public:
     HRESULT SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value);
     HRESULT GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD* value);
     HRESULT ValidateDevice(DWORD* passes);
+    // Recorded only: one OpenGL pipeline processes every vertex. Starts as the creation behaviour asked.
+    HRESULT SetSoftwareVertexProcessing(BOOL software);
+    BOOL GetSoftwareVertexProcessing();
     HRESULT SetFVF(DWORD fvf);
     HRESULT GetFVF(DWORD* fvf);
     HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset, UINT stride);
@@ -251,6 +254,8 @@ void RestoreDevice(IDirect3DDevice9* device);
 
 // OpenGL calls made by the layer so far (for measurements).
 uint64_t GlCallCount();
+// Calls the device has received so far, from any caller (so callers' redundancy can be measured).
+uint64_t DeviceCallCount(IDirect3DDevice9* device);
 
 } // namespace gfx
 } // namespace plat

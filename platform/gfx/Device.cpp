@@ -95,6 +95,7 @@ bool DeviceImpl::Init(SDL_Window* w, const D3DPRESENT_PARAMETERS& p, DWORD behav
     window = w;
     params = p;
     behaviour = behaviourFlags;
+    softwareVertexProcessing = (behaviour & D3DCREATE_SOFTWARE_VERTEXPROCESSING) ? TRUE : FALSE;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);

@@ -76,6 +76,7 @@ bool Inside(const RECT& r, TextureStore* s, UINT level) {
 IDirect3DDevice9::~IDirect3DDevice9() { delete m_impl; }
 
 HRESULT IDirect3DDevice9::TestCooperativeLevel() {
+    ++m_impl->deviceCalls;
     switch (m_impl->loss) {
     case DeviceImpl::Loss::Lost: return D3DERR_DEVICELOST;
     case DeviceImpl::Loss::NotReset: return D3DERR_DEVICENOTRESET;
@@ -84,20 +85,26 @@ HRESULT IDirect3DDevice9::TestCooperativeLevel() {
 }
 
 UINT IDirect3DDevice9::GetAvailableTextureMem() {
+    ++m_impl->deviceCalls;
     constexpr size_t kBudget = size_t{512} << 20;
     return static_cast<UINT>(kBudget - std::min(kBudget, m_impl->textureBytes));
 }
 
 // Managed textures keep their pixels in memory and in OpenGL at once; there is nothing to evict.
-HRESULT IDirect3DDevice9::EvictManagedResources() { return D3D_OK; }
+HRESULT IDirect3DDevice9::EvictManagedResources() {
+    ++m_impl->deviceCalls;
+    return D3D_OK;
+}
 
 HRESULT IDirect3DDevice9::GetDeviceCaps(D3DCAPS9* caps) {
+    ++m_impl->deviceCalls;
     if (!caps) return D3DERR_INVALIDCALL;
     gfx::FillCaps(caps);
     return D3D_OK;
 }
 
 HRESULT IDirect3DDevice9::GetDisplayMode(UINT swapChain, D3DDISPLAYMODE* mode) {
+    ++m_impl->deviceCalls;
     if (!mode || swapChain != 0) return D3DERR_INVALIDCALL;
     const auto& p = m_impl->params;
     if (p.Windowed) {
@@ -111,6 +118,7 @@ HRESULT IDirect3DDevice9::GetDisplayMode(UINT swapChain, D3DDISPLAYMODE* mode) {
 }
 
 HRESULT IDirect3DDevice9::Reset(D3DPRESENT_PARAMETERS* params) {
+    ++m_impl->deviceCalls;
     DeviceImpl& d = *m_impl;
     if (!params) return D3DERR_INVALIDCALL;
     if (d.loss == DeviceImpl::Loss::Lost) return D3DERR_DEVICELOST;
@@ -132,6 +140,7 @@ HRESULT IDirect3DDevice9::Reset(D3DPRESENT_PARAMETERS* params) {
 }
 
 HRESULT IDirect3DDevice9::Present(const RECT* source, const RECT* dest, HWND, const void*) {
+    ++m_impl->deviceCalls;
     if (m_impl->loss != DeviceImpl::Loss::None) return D3DERR_DEVICELOST;
     m_impl->MakeCurrent();
     m_impl->Present(source, dest);
@@ -139,6 +148,7 @@ HRESULT IDirect3DDevice9::Present(const RECT* source, const RECT* dest, HWND, co
 }
 
 HRESULT IDirect3DDevice9::GetBackBuffer(UINT swapChain, UINT index, D3DBACKBUFFER_TYPE, IDirect3DSurface9** surface) {
+    ++m_impl->deviceCalls;
     if (!surface || swapChain != 0 || index != 0) return D3DERR_INVALIDCALL;
     *surface = m_impl->backBuffer;
     (*surface)->AddRef();
@@ -146,23 +156,27 @@ HRESULT IDirect3DDevice9::GetBackBuffer(UINT swapChain, UINT index, D3DBACKBUFFE
 }
 
 HRESULT IDirect3DDevice9::SetDialogBoxMode(BOOL enable) {
+    ++m_impl->deviceCalls;
     if (!(m_impl->params.Flags & D3DPRESENTFLAG_LOCKABLE_BACKBUFFER)) return D3DERR_INVALIDCALL;
     m_impl->dialogBoxMode = enable != FALSE;
     return D3D_OK;
 }
 
 void IDirect3DDevice9::SetGammaRamp(UINT swapChain, DWORD, const D3DGAMMARAMP* ramp) {
+    ++m_impl->deviceCalls;
     if (swapChain != 0 || !ramp) return;
     m_impl->gamma = *ramp;
     m_impl->gammaDirty = true;
 }
 
 void IDirect3DDevice9::GetGammaRamp(UINT swapChain, D3DGAMMARAMP* ramp) {
+    ++m_impl->deviceCalls;
     if (swapChain == 0 && ramp) *ramp = m_impl->gamma;
 }
 
 HRESULT IDirect3DDevice9::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                                         IDirect3DTexture9** texture, void**) {
+    ++m_impl->deviceCalls;
     if (!texture) return D3DERR_INVALIDCALL;
     *texture = nullptr;
     if ((usage & D3DUSAGE_RENDERTARGET) && (pool != D3DPOOL_DEFAULT || !RenderableFormat(format))) return D3DERR_INVALIDCALL;
@@ -180,6 +194,7 @@ HRESULT IDirect3DDevice9::CreateTexture(UINT width, UINT height, UINT levels, DW
 
 HRESULT IDirect3DDevice9::CreateCubeTexture(UINT edge, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                                             IDirect3DCubeTexture9** texture, void**) {
+    ++m_impl->deviceCalls;
     if (!texture) return D3DERR_INVALIDCALL;
     *texture = nullptr;
     if ((usage & D3DUSAGE_RENDERTARGET) && (pool != D3DPOOL_DEFAULT || !RenderableFormat(format))) return D3DERR_INVALIDCALL;
@@ -214,6 +229,7 @@ BufferStore* NewBuffer(DeviceImpl* d, UINT length, DWORD usage, D3DPOOL pool) {
 
 HRESULT IDirect3DDevice9::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
                                              IDirect3DVertexBuffer9** buffer, void**) {
+    ++m_impl->deviceCalls;
     if (!buffer) return D3DERR_INVALIDCALL;
     *buffer = nullptr;
     BufferStore* b = NewBuffer(m_impl, length, usage, pool);
@@ -225,6 +241,7 @@ HRESULT IDirect3DDevice9::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf
 
 HRESULT IDirect3DDevice9::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                                             IDirect3DIndexBuffer9** buffer, void**) {
+    ++m_impl->deviceCalls;
     if (!buffer) return D3DERR_INVALIDCALL;
     *buffer = nullptr;
     if (format != D3DFMT_INDEX16) return D3DERR_INVALIDCALL;
@@ -238,6 +255,7 @@ HRESULT IDirect3DDevice9::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT 
 
 HRESULT IDirect3DDevice9::CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE, DWORD,
                                              BOOL lockable, IDirect3DSurface9** surface, void**) {
+    ++m_impl->deviceCalls;
     if (!surface) return D3DERR_INVALIDCALL;
     *surface = nullptr;
     if (!RenderableFormat(format)) return D3DERR_INVALIDCALL;
@@ -252,6 +270,7 @@ HRESULT IDirect3DDevice9::CreateRenderTarget(UINT width, UINT height, D3DFORMAT 
 
 HRESULT IDirect3DDevice9::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE,
                                                     DWORD, BOOL, IDirect3DSurface9** surface, void**) {
+    ++m_impl->deviceCalls;
     if (!surface) return D3DERR_INVALIDCALL;
     *surface = nullptr;
     if (format != D3DFMT_D16 && format != D3DFMT_D24S8 && format != D3DFMT_D24X8) return D3DERR_INVALIDCALL;
@@ -265,6 +284,7 @@ HRESULT IDirect3DDevice9::CreateDepthStencilSurface(UINT width, UINT height, D3D
 
 HRESULT IDirect3DDevice9::CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool,
                                                       IDirect3DSurface9** surface, void**) {
+    ++m_impl->deviceCalls;
     if (!surface) return D3DERR_INVALIDCALL;
     *surface = nullptr;
     if (pool == D3DPOOL_MANAGED || (!PlainColourFormat(format) && !gfx::IsCompressed(format))) return D3DERR_INVALIDCALL;
@@ -277,6 +297,7 @@ HRESULT IDirect3DDevice9::CreateOffscreenPlainSurface(UINT width, UINT height, D
 
 HRESULT IDirect3DDevice9::UpdateSurface(IDirect3DSurface9* source, const RECT* sourceRect, IDirect3DSurface9* dest,
                                         const POINT* destPoint) {
+    ++m_impl->deviceCalls;
     if (!source || !dest) return D3DERR_INVALIDCALL;
     TextureStore* s = source->Store();
     TextureStore* d = dest->Store();
@@ -307,6 +328,7 @@ HRESULT IDirect3DDevice9::UpdateSurface(IDirect3DSurface9* source, const RECT* s
 }
 
 HRESULT IDirect3DDevice9::GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3DSurface9* dest) {
+    ++m_impl->deviceCalls;
     if (!renderTarget || !dest) return D3DERR_INVALIDCALL;
     TextureStore* s = renderTarget->Store();
     TextureStore* d = dest->Store();
@@ -320,6 +342,7 @@ HRESULT IDirect3DDevice9::GetRenderTargetData(IDirect3DSurface9* renderTarget, I
 }
 
 HRESULT IDirect3DDevice9::GetFrontBufferData(UINT swapChain, IDirect3DSurface9* dest) {
+    ++m_impl->deviceCalls;
     if (!dest || swapChain != 0) return D3DERR_INVALIDCALL;
     TextureStore* f = m_impl->front.get();
     TextureStore* d = dest->Store();
@@ -339,6 +362,7 @@ HRESULT IDirect3DDevice9::GetFrontBufferData(UINT swapChain, IDirect3DSurface9* 
 
 HRESULT IDirect3DDevice9::StretchRect(IDirect3DSurface9* source, const RECT* sourceRect, IDirect3DSurface9* dest,
                                       const RECT* destRect, D3DTEXTUREFILTERTYPE filter) {
+    ++m_impl->deviceCalls;
     if (!source || !dest || source == dest) return D3DERR_INVALIDCALL;
     TextureStore* s = source->Store();
     TextureStore* d = dest->Store();
@@ -352,6 +376,7 @@ HRESULT IDirect3DDevice9::StretchRect(IDirect3DSurface9* source, const RECT* sou
 }
 
 HRESULT IDirect3DDevice9::SetRenderTarget(DWORD index, IDirect3DSurface9* surface) {
+    ++m_impl->deviceCalls;
     if (index != 0 || !surface || !(surface->Store()->usage & D3DUSAGE_RENDERTARGET)) return D3DERR_INVALIDCALL;
     Swap(m_impl->renderTarget, surface);
     m_impl->targetDirty = true;
@@ -363,6 +388,7 @@ HRESULT IDirect3DDevice9::SetRenderTarget(DWORD index, IDirect3DSurface9* surfac
 }
 
 HRESULT IDirect3DDevice9::GetRenderTarget(DWORD index, IDirect3DSurface9** surface) {
+    ++m_impl->deviceCalls;
     if (!surface || index != 0) return D3DERR_INVALIDCALL;
     *surface = m_impl->renderTarget;
     (*surface)->AddRef();
@@ -370,6 +396,7 @@ HRESULT IDirect3DDevice9::GetRenderTarget(DWORD index, IDirect3DSurface9** surfa
 }
 
 HRESULT IDirect3DDevice9::SetDepthStencilSurface(IDirect3DSurface9* surface) {
+    ++m_impl->deviceCalls;
     if (surface && !surface->Store()->IsDepth()) return D3DERR_INVALIDCALL;
     Swap(m_impl->depthStencil, surface);
     m_impl->rasterDirty = true;
@@ -378,6 +405,7 @@ HRESULT IDirect3DDevice9::SetDepthStencilSurface(IDirect3DSurface9* surface) {
 }
 
 HRESULT IDirect3DDevice9::GetDepthStencilSurface(IDirect3DSurface9** surface) {
+    ++m_impl->deviceCalls;
     if (!surface) return D3DERR_INVALIDCALL;
     *surface = m_impl->depthStencil;
     if (!*surface) return D3DERR_NOTFOUND;
@@ -386,18 +414,21 @@ HRESULT IDirect3DDevice9::GetDepthStencilSurface(IDirect3DSurface9** surface) {
 }
 
 HRESULT IDirect3DDevice9::BeginScene() {
+    ++m_impl->deviceCalls;
     if (m_impl->inScene) return D3DERR_INVALIDCALL;
     m_impl->inScene = true;
     return D3D_OK;
 }
 
 HRESULT IDirect3DDevice9::EndScene() {
+    ++m_impl->deviceCalls;
     if (!m_impl->inScene) return D3DERR_INVALIDCALL;
     m_impl->inScene = false;
     return D3D_OK;
 }
 
 HRESULT IDirect3DDevice9::Clear(DWORD count, const RECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) {
+    ++m_impl->deviceCalls;
     DeviceImpl& d = *m_impl;
     TextureStore* ds = d.depthStencil ? d.depthStencil->Store() : nullptr;
     if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !ds) return D3DERR_INVALIDCALL;
@@ -443,6 +474,7 @@ HRESULT IDirect3DDevice9::Clear(DWORD count, const RECT* rects, DWORD flags, D3D
 }
 
 HRESULT IDirect3DDevice9::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) {
+    ++m_impl->deviceCalls;
     if (!matrix) return D3DERR_INVALIDCALL;
     DeviceImpl& d = *m_impl;
     switch (state) {
@@ -461,6 +493,7 @@ HRESULT IDirect3DDevice9::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMAT
 }
 
 HRESULT IDirect3DDevice9::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) {
+    ++m_impl->deviceCalls;
     if (!matrix) return D3DERR_INVALIDCALL;
     DeviceImpl& d = *m_impl;
     switch (state) {
@@ -474,6 +507,7 @@ HRESULT IDirect3DDevice9::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* m
 }
 
 HRESULT IDirect3DDevice9::SetViewport(const D3DVIEWPORT9* viewport) {
+    ++m_impl->deviceCalls;
     if (!viewport) return D3DERR_INVALIDCALL;
     TextureStore* rt = m_impl->renderTarget->Store();
     const UINT w = rt->LevelWidth(m_impl->renderTarget->Level()), h = rt->LevelHeight(m_impl->renderTarget->Level());
@@ -485,18 +519,21 @@ HRESULT IDirect3DDevice9::SetViewport(const D3DVIEWPORT9* viewport) {
 }
 
 HRESULT IDirect3DDevice9::GetViewport(D3DVIEWPORT9* viewport) {
+    ++m_impl->deviceCalls;
     if (!viewport) return D3DERR_INVALIDCALL;
     *viewport = m_impl->viewport;
     return D3D_OK;
 }
 
 HRESULT IDirect3DDevice9::SetMaterial(const D3DMATERIAL9* material) {
+    ++m_impl->deviceCalls;
     if (!material) return D3DERR_INVALIDCALL;
     if (Changed(m_impl->material, *material)) m_impl->Touch(UniformGroup::Material);
     return D3D_OK;
 }
 
 HRESULT IDirect3DDevice9::GetMaterial(D3DMATERIAL9* material) {
+    ++m_impl->deviceCalls;
     if (!material) return D3DERR_INVALIDCALL;
     *material = m_impl->material;
     return D3D_OK;
@@ -507,6 +544,7 @@ constexpr DWORD kMaxLightIndex = 4096;
 }
 
 HRESULT IDirect3DDevice9::SetLight(DWORD index, const D3DLIGHT9* light) {
+    ++m_impl->deviceCalls;
     if (!light || index >= kMaxLightIndex || (light->Type < D3DLIGHT_POINT || light->Type > D3DLIGHT_DIRECTIONAL))
         return D3DERR_INVALIDCALL;
     auto& lights = m_impl->lights;
@@ -517,12 +555,14 @@ HRESULT IDirect3DDevice9::SetLight(DWORD index, const D3DLIGHT9* light) {
 }
 
 HRESULT IDirect3DDevice9::GetLight(DWORD index, D3DLIGHT9* light) {
+    ++m_impl->deviceCalls;
     if (!light || index >= m_impl->lights.size()) return D3DERR_INVALIDCALL;
     *light = m_impl->lights[index].light;
     return D3D_OK;
 }
 
 HRESULT IDirect3DDevice9::LightEnable(DWORD index, BOOL enable) {
+    ++m_impl->deviceCalls;
     if (index >= kMaxLightIndex) return D3DERR_INVALIDCALL;
     auto& lights = m_impl->lights;
     if (index >= lights.size()) {
@@ -540,12 +580,14 @@ HRESULT IDirect3DDevice9::LightEnable(DWORD index, BOOL enable) {
 }
 
 HRESULT IDirect3DDevice9::GetLightEnable(DWORD index, BOOL* enable) {
+    ++m_impl->deviceCalls;
     if (!enable || index >= m_impl->lights.size()) return D3DERR_INVALIDCALL;
     *enable = m_impl->lights[index].enabled ? TRUE : FALSE;
     return D3D_OK;
 }
 
 HRESULT IDirect3DDevice9::SetClipPlane(DWORD index, const float* plane) {
+    ++m_impl->deviceCalls;
     if (!plane || index >= gfx::kMaxClipPlanes) return D3DERR_INVALIDCALL;
     std::memcpy(m_impl->clipPlanes[index], plane, 16);
     m_impl->Touch(UniformGroup::ClipPlanes);
@@ -553,12 +595,14 @@ HRESULT IDirect3DDevice9::SetClipPlane(DWORD index, const float* plane) {
 }
 
 HRESULT IDirect3DDevice9::GetClipPlane(DWORD index, float* plane) {
+    ++m_impl->deviceCalls;
     if (!plane || index >= gfx::kMaxClipPlanes) return D3DERR_INVALIDCALL;
     std::memcpy(plane, m_impl->clipPlanes[index], 16);
     return D3D_OK;
 }
 
 HRESULT IDirect3DDevice9::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
+    ++m_impl->deviceCalls;
     if (state >= kRenderStateCount) return D3DERR_INVALIDCALL;
     DeviceImpl& d = *m_impl;
     if (d.rs[state] == value) return D3D_OK;
@@ -583,12 +627,14 @@ HRESULT IDirect3DDevice9::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) 
 }
 
 HRESULT IDirect3DDevice9::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) {
+    ++m_impl->deviceCalls;
     if (!value || state >= kRenderStateCount) return D3DERR_INVALIDCALL;
     *value = m_impl->rs[state];
     return D3D_OK;
 }
 
 HRESULT IDirect3DDevice9::SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) {
+    ++m_impl->deviceCalls;
     if (stage >= kMaxSamplers) return D3DERR_INVALIDCALL;
     IDirect3DBaseTexture9*& slot = m_impl->textures[stage];
     if (slot == texture) return D3D_OK;
@@ -598,6 +644,7 @@ HRESULT IDirect3DDevice9::SetTexture(DWORD stage, IDirect3DBaseTexture9* texture
 }
 
 HRESULT IDirect3DDevice9::GetTexture(DWORD stage, IDirect3DBaseTexture9** texture) {
+    ++m_impl->deviceCalls;
     if (!texture || stage >= kMaxSamplers) return D3DERR_INVALIDCALL;
     *texture = m_impl->textures[stage];
     if (*texture) (*texture)->AddRef();
@@ -605,6 +652,7 @@ HRESULT IDirect3DDevice9::GetTexture(DWORD stage, IDirect3DBaseTexture9** textur
 }
 
 HRESULT IDirect3DDevice9::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) {
+    ++m_impl->deviceCalls;
     if (stage >= kMaxTextureStages || type >= kTextureStageStateCount) return D3DERR_INVALIDCALL;
     DeviceImpl& d = *m_impl;
     if (d.tss[stage][type] == value) return D3D_OK;
@@ -619,12 +667,14 @@ HRESULT IDirect3DDevice9::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATE
 }
 
 HRESULT IDirect3DDevice9::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value) {
+    ++m_impl->deviceCalls;
     if (!value || stage >= kMaxTextureStages || type >= kTextureStageStateCount) return D3DERR_INVALIDCALL;
     *value = m_impl->tss[stage][type];
     return D3D_OK;
 }
 
 HRESULT IDirect3DDevice9::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) {
+    ++m_impl->deviceCalls;
     if (sampler >= kMaxSamplers || type >= kSamplerStateCount) return D3DERR_INVALIDCALL;
     DeviceImpl& d = *m_impl;
     if (d.ss[sampler][type] == value) return D3D_OK;
@@ -634,12 +684,14 @@ HRESULT IDirect3DDevice9::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE typ
 }
 
 HRESULT IDirect3DDevice9::GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD* value) {
+    ++m_impl->deviceCalls;
     if (!value || sampler >= kMaxSamplers || type >= kSamplerStateCount) return D3DERR_INVALIDCALL;
     *value = m_impl->ss[sampler][type];
     return D3D_OK;
 }
 
 HRESULT IDirect3DDevice9::ValidateDevice(DWORD* passes) {
+    ++m_impl->deviceCalls;
     if (!passes) return D3DERR_INVALIDCALL;
     *passes = 0;
     auto argOk = [](DWORD a) { return (a & D3DTA_SELECTMASK) <= D3DTA_CONSTANT && (a & ~0x3Fu) == 0; };
@@ -657,7 +709,15 @@ HRESULT IDirect3DDevice9::ValidateDevice(DWORD* passes) {
     return D3D_OK;
 }
 
+HRESULT IDirect3DDevice9::SetSoftwareVertexProcessing(BOOL software) {
+    m_impl->softwareVertexProcessing = software ? TRUE : FALSE;
+    return D3D_OK;
+}
+
+BOOL IDirect3DDevice9::GetSoftwareVertexProcessing() { return m_impl->softwareVertexProcessing; }
+
 HRESULT IDirect3DDevice9::SetFVF(DWORD fvf) {
+    ++m_impl->deviceCalls;
     if (fvf == m_impl->fvf) return D3D_OK;
     const gfx::VertexLayout layout = gfx::DecodeFvf(fvf);
     if (fvf != 0 && !layout.valid) return D3DERR_INVALIDCALL;
@@ -668,12 +728,14 @@ HRESULT IDirect3DDevice9::SetFVF(DWORD fvf) {
 }
 
 HRESULT IDirect3DDevice9::GetFVF(DWORD* fvf) {
+    ++m_impl->deviceCalls;
     if (!fvf) return D3DERR_INVALIDCALL;
     *fvf = m_impl->fvf;
     return D3D_OK;
 }
 
 HRESULT IDirect3DDevice9::SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset, UINT stride) {
+    ++m_impl->deviceCalls;
     if (stream != 0) return D3DERR_INVALIDCALL;
     DeviceImpl& d = *m_impl;
     if (d.stream == buffer && d.streamOffset == offset && d.streamStride == stride) return D3D_OK;
@@ -685,16 +747,19 @@ HRESULT IDirect3DDevice9::SetStreamSource(UINT stream, IDirect3DVertexBuffer9* b
 }
 
 HRESULT IDirect3DDevice9::SetIndices(IDirect3DIndexBuffer9* buffer) {
+    ++m_impl->deviceCalls;
     Swap(m_impl->indices, buffer);
     return D3D_OK;
 }
 
 HRESULT IDirect3DDevice9::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) {
+    ++m_impl->deviceCalls;
     return m_impl->Draw(type, primitiveCount, false, 0, startVertex);
 }
 
 HRESULT IDirect3DDevice9::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, int32_t baseVertex, UINT, UINT, UINT startIndex,
                                                UINT primitiveCount) {
+    ++m_impl->deviceCalls;
     return m_impl->Draw(type, primitiveCount, true, baseVertex, startIndex);
 }
 

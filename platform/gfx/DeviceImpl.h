@@ -152,8 +152,10 @@ struct DeviceImpl {
     D3DPRESENT_PARAMETERS params;
     D3DCAPS9 caps;
     DWORD behaviour = 0;
+    BOOL softwareVertexProcessing = FALSE;
     enum class Loss { None, Lost, NotReset } loss = Loss::None;
     int defaultResources = 0;
+    uint64_t deviceCalls = 0;                // every call the device received
     size_t textureBytes = 0;
 
     // Device state as the caller set it.

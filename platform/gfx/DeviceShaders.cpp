@@ -24,6 +24,7 @@ IDirect3DVertexShader9::~IDirect3DVertexShader9() { delete m_store; }
 IDirect3DPixelShader9::~IDirect3DPixelShader9() { delete m_store; }
 
 HRESULT IDirect3DDevice9::CreateVertexShader(const DWORD* function, UINT tokenCount, IDirect3DVertexShader9** shader) {
+    ++m_impl->deviceCalls;
     if (!shader) return D3DERR_INVALIDCALL;
     *shader = nullptr;
     ShaderStore* store = m_impl->NewShader(function, tokenCount, ShaderKind::Vertex);
@@ -33,6 +34,7 @@ HRESULT IDirect3DDevice9::CreateVertexShader(const DWORD* function, UINT tokenCo
 }
 
 HRESULT IDirect3DDevice9::CreatePixelShader(const DWORD* function, UINT tokenCount, IDirect3DPixelShader9** shader) {
+    ++m_impl->deviceCalls;
     if (!shader) return D3DERR_INVALIDCALL;
     *shader = nullptr;
     ShaderStore* store = m_impl->NewShader(function, tokenCount, ShaderKind::Pixel);
@@ -42,6 +44,7 @@ HRESULT IDirect3DDevice9::CreatePixelShader(const DWORD* function, UINT tokenCou
 }
 
 HRESULT IDirect3DDevice9::SetVertexShader(IDirect3DVertexShader9* shader) {
+    ++m_impl->deviceCalls;
     if (m_impl->vertexShader == shader) return D3D_OK;
     Bind(m_impl->vertexShader, shader);
     m_impl->keyDirty = true;
@@ -49,6 +52,7 @@ HRESULT IDirect3DDevice9::SetVertexShader(IDirect3DVertexShader9* shader) {
 }
 
 HRESULT IDirect3DDevice9::SetPixelShader(IDirect3DPixelShader9* shader) {
+    ++m_impl->deviceCalls;
     if (m_impl->pixelShader == shader) return D3D_OK;
     Bind(m_impl->pixelShader, shader);
     m_impl->keyDirty = true;
@@ -56,6 +60,7 @@ HRESULT IDirect3DDevice9::SetPixelShader(IDirect3DPixelShader9* shader) {
 }
 
 HRESULT IDirect3DDevice9::SetVertexShaderConstantF(UINT start, const float* data, UINT count) {
+    ++m_impl->deviceCalls;
     if (!data || start > gfx::kVertexConstCount || count > gfx::kVertexConstCount - start) return D3DERR_INVALIDCALL;
     std::memcpy(m_impl->vsConst[start], data, sizeof(float) * 4 * count);
     ++m_impl->vsConstGeneration;
@@ -63,6 +68,7 @@ HRESULT IDirect3DDevice9::SetVertexShaderConstantF(UINT start, const float* data
 }
 
 HRESULT IDirect3DDevice9::SetPixelShaderConstantF(UINT start, const float* data, UINT count) {
+    ++m_impl->deviceCalls;
     if (!data || start > gfx::kPixelConstCount20 || count > gfx::kPixelConstCount20 - start) return D3DERR_INVALIDCALL;
     std::memcpy(m_impl->psConst[start], data, sizeof(float) * 4 * count);
     ++m_impl->psConstGeneration;

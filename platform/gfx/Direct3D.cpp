@@ -191,6 +191,8 @@ void RestoreDevice(IDirect3DDevice9* device) {
 
 uint64_t GlCallCount() { return gl.callCount; }
 
+uint64_t DeviceCallCount(IDirect3DDevice9* device) { return device ? device->Impl()->deviceCalls : 0; }
+
 } // namespace plat::gfx
 
 namespace plat {

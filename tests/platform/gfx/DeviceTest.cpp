@@ -49,3 +49,11 @@ TEST(DeviceWindow, CreatesTheDeviceOnAClientWindow) {
     DestroyWindow(window);
     UnregisterClassA("gfx test window");
 }
+
+TEST_F(GfxTest, SoftwareVertexProcessingIsRecorded) {
+    EXPECT_FALSE(m_dev->GetSoftwareVertexProcessing());   // created with hardware vertex processing
+    EXPECT_EQ(m_dev->SetSoftwareVertexProcessing(TRUE), D3D_OK);
+    EXPECT_TRUE(m_dev->GetSoftwareVertexProcessing());
+    EXPECT_EQ(m_dev->SetSoftwareVertexProcessing(FALSE), D3D_OK);
+    EXPECT_FALSE(m_dev->GetSoftwareVertexProcessing());
+}

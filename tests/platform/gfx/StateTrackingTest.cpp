@@ -55,8 +55,11 @@ TEST_F(GfxTest, FrameDrawnAgainReachesOpenGlAsItsDrawsAlone) {
     };
     frame();
     const uint64_t before = gfx::GlCallCount();
+    const uint64_t deviceBefore = gfx::DeviceCallCount(m_dev);
     frame();
     EXPECT_EQ(gfx::GlCallCount() - before, 2u);
+    EXPECT_EQ(gfx::DeviceCallCount(m_dev) - deviceBefore, 19u);   // the device still counts every call it received
+    EXPECT_EQ(gfx::DeviceCallCount(nullptr), 0u);
     // Half red over black, twice; the right half modulated to black by the green vertices.
     ExpectColour(Pixel(4, 16), 0xBF0000);
     ExpectColour(Pixel(28, 16), 0x000000);

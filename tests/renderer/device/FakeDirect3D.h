@@ -15,12 +15,18 @@ public:
     int createFailures = 0;
     std::vector<D3DFORMAT> createdDepths;
     std::vector<DWORD> behaviours;
+    bool ownIdentifier = false;          // report identifier instead of the layer's
+    D3DADAPTER_IDENTIFIER9 identifier;
 
     FakeDirect3D() : m_real(Direct3DCreate9(D3D_SDK_VERSION)) {}
     ~FakeDirect3D() override { m_real->Release(); }
 
     UINT GetAdapterCount() override { return 1; }
-    HRESULT GetAdapterIdentifier(UINT a, DWORD f, D3DADAPTER_IDENTIFIER9* id) override { return m_real->GetAdapterIdentifier(a, f, id); }
+    HRESULT GetAdapterIdentifier(UINT a, DWORD f, D3DADAPTER_IDENTIFIER9* id) override {
+        if (!ownIdentifier) return m_real->GetAdapterIdentifier(a, f, id);
+        *id = identifier;
+        return D3D_OK;
+    }
     UINT GetAdapterModeCount(UINT, D3DFORMAT format) override {
         UINT n = 0;
         for (const auto& m : modes) n += m.Format == format;

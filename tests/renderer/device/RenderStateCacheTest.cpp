@@ -342,3 +342,50 @@ TEST_F(StateCacheTest, AResetBindsTheCacheAgainAndSendsLevelZero) {
     EXPECT_FLOAT_EQ(DeviceProjection().m[3][2], Cache().Projection(0).m[3][2]);
     EXPECT_EQ(Cache().ProjectionLevel(), 5);   // the level number is the cache's own; the frame forgets it
 }
+
+namespace {
+
+// One step of the cache's use and the device calls it may make, taken in order on one cache.
+struct CountedStep {
+    const char* what;
+    std::function<void(CZPH_RenderStateCache&)> step;
+    uint64_t deviceCalls;
+};
+
+} // namespace
+
+TEST_F(StateCacheTest, DeviceCallsAreCountedPerStep) {
+    ASSERT_EQ(m_renderer->SetPerspectiveFov(1.0f, 1.0f, 101.0f), D3D_OK);
+    IDirect3DVertexShader9* vs = VertexShader("vs_1_1\ndcl_position v0\nmov oPos, v0\n");
+    ASSERT_NE(vs, nullptr);
+    uint64_t readBacks = 0;
+    for (const RenderStatePair& p : DefaultRenderStates) readBacks += p.state < CZPH_RenderStateCache::kRenderStates;
+    const uint64_t bindCalls = kDefaultRenderStateCount + readBacks +
+                               CZPH_RenderStateCache::kStages * (kBoundStageTypeCount + kBoundSamplerTypeCount) +
+                               CZPH_RenderStateCache::kLights + 17;   // lights off, textures 0-16 unset
+    const auto shader = reinterpret_cast<uintptr_t>(vs);
+    const CountedStep steps[] = {
+        {"a new render state", [](auto& c) { c.SetRenderState(D3DRS_FOGCOLOR, 5); }, 1},
+        {"the same again", [](auto& c) { c.SetRenderState(D3DRS_FOGCOLOR, 5); }, 0},
+        {"state 175, past the cache", [](auto& c) { c.SetRenderState(D3DRS_SLOPESCALEDEPTHBIAS, 1); }, 0},
+        {"a stage state twice", [](auto& c) { c.SetTextureStageState(1, D3DTSS_COLOROP, 4); c.SetTextureStageState(1, D3DTSS_COLOROP, 4); }, 1},
+        {"a sampler state twice", [](auto& c) { c.SetSamplerState(2, D3DSAMP_ADDRESSU, 3); c.SetSamplerState(2, D3DSAMP_ADDRESSU, 3); }, 1},
+        {"light enable twice", [](auto& c) { c.LightEnable(3, true); c.LightEnable(3, true); }, 1},
+        {"level 12", [](auto& c) { c.SetProjectionLevel(12); }, 1},
+        {"level 12 again: stored as 9, sent again", [](auto& c) { c.SetProjectionLevel(12); }, 1},
+        {"level 9, current", [](auto& c) { c.SetProjectionLevel(9); }, 0},
+        {"a coordinate transform for stage 1", [](auto& c) { c.SetTextureStageState(1, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2); }, 1},
+        {"a vertex shader turns that transform off", [&](auto& c) { c.SetVertexShaderOrFVF(shader, true); }, 2},
+        {"the same shader again", [&](auto& c) { c.SetVertexShaderOrFVF(shader, true); }, 0},
+        {"an FVF after the shader: FVF and no shader", [](auto& c) { c.SetVertexShaderOrFVF(0x252, false); }, 2},
+        {"the same FVF again", [](auto& c) { c.SetVertexShaderOrFVF(0x252, false); }, 0},
+        {"Bind: defaults, read-backs, lights and textures", [&](auto& c) { c.Bind(Device()); }, bindCalls},
+    };
+    for (const CountedStep& s : steps) {
+        SCOPED_TRACE(s.what);
+        const uint64_t before = gfx::DeviceCallCount(Device());
+        s.step(Cache());
+        EXPECT_EQ(gfx::DeviceCallCount(Device()) - before, s.deviceCalls);
+    }
+    vs->Release();
+}

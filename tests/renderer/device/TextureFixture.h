@@ -11,6 +11,19 @@
 #include <string>
 #include <vector>
 
+// A windowed renderer of the given size with a small dynamic buffer.
+inline CZPH_EngineSettings WindowedSettings(plat::HWND window, int32_t width, int32_t height) {
+    CZPH_EngineSettings settings;
+    settings.windowed = 1;
+    settings.width = width;
+    settings.height = height;
+    settings.viewportFar = 1.0f;
+    settings.dynamicVertexCount = 100;
+    settings.dynamicIndexCount = 200;
+    settings.window = window;
+    return settings;
+}
+
 // A renderer on a hidden window whose caches read from a temporary data folder, and the fixture files the
 // texture tests share.
 class TextureTest : public ::testing::Test {
@@ -27,19 +40,15 @@ protected:
     }
 
     // Starts the renderer; without compressed formats the device refuses every DXT format.
-    void Start(bool compressedFormats = true) {
+    void Start(bool compressedFormats = true, int32_t passCount = 0) {
         if (!compressedFormats) {
             m_fake = new FakeDirect3D;
             m_fake->dxtAvailable = false;
             s_fake = m_fake;
             m_renderer->SetDirect3DFactory([](plat::UINT) -> plat::IDirect3D9* { s_fake->AddRef(); return s_fake; });
         }
-        CZPH_EngineSettings settings;
-        settings.windowed = 1;
-        settings.width = 64;
-        settings.height = 48;
-        settings.viewportFar = 1.0f;
-        settings.window = m_window->Handle();
+        CZPH_EngineSettings settings = WindowedSettings(m_window->Handle(), 64, 48);
+        settings.passCount = passCount;
         m_renderer->SetFileLocator(&m_locator);
         ASSERT_EQ(m_renderer->Init(settings, m_data.Unix("ZPHLog.txt").c_str()), 0);
         ASSERT_EQ(m_renderer->DxtSupport() != 0, compressedFormats);

@@ -1,0 +1,35 @@
+#pragma once
+#include "renderer/DrawItems.h"
+#include "renderer/PassStateBlock.h"
+#include <cstdint>
+#include <vector>
+
+class CZPH_StageShader;
+
+// The render passes of a frame: each pass's state block and its lists of queued items, opaque and sorted,
+// and the items whose arrays the renderer frees after the frame.
+class CZPH_PassTable {
+public:
+    static constexpr size_t kListCapacity = 6000;
+
+    // pass count passes with zeroed state blocks and empty lists; every stage shader gets as many lists.
+    void Build(uint32_t passCount, std::vector<CZPH_StageShader>& stageShaders);
+    // False when the pass (compared as unsigned) does not exist: the item is not kept.
+    bool AddScreenItem(int32_t pass, ScreenItem* item);
+    // Frees both arrays of every kept item that hands them over and forgets the items.
+    void ReleaseOwnedArrays();
+
+    uint32_t PassCount() const { return static_cast<uint32_t>(m_blocks.size()); }
+    PassStateBlock& Block(uint32_t pass) { return m_blocks[pass]; }
+    const std::vector<ScreenItem*>& Opaque(uint32_t pass) const { return m_opaque[pass]; }
+    const std::vector<ScreenItem*>& Sorted(uint32_t pass) const { return m_sorted[pass]; }
+
+private:
+    std::vector<PassStateBlock> m_blocks;
+    std::vector<std::vector<ScreenItem*>> m_opaque;
+    std::vector<std::vector<ScreenItem*>> m_sorted;
+    std::vector<ScreenItem*> m_owned;
+};
+
+// Frees the arrays a description hands over (frees-arrays flag) and clears its pointers.
+void FreeHandedArrays(DrawDesc& desc);

@@ -1,0 +1,57 @@
+#include "renderer/Renderer.h"
+
+using namespace plat;
+
+void CZPH_Renderer::BeginFrame(uint32_t clearColour, uint32_t clearFlags) {
+    m_vertexShaderParameters.Clear();
+    m_effectParameters.Clear();
+    m_worldStack.Clear();
+    m_worldStack.Push(m_baseWorld);
+    for (MatrixStack& stack : m_textureStacks) {
+        stack.Clear();
+        stack.Push(Matrix4(true));
+    }
+    m_stateCache.SetCurrentProjectionLevel(CZPH_RenderStateCache::kNoLevel);
+    m_context.overrideMaterial = nullptr;
+    if (m_device) {
+        m_device->SetStreamSource(0, nullptr, 0, 0);
+        m_device->SetIndices(nullptr);
+    }
+    m_context.vertexShader = 0;
+    m_context.pixelEffect = 0;
+    m_screenItemCount = 0;
+    if (clearFlags && m_device) m_device->Clear(0, nullptr, clearFlags, clearColour, 1.0f, 0);
+}
+
+void CZPH_Renderer::QueueScreenItem(const DrawDesc* desc) {
+    if (!desc) return;
+    // The count rises for a refused item too, so the statistics show the attempt.
+    ++m_screenItemCount;
+    if (m_screenItemCount >= kScreenItemCapacity) {
+        DrawDesc refused = *desc;
+        FreeHandedArrays(refused);
+        return;
+    }
+    ScreenItem& item = m_screenItems[m_screenItemCount - 1];
+    item = ScreenItem{};
+    item.desc = *desc;
+    item.userShader = m_context.userShader;
+    item.textureFactor = m_context.textureFactor;
+    item.vertexShader = m_context.vertexShader;
+    item.pixelEffect = m_context.pixelEffect;
+    if (m_context.overrideMaterial) item.desc.material = m_context.overrideMaterial;
+    if (item.desc.stageShader >= m_stageShaders.size()) {
+        FreeHandedArrays(item.desc);
+        return;
+    }
+    item.vertexShaderParameters = m_vertexShaderParameters.Top();
+    item.effectParameters = m_effectParameters.Top();
+    item.world = m_worldStack.Top();
+    for (int32_t i = 0; i < kTextureStacks; ++i) item.textureMatrices[i] = m_textureStacks[i].Top();
+    if (!m_passTable.AddScreenItem(m_drawLayer, &item)) FreeHandedArrays(item.desc);
+}
+
+void CZPH_Renderer::SetDrawLayer(int32_t pass) {
+    const int32_t last = static_cast<int32_t>(m_passTable.PassCount()) - 1;
+    m_drawLayer = pass > last ? last : pass;
+}

@@ -1,0 +1,28 @@
+// A stage-shader list and file as they may arrive: the same bytes serve as the list and as every file it
+// names. Whatever the words, loading stays inside the bytes and ends in shaders or a refusal.
+#include "tests/renderer/MemoryFileLocator.h"
+#include "renderer/Renderer.h"
+#include <cstdlib>
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static MemoryFileLocator locator;
+    static CZPH_Renderer renderer;   // no device: loading and parsing only
+    static bool started = false;
+    if (!started) {
+        renderer.SetFileLocator(&locator);
+        started = true;
+    }
+    // Most inputs get a stage block opened first, so its keywords and operands come from the fuzzer's bytes.
+    static const char* const kHeads[] = {"", "stage ( ", "stage ( colorop ", "stage ( texcoordindex ", "name "};
+    const std::string bytes = std::string(kHeads[size > 0 ? data[0] % 5 : 0]) + std::string(reinterpret_cast<const char*>(data), size);
+    locator.Use(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    if (renderer.LoadStageShaders("./Shaders/shader.shd", 0, nullptr) == 0) {
+        for (const CZPH_StageShader& shader : renderer.StageShaders())
+            for (const StageRecord& stage : shader.Stages())
+                if (stage.textureIndex < 0 || stage.textureIndex > 7 || stage.samplerMask >= (1u << 13)) std::abort();
+    } else if (!renderer.StageShaders().empty()) {
+        std::abort();
+    }
+    return 0;
+}

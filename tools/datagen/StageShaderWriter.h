@@ -1,0 +1,31 @@
+#pragma once
+#include <string>
+#include <utility>
+#include <vector>
+
+// Writes the stage-shader list ("shader.shd": one file name per line) and stage-shader files ("name" and
+// "stage ( keyword operand ... )" blocks), CR LF line ends. Words writes any line as given, for unknown
+// keywords, open blocks and broken operands.
+namespace datagen {
+
+using StageEntries = std::vector<std::pair<std::string, std::string>>;   // keyword, operand
+
+class StageShaderWriter {
+public:
+    StageShaderWriter& Words(const std::string& line);
+    StageShaderWriter& Name(const std::string& name);
+    StageShaderWriter& Stage(const StageEntries& entries);
+
+    const std::string& Text() const { return m_text; }
+
+private:
+    std::string m_text;
+};
+
+std::string StageShaderListText(const std::vector<std::string>& fileNames);
+
+// The sample set: "Shaders/shader.shd" and the seven stage shaders it names under folder (the console draws
+// with the seventh). False when a file cannot be written.
+bool WriteSampleStageShaders(const std::string& folder);
+
+} // namespace datagen
