@@ -1,9 +1,12 @@
 // A stage-shader list and file as they may arrive: the same bytes serve as the list and as every file it
 // names. Whatever the words, loading stays inside the bytes and ends in shaders or a refusal.
+#include "FuzzSeeds.h"
 #include "tests/renderer/MemoryFileLocator.h"
 #include "renderer/Renderer.h"
+#include "tools/datagen/StageShaderWriter.h"
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static MemoryFileLocator locator;
@@ -25,4 +28,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();
     }
     return 0;
+}
+
+namespace {
+
+std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
+
+} // namespace
+
+// Whole files ("n" chooses no head; every word of one is also a file name that loads it again), and
+// operands behind the heads a space ("stage ( colorop ") and a carriage return ("stage ( texcoordindex ")
+// choose.
+std::vector<std::vector<uint8_t>> FuzzSeeds() {
+    const datagen::StageEntries textured = {
+        {"colorop", "MODULATE"}, {"colorarg1", "TEXTURE"}, {"colorarg2", "DIFFUSE"}, {"alphaop", "MODULATE"},
+        {"alphaarg1", "TEXTURE"}, {"magfilter", "LINEAR"}, {"minfilter", "LINEAR"}, {"mipfilter", "LINEAR"},
+        {"addressu", "WRAP"}, {"addressv", "CLAMP"}, {"texcoordindex", "0"}, {"texturetransformflags", "DISABLE"},
+    };
+    const std::string lightmap = datagen::StageShaderWriter()
+                                     .Name("lightmap")
+                                     .Stage(textured)
+                                     .Stage({{"textureindex", "1"}, {"colorop", "MODULATE2X"}, {"colorarg1", "TEXTURE"},
+                                             {"colorarg2", "CURRENT"}, {"texcoordindex", "CAMERASPACEREFLECTIONVECTOR"},
+                                             {"texturetransformflags", "COUNT3"}})
+                                     .Text();
+    const std::string single = datagen::StageShaderWriter().Name("single").Stage({{"colorop", "DISABLE"}}).Text();
+    return {Bytes(lightmap), Bytes(single), Bytes(" SELECTARG1 )\r\n"), Bytes("\r1 )\r\n")};
 }
