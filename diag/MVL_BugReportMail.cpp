@@ -1,7 +1,9 @@
 #include "diag/MVL_BugReportMail.h"
 
 #include "diag/MVL_BugReportLog.h"
+#include "platform/core/Clock.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -11,6 +13,7 @@ constexpr size_t kTextCapacity = 256;         // each text keeps at most 255 cha
 constexpr size_t kBodyCapacity = 1024;
 constexpr size_t kAttachmentCapacity = 2048;
 constexpr int kTries = 6;
+constexpr uint32_t kSliceMs = 10;             // how often the pause between tries looks at the tick count
 
 std::string Cut(const char* text) {
     if (!text) return {};
@@ -76,9 +79,16 @@ int32_t CMVL_BugReportMail::Send(int32_t threaded) {
     return 1;
 }
 
+// Timed on the tick count, looked at after each short slice, so the pause lasts what the game's clock says.
 bool CMVL_BugReportMail::Wait() {
+    const uint32_t start = plat::GetTickCount();
     std::unique_lock<std::mutex> lock(m_mutex);
-    return !m_wake.wait_for(lock, std::chrono::milliseconds(m_retryWaitMs), [this] { return m_stopping; });
+    for (;;) {
+        if (m_stopping) return false;
+        const uint32_t elapsed = plat::GetTickCount() - start;
+        if (elapsed >= m_retryWaitMs) return true;
+        m_wake.wait_for(lock, std::chrono::milliseconds(std::min(m_retryWaitMs - elapsed, kSliceMs)));
+    }
 }
 
 void CMVL_BugReportMail::SendThread(Mail mail) {

@@ -4,6 +4,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/SystemInfo.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -12,6 +13,7 @@ using namespace plat;
 namespace {
 
 constexpr size_t kPiece = 1024;            // commands go in pieces of this size, replies fit in this much
+constexpr uint32_t kSliceMs = 10;          // how often a wait looks at the tick count
 
 // An address fit for an envelope command: no control characters, blanks or angle brackets.
 bool IsPlainAddress(const std::string& address) {
@@ -64,22 +66,31 @@ void CSmtp::Abort() {
     if (s != INVALID_SOCKET) closesocket(s);
 }
 
-// Whether the socket became readable (or writable) within ms.
-bool CSmtp::WaitFor(SOCKET s, bool write, uint32_t ms) {
-    plat::fd_set set;
-    FdSet(s, &set);
-    plat::fd_set failed;
-    FdSet(s, &failed);
-    const plat::timeval limit{static_cast<int32_t>(ms / 1000), static_cast<int32_t>(ms % 1000 * 1000)};
-    return select(0, write ? nullptr : &set, write ? &set : nullptr, write ? &failed : nullptr, &limit) > 0 &&
-           FdIsSet(s, &set);
+// 1 when the socket became readable (or writable) within ms, 0 when the time ran out, -1 when the wait
+// failed. The time is the tick count's, looked at after each short slice of select, so the wait ends
+// when the tick count says so, whichever clock drives it.
+int CSmtp::WaitFor(SOCKET s, bool write, uint32_t ms) {
+    const uint32_t start = GetTickCount();
+    uint32_t elapsed = 0;
+    for (;;) {
+        const uint32_t slice = std::min(ms - elapsed, kSliceMs);
+        plat::fd_set set;
+        FdSet(s, &set);
+        plat::fd_set failed;
+        FdSet(s, &failed);
+        const plat::timeval limit{0, static_cast<int32_t>(slice * 1000)};
+        const int ready = select(0, write ? nullptr : &set, write ? &set : nullptr, write ? &failed : nullptr, &limit);
+        if (ready != 0) return ready > 0 && FdIsSet(s, &set) ? 1 : -1;
+        elapsed = GetTickCount() - start;
+        if (elapsed >= ms) return 0;
+    }
 }
 
 bool CSmtp::SendAll(SOCKET s, const char* data, size_t length) {
     const uint32_t limit = static_cast<uint32_t>(m_replyTimeout) * 1000u;
     size_t sent = 0;
     while (sent < length) {
-        if (!WaitFor(s, true, limit)) return false;
+        if (WaitFor(s, true, limit) != 1) return false;
         const int n = send(s, data + sent, static_cast<int>(std::min(kPiece, length - sent)), 0);
         if (n <= 0) return false;
         sent += static_cast<size_t>(n);
@@ -98,11 +109,7 @@ int32_t CSmtp::ReadReply(SOCKET s) {
             WSASetLastError(WSAETIMEDOUT);
             return -1;
         }
-        plat::fd_set readable;
-        FdSet(s, &readable);
-        const uint32_t left = limit - elapsed;
-        const plat::timeval wait{static_cast<int32_t>(left / 1000), static_cast<int32_t>(left % 1000 * 1000)};
-        const int ready = select(0, &readable, nullptr, nullptr, &wait);
+        const int ready = WaitFor(s, false, limit - elapsed);
         if (ready < 0) return -1;
         if (ready == 0) continue;
         if (reply.Room() == 0) return -1;               // a whole buffer without a line end is no reply
@@ -127,7 +134,7 @@ int32_t CSmtp::Command(const char* command) {
     if (command) {
         // What an earlier reply left behind is not the answer to this command.
         char scrap[kPiece];
-        while (WaitFor(s, false, 0) && recv(s, scrap, sizeof scrap, 0) > 0) {}
+        while (WaitFor(s, false, 0) == 1 && recv(s, scrap, sizeof scrap, 0) > 0) {}
         if (!SendAll(s, command, std::strlen(command))) {
             m_greeted = 0;
             return -1;
@@ -165,7 +172,7 @@ int32_t CSmtp::Connect(const char* host) {
     ioctlsocket(s, FIONBIO, &on);
     const int result = connect(s, reinterpret_cast<const sockaddr*>(&to), sizeof to);
     const bool connected = (result == 0 || WSAGetLastError() == WSAEWOULDBLOCK) &&
-                           WaitFor(s, true, static_cast<uint32_t>(m_replyTimeout) * 1000u);
+                           WaitFor(s, true, static_cast<uint32_t>(m_replyTimeout) * 1000u) == 1;
     if (!connected || ioctlsocket(s, FIONBIO, &off) != 0) {
         Close();
         return 0;

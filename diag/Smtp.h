@@ -48,7 +48,7 @@ public:
 
 private:
     int32_t Fail(int32_t code);                    // the error hook; -1 also ends the greeting
-    bool WaitFor(plat::SOCKET s, bool write, uint32_t ms);
+    int WaitFor(plat::SOCKET s, bool write, uint32_t ms);  // 1 ready, 0 timed out, -1 failed
     bool SendAll(plat::SOCKET s, const char* data, size_t length);
     int32_t ReadReply(plat::SOCKET s);             // the code, or -1; the text in m_lastReply
 

@@ -1,10 +1,12 @@
 #include "MailTestSupport.h"
 
 #include "diag/MVL_BugReportMail.h"
+#include "platform/core/Clock.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
 #include <string>
 #include <thread>
@@ -20,10 +22,15 @@ void Refuse(Peer& p, int) { p.Send("554 busy\r\n"); }
 void Fill(CMVL_BugReportMail& job, const char* server, uint16_t port) {
     job.SetServer(server);
     job.SetPort(port);
-    job.SetReplyTimeout(5);
-    job.SetRetryWait(1);
+    job.SetRetryWait(0);                               // the pause has its own tests
     job.SetAddresses("player@example.org", "bugs@example.org", "Bug Report");
     job.AppendBodyLine("Player-initiated bug report", 1);
+}
+
+// Whether the flag came up within a bounded number of steps.
+bool YieldUntil(const std::atomic<bool>& flag, long steps) {
+    for (long i = 0; i < steps && !flag; ++i) std::this_thread::yield();
+    return flag;
 }
 
 size_t Count(const std::string& text, const std::string& part) {
@@ -36,6 +43,7 @@ size_t Count(const std::string& text, const std::string& part) {
 
 TEST(BugReportMail, LimitsOfBodyAndAttachmentList) {
     WorkFolder folder;
+    plat::DrivenClock clock;                           // frozen: no reply wait times out
     ScriptedSmtpServer server("127.0.0.41", 1, [](Peer& p, int) {
         p.Send("220 ready\r\n");
         for (const char* reply : {"250 hi\r\n", "250 ok\r\n", "250 ok\r\n", "354 go\r\n"}) {
@@ -86,13 +94,17 @@ TEST(BugReportMail, RefusedWithoutItsTexts) {
 
 TEST(BugReportMail, ThreadedSendReachesTheServerOnTheSecondTry) {
     WorkFolder folder;
-    ScriptedSmtpServer server("127.0.0.42", 2, [](Peer& p, int i) { i == 0 ? Refuse(p, i) : AcceptWholeMail(p, i); });
+    plat::DrivenClock clock;                           // frozen: no reply wait times out
+    std::promise<void> connected;
+    const std::shared_future<void> hold = connected.get_future().share();
+    ScriptedSmtpServer server("127.0.0.42", 2,
+                              [&hold](Peer& p, int i) { i == 0 ? Refuse(p, i) : AcceptHeldMail(p, &hold); });
     CMVL_BugReportMail job;
     Fill(job, "127.0.0.42", server.Port());
     ASSERT_EQ(job.Send(1), 1);
     EXPECT_EQ(job.IsBusy(), 1) << "busy as soon as Send returns";
     const std::vector<int32_t> expected = {1, 2, 3};
-    EXPECT_EQ(StatusesUntilDone(job), expected);
+    EXPECT_EQ(StatusesUntilDone(job, &connected), expected);
     EXPECT_EQ(job.IsBusy(), 1) << "busy until the game resets the job";
     const std::string log = folder.Read("MVBugLog.txt");
     EXPECT_EQ(Count(log, "-----===== LOG START "), 1u);
@@ -103,6 +115,7 @@ TEST(BugReportMail, ThreadedSendReachesTheServerOnTheSecondTry) {
 
 TEST(BugReportMail, SixFailedConnectsFailTheJob) {
     WorkFolder folder;
+    plat::DrivenClock clock;                           // frozen: no reply wait times out
     ScriptedSmtpServer server("127.0.0.43", 6, Refuse);
     CMVL_BugReportMail job;
     Fill(job, "127.0.0.43", server.Port());
@@ -116,6 +129,7 @@ TEST(BugReportMail, SixFailedConnectsFailTheJob) {
 
 TEST(BugReportMail, ANewSendWaitsForTheLastToEnd) {
     WorkFolder folder;
+    plat::DrivenClock clock;                           // frozen: no reply wait times out
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
     ScriptedSmtpServer server("127.0.0.44", 2, [released](Peer& p, int i) {
@@ -138,6 +152,7 @@ TEST(BugReportMail, ANewSendWaitsForTheLastToEnd) {
 
 TEST(BugReportMail, StopEndsASendWaitingForAReply) {
     WorkFolder folder;
+    plat::DrivenClock clock;                           // frozen: no reply wait times out
     ScriptedSmtpServer server("127.0.0.45", 1, [](Peer& p, int) {
         p.Send("220 ready\r\n");
         p.ReadLine();
@@ -147,7 +162,6 @@ TEST(BugReportMail, StopEndsASendWaitingForAReply) {
     });
     CMVL_BugReportMail job;
     Fill(job, "127.0.0.45", server.Port());
-    job.SetReplyTimeout(600);
     ASSERT_EQ(job.Send(1), 1);
     for (long i = 0; i < 400000000 && job.GetStatus() != CMVL_BugReportMail::kStatusConnected; ++i)
         std::this_thread::yield();
@@ -157,8 +171,65 @@ TEST(BugReportMail, StopEndsASendWaitingForAReply) {
     EXPECT_NE(folder.Read("MVBugLog.txt").find("-----===== LOG END "), std::string::npos);
 }
 
+TEST(BugReportMail, ThePauseBetweenTriesLastsItsLengthOnTheClock) {
+    WorkFolder folder;
+    plat::DrivenClock clock;
+    std::atomic<uint32_t> refusedAt{0};
+    std::atomic<uint32_t> acceptedAt{0};
+    std::atomic<bool> again{false};
+    ScriptedSmtpServer server("127.0.0.47", 2, [&](Peer& p, int i) {
+        if (i == 0) {
+            refusedAt = clock.Now();
+            Refuse(p, i);
+            return;
+        }
+        acceptedAt = clock.Now();
+        again = true;
+        AcceptWholeMail(p, i);
+    });
+    CMVL_BugReportMail job;
+    Fill(job, "127.0.0.47", server.Port());
+    job.SetRetryWait(1000);
+    job.SetReplyTimeout(3600);                         // far beyond what the steps below can add up to
+    ASSERT_EQ(job.Send(1), 1);
+    for (long i = 0; i < 100000000 && !again; ++i) {
+        clock.Advance(1);
+        std::this_thread::yield();
+    }
+    ASSERT_TRUE(again);
+    EXPECT_GE(acceptedAt - refusedAt, 1000u);
+    EXPECT_EQ(StatusesUntilDone(job).back(), CMVL_BugReportMail::kStatusSent);
+}
+
+TEST(BugReportMail, StopEndsThePauseBetweenTries) {
+    WorkFolder folder;
+    plat::DrivenClock clock;                           // frozen: only the stop can end the pause
+    ScriptedSmtpServer server("127.0.0.48", 1, Refuse);
+    CMVL_BugReportMail job;
+    Fill(job, "127.0.0.48", server.Port());
+    job.SetRetryWait(1000);
+    ASSERT_EQ(job.Send(1), 1);
+    server.Join();
+    std::atomic<bool> stopped{false};
+    std::thread stopper([&] {
+        job.Stop();
+        stopped = true;
+    });
+    const bool heard = YieldUntil(stopped, 10000000);
+    // A pause deaf to the stop still ends on the clock, so that fault fails the test instead of hanging it.
+    for (int i = 0; i < 10 && !stopped; ++i) {
+        clock.Advance(1000);
+        YieldUntil(stopped, 1000000);
+    }
+    stopper.join();
+    EXPECT_TRUE(heard);
+    EXPECT_EQ(job.GetStatus(), CMVL_BugReportMail::kStatusFailed);
+    EXPECT_NE(folder.Read("MVBugLog.txt").find("-----===== LOG END "), std::string::npos);
+}
+
 TEST(BugReportMail, InlineRetriesEndTheFailedTransactionFirst) {
     WorkFolder folder;
+    plat::DrivenClock clock;                           // frozen: no reply wait times out
     ScriptedSmtpServer server("127.0.0.46", 1, [](Peer& p, int) {
         p.Send("220 ready\r\n");
         p.ReadLine();

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/core/Clock.h"
 #include "platform/net/Winsock.h"
 
 #include <functional>
@@ -40,8 +41,25 @@ public:
             m_server.Record("<message>");
             return text;
         }
-        // True when the client sends nothing for the given time (it waits for the rest of a reply).
-        bool Quiet(uint32_t ms) { return !Readable(ms); }
+        // True when the client sends nothing while the server looks a bounded number of times (it waits for
+        // the rest of a reply). Run it on a frozen driven clock, so the client cannot time out meanwhile.
+        bool Silent() {
+            for (int i = 0; i < kSilentLooks; ++i) {
+                if (Readable(0)) return false;
+                std::this_thread::yield();
+            }
+            return true;
+        }
+        // Moves the driven clock on a step at a time until the client closes (bounded by steps): a client
+        // waiting for a reply sees its time-out pass without real waiting. False when the steps ran out.
+        bool AdvanceUntilClosed(plat::DrivenClock& clock, uint32_t stepMs) {
+            for (int i = 0; i < kAdvanceSteps; ++i) {
+                clock.Advance(stepMs);
+                char c;
+                if (Readable(1) && plat::recv(m_socket, &c, 1, 0) != 1) return true;
+            }
+            return false;
+        }
         // Until the client closes (bounded).
         void WaitForClose() {
             char c;
@@ -50,6 +68,8 @@ public:
 
     private:
         static constexpr uint32_t kWaitMs = 10000;
+        static constexpr int kSilentLooks = 2000;
+        static constexpr int kAdvanceSteps = 10000;
         bool Readable(uint32_t ms) {
             plat::fd_set set;
             plat::FdSet(m_socket, &set);

@@ -61,10 +61,19 @@ TEST(Smtp, SendsAWholeTransaction) {
 }
 
 TEST(Smtp, ConnectFailsOnABadGreeting) {
-    struct Case { const char* what; std::function<void(Peer&, int)> script; Lines received; const char* error; };
+    struct Case {
+        const char* what;
+        std::function<void(Peer&, int)> script;
+        Lines received;
+        const char* error;
+        uint32_t waitedMs = 0;                         // at least this long on the clock
+    };
+    plat::DrivenClock clock;
     const std::string ehlo = "EHLO " + HostName();
     const Case cases[] = {
-        {"no greeting", [](Peer& p, int) { p.WaitForClose(); }, {}, "error -1 "},
+        {"no greeting in 30 s",
+         [&clock](Peer& p, int) { EXPECT_TRUE(p.AdvanceUntilClosed(clock, 1000)) << "the client gave up on the clock"; },
+         {}, "error -1 ", 30000},
         {"greeting 554", [](Peer& p, int) { p.Send("554 go away\r\n"); p.WaitForClose(); }, {}, "error 554 554 go away"},
         {"garbage code", [](Peer& p, int) { p.Send("hello there\r\n"); p.WaitForClose(); }, {}, "error -1 hello there"},
         {"1024 bytes without line end", [](Peer& p, int) { p.Send("220" + std::string(1100, 'x')); p.WaitForClose(); },
@@ -86,8 +95,10 @@ TEST(Smtp, ConnectFailsOnABadGreeting) {
         ScriptedSmtpServer server("127.0.0.22", 1, c.script);
         RecordingSmtp smtp;
         smtp.SetPort(server.Port());
-        smtp.SetReplyTimeout(1);
+        const uint32_t start = clock.Now();
         EXPECT_EQ(smtp.Connect("127.0.0.22"), 0);
+        if (c.waitedMs == 0) EXPECT_EQ(clock.Now(), start) << "ended by the server, not by time";
+        else EXPECT_GE(clock.Now() - start, c.waitedMs) << "the reply time-out lasts its length";
         ASSERT_FALSE(smtp.calls.empty());
         EXPECT_EQ(smtp.calls.back(), c.error);
         smtp.Close();
@@ -115,15 +126,16 @@ TEST(Smtp, EhloRefusedFallsBackToHelo) {
 }
 
 TEST(Smtp, MultiLineRepliesAreReadToTheirLastLine) {
+    plat::DrivenClock clock;                           // frozen: the client waits for the rest, never times out
     ScriptedSmtpServer server("127.0.0.24", 1, [](Peer& p, int) {
         p.Send("220-first\r\n220-second\r\n");
-        if (!p.Quiet(200)) return;                     // the client must wait for the last line
+        if (!p.Silent()) return;                       // the client must wait for the last line
         p.Send("220 last\r\n");
         p.ReadLine();
         p.Send("250-mail.example.org\r\n250-SIZE 1000\r\n250 HELP\r\n");
         p.ReadLine();
         p.Send("250 o");
-        if (!p.Quiet(200)) return;                     // a reply split across reads
+        if (!p.Silent()) return;                       // a reply split across reads
         p.Send("k\r\n");
         p.ReadLine();
         p.Send("221 bye\r\n");
