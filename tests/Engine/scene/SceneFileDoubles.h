@@ -111,9 +111,11 @@ public:
     using CZPH_SceneFile::CZPH_SceneFile;
     std::vector<std::string> placed;
     std::vector<size_t> kindChunkSizes;
+    bool ownsChunks = true;                                      // false: a kind that reads none of its own
 
 protected:
-    KindChunk ReadKindChunk(int32_t id, const uint8_t* body, size_t size, uint32_t) override {
+    KindChunk ReadKindChunk(int32_t id, const uint8_t* body, size_t size, uint32_t version) override {
+        if (!ownsChunks) return CZPH_SceneFile::ReadKindChunk(id, body, size, version);
         if (id == 17) return KindChunk::kSkipped;
         if (id != 5) return KindChunk::kNotMine;
         CountChunk();

@@ -251,6 +251,10 @@ TEST(SceneFileLights, ConvertsAttenuationsAndWindows) {
         EXPECT_EQ(l.light.Attenuation1, c.a1);
         EXPECT_FLOAT_EQ(l.light.Attenuation2, c.a2);
         EXPECT_EQ(l.windowStart, c.start);
+        EXPECT_EQ(l.windowEnd, c.start == 0.0f ? 0.0f : 21600.0f);
+        EXPECT_EQ(l.blinkPeriod, c.start == 0.0f ? 0.0f : 2.0f);
+        EXPECT_FLOAT_EQ(l.blinkFraction, c.start == 0.0f ? 0.0f : 0.3f);
+        EXPECT_EQ(l.light.Position.z, 3.0f);
         EXPECT_FLOAT_EQ(l.light.Ambient.r, 0.3f);
         EXPECT_EQ(l.light.Ambient.a, 1.0f);
         EXPECT_EQ(l.baseAmbient.a, 0.0f);
@@ -309,6 +313,80 @@ datagen::SceneModelRecord Model(const char* name, const char* model, const char*
     return m;
 }
 
+TEST(SceneFileWalk, AKindWithoutChunksOfItsOwnWarnsOfEveryOne) {
+    Fixture f;
+    f.scene.ownsChunks = false;
+    const Bytes file = datagen::SceneFileBytes(14, 0, {{1, {0}}, {4, {}}, {5, {}}, {7, {}}, {11, {}}, {17, {}}, {14, {}}});
+    ASSERT_EQ(f.Walk(file, 14), plat::S_OK);
+    EXPECT_EQ(f.scene.LoadStep(), 0);
+    EXPECT_EQ(f.engine.lines, (std::vector<std::string>{
+                                  "WARNING::Unidentified chunk found! (chunk id = 1)\n",
+                                  "WARNING::Unidentified chunk found! (chunk id = 4)\n",
+                                  "WARNING::Unidentified chunk found! (chunk id = 5)\n",
+                                  "WARNING::Unidentified chunk found! (chunk id = 7)\n",
+                                  "WARNING::Unidentified chunk found! (chunk id = 11)\n",
+                                  "WARNING::Unidentified chunk found! (chunk id = 17)\n",
+                              }));
+}
+
+// Each reader's opening and closing lines, its count line and its progress reports, for a chunk of n records.
+TEST(SceneFileMessages, EachReaderOpensCountsReportsAndCloses) {
+    struct Case {
+        const char* what;
+        Bytes body;
+        Reader read;
+        const char* open;
+        const char* count;                                      // null: the reader prints no count
+        const char* close;                                      // the text before the seconds
+        std::vector<std::string> progress;
+    };
+    std::vector<datagen::SceneModelRecord> models(40, Model("tree", "tree.zpm"));
+    std::vector<datagen::SceneEffectRecord> effects(20, {"fx", "fire.vfx", datagen::SceneIdentity(), 0, 0});
+    const Case cases[] = {
+        {"environment", datagen::SceneEnvironmentBody(Environment(), 14), Versioned(&CZPH_SceneFile::ReadEnvironment, 14),
+         "Reading Environment Chunk...\n", nullptr, "Finish Reading Environment Chunk...(",
+         {"Loading Environment Data 0/0 0", "Loading Environment Data 0/0 100"}},
+        {"lights", datagen::SceneLightBody({Light(0, 1)}, 6), Versioned(&CZPH_SceneFile::ReadLights, 6),
+         "Reading Light Chunk...\n", nullptr, "Finish Reading Light Chunk...\n",
+         {"Loading Lights 0/0 0", "Loading Lights 0/0 100"}},
+        {"boxes", datagen::SceneBoxBody({{}}), Plain(&CZPH_SceneFile::ReadBoxes), "Reading BBox Chunk...\n", nullptr,
+         "Finish Reading BBox Chunk...(", {"Loading Bounding Box 0/0 0", "Loading Bounding Box 0/0 100"}},
+        {"models", datagen::SceneModelBody(models, 8), Versioned(&CZPH_SceneFile::ReadModels, 8),
+         "Reading Model Chunk...\n", "\tNo of Model in Chunk = 40\n", "Finish Reading Model Chunk (",
+         {"Loading Models 0/0 0", "Loading Models 0/0 50", "Loading Models 0/0 100", "Loading Models 0/0 100"}},
+        {"effects", datagen::SceneEffectBody(effects), Plain(&CZPH_SceneFile::ReadEffects), "Reading VFX Chunk...\n",
+         nullptr, "Finish Reading VFX Chunk...(",
+         {"Loading Effects 0/0 0", "Loading Effects 0/0 50", "Loading Effects 0/0 100", "Loading Effects 0/0 100"}},
+        {"sounds", datagen::SceneSoundBody({{}}), Plain(&CZPH_SceneFile::ReadSounds), "Reading Sound Chunk...\n",
+         "\tNo of Sound Object in Chunk = 1\n", "Finish Reading Sound Chunk...(",
+         {"Loading Sound Objects 0/0 0", "Loading Sound Objects 0/0 100"}},
+        {"spawners", datagen::SceneSpawnerBody({{}}, 12), Versioned(&CZPH_SceneFile::ReadSpawners, 12),
+         "Reading Event Chunk...\n", "\tNo of Event Object in Chunk = 1\n", "Finish Reading Event Chunk...(",
+         {"Loading Event Objects 0/0 0", "Loading Event Objects 0/0 100"}},
+        {"billboards", datagen::SceneBillboardBody({{}}), Plain(&CZPH_SceneFile::ReadBillboards),
+         "Reading Billboard Chunk...\n", "\tNo of Billboard in Chunk = 1\n", "Finish Reading Billboard Chunk...(",
+         {"Loading Billboards 0/0 0", "Loading Billboards 0/0 100"}},
+        {"groups", datagen::SceneGroupBody({{}}), Plain(&CZPH_SceneFile::ReadBillboardGroups),
+         "Reading Billboard Group Chunk...\n", "\tNo of Billboard Group in Chunk = 1\n",
+         "Finish Reading Billboard Group Chunk...(",
+         {"Loading Billboards Groups 0/0 0", "Loading Billboards Groups 0/0 100"}},
+    };
+    for (const Case& c : cases) {
+        for (int32_t level : {0, 1}) {
+            SCOPED_TRACE(std::string(c.what) + " at message level " + std::to_string(level));
+            Fixture f;
+            f.engine.messageLevel = level;
+            ASSERT_EQ(c.read(f.scene, c.body), plat::S_OK);
+            std::vector<std::string> expected = {c.open};
+            if (c.count && level > 0) expected.push_back(c.count);
+            ASSERT_EQ(f.engine.lines.size(), expected.size() + 1);
+            EXPECT_EQ(std::vector<std::string>(f.engine.lines.begin(), f.engine.lines.end() - 1), expected);
+            EXPECT_EQ(f.engine.lines.back().rfind(c.close, 0), 0u) << f.engine.lines.back();
+            EXPECT_EQ(f.engine.progress, c.progress);
+        }
+    }
+}
+
 TEST(SceneFileModels, SkipsDisabledRecordsButCountsThem) {
     Fixture f;
     datagen::SceneModelRecord off = Model("off", "off.zpm");
@@ -340,19 +418,22 @@ TEST(SceneFileModels, FailedModelsStopUnlessContinuing) {
     struct Case {
         const char* what;
         int32_t continueOnError;
+        int32_t disableDownsample;
         plat::HRESULT result;
         size_t loaded;
         std::vector<int32_t> levels;
     };
     const Case cases[] = {
-        {"stop", 0, plat::E_FAIL, 0, {2, 0}},
-        {"continue", 1, plat::S_OK, 2, {2, 0, 0, 0}},
+        {"stop", 0, 0, plat::E_FAIL, 0, {2, 0}},
+        {"continue", 1, 0, plat::S_OK, 2, {2, 0, 0, 0}},
+        {"continue without downsampling", 1, 1, plat::S_OK, 2, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Fixture f;
         f.engine.continueOnError = c.continueOnError;
         f.engine.downsample = 2;
+        f.engine.disableDownsample = c.disableDownsample;
         f.world.missing = {"gone.zpm", "lost.zpm"};
         const Bytes body = datagen::SceneModelBody({Model("rock", "gone.zpm"), Model("tree", "tree.zpm"),
                                                     Model("dog", "lost.zpm", "run.zpa"), Model("cat", "cat.zpm")},
