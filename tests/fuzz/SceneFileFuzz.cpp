@@ -2,6 +2,9 @@
 // read nothing outside them and answer 0 or E_FAIL; what they kept can be placed.
 #include "Engine/scene/SceneFile.h"
 #include "tests/Engine/scene/SceneFileDoubles.h"
+#include "tools/datagen/SceneFileWriter.h"
+
+#include "FuzzSeeds.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -77,4 +80,52 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::abort();
     scene.PlaceObjects();
     return 0;
+}
+
+// Whole files of versions 6, 14 and 15 with every common chunk, and each chunk body alone (the first byte
+// carries the version with the framing and small-count bits clear).
+std::vector<std::vector<uint8_t>> FuzzSeeds() {
+    using namespace datagen;
+    std::vector<std::vector<uint8_t>> seeds;
+    for (const uint32_t version : {6u, 14u, 15u}) {
+        SceneEnvironmentChunk environment;
+        environment.names[0] = "sky";
+        environment.tracks[0] = {{0.0f, {1, 2, 3}}, {43200.0f, {4, 5, 6}}};
+        environment.fogId = 3;
+        SceneLightRecord light;
+        light.range = 100.0f;
+        SceneBoxRecord box;
+        box.half = {1.0f, 2.0f, 3.0f};
+        SceneModelRecord model;
+        model.name = "tree";
+        model.model = "tree.zpm";
+        SceneEffectRecord effect;
+        effect.effect = "fire.vfx";
+        SceneSoundRecord sound;
+        sound.soundId = 7;
+        SceneSpawnerRecord spawner;
+        spawner.spawnName = "bird";
+        SceneBillboardRecord billboard;
+        billboard.texture = "leaf.tga";
+        billboard.quad[1].position = {1.0f, 0.0f, 0.0f};
+        billboard.quad[2].position = {0.0f, 1.0f, 0.0f};
+        SceneGroupRecord group;
+        group.texture = "grass.tga";
+        group.quads = {billboard.quad};
+        const std::vector<SceneChunk> chunks = {
+            {CZPH_SceneFile::kEnvironment, SceneEnvironmentBody(environment, version)},
+            {CZPH_SceneFile::kLights, SceneLightBody({light}, version)},
+            {CZPH_SceneFile::kBoxes, SceneBoxBody({box})},
+            {CZPH_SceneFile::kModels, SceneModelBody({model}, version)},
+            {CZPH_SceneFile::kEffects, SceneEffectBody({effect})},
+            {CZPH_SceneFile::kSounds, SceneSoundBody({sound})},
+            {CZPH_SceneFile::kBillboards, SceneBillboardBody({billboard})},
+            {CZPH_SceneFile::kSpawners, SceneSpawnerBody({spawner}, version)},
+            {CZPH_SceneFile::kBillboardGroups, SceneGroupBody({group})},
+        };
+        const auto lead = static_cast<uint8_t>(version & 0x0F);
+        seeds.push_back(SeedAfter({lead}, SceneFileBytes(version, 1, chunks)));
+        for (const SceneChunk& chunk : chunks) seeds.push_back(SeedAfter({lead}, chunk.body));
+    }
+    return seeds;
 }
