@@ -1,1 +1,2 @@
 mvl_fuzz(gui_project_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/GUIProjectFuzz.cpp DEPS gui datagen)
+mvl_fuzz(gui_list_files_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/GUIListFilesFuzz.cpp DEPS gui)
