@@ -1,0 +1,3 @@
+#include "gui/GUIEventHandler.h"
+
+void CGUIEventHandler::OnEvent(uint32_t, int32_t, void*, CGUIObject*) {}
