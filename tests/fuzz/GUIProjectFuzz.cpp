@@ -1,6 +1,7 @@
-// UI project files: the raw bytes, then the bytes as the records after a well-formed header of the version
+// UI project files, read and built into objects: the raw bytes, then the bytes as the records after a well-formed header of the version
 // the first byte picks, so most inputs reach the record reader.
 #include "gui/GUIProjectFile.h"
+#include "gui/GUIProjectTree.h"
 #include "tools/datagen/ProjectWriter.h"
 
 #include <cstddef>
@@ -18,7 +19,14 @@ void ReadAndCheck(const uint8_t* data, size_t size) {
     const GUIProjectReadResult result = file.Read(data, size, nullptr);
     Check(file.textures.size() <= GUIProjectFile::kMaxTextures);
     Check(file.secondary.size() <= GUIProjectFile::kMaxSecondary);
-    if (result != GUIProjectReadResult::Read) Check(file.records.empty());
+    if (result != GUIProjectReadResult::Read) {
+        Check(file.records.empty());
+        return;
+    }
+    GUIProjectTree tree = BuildGUIProjectTree(file, nullptr, GUITextureTables{}, nullptr, nullptr);
+    Check(tree.root != nullptr);
+    tree.root->HitTest(5, 5);
+    tree.root->MoveTo(1, 1);
 }
 
 } // namespace
