@@ -18,6 +18,19 @@ void CGUIObjectList::Append(CGUIObject* object) {
     ++m_count;
 }
 
+void CGUIObjectList::MoveToTail(CGUIObjectNode* node) {
+    if (node == m_tail) return;
+    if (node->prev)
+        node->prev->next = node->next;
+    else
+        m_head = node->next;
+    node->next->prev = node->prev;
+    node->prev = m_tail;
+    node->next = nullptr;
+    m_tail->next = node;
+    m_tail = node;
+}
+
 void CGUIObjectList::Clear() {
     CGUIObjectNode* n = m_head;
     m_head = m_tail = nullptr;

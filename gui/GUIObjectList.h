@@ -19,6 +19,8 @@ public:
     CGUIObjectList& operator=(const CGUIObjectList&) = delete;
 
     void Append(CGUIObject* object);
+    // Unlinks the node and links it again at the tail.
+    void MoveToTail(CGUIObjectNode* node);
     // Frees every node, destroying the objects when the list owns them.
     void Clear();
 
