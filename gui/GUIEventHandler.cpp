@@ -39,27 +39,7 @@ int32_t CGUIEventHandler::OnPointerMove(int32_t x, int32_t y) {
     m_pointerX = x;
     m_pointerY = y;
     CGUIObject* hit = m_root ? m_root->HitTest(x, y) : nullptr;
-    switch (m_buttonState) {
-    case 0:   // left button held: the pressed object keeps the pointer
-        if (m_tracked) m_tracked->OnMouseMove(x, y);
-        break;
-    case 1:
-    case 2:
-        if (hit && hit == m_tracked) {
-            hit->OnMouseMove(x, y);
-        } else if (hit) {
-            hit->OnEnter();
-            hit->OnMouseMove(x, y);
-            if (m_tracked) m_tracked->OnLeave();
-            m_tracked = hit;
-        } else {
-            if (m_tracked) m_tracked->OnLeave();
-            m_tracked = nullptr;
-        }
-        break;
-    default:   // right button held
-        break;
-    }
+    CGUIObject::RoutePointerMove(m_buttonState, hit, m_tracked, x, y);
     return hit ? 1 : 0;
 }
 
@@ -135,7 +115,7 @@ bool CGUIEventHandler::Assemble(uint32_t code, int32_t asIs, uint32_t& out) {
     const uint8_t byte = static_cast<uint8_t>(code);
     if (m_pendingBytes == 0) {
         if (plat::IsDBCSLeadByteEx(m_inputCodePage, byte)) {
-            m_leadBytes[0] = byte;
+            m_leadByte = byte;
             m_pendingBytes = 1;
             return false;
         }
@@ -143,7 +123,7 @@ bool CGUIEventHandler::Assemble(uint32_t code, int32_t asIs, uint32_t& out) {
         return true;
     }
     m_pendingBytes = 0;
-    return ConvertPair(m_leadBytes[0], byte, out);
+    return ConvertPair(m_leadByte, byte, out);
 }
 
 int32_t CGUIEventHandler::OnControlKey(uint32_t code, int32_t asIs) {

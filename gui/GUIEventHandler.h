@@ -63,7 +63,7 @@ private:
     int32_t m_pointerY = -1;
     CGUIObject* m_tooltipOwner = nullptr;
     int32_t m_pendingBytes = 0;
-    uint8_t m_leadBytes[2] = {};
+    uint8_t m_leadByte = 0;
     uint32_t m_inputCodePage = 0;
     CGUITextBox* m_tooltipBox = nullptr;
 };

@@ -201,31 +201,30 @@ int32_t CGUIObject::OnMouseMove(int32_t x, int32_t y) {
     OnMouseMoveHook(x, y);
     int32_t xy[2] = {x, y};
     Report(kGUIEventMouseMove, xy);
-    RouteMouseMove(x, y);
+    RoutePointerMove(m_lastPartAction, PartAt(x, y), m_trackedPart, x, y);
     return 1;
 }
 
-void CGUIObject::RouteMouseMove(int32_t x, int32_t y) {
-    CGUIObject* hit = PartAt(x, y);
-    switch (m_lastPartAction) {
-    case 0:   // left button held: the pressed part keeps the pointer
-        if (m_trackedPart) m_trackedPart->OnMouseMove(x, y);
+void CGUIObject::RoutePointerMove(int32_t buttonState, CGUIObject* hit, CGUIObject*& tracked, int32_t x, int32_t y) {
+    switch (buttonState) {
+    case 0:
+        if (tracked) tracked->OnMouseMove(x, y);
         break;
     case 1:
     case 2:
-        if (hit && hit == m_trackedPart) {
+        if (hit && hit == tracked) {
             hit->OnMouseMove(x, y);
         } else if (hit) {
             hit->OnEnter();
             hit->OnMouseMove(x, y);
-            if (m_trackedPart) m_trackedPart->OnLeave();
-            m_trackedPart = hit;
+            if (tracked) tracked->OnLeave();
+            tracked = hit;
         } else {
-            if (m_trackedPart) m_trackedPart->OnLeave();
-            m_trackedPart = nullptr;
+            if (tracked) tracked->OnLeave();
+            tracked = nullptr;
         }
         break;
-    default:   // right button held
+    default:
         break;
     }
 }

@@ -196,6 +196,11 @@ public:
     CGUIObjectNode* FindNodeById(uint32_t id, CGUIObjectNode* node);
     // The topmost enabled object under the point in this subtree, or null.
     CGUIObject* HitTest(int32_t x, int32_t y);
+    // Passes a pointer move on by the last button action (0 left down, 1 left up, 2 right up, 3 right down):
+    // with the left button held the tracked object keeps the pointer; with the buttons up the object under
+    // it (hit) enters, moves and takes over from the tracked one, which leaves; with the right button held
+    // nothing moves.
+    static void RoutePointerMove(int32_t buttonState, CGUIObject* hit, CGUIObject*& tracked, int32_t x, int32_t y);
 
     int32_t GetLastPointerX() const { return m_lastX; }
     int32_t GetLastPointerY() const { return m_lastY; }
@@ -221,7 +226,6 @@ private:
     void BuildOutline();
     void ApplyLayout();
     CGUIObject* PartAt(int32_t x, int32_t y) const;
-    void RouteMouseMove(int32_t x, int32_t y);
 
     std::array<GUIVertex, 8> m_outline{};
     int32_t m_outlineShown = 0;

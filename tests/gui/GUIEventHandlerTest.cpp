@@ -1,6 +1,7 @@
 #include "gui/GUIEventHandler.h"
 
 #include "gui/GUIObject.h"
+#include "tests/gui/GUITestObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -13,31 +14,10 @@
 
 namespace {
 
-// Writes every event of its tree as "<id>:<kind>[:<words>]".
-class RecordingHandler : public CGUIEventHandler {
-public:
-    void OnEvent(uint32_t eventId, int32_t kind, void* data, CGUIObject*) override {
-        std::string line = std::to_string(eventId) + ":" + std::to_string(kind);
-        const auto* words = static_cast<const int32_t*>(data);
-        if (kind == kGUIEventKey || kind == kGUIEventChar) line += ":" + std::to_string(words[0]);
-        if (kind <= kGUIEventMouseMove && kind != kGUIEventChar)
-            line += ":" + std::to_string(words[0]) + "," + std::to_string(words[1]);
-        events.push_back(line);
-    }
-    std::vector<std::string> Take() { return std::exchange(events, {}); }
-
-    std::vector<std::string> events;
-};
-
 using Events = std::vector<std::string>;
 
 CGUIObject* Add(CGUIObject& root, uint32_t id, float left, float right) {
-    GUIQuad q;
-    q[0].x = q[2].x = left;
-    q[1].x = q[3].x = right;
-    q[0].y = q[1].y = 0;
-    q[2].y = q[3].y = 49;
-    auto* o = new CGUIObject(CGUIObject::kTypeBase, nullptr, q);
+    auto* o = new CGUIObject(CGUIObject::kTypeBase, nullptr, Rect(left, 0, right, 49));
     o->SetEventId(id);
     o->SetParent(&root);
     root.GetChildList().Append(o);

@@ -2,6 +2,7 @@
 
 #include "gui/GUIEventHandler.h"
 #include "platform/core/Clock.h"
+#include "tests/gui/GUITestObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -11,31 +12,6 @@
 #include <vector>
 
 namespace {
-
-// Writes every event as "<id>:<kind>[:<words>]".
-class RecordingHandler : public CGUIEventHandler {
-public:
-    void OnEvent(uint32_t eventId, int32_t kind, void* data, CGUIObject*) override {
-        std::string line = std::to_string(eventId) + ":" + std::to_string(kind);
-        const auto* words = static_cast<const int32_t*>(data);
-        if (kind == kGUIEventKey || kind == kGUIEventChar) line += ":" + std::to_string(words[0]);
-        if (kind <= kGUIEventMouseMove && kind != kGUIEventChar)
-            line += ":" + std::to_string(words[0]) + "," + std::to_string(words[1]);
-        events.push_back(line);
-    }
-    std::vector<std::string> Take() { return std::exchange(events, {}); }
-
-    std::vector<std::string> events;
-};
-
-GUIQuad Rect(float left, float top, float right, float bottom) {
-    GUIQuad q;
-    q[0].x = left;  q[0].y = top;
-    q[1].x = right; q[1].y = top;
-    q[2].x = left;  q[2].y = bottom;
-    q[3].x = right; q[3].y = bottom;
-    return q;
-}
 
 CGUIObject* Make(uint32_t id, float left, float top, float right, float bottom) {
     auto* o = new CGUIObject(CGUIObject::kTypeBase, nullptr, Rect(left, top, right, bottom));

@@ -3,6 +3,7 @@
 #include "Engine/core/LogWriter.h"
 #include "gui/GUIMask.h"
 #include "renderer/TextureManager.h"
+#include "tests/gui/GUITestObjects.h"
 #include "tools/datagen/ProjectWriter.h"
 
 #include <gtest/gtest.h>
@@ -42,11 +43,6 @@ std::string Shape(const GUIProjectTree& tree) {
     for (const auto& o : tree.orphans) s += " |" + Shape(*o);
     return s;
 }
-
-struct CollectingSink : CZPH_LogSink {
-    void Write(const char* text) override { lines.push_back(text); }
-    std::vector<std::string> lines;
-};
 
 } // namespace
 

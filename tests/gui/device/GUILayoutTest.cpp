@@ -1,45 +1,20 @@
 #include "gui/GUIObject.h"
 
-#include "platform/gfx/StandaloneWindow.h"
-#include "renderer/Renderer.h"
-#include "tests/support/TempFolder.h"
+#include "tests/gui/GUITestObjects.h"
+#include "tests/gui/device/HiddenRenderer.h"
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
 namespace {
 
-GUIQuad Rect(float left, float top, float right, float bottom) {
-    GUIQuad q;
-    q[0].x = left;  q[0].y = top;
-    q[1].x = right; q[1].y = top;
-    q[2].x = left;  q[2].y = bottom;
-    q[3].x = right; q[3].y = bottom;
-    return q;
-}
-
 // A renderer whose back buffer is 1024 by 768: the scale factors are 1.28 both ways.
-class GUILayout : public ::testing::Test {
+class GUILayout : public HiddenRendererTest {
 protected:
     void SetUp() override {
-        m_window = std::make_unique<plat::gfx::StandaloneWindow>(1024, 768, false);
-        ASSERT_TRUE(m_window->Ok());
-        CZPH_EngineSettings settings;
-        settings.windowed = 1;
-        settings.width = 1024;
-        settings.height = 768;
-        settings.viewportFar = 1.0f;
-        settings.window = m_window->Handle();
-        m_renderer = std::make_unique<CZPH_Renderer>();
-        ASSERT_EQ(m_renderer->Init(settings, m_folder.Unix("ZPHLog.txt").c_str()), 0);
+        StartRenderer(1024, 768);
         ASSERT_EQ(m_renderer->BackBufferDesc().Width, 1024u);
         ASSERT_EQ(m_renderer->BackBufferDesc().Height, 768u);
     }
-
-    TempFolder m_folder;
-    std::unique_ptr<plat::gfx::StandaloneWindow> m_window;
-    std::unique_ptr<CZPH_Renderer> m_renderer;
 };
 
 } // namespace

@@ -1,46 +1,25 @@
 #include "gui/GUIProject.h"
 
-#include "Engine/core/FileLocator.h"
 #include "Engine/core/LogWriter.h"
-#include "platform/gfx/StandaloneWindow.h"
-#include "renderer/Renderer.h"
-#include "tests/support/TempFolder.h"
+#include "tests/gui/GUITestObjects.h"
+#include "tests/gui/device/HiddenRenderer.h"
 #include "tools/datagen/ImageWriters.h"
 #include "tools/datagen/MaskWriter.h"
 #include "tools/datagen/ProjectWriter.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
-struct CollectingSink : CZPH_LogSink {
-    void Write(const char* text) override { lines.push_back(text); }
-    size_t Count(const std::string& line) const { return std::count(lines.begin(), lines.end(), line); }
-    std::vector<std::string> lines;
-};
-
-// A renderer on a hidden window, working in a data folder that holds three textures with masks of
+// A data folder that holds three textures with masks of
 // different widths, so a loaded mask tells which texture it belongs to.
-class GUIProjectLoad : public ::testing::Test {
+class GUIProjectLoad : public HiddenRendererTest {
 protected:
     void SetUp() override {
-        m_window = std::make_unique<plat::gfx::StandaloneWindow>(64, 48, false);
-        ASSERT_TRUE(m_window->Ok());
-        CZPH_EngineSettings settings;
-        settings.windowed = 1;
-        settings.width = 64;
-        settings.height = 48;
-        settings.viewportFar = 1.0f;
-        settings.window = m_window->Handle();
-        m_renderer = std::make_unique<CZPH_Renderer>();
-        m_locator.AddSearchDir(m_folder.Path().c_str());
-        m_renderer->SetFileLocator(&m_locator);
-        ASSERT_EQ(m_renderer->Init(settings, m_folder.Unix("ZPHLog.txt").c_str()), 0);
+        StartRenderer(64, 48);
         uint32_t width = 8;
         for (const char* name : {"main", "other", "plain"}) {
             const std::vector<uint8_t> pixels(8 * 8 * 4, 0xFF);
@@ -49,8 +28,6 @@ protected:
         }
         m_log.SetSink(&m_sink);
     }
-
-    void TearDown() override { m_renderer.reset(); }
 
     std::string Project(uint32_t version, uint32_t kind) {
         datagen::PrjHeader h;
@@ -75,10 +52,6 @@ protected:
         return name;
     }
 
-    WorkFolder m_folder;
-    CZPH_FileLocator m_locator;
-    std::unique_ptr<plat::gfx::StandaloneWindow> m_window;
-    std::unique_ptr<CZPH_Renderer> m_renderer;
     CollectingSink m_sink;
     CZPH_LogWriter m_log;
 };
