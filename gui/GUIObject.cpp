@@ -4,6 +4,25 @@
 #include "platform/core/Clock.h"
 #include "renderer/Renderer.h"
 
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+// Corners come from files: a coordinate past the integer range or not a number must not be undefined.
+int32_t TruncToInt(float f) {
+    if (std::isnan(f)) return 0;
+    if (f >= 2147483647.0f) return INT32_MAX;
+    if (f <= -2147483648.0f) return INT32_MIN;
+    return static_cast<int32_t>(f);
+}
+
+int32_t ClampToInt(int64_t v) {
+    return static_cast<int32_t>(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v);
+}
+
+} // namespace
+
 CGUIObject::CGUIObject(int32_t type) : m_type(type) { BuildOutline(); }
 
 CGUIObject::CGUIObject(int32_t type, CZPH_Renderer* renderer, const GUIQuad& vertices) : m_type(type) {
@@ -73,12 +92,12 @@ void CGUIObject::ApplyLayout() {
     const uint32_t f = m_layoutFlags;
     const bool scaleX = f & kGUILayoutScaleX;
     const bool scaleY = f & kGUILayoutScaleY;
-    auto setLeft = [&](int32_t left) { m_quad[0].x = m_quad[2].x = static_cast<float>(left); };
-    auto setTop = [&](int32_t top) { m_quad[0].y = m_quad[1].y = static_cast<float>(top); };
+    auto setLeft = [&](int64_t left) { m_quad[0].x = m_quad[2].x = static_cast<float>(left); };
+    auto setTop = [&](int64_t top) { m_quad[0].y = m_quad[1].y = static_cast<float>(top); };
 
     if (f & kGUILayoutCentre) {
-        if (!scaleX) setLeft((W - w) / 2 - 1);
-        if (!scaleY) setTop((H - h) / 2 - 1);
+        if (!scaleX) setLeft((int64_t{W} - w) / 2 - 1);
+        if (!scaleY) setTop((int64_t{H} - h) / 2 - 1);
         SetSize(w, h);
     }
     if (f & kGUILayoutLeft) {
@@ -86,7 +105,7 @@ void CGUIObject::ApplyLayout() {
         SetSize(w, h);
     }
     if (f & kGUILayoutRight) {
-        if (!scaleX) setLeft(W - w);
+        if (!scaleX) setLeft(int64_t{W} - w);
         SetSize(w, h);
     }
     if (f & kGUILayoutTop) {
@@ -94,20 +113,20 @@ void CGUIObject::ApplyLayout() {
         SetSize(w, h);
     }
     if (f & kGUILayoutBottom) {
-        if (!scaleY) setTop(H - h);
+        if (!scaleY) setTop(int64_t{H} - h);
         SetSize(w, h);
     }
     if (scaleX) {
         const float sx = static_cast<float>(W) / 800.0f;
-        const float left = static_cast<float>(static_cast<int32_t>(m_quad[0].x)) * sx;
-        const float right = static_cast<float>(W) - sx * static_cast<float>(799 - static_cast<int32_t>(m_quad[1].x));
+        const float left = std::trunc(m_quad[0].x) * sx;
+        const float right = static_cast<float>(W) - sx * (799.0f - std::trunc(m_quad[1].x));
         m_quad[0].x = m_quad[2].x = left;
         m_quad[1].x = m_quad[3].x = right;
     }
     if (scaleY) {
         const float sy = static_cast<float>(H) / 600.0f;
-        const float top = static_cast<float>(static_cast<int32_t>(m_quad[0].y)) * sy;
-        const float bottom = static_cast<float>(H) - sy * static_cast<float>(599 - static_cast<int32_t>(m_quad[3].y));
+        const float top = std::trunc(m_quad[0].y) * sy;
+        const float bottom = static_cast<float>(H) - sy * (599.0f - std::trunc(m_quad[3].y));
         m_quad[0].y = m_quad[1].y = top;
         m_quad[2].y = m_quad[3].y = bottom;
     }
@@ -119,8 +138,8 @@ void CGUIObject::MoveTo(int32_t x, int32_t y) {
     GUIQuad q = m_quad;
     const float left = static_cast<float>(x);
     const float top = static_cast<float>(y);
-    const float right = static_cast<float>(x + r.width - 1);
-    const float bottom = static_cast<float>(y + r.height - 1);
+    const float right = static_cast<float>(int64_t{x} + r.width - 1);
+    const float bottom = static_cast<float>(int64_t{y} + r.height - 1);
     q[0].x = left;  q[0].y = top;
     q[1].x = right; q[1].y = top;
     q[2].x = left;  q[2].y = bottom;
@@ -131,22 +150,22 @@ void CGUIObject::MoveTo(int32_t x, int32_t y) {
 void CGUIObject::SetSize(int32_t width, int32_t height) {
     const float left = m_quad[0].x;
     const float top = m_quad[0].y;
-    m_quad[1].x = m_quad[3].x = left + static_cast<float>(width - 1);
-    m_quad[2].y = m_quad[3].y = top + static_cast<float>(height - 1);
+    m_quad[1].x = m_quad[3].x = left + (static_cast<float>(width) - 1.0f);
+    m_quad[2].y = m_quad[3].y = top + (static_cast<float>(height) - 1.0f);
     m_quad[1].y = top;
 }
 
 GUIRect CGUIObject::GetRect() const {
-    const int32_t left = static_cast<int32_t>(m_quad[0].x);
-    const int32_t right = static_cast<int32_t>(m_quad[1].x);
-    const int32_t top = static_cast<int32_t>(m_quad[1].y);
-    const int32_t bottom = static_cast<int32_t>(m_quad[3].y);
-    return {left, top, right - left + 1, bottom - top + 1};
+    const int32_t left = TruncToInt(m_quad[0].x);
+    const int32_t right = TruncToInt(m_quad[1].x);
+    const int32_t top = TruncToInt(m_quad[1].y);
+    const int32_t bottom = TruncToInt(m_quad[3].y);
+    return {left, top, ClampToInt(int64_t{right} - left + 1), ClampToInt(int64_t{bottom} - top + 1)};
 }
 
 void CGUIObject::GetPosition(int32_t& x, int32_t& y) const {
-    x = static_cast<int32_t>(m_quad[0].x);
-    y = static_cast<int32_t>(m_quad[0].y);
+    x = TruncToInt(m_quad[0].x);
+    y = TruncToInt(m_quad[0].y);
 }
 
 void CGUIObject::SetVertexPositions(const GUIQuad& vertices) {

@@ -33,13 +33,13 @@ bool InTree(CGUIObject& root, CGUIObject* o) { return !o || root.FindById(o->Get
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     setenv("LC_ALL", size % 2 ? "zh_CN.GBK" : "zh_TW.BIG5", 1);
+    CGUIEventHandler handler;   // outlives the tree, whose objects point at its tooltip owner
     CGUIObject root;
     root.SetContainer(1);
     CGUIObject* a = Add(root, 1, 0, 0, 100);
     Add(*a, 2, 10, 10, 20);
     CGUIObject* b = Add(root, 3, 50, 50, 100);
     b->GetPartList().Append(new CGUIObject(CGUIObject::kTypeBase, nullptr, b->GetVertices()));
-    CGUIEventHandler handler;
     handler.AttachRoot(&root);
     plat::ByteReader in(data, size);
     while (in.Remaining() >= 3) {

@@ -50,8 +50,8 @@ struct Screen {
         Add(root, 2, 50, 99);
         handler.AttachRoot(&root);
     }
+    RecordingHandler handler;   // outlives the tree, whose objects point at its tooltip owner
     CGUIObject root;
-    RecordingHandler handler;
 };
 
 } // namespace

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -176,4 +178,27 @@ TEST(GUIProjectTree, LogsSkippedAndUnknownRecords) {
     EXPECT_EQ(sink.lines, (std::vector<std::string>{"GUIRunTime: record type 8 skipped",
                                                     "GUIRunTime: unknown record type 42"}));
     EXPECT_EQ(Shape(tree), "0");
+}
+
+TEST(GUIProjectTree, CornersOutsideTheIntegerRangeStayDefined) {
+    datagen::PrjWriter w(Header());
+    w.Push();
+    auto wild = Obj(1);
+    wild.corners = {std::nanf(""), -1e30f, 0, 1e30f, -1e30f, 0, std::nanf(""), 1e30f, 0, 1e30f, 1e30f, 0};
+    w.Image(wild, {});
+    const GUIProjectTree tree = BuildGUIProjectTree(Read(w), nullptr, {}, nullptr, nullptr);
+    CGUIObject* o = tree.root->FindById(1);
+    ASSERT_NE(o, nullptr);
+    const GUIRect r = o->GetRect();
+    EXPECT_EQ(r.x, 0);
+    EXPECT_EQ(r.y, INT32_MIN);
+    EXPECT_EQ(r.width, INT32_MAX);    // right - left + 1, held within the integer range
+    EXPECT_EQ(r.height, INT32_MAX);
+    o->MoveTo(10, 20);
+    EXPECT_EQ(o->GetRect().x, 10);
+    EXPECT_EQ(o->GetRect().y, 20);
+    EXPECT_EQ(tree.root->HitTest(5, 5), nullptr);
+    o->SetLayoutFlags(kGUILayoutCentre);
+    o->SetQuad(nullptr, 1);   // no renderer: a screen of 0 by 0
+    EXPECT_EQ(o->GetLayoutFlags(), 0u);
 }
