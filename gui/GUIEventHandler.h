@@ -1,0 +1,69 @@
+#pragma once
+#include "gui/GUIObjectList.h"
+
+#include <cstdint>
+
+class CGUIObject;
+class CGUITextBox;
+
+// Owns the input state of one tree of GUI objects: the root, the object with keyboard focus, the object
+// under the pointer and the button state. Turns the window's pointer, key and character input into object
+// events, and receives back through OnEvent every event the objects of its tree report (the base ignores
+// them).
+class CGUIEventHandler {
+public:
+    CGUIEventHandler();   // reads the keyboard layout's code page
+    virtual ~CGUIEventHandler() = default;
+    CGUIEventHandler(const CGUIEventHandler&) = delete;
+    CGUIEventHandler& operator=(const CGUIEventHandler&) = delete;
+
+    virtual CGUIObject* FindObject(uint32_t eventId);
+    // data points at the event's words (two i32 for the pointer, one for a key or character, none else).
+    virtual void OnEvent(uint32_t eventId, int32_t kind, void* data, CGUIObject* object);
+    virtual void AttachRoot(CGUIObject* root);
+    // Buttons: 1 when the press hit an object, or when an object lies under the released button; the game
+    // sees the click only on 0.
+    virtual int32_t OnLeftDown(int32_t x, int32_t y);
+    virtual int32_t OnLeftUp(int32_t x, int32_t y);
+    virtual int32_t OnRightDown(int32_t x, int32_t y);
+    virtual int32_t OnRightUp(int32_t x, int32_t y);
+
+    // 1 when the pointer is over an object.
+    int32_t OnPointerMove(int32_t x, int32_t y);
+    void SetFocus(uint32_t eventId);
+    CGUIObject* GetFocus() const { return m_focus; }
+    void KillFocus(int32_t notify);
+    // Deliver to the focus object; asIs 0 first passes the code through the double-byte assembler of the
+    // input code page. 1 when something was delivered.
+    int32_t OnControlKey(uint32_t code, int32_t asIs);
+    int32_t OnCharacter(uint32_t code, int32_t asIs);
+    // Forgets a lead byte waiting for its trail byte.
+    void ClearPendingBytes() { m_pendingBytes = 0; }
+    void ResetInput();
+    // Moves the root's child with that id to the end of the root's children: drawn last, hit first.
+    CGUIObjectNode* BringToFront(uint32_t eventId);
+
+    CGUIObject* GetRoot() const { return m_root; }
+    CGUIObject* GetTracked() const { return m_tracked; }
+    CGUIObject* GetTooltipOwner() const { return m_tooltipOwner; }
+    uint32_t GetInputCodePage() const { return m_inputCodePage; }
+    int32_t GetPointerX() const { return m_pointerX; }
+    int32_t GetPointerY() const { return m_pointerY; }
+
+private:
+    // The code to deliver, or false while a lead byte waits or the pair is not a character of the page.
+    bool Assemble(uint32_t code, int32_t asIs, uint32_t& out);
+    bool ConvertPair(uint8_t lead, uint8_t trail, uint32_t& out) const;
+
+    int32_t m_buttonState = 1;   // 0 left down, 1 left up, 2 right up, 3 right down
+    CGUIObject* m_root = nullptr;
+    CGUIObject* m_tracked = nullptr;
+    CGUIObject* m_focus = nullptr;
+    int32_t m_pointerX = -1;
+    int32_t m_pointerY = -1;
+    CGUIObject* m_tooltipOwner = nullptr;
+    int32_t m_pendingBytes = 0;
+    uint8_t m_leadByte = 0;
+    uint32_t m_inputCodePage = 0;
+    CGUITextBox* m_tooltipBox = nullptr;
+};

@@ -1,0 +1,38 @@
+#pragma once
+#include "gui/GUIObject.h"
+#include "gui/GUIProjectFile.h"
+
+#include <array>
+#include <memory>
+#include <vector>
+
+class CGUIMask;
+class CZPH_LogWriter;
+class CZPH_Renderer;
+class CZPH_UserShader;
+struct CZPH_Texture;
+
+// The textures an object record may name, by texture kind.
+struct GUITextureTables {
+    std::array<CZPH_Texture*, GUIProjectFile::kMaxTextures> textures{};
+    std::array<CGUIMask*, GUIProjectFile::kMaxTextures> masks{};
+    std::array<CZPH_Texture*, GUIProjectFile::kMaxSecondary> secondary{};
+    std::array<CZPH_Texture*, 7> charSpaces{};
+
+    // Kind 0: project texture and its mask; 2: secondary texture; 3: character space. Any other kind, and an
+    // index outside its table, gives no texture.
+    void Resolve(int32_t kind, uint32_t index, CZPH_Texture*& texture, CGUIMask*& mask) const;
+};
+
+// The objects of one project file: the root (a base container) and the objects read while no parent was
+// current, which belong to no tree but live as long as it.
+struct GUIProjectTree {
+    std::unique_ptr<CGUIObject> root;
+    std::vector<std::unique_ptr<CGUIObject>> orphans;
+};
+
+// Builds the objects of a read file under a new root, following its pushes and pops. Records of types that
+// have no builder here are skipped with a log line; a push after one makes no object current, so what
+// follows until its pop belongs to no tree. The whole tree gets the user shader and the logger.
+GUIProjectTree BuildGUIProjectTree(const GUIProjectFile& file, CZPH_Renderer* renderer, const GUITextureTables& textures,
+                                   CZPH_UserShader* userShader, CZPH_LogWriter* log);

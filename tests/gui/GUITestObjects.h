@@ -1,0 +1,44 @@
+#pragma once
+#include "Engine/core/LogWriter.h"
+#include "gui/GUIEventHandler.h"
+#include "gui/GUIObject.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+// A handler that writes every event of its tree as "<id>:<kind>[:<words>]".
+class RecordingHandler : public CGUIEventHandler {
+public:
+    void OnEvent(uint32_t eventId, int32_t kind, void* data, CGUIObject*) override {
+        std::string line = std::to_string(eventId) + ":" + std::to_string(kind);
+        const auto* words = static_cast<const int32_t*>(data);
+        if (kind == kGUIEventKey || kind == kGUIEventChar) line += ":" + std::to_string(words[0]);
+        if (kind <= kGUIEventMouseMove && kind != kGUIEventChar)
+            line += ":" + std::to_string(words[0]) + "," + std::to_string(words[1]);
+        events.push_back(line);
+    }
+    std::vector<std::string> Take() { return std::exchange(events, {}); }
+
+    std::vector<std::string> events;
+};
+
+// The quad of an axis-aligned rectangle, corners inclusive.
+inline GUIQuad Rect(float left, float top, float right, float bottom) {
+    GUIQuad q;
+    q[0].x = left;  q[0].y = top;
+    q[1].x = right; q[1].y = top;
+    q[2].x = left;  q[2].y = bottom;
+    q[3].x = right; q[3].y = bottom;
+    return q;
+}
+
+// A log sink that keeps every line.
+struct CollectingSink : CZPH_LogSink {
+    void Write(const char* text) override { lines.push_back(text); }
+    size_t Count(const std::string& line) const {
+        return static_cast<size_t>(std::count(lines.begin(), lines.end(), line));
+    }
+    std::vector<std::string> lines;
+};

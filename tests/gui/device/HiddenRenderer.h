@@ -1,0 +1,36 @@
+#pragma once
+#include "Engine/core/FileLocator.h"
+#include "platform/gfx/StandaloneWindow.h"
+#include "renderer/Renderer.h"
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// A renderer on a hidden window of the given size, reading its files from a data folder that is also the
+// working folder while the test runs.
+class HiddenRendererTest : public ::testing::Test {
+protected:
+    void StartRenderer(int width, int height) {
+        m_window = std::make_unique<plat::gfx::StandaloneWindow>(width, height, false);
+        ASSERT_TRUE(m_window->Ok());
+        CZPH_EngineSettings settings;
+        settings.windowed = 1;
+        settings.width = width;
+        settings.height = height;
+        settings.viewportFar = 1.0f;
+        settings.window = m_window->Handle();
+        m_renderer = std::make_unique<CZPH_Renderer>();
+        m_locator.AddSearchDir(m_folder.Path().c_str());
+        m_renderer->SetFileLocator(&m_locator);
+        ASSERT_EQ(m_renderer->Init(settings, m_folder.Unix("ZPHLog.txt").c_str()), 0);
+    }
+
+    void TearDown() override { m_renderer.reset(); }
+
+    WorkFolder m_folder;
+    CZPH_FileLocator m_locator;
+    std::unique_ptr<plat::gfx::StandaloneWindow> m_window;
+    std::unique_ptr<CZPH_Renderer> m_renderer;
+};
