@@ -1,7 +1,9 @@
 #include "renderer/RenderMesh.h"
 
 #include "Engine/core/MathLib.h"
+#include "renderer/TangentSpace.h"
 
+#include <algorithm>
 #include <cstring>
 
 void CZPH_RenderMesh::Init() {
@@ -14,6 +16,7 @@ void CZPH_RenderMesh::FreeGeometry() {
     tangents = {};
     savedPositions = {};
     indices = {};
+    tangentSpace = {};
     vertexCount = 0;
     secondCount = 0;
     indexCount = 0;
@@ -52,7 +55,16 @@ void CZPH_RenderMesh::ConvertToPlainVertices() {
     }
     plain = std::move(out);
     tangents = {};
+    tangentSpace = {};
     tangentFlag = 0;
+}
+
+void CZPH_RenderMesh::ComputeTangents() {
+    // The arrays bound what is read whatever the counts say.
+    if (!tangentFlag || tangents.size() < vertexCount) return;
+    const uint32_t usableIndices = std::min<uint32_t>(indexCount, static_cast<uint32_t>(indices.size()));
+    ComputeTangentSpace(tangentSpace, tangents.data(), vertexCount, indices.empty() ? nullptr : indices.data(),
+                        usableIndices, true);
 }
 
 void CZPH_RenderMesh::SavePositions() {

@@ -1,4 +1,6 @@
 #pragma once
+#include "Engine/core/MathLib.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -36,6 +38,7 @@ struct CZPH_RenderMesh {
     std::vector<TangentVertex> tangents;                   // used while tangentFlag is 1
     std::vector<float> savedPositions;                     // three floats per vertex, or empty
     std::vector<uint16_t> indices;
+    std::vector<Matrix4> tangentSpace;                     // per-vertex tangent axes for bump lighting
     uint32_t vertexCount = 0;
     uint32_t secondCount = 0;                              // kept for the owner; the renderer never reads it
     uint32_t indexCount = 0;
@@ -55,6 +58,8 @@ struct CZPH_RenderMesh {
     // white specular colour and a zero tangent, the plain form with zero second coordinates.
     void ConvertToTangentVertices();
     void ConvertToPlainVertices();
+    // Rebuilds tangentSpace, smoothed across shared normals, when the mesh holds tangent vertices.
+    void ComputeTangents();
     // Copies every vertex position into savedPositions, allocating it on first use.
     void SavePositions();
 };
