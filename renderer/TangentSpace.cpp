@@ -105,3 +105,33 @@ void ComputeTangentSpace(std::vector<Matrix4>& matrices, const TangentVertex* ve
     }
     if (smooth) SmoothSharedNormals(matrices, vertices, vertexCount);
 }
+
+void TangentSpaceLight(const Matrix4* matrices, TangentVertex* vertices, uint32_t vertexCount, const Vector3& light) {
+    for (uint32_t i = 0; i < vertexCount; ++i) {
+        TangentVertex& v = vertices[i];
+        const Vector3 d = Unit(Vector3(light.x - v.position[0], light.y - v.position[1], light.z - v.position[2]));
+        const Matrix4& m = matrices[i];
+        const float x = d.x * m.m[0][0] + d.y * m.m[1][0] + d.z * m.m[2][0];
+        const float y = d.x * m.m[0][1] + d.y * m.m[1][1] + d.z * m.m[2][1];
+        const float z = d.x * m.m[0][2] + d.y * m.m[1][2] + d.z * m.m[2][2];
+        // Unit axes keep each product in [-1, 1]; rounding just past either end is masked like any other value,
+        // and a light position that is not finite gives channels of 0 rather than an undefined conversion.
+        const auto channel = [](float f) {
+            const float scaled = f * 127.5f;
+            return std::fabs(scaled) < 1e9f ? static_cast<uint32_t>(static_cast<int64_t>(scaled)) & 0xFFu : 0u;
+        };
+        v.specular = 0xFF000000u | channel(x + 1.0f) << 16 | channel(1.0f - z) << 8 | channel(y + 1.0f);
+    }
+}
+
+void RefractionCoordinates(TangentVertex* vertices, uint32_t vertexCount, const Vector3& eye, float strength) {
+    for (uint32_t i = 0; i < vertexCount; ++i) {
+        TangentVertex& v = vertices[i];
+        const Vector3 d(eye.x - v.position[0], eye.y - v.position[1], eye.z - v.position[2]);
+        const Vector3 n = FromArray(v.normal);
+        const float g = strength * Dot(d, n), h = Dot(n, n);
+        v.tangent[0] = g * n.x - h * d.x;
+        v.tangent[1] = g * n.y - h * d.y;
+        v.tangent[2] = g * n.z - h * d.z;
+    }
+}

@@ -22,3 +22,12 @@ void AccumulateTriangleTangents(const TangentVertex* vertices, uint32_t vertexCo
 // set, a vertex whose normal 1 to 4 later vertices share is given their normalised sum, and so are they.
 void ComputeTangentSpace(std::vector<Matrix4>& matrices, const TangentVertex* vertices, uint32_t vertexCount,
                          const uint16_t* indices, uint32_t indexCount, bool smooth);
+
+// Encodes in each vertex's specular colour the unit direction to light in its tangent space, each component
+// mapped from [-1, 1] to [0, 255]: red along the tangent axis, blue along the normal-side axis, green along
+// the binormal (the third axis reversed). A vertex on the light takes the colour of a zero direction.
+void TangentSpaceLight(const Matrix4* matrices, TangentVertex* vertices, uint32_t vertexCount, const Vector3& light);
+
+// Second texture coordinates = strength x (D . N) x N - (N . N) x D with D = eye - position: with strength 2
+// and a unit normal, the view direction reflected about the normal.
+void RefractionCoordinates(TangentVertex* vertices, uint32_t vertexCount, const Vector3& eye, float strength);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -192,6 +193,47 @@ TEST(TangentSpace, SmoothedCubeCorner) {
     // Every row of the sum is (1, 1, -1).
     for (int k : {0, 3, 6}) ExpectAxes(smoothed[k], {kS3, kS3, -kS3, kS3, kS3, -kS3, kS3, kS3, -kS3}, "corner");
     ExpectAxes(smoothed[1], {1, 0, 0, 0, 0, -1, 0, 1, 0}, "face vertex");
+}
+
+TEST(TangentSpace, LightDirectionsAsSpecularColours) {
+    ExactRoutines exact;
+    // The quad's axes: tangent (1,0,0), normal side (0,0,1), negated binormal (0,-1,0).
+    const Matrix4 quad = MatrixOf({1, 0, 0, 0, 0, 0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1});
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case { const char* what; Matrix4 axes; Vector3 light; uint32_t specular; };
+    const Case cases[] = {
+        {"along the normal", quad, {1, 2, 8}, 0xFF7F7FFFu},
+        {"behind", quad, {1, 2, 1}, 0xFF7F7F00u},
+        {"along the tangent", quad, {4, 2, 3}, 0xFFFF7F7Fu},
+        {"along the binormal", quad, {1, 6, 3}, 0xFF7FFF7Fu},
+        {"against the binormal", quad, {1, -2, 3}, 0xFF7F007Fu},
+        {"on the vertex", quad, {1, 2, 3}, 0xFF7F7F7Fu},
+        {"no tangent axes", Matrix4(false), {1, 2, 8}, 0xFF7F7F7Fu},
+        {"light not a number", quad, {nan, 2, 3}, 0xFF000000u},
+    };
+    for (const Case& c : cases) {
+        TangentVertex v = Vertex({1, 2, 3}, 0, 0);
+        TangentSpaceLight(&c.axes, &v, 1, c.light);
+        EXPECT_EQ(v.specular, c.specular) << c.what;
+    }
+}
+
+TEST(TangentSpace, RefractionCoordinatesByHand) {
+    struct Case { const char* what; Vector3 position, normal, eye; float strength; Vector3 coordinates; };
+    const Case cases[] = {
+        {"reflection about a unit normal", {0, 0, 0}, {0, 0, 1}, {1, 0, 1}, 2, {-1, 0, 1}},
+        {"strength 1", {0, 0, 0}, {0, 0, 1}, {1, 0, 1}, 1, {-1, 0, 0}},
+        {"normal of length 2", {0, 0, 0}, {0, 0, 2}, {1, 0, 1}, 2, {-4, 0, 4}},
+        {"away from the origin", {2, 3, 4}, {0, 0, 1}, {3, 3, 5}, 2, {-1, 0, 1}},
+        {"eye on the vertex", {2, 3, 4}, {0, 0, 1}, {2, 3, 4}, 2, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        TangentVertex v = Vertex(c.position, 0, 0, c.normal);
+        RefractionCoordinates(&v, 1, c.eye, c.strength);
+        EXPECT_FLOAT_EQ(v.tangent[0], c.coordinates.x) << c.what;
+        EXPECT_FLOAT_EQ(v.tangent[1], c.coordinates.y) << c.what;
+        EXPECT_FLOAT_EQ(v.tangent[2], c.coordinates.z) << c.what;
+    }
 }
 
 TEST(TangentSpace, MeshKeepsItsAxesOnlyWhileItHasTangentVertices) {
