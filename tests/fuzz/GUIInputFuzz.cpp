@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "FuzzSeeds.h"
+
 namespace {
 
 void Check(bool ok) {
@@ -63,4 +65,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Check(InTree(root, handler.GetTracked()));
     }
     return 0;
+}
+
+// Triples of (operation, x, y): moves and clicks over both windows and the part, focus and raising, keys, a
+// double-byte character whole and as lead and trail bytes, and an object switched off and on.
+std::vector<std::vector<uint8_t>> FuzzSeeds() {
+    return {
+        {0, 5, 5, 1, 15, 15, 2, 15, 15, 0, 60, 60, 3, 60, 60, 4, 60, 60, 8, 1, 0, 9, 3, 0},
+        {8, 2, 0, 5, 0xB0, 0xA1, 6, 0, 0xB0, 6, 0, 0xA1, 7, 13, 0, 0x17, 8, 0, 10, 1, 0, 1, 5, 5, 10, 1, 1},
+        {5, 0xA4, 0x40, 6, 0, 0xA4, 6, 0, 0x40, 7, 8, 0, 1, 70, 70, 0, 200, 200, 2, 70, 70},
+    };
 }

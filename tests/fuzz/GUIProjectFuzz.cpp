@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "FuzzSeeds.h"
+
 namespace {
 
 void Check(bool ok) {
@@ -42,4 +44,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     file.insert(file.end(), data + 1, data + size);
     ReadAndCheck(file.data(), file.size());
     return 0;
+}
+
+// Whole projects of each version holding images, a button, text boxes and nesting; the target reads them raw
+// and, after its own header, from their second byte on.
+std::vector<std::vector<uint8_t>> FuzzSeeds() {
+    std::vector<std::vector<uint8_t>> seeds;
+    for (uint32_t version = 1; version <= 5; ++version) {
+        datagen::PrjHeader header;
+        header.version = version;
+        header.textures = {"frame.dds", "buttons.dds"};
+        header.secondary = {"glow.dds"};
+        datagen::PrjWriter writer(header);
+        const datagen::PrjQuad uv = {0, 0, 1, 0, 1, 1, 0, 1};
+        datagen::PrjObject window = datagen::PrjRect(10, 10, 210, 160, 1);
+        window.container = 1;
+        writer.Image(window, uv);
+        writer.Push();
+        writer.Button(datagen::PrjRect(20, 20, 80, 40, 2), uv, uv);
+        writer.TextBox(datagen::PrjRect(20, 50, 200, 70, 3), datagen::PrjTextBox{});
+        writer.Gauge(datagen::PrjRect(20, 80, 200, 90, 4), uv, 50);
+        writer.Pop();
+        writer.Image(datagen::PrjRect(300, 10, 340, 50, 5), uv);
+        seeds.push_back(writer.Bytes());
+    }
+    return seeds;
 }
