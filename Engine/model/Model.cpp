@@ -64,6 +64,11 @@ void WriteName(plat::ByteWriter& w, const std::string& path, int32_t namesOnly) 
     w.FixedString(cut == std::string::npos ? path : path.substr(cut + 1), kNameField);
 }
 
+// The name a live slot was filled from: its animation script's, else its texture's.
+const char* SlotName(const MaterialTextures& set, size_t slot) {
+    return set.animated[slot] ? set.animated[slot]->Name() : set.textures[slot] ? set.textures[slot]->name : "";
+}
+
 } // namespace
 
 void CZPH_AttachPoints::Set(std::vector<CZPH_AttachPoint> points) {
@@ -185,6 +190,7 @@ void CZPH_Model::ResolveMaterial(CZPH_ModelMaterial& m) {
         if (!names.textures[i].empty())
             SetMaterialTexture(m_renderer, &m.textures, names.textures[i].c_str(), static_cast<int32_t>(i), 255, 0);
     m.textures.count = static_cast<uint16_t>(slots);
+    m.extraTextures.assign(names.textures.begin() + static_cast<std::ptrdiff_t>(slots), names.textures.end());
     m.userShader = names.userShader.empty() ? nullptr : m_renderer->UserShaders().Get(names.userShader.c_str());
     m.pending.reset();
 }
@@ -194,11 +200,10 @@ void CZPH_Model::ReleaseMaterial(CZPH_ModelMaterial& m) {
     if (m.pending || !m_renderer) return;
     CZPH_MaterialNames names;
     for (size_t slot = 0; slot < m.textures.count; ++slot) {
-        const char* name = m.textures.animated[slot]  ? m.textures.animated[slot]->Name()
-                           : m.textures.textures[slot] ? m.textures.textures[slot]->name
-                                                       : "";
-        names.textures.emplace_back(name);
+        names.textures.emplace_back(SlotName(m.textures, slot));
     }
+    names.textures.insert(names.textures.end(), m.extraTextures.begin(), m.extraTextures.end());
+    m.extraTextures.clear();
     if (m.userShader) names.userShader = m.userShader->fileName;
     ClearMaterialTextures(m_renderer, &m.textures);
     if (m.userShader) m_renderer->UserShaders().Release(m.userShader);
@@ -654,14 +659,11 @@ std::vector<uint8_t> CZPH_Model::Write(int32_t namesOnly, const uint8_t* extraBl
                 WriteName(w, m.pending->userShader, namesOnly);
                 continue;
             }
-            w.U32(m.textures.count);
+            w.U32(static_cast<uint32_t>(m.textures.count + m.extraTextures.size()));
             for (uint16_t slot = 0; slot < m.textures.count; ++slot) {
-                const char* name = slot >= MaterialTextures::kSlots ? ""
-                                   : m.textures.animated[slot]      ? m.textures.animated[slot]->Name()
-                                   : m.textures.textures[slot]      ? m.textures.textures[slot]->name
-                                                                    : "";
-                WriteName(w, name, namesOnly);
+                WriteName(w, SlotName(m.textures, slot), namesOnly);
             }
+            for (const std::string& name : m.extraTextures) WriteName(w, name, namesOnly);
             WriteName(w, m.userShader ? m.userShader->fileName : std::string(), namesOnly);
         }
         animfile::EndChunk(w, chunk);

@@ -65,6 +65,7 @@ struct CZPH_ModelMaterial {
     int32_t untextured = 0;
     plat::D3DMATERIAL9 lighting;
     MaterialTextures textures;
+    std::vector<std::string> extraTextures;                // live: the names past the last slot, kept for Save
     CZPH_UserShader* userShader = nullptr;
     std::optional<CZPH_MaterialNames> pending;
 };

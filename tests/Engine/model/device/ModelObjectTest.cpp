@@ -3,6 +3,7 @@
 #include "renderer/UserShader.h"
 #include "tests/renderer/device/TextureFixture.h"
 #include "tools/datagen/ModelWriters.h"
+#include "tools/datagen/TexScriptWriter.h"
 #include "tools/datagen/UserShaderWriter.h"
 
 #include <gtest/gtest.h>
@@ -260,6 +261,53 @@ TEST_F(ModelObject, AMissingTextureLeavesItsSlotEmpty) {
     EXPECT_EQ(m.textures.count, 2);
     EXPECT_EQ(m.textures.textures[0], nullptr);
     EXPECT_NE(m.textures.textures[1], nullptr);
+}
+
+TEST_F(ModelObject, NamesPastTheLastSlotAreKeptThroughSkinsAndSaves) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 10; ++i) names.push_back(i == 1 ? "detail.tga" : "t" + std::to_string(i) + ".tga");
+    auto model = Parsed(Limb([&](ModelFileDesc& d) { d.materials[0][0].textures = names; }));
+    const CZPH_ModelMaterial& m = model->Material(0, 0);
+    EXPECT_EQ(m.textures.count, MaterialTextures::kSlots);
+    EXPECT_EQ(m.textures.textures[1], m_renderer->TextureManager().Find("detail.tga"));
+    EXPECT_EQ(m.extraTextures, (std::vector<std::string>{"t8.tga", "t9.tga"}));
+    EXPECT_EQ(model->Mesh(0).draw.textures.count, MaterialTextures::kSlots);
+
+    // Written while live, then read without a renderer: ten names, the live ones as their file-name parts.
+    const std::vector<uint8_t> bytes = model->Write(1, nullptr);
+    CZPH_Model again;
+    ASSERT_EQ(again.Parse(bytes.data(), bytes.size(), 0), 0);
+    ASSERT_TRUE(again.Material(0, 0).pending.has_value());
+    EXPECT_EQ(again.Material(0, 0).pending->textures.size(), 10u);
+    EXPECT_EQ(again.Material(0, 0).pending->textures[1], "detail.tga");
+    EXPECT_EQ(again.Material(0, 0).pending->textures[9], "t9.tga");
+
+    model->SelectSkin(1);
+    ASSERT_TRUE(m.pending.has_value());
+    EXPECT_EQ(m.pending->textures.size(), 10u);
+    EXPECT_EQ(m.pending->textures[8], "t8.tga");
+    EXPECT_TRUE(m.extraTextures.empty());
+}
+
+TEST_F(ModelObject, ACopyDuplicatesAnAnimatedSlot) {
+    m_data.Write("water.tex", datagen::AnimationTexText({{"limb.tga", "0.5"}, {"limb_red.tga", "1.0"}}));
+    auto source = Parsed(Limb([](ModelFileDesc& d) { d.materials[0][0].textures = {"water.tex", "detail.tga"}; }));
+    const CZPH_AnimatedTexture* animated = source->Material(0, 0).textures.animated[0];
+    ASSERT_NE(animated, nullptr);
+    EXPECT_EQ(Refs("limb_red.tga"), 1);
+    {
+        CZPH_Model copy;
+        ASSERT_EQ(copy.CopyFrom(*source, 0), 0);
+        const CZPH_AnimatedTexture* own = copy.Material(0, 0).textures.animated[0];
+        ASSERT_NE(own, nullptr);
+        EXPECT_NE(own, animated);
+        EXPECT_EQ(own->FrameCount(), 2);
+        EXPECT_EQ(Refs("limb_red.tga"), 2);
+        EXPECT_EQ(Refs("detail.tga"), 2);
+    }
+    EXPECT_EQ(Refs("limb_red.tga"), 1);
+    EXPECT_EQ(Refs("detail.tga"), 1);
+    EXPECT_EQ(source->Material(0, 0).textures.animated[0], animated);
 }
 
 } // namespace
