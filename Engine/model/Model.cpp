@@ -6,9 +6,11 @@
 
 #include "platform/core/ByteIO.h"
 #include "platform/core/Files.h"
+#include "renderer/Renderer.h"
 #include "renderer/TextureManager.h"
 #include "renderer/UserShader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -62,6 +64,11 @@ void WriteName(plat::ByteWriter& w, const std::string& path, int32_t namesOnly) 
     w.FixedString(cut == std::string::npos ? path : path.substr(cut + 1), kNameField);
 }
 
+// The name a live slot was filled from: its animation script's, else its texture's.
+const char* SlotName(const MaterialTextures& set, size_t slot) {
+    return set.animated[slot] ? set.animated[slot]->Name() : set.textures[slot] ? set.textures[slot]->name : "";
+}
+
 } // namespace
 
 void CZPH_AttachPoints::Set(std::vector<CZPH_AttachPoint> points) {
@@ -88,7 +95,9 @@ void CZPH_AttachPoints::Update(const CZPH_Bone* bones, uint32_t boneCount) {
     }
 }
 
-CZPH_Model::CZPH_Model(CZPH_FileLocator* locator) : m_locator(locator) {}
+CZPH_Model::CZPH_Model(CZPH_FileLocator* locator, CZPH_Renderer* renderer) : m_locator(locator), m_renderer(renderer) {}
+
+CZPH_Model::~CZPH_Model() { Free(); }
 
 HRESULT CZPH_Model::Load(const char* name, int32_t fromModule, const void* module, int32_t poolLevels) {
     if (!m_locator) return E_FAIL;
@@ -128,7 +137,8 @@ HRESULT CZPH_Model::Parse(const uint8_t* data, size_t size, int32_t poolLevels) 
     m_meshCount = static_cast<int32_t>(meshCount);
     m_setCount = static_cast<int32_t>(sets);
     m_perSet = perSet;
-    m_materials.clear();
+    DropMaterials();
+    m_currentSet = -1;
     m_materials.resize(size_t{sets} * perSet);
     m_boneCount = boneCount;
     FreeLevels();
@@ -155,7 +165,198 @@ HRESULT CZPH_Model::Parse(const uint8_t* data, size_t size, int32_t poolLevels) 
         if (hr < 0) return E_FAIL;
     }
     m_currentSet = -1;
+    m_currentLevel = 0;
+    SelectSkin(0);
     return 0;
+}
+
+int32_t CZPH_Model::SelectSkin(int32_t n) {
+    if (n >= m_setCount || n == m_currentSet) return 0;
+    const size_t perSet = static_cast<size_t>(m_perSet);
+    if (n >= 0)
+        for (size_t k = 0; k < perSet; ++k) ResolveMaterial(m_materials[static_cast<size_t>(n) * perSet + k]);
+    if (m_currentSet >= 0)
+        for (size_t k = 0; k < perSet; ++k) ReleaseMaterial(m_materials[static_cast<size_t>(m_currentSet) * perSet + k]);
+    m_currentSet = n < 0 ? -1 : n;
+    return ApplyMaterials();
+}
+
+// Loading needs a renderer: without one the names stay pending, so nothing the file named is lost.
+void CZPH_Model::ResolveMaterial(CZPH_ModelMaterial& m) {
+    if (!m.pending || !m_renderer) return;
+    const CZPH_MaterialNames& names = *m.pending;
+    const size_t slots = std::min(names.textures.size(), size_t{MaterialTextures::kSlots});
+    for (size_t i = 0; i < slots; ++i)
+        if (!names.textures[i].empty())
+            SetMaterialTexture(m_renderer, &m.textures, names.textures[i].c_str(), static_cast<int32_t>(i), 255, 0);
+    m.textures.count = static_cast<uint16_t>(slots);
+    m.extraTextures.assign(names.textures.begin() + static_cast<std::ptrdiff_t>(slots), names.textures.end());
+    m.userShader = names.userShader.empty() ? nullptr : m_renderer->UserShaders().Get(names.userShader.c_str());
+    m.pending.reset();
+}
+
+// A material still holding its names has nothing live to give back.
+void CZPH_Model::ReleaseMaterial(CZPH_ModelMaterial& m) {
+    if (m.pending || !m_renderer) return;
+    CZPH_MaterialNames names;
+    for (size_t slot = 0; slot < m.textures.count; ++slot) {
+        names.textures.emplace_back(SlotName(m.textures, slot));
+    }
+    names.textures.insert(names.textures.end(), m.extraTextures.begin(), m.extraTextures.end());
+    m.extraTextures.clear();
+    if (m.userShader) names.userShader = m.userShader->fileName;
+    ClearMaterialTextures(m_renderer, &m.textures);
+    if (m.userShader) m_renderer->UserShaders().Release(m.userShader);
+    m.userShader = nullptr;
+    m.pending = std::move(names);
+}
+
+void CZPH_Model::DropMaterials() {
+    for (CZPH_ModelMaterial& m : m_materials) ReleaseMaterial(m);
+    m_materials.clear();
+}
+
+int32_t CZPH_Model::ApplyMaterials() {
+    const bool skinned = !m_materials.empty() && m_currentSet >= 0;
+    for (CZPH_ModelMesh& mesh : m_meshes) {
+        if (mesh.materialIndex < 0 || mesh.materialIndex >= m_perSet) mesh.materialIndex = 0;
+        DrawDesc& d = mesh.draw;
+        d.primitiveType = plat::D3DPT_TRIANGLELIST;
+        d.centre = Vector3{mesh.boxCentre[0], mesh.boxCentre[1], mesh.boxCentre[2]};
+        d.geometryBuffer = nullptr;
+        if (m_currentLevel > 0 && static_cast<size_t>(m_currentLevel) <= mesh.levels.size()) {
+            const CZPH_ModelLevel& level = mesh.levels[static_cast<size_t>(m_currentLevel - 1)];
+            d.indices = const_cast<uint16_t*>(level.indices);
+            d.indexCount = level.indexCount;
+            d.primitiveCount = level.indexCount / 3;
+        } else {
+            d.indices = mesh.indices.data();
+            d.indexCount = mesh.indexCount;
+            d.primitiveCount = mesh.secondCount;
+        }
+        d.baseVertexIndex = 0;
+        d.startIndex = 0;
+        d.vertices = mesh.tangentFlag ? static_cast<void*>(mesh.tangents.data()) : static_cast<void*>(mesh.plain.data());
+        d.vertexCount = mesh.vertexCount;
+        d.stride = mesh.Stride();
+        d.fvf = mesh.VertexFormat();
+        if (skinned) {
+            const CZPH_ModelMaterial& m = Material(m_currentSet, mesh.materialIndex);
+            d.textures = m.textures;
+            d.stageShader = static_cast<uint16_t>(Material(0, mesh.materialIndex).stageShader);
+            d.material = m.untextured ? &m.lighting : nullptr;
+            d.userShader = m.userShader;
+        } else {
+            d.textures = MaterialTextures{};
+            d.stageShader = 0;
+            d.material = nullptr;
+            d.userShader = nullptr;
+        }
+    }
+    return m_meshCount;
+}
+
+void CZPH_Model::SetLevel(int32_t n) {
+    if (m_levelCount == 0 || n == m_currentLevel) return;
+    m_currentLevel = std::clamp(n, 0, m_levelCount);
+    ApplyMaterials();
+}
+
+HRESULT CZPH_Model::CopyFrom(const CZPH_Model& source, int32_t poolLevels) {
+    Free();
+    m_renderer = source.m_renderer;
+    m_meshCount = source.m_meshCount;
+    m_perSet = source.m_perSet;
+    m_boneCount = source.m_boneCount;
+    m_currentSet = source.m_currentSet;
+    m_setCount = source.m_setCount;
+    m_currentLevel = 0;
+    std::memcpy(m_boxCentre, source.m_boxCentre, sizeof m_boxCentre);
+    std::memcpy(m_boxHalf, source.m_boxHalf, sizeof m_boxHalf);
+    m_frames = source.m_frames;
+
+    // Records and pending names copy as they are; the live references of the current set are taken anew.
+    m_materials = source.m_materials;
+    if (m_currentSet >= 0) {
+        for (int32_t k = 0; k < m_perSet; ++k) {
+            CZPH_ModelMaterial& m = m_materials[static_cast<size_t>(m_currentSet) * static_cast<size_t>(m_perSet) + static_cast<size_t>(k)];
+            for (int32_t slot = 0; slot < MaterialTextures::kSlots; ++slot) {
+                if (const CZPH_AnimatedTexture* animated = m.textures.animated[slot]) {
+                    m.textures.animated[slot] = new CZPH_AnimatedTexture;
+                    m.textures.animated[slot]->CopyFrom(*animated);
+                } else if (m.textures.textures[slot]) {
+                    ++m.textures.textures[slot]->refCount;
+                }
+            }
+            if (m.userShader) ++m.userShader->refCount;
+        }
+    }
+
+    m_meshes = source.m_meshes;
+    std::vector<std::vector<CZPH_ModelLevel>> levels;
+    for (CZPH_ModelMesh& mesh : m_meshes) {
+        levels.push_back(std::move(mesh.levels));
+        mesh.skinOutput = nullptr;
+    }
+    if (source.m_levelCount > 0) StoreLevels(levels, poolLevels);
+    if (source.m_points) {
+        m_points.emplace();
+        m_points->Set(source.m_points->Points());
+    }
+    ApplyMaterials();
+    return 0;
+}
+
+// Gives every mesh its own copy of the given lists, in the model's pools or in the mesh.
+void CZPH_Model::StoreLevels(const std::vector<std::vector<CZPH_ModelLevel>>& source, int32_t pooled) {
+    FreeLevels();
+    size_t totalIndices = 0, totalVertices = 0;
+    for (const std::vector<CZPH_ModelLevel>& mesh : source)
+        for (const CZPH_ModelLevel& level : mesh) {
+            totalIndices += level.indexCount;
+            totalVertices += level.vertexCount;
+        }
+    if (pooled) {
+        m_levelIndexPool.resize(totalIndices);
+        m_levelVertexPool.resize(totalVertices);
+    }
+    size_t indexAt = 0, vertexAt = 0;
+    for (size_t i = 0; i < m_meshes.size(); ++i) {
+        CZPH_ModelMesh& mesh = m_meshes[i];
+        mesh.levelCount = static_cast<int32_t>(source[i].size());
+        mesh.levelsBorrowed = pooled ? 1 : 0;
+        mesh.levels.resize(source[i].size());
+        if (!pooled) {
+            size_t own = 0;
+            for (const CZPH_ModelLevel& level : source[i]) own += level.indexCount + level.vertexCount;
+            mesh.levelStorage.resize(own);
+        }
+        size_t ownAt = 0;
+        for (size_t l = 0; l < source[i].size(); ++l) {
+            const CZPH_ModelLevel& from = source[i][l];
+            uint16_t* indices = pooled ? m_levelIndexPool.data() + indexAt : mesh.levelStorage.data() + ownAt;
+            (pooled ? indexAt : ownAt) += from.indexCount;
+            uint16_t* vertices = pooled ? m_levelVertexPool.data() + vertexAt : mesh.levelStorage.data() + ownAt;
+            (pooled ? vertexAt : ownAt) += from.vertexCount;
+            std::copy_n(from.indices, from.indexCount, indices);
+            std::copy_n(from.vertices, from.vertexCount, vertices);
+            mesh.levels[l] = {indices, from.indexCount, vertices, from.vertexCount};
+        }
+    }
+    m_levelCount = source.empty() ? 0 : static_cast<int32_t>(source[0].size());
+}
+
+void CZPH_Model::Free() {
+    DropMaterials();
+    m_meshes.clear();
+    m_points.reset();
+    FreeLevels();
+    m_perSet = 0;
+    m_meshCount = 0;
+    m_boneCount = 0;
+    m_currentSet = 0;
+    m_setCount = 1;
+    m_currentLevel = 0;
 }
 
 int32_t CZPH_Model::GetFaceCount() const {
@@ -458,14 +659,11 @@ std::vector<uint8_t> CZPH_Model::Write(int32_t namesOnly, const uint8_t* extraBl
                 WriteName(w, m.pending->userShader, namesOnly);
                 continue;
             }
-            w.U32(m.textures.count);
+            w.U32(static_cast<uint32_t>(m.textures.count + m.extraTextures.size()));
             for (uint16_t slot = 0; slot < m.textures.count; ++slot) {
-                const char* name = slot >= MaterialTextures::kSlots ? ""
-                                   : m.textures.animated[slot]      ? m.textures.animated[slot]->Name()
-                                   : m.textures.textures[slot]      ? m.textures.textures[slot]->name
-                                                                    : "";
-                WriteName(w, name, namesOnly);
+                WriteName(w, SlotName(m.textures, slot), namesOnly);
             }
+            for (const std::string& name : m.extraTextures) WriteName(w, name, namesOnly);
             WriteName(w, m.userShader ? m.userShader->fileName : std::string(), namesOnly);
         }
         animfile::EndChunk(w, chunk);

@@ -3,6 +3,7 @@
 #include "platform/core/Result.h"
 #include "platform/gfx/D3D9Types.h"
 #include "renderer/AnimatedTexture.h"
+#include "renderer/DrawItems.h"
 #include "renderer/RenderMesh.h"
 
 #include <array>
@@ -13,6 +14,7 @@
 #include <vector>
 
 class CZPH_FileLocator;
+class CZPH_Renderer;
 class CZPH_UserShader;
 struct CZPH_Bone;
 
@@ -49,6 +51,7 @@ struct CZPH_ModelMesh : CZPH_RenderMesh {
     std::vector<CZPH_VertexWeights> weights;               // one per vertex of a skinned mesh
     std::vector<float> rest;                               // per vertex of a skinned mesh: position, normal
     uint8_t* skinOutput = nullptr;                         // first vertex of this mesh in the array being drawn
+    DrawDesc draw;                                         // the current skin and level, as the queue takes it
 };
 
 // Texture and shader names of a material whose set is not current (or not loaded yet).
@@ -62,6 +65,7 @@ struct CZPH_ModelMaterial {
     int32_t untextured = 0;
     plat::D3DMATERIAL9 lighting;
     MaterialTextures textures;
+    std::vector<std::string> extraTextures;                // live: the names past the last slot, kept for Save
     CZPH_UserShader* userShader = nullptr;
     std::optional<CZPH_MaterialNames> pending;
 };
@@ -112,8 +116,8 @@ public:
     static constexpr size_t kExtraBlockSize = 16388;       // the block Save can append as chunk type 5
     static constexpr uint32_t kMaxMaterials = 65536;       // sets x materials per set
 
-    explicit CZPH_Model(CZPH_FileLocator* locator = nullptr);
-    virtual ~CZPH_Model() = default;
+    explicit CZPH_Model(CZPH_FileLocator* locator = nullptr, CZPH_Renderer* renderer = nullptr);
+    virtual ~CZPH_Model();
     CZPH_Model(const CZPH_Model&) = delete;
     CZPH_Model& operator=(const CZPH_Model&) = delete;
 
@@ -127,6 +131,19 @@ public:
     plat::HRESULT Save(const char* path, int32_t namesOnly, const uint8_t* extraBlock) const;
     // The bytes Save writes.
     std::vector<uint8_t> Write(int32_t namesOnly, const uint8_t* extraBlock) const;
+
+    // Makes set n current: its textures and shader are taken before the old set's are given back, so what
+    // both use stays loaded. The mesh count, or 0 for the current set or one beyond the count.
+    int32_t SelectSkin(int32_t n);
+    // Makes level n (limited to 0..L) current; nothing on a model without levels.
+    void SetLevel(int32_t n);
+    // Refreshes every mesh's draw description from the current skin and level. The mesh count.
+    int32_t ApplyMaterials();
+    // Makes this model a private copy of the source: its own texture and shader references, names, meshes
+    // and level lists (pooled or per mesh). 0.
+    plat::HRESULT CopyFrom(const CZPH_Model& source, int32_t poolLevels);
+    // Gives back every texture and shader reference and empties the model; the frames stay.
+    void Free();
 
     // Chunk types the reader does not know itself: attachment points are read, everything else skipped.
     virtual plat::HRESULT ReadExtraChunk(uint32_t type, const uint8_t* body, size_t size);
@@ -146,6 +163,7 @@ public:
     uint32_t BoneCount() const { return m_boneCount; }
     int32_t CurrentSet() const { return m_currentSet; }
     int32_t LevelCount() const { return m_levelCount; }
+    int32_t CurrentLevel() const { return m_currentLevel; }
     const float* BoxCentre() const { return m_boxCentre; }
     const float* BoxHalf() const { return m_boxHalf; }
     const std::vector<CZPH_ModelFrame>& Frames() const { return m_frames; }
@@ -159,16 +177,22 @@ private:
     plat::HRESULT ReadLevels(const uint8_t* body, size_t size, int32_t pooled);
     void GrowBox(const float centre[3], const float half[3]);
     void FreeLevels();
+    void StoreLevels(const std::vector<std::vector<CZPH_ModelLevel>>& source, int32_t pooled);
+    void ResolveMaterial(CZPH_ModelMaterial& m);
+    void ReleaseMaterial(CZPH_ModelMaterial& m);
+    void DropMaterials();
 
     std::vector<CZPH_ModelMesh> m_meshes;
     std::vector<CZPH_ModelMaterial> m_materials;           // set-major
     CZPH_FileLocator* m_locator;
+    CZPH_Renderer* m_renderer;
     int32_t m_perSet = 0;
     int32_t m_meshCount = 0;
     uint32_t m_boneCount = 0;
     int32_t m_currentSet = 0;
     int32_t m_setCount = 1;
     int32_t m_levelCount = 0;
+    int32_t m_currentLevel = 0;
     uint32_t m_version = 0;                                // of the file being parsed
     float m_boxCentre[3] = {};
     float m_boxHalf[3] = {};

@@ -1,5 +1,6 @@
 // Model files: raw bytes, then a generated box, grid or limb in any version, spoiled as the bytes say. A
-// model accepted holds only indices inside its meshes and writes bytes that read back to the same bytes.
+// model accepted holds only indices inside its meshes and writes bytes that read back to the same bytes, as
+// does a copy of it.
 #include "AnimFuzzShapes.h"
 #include "Engine/model/Model.h"
 #include "tools/datagen/ModelWriters.h"
@@ -24,6 +25,9 @@ void CheckAccepted(const CZPH_Model& model, int32_t pooled) {
     CZPH_Model again;
     Check(again.Parse(written.data(), written.size(), 1 - pooled) == 0);
     Check(again.Write(0, nullptr) == written);
+    CZPH_Model copy;
+    Check(copy.CopyFrom(model, 1 - pooled) == 0);
+    Check(copy.Write(0, nullptr) == written);
 }
 
 void ParseOne(const std::vector<uint8_t>& bytes, int32_t pooled) {

@@ -57,7 +57,7 @@ TEST(ModelFile, TheLimbReadsAsWrittenPooledOrNot) {
         ASSERT_EQ(model.MeshCount(), 1);
         EXPECT_EQ(model.BoneCount(), 3u);
         EXPECT_EQ(model.SetCount(), 2);
-        EXPECT_EQ(model.CurrentSet(), -1);
+        EXPECT_EQ(model.CurrentSet(), 0);
 
         const CZPH_ModelMesh& mesh = model.Mesh(0);
         EXPECT_EQ(mesh.name, "limb");
@@ -174,11 +174,16 @@ TEST(ModelFile, EdgeCasesAreAccepted) {
     };
     const Case cases[] = {
         {"version 102 with a palette length reads the material right after it",
-         [](ModelFileDesc& d) { d.version = 102; d.meshes[0].material = 5; },
+         [](ModelFileDesc& d) {
+             d.version = 102;
+             d.materialsPerSet = 2;
+             d.materials.push_back(d.materials[0]);
+             d.meshes[0].material = 1;
+         },
          [](const CZPH_Model& m) {
              EXPECT_EQ(m.Mesh(0).paletteLength, 0u);
              EXPECT_TRUE(m.Mesh(0).weights.empty() && m.Mesh(0).rest.empty());
-             EXPECT_EQ(m.Mesh(0).materialIndex, 5);
+             EXPECT_EQ(m.Mesh(0).materialIndex, 1);
          }},
         {"version 103 stores v negated", [](ModelFileDesc& d) { d.version = 103; },
          [](const CZPH_Model& m) {
@@ -240,7 +245,8 @@ TEST(ModelFile, EdgeCasesAreAccepted) {
          [](const CZPH_Model& m) {
              EXPECT_EQ(m.MeshCount(), 2);
              EXPECT_EQ(m.Mesh(1).vertexCount, 0u);
-             EXPECT_EQ(m.Mesh(1).materialIndex, -1);
+             EXPECT_EQ(m.Mesh(1).materialIndex, 0);      // never read: it wears the first material
+             EXPECT_EQ(m.Mesh(1).draw.indexCount, 0u);
          }},
         {"a weight list ended early only checks the slots it reads",
          [](ModelFileDesc& d) { d.meshes[0].weights[0] = {{0, 200, 0, 99}, {0.6f, 0.000001f, 0.4f, 0.0f}}; },
