@@ -23,12 +23,19 @@ public:
     PassStateBlock& Block(uint32_t pass) { return m_blocks[pass]; }
     const std::vector<ScreenItem*>& Opaque(uint32_t pass) const { return m_opaque[pass]; }
     const std::vector<ScreenItem*>& Sorted(uint32_t pass) const { return m_sorted[pass]; }
+    // The stage shader whose stage states are on the device, and the textures of the item being drawn.
+    const CZPH_StageShader* LastDrawn() const { return m_lastDrawn; }
+    void SetLastDrawn(const CZPH_StageShader* shader) { m_lastDrawn = shader; }
+    const MaterialTextures* CurrentTextures() const { return m_currentTextures; }
+    void SetCurrentTextures(const MaterialTextures* textures) { m_currentTextures = textures; }
 
 private:
     std::vector<PassStateBlock> m_blocks;
     std::vector<std::vector<ScreenItem*>> m_opaque;
     std::vector<std::vector<ScreenItem*>> m_sorted;
     std::vector<ScreenItem*> m_owned;
+    const CZPH_StageShader* m_lastDrawn = nullptr;
+    const MaterialTextures* m_currentTextures = nullptr;
 };
 
 // Frees the arrays a description hands over (frees-arrays flag) and clears its pointers.

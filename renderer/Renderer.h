@@ -84,6 +84,23 @@ const char* OsVersionLine(const plat::OSVERSIONINFOA& version);
 // The behaviour of the first mode equal in all three values, or D3DCREATE_SOFTWARE_VERTEXPROCESSING.
 uint32_t FindModeVertexProcessing(const DeviceEntry& entry, uint32_t width, uint32_t height, plat::D3DFORMAT format);
 
+// The device's copy of a matrix (same rows and columns).
+plat::D3DMATRIX ToD3D(const Matrix4& m);
+
+// What a frame drew, for the statistics.
+struct FrameStatistics {
+    uint32_t screenItems = 0;       // queue calls of the frame, refused ones too
+    uint32_t primitivesDrawn = 0;
+    uint32_t verticesDrawn = 0;
+};
+
+// What the batch draw last sent or bound, so that items sharing it send it once; forgotten as a frame starts.
+struct BatchBindings {
+    const Matrix4* world = nullptr;
+    const Matrix4* textureMatrices[4] = {};
+    GeometryBuffer* boundBuffer = nullptr;
+};
+
 // The one Direct3D renderer of the program: device creation, capabilities and adapter logging, reset after
 // a loss, resize, present and release.
 class CZPH_Renderer {
@@ -164,6 +181,8 @@ public:
     CZPH_PixelShader* PixelEffectObject(uint32_t selector) const;
     // The texture transforms as the vertex shaders read them (transposed), written by the batch draw.
     plat::D3DMATRIX& VertexShaderTextureTransform(uint32_t stage) { return m_vsTextureTransforms[stage & 3]; }
+    BatchBindings& Bindings() { return m_bindings; }
+    FrameStatistics& Statistics() { return m_statistics; }
 
     CZPH_RenderStateCache& StateCache() { return m_stateCache; }
     CZPH_TextureManager& TextureManager() { return m_textures; }
@@ -250,4 +269,6 @@ private:
     std::unique_ptr<CZPH_VertexShader> m_vertexShaders[2];   // selectors 1 and 2
     std::unique_ptr<CZPH_PixelShader> m_pixelEffect;         // selector 1
     plat::D3DMATRIX m_vsTextureTransforms[4];
+    BatchBindings m_bindings;
+    FrameStatistics m_statistics;
 };

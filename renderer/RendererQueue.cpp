@@ -11,7 +11,10 @@ void CZPH_Renderer::BeginFrame(uint32_t clearColour, uint32_t clearFlags) {
         stack.Clear();
         stack.Push(Matrix4(true));
     }
+    m_bindings.world = nullptr;
+    for (const Matrix4*& cached : m_bindings.textureMatrices) cached = nullptr;
     m_stateCache.SetCurrentProjectionLevel(CZPH_RenderStateCache::kNoLevel);
+    m_bindings.boundBuffer = nullptr;
     m_context.overrideMaterial = nullptr;
     if (m_device) {
         m_device->SetStreamSource(0, nullptr, 0, 0);

@@ -72,6 +72,26 @@ protected:
         return v;
     }
 
+    // The 32-bit pixel of the back buffer at (x, y).
+    uint32_t BackBufferPixel(plat::UINT x, plat::UINT y) {
+        plat::IDirect3DDevice9* device = m_renderer->Device();
+        plat::IDirect3DSurface9* back = nullptr;
+        device->GetRenderTarget(0, &back);
+        plat::D3DSURFACE_DESC desc;
+        back->GetDesc(&desc);
+        plat::IDirect3DSurface9* copy = nullptr;
+        EXPECT_EQ(device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, plat::D3DPOOL_SYSTEMMEM, &copy, nullptr), plat::D3D_OK);
+        EXPECT_EQ(device->GetRenderTargetData(back, copy), plat::D3D_OK);
+        plat::D3DLOCKED_RECT lr;
+        copy->LockRect(&lr, nullptr, plat::D3DLOCK_READONLY);
+        uint32_t v = 0;
+        std::memcpy(&v, static_cast<const uint8_t*>(lr.pBits) + y * static_cast<plat::UINT>(lr.Pitch) + x * 4, 4);
+        copy->UnlockRect();
+        copy->Release();
+        back->Release();
+        return v;
+    }
+
     TempFolder m_data;
     CZPH_FileLocator m_locator;
     std::unique_ptr<plat::gfx::StandaloneWindow> m_window;

@@ -1,0 +1,148 @@
+#include "tests/renderer/device/TextureFixture.h"
+#include "tools/datagen/StageShaderWriter.h"
+#include <deque>
+
+using namespace plat;
+
+namespace {
+
+struct ScreenVertex {
+    float x, y, z, rhw;
+    uint32_t colour;
+};
+constexpr uint32_t kScreenFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE;
+constexpr uint32_t kStride = sizeof(ScreenVertex);
+// The fixture's streaming buffer: 100 plain 44-byte vertices, 200 indices.
+constexpr uint32_t kDynamicBytes = 100 * 44;
+constexpr uint32_t kDynamicVertices = kDynamicBytes / kStride;
+constexpr uint32_t kDynamicIndices = 200;
+
+constexpr uint32_t kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF, kWhite = 0xFFFFFFFF;
+
+// One rectangle of the 64 x 48 screen in a colour, and how it is sent.
+struct Rect {
+    float x0, y0, x1, y1;
+    uint32_t colour;
+};
+
+enum class Kind { Indexed, NonIndexed };
+
+// A queued rectangle: its kind, how many vertices and indices the item claims beyond the rectangle's own (the
+// extra ones repeat or pad), and whether it must show.
+struct Piece {
+    Rect rect;
+    Kind kind;
+    uint32_t vertexCount = 0;   // 0: just the rectangle's
+    uint32_t indexCount = 0;
+    bool shown = true;
+};
+
+} // namespace
+
+class BatchDrawTest : public TextureTest {
+protected:
+    void SetUp() override {
+        TextureTest::SetUp();
+        Start(true, 1);
+        m_data.Write("diffuse.shs", datagen::StageShaderWriter().Name("diffuse").Stage({{"colorop", "SELECTARG1"}, {"colorarg1", "DIFFUSE"}}).Text());
+        m_data.Write("shader.shd", datagen::StageShaderListText({"diffuse.shs"}));
+        ASSERT_EQ(m_renderer->LoadStageShaders(m_data.Unix("shader.shd").c_str(), 0, nullptr), 0);
+        CZPH_RenderStateCache& cache = m_renderer->StateCache();
+        cache.SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+        cache.SetRenderState(D3DRS_LIGHTING, FALSE);
+        cache.SetRenderState(D3DRS_ZENABLE, FALSE);
+    }
+
+    CZPH_StageShader& Shader() { return m_renderer->StageShaders()[0]; }
+
+    // The item of a piece, its arrays kept by the fixture.
+    ScreenItem& Add(const Piece& piece) {
+        const Rect& r = piece.rect;
+        std::vector<ScreenVertex>& v = m_vertices.emplace_back();
+        const ScreenVertex corners[4] = {{r.x0, r.y0, 0.5f, 1, r.colour}, {r.x1, r.y0, 0.5f, 1, r.colour},
+                                         {r.x0, r.y1, 0.5f, 1, r.colour}, {r.x1, r.y1, 0.5f, 1, r.colour}};
+        ScreenItem& item = m_items.emplace_back();
+        item.world = m_renderer->WorldStack().Top();
+        DrawDesc& d = item.desc;
+        d.fvf = kScreenFvf;
+        d.stride = kStride;
+        d.primitiveCount = 2;
+        if (piece.kind == Kind::Indexed) {
+            v.assign(corners, corners + 4);
+            std::vector<uint16_t>& i = m_indices.emplace_back();
+            const uint32_t indexCount = piece.indexCount ? piece.indexCount : 6;
+            static const uint16_t kQuad[6] = {0, 1, 2, 2, 1, 3};
+            for (uint32_t k = 0; k < indexCount; ++k) i.push_back(kQuad[k % 6]);   // repeats draw the same rectangle
+            d.indices = i.data();
+            d.indexCount = indexCount;
+        } else {
+            v = {corners[0], corners[1], corners[2], corners[2], corners[1], corners[3]};
+        }
+        const uint32_t vertexCount = piece.vertexCount ? piece.vertexCount : static_cast<uint32_t>(v.size());
+        v.resize(vertexCount, ScreenVertex{0, 0, 0.5f, 1, 0});   // padding: never indexed, past the primitives
+        d.vertices = v.data();
+        d.vertexCount = vertexCount;
+        return item;
+    }
+
+    // Draws the shader's pass-0 list in one scene on black; the batch draw's result.
+    int32_t DrawBatch() {
+        m_renderer->BeginFrame(0xFF000000, D3DCLEAR_TARGET);
+        for (ScreenItem& item : m_items) Shader().PassList(0).push_back(&item);
+        IDirect3DDevice9* device = m_renderer->Device();
+        device->BeginScene();
+        const int32_t drew = Shader().Draw(0);
+        device->EndScene();
+        Shader().PassList(0).clear();
+        return drew;
+    }
+
+    uint32_t Centre(const Rect& r) {
+        return BackBufferPixel(static_cast<UINT>((r.x0 + r.x1) / 2), static_cast<UINT>((r.y0 + r.y1) / 2)) & 0xFFFFFF;
+    }
+
+    std::deque<std::vector<ScreenVertex>> m_vertices;
+    std::deque<std::vector<uint16_t>> m_indices;
+    std::deque<ScreenItem> m_items;
+};
+
+// Dynamic items appended to the streaming buffers: each draws its own vertices whatever the cursors were.
+TEST_F(BatchDrawTest, DynamicItemsDrawTheirOwnVerticesAcrossCursorRestarts) {
+    const Rect a{0, 0, 16, 16, kRed}, b{16, 0, 32, 16, kGreen}, c{32, 0, 48, 16, kBlue}, d{0, 24, 16, 40, kWhite};
+    const uint32_t half = kDynamicVertices / 2 + 10;   // two of these do not fit together
+    const uint32_t halfIndices = kDynamicIndices / 2 + 6;
+    struct Case {
+        const char* what;
+        std::vector<Piece> pieces;
+        const char* logged;   // a fill error line, or null
+    };
+    const Case cases[] = {
+        {"two indexed: the second after the first's vertices and indices", {{a, Kind::Indexed}, {b, Kind::Indexed}}, nullptr},
+        {"two non-indexed: the second after the first's vertices", {{a, Kind::NonIndexed}, {b, Kind::NonIndexed}}, nullptr},
+        {"indexed, non-indexed, indexed: each switch starts the buffers again",
+         {{a, Kind::Indexed}, {b, Kind::NonIndexed}, {c, Kind::Indexed}}, nullptr},
+        {"indexed vertices past the end start again at 0", {{a, Kind::Indexed, half}, {b, Kind::Indexed, half}}, nullptr},
+        {"indices past the end start again at 0", {{a, Kind::Indexed, 0, halfIndices}, {b, Kind::Indexed, 0, halfIndices}}, nullptr},
+        {"non-indexed vertices past the end start again at 0", {{a, Kind::NonIndexed, half}, {b, Kind::NonIndexed, half}}, nullptr},
+        {"an indexed item larger than the vertex buffer is skipped, the next drawn",
+         {{a, Kind::Indexed}, {b, Kind::Indexed, kDynamicVertices + 1, 0, false}, {c, Kind::Indexed}},
+         "Error::Failed to Fill Vertex Buffer at file zephine renderer\\ZPH_Shader line 307 ERROR(       0)\n"},
+        {"an indexed item larger than the index buffer is skipped, the next drawn",
+         {{b, Kind::Indexed, 0, kDynamicIndices + 1, false}, {c, Kind::Indexed}},
+         "Error::Failed to Fill Index Buffer at file zephine renderer\\ZPH_Shader line 318 ERROR(       0)\n"},
+        {"a non-indexed item larger than the vertex buffer is skipped, the next drawn",
+         {{a, Kind::NonIndexed}, {b, Kind::NonIndexed, kDynamicVertices + 1, 0, false}, {d, Kind::NonIndexed}},
+         "Error::Failed to Fill Vertex Buffer at file zephine renderer\\ZPH_Shader line 381 ERROR(       0)\n"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        m_items.clear();
+        for (const Piece& p : k.pieces) Add(p);
+        const size_t logged = Log().size();
+        EXPECT_EQ(DrawBatch(), 1);
+        for (const Piece& p : k.pieces) EXPECT_EQ(Centre(p.rect), p.shown ? p.rect.colour & 0xFFFFFF : 0u);
+        const std::string lines = Log().substr(logged);
+        if (k.logged) EXPECT_NE(lines.find(k.logged), std::string::npos) << lines;
+        else EXPECT_EQ(lines.find("Error::"), std::string::npos) << lines;
+    }
+}
