@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+class CZPH_Renderer;
 class CZPH_StageShader;
 
 // The render passes of a frame: each pass's state block and its lists of queued items, opaque and sorted,
@@ -18,6 +19,11 @@ public:
     bool AddScreenItem(int32_t pass, ScreenItem* item);
     // Frees both arrays of every kept item that hands them over and forgets the items.
     void ReleaseOwnedArrays();
+    // Draws every pass, frees the handed-over arrays and empties the lists for the next frame.
+    void Flush(CZPH_Renderer& renderer, float time);
+    // Pass after pass: the pass block, every stage shader's opaque items, then the block again and the sorted
+    // items far to near. Nothing when the scene cannot begin.
+    void DrawPasses(CZPH_Renderer& renderer, float time);
 
     uint32_t PassCount() const { return static_cast<uint32_t>(m_blocks.size()); }
     PassStateBlock& Block(uint32_t pass) { return m_blocks[pass]; }

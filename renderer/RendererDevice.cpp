@@ -25,6 +25,13 @@ bool IsWindowsXP(const OSVERSIONINFOA& v) {
 
 } // namespace
 
+D3DMATRIX Transposed(const D3DMATRIX& m) {
+    D3DMATRIX out;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) out.m[r][c] = m.m[c][r];
+    return out;
+}
+
 D3DMATRIX ToD3D(const Matrix4& m) {
     D3DMATRIX out;
     for (int r = 0; r < 4; ++r)

@@ -19,14 +19,6 @@ constexpr const char* kStreamSourceFailed = "Error::Failed to set stream source 
 constexpr const char* kDrawIndexedFailed = "Error::Failed to DrawIndexedPrim at file %s line %u ERROR(%8X)\n";
 constexpr const char* kDrawFailed = "Error::Failed to DrawPrim at file %s line %u ERROR(%8X)\n";
 
-// The transposed matrix, as the vertex shaders read their constants.
-D3DMATRIX Transposed(const D3DMATRIX& m) {
-    D3DMATRIX out;
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) out.m[r][c] = m.m[c][r];
-    return out;
-}
-
 // One call of the batch draw: its dynamic-buffer cursors and what it sent last.
 class Batch {
 public:
@@ -180,10 +172,7 @@ bool Batch::SetVertexPath(const ScreenItem& item) {
     CZPH_VertexShader* shader = m_renderer.VertexShaderObject(item.vertexShader);
     const ParameterRecord& record = item.vertexShaderParameters ? *item.vertexShaderParameters : kZeros;
     if (!shader || !shader->Apply(item.world ? *item.world : kIdentity, item.desc.centre, record)) return false;
-    const D3DMATRIX projection = Transposed(m_cache.Projection(0));
-    const D3DMATRIX view = Transposed(ToD3D(m_renderer.ViewMatrix()));
-    m_device->SetVertexShaderConstantF(1, &projection.m[0][0], 4);
-    m_device->SetVertexShaderConstantF(5, &view.m[0][0], 3);
+    m_renderer.SetViewConstants();
     return true;
 }
 

@@ -2,6 +2,8 @@
 #include "tools/datagen/StageShaderWriter.h"
 #include <deque>
 
+using datagen::StageShaderWriter;
+
 using namespace plat;
 
 namespace {
@@ -43,27 +45,40 @@ class BatchDrawTest : public TextureTest {
 protected:
     void SetUp() override {
         TextureTest::SetUp();
-        Start(true, 1);
-        m_data.Write("diffuse.shs", datagen::StageShaderWriter().Name("diffuse").Stage({{"colorop", "SELECTARG1"}, {"colorarg1", "DIFFUSE"}}).Text());
-        m_data.Write("shader.shd", datagen::StageShaderListText({"diffuse.shs"}));
+        Start(true, 2);
+        m_data.Write("diffuse.shs", StageShaderWriter().Name("diffuse").Stage({{"colorop", "SELECTARG1"}, {"colorarg1", "DIFFUSE"}}).Text());
+        m_data.Write("tfactor.shs", StageShaderWriter().Name("tfactor").Stage({{"colorop", "SELECTARG1"}, {"colorarg1", "TFACTOR"}}).Text());
+        LoadShaders({"diffuse.shs"});
+    }
+
+    // Loading leaves every state at its default: the screen rectangles want no culling, lighting or depth.
+    void LoadShaders(const std::vector<std::string>& files) {
+        m_data.Write("shader.shd", datagen::StageShaderListText(files));
         ASSERT_EQ(m_renderer->LoadStageShaders(m_data.Unix("shader.shd").c_str(), 0, nullptr), 0);
         CZPH_RenderStateCache& cache = m_renderer->StateCache();
         cache.SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
         cache.SetRenderState(D3DRS_LIGHTING, FALSE);
         cache.SetRenderState(D3DRS_ZENABLE, FALSE);
+        // The same through the pass blocks, for frames, which also outlive a device reset.
+        CZPH_PassTable& table = m_renderer->PassTable();
+        for (uint32_t p = 0; p < table.PassCount(); ++p) {
+            PassStateBlock& block = table.Block(p);
+            block.cullMode = PassStateBlock::kSet;
+            block.cull = D3DCULL_NONE;
+            block.lightingMode = PassStateBlock::kOff;
+            block.zMode = PassStateBlock::kOff;
+        }
     }
 
     CZPH_StageShader& Shader() { return m_renderer->StageShaders()[0]; }
 
-    // The item of a piece, its arrays kept by the fixture.
-    ScreenItem& Add(const Piece& piece) {
+    // The description of a piece, its arrays kept by the fixture.
+    DrawDesc Describe(const Piece& piece) {
         const Rect& r = piece.rect;
         std::vector<ScreenVertex>& v = m_vertices.emplace_back();
         const ScreenVertex corners[4] = {{r.x0, r.y0, 0.5f, 1, r.colour}, {r.x1, r.y0, 0.5f, 1, r.colour},
                                          {r.x0, r.y1, 0.5f, 1, r.colour}, {r.x1, r.y1, 0.5f, 1, r.colour}};
-        ScreenItem& item = m_items.emplace_back();
-        item.world = m_renderer->WorldStack().Top();
-        DrawDesc& d = item.desc;
+        DrawDesc d;
         d.fvf = kScreenFvf;
         d.stride = kStride;
         d.primitiveCount = 2;
@@ -82,6 +97,13 @@ protected:
         v.resize(vertexCount, ScreenVertex{0, 0, 0.5f, 1, 0});   // padding: never indexed, past the primitives
         d.vertices = v.data();
         d.vertexCount = vertexCount;
+        return d;
+    }
+
+    ScreenItem& Add(const Piece& piece) {
+        ScreenItem& item = m_items.emplace_back();
+        item.desc = Describe(piece);
+        item.world = m_renderer->WorldStack().Top();
         return item;
     }
 
@@ -144,5 +166,72 @@ TEST_F(BatchDrawTest, DynamicItemsDrawTheirOwnVerticesAcrossCursorRestarts) {
         const std::string lines = Log().substr(logged);
         if (k.logged) EXPECT_NE(lines.find(k.logged), std::string::npos) << lines;
         else EXPECT_EQ(lines.find("Error::"), std::string::npos) << lines;
+    }
+}
+
+// The queue through EndFrame: pass after pass, in each the opaque items of every stage shader, then the sorted
+// ones far to near; the pass blocks applied; items of no pass never drawn.
+TEST_F(BatchDrawTest, AFrameDrawsPassAfterPassOpaqueFirstThenSortedFarToNear) {
+    LoadShaders({"diffuse.shs", "tfactor.shs"});
+    m_renderer->SetViewMatrix(Matrix4(true));
+    m_renderer->PassTable().Block(1).ambientMode = PassStateBlock::kSet;
+    m_renderer->PassTable().Block(1).ambient = 0x00112233;
+    CZPH_UserShader sorted;
+    sorted.sort = 1;
+    sorted.zEnable = 0;
+    const Rect r1{0, 0, 16, 16, kWhite}, r2{16, 0, 32, 16, kBlue}, r3{32, 0, 48, 16, kRed}, r4{0, 24, 16, 40, kWhite},
+               r5{16, 24, 32, 40, kRed};
+    struct Queued {
+        int32_t pass;
+        const CZPH_UserShader* shader;
+        Rect rect;
+        uint32_t colour;   // over the rectangle's
+        float depth;
+        uint16_t stageShader;
+    };
+    const Queued queued[] = {
+        {0, &sorted, r1, kWhite, 3, 0},    // sorted: over the opaque red queued after it
+        {0, nullptr, r1, kRed, 0, 0},
+        {0, &sorted, r2, kBlue, 1, 0},     // near, queued first: drawn last
+        {0, &sorted, r2, kGreen, 5, 0},
+        {1, nullptr, r3, kRed, 0, 1},      // the second stage shader draws the texture factor
+        {0, nullptr, r3, kGreen, 0, 0},    // pass 0 is drawn before pass 1
+        {5, nullptr, r4, kWhite, 0, 0},    // above the last pass: the last pass
+        {-1, nullptr, r5, kRed, 0, 0},     // no pass: never drawn
+    };
+    struct Expected {
+        const char* what;
+        Rect rect;
+        uint32_t colour;
+    };
+    const Expected expected[] = {
+        {"sorted after opaque", r1, 0xFFFFFF},
+        {"sorted far to near", r2, 0x0000FF},
+        {"pass 1 after pass 0, in the second shader's texture factor", r3, 0x00FFFF},
+        {"the last pass", r4, 0xFFFFFF},
+        {"no pass", r5, 0},
+    };
+    for (int frame = 0; frame < 2; ++frame) {
+        SCOPED_TRACE(frame ? "after a device reset" : "first frame");
+        if (frame) {
+            ASSERT_EQ(m_renderer->Reset(), 0);
+        }
+        m_renderer->BeginFrame(0xFF000000, D3DCLEAR_TARGET);
+        m_renderer->Context().textureFactor = 0xFF00FFFF;
+        for (const Queued& q : queued) {
+            m_renderer->SetDrawLayer(q.pass);
+            m_renderer->Context().userShader = q.shader;
+            Rect rect = q.rect;
+            rect.colour = q.colour;
+            DrawDesc desc = Describe({rect, Kind::Indexed});
+            desc.centre = Vector3{0, 0, q.depth};
+            desc.stageShader = q.stageShader;
+            m_renderer->QueueScreenItem(&desc);
+        }
+        m_renderer->EndFrame(0);
+        for (const Expected& e : expected) EXPECT_EQ(Centre(e.rect), e.colour) << e.what;
+        EXPECT_EQ(m_renderer->Statistics().screenItems, 8u);
+        EXPECT_EQ(m_renderer->Statistics().primitivesDrawn, 14u);   // seven items of two triangles
+        EXPECT_EQ(m_renderer->StateCache().GetRenderState(D3DRS_AMBIENT), 0x00112233u);
     }
 }
