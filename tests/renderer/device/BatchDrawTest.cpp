@@ -235,3 +235,72 @@ TEST_F(BatchDrawTest, AFrameDrawsPassAfterPassOpaqueFirstThenSortedFarToNear) {
         EXPECT_EQ(m_renderer->StateCache().GetRenderState(D3DRS_AMBIENT), 0x00112233u);
     }
 }
+
+// Items naming a shader that is not there are not drawn; the batch goes on with the next.
+TEST_F(BatchDrawTest, ItemsWithoutTheirShaderAreNotDrawnAndTheNextIs) {
+    const Rect a{0, 0, 16, 16, kRed}, b{16, 0, 32, 16, kGreen};
+    struct Case {
+        const char* what;
+        uint16_t vertexShader, pixelEffect;
+    };
+    const Case cases[] = {
+        {"vertex shader 3 names none", 3, 0},
+        {"the skinning shader did not load", 1, 0},
+        {"the billboard shader did not load", 2, 0},
+        {"blur without an effect record", 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_items.clear();
+        ScreenItem& refused = Add({a, Kind::Indexed});
+        refused.vertexShader = c.vertexShader;
+        refused.pixelEffect = c.pixelEffect;
+        Add({b, Kind::Indexed});
+        EXPECT_EQ(DrawBatch(), 1);
+        EXPECT_EQ(Centre(a), 0u);
+        EXPECT_EQ(Centre(b), kGreen & 0xFFFFFFu);
+    }
+}
+
+// Items of a geometry buffer: its own index buffer, the item's indices streamed, or no indices at all; a
+// dynamic item after them binds the streaming buffer again.
+TEST_F(BatchDrawTest, GeometryBufferItemsDrawFromTheirBuffer) {
+    const Rect a{0, 0, 16, 16, kRed}, b{16, 0, 32, 16, kGreen};
+    const ScreenVertex strip[4] = {{a.x0, a.y0, 0.5f, 1, a.colour}, {a.x1, a.y0, 0.5f, 1, a.colour},
+                                   {a.x0, a.y1, 0.5f, 1, a.colour}, {a.x1, a.y1, 0.5f, 1, a.colour}};
+    uint16_t quad[6] = {0, 1, 2, 2, 1, 3};
+    struct Case {
+        const char* what;
+        uint32_t flags;
+        uint32_t indexCount;   // of the item
+        D3DPRIMITIVETYPE type;
+    };
+    const Case cases[] = {
+        {"its own index buffer", kGeometryManaged, 6, D3DPT_TRIANGLELIST},
+        {"the item's indices through the streaming index buffer", kGeometryManaged | kGeometryNoIB, 6, D3DPT_TRIANGLELIST},
+        {"no indices", kGeometryManaged | kGeometryNoIB, 0, D3DPT_TRIANGLESTRIP},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GeometryBuffer buffer;
+        buffer.flags = c.flags;
+        buffer.fvf = kScreenFvf;
+        buffer.stride = kStride;
+        buffer.vertexCount = 4;
+        buffer.indexCount = 6;
+        buffer.vertexData = strip;
+        buffer.indexData = quad;
+        ASSERT_EQ(m_renderer->CreateBuffers(&buffer, true), 0);
+        m_items.clear();
+        ScreenItem& item = Add({a, Kind::Indexed});
+        item.desc.geometryBuffer = &buffer;
+        item.desc.indices = c.indexCount ? quad : nullptr;
+        item.desc.indexCount = c.indexCount;
+        item.desc.primitiveType = c.type;
+        Add({b, Kind::NonIndexed});
+        EXPECT_EQ(DrawBatch(), 1);
+        EXPECT_EQ(Centre(a), kRed & 0xFFFFFFu);
+        EXPECT_EQ(Centre(b), kGreen & 0xFFFFFFu);
+        EXPECT_EQ(m_renderer->ReleaseBuffers(&buffer), 0);
+    }
+}
