@@ -304,3 +304,40 @@ TEST_F(BatchDrawTest, GeometryBufferItemsDrawFromTheirBuffer) {
         EXPECT_EQ(m_renderer->ReleaseBuffers(&buffer), 0);
     }
 }
+
+// Shaded items with at most two textures get white ones in the empty first slot, and in the second while the
+// second stage is on; unshaded items and fuller sets are left as they are.
+TEST_F(BatchDrawTest, ShadedItemsGetWhiteTexturesInTheirEmptySlots) {
+    m_data.Write("two.shs", StageShaderWriter().Name("two").Stage({{"colorop", "SELECTARG1"}, {"colorarg1", "DIFFUSE"}})
+                                .Stage({{"colorop", "SELECTARG1"}, {"colorarg1", "CURRENT"}}).Text());
+    const CZPH_UserShader shader;
+    CZPH_Texture own;
+    struct Case {
+        const char* what;
+        const char* file;
+        const CZPH_UserShader* userShader;
+        uint16_t count;
+        bool white0, white1;
+        uint16_t countAfter;
+    };
+    const Case cases[] = {
+        {"no user shader", "diffuse.shs", nullptr, 0, false, false, 0},
+        {"one stage: the first slot only", "diffuse.shs", &shader, 0, true, false, 0},
+        {"two stages: both slots, two in use", "two.shs", &shader, 0, true, true, 2},
+        {"three textures in use", "two.shs", &shader, 3, false, false, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LoadShaders({c.file});
+        m_items.clear();
+        ScreenItem& item = Add({{0, 0, 16, 16, kRed}, Kind::Indexed});
+        item.userShader = c.userShader;
+        item.desc.textures.count = c.count;
+        if (c.count == 3) item.desc.textures.textures[2] = &own;
+        EXPECT_EQ(DrawBatch(), 1);
+        EXPECT_EQ(item.desc.textures.textures[0] == m_renderer->WhiteTexture(), c.white0);
+        EXPECT_EQ(item.desc.textures.textures[1] == m_renderer->WhiteTexture(), c.white1);
+        EXPECT_EQ(item.desc.textures.count, c.countAfter);
+        EXPECT_EQ(m_renderer->PassTable().CurrentTextures(), &item.desc.textures);
+    }
+}
