@@ -1,4 +1,5 @@
 #include "tests/renderer/device/TextureFixture.h"
+#include "tools/datagen/ShaderFileWriter.h"
 #include "tools/datagen/StageShaderWriter.h"
 #include <deque>
 
@@ -340,4 +341,30 @@ TEST_F(BatchDrawTest, ShadedItemsGetWhiteTexturesInTheirEmptySlots) {
         EXPECT_EQ(item.desc.textures.count, c.countAfter);
         EXPECT_EQ(m_renderer->PassTable().CurrentTextures(), &item.desc.textures);
     }
+}
+
+// A vertex-shader item keeps its texture matrix in the shaders' copy; the fixed-function item after it, with
+// the same matrix, sends it to the device all the same.
+TEST_F(BatchDrawTest, TextureMatricesAreSentAgainAfterAVertexShaderItem) {
+    std::string error;
+    ASSERT_TRUE(datagen::WriteOwnShaderFiles(m_data.Path(), &error)) << error;
+    ASSERT_EQ(m_renderer->Reset(), 0);   // loads the shader objects
+    LoadShaders({"diffuse.shs"});
+    Matrix4 moved(true);
+    moved.m[3][0] = 0.25f;
+    moved.m[0][1] = 0.5f;
+    ScreenItem& shaded = Add({{0, 0, 16, 16, kRed}, Kind::Indexed});
+    shaded.vertexShader = 2;
+    shaded.textureMatrices[0] = &moved;
+    Add({{16, 0, 32, 16, kGreen}, Kind::Indexed}).textureMatrices[0] = &moved;
+    const D3DMATRIX identity = ToD3D(Matrix4(true));
+    m_renderer->Device()->SetTransform(D3DTS_TEXTURE0, &identity);
+    EXPECT_EQ(DrawBatch(), 1);
+    D3DMATRIX sent;
+    m_renderer->Device()->GetTransform(D3DTS_TEXTURE0, &sent);
+    EXPECT_FLOAT_EQ(sent.m[3][0], 0.25f);
+    EXPECT_FLOAT_EQ(sent.m[0][1], 0.5f);
+    const D3DMATRIX& copy = m_renderer->VertexShaderTextureTransform(0);
+    EXPECT_FLOAT_EQ(copy.m[0][3], 0.25f);   // transposed
+    EXPECT_FLOAT_EQ(copy.m[1][0], 0.5f);
 }
