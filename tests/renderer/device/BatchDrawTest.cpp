@@ -368,3 +368,26 @@ TEST_F(BatchDrawTest, TextureMatricesAreSentAgainAfterAVertexShaderItem) {
     EXPECT_FLOAT_EQ(copy.m[0][3], 0.25f);   // transposed
     EXPECT_FLOAT_EQ(copy.m[1][0], 0.5f);
 }
+
+// A scene that cannot begin draws nothing of the frame; its lists are emptied all the same, so the next frame
+// draws only its own items.
+TEST_F(BatchDrawTest, AFrameWhoseSceneCannotBeginDrawsNothing) {
+    const Rect a{0, 0, 16, 16, kRed}, b{16, 0, 32, 16, kGreen};
+    IDirect3DDevice9* device = m_renderer->Device();
+    m_renderer->BeginFrame(0xFF000000, D3DCLEAR_TARGET);
+    DrawDesc first = Describe({a, Kind::Indexed});
+    m_renderer->QueueScreenItem(&first);
+    ASSERT_EQ(device->BeginScene(), D3D_OK);   // a scene already begun: EndFrame's own fails
+    m_renderer->EndFrame(0);
+    device->EndScene();
+    EXPECT_EQ(Centre(a), 0u);
+    EXPECT_EQ(m_renderer->Statistics().primitivesDrawn, 0u);
+
+    m_renderer->BeginFrame(0xFF000000, D3DCLEAR_TARGET);
+    DrawDesc second = Describe({b, Kind::Indexed});
+    m_renderer->QueueScreenItem(&second);
+    m_renderer->EndFrame(0);
+    EXPECT_EQ(Centre(a), 0u);
+    EXPECT_EQ(Centre(b), kGreen & 0xFFFFFFu);
+    EXPECT_EQ(m_renderer->Statistics().primitivesDrawn, 2u);
+}
