@@ -391,3 +391,38 @@ TEST_F(BatchDrawTest, AFrameWhoseSceneCannotBeginDrawsNothing) {
     EXPECT_EQ(Centre(b), kGreen & 0xFFFFFFu);
     EXPECT_EQ(m_renderer->Statistics().primitivesDrawn, 2u);
 }
+
+// Without the streaming buffer (it could not be made) dynamic items are skipped with the fill line; items of
+// a geometry buffer with their own indices still draw.
+TEST_F(BatchDrawTest, WithoutTheStreamingBufferDynamicItemsAreSkipped) {
+    m_renderer = std::make_unique<CZPH_Renderer>();
+    Start(true, 2, 0);
+    ASSERT_EQ(m_renderer->DynamicBuffer(), nullptr);
+    LoadShaders({"diffuse.shs"});
+    const Rect a{0, 0, 16, 16, kRed}, b{16, 0, 32, 16, kGreen}, c{32, 0, 48, 16, kBlue};
+    const ScreenVertex corners[4] = {{c.x0, c.y0, 0.5f, 1, c.colour}, {c.x1, c.y0, 0.5f, 1, c.colour},
+                                     {c.x0, c.y1, 0.5f, 1, c.colour}, {c.x1, c.y1, 0.5f, 1, c.colour}};
+    const uint16_t quad[6] = {0, 1, 2, 2, 1, 3};
+    GeometryBuffer buffer;
+    buffer.flags = kGeometryManaged;
+    buffer.fvf = kScreenFvf;
+    buffer.stride = kStride;
+    buffer.vertexCount = 4;
+    buffer.indexCount = 6;
+    buffer.vertexData = corners;
+    buffer.indexData = quad;
+    ASSERT_EQ(m_renderer->CreateBuffers(&buffer, true), 0);
+    Add({a, Kind::Indexed});
+    Add({b, Kind::NonIndexed});
+    ScreenItem& own = Add({c, Kind::Indexed});
+    own.desc.geometryBuffer = &buffer;
+    const size_t logged = Log().size();
+    EXPECT_EQ(DrawBatch(), 1);
+    EXPECT_EQ(Centre(a), 0u);
+    EXPECT_EQ(Centre(b), 0u);
+    EXPECT_EQ(Centre(c), kBlue & 0xFFFFFFu);
+    const std::string lines = Log().substr(logged);
+    EXPECT_NE(lines.find("Error::Failed to Fill Vertex Buffer at file zephine renderer\\ZPH_Shader line 307"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("Error::Failed to Fill Vertex Buffer at file zephine renderer\\ZPH_Shader line 381"), std::string::npos) << lines;
+    m_renderer->ReleaseBuffers(&buffer);
+}

@@ -27,7 +27,7 @@ protected:
     }
 
     // Starts the renderer; without compressed formats the device refuses every DXT format.
-    void Start(bool compressedFormats = true, int32_t passCount = 0) {
+    void Start(bool compressedFormats = true, int32_t passCount = 0, int32_t dynamicVertexCount = 100) {
         if (!compressedFormats) {
             m_fake = new FakeDirect3D;
             m_fake->dxtAvailable = false;
@@ -40,7 +40,7 @@ protected:
         settings.width = 64;
         settings.height = 48;
         settings.viewportFar = 1.0f;
-        settings.dynamicVertexCount = 100;
+        settings.dynamicVertexCount = dynamicVertexCount;
         settings.dynamicIndexCount = 200;
         settings.window = m_window->Handle();
         m_renderer->SetFileLocator(&m_locator);
