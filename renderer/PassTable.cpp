@@ -1,4 +1,5 @@
 #include "renderer/PassTable.h"
+#include "renderer/Renderer.h"
 #include "renderer/StageShader.h"
 #include "renderer/UserShader.h"
 #include <cstdlib>
@@ -36,4 +37,60 @@ bool CZPH_PassTable::AddScreenItem(int32_t pass, ScreenItem* item) {
 void CZPH_PassTable::ReleaseOwnedArrays() {
     for (ScreenItem* item : m_owned) FreeHandedArrays(item->desc);
     m_owned.clear();
+}
+
+namespace {
+
+// Hands each item to its stage shader's list of the pass, animated slots showing their frame for the time.
+void Distribute(const std::vector<ScreenItem*>& items, uint32_t pass, std::vector<CZPH_StageShader>& shaders, float time) {
+    for (ScreenItem* item : items) {
+        shaders[item->desc.stageShader].PassList(pass).push_back(item);
+        MaterialTextures& textures = item->desc.textures;
+        if (!textures.animatedFlag) continue;
+        for (uint16_t slot = 0; slot < textures.count && slot < MaterialTextures::kSlots; ++slot)
+            if (textures.animated[slot]) textures.textures[slot] = textures.animated[slot]->GetFrame(time);
+    }
+}
+
+// Every stage shader's batch of the pass, in array order; each that drew leaves its states on the device.
+void DrawStageShaders(CZPH_PassTable& table, uint32_t pass, std::vector<CZPH_StageShader>& shaders) {
+    for (CZPH_StageShader& shader : shaders) {
+        if (!shader.Draw(pass)) continue;
+        table.SetLastDrawn(&shader);
+        shader.PassList(pass).clear();
+    }
+}
+
+} // namespace
+
+void CZPH_PassTable::Flush(CZPH_Renderer& renderer, float time) {
+    DrawPasses(renderer, time);
+    ReleaseOwnedArrays();
+    for (uint32_t p = 0; p < PassCount(); ++p) {
+        m_opaque[p].clear();
+        m_sorted[p].clear();
+    }
+}
+
+void CZPH_PassTable::DrawPasses(CZPH_Renderer& renderer, float time) {
+    m_lastDrawn = nullptr;
+    m_currentTextures = nullptr;
+    std::vector<CZPH_StageShader>& shaders = renderer.StageShaders();
+    for (CZPH_StageShader& shader : shaders)
+        for (uint32_t p = 0; p < shader.PassCount(); ++p) shader.PassList(p).clear();
+    const Matrix4 view = renderer.ViewMatrix();
+    for (uint32_t p = 0; p < PassCount(); ++p) Distribute(m_opaque[p], p, shaders, time);
+    plat::IDirect3DDevice9* device = renderer.Device();
+    if (!device || plat::FAILED(device->BeginScene())) return;
+    if (!(renderer.RenderFlags() & kRenderNoVertexShader)) renderer.SetViewConstants();
+    for (uint32_t p = 0; p < PassCount(); ++p) {
+        m_blocks[p].Apply(renderer);
+        DrawStageShaders(*this, p, shaders);
+        if (m_sorted[p].empty()) continue;
+        m_blocks[p].Apply(renderer);
+        SortBlendedItems(m_sorted[p], view);
+        Distribute(m_sorted[p], p, shaders, time);
+        DrawStageShaders(*this, p, shaders);
+    }
+    device->EndScene();
 }

@@ -84,6 +84,29 @@ const char* OsVersionLine(const plat::OSVERSIONINFOA& version);
 // The behaviour of the first mode equal in all three values, or D3DCREATE_SOFTWARE_VERTEXPROCESSING.
 uint32_t FindModeVertexProcessing(const DeviceEntry& entry, uint32_t width, uint32_t height, plat::D3DFORMAT format);
 
+// The device's copy of a matrix (same rows and columns).
+plat::D3DMATRIX ToD3D(const Matrix4& m);
+// Rows and columns swapped, as the vertex shaders read their constants.
+plat::D3DMATRIX Transposed(const plat::D3DMATRIX& m);
+
+// Render flags.
+inline constexpr uint32_t kRenderNoPixelShader = 1;
+inline constexpr uint32_t kRenderNoVertexShader = 2;
+
+// What a frame drew, for the statistics.
+struct FrameStatistics {
+    uint32_t screenItems = 0;       // queue calls of the frame, refused ones too
+    uint32_t primitivesDrawn = 0;
+    uint32_t verticesDrawn = 0;
+};
+
+// What the batch draw last sent or bound, so that items sharing it send it once; forgotten as a frame starts.
+struct BatchBindings {
+    const Matrix4* world = nullptr;
+    const Matrix4* textureMatrices[4] = {};
+    GeometryBuffer* boundBuffer = nullptr;
+};
+
 // The one Direct3D renderer of the program: device creation, capabilities and adapter logging, reset after
 // a loss, resize, present and release.
 class CZPH_Renderer {
@@ -145,6 +168,9 @@ public:
     // Starts a frame: empty parameter lists, each matrix stack holding its base matrix, the next projection
     // level always sent, no stream or indices bound, both selectors 0, the queue empty; a clear when flags.
     void BeginFrame(uint32_t clearColour, uint32_t clearFlags);
+    // Draws everything queued since BeginFrame, time in seconds driving the animated textures, and frees
+    // the arrays handed over.
+    void EndFrame(float time);
     // Copies the description and the drawing context into the queue and the current pass. Arrays handed over
     // are freed at once when the item is refused (queue full, no such stage shader or pass).
     void QueueScreenItem(const DrawDesc* desc);
@@ -164,6 +190,12 @@ public:
     CZPH_PixelShader* PixelEffectObject(uint32_t selector) const;
     // The texture transforms as the vertex shaders read them (transposed), written by the batch draw.
     plat::D3DMATRIX& VertexShaderTextureTransform(uint32_t stage) { return m_vsTextureTransforms[stage & 3]; }
+    // Vertex-shader constants 1 to 4: the level-0 projection, 5 to 7: the view's first three columns.
+    void SetViewConstants();
+    uint32_t RenderFlags() const { return m_renderFlags; }
+    void SetRenderFlags(uint32_t flags) { m_renderFlags = flags; }
+    BatchBindings& Bindings() { return m_bindings; }
+    FrameStatistics& Statistics() { return m_statistics; }
 
     CZPH_RenderStateCache& StateCache() { return m_stateCache; }
     CZPH_TextureManager& TextureManager() { return m_textures; }
@@ -250,4 +282,7 @@ private:
     std::unique_ptr<CZPH_VertexShader> m_vertexShaders[2];   // selectors 1 and 2
     std::unique_ptr<CZPH_PixelShader> m_pixelEffect;         // selector 1
     plat::D3DMATRIX m_vsTextureTransforms[4];
+    BatchBindings m_bindings;
+    uint32_t m_renderFlags = 0;
+    FrameStatistics m_statistics;
 };

@@ -23,14 +23,21 @@ bool IsWindowsXP(const OSVERSIONINFOA& v) {
     return v.dwPlatformId == VER_PLATFORM_WIN32_NT && v.dwMajorVersion == 5 && v.dwMinorVersion == 1;
 }
 
+} // namespace
+
+D3DMATRIX Transposed(const D3DMATRIX& m) {
+    D3DMATRIX out;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) out.m[r][c] = m.m[c][r];
+    return out;
+}
+
 D3DMATRIX ToD3D(const Matrix4& m) {
     D3DMATRIX out;
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c) out.m[r][c] = m.m[r][c];
     return out;
 }
-
-} // namespace
 
 const char* OsVersionLine(const OSVERSIONINFOA& v) {
     if (v.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS && v.dwMajorVersion == 4) {

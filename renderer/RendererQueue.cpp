@@ -11,7 +11,10 @@ void CZPH_Renderer::BeginFrame(uint32_t clearColour, uint32_t clearFlags) {
         stack.Clear();
         stack.Push(Matrix4(true));
     }
+    m_bindings.world = nullptr;
+    for (const Matrix4*& cached : m_bindings.textureMatrices) cached = nullptr;
     m_stateCache.SetCurrentProjectionLevel(CZPH_RenderStateCache::kNoLevel);
+    m_bindings.boundBuffer = nullptr;
     m_context.overrideMaterial = nullptr;
     if (m_device) {
         m_device->SetStreamSource(0, nullptr, 0, 0);
@@ -54,4 +57,23 @@ void CZPH_Renderer::QueueScreenItem(const DrawDesc* desc) {
 void CZPH_Renderer::SetDrawLayer(int32_t pass) {
     const int32_t last = static_cast<int32_t>(m_passTable.PassCount()) - 1;
     m_drawLayer = pass > last ? last : pass;
+}
+
+void CZPH_Renderer::EndFrame(float time) {
+    m_statistics = FrameStatistics{};
+    m_statistics.screenItems = m_screenItemCount;
+    m_passTable.Flush(*this, time);
+    m_bindings.boundBuffer = nullptr;
+    if (m_device) {
+        m_device->SetStreamSource(0, nullptr, 0, 0);
+        m_device->SetIndices(nullptr);
+    }
+}
+
+void CZPH_Renderer::SetViewConstants() {
+    if (!m_device) return;
+    const D3DMATRIX projection = Transposed(m_stateCache.Projection(0));
+    const D3DMATRIX view = Transposed(ToD3D(m_view));
+    m_device->SetVertexShaderConstantF(1, &projection.m[0][0], 4);
+    m_device->SetVertexShaderConstantF(5, &view.m[0][0], 3);
 }

@@ -197,7 +197,8 @@ void CZPH_StageShader::CreatePassLists(uint32_t passCount) {
 void CZPH_StageShader::SetRenderer(CZPH_Renderer* renderer) { m_renderer = renderer; }
 
 void CZPH_StageShader::ApplyStageStates() {
-    if (!m_renderer) return;
+    // Still on the device from this shader's last batch.
+    if (!m_renderer || m_renderer->PassTable().LastDrawn() == this) return;
     CZPH_RenderStateCache& cache = m_renderer->StateCache();
     for (size_t i = 0; i < m_stages.size(); ++i) {
         const StageRecord& stage = m_stages[i];

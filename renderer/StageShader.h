@@ -53,6 +53,9 @@ public:
     // Sends the marked stage and sampler states through the renderer's state cache and ends the texture
     // cascade after the last stage.
     void ApplyStageStates();
+    // Draws this shader's items of a pass: 1 when it drew, 0 when the list was empty or a fill failed.
+    int32_t Draw(uint32_t pass);
+    std::vector<ScreenItem*>& PassList(uint32_t pass) { return m_passLists[pass]; }
 
     const char* Name() const { return m_name; }
     const std::vector<StageRecord>& Stages() const { return m_stages; }

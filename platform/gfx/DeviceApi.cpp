@@ -710,11 +710,15 @@ HRESULT IDirect3DDevice9::ValidateDevice(DWORD* passes) {
 }
 
 HRESULT IDirect3DDevice9::SetSoftwareVertexProcessing(BOOL software) {
+    ++m_impl->deviceCalls;
     m_impl->softwareVertexProcessing = software ? TRUE : FALSE;
     return D3D_OK;
 }
 
-BOOL IDirect3DDevice9::GetSoftwareVertexProcessing() { return m_impl->softwareVertexProcessing; }
+BOOL IDirect3DDevice9::GetSoftwareVertexProcessing() {
+    ++m_impl->deviceCalls;
+    return m_impl->softwareVertexProcessing;
+}
 
 HRESULT IDirect3DDevice9::SetFVF(DWORD fvf) {
     ++m_impl->deviceCalls;

@@ -55,5 +55,8 @@ TEST_F(GfxTest, SoftwareVertexProcessingIsRecorded) {
     EXPECT_EQ(m_dev->SetSoftwareVertexProcessing(TRUE), D3D_OK);
     EXPECT_TRUE(m_dev->GetSoftwareVertexProcessing());
     EXPECT_EQ(m_dev->SetSoftwareVertexProcessing(FALSE), D3D_OK);
+    const uint64_t before = gfx::DeviceCallCount(m_dev);
     EXPECT_FALSE(m_dev->GetSoftwareVertexProcessing());
+    EXPECT_EQ(m_dev->SetSoftwareVertexProcessing(TRUE), D3D_OK);
+    EXPECT_EQ(gfx::DeviceCallCount(m_dev) - before, 2u);   // counted like every other device call
 }

@@ -1,30 +1,8 @@
 #include "tests/renderer/device/TextureFixture.h"
-#include <cstring>
 
 using namespace plat;
 
-class BeginFrameTest : public TextureTest {
-protected:
-    // The 32-bit pixel of the back buffer at (x, y).
-    uint32_t BackBufferPixel(UINT x, UINT y) {
-        IDirect3DDevice9* device = m_renderer->Device();
-        IDirect3DSurface9* back = nullptr;
-        device->GetRenderTarget(0, &back);
-        D3DSURFACE_DESC desc;
-        back->GetDesc(&desc);
-        IDirect3DSurface9* copy = nullptr;
-        EXPECT_EQ(device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &copy, nullptr), D3D_OK);
-        EXPECT_EQ(device->GetRenderTargetData(back, copy), D3D_OK);
-        D3DLOCKED_RECT lr;
-        copy->LockRect(&lr, nullptr, D3DLOCK_READONLY);
-        uint32_t v = 0;
-        std::memcpy(&v, static_cast<const uint8_t*>(lr.pBits) + y * static_cast<UINT>(lr.Pitch) + x * 4, 4);
-        copy->UnlockRect();
-        copy->Release();
-        back->Release();
-        return v;
-    }
-};
+using BeginFrameTest = TextureTest;
 
 TEST_F(BeginFrameTest, StartsFromTheBaseMatricesWithNothingQueued) {
     Start(true, 2);

@@ -40,7 +40,7 @@ protected:
     }
 
     // Starts the renderer; without compressed formats the device refuses every DXT format.
-    void Start(bool compressedFormats = true, int32_t passCount = 0) {
+    void Start(bool compressedFormats = true, int32_t passCount = 0, int32_t dynamicVertexCount = 100) {
         if (!compressedFormats) {
             m_fake = new FakeDirect3D;
             m_fake->dxtAvailable = false;
@@ -49,6 +49,7 @@ protected:
         }
         CZPH_EngineSettings settings = WindowedSettings(m_window->Handle(), 64, 48);
         settings.passCount = passCount;
+        settings.dynamicVertexCount = dynamicVertexCount;
         m_renderer->SetFileLocator(&m_locator);
         ASSERT_EQ(m_renderer->Init(settings, m_data.Unix("ZPHLog.txt").c_str()), 0);
         ASSERT_EQ(m_renderer->DxtSupport() != 0, compressedFormats);
@@ -75,6 +76,26 @@ protected:
         uint32_t v;
         std::memcpy(&v, static_cast<const uint8_t*>(lr.pBits) + y * static_cast<uint32_t>(lr.Pitch) + x * 4, 4);
         texture->UnlockRect(level);
+        return v;
+    }
+
+    // The 32-bit pixel of the back buffer at (x, y).
+    uint32_t BackBufferPixel(plat::UINT x, plat::UINT y) {
+        plat::IDirect3DDevice9* device = m_renderer->Device();
+        plat::IDirect3DSurface9* back = nullptr;
+        device->GetRenderTarget(0, &back);
+        plat::D3DSURFACE_DESC desc;
+        back->GetDesc(&desc);
+        plat::IDirect3DSurface9* copy = nullptr;
+        EXPECT_EQ(device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, plat::D3DPOOL_SYSTEMMEM, &copy, nullptr), plat::D3D_OK);
+        EXPECT_EQ(device->GetRenderTargetData(back, copy), plat::D3D_OK);
+        plat::D3DLOCKED_RECT lr;
+        copy->LockRect(&lr, nullptr, plat::D3DLOCK_READONLY);
+        uint32_t v = 0;
+        std::memcpy(&v, static_cast<const uint8_t*>(lr.pBits) + y * static_cast<plat::UINT>(lr.Pitch) + x * 4, 4);
+        copy->UnlockRect();
+        copy->Release();
+        back->Release();
         return v;
     }
 

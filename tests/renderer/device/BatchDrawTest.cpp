@@ -1,0 +1,428 @@
+#include "tests/renderer/device/TextureFixture.h"
+#include "tools/datagen/ShaderFileWriter.h"
+#include "tools/datagen/StageShaderWriter.h"
+#include <deque>
+
+using datagen::StageShaderWriter;
+
+using namespace plat;
+
+namespace {
+
+struct ScreenVertex {
+    float x, y, z, rhw;
+    uint32_t colour;
+};
+constexpr uint32_t kScreenFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE;
+constexpr uint32_t kStride = sizeof(ScreenVertex);
+// The fixture's streaming buffer: 100 plain 44-byte vertices, 200 indices.
+constexpr uint32_t kDynamicBytes = 100 * 44;
+constexpr uint32_t kDynamicVertices = kDynamicBytes / kStride;
+constexpr uint32_t kDynamicIndices = 200;
+
+constexpr uint32_t kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF, kWhite = 0xFFFFFFFF;
+
+// One rectangle of the 64 x 48 screen in a colour, and how it is sent.
+struct Rect {
+    float x0, y0, x1, y1;
+    uint32_t colour;
+};
+
+enum class Kind { Indexed, NonIndexed };
+
+// A queued rectangle: its kind, how many vertices and indices the item claims beyond the rectangle's own (the
+// extra ones repeat or pad), and whether it must show.
+struct Piece {
+    Rect rect;
+    Kind kind;
+    uint32_t vertexCount = 0;   // 0: just the rectangle's
+    uint32_t indexCount = 0;
+    bool shown = true;
+};
+
+} // namespace
+
+class BatchDrawTest : public TextureTest {
+protected:
+    void SetUp() override {
+        TextureTest::SetUp();
+        Start(true, 2);
+        m_data.Write("diffuse.shs", StageShaderWriter().Name("diffuse").Stage({{"colorop", "SELECTARG1"}, {"colorarg1", "DIFFUSE"}}).Text());
+        m_data.Write("tfactor.shs", StageShaderWriter().Name("tfactor").Stage({{"colorop", "SELECTARG1"}, {"colorarg1", "TFACTOR"}}).Text());
+        LoadShaders({"diffuse.shs"});
+    }
+
+    // Loading leaves every state at its default: the screen rectangles want no culling, lighting or depth.
+    void LoadShaders(const std::vector<std::string>& files) {
+        m_data.Write("shader.shd", datagen::StageShaderListText(files));
+        ASSERT_EQ(m_renderer->LoadStageShaders(m_data.Unix("shader.shd").c_str(), 0, nullptr), 0);
+        CZPH_RenderStateCache& cache = m_renderer->StateCache();
+        cache.SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+        cache.SetRenderState(D3DRS_LIGHTING, FALSE);
+        cache.SetRenderState(D3DRS_ZENABLE, FALSE);
+        // The same through the pass blocks, for frames, which also outlive a device reset.
+        CZPH_PassTable& table = m_renderer->PassTable();
+        for (uint32_t p = 0; p < table.PassCount(); ++p) {
+            PassStateBlock& block = table.Block(p);
+            block.cullMode = PassStateBlock::kSet;
+            block.cull = D3DCULL_NONE;
+            block.lightingMode = PassStateBlock::kOff;
+            block.zMode = PassStateBlock::kOff;
+        }
+    }
+
+    CZPH_StageShader& Shader() { return m_renderer->StageShaders()[0]; }
+
+    // The description of a piece, its arrays kept by the fixture.
+    DrawDesc Describe(const Piece& piece) {
+        const Rect& r = piece.rect;
+        std::vector<ScreenVertex>& v = m_vertices.emplace_back();
+        const ScreenVertex corners[4] = {{r.x0, r.y0, 0.5f, 1, r.colour}, {r.x1, r.y0, 0.5f, 1, r.colour},
+                                         {r.x0, r.y1, 0.5f, 1, r.colour}, {r.x1, r.y1, 0.5f, 1, r.colour}};
+        DrawDesc d;
+        d.fvf = kScreenFvf;
+        d.stride = kStride;
+        d.primitiveCount = 2;
+        if (piece.kind == Kind::Indexed) {
+            v.assign(corners, corners + 4);
+            std::vector<uint16_t>& i = m_indices.emplace_back();
+            const uint32_t indexCount = piece.indexCount ? piece.indexCount : 6;
+            static const uint16_t kQuad[6] = {0, 1, 2, 2, 1, 3};
+            for (uint32_t k = 0; k < indexCount; ++k) i.push_back(kQuad[k % 6]);   // repeats draw the same rectangle
+            d.indices = i.data();
+            d.indexCount = indexCount;
+        } else {
+            v = {corners[0], corners[1], corners[2], corners[2], corners[1], corners[3]};
+        }
+        const uint32_t vertexCount = piece.vertexCount ? piece.vertexCount : static_cast<uint32_t>(v.size());
+        v.resize(vertexCount, ScreenVertex{0, 0, 0.5f, 1, 0});   // padding: never indexed, past the primitives
+        d.vertices = v.data();
+        d.vertexCount = vertexCount;
+        return d;
+    }
+
+    ScreenItem& Add(const Piece& piece) {
+        ScreenItem& item = m_items.emplace_back();
+        item.desc = Describe(piece);
+        item.world = m_renderer->WorldStack().Top();
+        return item;
+    }
+
+    // Draws the shader's pass-0 list in one scene on black; the batch draw's result.
+    int32_t DrawBatch() {
+        m_renderer->BeginFrame(0xFF000000, D3DCLEAR_TARGET);
+        for (ScreenItem& item : m_items) Shader().PassList(0).push_back(&item);
+        IDirect3DDevice9* device = m_renderer->Device();
+        device->BeginScene();
+        const int32_t drew = Shader().Draw(0);
+        device->EndScene();
+        Shader().PassList(0).clear();
+        return drew;
+    }
+
+    uint32_t Centre(const Rect& r) {
+        return BackBufferPixel(static_cast<UINT>((r.x0 + r.x1) / 2), static_cast<UINT>((r.y0 + r.y1) / 2)) & 0xFFFFFF;
+    }
+
+    std::deque<std::vector<ScreenVertex>> m_vertices;
+    std::deque<std::vector<uint16_t>> m_indices;
+    std::deque<ScreenItem> m_items;
+};
+
+// Dynamic items appended to the streaming buffers: each draws its own vertices whatever the cursors were.
+TEST_F(BatchDrawTest, DynamicItemsDrawTheirOwnVerticesAcrossCursorRestarts) {
+    const Rect a{0, 0, 16, 16, kRed}, b{16, 0, 32, 16, kGreen}, c{32, 0, 48, 16, kBlue}, d{0, 24, 16, 40, kWhite};
+    const uint32_t half = kDynamicVertices / 2 + 10;   // two of these do not fit together
+    const uint32_t halfIndices = kDynamicIndices / 2 + 6;
+    struct Case {
+        const char* what;
+        std::vector<Piece> pieces;
+        const char* logged;   // a fill error line, or null
+    };
+    const Case cases[] = {
+        {"two indexed: the second after the first's vertices and indices", {{a, Kind::Indexed}, {b, Kind::Indexed}}, nullptr},
+        {"two non-indexed: the second after the first's vertices", {{a, Kind::NonIndexed}, {b, Kind::NonIndexed}}, nullptr},
+        {"indexed, non-indexed, indexed: each switch starts the buffers again",
+         {{a, Kind::Indexed}, {b, Kind::NonIndexed}, {c, Kind::Indexed}}, nullptr},
+        {"indexed vertices past the end start again at 0", {{a, Kind::Indexed, half}, {b, Kind::Indexed, half}}, nullptr},
+        {"indices past the end start again at 0", {{a, Kind::Indexed, 0, halfIndices}, {b, Kind::Indexed, 0, halfIndices}}, nullptr},
+        {"non-indexed vertices past the end start again at 0", {{a, Kind::NonIndexed, half}, {b, Kind::NonIndexed, half}}, nullptr},
+        {"an indexed item larger than the vertex buffer is skipped, the next drawn",
+         {{a, Kind::Indexed}, {b, Kind::Indexed, kDynamicVertices + 1, 0, false}, {c, Kind::Indexed}},
+         "Error::Failed to Fill Vertex Buffer at file zephine renderer\\ZPH_Shader line 307 ERROR(       0)\n"},
+        {"an indexed item larger than the index buffer is skipped, the next drawn",
+         {{b, Kind::Indexed, 0, kDynamicIndices + 1, false}, {c, Kind::Indexed}},
+         "Error::Failed to Fill Index Buffer at file zephine renderer\\ZPH_Shader line 318 ERROR(       0)\n"},
+        {"a non-indexed item larger than the vertex buffer is skipped, the next drawn",
+         {{a, Kind::NonIndexed}, {b, Kind::NonIndexed, kDynamicVertices + 1, 0, false}, {d, Kind::NonIndexed}},
+         "Error::Failed to Fill Vertex Buffer at file zephine renderer\\ZPH_Shader line 381 ERROR(       0)\n"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        m_items.clear();
+        for (const Piece& p : k.pieces) Add(p);
+        const size_t logged = Log().size();
+        EXPECT_EQ(DrawBatch(), 1);
+        for (const Piece& p : k.pieces) EXPECT_EQ(Centre(p.rect), p.shown ? p.rect.colour & 0xFFFFFF : 0u);
+        const std::string lines = Log().substr(logged);
+        if (k.logged) EXPECT_NE(lines.find(k.logged), std::string::npos) << lines;
+        else EXPECT_EQ(lines.find("Error::"), std::string::npos) << lines;
+    }
+}
+
+// The queue through EndFrame: pass after pass, in each the opaque items of every stage shader, then the sorted
+// ones far to near; the pass blocks applied; items of no pass never drawn.
+TEST_F(BatchDrawTest, AFrameDrawsPassAfterPassOpaqueFirstThenSortedFarToNear) {
+    LoadShaders({"diffuse.shs", "tfactor.shs"});
+    m_renderer->SetViewMatrix(Matrix4(true));
+    m_renderer->PassTable().Block(1).ambientMode = PassStateBlock::kSet;
+    m_renderer->PassTable().Block(1).ambient = 0x00112233;
+    CZPH_UserShader sorted;
+    sorted.sort = 1;
+    sorted.zEnable = 0;
+    const Rect r1{0, 0, 16, 16, kWhite}, r2{16, 0, 32, 16, kBlue}, r3{32, 0, 48, 16, kRed}, r4{0, 24, 16, 40, kWhite},
+               r5{16, 24, 32, 40, kRed};
+    struct Queued {
+        int32_t pass;
+        const CZPH_UserShader* shader;
+        Rect rect;
+        uint32_t colour;   // over the rectangle's
+        float depth;
+        uint16_t stageShader;
+    };
+    const Queued queued[] = {
+        {0, &sorted, r1, kWhite, 3, 0},    // sorted: over the opaque red queued after it
+        {0, nullptr, r1, kRed, 0, 0},
+        {0, &sorted, r2, kBlue, 1, 0},     // near, queued first: drawn last
+        {0, &sorted, r2, kGreen, 5, 0},
+        {1, nullptr, r3, kRed, 0, 1},      // the second stage shader draws the texture factor
+        {0, nullptr, r3, kGreen, 0, 0},    // pass 0 is drawn before pass 1
+        {5, nullptr, r4, kWhite, 0, 0},    // above the last pass: the last pass
+        {-1, nullptr, r5, kRed, 0, 0},     // no pass: never drawn
+    };
+    struct Expected {
+        const char* what;
+        Rect rect;
+        uint32_t colour;
+    };
+    const Expected expected[] = {
+        {"sorted after opaque", r1, 0xFFFFFF},
+        {"sorted far to near", r2, 0x0000FF},
+        {"pass 1 after pass 0, in the second shader's texture factor", r3, 0x00FFFF},
+        {"the last pass", r4, 0xFFFFFF},
+        {"no pass", r5, 0},
+    };
+    for (int frame = 0; frame < 2; ++frame) {
+        SCOPED_TRACE(frame ? "after a device reset" : "first frame");
+        if (frame) {
+            ASSERT_EQ(m_renderer->Reset(), 0);
+        }
+        m_renderer->BeginFrame(0xFF000000, D3DCLEAR_TARGET);
+        m_renderer->Context().textureFactor = 0xFF00FFFF;
+        for (const Queued& q : queued) {
+            m_renderer->SetDrawLayer(q.pass);
+            m_renderer->Context().userShader = q.shader;
+            Rect rect = q.rect;
+            rect.colour = q.colour;
+            DrawDesc desc = Describe({rect, Kind::Indexed});
+            desc.centre = Vector3{0, 0, q.depth};
+            desc.stageShader = q.stageShader;
+            m_renderer->QueueScreenItem(&desc);
+        }
+        m_renderer->EndFrame(0);
+        for (const Expected& e : expected) EXPECT_EQ(Centre(e.rect), e.colour) << e.what;
+        EXPECT_EQ(m_renderer->Statistics().screenItems, 8u);
+        EXPECT_EQ(m_renderer->Statistics().primitivesDrawn, 14u);   // seven items of two triangles
+        EXPECT_EQ(m_renderer->StateCache().GetRenderState(D3DRS_AMBIENT), 0x00112233u);
+    }
+}
+
+// Items naming a shader that is not there are not drawn; the batch goes on with the next.
+TEST_F(BatchDrawTest, ItemsWithoutTheirShaderAreNotDrawnAndTheNextIs) {
+    const Rect a{0, 0, 16, 16, kRed}, b{16, 0, 32, 16, kGreen};
+    struct Case {
+        const char* what;
+        uint16_t vertexShader, pixelEffect;
+    };
+    const Case cases[] = {
+        {"vertex shader 3 names none", 3, 0},
+        {"the skinning shader did not load", 1, 0},
+        {"the billboard shader did not load", 2, 0},
+        {"blur without an effect record", 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_items.clear();
+        ScreenItem& refused = Add({a, Kind::Indexed});
+        refused.vertexShader = c.vertexShader;
+        refused.pixelEffect = c.pixelEffect;
+        Add({b, Kind::Indexed});
+        EXPECT_EQ(DrawBatch(), 1);
+        EXPECT_EQ(Centre(a), 0u);
+        EXPECT_EQ(Centre(b), kGreen & 0xFFFFFFu);
+    }
+}
+
+// Items of a geometry buffer: its own index buffer, the item's indices streamed, or no indices at all; a
+// dynamic item after them binds the streaming buffer again.
+TEST_F(BatchDrawTest, GeometryBufferItemsDrawFromTheirBuffer) {
+    const Rect a{0, 0, 16, 16, kRed}, b{16, 0, 32, 16, kGreen};
+    const ScreenVertex strip[4] = {{a.x0, a.y0, 0.5f, 1, a.colour}, {a.x1, a.y0, 0.5f, 1, a.colour},
+                                   {a.x0, a.y1, 0.5f, 1, a.colour}, {a.x1, a.y1, 0.5f, 1, a.colour}};
+    uint16_t quad[6] = {0, 1, 2, 2, 1, 3};
+    struct Case {
+        const char* what;
+        uint32_t flags;
+        uint32_t indexCount;   // of the item
+        D3DPRIMITIVETYPE type;
+    };
+    const Case cases[] = {
+        {"its own index buffer", kGeometryManaged, 6, D3DPT_TRIANGLELIST},
+        {"the item's indices through the streaming index buffer", kGeometryManaged | kGeometryNoIB, 6, D3DPT_TRIANGLELIST},
+        {"no indices", kGeometryManaged | kGeometryNoIB, 0, D3DPT_TRIANGLESTRIP},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GeometryBuffer buffer;
+        buffer.flags = c.flags;
+        buffer.fvf = kScreenFvf;
+        buffer.stride = kStride;
+        buffer.vertexCount = 4;
+        buffer.indexCount = 6;
+        buffer.vertexData = strip;
+        buffer.indexData = quad;
+        ASSERT_EQ(m_renderer->CreateBuffers(&buffer, true), 0);
+        m_items.clear();
+        ScreenItem& item = Add({a, Kind::Indexed});
+        item.desc.geometryBuffer = &buffer;
+        item.desc.indices = c.indexCount ? quad : nullptr;
+        item.desc.indexCount = c.indexCount;
+        item.desc.primitiveType = c.type;
+        Add({b, Kind::NonIndexed});
+        EXPECT_EQ(DrawBatch(), 1);
+        EXPECT_EQ(Centre(a), kRed & 0xFFFFFFu);
+        EXPECT_EQ(Centre(b), kGreen & 0xFFFFFFu);
+        EXPECT_EQ(m_renderer->ReleaseBuffers(&buffer), 0);
+    }
+}
+
+// Shaded items with at most two textures get white ones in the empty first slot, and in the second while the
+// second stage is on; unshaded items and fuller sets are left as they are.
+TEST_F(BatchDrawTest, ShadedItemsGetWhiteTexturesInTheirEmptySlots) {
+    m_data.Write("two.shs", StageShaderWriter().Name("two").Stage({{"colorop", "SELECTARG1"}, {"colorarg1", "DIFFUSE"}})
+                                .Stage({{"colorop", "SELECTARG1"}, {"colorarg1", "CURRENT"}}).Text());
+    const CZPH_UserShader shader;
+    CZPH_Texture own;
+    struct Case {
+        const char* what;
+        const char* file;
+        const CZPH_UserShader* userShader;
+        uint16_t count;
+        bool white0, white1;
+        uint16_t countAfter;
+    };
+    const Case cases[] = {
+        {"no user shader", "diffuse.shs", nullptr, 0, false, false, 0},
+        {"one stage: the first slot only", "diffuse.shs", &shader, 0, true, false, 0},
+        {"two stages: both slots, two in use", "two.shs", &shader, 0, true, true, 2},
+        {"three textures in use", "two.shs", &shader, 3, false, false, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LoadShaders({c.file});
+        m_items.clear();
+        ScreenItem& item = Add({{0, 0, 16, 16, kRed}, Kind::Indexed});
+        item.userShader = c.userShader;
+        item.desc.textures.count = c.count;
+        if (c.count == 3) item.desc.textures.textures[2] = &own;
+        EXPECT_EQ(DrawBatch(), 1);
+        EXPECT_EQ(item.desc.textures.textures[0] == m_renderer->WhiteTexture(), c.white0);
+        EXPECT_EQ(item.desc.textures.textures[1] == m_renderer->WhiteTexture(), c.white1);
+        EXPECT_EQ(item.desc.textures.count, c.countAfter);
+        EXPECT_EQ(m_renderer->PassTable().CurrentTextures(), &item.desc.textures);
+    }
+}
+
+// A vertex-shader item keeps its texture matrix in the shaders' copy; the fixed-function item after it, with
+// the same matrix, sends it to the device all the same.
+TEST_F(BatchDrawTest, TextureMatricesAreSentAgainAfterAVertexShaderItem) {
+    std::string error;
+    ASSERT_TRUE(datagen::WriteOwnShaderFiles(m_data.Path(), &error)) << error;
+    ASSERT_EQ(m_renderer->Reset(), 0);   // loads the shader objects
+    LoadShaders({"diffuse.shs"});
+    Matrix4 moved(true);
+    moved.m[3][0] = 0.25f;
+    moved.m[0][1] = 0.5f;
+    ScreenItem& shaded = Add({{0, 0, 16, 16, kRed}, Kind::Indexed});
+    shaded.vertexShader = 2;
+    shaded.textureMatrices[0] = &moved;
+    Add({{16, 0, 32, 16, kGreen}, Kind::Indexed}).textureMatrices[0] = &moved;
+    const D3DMATRIX identity = ToD3D(Matrix4(true));
+    m_renderer->Device()->SetTransform(D3DTS_TEXTURE0, &identity);
+    EXPECT_EQ(DrawBatch(), 1);
+    D3DMATRIX sent;
+    m_renderer->Device()->GetTransform(D3DTS_TEXTURE0, &sent);
+    EXPECT_FLOAT_EQ(sent.m[3][0], 0.25f);
+    EXPECT_FLOAT_EQ(sent.m[0][1], 0.5f);
+    const D3DMATRIX& copy = m_renderer->VertexShaderTextureTransform(0);
+    EXPECT_FLOAT_EQ(copy.m[0][3], 0.25f);   // transposed
+    EXPECT_FLOAT_EQ(copy.m[1][0], 0.5f);
+}
+
+// A scene that cannot begin draws nothing of the frame; its lists are emptied all the same, so the next frame
+// draws only its own items.
+TEST_F(BatchDrawTest, AFrameWhoseSceneCannotBeginDrawsNothing) {
+    const Rect a{0, 0, 16, 16, kRed}, b{16, 0, 32, 16, kGreen};
+    IDirect3DDevice9* device = m_renderer->Device();
+    m_renderer->BeginFrame(0xFF000000, D3DCLEAR_TARGET);
+    DrawDesc first = Describe({a, Kind::Indexed});
+    m_renderer->QueueScreenItem(&first);
+    ASSERT_EQ(device->BeginScene(), D3D_OK);   // a scene already begun: EndFrame's own fails
+    m_renderer->EndFrame(0);
+    device->EndScene();
+    EXPECT_EQ(Centre(a), 0u);
+    EXPECT_EQ(m_renderer->Statistics().primitivesDrawn, 0u);
+
+    m_renderer->BeginFrame(0xFF000000, D3DCLEAR_TARGET);
+    DrawDesc second = Describe({b, Kind::Indexed});
+    m_renderer->QueueScreenItem(&second);
+    m_renderer->EndFrame(0);
+    EXPECT_EQ(Centre(a), 0u);
+    EXPECT_EQ(Centre(b), kGreen & 0xFFFFFFu);
+    EXPECT_EQ(m_renderer->Statistics().primitivesDrawn, 2u);
+}
+
+// Without the streaming buffer (it could not be made) dynamic items are skipped with the fill line; items of
+// a geometry buffer with their own indices still draw.
+TEST_F(BatchDrawTest, WithoutTheStreamingBufferDynamicItemsAreSkipped) {
+    m_renderer = std::make_unique<CZPH_Renderer>();
+    Start(true, 2, 0);
+    ASSERT_EQ(m_renderer->DynamicBuffer(), nullptr);
+    LoadShaders({"diffuse.shs"});
+    const Rect a{0, 0, 16, 16, kRed}, b{16, 0, 32, 16, kGreen}, c{32, 0, 48, 16, kBlue};
+    const ScreenVertex corners[4] = {{c.x0, c.y0, 0.5f, 1, c.colour}, {c.x1, c.y0, 0.5f, 1, c.colour},
+                                     {c.x0, c.y1, 0.5f, 1, c.colour}, {c.x1, c.y1, 0.5f, 1, c.colour}};
+    const uint16_t quad[6] = {0, 1, 2, 2, 1, 3};
+    GeometryBuffer buffer;
+    buffer.flags = kGeometryManaged;
+    buffer.fvf = kScreenFvf;
+    buffer.stride = kStride;
+    buffer.vertexCount = 4;
+    buffer.indexCount = 6;
+    buffer.vertexData = corners;
+    buffer.indexData = quad;
+    ASSERT_EQ(m_renderer->CreateBuffers(&buffer, true), 0);
+    Add({a, Kind::Indexed});
+    Add({b, Kind::NonIndexed});
+    ScreenItem& own = Add({c, Kind::Indexed});
+    own.desc.geometryBuffer = &buffer;
+    const size_t logged = Log().size();
+    EXPECT_EQ(DrawBatch(), 1);
+    EXPECT_EQ(Centre(a), 0u);
+    EXPECT_EQ(Centre(b), 0u);
+    EXPECT_EQ(Centre(c), kBlue & 0xFFFFFFu);
+    const std::string lines = Log().substr(logged);
+    EXPECT_NE(lines.find("Error::Failed to Fill Vertex Buffer at file zephine renderer\\ZPH_Shader line 307"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("Error::Failed to Fill Vertex Buffer at file zephine renderer\\ZPH_Shader line 381"), std::string::npos) << lines;
+    m_renderer->ReleaseBuffers(&buffer);
+}
