@@ -1,0 +1,178 @@
+// Model cache: a sequence of loads, releases and limit changes read from the bytes, some loads given spoilt
+// data. After every step the cache must agree with a plain count of holders and idle order kept here: the
+// same pointer for the same name in any case, the oldest idle model evicted first, nothing kept from a
+// failed load. The sanitizer build catches an entry destroyed while still reachable or never destroyed.
+#include "AnimFuzzShapes.h"
+#include "Engine/model/ModelManager.h"
+#include "tools/datagen/ModelWriters.h"
+#include "FuzzSeeds.h"
+
+#include <algorithm>
+#include <cctype>
+#include <deque>
+#include <map>
+#include <string>
+
+using animfuzz::Check;
+
+namespace {
+
+constexpr uint32_t kModelNames = 48;
+constexpr uint32_t kSetNames = 4;
+
+const std::vector<uint8_t>& Bytes(int which) {
+    static const std::vector<uint8_t> files[3] = {
+        datagen::WriteModelFile(datagen::MakeBoxModel({1.0f, 2.0f, 3.0f})),
+        datagen::WriteAnimFile(datagen::MakeSkeleton(2, 1, 2)),
+        datagen::WritePathFile(100, {{"p", 10, false, {{0, 0, 0}}, {datagen::AboutZ(0)}, {}}}),
+    };
+    return files[which];
+}
+
+// Name n, in upper case when asked: the cache must not care.
+std::string Name(const char* prefix, uint32_t n, bool upper) {
+    std::string name = prefix + std::to_string(n);
+    if (upper) std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::toupper(c); });
+    return name;
+}
+
+struct Expected {
+    std::map<uint32_t, int32_t> holders;           // models in use
+    std::deque<uint32_t> idle;                     // newest first
+    std::map<uint32_t, CZPH_Model*> models;        // in use or idle
+    int32_t limit = 37;
+
+    void Evict(size_t keep) {
+        while (static_cast<int32_t>(idle.size()) > limit && idle.size() > keep) {
+            models.erase(idle.back());
+            idle.pop_back();
+        }
+    }
+};
+
+template <class T>
+struct ExpectedSets {
+    std::map<uint32_t, std::pair<int32_t, T*>> held;
+};
+
+template <class T, class Load, class Release>
+void SetStep(ExpectedSets<T>& expected, uint8_t choice, bool spoil, Load load, Release release) {
+    const uint32_t n = choice % kSetNames;
+    auto it = expected.held.find(n);
+    if (choice & 0x40) {
+        if (it == expected.held.end()) return;
+        release(it->second.second);
+        if (--it->second.first == 0) expected.held.erase(it);
+        return;
+    }
+    T* got = load(n, (choice & 0x80) != 0, spoil);
+    if (it != expected.held.end()) {
+        Check(got == it->second.second);
+        ++it->second.first;
+    } else if (spoil) {
+        Check(got == nullptr);
+    } else {
+        Check(got != nullptr);
+        expected.held[n] = {1, got};
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    plat::ByteReader in(data, size);
+    CZPH_ModelManager manager(nullptr, nullptr);
+    Expected expected;
+    ExpectedSets<CZPH_AnimSet> animSets;
+    ExpectedSets<CZPH_PathSet> pathSets;
+
+    for (int step = 0; step < 200 && in.Remaining() >= 2; ++step) {
+        const uint8_t op = in.U8();
+        const uint8_t choice = in.U8();
+        const bool spoil = (op & 0x80) != 0;
+        switch ((op & 0x3f) % 5) {
+        case 0: {
+            const uint32_t n = choice % kModelNames;
+            const std::string name = Name("Model", n, (op & 0x40) != 0);
+            const std::vector<uint8_t>& bytes = Bytes(0);
+            CZPH_Model* got = manager.LoadModelFromMemory(name.c_str(), bytes.data(), bytes.size() - (spoil ? 1 : 0));
+            auto known = expected.models.find(n);
+            if (known != expected.models.end()) {
+                Check(got == known->second);
+                auto idle = std::find(expected.idle.begin(), expected.idle.end(), n);
+                if (idle != expected.idle.end()) expected.idle.erase(idle);
+                ++expected.holders[n];
+            } else if (spoil) {
+                Check(got == nullptr);
+            } else {
+                Check(got != nullptr);
+                expected.models[n] = got;
+                expected.holders[n] = 1;
+            }
+            break;
+        }
+        case 1: {
+            const uint32_t n = choice % kModelNames;
+            auto known = expected.models.find(n);
+            manager.ReleaseModel(known == expected.models.end() ? nullptr : known->second);
+            auto held = expected.holders.find(n);
+            if (held == expected.holders.end()) break;
+            if (--held->second == 0) {
+                expected.holders.erase(held);
+                expected.idle.push_front(n);
+                expected.Evict(1);
+            }
+            break;
+        }
+        case 2: {
+            const int32_t limit = static_cast<int32_t>(choice % 48) - 4;
+            Check(manager.SetUnusedLimit(limit) == (limit < 0 ? 2 : limit));
+            expected.limit = limit < 0 ? 2 : limit;
+            expected.Evict(0);
+            break;
+        }
+        case 3:
+            SetStep(animSets, choice, spoil,
+                    [&](uint32_t n, bool upper, bool cut) {
+                        const std::vector<uint8_t>& bytes = Bytes(1);
+                        return manager.LoadAnimSetFromMemory(Name("anim", n, upper).c_str(), bytes.data(),
+                                                             bytes.size() - (cut ? 1 : 0));
+                    },
+                    [&](CZPH_AnimSet* set) { manager.ReleaseAnimSet(set); });
+            break;
+        default:
+            SetStep(pathSets, choice, spoil,
+                    [&](uint32_t n, bool upper, bool cut) {
+                        const std::vector<uint8_t>& bytes = Bytes(2);
+                        return manager.LoadPathSetFromMemory(Name("path", n, upper).c_str(), bytes.data(),
+                                                             bytes.size() - (cut ? 1 : 0));
+                    },
+                    [&](CZPH_PathSet* set) { manager.ReleasePathSet(set); });
+            break;
+        }
+
+        int32_t inUse = 0, idle = 0, anims = 0, paths = 0;
+        manager.GetCounts(inUse, idle, anims, paths);
+        Check(inUse == static_cast<int32_t>(expected.holders.size()));
+        Check(idle == static_cast<int32_t>(expected.idle.size()));
+        Check(anims == static_cast<int32_t>(animSets.held.size()));
+        Check(paths == static_cast<int32_t>(pathSets.held.size()));
+        for (uint32_t n = 0; n < kModelNames; ++n) {
+            auto known = expected.models.find(n);
+            Check(manager.FindModel(Name("model", n, false).c_str()) ==
+                  (known == expected.models.end() ? nullptr : known->second));
+        }
+    }
+    return 0;
+}
+
+// Seeds: 38 models loaded and released one by one (an eviction), a revival from the middle, a lowered
+// limit, and sets shared and let go.
+std::vector<std::vector<uint8_t>> FuzzSeeds() {
+    std::vector<uint8_t> steps;
+    for (uint8_t n = 0; n < 38; ++n) steps.insert(steps.end(), {0, n});
+    for (uint8_t n = 0; n < 38; ++n) steps.insert(steps.end(), {1, n});
+    steps.insert(steps.end(), {0x40, 5, 0x80, 0, 2, 7, 3, 1, 3, 0x81, 3, 0x41, 0x83, 2, 4, 2, 4, 0x82, 4, 0x42, 4, 0x42});
+    std::vector<uint8_t> spoilt = {0x80, 1, 0, 1, 0x40, 1, 1, 1, 1, 1, 2, 0xfc, 1, 1};
+    return {steps, spoilt};
+}
