@@ -55,17 +55,20 @@ struct ExpectedSets {
     std::map<uint32_t, std::pair<int32_t, T*>> held;
 };
 
-template <class T, class Load, class Release>
-void SetStep(ExpectedSets<T>& expected, uint8_t choice, bool spoil, Load load, Release release) {
+template <class T>
+void SetStep(CZPH_ModelManager& manager, ExpectedSets<T>& expected, uint8_t choice, bool spoil, const char* prefix,
+             const std::vector<uint8_t>& bytes, T* (CZPH_ModelManager::*load)(const char*, const uint8_t*, size_t),
+             void (CZPH_ModelManager::*release)(T*)) {
     const uint32_t n = choice % kSetNames;
     auto it = expected.held.find(n);
     if (choice & 0x40) {
         if (it == expected.held.end()) return;
-        release(it->second.second);
+        (manager.*release)(it->second.second);
         if (--it->second.first == 0) expected.held.erase(it);
         return;
     }
-    T* got = load(n, (choice & 0x80) != 0, spoil);
+    const std::string name = Name(prefix, n, (choice & 0x80) != 0);
+    T* got = (manager.*load)(name.c_str(), bytes.data(), bytes.size() - (spoil ? 1 : 0));
     if (it != expected.held.end()) {
         Check(got == it->second.second);
         ++it->second.first;
@@ -132,22 +135,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         }
         case 3:
-            SetStep(animSets, choice, spoil,
-                    [&](uint32_t n, bool upper, bool cut) {
-                        const std::vector<uint8_t>& bytes = Bytes(1);
-                        return manager.LoadAnimSetFromMemory(Name("anim", n, upper).c_str(), bytes.data(),
-                                                             bytes.size() - (cut ? 1 : 0));
-                    },
-                    [&](CZPH_AnimSet* set) { manager.ReleaseAnimSet(set); });
+            SetStep(manager, animSets, choice, spoil, "anim", Bytes(1), &CZPH_ModelManager::LoadAnimSetFromMemory,
+                    &CZPH_ModelManager::ReleaseAnimSet);
             break;
         default:
-            SetStep(pathSets, choice, spoil,
-                    [&](uint32_t n, bool upper, bool cut) {
-                        const std::vector<uint8_t>& bytes = Bytes(2);
-                        return manager.LoadPathSetFromMemory(Name("path", n, upper).c_str(), bytes.data(),
-                                                             bytes.size() - (cut ? 1 : 0));
-                    },
-                    [&](CZPH_PathSet* set) { manager.ReleasePathSet(set); });
+            SetStep(manager, pathSets, choice, spoil, "path", Bytes(2), &CZPH_ModelManager::LoadPathSetFromMemory,
+                    &CZPH_ModelManager::ReleasePathSet);
             break;
         }
 
