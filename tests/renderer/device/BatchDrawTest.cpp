@@ -1,6 +1,8 @@
+#include "renderer/AnimatedTexture.h"
 #include "tests/renderer/device/TextureFixture.h"
 #include "tools/datagen/ShaderFileWriter.h"
 #include "tools/datagen/StageShaderWriter.h"
+#include "tools/datagen/TexScriptWriter.h"
 #include <deque>
 
 using datagen::StageShaderWriter;
@@ -425,4 +427,105 @@ TEST_F(BatchDrawTest, WithoutTheStreamingBufferDynamicItemsAreSkipped) {
     EXPECT_NE(lines.find("Error::Failed to Fill Vertex Buffer at file zephine renderer\\ZPH_Shader line 307"), std::string::npos) << lines;
     EXPECT_NE(lines.find("Error::Failed to Fill Vertex Buffer at file zephine renderer\\ZPH_Shader line 381"), std::string::npos) << lines;
     m_renderer->ReleaseBuffers(&buffer);
+}
+
+// An animated slot draws the frame its animation holds for the frame time: every item sharing the animation
+// shows that frame, the caller's description keeps its own pointer, and a clock that went back holds the frame.
+TEST_F(BatchDrawTest, AnimatedSlotsDrawTheFrameOfTheFrameTime) {
+    m_data.Write("texture.shs", StageShaderWriter().Name("texture").Stage({{"colorop", "SELECTARG1"}, {"colorarg1", "TEXTURE"}}).Text());
+    LoadShaders({"texture.shs"});
+    // Three one-texel frames, B G R A, shown one second each.
+    const char* names[3] = {"red.tga", "green.tga", "blue.tga"};
+    const uint32_t colours[3] = {0xFF0000, 0x00FF00, 0x0000FF};
+    for (int i = 0; i < 3; ++i) {
+        const std::vector<uint8_t> texel = {static_cast<uint8_t>(colours[i]), static_cast<uint8_t>(colours[i] >> 8),
+                                            static_cast<uint8_t>(colours[i] >> 16), 0xFF};
+        m_data.Write(names[i], datagen::TgaBytes(datagen::TgaFile(1, 1, 32, datagen::kTgaTopDown | 8, texel)));
+    }
+    m_data.Write("anim.tex", datagen::AnimationTexText({{"red.tga", "1"}, {"green.tga", "1"}, {"blue.tga", "1"}}));
+    MaterialTextures material;
+    ASSERT_EQ(SetMaterialTexture(m_renderer.get(), &material, "anim.tex", 0, 1, 0), 0);
+    material.count = 1;
+    CZPH_AnimatedTexture* animation = material.animated[0];
+    ASSERT_NE(animation, nullptr);
+    const int32_t start = animation->CurrentFrame();   // chosen at random when loaded
+    const Rect a{0, 0, 16, 16, kWhite}, b{32, 0, 48, 16, kWhite};
+    struct Case {
+        const char* what;
+        float time;
+        int32_t steps;   // frames past the start
+    };
+    const Case cases[] = {
+        {"at 0: the start frame", 0.0f, 0},
+        {"half its time: the same", 0.5f, 0},
+        {"its full time: the next", 1.0f, 1},
+        {"the same time again: no step", 1.0f, 1},
+        {"long after: one step only", 3.5f, 2},
+        {"the clock went back: held", 0.25f, 2},
+        {"a second after that: wraps to the start", 1.25f, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_renderer->BeginFrame(0xFF000000, D3DCLEAR_TARGET);
+        DrawDesc desc[2] = {Describe({a, Kind::Indexed}), Describe({b, Kind::Indexed})};
+        for (DrawDesc& d : desc) {
+            d.textures = material;
+            m_renderer->QueueScreenItem(&d);
+        }
+        m_renderer->EndFrame(c.time);
+        const int32_t frame = (start + c.steps) % 3;
+        EXPECT_EQ(animation->CurrentFrame(), frame);
+        EXPECT_EQ(Centre(a), colours[frame]);
+        EXPECT_EQ(Centre(b), colours[frame]);
+        EXPECT_EQ(desc[0].textures.textures[0], animation->Frame(0));   // the queue drew its own copy
+    }
+    EXPECT_EQ(material.textures[0], animation->Frame(0));
+    ClearMaterialTextures(m_renderer.get(), &material);
+}
+// A reset binds the start-up states again: states sent straight through the cache are gone on the device and in
+// the cache alike (culling and depth back, so the rectangles vanish), while those the pass blocks hold come back
+// with the next frame and draw the same pixels. Lighting stays off either way.
+TEST_F(BatchDrawTest, OnlyThePassBlocksStatesOutliveAReset) {
+    LoadShaders({"diffuse.shs", "tfactor.shs"});
+    const Rect r0{0, 0, 16, 16, kRed}, r1{32, 0, 48, 16, kGreen};
+    struct Case {
+        const char* what;
+        bool inBlocks;
+        uint32_t after0, after1;   // pass 0 and pass 1 after the reset
+    };
+    const Case cases[] = {
+        {"states in the pass blocks", true, 0xFF0000, 0x00FFFF},
+        {"states sent straight to the cache", false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LoadShaders({"diffuse.shs", "tfactor.shs"});
+        CZPH_PassTable& table = m_renderer->PassTable();
+        if (!c.inBlocks)
+            for (uint32_t p = 0; p < table.PassCount(); ++p) table.Block(p) = PassStateBlock{};
+        for (int frame = 0; frame < 2; ++frame) {
+            SCOPED_TRACE(frame ? "after the reset" : "before");
+            if (frame) {
+                ASSERT_EQ(m_renderer->Reset(), 0);
+            }
+            m_renderer->BeginFrame(0xFF000000, D3DCLEAR_TARGET);
+            m_renderer->Context().textureFactor = 0xFF00FFFF;
+            for (int32_t pass = 0; pass < 2; ++pass) {
+                m_renderer->SetDrawLayer(pass);
+                DrawDesc desc = Describe({pass ? r1 : r0, Kind::Indexed});
+                desc.stageShader = static_cast<uint16_t>(pass);
+                m_renderer->QueueScreenItem(&desc);
+            }
+            m_renderer->EndFrame(0);
+            EXPECT_EQ(Centre(r0), frame ? c.after0 : 0xFF0000u);
+            EXPECT_EQ(Centre(r1), frame ? c.after1 : 0x00FFFFu);
+            IDirect3DDevice9* device = m_renderer->Device();
+            for (D3DRENDERSTATETYPE state : {D3DRS_LIGHTING, D3DRS_CULLMODE, D3DRS_ZENABLE}) {
+                DWORD onDevice = 0xDEAD;
+                device->GetRenderState(state, &onDevice);
+                EXPECT_EQ(m_renderer->StateCache().GetRenderState(state), onDevice) << "state " << state;
+            }
+            EXPECT_EQ(m_renderer->StateCache().GetRenderState(D3DRS_LIGHTING), 0u);
+        }
+    }
 }
