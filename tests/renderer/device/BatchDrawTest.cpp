@@ -1,8 +1,10 @@
+#include "platform/gfx/DeviceImpl.h"
 #include "renderer/AnimatedTexture.h"
 #include "tests/renderer/device/TextureFixture.h"
 #include "tools/datagen/ShaderFileWriter.h"
 #include "tools/datagen/StageShaderWriter.h"
 #include "tools/datagen/TexScriptWriter.h"
+#include <array>
 #include <deque>
 
 using datagen::StageShaderWriter;
@@ -526,6 +528,51 @@ TEST_F(BatchDrawTest, OnlyThePassBlocksStatesOutliveAReset) {
                 EXPECT_EQ(m_renderer->StateCache().GetRenderState(state), onDevice) << "state " << state;
             }
             EXPECT_EQ(m_renderer->StateCache().GetRenderState(D3DRS_LIGHTING), 0u);
+        }
+    }
+}
+
+// The frame loads the level-0 projection into vertex constants 1 to 4 and the view's first three columns into
+// 5 to 7, unless render flag 2 (no vertex shaders) is set.
+TEST_F(BatchDrawTest, RenderFlagTwoSkipsTheViewConstants) {
+    Matrix4 view(true);
+    view.m[3][0] = 1;
+    view.m[3][1] = 2;
+    view.m[3][2] = 3;
+    ASSERT_EQ(m_renderer->SetViewMatrix(view), D3D_OK);
+    Matrix4 projection(true);
+    projection.m[2][3] = 1;
+    projection.m[3][2] = 0.25f;
+    projection.m[3][3] = 0;
+    ASSERT_EQ(m_renderer->SetProjection(projection, true), D3D_OK);
+    using Vec4 = std::array<float, 4>;
+    const Vec4 sentinel{7, 7, 7, 7};
+    const Vec4 sent[8] = {sentinel, {1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0.25f}, {0, 0, 1, 0},
+                          {1, 0, 0, 1}, {0, 1, 0, 2}, {0, 0, 1, 3}};
+    struct Case {
+        const char* what;
+        uint32_t flags;
+        bool loaded;
+    };
+    const Case cases[] = {
+        {"no flags", 0, true},
+        {"flag 1 only: no pixel shaders", 1, true},
+        {"flag 2: no vertex shaders", 2, false},
+        {"both", 3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gfx::DeviceImpl* impl = m_renderer->Device()->Impl();
+        for (uint32_t reg = 0; reg < 8; ++reg) m_renderer->Device()->SetVertexShaderConstantF(reg, sentinel.data(), 1);
+        m_renderer->SetRenderFlags(c.flags);
+        m_renderer->BeginFrame(0xFF000000, D3DCLEAR_TARGET);
+        DrawDesc desc = Describe({{0, 0, 16, 16, kRed}, Kind::Indexed});
+        m_renderer->QueueScreenItem(&desc);
+        m_renderer->EndFrame(0);
+        EXPECT_EQ(Centre({0, 0, 16, 16, kRed}), 0xFF0000u);
+        for (uint32_t reg = 0; reg < 8; ++reg) {
+            const float* v = impl->vsConst[reg];
+            EXPECT_EQ((Vec4{v[0], v[1], v[2], v[3]}), c.loaded ? sent[reg] : sentinel) << "register " << reg;
         }
     }
 }
