@@ -576,3 +576,54 @@ TEST_F(BatchDrawTest, RenderFlagTwoSkipsTheViewConstants) {
         }
     }
 }
+
+// A pass block's viewport applies to frames drawn into the back buffer; into a render target the frame keeps the
+// viewport the target gave, whichever mode the block has.
+TEST_F(BatchDrawTest, PassViewportsAreSkippedUnderARenderTarget) {
+    RenderTarget target;
+    target.width = 16;
+    target.height = 16;
+    target.colourFormat = D3DFMT_A8R8G8B8;
+    target.depthFormat = D3DFMT_D24X8;
+    target.flags = kTargetColour | kTargetDepth;
+    ASSERT_EQ(m_renderer->CreateRenderTarget(&target, false), 0);
+    const D3DVIEWPORT9 own{4, 2, 20, 10, 0, 1};
+    const D3DVIEWPORT9 whole = m_renderer->Viewport();
+    const D3DVIEWPORT9 targetWhole{0, 0, 16, 16, 0, 1};
+    struct Case {
+        const char* what;
+        bool intoTarget;
+        int32_t mode;
+        D3DVIEWPORT9 expected;
+    };
+    const Case cases[] = {
+        {"back buffer, the block's own", false, PassStateBlock::kSet, own},
+        {"back buffer, switched off: the renderer's", false, PassStateBlock::kOff, whole},
+        {"render target, the block's own: skipped", true, PassStateBlock::kSet, targetWhole},
+        {"render target, switched off: skipped", true, PassStateBlock::kOff, targetWhole},
+    };
+    IDirect3DDevice9* device = m_renderer->Device();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const D3DVIEWPORT9 start{1, 1, 8, 8, 0, 1};
+        device->SetViewport(&start);
+        if (c.intoTarget) {
+            ASSERT_EQ(m_renderer->SetRenderTarget(&target), 0);
+        }
+        PassStateBlock& block = m_renderer->PassTable().Block(0);
+        block.viewportMode = c.mode;
+        block.viewport = own;
+        m_renderer->BeginFrame(0xFF000000, D3DCLEAR_TARGET);
+        DrawDesc desc = Describe({{0, 0, 16, 16, kRed}, Kind::Indexed});
+        m_renderer->QueueScreenItem(&desc);
+        m_renderer->EndFrame(0);
+        D3DVIEWPORT9 present{};
+        ASSERT_EQ(device->GetViewport(&present), D3D_OK);
+        EXPECT_EQ(present.X, c.expected.X);
+        EXPECT_EQ(present.Y, c.expected.Y);
+        EXPECT_EQ(present.Width, c.expected.Width);
+        EXPECT_EQ(present.Height, c.expected.Height);
+        m_renderer->RestoreRenderTarget();
+    }
+    m_renderer->ReleaseRenderTarget(&target, false);
+}
