@@ -627,3 +627,49 @@ TEST_F(BatchDrawTest, PassViewportsAreSkippedUnderARenderTarget) {
     }
     m_renderer->ReleaseRenderTarget(&target, false);
 }
+
+// An item's own user shader and the context's combine: the context's stage values and blending win where it has
+// them, the item's fill in the rest, and an additive blend of the item's own wins over any other. One frame on grey.
+TEST_F(BatchDrawTest, TwoUserShadersCombineInAFrame) {
+    auto shader = [](int32_t arg, int32_t blend, int32_t src, int32_t dest) {
+        CZPH_UserShader s;
+        s.zEnable = 0;
+        s.stages[0].colourArg1 = arg + 1;   // stored plus 1; -1 leaves it unset
+        s.blend = blend;
+        s.srcBlend = src;
+        s.destBlend = dest;
+        return s;
+    };
+    const CZPH_UserShader factor = shader(D3DTA_TFACTOR, 0, 0, 0), diffuse = shader(D3DTA_DIFFUSE, 0, 0, 0),
+                          plain = shader(-1, 0, 0, 0), additive = shader(-1, 1, D3DBLEND_ONE, D3DBLEND_ONE),
+                          keep = shader(-1, 1, D3DBLEND_ZERO, D3DBLEND_ONE), alpha = shader(-1, 1, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
+    struct Case {
+        const char* what;
+        const CZPH_UserShader* own;       // the description's
+        const CZPH_UserShader* context;
+        uint32_t pixel;                   // red diffuse, blue texture factor, grey 0x404040 below
+    };
+    const Case cases[] = {
+        {"neither: the stage shader's diffuse", nullptr, nullptr, 0xFF0000},
+        {"context only: its texture factor", nullptr, &factor, 0x0000FF},
+        {"own only: its texture factor", &factor, nullptr, 0x0000FF},
+        {"own texture factor, context unset: the own value", &factor, &plain, 0x0000FF},
+        {"own texture factor, context diffuse: the context's", &factor, &diffuse, 0xFF0000},
+        {"own additive over the context's keep: additive", &additive, &keep, 0xFF4040},
+        {"own alpha blend under the context's keep: kept grey", &alpha, &keep, 0x404040},
+        {"own additive, context without blending: additive", &additive, &plain, 0xFF4040},
+    };
+    m_renderer->BeginFrame(0xFF404040, D3DCLEAR_TARGET);
+    m_renderer->Context().textureFactor = 0xFF0000FF;
+    std::vector<Rect> rects;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const float x = static_cast<float>(i % 4) * 16, y = static_cast<float>(i / 4) * 16;
+        rects.push_back({x, y, x + 16, y + 16, kRed});
+        DrawDesc desc = Describe({rects.back(), Kind::Indexed});
+        desc.userShader = cases[i].own;
+        m_renderer->Context().userShader = cases[i].context;
+        m_renderer->QueueScreenItem(&desc);
+    }
+    m_renderer->EndFrame(0);
+    for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(Centre(rects[i]), cases[i].pixel) << cases[i].what;
+}
