@@ -1,6 +1,10 @@
+#include "platform/gfx/DeviceImpl.h"
+#include "renderer/AnimatedTexture.h"
 #include "tests/renderer/device/TextureFixture.h"
 #include "tools/datagen/ShaderFileWriter.h"
 #include "tools/datagen/StageShaderWriter.h"
+#include "tools/datagen/TexScriptWriter.h"
+#include <array>
 #include <deque>
 
 using datagen::StageShaderWriter;
@@ -425,4 +429,247 @@ TEST_F(BatchDrawTest, WithoutTheStreamingBufferDynamicItemsAreSkipped) {
     EXPECT_NE(lines.find("Error::Failed to Fill Vertex Buffer at file zephine renderer\\ZPH_Shader line 307"), std::string::npos) << lines;
     EXPECT_NE(lines.find("Error::Failed to Fill Vertex Buffer at file zephine renderer\\ZPH_Shader line 381"), std::string::npos) << lines;
     m_renderer->ReleaseBuffers(&buffer);
+}
+
+// An animated slot draws the frame its animation holds for the frame time: every item sharing the animation
+// shows that frame, the caller's description keeps its own pointer, and a clock that went back holds the frame.
+TEST_F(BatchDrawTest, AnimatedSlotsDrawTheFrameOfTheFrameTime) {
+    m_data.Write("texture.shs", StageShaderWriter().Name("texture").Stage({{"colorop", "SELECTARG1"}, {"colorarg1", "TEXTURE"}}).Text());
+    LoadShaders({"texture.shs"});
+    // Three one-texel frames, B G R A, shown one second each.
+    const char* names[3] = {"red.tga", "green.tga", "blue.tga"};
+    const uint32_t colours[3] = {0xFF0000, 0x00FF00, 0x0000FF};
+    for (int i = 0; i < 3; ++i) {
+        const std::vector<uint8_t> texel = {static_cast<uint8_t>(colours[i]), static_cast<uint8_t>(colours[i] >> 8),
+                                            static_cast<uint8_t>(colours[i] >> 16), 0xFF};
+        m_data.Write(names[i], datagen::TgaBytes(datagen::TgaFile(1, 1, 32, datagen::kTgaTopDown | 8, texel)));
+    }
+    m_data.Write("anim.tex", datagen::AnimationTexText({{"red.tga", "1"}, {"green.tga", "1"}, {"blue.tga", "1"}}));
+    MaterialTextures material;
+    ASSERT_EQ(SetMaterialTexture(m_renderer.get(), &material, "anim.tex", 0, 1, 0), 0);
+    material.count = 1;
+    CZPH_AnimatedTexture* animation = material.animated[0];
+    ASSERT_NE(animation, nullptr);
+    const int32_t start = animation->CurrentFrame();   // chosen at random when loaded
+    const Rect a{0, 0, 16, 16, kWhite}, b{32, 0, 48, 16, kWhite};
+    struct Case {
+        const char* what;
+        float time;
+        int32_t steps;   // frames past the start
+    };
+    const Case cases[] = {
+        {"at 0: the start frame", 0.0f, 0},
+        {"half its time: the same", 0.5f, 0},
+        {"its full time: the next", 1.0f, 1},
+        {"the same time again: no step", 1.0f, 1},
+        {"long after: one step only", 3.5f, 2},
+        {"the clock went back: held", 0.25f, 2},
+        {"a second after that: wraps to the start", 1.25f, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_renderer->BeginFrame(0xFF000000, D3DCLEAR_TARGET);
+        DrawDesc desc[2] = {Describe({a, Kind::Indexed}), Describe({b, Kind::Indexed})};
+        for (DrawDesc& d : desc) {
+            d.textures = material;
+            m_renderer->QueueScreenItem(&d);
+        }
+        m_renderer->EndFrame(c.time);
+        const int32_t frame = (start + c.steps) % 3;
+        EXPECT_EQ(animation->CurrentFrame(), frame);
+        EXPECT_EQ(Centre(a), colours[frame]);
+        EXPECT_EQ(Centre(b), colours[frame]);
+        EXPECT_EQ(desc[0].textures.textures[0], animation->Frame(0));   // the queue drew its own copy
+    }
+    EXPECT_EQ(material.textures[0], animation->Frame(0));
+    ClearMaterialTextures(m_renderer.get(), &material);
+}
+// A reset binds the start-up states again: states sent straight through the cache are gone on the device and in
+// the cache alike (culling and depth back, so the rectangles vanish), while those the pass blocks hold come back
+// with the next frame and draw the same pixels. Lighting stays off either way.
+TEST_F(BatchDrawTest, OnlyThePassBlocksStatesOutliveAReset) {
+    LoadShaders({"diffuse.shs", "tfactor.shs"});
+    const Rect r0{0, 0, 16, 16, kRed}, r1{32, 0, 48, 16, kGreen};
+    struct Case {
+        const char* what;
+        bool inBlocks;
+        uint32_t after0, after1;   // pass 0 and pass 1 after the reset
+    };
+    const Case cases[] = {
+        {"states in the pass blocks", true, 0xFF0000, 0x00FFFF},
+        {"states sent straight to the cache", false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LoadShaders({"diffuse.shs", "tfactor.shs"});
+        CZPH_PassTable& table = m_renderer->PassTable();
+        if (!c.inBlocks)
+            for (uint32_t p = 0; p < table.PassCount(); ++p) table.Block(p) = PassStateBlock{};
+        for (int frame = 0; frame < 2; ++frame) {
+            SCOPED_TRACE(frame ? "after the reset" : "before");
+            if (frame) {
+                ASSERT_EQ(m_renderer->Reset(), 0);
+            }
+            m_renderer->BeginFrame(0xFF000000, D3DCLEAR_TARGET);
+            m_renderer->Context().textureFactor = 0xFF00FFFF;
+            for (int32_t pass = 0; pass < 2; ++pass) {
+                m_renderer->SetDrawLayer(pass);
+                DrawDesc desc = Describe({pass ? r1 : r0, Kind::Indexed});
+                desc.stageShader = static_cast<uint16_t>(pass);
+                m_renderer->QueueScreenItem(&desc);
+            }
+            m_renderer->EndFrame(0);
+            EXPECT_EQ(Centre(r0), frame ? c.after0 : 0xFF0000u);
+            EXPECT_EQ(Centre(r1), frame ? c.after1 : 0x00FFFFu);
+            IDirect3DDevice9* device = m_renderer->Device();
+            for (D3DRENDERSTATETYPE state : {D3DRS_LIGHTING, D3DRS_CULLMODE, D3DRS_ZENABLE}) {
+                DWORD onDevice = 0xDEAD;
+                device->GetRenderState(state, &onDevice);
+                EXPECT_EQ(m_renderer->StateCache().GetRenderState(state), onDevice) << "state " << state;
+            }
+            EXPECT_EQ(m_renderer->StateCache().GetRenderState(D3DRS_LIGHTING), 0u);
+        }
+    }
+}
+
+// The frame loads the level-0 projection into vertex constants 1 to 4 and the view's first three columns into
+// 5 to 7, unless render flag 2 (no vertex shaders) is set.
+TEST_F(BatchDrawTest, RenderFlagTwoSkipsTheViewConstants) {
+    Matrix4 view(true);
+    view.m[3][0] = 1;
+    view.m[3][1] = 2;
+    view.m[3][2] = 3;
+    ASSERT_EQ(m_renderer->SetViewMatrix(view), D3D_OK);
+    Matrix4 projection(true);
+    projection.m[2][3] = 1;
+    projection.m[3][2] = 0.25f;
+    projection.m[3][3] = 0;
+    ASSERT_EQ(m_renderer->SetProjection(projection, true), D3D_OK);
+    using Vec4 = std::array<float, 4>;
+    const Vec4 sentinel{7, 7, 7, 7};
+    const Vec4 sent[8] = {sentinel, {1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0.25f}, {0, 0, 1, 0},
+                          {1, 0, 0, 1}, {0, 1, 0, 2}, {0, 0, 1, 3}};
+    struct Case {
+        const char* what;
+        uint32_t flags;
+        bool loaded;
+    };
+    const Case cases[] = {
+        {"no flags", 0, true},
+        {"flag 1 only: no pixel shaders", 1, true},
+        {"flag 2: no vertex shaders", 2, false},
+        {"both", 3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gfx::DeviceImpl* impl = m_renderer->Device()->Impl();
+        for (uint32_t reg = 0; reg < 8; ++reg) m_renderer->Device()->SetVertexShaderConstantF(reg, sentinel.data(), 1);
+        m_renderer->SetRenderFlags(c.flags);
+        m_renderer->BeginFrame(0xFF000000, D3DCLEAR_TARGET);
+        DrawDesc desc = Describe({{0, 0, 16, 16, kRed}, Kind::Indexed});
+        m_renderer->QueueScreenItem(&desc);
+        m_renderer->EndFrame(0);
+        EXPECT_EQ(Centre({0, 0, 16, 16, kRed}), 0xFF0000u);
+        for (uint32_t reg = 0; reg < 8; ++reg) {
+            const float* v = impl->vsConst[reg];
+            EXPECT_EQ((Vec4{v[0], v[1], v[2], v[3]}), c.loaded ? sent[reg] : sentinel) << "register " << reg;
+        }
+    }
+}
+
+// A pass block's viewport applies to frames drawn into the back buffer; into a render target the frame keeps the
+// viewport the target gave, whichever mode the block has.
+TEST_F(BatchDrawTest, PassViewportsAreSkippedUnderARenderTarget) {
+    RenderTarget target;
+    target.width = 16;
+    target.height = 16;
+    target.colourFormat = D3DFMT_A8R8G8B8;
+    target.depthFormat = D3DFMT_D24X8;
+    target.flags = kTargetColour | kTargetDepth;
+    ASSERT_EQ(m_renderer->CreateRenderTarget(&target, false), 0);
+    const D3DVIEWPORT9 own{4, 2, 20, 10, 0, 1};
+    const D3DVIEWPORT9 whole = m_renderer->Viewport();
+    const D3DVIEWPORT9 targetWhole{0, 0, 16, 16, 0, 1};
+    struct Case {
+        const char* what;
+        bool intoTarget;
+        int32_t mode;
+        D3DVIEWPORT9 expected;
+    };
+    const Case cases[] = {
+        {"back buffer, the block's own", false, PassStateBlock::kSet, own},
+        {"back buffer, switched off: the renderer's", false, PassStateBlock::kOff, whole},
+        {"render target, the block's own: skipped", true, PassStateBlock::kSet, targetWhole},
+        {"render target, switched off: skipped", true, PassStateBlock::kOff, targetWhole},
+    };
+    IDirect3DDevice9* device = m_renderer->Device();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const D3DVIEWPORT9 start{1, 1, 8, 8, 0, 1};
+        device->SetViewport(&start);
+        if (c.intoTarget) {
+            ASSERT_EQ(m_renderer->SetRenderTarget(&target), 0);
+        }
+        PassStateBlock& block = m_renderer->PassTable().Block(0);
+        block.viewportMode = c.mode;
+        block.viewport = own;
+        m_renderer->BeginFrame(0xFF000000, D3DCLEAR_TARGET);
+        DrawDesc desc = Describe({{0, 0, 16, 16, kRed}, Kind::Indexed});
+        m_renderer->QueueScreenItem(&desc);
+        m_renderer->EndFrame(0);
+        D3DVIEWPORT9 present{};
+        ASSERT_EQ(device->GetViewport(&present), D3D_OK);
+        EXPECT_EQ(present.X, c.expected.X);
+        EXPECT_EQ(present.Y, c.expected.Y);
+        EXPECT_EQ(present.Width, c.expected.Width);
+        EXPECT_EQ(present.Height, c.expected.Height);
+        m_renderer->RestoreRenderTarget();
+    }
+    m_renderer->ReleaseRenderTarget(&target, false);
+}
+
+// An item's own user shader and the context's combine: the context's stage values and blending win where it has
+// them, the item's fill in the rest, and an additive blend of the item's own wins over any other. One frame on grey.
+TEST_F(BatchDrawTest, TwoUserShadersCombineInAFrame) {
+    auto shader = [](int32_t arg, int32_t blend, int32_t src, int32_t dest) {
+        CZPH_UserShader s;
+        s.zEnable = 0;
+        s.stages[0].colourArg1 = arg + 1;   // stored plus 1; -1 leaves it unset
+        s.blend = blend;
+        s.srcBlend = src;
+        s.destBlend = dest;
+        return s;
+    };
+    const CZPH_UserShader factor = shader(D3DTA_TFACTOR, 0, 0, 0), diffuse = shader(D3DTA_DIFFUSE, 0, 0, 0),
+                          plain = shader(-1, 0, 0, 0), additive = shader(-1, 1, D3DBLEND_ONE, D3DBLEND_ONE),
+                          keep = shader(-1, 1, D3DBLEND_ZERO, D3DBLEND_ONE), alpha = shader(-1, 1, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
+    struct Case {
+        const char* what;
+        const CZPH_UserShader* own;       // the description's
+        const CZPH_UserShader* context;
+        uint32_t pixel;                   // red diffuse, blue texture factor, grey 0x404040 below
+    };
+    const Case cases[] = {
+        {"neither: the stage shader's diffuse", nullptr, nullptr, 0xFF0000},
+        {"context only: its texture factor", nullptr, &factor, 0x0000FF},
+        {"own only: its texture factor", &factor, nullptr, 0x0000FF},
+        {"own texture factor, context unset: the own value", &factor, &plain, 0x0000FF},
+        {"own texture factor, context diffuse: the context's", &factor, &diffuse, 0xFF0000},
+        {"own additive over the context's keep: additive", &additive, &keep, 0xFF4040},
+        {"own alpha blend under the context's keep: kept grey", &alpha, &keep, 0x404040},
+        {"own additive, context without blending: additive", &additive, &plain, 0xFF4040},
+    };
+    m_renderer->BeginFrame(0xFF404040, D3DCLEAR_TARGET);
+    m_renderer->Context().textureFactor = 0xFF0000FF;
+    std::vector<Rect> rects;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const float x = static_cast<float>(i % 4) * 16, y = static_cast<float>(i / 4) * 16;
+        rects.push_back({x, y, x + 16, y + 16, kRed});
+        DrawDesc desc = Describe({rects.back(), Kind::Indexed});
+        desc.userShader = cases[i].own;
+        m_renderer->Context().userShader = cases[i].context;
+        m_renderer->QueueScreenItem(&desc);
+    }
+    m_renderer->EndFrame(0);
+    for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(Centre(rects[i]), cases[i].pixel) << cases[i].what;
 }

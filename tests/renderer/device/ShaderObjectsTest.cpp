@@ -1,6 +1,7 @@
 #include "platform/gfx/DeviceImpl.h"
 #include "tests/renderer/device/TextureFixture.h"
 #include "tools/datagen/ShaderFileWriter.h"
+#include "tools/datagen/StageShaderWriter.h"
 #include <array>
 #include <filesystem>
 #include <functional>
@@ -248,4 +249,67 @@ TEST_F(ShaderObjectsTest, ObjectsAreLoadedAgainAfterAResetAndReleasedBeforeTheDe
     m_renderer->Release();
     EXPECT_EQ(m_renderer->VertexShaderObject(1), nullptr);
     EXPECT_EQ(m_renderer->PixelEffectObject(1), nullptr);
+}
+
+// Queued items reach the shader objects through a frame: each object sets its constants from the parameters
+// on top of the lists when the item was queued; a blur item without its record is not drawn.
+TEST_F(ShaderObjectsTest, ObjectsSetTheirConstantsForQueuedItemsInAFrame) {
+    Start(true, 1);
+    m_data.Write("diffuse.shs", datagen::StageShaderWriter().Name("diffuse").Stage({{"colorop", "SELECTARG1"}, {"colorarg1", "DIFFUSE"}}).Text());
+    m_data.Write("shader.shd", datagen::StageShaderListText({"diffuse.shs"}));
+    ASSERT_EQ(m_renderer->LoadStageShaders(m_data.Unix("shader.shd").c_str(), 0, nullptr), 0);
+    float bone[16];
+    for (int i = 0; i < 16; ++i) bone[i] = static_cast<float>(i);
+    const uint8_t bones[1] = {0};
+    ParameterRecord skin;
+    skin.words[0] = reinterpret_cast<uintptr_t>(bone);
+    skin.words[2] = reinterpret_cast<uintptr_t>(bones);
+    skin.words[3] = 1;
+    const float scale[4] = {0.5f, 0.25f, 0.125f, 1.0f};
+    ParameterRecord blur;
+    blur.words[0] = reinterpret_cast<uintptr_t>(scale);
+    const Vec4 sentinel{7, 7, 7, 7};
+    struct Case {
+        const char* what;
+        uint16_t vertexShader, pixelEffect;
+        const ParameterRecord* record;   // pushed on the list the object reads
+        uint32_t primitives;
+        const char* shader;              // bound vertex shader after the frame
+        std::vector<std::pair<uint32_t, Vec4>> vs, ps;
+    };
+    const Case cases[] = {
+        {"billboard", 2, 0, nullptr, 2, "bboard", {{0, {1.0f, 0.5f, 0.0f, 765.01f}}}, {{1, sentinel}}},
+        {"skinning without lighting: bone rows from 27", 1, 0, &skin, 2, "skinnnl",
+         {{27, {0, 1, 2, 3}}, {28, {4, 5, 6, 7}}, {29, {8, 9, 10, 11}}, {30, sentinel}}, {}},
+        {"blur: its scale in c1", 0, 1, &blur, 2, "none", {}, {{1, {0.5f, 0.25f, 0.125f, 1.0f}}}},
+        {"blur without its record: not drawn", 0, 1, nullptr, 0, "none", {}, {{1, sentinel}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (uint32_t reg = 0; reg < 32; ++reg) {
+            Device()->SetVertexShaderConstantF(reg, sentinel.data(), 1);
+            Device()->SetPixelShaderConstantF(reg, sentinel.data(), 1);
+        }
+        m_renderer->BeginFrame(0xFF000000, D3DCLEAR_TARGET);
+        if (c.record) (c.pixelEffect ? m_renderer->EffectParameters() : m_renderer->VertexShaderParameters()).Push(*c.record);
+        m_renderer->Context().vertexShader = c.vertexShader;
+        m_renderer->Context().pixelEffect = c.pixelEffect;
+        const float quad[4][11] = {};
+        const uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
+        DrawDesc desc;
+        desc.vertices = const_cast<float*>(&quad[0][0]);
+        desc.vertexCount = 4;
+        desc.indices = const_cast<uint16_t*>(indices);
+        desc.indexCount = 6;
+        desc.primitiveCount = 2;
+        m_renderer->QueueScreenItem(&desc);
+        m_renderer->EndFrame(0);
+        EXPECT_EQ(m_renderer->Statistics().primitivesDrawn, c.primitives);
+        for (const auto& [reg, value] : c.vs) EXPECT_EQ(VsConst(reg), value) << "c" << reg;
+        for (const auto& [reg, value] : c.ps) {
+            const float* v = Device()->Impl()->psConst[reg];
+            EXPECT_EQ((Vec4{v[0], v[1], v[2], v[3]}), value) << "pixel c" << reg;
+        }
+        EXPECT_EQ(BoundVertexShader(), c.shader);   // last: finding the name binds the billboard
+    }
 }
