@@ -1,0 +1,306 @@
+#include "gui/GUITextLayout.h"
+
+#include "GUITestObjects.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace plat;
+
+namespace {
+
+constexpr int32_t kLeft = 2;
+constexpr int32_t kTop = 3;
+constexpr int32_t kGap = 1;
+constexpr int32_t kChar = 12;
+constexpr int32_t kStep = kChar + kTop;
+
+// A measuring context with the GUI's kind of font, as the project sets it up.
+class TextLayout : public testing::Test {
+protected:
+    void SetUp() override {
+        dc = CreateCompatibleDC(nullptr);
+        font = CreateFontA(kChar, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                           CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, VARIABLE_PITCH, "Arial");
+        ASSERT_NE(dc, nullptr);
+        ASSERT_NE(font, nullptr);
+        SelectObject(dc, font);
+    }
+    void TearDown() override {
+        DeleteDC(dc);
+        DeleteObject(font);
+    }
+    int32_t Width(char16_t unit) {
+        SIZE s;
+        EXPECT_TRUE(GetTextExtentPointW(dc, &unit, 1, &s));
+        return s.cx;
+    }
+    GUITextBoxShape Shape(int32_t width, int32_t maxLines = 10, int32_t maxLength = -1) const {
+        GUITextBoxShape s;
+        s.areaWidth = width;
+        s.areaHeight = 100;
+        s.charSize = kChar;
+        s.leftMargin = kLeft;
+        s.topMargin = kTop;
+        s.charGap = kGap;
+        s.maxLength = maxLength;
+        s.maxLines = maxLines;
+        return s;
+    }
+    void Use(GUITextLayout& layout, const GUITextBoxShape& shape) {
+        layout.SetShape(shape);
+        layout.SetDrawing(dc, font);
+    }
+    static void Append(GUITextLayout& layout, const std::u16string& text) {
+        layout.AppendText(text.data(), static_cast<int32_t>(text.size()), false);
+    }
+    // The appended units of every line, in order.
+    static std::vector<std::u16string> Lines(const GUITextLayout& layout) {
+        std::vector<std::u16string> lines;
+        for (int32_t l = 0; l < layout.LineCount(); ++l) {
+            int32_t end = l + 1 < layout.LineCount() ? layout.LineStart(l + 1) : layout.Count();
+            std::u16string line;
+            for (int32_t i = layout.LineStart(l); i < end; ++i) line += layout.At(i).source;
+            lines.push_back(line);
+        }
+        return lines;
+    }
+
+    HDC dc = nullptr;
+    HFONT font = nullptr;
+};
+
+TEST_F(TextLayout, EscapesMakeLinesAndOtherwiseShowBothUnits) {
+    struct Case { const char* what; std::u16string text; std::vector<std::u16string> lines; };
+    const Case cases[] = {
+        {"one break",                  u"a\\nb",     {u"a", u"b"}},
+        {"two breaks hold a space",    u"a\\n\\nb",  {u"a", u" ", u"b"}},
+        {"backslash before a letter",  u"a\\xb",     {u"a\\xb"}},
+        {"a lone backslash",           u"\\",        {u"\\"}},
+        {"backslash as the last unit", u"ab\\",      {u"ab\\"}},
+        {"closing break",              u"ab\\n",     {u"ab"}},
+        {"backslash before a break",   u"a\\\\nb",   {u"a\\", u"b"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GUITextLayout layout;
+        Use(layout, Shape(300));
+        Append(layout, c.text);
+        EXPECT_EQ(Lines(layout), c.lines);
+        for (int32_t l = 0; l < layout.LineCount(); ++l) {
+            EXPECT_EQ(layout.At(layout.LineStart(l)).x, kLeft);
+            EXPECT_EQ(layout.At(layout.LineStart(l)).y, kTop + l * kStep);
+        }
+    }
+}
+
+TEST_F(TextLayout, GlyphsAdvanceByWidthAndGapAndCarryTagAndColour) {
+    GUITextLayout layout;
+    Use(layout, Shape(300));
+    layout.SetColour(0xFF00FF00);
+    layout.AppendLine(u"ab", 2, 7);
+    Append(layout, u"c");
+    ASSERT_EQ(layout.Count(), 3);
+    EXPECT_EQ(layout.At(0).x, kLeft);
+    EXPECT_EQ(layout.At(1).x, kLeft + Width(u'a') + kGap);
+    EXPECT_EQ(layout.At(1).width, Width(u'b'));
+    EXPECT_EQ(layout.At(1).tag, 7);
+    EXPECT_EQ(layout.At(1).colour, 0xFF00FF00u);
+    EXPECT_EQ(layout.At(2).tag, -1);
+    EXPECT_EQ(layout.At(2).y, kTop + kStep);
+    EXPECT_EQ(layout.Widest(), kLeft + Width(u'a') + kGap + Width(u'b') + kGap);
+    EXPECT_EQ(layout.TotalHeight(), kTop + kStep + layout.At(2).height + kTop);
+}
+
+TEST_F(TextLayout, WrapsWordsSpacesAndLongWords) {
+    const int32_t a = Width(u'a') + kGap;
+    const int32_t space = Width(u' ') + kGap;
+    const int32_t fourA = kLeft + 4 * a;   // room for exactly four 'a'
+    struct Case { const char* what; int32_t width; std::u16string text; std::vector<std::u16string> lines; };
+    const Case cases[] = {
+        {"a long word breaks where it no longer fits", fourA,                     u"aaaaaa", {u"aaaa", u"aa"}},
+        {"a shorter word moves whole",                 kLeft + 3 * a + space + 1, u"aa aaa", {u"aa ", u"aaa"}},
+        {"a space ending a full line stays behind",    fourA,                     u"aaaa b", {u"aaaa ", u"b"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GUITextLayout layout;
+        Use(layout, Shape(c.width));
+        Append(layout, c.text);
+        EXPECT_EQ(Lines(layout), c.lines);
+        const GUIGlyph& second = layout.At(layout.LineStart(1));
+        EXPECT_EQ(second.x, kLeft);
+        EXPECT_EQ(second.y, kTop + kStep);
+    }
+    GUITextLayout layout;
+    Use(layout, Shape(fourA));
+    Append(layout, u"aaaa b");
+    EXPECT_EQ(layout.At(4).laidOut, 0);
+    EXPECT_EQ(layout.At(4).x, layout.At(3).x);
+    EXPECT_EQ(layout.LaidOutCount(), 5);
+}
+
+TEST_F(TextLayout, OneLineDisplayBoxTruncatesWhatDoesNotFit) {
+    const int32_t fourA = kLeft + 4 * (Width(u'a') + kGap);
+    GUITextLayout layout;
+    Use(layout, Shape(fourA, 1, 50));
+    Append(layout, u"aaaaaa");
+    EXPECT_TRUE(layout.Truncated());
+    EXPECT_EQ(layout.TruncatedAt(), 4);
+    EXPECT_EQ(layout.Count(), 4);
+    Append(layout, u"a");
+    EXPECT_EQ(layout.Count(), 4);
+}
+
+TEST_F(TextLayout, FullBoxDropsItsFirstLineAndRecyclesItsGlyphs) {
+    GUITextLayout layout;
+    Use(layout, Shape(300, 3));
+    const size_t capacity = layout.Capacity();
+    for (int round = 0; round < 50; ++round) {
+        const std::u16string line = u"line" + std::u16string(1, static_cast<char16_t>(u'0' + round % 10));
+        layout.AppendLine(line.data(), static_cast<int32_t>(line.size()), round);
+    }
+    EXPECT_EQ(Lines(layout), (std::vector<std::u16string>{u"line7", u"line8", u"line9"}));
+    EXPECT_EQ(layout.At(0).tag, 47);
+    EXPECT_EQ(layout.Capacity(), capacity);
+    EXPECT_EQ(layout.At(0).y + 2 * kStep, layout.At(layout.LineStart(2)).y);
+}
+
+TEST_F(TextLayout, CapacityFollowsTheShape) {
+    // Width 60 holds 60 / (12 + 3) = 4 characters a line.
+    struct Case { const char* what; GUITextBoxShape shape; size_t capacity; int32_t visible; };
+    GUITextBoxShape flat = Shape(60, 5, 10);
+    flat.charSize = 0;
+    flat.topMargin = 0;
+    GUITextBoxShape negative = Shape(60, 2);
+    negative.charSize = -20;
+    GUITextBoxShape narrow = Shape(10, 2);
+    const Case cases[] = {
+        {"one-line box",                          Shape(60, 1, 10),          64,   6},
+        {"multi-line box",                        Shape(60, 2),              128,  6},
+        {"no line height counts one pixel",       flat,                      960,  1},
+        {"negative line height counts one pixel", negative,                  1920, 1},
+        {"narrower than one character",           narrow,                    0,    6},
+        {"line count beyond any need",            Shape(512, 2000000000),    GUITextLayout::kMaxCapacity, 6},
+        {"no lines counts one",                   Shape(60, 0),              64,   6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GUITextLayout layout;
+        Use(layout, c.shape);
+        EXPECT_EQ(layout.Capacity(), c.capacity);
+        EXPECT_EQ(layout.VisibleLines(), c.visible);
+        Append(layout, u"abc");
+        EXPECT_LE(static_cast<size_t>(layout.Count()), layout.Capacity());
+    }
+}
+
+TEST_F(TextLayout, LongCommitsStopAtTheUsableLength) {
+    // A gap of minus one width keeps every glyph on the first line, so only the glyph block bounds them.
+    struct Case { const char* what; GUITextBoxShape shape; int32_t gap; int32_t kept; };
+    const Case cases[] = {
+        {"length limit of a one-line box",         Shape(300, 1, 10),  kGap, 10},
+        {"length limit above the glyph block",     Shape(60, 1, 500),  -1,   64},
+        {"multi-line box keeps one glyph free",    Shape(60, 2),       -1,   127},
+    };
+    const std::u16string commit(200, u'i');
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GUITextLayout layout;
+        GUITextBoxShape shape = c.shape;
+        shape.editable = true;
+        shape.charGap = c.gap == -1 ? -Width(u'i') : c.gap;
+        Use(layout, shape);
+        Append(layout, commit);
+        EXPECT_EQ(layout.Count(), c.kept);
+        EXPECT_EQ(layout.AppendText(u"i", 1, false), 0);
+        EXPECT_EQ(layout.Count(), c.kept);
+    }
+}
+
+TEST_F(TextLayout, RefusesEmptyAndMalformedAppends) {
+    GUITextLayout layout;
+    Use(layout, Shape(300));
+    EXPECT_EQ(layout.AppendText(u"a", 0, false), 0);
+    EXPECT_EQ(layout.AppendText(u"a", -5, false), 0);
+    EXPECT_EQ(layout.AppendText(nullptr, 3, false), 0);
+    EXPECT_EQ(layout.Count(), 0);
+    GUITextLayout unmeasured;
+    unmeasured.SetShape(Shape(300));
+    EXPECT_EQ(unmeasured.AppendText(u"ab", 2, false), 1);
+    EXPECT_EQ(unmeasured.At(1).x, kLeft + kGap);
+}
+
+TEST_F(TextLayout, PasswordAndIconGlyphs) {
+    GUITextLayout layout;
+    GUITextBoxShape shape = Shape(300);
+    shape.password = true;
+    Use(layout, shape);
+    Append(layout, u"pw");
+    layout.AppendIcon(9);
+    EXPECT_EQ(layout.At(0).drawn, u'*');
+    EXPECT_EQ(layout.At(1).source, u'w');
+    EXPECT_EQ(layout.At(1).width, Width(u'*'));
+    EXPECT_EQ(layout.At(2).drawn, 9);
+    EXPECT_EQ(layout.At(2).icon, 1);
+    EXPECT_EQ(layout.At(2).width, kChar);
+    EXPECT_EQ(layout.At(2).height, kChar);
+}
+
+TEST_F(TextLayout, NewLineOnAnEmptyBoxOrTwiceHoldsASpace) {
+    GUITextLayout layout;
+    Use(layout, Shape(300));
+    layout.NewLine();
+    layout.NewLine();
+    Append(layout, u"x");
+    EXPECT_EQ(Lines(layout), (std::vector<std::u16string>{u" ", u" ", u"x"}));
+}
+
+TEST_F(TextLayout, ScrollingReportsTheFirstVisibleLine) {
+    struct Case { const char* what; bool editable; std::vector<std::string> events; int32_t first; };
+    const Case cases[] = {
+        {"display box reports when the line count changes", false,
+         {"5:13:1", "5:13:1", "5:13:2", "5:13:3"}, 3},
+        {"editable box reports every unit", true,
+         {"5:13:1", "5:13:1", "5:13:1", "5:13:1", "5:13:2", "5:13:2", "5:13:3", "5:13:3"}, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordingHandler handler;
+        CGUIObject owner;
+        owner.SetHandler(&handler);
+        owner.SetEventId(5);
+        GUITextLayout layout;
+        GUITextBoxShape shape = Shape(300);
+        shape.areaHeight = 2 * kStep + 5;
+        shape.editable = c.editable;
+        Use(layout, shape);
+        layout.SetOwner(&owner);
+        for (int i = 0; i < 4; ++i) layout.AppendLine(u"ab", 2, -1);
+        EXPECT_EQ(handler.Take(), c.events);
+        EXPECT_EQ(layout.FirstVisible(), c.first);
+    }
+}
+
+TEST_F(TextLayout, DisplayBoxScrolledBackKeepsItsDistanceFromTheEnd) {
+    RecordingHandler handler;
+    CGUIObject owner;
+    owner.SetHandler(&handler);
+    GUITextLayout layout;
+    GUITextBoxShape shape = Shape(300, 3);
+    shape.areaHeight = kStep;   // one visible line
+    Use(layout, shape);
+    layout.SetOwner(&owner);
+    layout.AppendLine(u"a", 1, -1);
+    layout.AppendLine(u"b", 1, -1);
+    EXPECT_EQ(layout.FirstVisible(), 2);
+    layout.AppendLine(u"c", 1, -1);
+    layout.AppendLine(u"d", 1, -1);
+    // Three lines kept: the line count no longer changes, so the view stays.
+    EXPECT_EQ(layout.LineCount(), 3);
+    EXPECT_EQ(layout.FirstVisible(), 3);
+}
+
+}  // namespace
