@@ -1,4 +1,6 @@
 #pragma once
+#include "gui/GUIObject.h"
+#include "platform/gfx/D3D9.h"
 #include "platform/text/Gdi.h"
 
 #include <cstddef>
@@ -33,6 +35,25 @@ struct GUITextBoxShape {
     bool password = false;
 };
 
+// Where a text box's text goes: the shared DIB (the one the measuring context draws into) and the box's texture with the area's top-left in it.
+struct GUITextCanvas {
+    const uint32_t* dib = nullptr;               // 512 by 512, 0x00RRGGBB, rows from the top
+    plat::IDirect3DTexture9* texture = nullptr;  // 512 by 512, A4R4G4B4
+    int32_t row = 0, column = 0;                 // the area's top-left in the texture
+};
+
+// How a text box's text looks when drawn.
+struct GUITextLook {
+    uint32_t objectColour = 0;    // ARGB background of the box
+    bool enabled = true;
+    bool caret = false;           // editable, focused and enabled
+    bool centring = false;
+    int32_t highlightTag = -1;
+    uint32_t highlightColour = 0;
+    uint32_t shadowColour = 0xFF010101;
+    uint32_t caretColour = 0xFFFFFFFF;
+};
+
 // The glyph store and layout of one text box. Glyphs live in one block allocated when the shape is set and
 // are recycled as a ring: dropping the first line hands its glyphs back to the free end, so appending to a
 // full box allocates nothing.
@@ -41,6 +62,7 @@ public:
     static constexpr int32_t kRebaseLimit = 2000000000;
     static constexpr int32_t kMaxWidest = 256;
     static constexpr int32_t kMaxHeight = 512;
+    static constexpr int32_t kCanvasEdge = 512;
     static constexpr size_t kMaxCapacity = 1u << 20;   // a bound on what a loaded shape can ask for
 
     // Allocates the glyph block and the line table for the shape; the text starts empty.
@@ -58,6 +80,22 @@ public:
     void NewLine();
     void AppendLine(const char16_t* text, int32_t n, int32_t tag);
     void Clear();
+
+    // Draws the visible text into the DIB and converts the area into the texture: pass 0 plain, 2 the
+    // shadow one pixel right and down, 1 the text over what pass 2 left.
+    void RenderText(int32_t pass, const GUITextCanvas& canvas, const GUITextLook& look);
+    // Draws the visible text into the measuring context's bitmap only, from its origin.
+    void DrawIntoDib(int32_t pass, const GUITextLook& look);
+    // The box's screen rectangle when sized to its text from (x, y) and held inside the screen.
+    GUIRect FitToText(int32_t x, int32_t y, int32_t screenWidth, int32_t screenHeight) const;
+
+    // A DIB colour as an opaque A4R4G4B4 texel, and the background texel of an ARGB object colour.
+    static uint16_t Texel(uint32_t rgb);
+    static uint16_t BackgroundTexel(uint32_t argb, bool enabled);
+    // Converts the area of the DIB into texels from (row, column) on; both are clipped to 512 by 512. Black
+    // becomes the background, or leaves the texel as it is when background is negative.
+    static void Upload(const uint32_t* dib, int32_t width, int32_t height, uint8_t* texels, int32_t pitch,
+                       int32_t row, int32_t column, int32_t background);
 
     size_t Capacity() const { return m_glyphs.size(); }
     int32_t UsableLength() const;

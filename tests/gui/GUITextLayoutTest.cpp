@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -26,12 +27,54 @@ protected:
                            CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, VARIABLE_PITCH, "Arial");
         ASSERT_NE(dc, nullptr);
         ASSERT_NE(font, nullptr);
+        BITMAPINFO info;
+        info.bmiHeader.biWidth = kEdge;
+        info.bmiHeader.biHeight = -kEdge;
+        info.bmiHeader.biBitCount = 32;
+        void* bits = nullptr;
+        dib = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        ASSERT_NE(dib, nullptr);
+        pixels = static_cast<uint32_t*>(bits);
+        SelectObject(dc, dib);
         SelectObject(dc, font);
+        SetBkColor(dc, 0);
+        PatBlt(dc, 0, 0, kEdge, kEdge, BLACKNESS);
     }
     void TearDown() override {
         DeleteDC(dc);
+        DeleteObject(dib);
         DeleteObject(font);
     }
+    // The smallest box holding every pixel that is not black.
+    struct Box {
+        int left = kEdge, top = kEdge, right = -1, bottom = -1;
+        bool operator==(const Box&) const = default;
+    };
+    Box Drawn() const {
+        Box b;
+        for (int y = 0; y < kEdge; ++y)
+            for (int x = 0; x < kEdge; ++x)
+                if (pixels[y * kEdge + x] != 0) {
+                    b.left = std::min(b.left, x);
+                    b.top = std::min(b.top, y);
+                    b.right = std::max(b.right, x);
+                    b.bottom = std::max(b.bottom, y);
+                }
+        return b;
+    }
+    // The fullest ink of every colour drawn: each channel at its strongest, edges blended towards black.
+    std::vector<uint32_t> Inks() const {
+        std::vector<uint32_t> inks;
+        uint32_t strongest = 0;
+        for (int i = 0; i < kEdge * kEdge; ++i) strongest |= pixels[i];
+        for (uint32_t mask : {0xFF0000u, 0x00FF00u, 0x0000FFu})
+            if (strongest & mask) inks.push_back(mask);
+        uint32_t full = 0;
+        for (int i = 0; i < kEdge * kEdge; ++i) full = std::max(full, pixels[i]);
+        if (inks.size() == 1 && full != inks[0]) inks.push_back(full);   // the full colour never reached
+        return inks;
+    }
+    static constexpr int kEdge = 512;
     int32_t Width(char16_t unit) {
         SIZE s;
         EXPECT_TRUE(GetTextExtentPointW(dc, &unit, 1, &s));
@@ -70,6 +113,8 @@ protected:
 
     HDC dc = nullptr;
     HFONT font = nullptr;
+    HBITMAP dib = nullptr;
+    uint32_t* pixels = nullptr;
 };
 
 TEST_F(TextLayout, EscapesMakeLinesAndOtherwiseShowBothUnits) {
@@ -301,6 +346,138 @@ TEST_F(TextLayout, DisplayBoxScrolledBackKeepsItsDistanceFromTheEnd) {
     // Three lines kept: the line count no longer changes, so the view stays.
     EXPECT_EQ(layout.LineCount(), 3);
     EXPECT_EQ(layout.FirstVisible(), 3);
+}
+
+TEST(TextTexels, ConvertColoursToFourBitsAChannel) {
+    struct Case { const char* what; uint16_t texel; uint16_t expected; };
+    const Case cases[] = {
+        {"half-transparent orange background", GUITextLayout::BackgroundTexel(0x80FF8000, true),  0x7F70},
+        {"opaque disabled background",         GUITextLayout::BackgroundTexel(0xFF123456, false), 0xF777},
+        {"clear disabled background",          GUITextLayout::BackgroundTexel(0x00FFFFFF, false), 0x0777},
+        {"red ink",                            GUITextLayout::Texel(0xFF0000),                    0xFF00},
+        {"near-black shadow ink",              GUITextLayout::Texel(0x010101),                    0xF000},
+        {"white ink",                          GUITextLayout::Texel(0xFFFFFF),                    0xFFFF},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.texel, c.expected);
+    }
+}
+
+TEST(TextTexels, UploadWritesOnlyTheAreaInsideTheTexture) {
+    struct Case { const char* what; int32_t width, height, row, column; int32_t background; size_t written; };
+    const Case cases[] = {
+        {"inside",                     4,   3,   10,  20,  0x1234, 12},
+        {"past the right and bottom",  8,   8,   508, 509, 0x1234, 12},
+        {"before the top and left",    4,   4,   -2,  -3,  0x1234, 2},
+        {"wider than the bitmap",      600, 1,   0,   0,   0x1234, 512},
+        {"text over a shadow",         4,   3,   10,  20,  -1,     1},
+    };
+    std::vector<uint32_t> dibPixels(512 * 512, 0);
+    dibPixels[1] = 0xFF0000;   // one red pixel in the first row
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint16_t> texels(512 * 512, 0xABCD);
+        GUITextLayout::Upload(dibPixels.data(), c.width, c.height, reinterpret_cast<uint8_t*>(texels.data()), 1024,
+                              c.row, c.column, c.background);
+        size_t written = static_cast<size_t>(std::count_if(texels.begin(), texels.end(), [](uint16_t t) {
+            return t != 0xABCD;
+        }));
+        EXPECT_EQ(written, c.written);
+        if (c.row == 10) {
+            EXPECT_EQ(texels[10 * 512 + 21], 0xFF00);
+        }
+    }
+}
+
+TEST_F(TextLayout, EmptyFocusedEditableBoxShowsOnlyTheCaret) {
+    GUITextLayout layout;
+    GUITextBoxShape shape = Shape(100);
+    shape.editable = true;
+    Use(layout, shape);
+    GUITextLook look;
+    look.caret = true;
+    layout.DrawIntoDib(0, look);
+    Box box = Drawn();
+    EXPECT_GE(box.left, kLeft);
+    EXPECT_LT(box.right, kLeft + Width(u'|'));
+    EXPECT_GE(box.top, kTop);
+    EXPECT_LT(box.bottom, kTop + kChar);
+    look.caret = false;
+    layout.DrawIntoDib(0, look);
+    EXPECT_EQ(Drawn(), Box{});
+}
+
+TEST_F(TextLayout, ShadowPassDrawsOnePixelRightAndDownInTheShadowColour) {
+    GUITextLayout layout;
+    Use(layout, Shape(100));
+    layout.SetColour(0xFFFF0000);
+    Append(layout, u"\u2588");
+    layout.AppendText(u"\u2588", 1, false);
+    GUITextLook look;
+    look.shadowColour = 0xFF0000FF;
+    layout.DrawIntoDib(0, look);
+    Box plain = Drawn();
+    ASSERT_GE(plain.right, 0);
+    EXPECT_EQ(Inks(), (std::vector<uint32_t>{0xFF0000}));
+    layout.DrawIntoDib(2, look);
+    Box shadow = Drawn();
+    EXPECT_EQ(shadow.left, plain.left + 1);
+    EXPECT_EQ(shadow.top, plain.top + 1);
+    EXPECT_EQ(Inks(), (std::vector<uint32_t>{0x0000FF}));
+}
+
+TEST_F(TextLayout, DrawsTheVisibleLinesFromTheTopMargin) {
+    GUITextLayout layout;
+    GUITextBoxShape shape = Shape(100, 5);
+    shape.areaHeight = kStep + 5;   // one visible line
+    Use(layout, shape);
+    layout.SetColour(0xFFFFFFFF);
+    layout.AppendLine(u"\u2588", 1, 1);
+    layout.AppendLine(u"\u2588\u2588", 2, 2);
+    ASSERT_EQ(layout.FirstVisible(), 2);
+    GUITextLook look;
+    look.highlightTag = 2;
+    look.highlightColour = 0xFF00FF00;
+    layout.DrawIntoDib(0, look);
+    Box box = Drawn();
+    EXPECT_GE(box.top, kTop);
+    EXPECT_LT(box.bottom, kTop + layout.At(0).height);
+    EXPECT_GT(box.right - box.left, Width(u'\u2588'));   // the second line, two blocks wide
+    EXPECT_EQ(Inks(), (std::vector<uint32_t>{0x00FF00}));
+}
+
+TEST_F(TextLayout, TruncatedBoxEndsWithDots) {
+    const int32_t a = Width(u'a') + kGap;
+    GUITextLayout layout;
+    Use(layout, Shape(kLeft + 8 * a, 1, 50));
+    Append(layout, u"aaaaaaaaaaaa");
+    ASSERT_TRUE(layout.Truncated());
+    layout.DrawIntoDib(0, GUITextLook{});
+    Box truncated = Drawn();
+    // Five of the eight 'a' and the dots after them.
+    EXPECT_GT(truncated.right, kLeft + 5 * a);
+}
+
+TEST_F(TextLayout, FitToTextHoldsTheBoxInsideTheScreen) {
+    GUITextLayout layout;
+    Use(layout, Shape(300));
+    Append(layout, u"hello");
+    const int32_t w = layout.Widest(), h = layout.TotalHeight();
+    struct Case { const char* what; int32_t x, y; GUIRect rect; };
+    const Case cases[] = {
+        {"room enough",        10,   10,  {10, 10, w, h}},
+        {"past the right",     1020, 10,  {1023 - w - 3, 10, w, h}},
+        {"past the bottom",    10,   760, {10, 767 - h - 2, w, h}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GUIRect r = layout.FitToText(c.x, c.y, 1024, 768);
+        EXPECT_EQ(r.x, c.rect.x);
+        EXPECT_EQ(r.y, c.rect.y);
+        EXPECT_EQ(r.width, c.rect.width);
+        EXPECT_EQ(r.height, c.rect.height);
+    }
 }
 
 }  // namespace
