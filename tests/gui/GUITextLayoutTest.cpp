@@ -447,6 +447,27 @@ TEST_F(TextLayout, DrawsTheVisibleLinesFromTheTopMargin) {
     EXPECT_EQ(Inks(), (std::vector<uint32_t>{0x00FF00}));
 }
 
+TEST_F(TextLayout, CentringShiftsTheTextAndTheCaretFollowsIt) {
+    GUITextLayout layout;
+    GUITextBoxShape shape = Shape(100);
+    shape.editable = true;
+    Use(layout, shape);
+    Append(layout, u"W");
+    GUITextLook look;
+    layout.DrawIntoDib(0, look);
+    const Box plain = Drawn();
+    look.centring = true;
+    layout.DrawIntoDib(0, look);
+    const Box centred = Drawn();
+    EXPECT_EQ(centred.left - plain.left, (100 - 1 - Width(u'W') - kLeft) / 2);
+    look.caret = true;
+    layout.DrawIntoDib(0, look);
+    const Box withCaret = Drawn();
+    EXPECT_EQ(withCaret.left, centred.left);
+    EXPECT_GT(withCaret.right, centred.right);
+    EXPECT_LT(withCaret.right, centred.left + Width(u'W') + Width(u'|'));
+}
+
 TEST_F(TextLayout, TruncatedBoxEndsWithDots) {
     const int32_t a = Width(u'a') + kGap;
     GUITextLayout layout;
