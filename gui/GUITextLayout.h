@@ -114,7 +114,11 @@ public:
     void ClearDirty() { m_dirty = false; }
 
 private:
-    size_t Physical(int32_t i) const { return (m_first + static_cast<size_t>(i)) % m_glyphs.size(); }
+    // i is below the capacity, so the ring wraps at most once.
+    size_t Physical(int32_t i) const {
+        size_t p = m_first + static_cast<size_t>(i);
+        return p >= m_glyphs.size() ? p - m_glyphs.size() : p;
+    }
     GUIGlyph& Slot(int32_t i) { return m_glyphs[Physical(i)]; }
     bool LayOut(char16_t unit, bool icon);
     bool Wrap(GUIGlyph& g);
