@@ -38,6 +38,7 @@ enum GUIEventKind : int32_t {
     kGUIEventMouseMove = 5,
     kGUIEventEnter = 7,
     kGUIEventLeave = 8,
+    kGUIEventScroll = 13,
     kGUIEventFocusGained = 17,
     kGUIEventFocusLost = 18,
     kGUIEventKey = 19,

@@ -1,0 +1,1 @@
+mvl_bench(gui_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/GUIBench.cpp DEPS gui)
