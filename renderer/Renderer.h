@@ -174,6 +174,12 @@ public:
     // Copies the description and the drawing context into the queue and the current pass. Arrays handed over
     // are freed at once when the item is refused (queue full, no such stage shader or pass).
     void QueueScreenItem(const DrawDesc* desc);
+    // Queue the twelve edges of a box as a line list of plain vertices of the colour, handing the
+    // vertex array to the renderer. The box is centre then half extents, in world space.
+    void DrawDebugAABB(const float box[6], uint32_t colour);
+    // The same for a box of half extents around the origin of a matrix, which the item takes from the world
+    // stack; the identity is pushed after it so that later items are not moved.
+    void DrawDebugBox(const Matrix4& matrix, const float halfExtents[3], uint32_t colour);
     // The pass later items go to: above the last pass the last one; a negative pass is kept and draws nothing.
     void SetDrawLayer(int32_t pass);
     void PushMatrix(const Matrix4& world) { m_worldStack.Push(world); }
