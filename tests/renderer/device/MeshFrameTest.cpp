@@ -93,3 +93,22 @@ TEST_F(MeshFrameTest, ASortedMeshItemIsDrawnAfterTheOpaqueItemsOfItsPass) {
     EXPECT_EQ(Pixel(48, 24), kRed & 0xFFFFFF);
     EXPECT_EQ(m_renderer->Statistics().meshItems, 2u);
 }
+
+TEST_F(MeshFrameTest, ADebugBoxDrawsItsOutlineAndLeavesItsInsideEmpty) {
+    const float box[6] = {0, 0, 0.5f, 0.5f, 0.5f, 0.25f};   // front and back faces meet on one square
+    m_renderer->DrawDebugAABB(box, kGreen);
+    m_renderer->EndFrame(0);
+
+    // The square spans pixels 16..48 across and 12..36 down; a line may fall on either side of a boundary.
+    auto lit = [&](UINT x, UINT y, bool across) {
+        for (int d = -1; d <= 1; ++d)
+            if (Pixel(across ? x + d : x, across ? y : y + d) == (kGreen & 0xFFFFFF)) return true;
+        return false;
+    };
+    EXPECT_TRUE(lit(16, 24, true));
+    EXPECT_TRUE(lit(48, 24, true));
+    EXPECT_TRUE(lit(32, 12, false));
+    EXPECT_TRUE(lit(32, 36, false));
+    EXPECT_EQ(Pixel(32, 24), 0u);
+    EXPECT_EQ(Pixel(8, 24), 0u);
+}
