@@ -8,6 +8,7 @@
 #include <vector>
 
 class CZPH_UserShader;
+struct CZPH_RenderMesh;
 struct GeometryBuffer;
 
 // The material of an item that names none.
@@ -49,6 +50,16 @@ public:
     const ParameterRecord* vertexShaderParameters = nullptr;
     const ParameterRecord* effectParameters = nullptr;
     const CZPH_UserShader* userShader = nullptr;
+};
+
+// A queued mesh: the flush and the batch draw work on its ScreenItem part; the mesh is what the effects
+// update rewrites.
+class MeshItem {
+public:
+    virtual ~MeshItem() = default;
+
+    CZPH_RenderMesh* mesh = nullptr;
+    ScreenItem item;
 };
 
 // The matrix stacks and parameter lists that queued items point into: filled during a frame and never

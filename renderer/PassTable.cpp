@@ -14,9 +14,11 @@ void FreeHandedArrays(DrawDesc& desc) {
 
 void CZPH_PassTable::Build(uint32_t passCount, std::vector<CZPH_StageShader>& stageShaders) {
     m_blocks.assign(passCount, PassStateBlock{});
+    m_meshes.assign(passCount, {});
     m_opaque.assign(passCount, {});
     m_sorted.assign(passCount, {});
     for (uint32_t p = 0; p < passCount; ++p) {
+        m_meshes[p].reserve(kListCapacity);
         m_opaque[p].reserve(kListCapacity);
         m_sorted[p].reserve(kListCapacity);
     }
@@ -32,6 +34,32 @@ bool CZPH_PassTable::AddScreenItem(int32_t pass, ScreenItem* item) {
     const bool sorted = (described && described->sort) || (item->userShader && item->userShader->sort);
     (sorted ? m_sorted : m_opaque)[p].push_back(item);
     return true;
+}
+
+bool CZPH_PassTable::AddMeshItem(int32_t pass, MeshItem* item) {
+    const uint32_t p = static_cast<uint32_t>(pass);
+    if (p >= PassCount()) return false;
+    m_meshes[p].push_back(item);
+    return true;
+}
+
+void CZPH_PassTable::MoveMeshItems(CZPH_Renderer& renderer, float time) {
+    for (uint32_t p = 0; p < PassCount(); ++p) {
+        for (MeshItem* mesh : m_meshes[p]) {
+            const CZPH_UserShader* described = mesh->item.desc.userShader;
+            const CZPH_UserShader* current = mesh->item.userShader;
+            bool sorted = false;
+            if (described) {
+                described->UpdateEffects(renderer, m_blocks[p], *mesh, time);
+                sorted = described->sort || (current && current->sort);
+            } else if (current) {
+                current->UpdateEffects(renderer, m_blocks[p], *mesh, time);
+                sorted = current->sort;
+            }
+            (sorted ? m_sorted : m_opaque)[p].push_back(&mesh->item);
+        }
+        m_meshes[p].clear();
+    }
 }
 
 void CZPH_PassTable::ReleaseOwnedArrays() {
@@ -64,6 +92,7 @@ void DrawStageShaders(CZPH_PassTable& table, uint32_t pass, std::vector<CZPH_Sta
 } // namespace
 
 void CZPH_PassTable::Flush(CZPH_Renderer& renderer, float time) {
+    MoveMeshItems(renderer, time);
     DrawPasses(renderer, time);
     ReleaseOwnedArrays();
     for (uint32_t p = 0; p < PassCount(); ++p) {

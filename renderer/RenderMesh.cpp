@@ -8,6 +8,7 @@
 
 void CZPH_RenderMesh::Init() {
     FreeGeometry();
+    desc = DrawDesc{};
     lightPosition[0] = lightPosition[1] = lightPosition[2] = 0.0f;
 }
 
@@ -39,6 +40,7 @@ void CZPH_RenderMesh::ConvertToTangentVertices() {
     tangents = std::move(out);
     plain = {};
     tangentFlag = 1;
+    SyncDescription();
 }
 
 void CZPH_RenderMesh::ConvertToPlainVertices() {
@@ -57,6 +59,13 @@ void CZPH_RenderMesh::ConvertToPlainVertices() {
     tangents = {};
     tangentSpace = {};
     tangentFlag = 0;
+    SyncDescription();
+}
+
+void CZPH_RenderMesh::SyncDescription() {
+    desc.vertices = VertexData();
+    desc.fvf = VertexFormat();
+    desc.stride = Stride();
 }
 
 void CZPH_RenderMesh::ComputeTangents() {

@@ -1,5 +1,6 @@
 #pragma once
 #include "Engine/core/MathLib.h"
+#include "renderer/DrawItems.h"
 
 #include <cstdint>
 #include <vector>
@@ -43,6 +44,8 @@ struct CZPH_RenderMesh {
     uint32_t secondCount = 0;                              // kept for the owner; the renderer never reads it
     uint32_t indexCount = 0;
     uint32_t tangentFlag = 0;
+    DrawDesc desc;                                         // what QueueMesh copies; the conversions keep
+                                                           // its vertex array, format and stride current
     float lightPosition[3] = {};                           // the bump effect's last light, cleared by Init
 
     void Init();
@@ -50,6 +53,7 @@ struct CZPH_RenderMesh {
 
     uint32_t VertexFormat() const { return tangentFlag ? TangentVertex::kFVF : PlainVertex::kFVF; }
     uint32_t Stride() const { return tangentFlag ? TangentVertex::kStride : PlainVertex::kStride; }
+    void* VertexData() { return tangentFlag ? static_cast<void*>(tangents.data()) : plain.data(); }
     const float* VertexPosition(uint32_t i) const {
         return tangentFlag ? tangents[i].position : plain[i].position;
     }
@@ -58,6 +62,8 @@ struct CZPH_RenderMesh {
     // white specular colour and a zero tangent, the plain form with zero second coordinates.
     void ConvertToTangentVertices();
     void ConvertToPlainVertices();
+    // Points the description at the vertex array in use, with its format and stride.
+    void SyncDescription();
     // Rebuilds tangentSpace, smoothed across shared normals, when the mesh holds tangent vertices.
     void ComputeTangents();
     // Copies every vertex position into savedPositions, allocating it on first use.

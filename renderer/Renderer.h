@@ -95,7 +95,8 @@ inline constexpr uint32_t kRenderNoVertexShader = 2;
 
 // What a frame drew, for the statistics.
 struct FrameStatistics {
-    uint32_t screenItems = 0;       // queue calls of the frame, refused ones too
+    uint32_t meshItems = 0;         // queue calls of the frame, refused ones too
+    uint32_t screenItems = 0;
     uint32_t primitivesDrawn = 0;
     uint32_t verticesDrawn = 0;
 };
@@ -164,6 +165,7 @@ public:
     std::vector<CZPH_StageShader>& StageShaders() { return m_stageShaders; }
 
     static constexpr uint32_t kScreenItemCapacity = 3500;
+    static constexpr uint32_t kMeshItemCapacity = 5000;
     static constexpr int32_t kTextureStacks = 4;
     // Starts a frame: empty parameter lists, each matrix stack holding its base matrix, the next projection
     // level always sent, no stream or indices bound, both selectors 0, the queue empty; a clear when flags.
@@ -174,6 +176,15 @@ public:
     // Copies the description and the drawing context into the queue and the current pass. Arrays handed over
     // are freed at once when the item is refused (queue full, no such stage shader or pass).
     void QueueScreenItem(const DrawDesc* desc);
+    // Queue the twelve edges of a box as a line list of plain vertices of the colour, handing the
+    // vertex array to the renderer. The box is centre then half extents, in world space.
+    void DrawDebugAABB(const float box[6], uint32_t colour);
+    // The same for a box of half extents around the origin of a matrix, which the item takes from the world
+    // stack; the identity is pushed after it so that later items are not moved.
+    void DrawDebugBox(const Matrix4& matrix, const float halfExtents[3], uint32_t colour);
+    // Queues the mesh with a copy of its description and the drawing context; the mesh and its arrays must
+    // live until EndFrame returns. A frame keeps at most 4999 mesh items.
+    void QueueMesh(CZPH_RenderMesh* mesh);
     // The pass later items go to: above the last pass the last one; a negative pass is kept and draws nothing.
     void SetDrawLayer(int32_t pass);
     void PushMatrix(const Matrix4& world) { m_worldStack.Push(world); }
@@ -184,6 +195,9 @@ public:
     ParameterList& EffectParameters() { return m_effectParameters; }
     CZPH_PassTable& PassTable() { return m_passTable; }
     uint32_t ScreenItemCount() const { return m_screenItemCount; }   // queue calls this frame, refused ones too
+    uint32_t MeshItemCount() const { return m_meshItemCount; }       // the same for meshes
+    // The camera position: the translation of the inverse view.
+    Vector3 CameraPosition() const { return {m_viewInverse.m[3][0], m_viewInverse.m[3][1], m_viewInverse.m[3][2]}; }
     // The shader object of a vertex-shader selector (1 skinning, 2 billboard) or pixel-effect selector (1 blur);
     // null for any other selector.
     CZPH_VertexShader* VertexShaderObject(uint32_t selector) const;
@@ -218,6 +232,9 @@ public:
     const Matrix4& ViewInverseRotation() const { return m_viewInverseRotation; }
 
 private:
+    // Copies the description and the drawing context into the item; false when its stage shader does not exist
+    // (the item is then filled but never drawn).
+    bool FillItem(ScreenItem& item, const DrawDesc& desc);
     void ValidateStageShaders();
     void LogAdapters();
     void LogCaps();
@@ -271,6 +288,8 @@ private:
     ParameterList m_effectParameters;
     std::vector<ScreenItem> m_screenItems = std::vector<ScreenItem>(kScreenItemCapacity);
     uint32_t m_screenItemCount = 0;
+    std::vector<MeshItem> m_meshItems = std::vector<MeshItem>(kMeshItemCapacity);
+    uint32_t m_meshItemCount = 0;
     int32_t m_drawLayer = 0;
     Matrix4 m_baseWorld{true};
     std::unique_ptr<GeometryBuffer> m_dynamicBuffer;

@@ -1,3 +1,4 @@
+#include "renderer/RenderMesh.h"
 #include "renderer/Renderer.h"
 
 using namespace plat;
@@ -23,6 +24,7 @@ void CZPH_Renderer::BeginFrame(uint32_t clearColour, uint32_t clearFlags) {
     m_context.vertexShader = 0;
     m_context.pixelEffect = 0;
     m_screenItemCount = 0;
+    m_meshItemCount = 0;
     if (clearFlags && m_device) m_device->Clear(0, nullptr, clearFlags, clearColour, 1.0f, 0);
 }
 
@@ -36,22 +38,37 @@ void CZPH_Renderer::QueueScreenItem(const DrawDesc* desc) {
         return;
     }
     ScreenItem& item = m_screenItems[m_screenItemCount - 1];
+    if (!FillItem(item, *desc)) {
+        FreeHandedArrays(item.desc);
+        return;
+    }
+    if (!m_passTable.AddScreenItem(m_drawLayer, &item)) FreeHandedArrays(item.desc);
+}
+
+void CZPH_Renderer::QueueMesh(CZPH_RenderMesh* mesh) {
+    if (!mesh) return;
+    ++m_meshItemCount;
+    if (m_meshItemCount >= kMeshItemCapacity) return;
+    MeshItem& queued = m_meshItems[m_meshItemCount - 1];
+    queued = MeshItem{};
+    queued.mesh = mesh;
+    if (FillItem(queued.item, mesh->desc)) m_passTable.AddMeshItem(m_drawLayer, &queued);
+}
+
+bool CZPH_Renderer::FillItem(ScreenItem& item, const DrawDesc& desc) {
     item = ScreenItem{};
-    item.desc = *desc;
+    item.desc = desc;
     item.userShader = m_context.userShader;
     item.textureFactor = m_context.textureFactor;
     item.vertexShader = m_context.vertexShader;
     item.pixelEffect = m_context.pixelEffect;
     if (m_context.overrideMaterial) item.desc.material = m_context.overrideMaterial;
-    if (item.desc.stageShader >= m_stageShaders.size()) {
-        FreeHandedArrays(item.desc);
-        return;
-    }
+    if (item.desc.stageShader >= m_stageShaders.size()) return false;
     item.vertexShaderParameters = m_vertexShaderParameters.Top();
     item.effectParameters = m_effectParameters.Top();
     item.world = m_worldStack.Top();
     for (int32_t i = 0; i < kTextureStacks; ++i) item.textureMatrices[i] = m_textureStacks[i].Top();
-    if (!m_passTable.AddScreenItem(m_drawLayer, &item)) FreeHandedArrays(item.desc);
+    return true;
 }
 
 void CZPH_Renderer::SetDrawLayer(int32_t pass) {
@@ -61,6 +78,7 @@ void CZPH_Renderer::SetDrawLayer(int32_t pass) {
 
 void CZPH_Renderer::EndFrame(float time) {
     m_statistics = FrameStatistics{};
+    m_statistics.meshItems = m_meshItemCount;
     m_statistics.screenItems = m_screenItemCount;
     m_passTable.Flush(*this, time);
     m_bindings.boundBuffer = nullptr;

@@ -6,6 +6,10 @@
 #include <string>
 
 class CZPH_FileLocator;
+class CZPH_Renderer;
+class MeshItem;
+class ScreenItem;
+struct PassStateBlock;
 class CZPH_TextWords;
 
 // Returned by the keyword lookups for a word that is not in their table.
@@ -51,10 +55,20 @@ public:
     // The effects at time t in seconds. Their periodic terms come from the 256-entry sine table; only the
     // EMBM rotation takes the exact cosine and sine.
     // Rewrites the bump matrix by the EMBM mode; mode 0 leaves it as it is.
-    void UpdateBumpMatrix(float time);
+    void UpdateBumpMatrix(float time) const;
     // The texture-coordinate matrix of uvmod stage 0 or 1; false when the stage has neither a scale nor a
     // modifier, and out is then untouched.
     bool UVModStageMatrix(int32_t stage, float time, Matrix4& out) const;
+    // The per-frame update of a queued mesh item drawn with this shader: the bump matrix, then (when vfx,
+    // deform or uvmod is on) the vfx texture matrices and vertex data, the deformation and the uvmod matrices.
+    // Texture matrices go on the renderer's stacks and the item points at them.
+    void UpdateEffects(CZPH_Renderer& renderer, const PassStateBlock& block, MeshItem& item, float time) const;
+    // Rewrites the mesh's positions from its saved ones (saved first when missing) and points the item's
+    // description at the mesh's own vertices, streamed.
+    void Deform(MeshItem& item, float time) const;
+    // Pushes the item's texture matrix of uvmod stage 0 or 1 times the stage's matrix; nothing when the stage
+    // has neither a scale nor a modifier.
+    void UVModMatrix(CZPH_Renderer& renderer, ScreenItem& item, int32_t stage, float time) const;
     // Rewrites the positions (the first three floats of each vertex) of count vertices stride bytes apart from
     // their saved positions (three floats each) by the deform parameters: vertices with tangents use the
     // first six, plain vertices all twelve. An axis whose amplitudes are all 0.00001 or less is not written.
@@ -87,7 +101,7 @@ public:
     float embmScale = 0;
     float embmSpeed = 0;
     int32_t embmMode = 0;             // 0: off
-    float bumpMatrix[4] = {};         // rewritten every frame while EMBM is on
+    mutable float bumpMatrix[4] = {}; // rewritten every frame while EMBM is on, last item's update wins
 
 private:
     bool Parse(CZPH_TextWords& words);

@@ -1,4 +1,9 @@
 #include "renderer/UserShader.h"
+#include "renderer/PassStateBlock.h"
+#include "renderer/RenderMesh.h"
+#include "renderer/Renderer.h"
+#include "renderer/TangentSpace.h"
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -40,7 +45,118 @@ float ModifierOffset(const UVModifier& m, float t) {
     return v[0] * TableSin(v[3] * v[1] * t - v[2]);
 }
 
+// Appends m to texture stack k unless it is full; the item takes the top either way.
+void PushTextureMatrix(CZPH_Renderer& renderer, ScreenItem& item, int32_t stage, const Matrix4& m) {
+    MatrixStack& stack = renderer.TextureStack(stage);
+    stack.Push(m);
+    item.textureMatrices[stage] = stack.Top();
+}
+
+// A point of world space in the item's own space.
+Vector3 ToObjectSpace(const ScreenItem& item, const Vector3& point) {
+    Matrix4 inverse(true);
+    if (item.world) item.world->Inverse(inverse);
+    Vector3 out;
+    Vector3TransformPoint(out, inverse, point);
+    return out;
+}
+
+// The vertex count the mesh's arrays really hold.
+uint32_t UsableVertices(const CZPH_RenderMesh& mesh) {
+    const size_t held = mesh.tangentFlag ? mesh.tangents.size() : mesh.plain.size();
+    return static_cast<uint32_t>(std::min<size_t>(mesh.vertexCount, held));
+}
+
+void Refract(CZPH_Renderer& renderer, MeshItem& item, float strength) {
+    CZPH_RenderMesh& mesh = *item.mesh;
+    if (!mesh.tangentFlag) return;
+    RefractionCoordinates(mesh.tangents.data(), UsableVertices(mesh), ToObjectSpace(item.item, renderer.CameraPosition()),
+                          strength);
+}
+
+void BumpLight(const PassStateBlock& block, MeshItem& item) {
+    CZPH_RenderMesh& mesh = *item.mesh;
+    if (!mesh.tangentFlag) {
+        mesh.ConvertToTangentVertices();
+        mesh.ComputeTangents();
+    }
+    item.item.desc.vertices = mesh.VertexData();
+    item.item.desc.fvf = mesh.VertexFormat();
+    item.item.desc.stride = mesh.Stride();
+    const plat::D3DVECTOR& l = block.lights[0].Position;
+    const Vector3 light = ToObjectSpace(item.item, {l.x, l.y, l.z});
+    float* cached = mesh.lightPosition;
+    if (cached[0] == light.x && cached[1] == light.y && cached[2] == light.z) return;
+    cached[0] = light.x;
+    cached[1] = light.y;
+    cached[2] = light.z;
+    const uint32_t count = UsableVertices(mesh);
+    if (mesh.tangentFlag && mesh.tangentSpace.size() >= count)
+        TangentSpaceLight(mesh.tangentSpace.data(), mesh.tangents.data(), count, light);
+}
+
 } // namespace
+
+void CZPH_UserShader::UpdateEffects(CZPH_Renderer& renderer, const PassStateBlock& block, MeshItem& item,
+                                    float time) const {
+    UpdateBumpMatrix(time);
+    if (vfx == kVfxNone && !deform && !uvMod) return;
+    ScreenItem& drawn = item.item;
+    switch (vfx) {
+    case kVfxReflect:
+        PushTextureMatrix(renderer, drawn, 1, renderer.ViewInverseRotation());
+        break;
+    case kVfxRefract:
+    case kVfxReflectAndRefract:
+        if (item.mesh) Refract(renderer, item, vfxParameter);
+        if (vfx == kVfxReflectAndRefract) PushTextureMatrix(renderer, drawn, 0, renderer.ViewInverseRotation());
+        break;
+    case kVfxBump:
+    case kVfxSphereMap: {
+        if (vfx == kVfxBump && item.mesh) BumpLight(block, item);
+        Matrix4 sphere(true);
+        sphere.m[0][0] = 0.5f;
+        sphere.m[1][1] = -0.5f;
+        sphere.m[2][2] = 0.0f;
+        sphere.m[3][0] = 0.5f;
+        sphere.m[3][1] = 0.5f;
+        sphere.m[3][2] = 1.0f;
+        PushTextureMatrix(renderer, drawn, 1, sphere);
+        break;
+    }
+    default:
+        break;
+    }
+    if (deform) Deform(item, time);
+    if (uvMod) {
+        UVModMatrix(renderer, drawn, 0, time);
+        UVModMatrix(renderer, drawn, 1, time);
+    }
+}
+
+void CZPH_UserShader::Deform(MeshItem& item, float time) const {
+    if (!item.mesh) return;
+    CZPH_RenderMesh& mesh = *item.mesh;
+    if (mesh.savedPositions.empty()) mesh.SavePositions();
+    DrawDesc& desc = item.item.desc;
+    desc.geometryBuffer = nullptr;
+    desc.vertices = mesh.VertexData();
+    desc.baseVertexIndex = 0;
+    desc.startIndex = 0;
+    const uint32_t count = std::min<uint32_t>(UsableVertices(mesh), static_cast<uint32_t>(mesh.savedPositions.size() / 3));
+    DeformPositions(time, mesh.savedPositions.data(), static_cast<uint8_t*>(mesh.VertexData()), mesh.Stride(), count,
+                    mesh.tangentFlag != 0);
+}
+
+void CZPH_UserShader::UVModMatrix(CZPH_Renderer& renderer, ScreenItem& item, int32_t stage, float time) const {
+    Matrix4 m;
+    if (!UVModStageMatrix(stage, time, m)) return;
+    Matrix4 previous(true);
+    if (item.textureMatrices[stage]) previous = *item.textureMatrices[stage];
+    Matrix4 r;
+    MatrixMultiply(r, previous, m);
+    PushTextureMatrix(renderer, item, stage, r);
+}
 
 float WrappedAngle(float angle) {
     const double a = angle;
@@ -58,7 +174,7 @@ float WrappedAngle(float angle) {
     return static_cast<float>(r == 0 ? std::copysign(0.0, a) : r);
 }
 
-void CZPH_UserShader::UpdateBumpMatrix(float time) {
+void CZPH_UserShader::UpdateBumpMatrix(float time) const {
     if (embmMode == 0) return;
     if (embmMode == 2) {
         const float angle = time * embmSpeed;

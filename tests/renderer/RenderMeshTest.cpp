@@ -29,6 +29,9 @@ TEST(RenderMesh, ConversionsKeepTheSharedFieldsAndReset) {
     EXPECT_EQ(mesh.VertexFormat(), 0x402D2u);
     EXPECT_EQ(mesh.Stride(), 52u);
     ASSERT_EQ(mesh.tangents.size(), 2u);
+    EXPECT_EQ(mesh.desc.vertices, mesh.tangents.data());   // the description follows the array
+    EXPECT_EQ(mesh.desc.fvf, 0x402D2u);
+    EXPECT_EQ(mesh.desc.stride, 52u);
     EXPECT_TRUE(mesh.plain.empty());
     const TangentVertex& t = mesh.tangents[1];
     EXPECT_EQ(t.position[2], 6.0f);
@@ -46,6 +49,9 @@ TEST(RenderMesh, ConversionsKeepTheSharedFieldsAndReset) {
     ASSERT_EQ(mesh.tangentFlag, 0u);
     ASSERT_EQ(mesh.plain.size(), 2u);
     EXPECT_TRUE(mesh.tangents.empty());
+    EXPECT_EQ(mesh.desc.vertices, mesh.plain.data());
+    EXPECT_EQ(mesh.desc.fvf, 0x252u);
+    EXPECT_EQ(mesh.desc.stride, 44u);
     const PlainVertex& p = mesh.plain[0];
     EXPECT_EQ(p.position[1], 2.0f);
     EXPECT_EQ(p.diffuse, 0xFF102030u);
