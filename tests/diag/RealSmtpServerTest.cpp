@@ -7,6 +7,8 @@
 #include "tests/support/TempFolder.h"
 #include "tools/datagen/JpegWriter.h"
 
+#include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -132,8 +134,14 @@ TEST(RealSmtpServer, ThreadedJobMailsEveryReadableAttachmentByteForByte) {
     for (const char* name : {"lf.txt", "crlf.txt", "shot.jpg", "gone.txt", "random.bin", "empty.txt"})
         job.AddAttachment(name);
     ASSERT_EQ(job.Send(1), 1);
-    const std::vector<int32_t> expected = {1, 2, 3};
-    ASSERT_EQ(StatusesUntilDone(job), expected);
+    // This server cannot be held, so a status may pass before the test looks (the scripted tests show each in
+    // turn): what is seen rises through sending (1) and connected (2) and ends sent (3).
+    const std::vector<int32_t> seen = StatusesUntilDone(job);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), CMVL_BugReportMail::kStatusSent);
+    EXPECT_TRUE(std::adjacent_find(seen.begin(), seen.end(), std::greater_equal<int32_t>()) == seen.end() &&
+                seen.front() >= 1)
+        << "statuses out of order";
 
     EXPECT_EQ(sink.Read("mail0/envelope.txt"), "player@example.org\nbugs@example.org\n");
     const std::string headers = sink.Read("mail0/headers.txt");
