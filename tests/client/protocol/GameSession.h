@@ -46,11 +46,15 @@ public:
         senders(*game);
         if (tcpRequests > 0)
             session.StepUntil([&] { return CompleteRequests(requestsBefore) >= tcpRequests; }, ClientDriver::kEnterBound);
+        // Each run's markers carry the run's number, so a late marker of an earlier run is never taken for one
+        // of this run's.
+        uint8_t run[1] = {++m_runs};
         for (int i = 0; i < 2; ++i) {
             session.Advance(200);
-            game->m_comms.Send(NetMessage{kMarker, 0, nullptr}, DELIVERY_GUARANTEED_LOW);
+            game->m_comms.Send(NetMessage{kMarker, 1, run}, DELIVERY_GUARANTEED_LOW);
         }
-        session.StepUntil([&] { return Markers(before) >= 2; }, ClientDriver::kEnterBound);
+        EXPECT_TRUE(session.StepUntil([&] { return Markers(before, run[0]) >= 2; }, 4 * ClientDriver::kEnterBound))
+            << "the run's markers did not arrive";
         Sent out;
         const auto all = inbox.Messages();
         for (size_t i = before; i < all.size(); ++i)
@@ -86,11 +90,11 @@ public:
     PeerSession session{kSubnet, true, &game->m_comms};
 
 private:
-    size_t Markers(size_t from) {
+    size_t Markers(size_t from, uint8_t run) {
         const auto all = session.servers->Received().Messages();
         size_t n = 0;
         for (size_t i = from; i < all.size(); ++i)
-            n += all[i].id == kMarker;
+            n += all[i].id == kMarker && all[i].payload.size() == 1 && all[i].payload[0] == run;
         return n;
     }
     size_t CompleteRequests(size_t from) {
@@ -102,4 +106,5 @@ private:
     }
 
     size_t m_consoleSeen = 0;
+    uint8_t m_runs = 0;
 };
