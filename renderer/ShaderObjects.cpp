@@ -1,6 +1,7 @@
 #include "renderer/ShaderObjects.h"
 #include "Engine/core/FileLocator.h"
 #include "platform/core/ByteIO.h"
+#include "renderer/DrawItems.h"
 #include "renderer/Renderer.h"
 #include <algorithm>
 #include <cmath>
@@ -31,9 +32,6 @@ template <typename T> void ReleaseShader(T*& shader) {
     if (shader) shader->Release();
     shader = nullptr;
 }
-
-// The default material's ambient colour, which a lit skinned vertex adds to the device's ambient.
-constexpr float kDefaultMaterialAmbient[4] = {1.0f, 1.0f, 1.0f, 0.0f};
 
 constexpr uint32_t kFirstLightRegister = 15;
 constexpr uint32_t kFirstBoneRegister = 27;
@@ -141,8 +139,12 @@ void CZPH_SkinningVertexShader::SetAmbient(bool addMaterial) {
     const DWORD a = m_renderer->StateCache().GetRenderState(D3DRS_AMBIENT);
     float c[4] = {static_cast<float>((a >> 16) & 0xFF) / 255.0f, static_cast<float>((a >> 8) & 0xFF) / 255.0f,
                   static_cast<float>(a & 0xFF) / 255.0f, static_cast<float>(a >> 24) / 255.0f};
-    if (addMaterial)
-        for (int i = 0; i < 4; ++i) c[i] = std::min(1.0f, c[i] + kDefaultMaterialAmbient[i]);
+    if (addMaterial) {
+        // A lit skinned vertex adds the default material's ambient colour to the device's.
+        const plat::D3DCOLORVALUE& m = DefaultMaterial.Ambient;
+        const float add[4] = {m.r, m.g, m.b, m.a};
+        for (int i = 0; i < 4; ++i) c[i] = std::min(1.0f, c[i] + add[i]);
+    }
     SetConstant(14, c[0], c[1], c[2], c[3]);
 }
 
