@@ -53,6 +53,9 @@ TEST(ZoneTransport, MessagesOfAllFourClassesTravelBothWays)
 {
     Harness h;
     ASSERT_TRUE(h.EnterZone());
+    // No acknowledgements from the server: the net log counts every datagram the client takes, so one still on
+    // its way would count as one of the four below before they are all queued.
+    h.zone->acknowledge = false;
     const uint8_t classes[] = {1, 3, 5, 7};
     for (uint8_t cls : classes)
         ASSERT_EQ(SendNow(h, static_cast<uint16_t>(0x1000 + cls), Bytes{cls, 9}, cls), 0);
