@@ -216,8 +216,8 @@ TEST(AgainstPeer, ALeaveAcceptedAtOnceEndsTheConnectionAtOnce)
 
 namespace {
 
-// 2,000 guaranteed messages of 300 bytes each way, both sides sending as fast as they are accepted, on the
-// driven clock: what arrived, and how long it took.
+// 2,000 guaranteed messages each way, both sides sending as fast as they are accepted, on the driven
+// clock: what arrived, and how long it took.
 struct Transfer {
     uint32_t ms = 0;                         // driven time until both sides had every message
     uint32_t clientSent = 0;
@@ -228,11 +228,13 @@ struct Transfer {
 
 constexpr uint32_t kTransferMessages = 2000;
 
-// Driven time a transfer may take: with 20% loss each way a packet lost several times running waits through
-// doubled time-outs (2, 4, 8, 16, 32 s...), so a lossy transfer's tail runs to minutes of the client's clock.
-constexpr uint32_t kTransferBoundMs = 300000;
+struct TransferShape {
+    uint32_t messageBytes;
+    uint32_t stepMs;
+    uint32_t boundMs;                        // driven time the transfer may take
+};
 
-Transfer RunTransfer(const peer::ImpairmentRates& rates, bool afterPcData, uint32_t stepMs)
+Transfer RunTransfer(const peer::ImpairmentRates& rates, bool afterPcData, const TransferShape& shape)
 {
     Transfer t;
     PeerSession s;
@@ -261,8 +263,8 @@ Transfer RunTransfer(const peer::ImpairmentRates& rates, bool afterPcData, uint3
     };
     s.servers->SetImpairment(peer::Direction::ToClient, rates, 11);
     s.servers->SetImpairment(peer::Direction::FromClient, rates, 12);
-    auto counted = [](uint32_t n) {
-        Bytes b(300, static_cast<uint8_t>(n));
+    auto counted = [&](uint32_t n) {
+        Bytes b(shape.messageBytes, static_cast<uint8_t>(n));
         b[0] = static_cast<uint8_t>(n);
         b[1] = static_cast<uint8_t>(n >> 8);
         return b;
@@ -271,7 +273,7 @@ Transfer RunTransfer(const peer::ImpairmentRates& rates, bool afterPcData, uint3
         s.servers->Queue(0x6300, counted(n), 3);
     s.servers->Flush();
     size_t toServer = 0;
-    for (int step = 0; step < static_cast<int>(kTransferBoundMs / stepMs); ++step) {
+    for (uint32_t step = 0; step < shape.boundMs / shape.stepMs; ++step) {
         while (t.clientSent < kTransferMessages && Send(s, 0x1300, counted(t.clientSent), 3) == 0)
             ++t.clientSent;
         s.Step();
@@ -296,8 +298,8 @@ Transfer RunTransfer(const peer::ImpairmentRates& rates, bool afterPcData, uint3
         toServer = s.servers->Received().MessageCount();
         if (t.atClient.size() == kTransferMessages && toServer >= kTransferMessages)
             break;
-        s.Advance(stepMs);
-        t.ms += stepMs;
+        s.Advance(shape.stepMs);
+        t.ms += shape.stepMs;
     }
     for (const auto& m : s.servers->Received().Messages())
         if (m.id == 0x1300)
@@ -324,30 +326,24 @@ void ExpectEachOnce(const Transfer& t)
 // 20% loss, 5% duplication and 5% reordering in both directions, bursts as fast as each side accepts them.
 TEST(AgainstPeer, GuaranteedMessagesArriveExactlyOnceUnderLoss)
 {
-    ExpectEachOnce(RunTransfer(peer::ImpairmentRates{0.20, 0.05, 0.05, 0, 50, 50}, false, 100));
+    ExpectEachOnce(RunTransfer(peer::ImpairmentRates{0.20, 0.05, 0.05, 0, 50, 50}, false, {300, 100, 300000}));
 }
 
 // The same transfer in play, with 20% loss each way against none, on the driven clock. The figure is
-// printed; the protocol's own rules (a first time-out of two seconds, at most 50 packets past the oldest
-// unacknowledged one) keep it well above the loss-free time.
+// printed; the protocol's own rules keep it well above the loss-free time: a first time-out of two
+// seconds, and no new number while the oldest unacknowledged packet is 50 back. A packet whose resends or
+// acknowledgements are lost a few times running waits through doubling time-outs (2, 4, 8 ... 128 s) and
+// holds every later number meanwhile, so the bound is the protocol's own: a packet is given up after its
+// seventh send, about 254 s on. Small messages keep the packets few, so that a packet lost on all seven
+// sends, which the protocol gives up for good (at 20% loss 1 in 78,000), stays out of the run.
 TEST(AgainstPeer, GoodputUnderLossAgainstTheLossFreeTime)
 {
-    const Transfer clean = RunTransfer(peer::ImpairmentRates{}, true, 20);
+    const TransferShape shape{40, 20, 1200000};
+    const Transfer clean = RunTransfer(peer::ImpairmentRates{}, true, shape);
     ExpectEachOnce(clean);
-    // In play a lossy transfer now and then stops short of the end (seen in about one run of five, with the
-    // packets' fates set by thread timing): until that stall is understood, this run checks that nothing
-    // arrives twice or out of order and prints how much arrived, and the exactly-once test above carries
-    // delivery under loss.
-    const Transfer lossy = RunTransfer(peer::ImpairmentRates{0.20, 0, 0, 0, 50, 50}, true, 20);
-    EXPECT_EQ(lossy.state, STAT_PLAYING);
-    EXPECT_TRUE(lossy.orderKept);
-    for (const auto& [n, copies] : lossy.atClient)
-        EXPECT_EQ(copies, 1) << "message " << n << " to the client";
-    for (const auto& [n, copies] : lossy.atServer)
-        EXPECT_EQ(copies, 1) << "message " << n << " to the server";
+    const Transfer lossy = RunTransfer(peer::ImpairmentRates{0.20, 0, 0, 0, 50, 50}, true, shape);
+    ExpectEachOnce(lossy);
     ASSERT_GT(clean.ms, 0u);
-    std::printf("2000 guaranteed messages each way: %u ms without loss, %u ms with 20%% loss each way: %.2f x "
-                "(%zu to the client, %zu to the server)\n",
-                clean.ms, lossy.ms, static_cast<double>(lossy.ms) / clean.ms, lossy.atClient.size(),
-                lossy.atServer.size());
+    std::printf("2000 guaranteed messages of 40 bytes each way: %u ms without loss, %u ms with 20%% loss each way: %.2f x\n",
+                clean.ms, lossy.ms, static_cast<double>(lossy.ms) / clean.ms);
 }
