@@ -27,6 +27,11 @@ datagen::FontFile Indexed(uint32_t lineHeight) {
 // The character of the quad whose six vertices start at v.
 int CharacterAt(const TextVertex* v) { return static_cast<int>(v[2].u * 256 + 0.5f); }
 
+// Output lines 0 to count - 1, line i the one character 33 + i.
+void PrintIndexedLines(CZPH_Console& console, int count) {
+    for (int i = 0; i < count; ++i) console.Print(std::string(1, static_cast<char>(33 + i)).c_str());
+}
+
 bool RunsUnderX() {
     const char* driver = std::getenv("SDL_VIDEODRIVER");
     return driver && std::string(driver) == "x11" && std::getenv("DISPLAY");
@@ -37,10 +42,14 @@ bool RunsUnderX() {
 // A console on a 1024 x 768 screen with the stage shaders and "text.ush" of the sample data.
 class ConsoleViewTest : public TextureTest {
 protected:
-    void SetUp() override {
+    ConsoleViewTest() {
         m_width = 1024;
         m_height = 768;
+    }
+
+    void SetUp() override {
         TextureTest::SetUp();
+        if (RunsUnderX()) m_window = std::make_unique<plat::gfx::StandaloneWindow>(m_width, m_height, true);
         Start(true, 1, 20000);
         ASSERT_TRUE(datagen::WriteSampleData(m_data.Path()));
         m_locator.AddSearchDir(m_data.Unix("Shaders").c_str());
@@ -118,8 +127,7 @@ TEST_F(ConsoleViewTest, ScrollingShowsOlderLinesDownToTheOldest) {
     WriteFont(Indexed(14));
     CZPH_ConsoleView view;
     ASSERT_EQ(Init(view), 0);
-    // Output line i is the one character 33 + i.
-    for (int i = 0; i < 30; ++i) view.Print(std::string(1, static_cast<char>(33 + i)).c_str());
+    PrintIndexedLines(view, 30);
     const ScrollStep steps[] = {
         {"the newest lines", 0, 0, 0, 6, 24},
         {"one up", 1, 0, 1, 5, 24},
@@ -154,7 +162,7 @@ TEST_F(ConsoleViewTest, WithFewerLinesThanThePanelShowsScrollingUpKeepsTheOffset
     WriteFont(Indexed(14));
     CZPH_ConsoleView view;
     ASSERT_EQ(Init(view), 0);
-    for (int i = 0; i < 10; ++i) view.Print(std::string(1, static_cast<char>(33 + i)).c_str());
+    PrintIndexedLines(view, 10);
     view.ScrollUp();
     view.ScrollUp();
     EXPECT_EQ(view.ScrollOffset(), 0);
@@ -237,15 +245,13 @@ TEST_F(ConsoleViewTest, DestroyingTheViewGivesBackItsPageAndShader) {
 // and read back from the presented frame. Run offscreen, and by CTest once more in a real window under Xvfb.
 class ConsoleFrameTest : public ConsoleViewTest {
 protected:
-    void SetUp() override {
+    ConsoleFrameTest() {
         m_width = 320;
         m_height = 240;
-        TextureTest::SetUp();
-        if (RunsUnderX()) m_window = std::make_unique<plat::gfx::StandaloneWindow>(m_width, m_height, true);
-        Start(true, 1, 20000);
-        ASSERT_TRUE(datagen::WriteSampleData(m_data.Path()));
-        m_locator.AddSearchDir(m_data.Unix("Shaders").c_str());
-        ASSERT_EQ(m_renderer->LoadStageShaders(m_data.Unix("Shaders/shader.shd").c_str(), 0, nullptr), 0);
+    }
+
+    void SetUp() override {
+        ConsoleViewTest::SetUp();
         m_renderer->BeginFrame(0xFF000000, plat::D3DCLEAR_TARGET);
     }
 
