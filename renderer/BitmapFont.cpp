@@ -2,7 +2,9 @@
 #include "Engine/core/FileLocator.h"
 #include "platform/core/ByteIO.h"
 #include "renderer/Renderer.h"
+#include "renderer/DrawItems.h"
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 using namespace plat;
@@ -49,6 +51,38 @@ HRESULT CZPH_Font::Load(const char* fontFile, const char* textureName, const cha
 
     if (m_userShader) m_renderer->UserShaders().Release(m_userShader);
     m_userShader = m_renderer->UserShaders().Get(userShaderName);
+    return 0;
+}
+
+void CZPH_Font::Release() {
+    if (m_texture) m_renderer->TextureManager().Release(m_texture);
+    if (m_userShader) m_renderer->UserShaders().Release(m_userShader);
+    m_texture = nullptr;
+    m_userShader = nullptr;
+}
+
+HRESULT CZPH_Font::DrawText(int32_t x, int32_t y, const char* text, uint32_t colour, uint16_t stageShader) {
+    const size_t length = std::strlen(text);
+    if (length == 0) return E_FAIL;
+    auto* vertices = static_cast<TextVertex*>(std::calloc(length * kVerticesPerCharacter, sizeof(TextVertex)));
+    if (!vertices) return E_FAIL;
+    int64_t pen = x;
+    for (size_t i = 0; i < length; ++i)
+        pen = WriteQuad(static_cast<uint8_t>(text[i]), pen, y, colour, vertices + i * kVerticesPerCharacter);
+
+    DrawDesc desc;
+    desc.primitiveType = D3DPT_TRIANGLELIST;
+    desc.vertices = vertices;
+    desc.freesArrays = 1;
+    desc.stageShader = stageShader;
+    desc.vertexCount = static_cast<uint32_t>(length * kVerticesPerCharacter);
+    desc.primitiveCount = static_cast<uint32_t>(length * 2);
+    desc.fvf = kTextVertexFVF;
+    desc.stride = sizeof(TextVertex);
+    desc.textures.textures[0] = m_texture;
+    desc.textures.count = 1;
+    desc.userShader = m_userShader;
+    m_renderer->QueueScreenItem(&desc);
     return 0;
 }
 

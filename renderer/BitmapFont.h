@@ -32,12 +32,19 @@ public:
     // 0, or E_FAIL when the font file is missing or not 3076 bytes, its line height does not fit its page,
     // or the page texture cannot be had. A later Load gives back what the earlier one took.
     plat::HRESULT Load(const char* fontFile, const char* textureName, const char* userShaderName);
+    // Gives the page and the user shader back to their caches.
+    void Release();
+
+    // Queues text at pixel x, y (top-left) as one screen item whose vertex array the queue frees after the
+    // frame. E_FAIL, with nothing queued, for an empty text.
+    plat::HRESULT DrawText(int32_t x, int32_t y, const char* text, uint32_t colour, uint16_t stageShader);
 
     // Writes the quads of text at pixel x, y (top-left) into buffer: at most capacity / 6 characters, and
     // none after the first whose right edge passes the back buffer's width. Returns the vertices written.
     uint32_t BuildTextVertices(int32_t x, int32_t y, const char* text, uint32_t colour, TextVertex* buffer,
                                uint32_t capacity) const;
 
+    CZPH_Renderer* Renderer() const { return m_renderer; }
     CZPH_Texture* Texture() const { return m_texture; }
     CZPH_UserShader* UserShader() const { return m_userShader; }
     uint32_t LineHeight() const { return m_lineHeight; }

@@ -43,7 +43,12 @@ protected:
         TextureTest::SetUp();
         Start(true, 1);
         m_data.Write("diffuse.shs", StageShaderWriter().Name("diffuse").Stage({{"colorop", "SELECTARG1"}, {"colorarg1", "DIFFUSE"}}).Text());
-        m_data.Write("shader.shd", datagen::StageShaderListText({"diffuse.shs"}));
+        // Stage shader 1 shows a point-sampled, wrapped texture through its 2D texture matrix.
+        m_data.Write("scrolled.shs", StageShaderWriter().Name("scrolled").Stage({{"colorop", "SELECTARG1"}, {"colorarg1", "TEXTURE"},
+                                            {"magfilter", "POINT"}, {"minfilter", "POINT"}, {"mipfilter", "NONE"},
+                                            {"addressu", "WRAP"}, {"addressv", "WRAP"}, {"texcoordindex", "0"},
+                                            {"texturetransformflags", "COUNT2"}}).Text());
+        m_data.Write("shader.shd", datagen::StageShaderListText({"diffuse.shs", "scrolled.shs"}));
         ASSERT_EQ(m_renderer->LoadStageShaders(m_data.Unix("shader.shd").c_str(), 0, nullptr), 0);
         PassStateBlock& block = m_renderer->PassTable().Block(0);
         block.cullMode = PassStateBlock::kSet;
@@ -75,6 +80,40 @@ TEST_F(MeshFrameTest, ADeformedMeshIsDrawnWhereTheDeformationMovedIt) {
     EXPECT_EQ(Pixel(48, 24), kRed & 0xFFFFFF);
     EXPECT_EQ(Pixel(16, 24), 0u);
     EXPECT_FLOAT_EQ(mesh.savedPositions[0], -1.0f);   // the saved positions stay undeformed
+}
+
+TEST_F(MeshFrameTest, ATextureAnimatedMeshScrollsItsTextureWithTheFrameTime) {
+    // A texture of four texels, red, green, blue and white from the left, across the whole screen.
+    const std::vector<uint8_t> texels = {0, 0, 0xFF, 0xFF, 0, 0xFF, 0, 0xFF, 0xFF, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    m_data.Write("strip.tga", datagen::TgaBytes(datagen::TgaFile(4, 1, 32, datagen::kTgaTopDown | 8, texels)));
+    CZPH_Texture* strip = Manager().GetTexture("strip.tga", kTexture2D | kTextureManaged, 1, 0, 0);
+    ASSERT_NE(strip, nullptr);
+    CZPH_RenderMesh mesh;
+    MakeQuad(mesh, -1, 1, kRed);
+    const float u[4] = {0, 1, 0, 1};
+    for (int i = 0; i < 4; ++i) mesh.plain[i].uv0[0] = u[i];
+    mesh.desc.stageShader = 1;
+    mesh.desc.textures.textures[0] = strip;
+    mesh.desc.textures.count = 1;
+    CZPH_UserShader scrolling;
+    scrolling.zEnable = 0;
+    scrolling.uvMod = 1;                              // linear 0 1 0.125: u moves on by an eighth a second
+    scrolling.uvModifiers[0][0] = std::make_unique<UVModifier>(UVModifier{UVModifier::kLinear, {0, 1, 0.125f, 0}});
+    mesh.desc.userShader = &scrolling;
+
+    // Each quarter of the screen shows one texel; at 2 s the texture has moved on by one texel.
+    const struct { float time; uint32_t quarters[4]; } frames[] = {
+        {0, {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF}},
+        {2, {0x00FF00, 0x0000FF, 0xFFFFFF, 0xFF0000}},
+    };
+    for (const auto& f : frames) {
+        SCOPED_TRACE(f.time);
+        m_renderer->BeginFrame(0xFF000000, D3DCLEAR_TARGET);
+        m_renderer->QueueMesh(&mesh);
+        m_renderer->EndFrame(f.time);
+        for (UINT q = 0; q < 4; ++q) EXPECT_EQ(Pixel(q * 16 + 8, 24), f.quarters[q]) << q;
+    }
+    Manager().Release(strip);
 }
 
 TEST_F(MeshFrameTest, ASortedMeshItemIsDrawnAfterTheOpaqueItemsOfItsPass) {

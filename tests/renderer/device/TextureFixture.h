@@ -29,7 +29,7 @@ inline CZPH_EngineSettings WindowedSettings(plat::HWND window, int32_t width, in
 class TextureTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_window = std::make_unique<plat::gfx::StandaloneWindow>(64, 48, false);
+        m_window = std::make_unique<plat::gfx::StandaloneWindow>(m_width, m_height, false);
         ASSERT_TRUE(m_window->Ok());
         m_locator.AddSearchDir(m_data.Path().c_str());
     }
@@ -47,7 +47,7 @@ protected:
             s_fake = m_fake;
             m_renderer->SetDirect3DFactory([](plat::UINT) -> plat::IDirect3D9* { s_fake->AddRef(); return s_fake; });
         }
-        CZPH_EngineSettings settings = WindowedSettings(m_window->Handle(), 64, 48);
+        CZPH_EngineSettings settings = WindowedSettings(m_window->Handle(), m_width, m_height);
         settings.passCount = passCount;
         settings.dynamicVertexCount = dynamicVertexCount;
         m_renderer->SetFileLocator(&m_locator);
@@ -99,6 +99,7 @@ protected:
         return v;
     }
 
+    int32_t m_width = 64, m_height = 48;   // of the window and back buffer; set before SetUp
     TempFolder m_data;
     CZPH_FileLocator m_locator;
     std::unique_ptr<plat::gfx::StandaloneWindow> m_window;

@@ -1,0 +1,13 @@
+#pragma once
+#include <string>
+
+// The sample data set the demo runs on, written under one folder that becomes the client's working folder.
+// Each part the client reads adds its files here.
+namespace datagen {
+
+// The stage shaders ("Shaders/shader.shd" and the files it names) and the console: its bitmap font
+// "iarial.fnt" with the glyph-box page "iarial.tga", and "Shaders/text.ush" (alpha-blended, no depth).
+// False when a file cannot be written.
+bool WriteSampleData(const std::string& folder);
+
+} // namespace datagen
