@@ -1,5 +1,5 @@
 // A scene file as it may be found: the header check, the chunk walk and every common reader take any bytes,
-// read nothing outside them and answer 0 or E_FAIL; what they kept can be placed.
+// read nothing outside them and answer 0 or E_FAIL; what they kept can be placed and unloaded.
 #include "Engine/scene/Scene.h"
 #include "tests/Engine/scene/SceneDoubles.h"
 #include "tools/datagen/SceneFileWriter.h"
@@ -56,6 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Check(scene.ReadHeader(image.data(), image.size(), kind));
         Check(scene.WalkChunks(image.data(), image.size(), version));
         scene.PlaceObjects();
+        scene.Unload();
         if (scene.DefaultFogId() < 0 || scene.DefaultFogId() >= CZPH_Scene::kFogPresets) std::abort();
     }
 
@@ -81,6 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if ((box.roleFlags & kBoxFog) && (box.roleValue < 0 || box.roleValue >= CZPH_Scene::kFogPresets))
             std::abort();
     scene.PlaceObjects();
+    scene.Unload();
     return 0;
 }
 
