@@ -187,6 +187,7 @@ public:
     void QueueMesh(CZPH_RenderMesh* mesh);
     // The pass later items go to: above the last pass the last one; a negative pass is kept and draws nothing.
     void SetDrawLayer(int32_t pass);
+    int32_t DrawLayer() const { return m_drawLayer; }
     void PushMatrix(const Matrix4& world) { m_worldStack.Push(world); }
     DrawContext& Context() { return m_context; }
     MatrixStack& WorldStack() { return m_worldStack; }

@@ -5,8 +5,8 @@
 #include <cstdint>
 
 class CZPH_Scene;
-struct CZPH_CollisionBox;
-struct CZPH_SceneEntity;
+struct CZPH_SceneBox;
+class CZPH_SceneEntity;
 
 // The spatial questions both scene kinds answer through their collision part. The engine reaches the part
 // of the active scene through this interface; the scene is set when the engine makes it active.
@@ -17,8 +17,8 @@ public:
     CZPH_SceneCollision& operator=(const CZPH_SceneCollision&) = delete;
     virtual ~CZPH_SceneCollision() = default;
 
-    virtual void InsertBox(CZPH_CollisionBox* box) = 0;
-    virtual void RemoveBox(CZPH_CollisionBox* box) = 0;
+    virtual void InsertBox(CZPH_SceneBox* box) = 0;
+    virtual void RemoveBox(CZPH_SceneBox* box) = 0;
     // Moves the matrix's translation; returns 1 when the move touched something. contact may be null.
     virtual int32_t MoveEllipsoid(Matrix4& world, const Vector3& radii, const Vector3& velocity, CZPH_Contact* contact,
                                   int32_t mode, int32_t slide) = 0;

@@ -2,12 +2,33 @@
 #include "Engine/scene/SceneRecords.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
-// What reading a scene file asks of the engine object: its console, progress display, settings, clock,
-// audio manager, texture manager and time-of-day track table.
+class CZPH_BillboardGroup;
+class CZPH_Billboard;
+class CZPH_QuadBatch;
+class CZPH_Renderer;
+class CZPH_SceneWorldServices;
+
+// Where the sun or the moon stands: its height above the camera and its offset along z.
+struct CZPH_OrbitPoint {
+    float height = 0.0f;
+    float depth = 0.0f;
+};
+
+// A fog colour (A8R8G8B8) and density.
+struct CZPH_FogValue {
+    uint32_t colour = 0;
+    float density = 0.0f;
+};
+
+// What a scene asks of the engine object: its console, progress display, settings, clocks, renderer, audio
+// manager, time-of-day tracks and orbits, and the world objects it owns.
 class CZPH_SceneEngineServices {
 public:
+    static constexpr uint32_t kSkyColourTrack = 6;
+
     virtual ~CZPH_SceneEngineServices() = default;
     virtual void Print(const char* text) = 0;
     virtual void ReportLoadProgress(const char* text, int32_t step, int32_t steps, float percent) = 0;
@@ -16,14 +37,26 @@ public:
     virtual int32_t Downsample() const = 0;
     virtual int32_t DisableDownsample() const = 0;
     virtual float EngineTime() const = 0;                            // seconds
+    virtual float FrameStep() const = 0;                             // seconds the last frame took
+    virtual float TimeOfDay() const = 0;                             // seconds since midnight
+    virtual float ViewDistance() const = 0;
+    virtual float BillboardDistance() const = 0;                     // how far billboards are drawn
     virtual void SetDownsampleLevel(int32_t level) = 0;
     virtual void SetAudioEnvironment(int32_t environment) = 0;
+    // Gives a scene sound's playing sound back to the audio manager's cache of finished sounds.
+    virtual void ReleaseSoundToCache(CZPH_SoundInstance* sound) = 0;
     // Replaces one entry (0 to 8) of the time-of-day track table; the last key wraps past midnight.
     virtual void SetTimeOfDayTrack(uint32_t entry, std::vector<CZPH_TrackKey> keys) = 0;
+    // The current value of a track (red, green, blue, alpha for the colour tracks).
+    virtual plat::D3DCOLORVALUE TrackValue(uint32_t entry) const = 0;
+    // 0 the sun, 1 the moon.
+    virtual CZPH_OrbitPoint Orbit(int32_t body) const = 0;
+    virtual CZPH_Renderer* Renderer() = 0;
+    virtual CZPH_SceneWorldServices& World() = 0;
 };
 
-// What reading a scene file asks of the world objects: game objects, effects, water surfaces and the quad
-// batches billboards draw through. Handles are the other side's; a negative handle is a failure.
+// What a scene asks of the world objects: game objects, effects, water surfaces, the sky, the fog list, the
+// weather, quad batches and billboard drawing. Handles are the other side's; a negative handle is a failure.
 class CZPH_SceneWorldServices {
 public:
     virtual ~CZPH_SceneWorldServices() = default;
@@ -36,6 +69,21 @@ public:
     virtual void AddSurface(int32_t object) = 0;
     virtual int32_t CreateByName(const char* effect, const plat::D3DMATRIX& matrix, float startTime) = 0;
     virtual void SetEffectFlags(int32_t effect, uint32_t flags) = 0;
-    // Null when no batch can be had; a shared batch serves every billboard of its texture and shader.
-    virtual void* GetQuadBatch(const char* texture, const char* shader, bool shared, uint32_t quads) = 0;
+
+    virtual void CreateSky(const CZPH_SceneEnvironment& environment) = 0;
+    virtual void ReleaseSky() = 0;
+
+    // The fog list: an entry (1 to 99) or a colour and density becomes the target, and the current fog moves
+    // towards it by a factor.
+    virtual void SelectFog(int32_t id) = 0;
+    virtual void SetFogTarget(const CZPH_FogValue& target) = 0;
+    virtual CZPH_FogValue BlendFog(float factor) = 0;
+    virtual bool WeatherFog() const = 0;
+    virtual float WeatherDarkness() const = 0;                        // factor for the sky colour
+
+    // An empty batch drawing through the renderer.
+    virtual std::unique_ptr<CZPH_QuadBatch> NewQuadBatch(CZPH_Renderer* renderer) = 0;
+    // One billboard quad into its batch, at a squared distance from the camera and the limit it is drawn to.
+    virtual void RenderBillboard(CZPH_Billboard& billboard, float distanceSq, float limit) = 0;
+    virtual void RenderBillboardGroup(CZPH_BillboardGroup& group, float distance) = 0;
 };

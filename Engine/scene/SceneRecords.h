@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
-// The records a scene file fills, beside the lights (SceneLight.h). Names are kept as the file's texts.
+struct CZPH_SoundInstance;
+
+// The records a scene file fills, beside the lights (SceneLight.h) and billboards (Billboard.h). Names are
+// kept as the file's texts.
 
 struct CZPH_SceneEnvironment {
     std::string names[5];                                  // sky textures 1 to 4, sky model (empty before 15)
@@ -33,6 +36,7 @@ struct CZPH_SceneBox {
 inline constexpr uint32_t kBoxFog = 0x4;
 
 struct CZPH_SceneSound {
+    CZPH_SoundInstance* playing = nullptr;                 // the looping or chance sound it started
     plat::D3DMATRIX matrix;                                // the sound follows its last row
     int32_t soundId = 0;
     uint32_t flags = 0;                                    // bit 0 looping, bit 1 time window
@@ -58,42 +62,4 @@ struct CZPH_AmbientSpawner {
     int32_t animationIndex = 0;
     std::string spawnName;                                 // effect name, or the game object's model file
     std::string animationSet;
-};
-
-// A vertex in the quad batch's layout.
-struct CZPH_QuadVertex {
-    plat::D3DVECTOR position;
-    plat::D3DVECTOR normal;
-    uint32_t colour = 0;
-    float u = 0.0f, v = 0.0f;
-};
-
-struct CZPH_BillboardQuad {
-    plat::D3DVECTOR top;                                   // position of vertex 0
-    plat::D3DVECTOR bottom;                                // position of vertex 3
-    CZPH_QuadVertex vertices[4];
-    float heightFactor = 0.0f;                             // how far wind may bend the quad, at most 1.3
-};
-
-// The entity part a billboard or a billboard group shares with the scene's drawables.
-struct CZPH_BillboardEntity {
-    plat::D3DVECTOR centre;
-    plat::D3DVECTOR extent;
-    uint32_t flags = 0;                                    // bit 0: two-sided
-    float radius = 0.0f;                                   // 1.7 x the largest extent
-    std::string name;
-    std::string texture;
-    std::string shader;
-    void* batch = nullptr;                                 // null when no batch could be had
-};
-inline constexpr uint32_t kBillboardTwoSided = 0x1;
-
-struct CZPH_Billboard {
-    CZPH_BillboardEntity entity;
-    CZPH_BillboardQuad quad;
-};
-
-struct CZPH_BillboardGroup {
-    CZPH_BillboardEntity entity;
-    std::vector<CZPH_BillboardQuad> quads;
 };

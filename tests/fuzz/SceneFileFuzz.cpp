@@ -1,7 +1,7 @@
 // A scene file as it may be found: the header check, the chunk walk and every common reader take any bytes,
-// read nothing outside them and answer 0 or E_FAIL; what they kept can be placed.
-#include "Engine/scene/SceneFile.h"
-#include "tests/Engine/scene/SceneFileDoubles.h"
+// read nothing outside them and answer 0 or E_FAIL; what they kept can be placed and unloaded.
+#include "Engine/scene/Scene.h"
+#include "tests/Engine/scene/SceneDoubles.h"
 #include "tools/datagen/SceneFileWriter.h"
 
 #include "FuzzSeeds.h"
@@ -24,8 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint32_t version = data[0] & 0x0F;
     const uint8_t* rest = data + 1;
     const size_t restSize = size - 1;
-    RecordingEngine engine;
     RecordingWorld world;
+    RecordingEngine engine{world};
     engine.continueOnError = data[0] >> 7;
     engine.downsample = (data[0] >> 6) & 1;
     if (data[0] & 0x20) world.missing = {"", "a"};
@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> image;
     if (data[0] & 0x10) {
         image = {'Z', 'P', 'S', 'C', static_cast<uint8_t>(version), 0, 0, 0};
-        image.resize(CZPH_SceneFile::kHeaderSize, 0);
+        image.resize(CZPH_Scene::kHeaderSize, 0);
         for (size_t at = 0; at + 2 <= restSize;) {
             const uint32_t length = rest[at + 1] * 4u;
             const uint32_t chunkSize = length + 8;
@@ -50,12 +50,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         image.assign(rest, rest + restSize);
     }
     {
-        RecordingScene scene(engine, world);
+        RecordingScene scene;
+        scene.SetEngine(&engine);
         int32_t kind = 0;
         Check(scene.ReadHeader(image.data(), image.size(), kind));
-        Check(scene.WalkChunks(image.data(), image.size(), version, 14));
+        Check(scene.WalkChunks(image.data(), image.size(), version));
         scene.PlaceObjects();
-        if (scene.DefaultFogId() < 0 || scene.DefaultFogId() >= CZPH_SceneFile::kFogPresets) std::abort();
+        scene.Unload();
+        if (scene.DefaultFogId() < 0 || scene.DefaultFogId() >= CZPH_Scene::kFogPresets) std::abort();
     }
 
     // Each reader on the bytes as a chunk body, copied so that nothing past them is readable.
@@ -65,7 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         body[0] &= 3;
         body[1] = body[2] = body[3] = 0;
     }
-    RecordingScene scene(engine, world);
+    RecordingScene scene;
+    scene.SetEngine(&engine);
     Check(scene.ReadEnvironment(body.data(), body.size(), version));
     Check(scene.ReadLights(body.data(), body.size(), version));
     Check(scene.ReadBoxes(body.data(), body.size()));
@@ -76,9 +79,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(scene.ReadBillboards(body.data(), body.size()));
     Check(scene.ReadBillboardGroups(body.data(), body.size()));
     for (const CZPH_SceneBox& box : scene.Boxes())
-        if ((box.roleFlags & kBoxFog) && (box.roleValue < 0 || box.roleValue >= CZPH_SceneFile::kFogPresets))
+        if ((box.roleFlags & kBoxFog) && (box.roleValue < 0 || box.roleValue >= CZPH_Scene::kFogPresets))
             std::abort();
     scene.PlaceObjects();
+    scene.Unload();
     return 0;
 }
 
@@ -113,15 +117,15 @@ std::vector<std::vector<uint8_t>> FuzzSeeds() {
         group.texture = "grass.tga";
         group.quads = {billboard.quad};
         const std::vector<SceneChunk> chunks = {
-            {CZPH_SceneFile::kEnvironment, SceneEnvironmentBody(environment, version)},
-            {CZPH_SceneFile::kLights, SceneLightBody({light}, version)},
-            {CZPH_SceneFile::kBoxes, SceneBoxBody({box})},
-            {CZPH_SceneFile::kModels, SceneModelBody({model}, version)},
-            {CZPH_SceneFile::kEffects, SceneEffectBody({effect})},
-            {CZPH_SceneFile::kSounds, SceneSoundBody({sound})},
-            {CZPH_SceneFile::kBillboards, SceneBillboardBody({billboard})},
-            {CZPH_SceneFile::kSpawners, SceneSpawnerBody({spawner}, version)},
-            {CZPH_SceneFile::kBillboardGroups, SceneGroupBody({group})},
+            {CZPH_Scene::kEnvironment, SceneEnvironmentBody(environment, version)},
+            {CZPH_Scene::kLights, SceneLightBody({light}, version)},
+            {CZPH_Scene::kBoxes, SceneBoxBody({box})},
+            {CZPH_Scene::kModels, SceneModelBody({model}, version)},
+            {CZPH_Scene::kEffects, SceneEffectBody({effect})},
+            {CZPH_Scene::kSounds, SceneSoundBody({sound})},
+            {CZPH_Scene::kBillboards, SceneBillboardBody({billboard})},
+            {CZPH_Scene::kSpawners, SceneSpawnerBody({spawner}, version)},
+            {CZPH_Scene::kBillboardGroups, SceneGroupBody({group})},
         };
         const auto lead = static_cast<uint8_t>(version & 0x0F);
         seeds.push_back(SeedAfter({lead}, SceneFileBytes(version, 1, chunks)));

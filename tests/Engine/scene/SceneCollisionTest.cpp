@@ -12,8 +12,8 @@ class RecordingCollision : public CZPH_SceneCollision {
 public:
     std::vector<std::string> calls;
 
-    void InsertBox(CZPH_CollisionBox*) override { calls.push_back("insert"); }
-    void RemoveBox(CZPH_CollisionBox*) override { calls.push_back("remove"); }
+    void InsertBox(CZPH_SceneBox*) override { calls.push_back("insert"); }
+    void RemoveBox(CZPH_SceneBox*) override { calls.push_back("remove"); }
     int32_t MoveEllipsoid(Matrix4& world, const Vector3&, const Vector3& velocity, CZPH_Contact*, int32_t,
                           int32_t) override {
         calls.push_back("move");

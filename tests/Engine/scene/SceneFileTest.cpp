@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "Engine/scene/SceneFile.h"
-#include "tests/Engine/scene/SceneFileDoubles.h"
+#include "Engine/scene/Scene.h"
+#include "tests/Engine/scene/SceneDoubles.h"
 #include "tools/datagen/SceneFileWriter.h"
 
 namespace {
@@ -15,23 +15,26 @@ namespace {
 using datagen::SceneChunk;
 using Bytes = std::vector<uint8_t>;
 
-using Reader = std::function<plat::HRESULT(CZPH_SceneFile&, const Bytes&)>;
+using Reader = std::function<plat::HRESULT(CZPH_Scene&, const Bytes&)>;
 
-Reader Versioned(plat::HRESULT (CZPH_SceneFile::*read)(const uint8_t*, size_t, uint32_t), uint32_t version) {
-    return [=](CZPH_SceneFile& s, const Bytes& b) { return (s.*read)(b.data(), b.size(), version); };
+Reader Versioned(plat::HRESULT (CZPH_Scene::*read)(const uint8_t*, size_t, uint32_t), uint32_t version) {
+    return [=](CZPH_Scene& s, const Bytes& b) { return (s.*read)(b.data(), b.size(), version); };
 }
 
-Reader Plain(plat::HRESULT (CZPH_SceneFile::*read)(const uint8_t*, size_t)) {
-    return [=](CZPH_SceneFile& s, const Bytes& b) { return (s.*read)(b.data(), b.size()); };
+Reader Plain(plat::HRESULT (CZPH_Scene::*read)(const uint8_t*, size_t)) {
+    return [=](CZPH_Scene& s, const Bytes& b) { return (s.*read)(b.data(), b.size()); };
 }
 
 struct Fixture {
-    RecordingEngine engine;
     RecordingWorld world;
-    RecordingScene scene{engine, world};
+    RecordingEngine engine{world};
+    RecordingScene scene;
+
+    Fixture() { scene.SetEngine(&engine); }
 
     plat::HRESULT Walk(const Bytes& file, uint32_t version) {
-        return scene.WalkChunks(file.data(), file.size(), version, 11);
+        scene.BeginLoad(11);
+        return scene.WalkChunks(file.data(), file.size(), version);
     }
 };
 
@@ -86,7 +89,7 @@ TEST(SceneFileHeader, ChecksMagicVersionAndSize) {
 TEST(SceneFileWalk, CountsReadChunksAndWarnsOfUnknownOnes) {
     Fixture f;
     const Bytes file = datagen::SceneFileBytes(
-        14, 1, {{14, {1, 2, 3}}, {8, {}}, {99, {5}}, {17, {0}}, {5, {1, 2}}, {CZPH_SceneFile::kBoxes, {0, 0, 0, 0}}});
+        14, 1, {{14, {1, 2, 3}}, {8, {}}, {99, {5}}, {17, {0}}, {5, {1, 2}}, {CZPH_Scene::kBoxes, {0, 0, 0, 0}}});
     ASSERT_EQ(f.Walk(file, 14), plat::S_OK);
     EXPECT_EQ(f.scene.LoadStep(), 2);  // the kind's chunk 5 and the boxes
     EXPECT_EQ(f.scene.kindChunkSizes, std::vector<size_t>{2});
@@ -285,12 +288,12 @@ TEST(SceneFilePlacement, PlacesInOrderAndOnlyLightsOfPlacementOne) {
     const Bytes file = datagen::SceneFileBytes(
         14, 1,
         {
-            {CZPH_SceneFile::kBoxes, datagen::SceneBoxBody({box})},
-            {CZPH_SceneFile::kLights, datagen::SceneLightBody({Light(0, 5, 1), Light(0, 5, 0), Light(0, 5, 1)}, 14)},
-            {CZPH_SceneFile::kBillboardGroups, datagen::SceneGroupBody({group})},
-            {CZPH_SceneFile::kBillboards, datagen::SceneBillboardBody({billboard})},
-            {CZPH_SceneFile::kSpawners, datagen::SceneSpawnerBody({spawner}, 14)},
-            {CZPH_SceneFile::kSounds, datagen::SceneSoundBody({sound})},
+            {CZPH_Scene::kBoxes, datagen::SceneBoxBody({box})},
+            {CZPH_Scene::kLights, datagen::SceneLightBody({Light(0, 5, 1), Light(0, 5, 0), Light(0, 5, 1)}, 14)},
+            {CZPH_Scene::kBillboardGroups, datagen::SceneGroupBody({group})},
+            {CZPH_Scene::kBillboards, datagen::SceneBillboardBody({billboard})},
+            {CZPH_Scene::kSpawners, datagen::SceneSpawnerBody({spawner}, 14)},
+            {CZPH_Scene::kSounds, datagen::SceneSoundBody({sound})},
         });
     ASSERT_EQ(f.Walk(file, 14), plat::S_OK);
     f.scene.PlaceObjects();
@@ -320,6 +323,7 @@ TEST(SceneFileWalk, AKindWithoutChunksOfItsOwnWarnsOfEveryOne) {
     ASSERT_EQ(f.Walk(file, 14), plat::S_OK);
     EXPECT_EQ(f.scene.LoadStep(), 0);
     EXPECT_EQ(f.engine.lines, (std::vector<std::string>{
+                                  "Loading scene file...\n",
                                   "WARNING::Unidentified chunk found! (chunk id = 1)\n",
                                   "WARNING::Unidentified chunk found! (chunk id = 4)\n",
                                   "WARNING::Unidentified chunk found! (chunk id = 5)\n",
@@ -343,30 +347,30 @@ TEST(SceneFileMessages, EachReaderOpensCountsReportsAndCloses) {
     std::vector<datagen::SceneModelRecord> models(40, Model("tree", "tree.zpm"));
     std::vector<datagen::SceneEffectRecord> effects(20, {"fx", "fire.vfx", datagen::SceneIdentity(), 0, 0});
     const Case cases[] = {
-        {"environment", datagen::SceneEnvironmentBody(Environment(), 14), Versioned(&CZPH_SceneFile::ReadEnvironment, 14),
+        {"environment", datagen::SceneEnvironmentBody(Environment(), 14), Versioned(&CZPH_Scene::ReadEnvironment, 14),
          "Reading Environment Chunk...\n", nullptr, "Finish Reading Environment Chunk...(",
          {"Loading Environment Data 0/0 0", "Loading Environment Data 0/0 100"}},
-        {"lights", datagen::SceneLightBody({Light(0, 1)}, 6), Versioned(&CZPH_SceneFile::ReadLights, 6),
+        {"lights", datagen::SceneLightBody({Light(0, 1)}, 6), Versioned(&CZPH_Scene::ReadLights, 6),
          "Reading Light Chunk...\n", nullptr, "Finish Reading Light Chunk...\n",
          {"Loading Lights 0/0 0", "Loading Lights 0/0 100"}},
-        {"boxes", datagen::SceneBoxBody({{}}), Plain(&CZPH_SceneFile::ReadBoxes), "Reading BBox Chunk...\n", nullptr,
+        {"boxes", datagen::SceneBoxBody({{}}), Plain(&CZPH_Scene::ReadBoxes), "Reading BBox Chunk...\n", nullptr,
          "Finish Reading BBox Chunk...(", {"Loading Bounding Box 0/0 0", "Loading Bounding Box 0/0 100"}},
-        {"models", datagen::SceneModelBody(models, 8), Versioned(&CZPH_SceneFile::ReadModels, 8),
+        {"models", datagen::SceneModelBody(models, 8), Versioned(&CZPH_Scene::ReadModels, 8),
          "Reading Model Chunk...\n", "\tNo of Model in Chunk = 40\n", "Finish Reading Model Chunk (",
          {"Loading Models 0/0 0", "Loading Models 0/0 50", "Loading Models 0/0 100", "Loading Models 0/0 100"}},
-        {"effects", datagen::SceneEffectBody(effects), Plain(&CZPH_SceneFile::ReadEffects), "Reading VFX Chunk...\n",
+        {"effects", datagen::SceneEffectBody(effects), Plain(&CZPH_Scene::ReadEffects), "Reading VFX Chunk...\n",
          nullptr, "Finish Reading VFX Chunk...(",
          {"Loading Effects 0/0 0", "Loading Effects 0/0 50", "Loading Effects 0/0 100", "Loading Effects 0/0 100"}},
-        {"sounds", datagen::SceneSoundBody({{}}), Plain(&CZPH_SceneFile::ReadSounds), "Reading Sound Chunk...\n",
+        {"sounds", datagen::SceneSoundBody({{}}), Plain(&CZPH_Scene::ReadSounds), "Reading Sound Chunk...\n",
          "\tNo of Sound Object in Chunk = 1\n", "Finish Reading Sound Chunk...(",
          {"Loading Sound Objects 0/0 0", "Loading Sound Objects 0/0 100"}},
-        {"spawners", datagen::SceneSpawnerBody({{}}, 12), Versioned(&CZPH_SceneFile::ReadSpawners, 12),
+        {"spawners", datagen::SceneSpawnerBody({{}}, 12), Versioned(&CZPH_Scene::ReadSpawners, 12),
          "Reading Event Chunk...\n", "\tNo of Event Object in Chunk = 1\n", "Finish Reading Event Chunk...(",
          {"Loading Event Objects 0/0 0", "Loading Event Objects 0/0 100"}},
-        {"billboards", datagen::SceneBillboardBody({{}}), Plain(&CZPH_SceneFile::ReadBillboards),
+        {"billboards", datagen::SceneBillboardBody({{}}), Plain(&CZPH_Scene::ReadBillboards),
          "Reading Billboard Chunk...\n", "\tNo of Billboard in Chunk = 1\n", "Finish Reading Billboard Chunk...(",
          {"Loading Billboards 0/0 0", "Loading Billboards 0/0 100"}},
-        {"groups", datagen::SceneGroupBody({{}}), Plain(&CZPH_SceneFile::ReadBillboardGroups),
+        {"groups", datagen::SceneGroupBody({{}}), Plain(&CZPH_Scene::ReadBillboardGroups),
          "Reading Billboard Group Chunk...\n", "\tNo of Billboard Group in Chunk = 1\n",
          "Finish Reading Billboard Group Chunk...(",
          {"Loading Billboards Groups 0/0 0", "Loading Billboards Groups 0/0 100"}},
@@ -474,12 +478,16 @@ TEST(SceneFileBillboards, FillsQuadsAndAsksForBatches) {
     EXPECT_EQ(tall.quad.vertices[2].u, 1.0f);
     // (v0 - v2) x (v1 - v2) for v0 = (0,300,0), v2 = (1,0,0), v1 = (0,0,0) points along +z (through InvSqrt).
     for (const CZPH_QuadVertex& v : tall.quad.vertices) EXPECT_NEAR(v.normal.z, 1.0f, 1e-3f);
-    EXPECT_FLOAT_EQ(tall.entity.radius, 6.8f);
-    EXPECT_EQ(tall.entity.flags, 1u);
-    ASSERT_EQ(f.world.batches.size(), 2u);
+    EXPECT_FLOAT_EQ(tall.radius, 6.8f);
+    EXPECT_EQ(tall.flags, 1u);
+    // Both share one batch of their texture and shader, made once.
+    ASSERT_EQ(f.world.batches.size(), 1u);
     EXPECT_TRUE(f.world.batches[0].shared);
     EXPECT_EQ(f.world.batches[0].quads, 800u);
     EXPECT_EQ(f.world.batches[0].shader, "plant.ush");
+    ASSERT_NE(tall.look.batch, nullptr);
+    EXPECT_EQ(f.scene.Billboards().at(1).look.batch, tall.look.batch);
+    EXPECT_EQ(tall.look.batch->refCount, 2);
 }
 
 TEST(SceneFileBillboards, GroupsTakeUnsharedBatchesOfTheirQuads) {
@@ -532,7 +540,7 @@ TEST(SceneFileBillboards, MissingBatchStopsUnlessContinuing) {
             "\tERROR::Cannot load billboard (weed) using texture (gone.dds) and shader (plant.ush), index 0\n"));
         EXPECT_TRUE(f.engine.Printed(
             "\tERROR::Cannot load billboard group (hedge) using texture (gone.dds) and shader (plant.ush), index 0\n"));
-        EXPECT_EQ(f.scene.Billboards().at(0).entity.batch, nullptr);
+        EXPECT_EQ(f.scene.Billboards().at(0).look.batch, nullptr);
     }
 }
 
@@ -612,12 +620,12 @@ TEST(SceneFileRecords, EmptyChunksCloseShort) {
         const char* line;
     };
     const Case cases[] = {
-        {"models", Versioned(&CZPH_SceneFile::ReadModels, 8), "Finish Reading Model Chunk\n"},
-        {"sounds", Plain(&CZPH_SceneFile::ReadSounds), "Finish Reading Sound Chunk...\n"},
-        {"spawners", Versioned(&CZPH_SceneFile::ReadSpawners, 12), "Finish Reading Event Chunk...\n"},
-        {"billboards", Plain(&CZPH_SceneFile::ReadBillboards), "Finish Reading Billboard Chunk\n"},
-        {"groups", Plain(&CZPH_SceneFile::ReadBillboardGroups), "Finish Reading Billboard Group Chunk\n"},
-        {"boxes", Plain(&CZPH_SceneFile::ReadBoxes), "Finish Reading BBox Chunk...\n"},
+        {"models", Versioned(&CZPH_Scene::ReadModels, 8), "Finish Reading Model Chunk\n"},
+        {"sounds", Plain(&CZPH_Scene::ReadSounds), "Finish Reading Sound Chunk...\n"},
+        {"spawners", Versioned(&CZPH_Scene::ReadSpawners, 12), "Finish Reading Event Chunk...\n"},
+        {"billboards", Plain(&CZPH_Scene::ReadBillboards), "Finish Reading Billboard Chunk\n"},
+        {"groups", Plain(&CZPH_Scene::ReadBillboardGroups), "Finish Reading Billboard Group Chunk\n"},
+        {"boxes", Plain(&CZPH_Scene::ReadBoxes), "Finish Reading BBox Chunk...\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -639,29 +647,29 @@ TEST(SceneFileTruncation, EveryCutOfEveryChunkIsRefused) {
     };
     const Case cases[] = {
         {"environment v14", datagen::SceneEnvironmentBody(Environment(), 14),
-         Versioned(&CZPH_SceneFile::ReadEnvironment, 14)},
+         Versioned(&CZPH_Scene::ReadEnvironment, 14)},
         {"environment v10", datagen::SceneEnvironmentBody(Environment(), 10),
-         Versioned(&CZPH_SceneFile::ReadEnvironment, 10)},
+         Versioned(&CZPH_Scene::ReadEnvironment, 10)},
         {"environment v15", datagen::SceneEnvironmentBody(Environment(), 15),
-         Versioned(&CZPH_SceneFile::ReadEnvironment, 15)},
+         Versioned(&CZPH_Scene::ReadEnvironment, 15)},
         {"lights v6", datagen::SceneLightBody({Light(1, 5), Light(1, 5)}, 6),
-         Versioned(&CZPH_SceneFile::ReadLights, 6)},
+         Versioned(&CZPH_Scene::ReadLights, 6)},
         {"lights v5", datagen::SceneLightBody({Light(1, 5), Light(1, 5)}, 5),
-         Versioned(&CZPH_SceneFile::ReadLights, 5)},
-        {"boxes", datagen::SceneBoxBody({{}, {}}), Plain(&CZPH_SceneFile::ReadBoxes)},
+         Versioned(&CZPH_Scene::ReadLights, 5)},
+        {"boxes", datagen::SceneBoxBody({{}, {}}), Plain(&CZPH_Scene::ReadBoxes)},
         {"models v7", datagen::SceneModelBody({Model("a", "a.zpm"), Model("b", "b.zpm")}, 7),
-         Versioned(&CZPH_SceneFile::ReadModels, 7)},
+         Versioned(&CZPH_Scene::ReadModels, 7)},
         {"models v8", datagen::SceneModelBody({Model("a", "a.zpm"), Model("b", "b.zpm")}, 8),
-         Versioned(&CZPH_SceneFile::ReadModels, 8)},
+         Versioned(&CZPH_Scene::ReadModels, 8)},
         {"effects",
          datagen::SceneEffectBody(
              {{"e", "e.vfx", datagen::SceneIdentity(), 0, 0}, {"f", "f.vfx", datagen::SceneIdentity(), 0, 0}}),
-         Plain(&CZPH_SceneFile::ReadEffects)},
-        {"sounds", datagen::SceneSoundBody({{}, {}}), Plain(&CZPH_SceneFile::ReadSounds)},
-        {"spawners v11", datagen::SceneSpawnerBody({{}, {}}, 11), Versioned(&CZPH_SceneFile::ReadSpawners, 11)},
-        {"spawners v12", datagen::SceneSpawnerBody({{}, {}}, 12), Versioned(&CZPH_SceneFile::ReadSpawners, 12)},
-        {"billboards", datagen::SceneBillboardBody({{}, {}}), Plain(&CZPH_SceneFile::ReadBillboards)},
-        {"groups", datagen::SceneGroupBody({group, group}), Plain(&CZPH_SceneFile::ReadBillboardGroups)},
+         Plain(&CZPH_Scene::ReadEffects)},
+        {"sounds", datagen::SceneSoundBody({{}, {}}), Plain(&CZPH_Scene::ReadSounds)},
+        {"spawners v11", datagen::SceneSpawnerBody({{}, {}}, 11), Versioned(&CZPH_Scene::ReadSpawners, 11)},
+        {"spawners v12", datagen::SceneSpawnerBody({{}, {}}, 12), Versioned(&CZPH_Scene::ReadSpawners, 12)},
+        {"billboards", datagen::SceneBillboardBody({{}, {}}), Plain(&CZPH_Scene::ReadBillboards)},
+        {"groups", datagen::SceneGroupBody({group, group}), Plain(&CZPH_Scene::ReadBillboardGroups)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -696,19 +704,19 @@ TEST(SceneFileTruncation, EveryCutOfAFileIsRefused) {
     const Bytes file =
         datagen::SceneFileBytes(14, 1,
                                 {
-                                    {CZPH_SceneFile::kEnvironment, datagen::SceneEnvironmentBody(Environment(), 14)},
-                                    {CZPH_SceneFile::kLights, datagen::SceneLightBody({Light(1, 5)}, 14)},
-                                    {CZPH_SceneFile::kBoxes, datagen::SceneBoxBody({{}})},
-                                    {CZPH_SceneFile::kSounds, datagen::SceneSoundBody({{}})},
+                                    {CZPH_Scene::kEnvironment, datagen::SceneEnvironmentBody(Environment(), 14)},
+                                    {CZPH_Scene::kLights, datagen::SceneLightBody({Light(1, 5)}, 14)},
+                                    {CZPH_Scene::kBoxes, datagen::SceneBoxBody({{}})},
+                                    {CZPH_Scene::kSounds, datagen::SceneSoundBody({{}})},
                                 });
     // A cut between two chunks leaves a shorter file that is whole.
     std::vector<size_t> ends;
-    for (size_t at = CZPH_SceneFile::kHeaderSize; at < file.size();) {
+    for (size_t at = CZPH_Scene::kHeaderSize; at < file.size();) {
         at += file[at + 4] | file[at + 5] << 8;
         ends.push_back(at);
     }
     ASSERT_EQ(ends.size(), 4u);
-    for (size_t cut = CZPH_SceneFile::kHeaderSize + 1; cut < file.size(); ++cut) {
+    for (size_t cut = CZPH_Scene::kHeaderSize + 1; cut < file.size(); ++cut) {
         Fixture f;
         const Bytes part(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(cut));
         const bool whole = std::find(ends.begin(), ends.end(), cut) != ends.end();

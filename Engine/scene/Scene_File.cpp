@@ -1,4 +1,4 @@
-#include "Engine/scene/SceneFile.h"
+#include "Engine/scene/Scene.h"
 
 #include "Engine/core/MathLib.h"
 #include "platform/core/Clock.h"
@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -26,7 +27,6 @@ constexpr size_t kQuadVertices = 176;
 constexpr size_t kTrackKey = 16;
 constexpr size_t kName = 64;
 constexpr size_t kLongName = 256;
-constexpr uint32_t kBillboardBatchQuads = 800;
 constexpr float kSecondsPerHour = 3600.0f;
 constexpr float kDay = 86400.0f;
 
@@ -70,7 +70,7 @@ plat::D3DCOLORVALUE ReadColour(plat::ByteReader& r, float scale, float alpha) {
     return c;
 }
 
-int32_t FogPreset(int32_t id) { return id > 0 && id < CZPH_SceneFile::kFogPresets ? id : 0; }
+int32_t FogPreset(int32_t id) { return id > 0 && id < CZPH_Scene::kFogPresets ? id : 0; }
 
 // The four file vertices of a billboard as the quad batch draws them.
 CZPH_BillboardQuad ReadQuad(plat::ByteReader& r) {
@@ -95,75 +95,77 @@ CZPH_BillboardQuad ReadQuad(plat::ByteReader& r) {
     return quad;
 }
 
-void ReadEntityShape(plat::ByteReader& r, CZPH_BillboardEntity& entity) {
+void ReadEntityShape(plat::ByteReader& r, CZPH_SceneEntity& entity) {
     entity.flags = r.U32();
-    entity.extent = ReadVector(r);
-    entity.centre = ReadVector(r);
-    entity.radius = 1.7f * std::max({entity.extent.x, entity.extent.y, entity.extent.z});
+    const plat::D3DVECTOR extent = ReadVector(r);
+    const plat::D3DVECTOR centre = ReadVector(r);
+    entity.halfExtents = Vector3(extent.x, extent.y, extent.z);
+    entity.centre = Vector3(centre.x, centre.y, centre.z);
+    entity.radius = 1.7f * std::max({extent.x, extent.y, extent.z});
 }
 
 float SecondsSince(uint32_t start) { return static_cast<float>(plat::GetTickCount() - start) * 0.001f; }
 
 } // namespace
 
-void CZPH_SceneFile::Printf(const char* format, ...) {
+void CZPH_Scene::Printf(const char* format, ...) {
     char text[1024];
     va_list args;
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    m_engine.Print(text);
+    m_engine->Print(text);
 }
 
-void CZPH_SceneFile::Progress(const char* text, float percent) {
-    m_engine.ReportLoadProgress(text, m_loadStep, m_loadSteps, percent);
+void CZPH_Scene::Progress(const char* text, float percent) {
+    m_engine->ReportLoadProgress(text, m_loadStep, m_loadSteps, percent);
 }
 
-uint32_t CZPH_SceneFile::OpenChunk(const char* progress, const char* line) {
+uint32_t CZPH_Scene::OpenChunk(const char* progress, const char* line) {
     Progress(progress, 0.0f);
-    m_engine.Print(line);
+    m_engine->Print(line);
     return plat::GetTickCount();
 }
 
-void CZPH_SceneFile::RecordDone(const char* progress, uint32_t done, uint32_t count, uint32_t every) {
+void CZPH_Scene::RecordDone(const char* progress, uint32_t done, uint32_t count, uint32_t every) {
     if (done % every == 0) Progress(progress, 100.0f * static_cast<float>(done) / static_cast<float>(count));
 }
 
-plat::HRESULT CZPH_SceneFile::CloseChunk(const char* progress, const char* line, uint32_t start) {
+plat::HRESULT CZPH_Scene::CloseChunk(const char* progress, const char* line, uint32_t start) {
     Progress(progress, 100.0f);
     Printf(line, SecondsSince(start));
     return plat::S_OK;
 }
 
-plat::HRESULT CZPH_SceneFile::ShortChunk(size_t recordsThatFit) {
+plat::HRESULT CZPH_Scene::ShortChunk(size_t recordsThatFit) {
     Printf("\tERROR:: Failed to finish reading chunk, read until index %u", static_cast<unsigned>(recordsThatFit));
     return plat::E_FAIL;
 }
 
-plat::HRESULT CZPH_SceneFile::ReadCount(plat::ByteReader& r, size_t recordSize, uint32_t& count) {
+plat::HRESULT CZPH_Scene::ReadCount(plat::ByteReader& r, size_t recordSize, uint32_t& count) {
     count = r.U32();
     if (!r.Ok()) return ShortChunk(0);
     const size_t fit = r.Remaining() / recordSize;
     return count > fit ? ShortChunk(fit) : plat::S_OK;
 }
 
-plat::HRESULT CZPH_SceneFile::OpenArray(plat::ByteReader& r, size_t recordSize, const char* countLine,
+plat::HRESULT CZPH_Scene::OpenArray(plat::ByteReader& r, size_t recordSize, const char* countLine,
                                         const char* emptyLine, uint32_t& count) {
     count = r.U32();
     if (!r.Ok()) return ShortChunk(0);
-    if (m_engine.MessageLevel() > 0) Printf(countLine, static_cast<int>(count));
+    if (m_engine->MessageLevel() > 0) Printf(countLine, static_cast<int>(count));
     if (count == 0) {
-        m_engine.Print(emptyLine);
+        m_engine->Print(emptyLine);
         return plat::S_FALSE;
     }
     const size_t fit = r.Remaining() / recordSize;
     return count > fit ? ShortChunk(fit) : plat::S_OK;
 }
 
-plat::HRESULT CZPH_SceneFile::ReadHeader(const uint8_t* image, size_t size, int32_t& kind) {
+plat::HRESULT CZPH_Scene::ReadHeader(const uint8_t* image, size_t size, int32_t& kind) {
     plat::ByteReader r(image, size);
     if (r.U32() != kMagic || !r.Ok()) {
-        m_engine.Print("ERROR::Magic no differ!\n");
+        m_engine->Print("ERROR::Magic no differ!\n");
         return plat::E_FAIL;
     }
     // The version, bounds and kind lie in the header's fixed size; a shorter image has none of them.
@@ -182,8 +184,18 @@ plat::HRESULT CZPH_SceneFile::ReadHeader(const uint8_t* image, size_t size, int3
     return plat::S_OK;
 }
 
-plat::HRESULT CZPH_SceneFile::WalkChunks(const uint8_t* image, size_t size, uint32_t version, int32_t loadSteps) {
+void CZPH_Scene::BeginLoad(int32_t loadSteps) {
+    m_loadStep = 0;
     m_loadSteps = loadSteps;
+    CreateFadeTexture();
+    m_engine->Print("Loading scene file...\n");
+}
+
+void CZPH_Scene::SetScenePath(const char* path) {
+    if (path && path[0]) m_scenePath.assign(path, strnlen(path, kPathSize - 1));
+}
+
+plat::HRESULT CZPH_Scene::WalkChunks(const uint8_t* image, size_t size, uint32_t version) {
     size_t offset = kHeaderSize;
     while (offset < size) {
         plat::ByteReader r(image + offset, size - offset);
@@ -203,7 +215,7 @@ plat::HRESULT CZPH_SceneFile::WalkChunks(const uint8_t* image, size_t size, uint
     return plat::S_OK;
 }
 
-plat::HRESULT CZPH_SceneFile::ReadCommonChunk(int32_t id, const uint8_t* body, size_t size, uint32_t version) {
+plat::HRESULT CZPH_Scene::ReadCommonChunk(int32_t id, const uint8_t* body, size_t size, uint32_t version) {
     switch (id) {
     case kEnvironment: CountChunk(); return ReadEnvironment(body, size, version);
     case kLights: CountChunk(); return ReadLights(body, size, version);
@@ -227,11 +239,11 @@ plat::HRESULT CZPH_SceneFile::ReadCommonChunk(int32_t id, const uint8_t* body, s
     return plat::S_OK;
 }
 
-CZPH_SceneFile::KindChunk CZPH_SceneFile::ReadKindChunk(int32_t, const uint8_t*, size_t, uint32_t) {
+CZPH_Scene::KindChunk CZPH_Scene::ReadKindChunk(int32_t, const uint8_t*, size_t, uint32_t) {
     return KindChunk::kNotMine;
 }
 
-plat::HRESULT CZPH_SceneFile::ReadEnvironment(const uint8_t* body, size_t size, uint32_t version) {
+plat::HRESULT CZPH_Scene::ReadEnvironment(const uint8_t* body, size_t size, uint32_t version) {
     const uint32_t start = OpenChunk("Loading Environment Data", "Reading Environment Chunk...\n");
     plat::ByteReader r(body, size);
     CZPH_SceneEnvironment env;
@@ -271,17 +283,17 @@ plat::HRESULT CZPH_SceneFile::ReadEnvironment(const uint8_t* body, size_t size, 
     env.minViewDistance = r.F32();
     if (!r.Ok()) return ShortChunk(0);
 
-    m_engine.SetAudioEnvironment(audioEnvironment);
+    m_engine->SetAudioEnvironment(audioEnvironment);
     m_environment = std::move(env);
-    for (auto& [entry, keys] : tracks) m_engine.SetTimeOfDayTrack(entry, std::move(keys));
+    for (auto& [entry, keys] : tracks) m_engine->SetTimeOfDayTrack(entry, std::move(keys));
     m_defaultFogId = fogId;
     std::copy(std::begin(legacy), std::end(legacy), m_legacyFog);
     return CloseChunk("Loading Environment Data", "Finish Reading Environment Chunk...(%f)\n", start);
 }
 
-plat::HRESULT CZPH_SceneFile::ReadLights(const uint8_t* body, size_t size, uint32_t version) {
+plat::HRESULT CZPH_Scene::ReadLights(const uint8_t* body, size_t size, uint32_t version) {
     Progress("Loading Lights", 0.0f);
-    m_engine.Print("Reading Light Chunk...\n");
+    m_engine->Print("Reading Light Chunk...\n");
     m_lights.clear();
     if (size != 0) {
         plat::ByteReader r(body, size);
@@ -329,16 +341,16 @@ plat::HRESULT CZPH_SceneFile::ReadLights(const uint8_t* body, size_t size, uint3
         }
     }
     Progress("Loading Lights", 100.0f);
-    m_engine.Print("Finish Reading Light Chunk...\n");
+    m_engine->Print("Finish Reading Light Chunk...\n");
     return plat::S_OK;
 }
 
-plat::HRESULT CZPH_SceneFile::ReadBoxes(const uint8_t* body, size_t size) {
+plat::HRESULT CZPH_Scene::ReadBoxes(const uint8_t* body, size_t size) {
     const uint32_t start = OpenChunk("Loading Bounding Box", "Reading BBox Chunk...\n");
     plat::ByteReader r(body, size);
     uint32_t count = 0;
     if (ReadCount(r, kBoxRecord, count) != plat::S_OK) return plat::E_FAIL;
-    if (count == 0) m_engine.Print("Finish Reading BBox Chunk...\n");
+    if (count == 0) m_engine->Print("Finish Reading BBox Chunk...\n");
     m_boxes.assign(count, CZPH_SceneBox{});
     for (CZPH_SceneBox& box : m_boxes) {
         box.type = r.I32();
@@ -352,7 +364,7 @@ plat::HRESULT CZPH_SceneFile::ReadBoxes(const uint8_t* body, size_t size) {
     return CloseChunk("Loading Bounding Box", "Finish Reading BBox Chunk...(%f)\n", start);
 }
 
-plat::HRESULT CZPH_SceneFile::ReadModels(const uint8_t* body, size_t size, uint32_t version) {
+plat::HRESULT CZPH_Scene::ReadModels(const uint8_t* body, size_t size, uint32_t version) {
     const uint32_t start = OpenChunk("Loading Models", "Reading Model Chunk...\n");
     plat::ByteReader r(body, size);
     const size_t recordSize = version >= 8 ? kModelRecord : kModelRecordOld;
@@ -361,8 +373,8 @@ plat::HRESULT CZPH_SceneFile::ReadModels(const uint8_t* body, size_t size, uint3
         OpenArray(r, recordSize, "\tNo of Model in Chunk = %d\n", "Finish Reading Model Chunk\n", count);
     if (opened != plat::S_OK) return opened == plat::S_FALSE ? plat::S_OK : plat::E_FAIL;
 
-    const bool downsample = m_engine.Downsample() != 0 && m_engine.DisableDownsample() == 0;
-    if (downsample) m_engine.SetDownsampleLevel(m_engine.Downsample());
+    const bool downsample = m_engine->Downsample() != 0 && m_engine->DisableDownsample() == 0;
+    if (downsample) m_engine->SetDownsampleLevel(m_engine->Downsample());
     for (uint32_t i = 0; i < count; ++i) {
         r.Skip(4);
         const std::string name = r.FixedString(kName);
@@ -378,27 +390,27 @@ plat::HRESULT CZPH_SceneFile::ReadModels(const uint8_t* body, size_t size, uint3
         if (disabled != 0) continue;
         const bool animated = !animationSet.empty();
         const int32_t object =
-            animated ? m_world.LoadAnimatedGO(model.c_str(), animationSet.c_str(), matrix, flags, first, second)
-                     : m_world.LoadGO(model.c_str(), matrix);
+            animated ? m_engine->World().LoadAnimatedGO(model.c_str(), animationSet.c_str(), matrix, flags, first, second)
+                     : m_engine->World().LoadGO(model.c_str(), matrix);
         if (object < 0) {
-            if (downsample) m_engine.SetDownsampleLevel(0);
+            if (downsample) m_engine->SetDownsampleLevel(0);
             Printf(animated ? "\tERROR::Cannot model (%s) for object (%s), index %d\n"
                             : "\tERROR::Cannot load lod model (%s) for object (%s), index %d\n",
                    model.c_str(), name.c_str(), static_cast<int>(i));
-            if (m_engine.ContinueOnError()) continue;
+            if (m_engine->ContinueOnError()) continue;
             return plat::E_FAIL;
         }
         const bool water = flags & kObjectWater;
-        m_world.SetObjectEntity(object, static_cast<int32_t>(i), flags, name.c_str(),
+        m_engine->World().SetObjectEntity(object, static_cast<int32_t>(i), flags, name.c_str(),
                                 water ? flags2 | kEntityWater : flags2, water);
-        if (water) m_world.AddSurface(object);
+        if (water) m_engine->World().AddSurface(object);
         RecordDone("Loading Models", i + 1, count, 20);
     }
-    if (downsample) m_engine.SetDownsampleLevel(0);
+    if (downsample) m_engine->SetDownsampleLevel(0);
     return CloseChunk("Loading Models", "Finish Reading Model Chunk (%f)\n", start);
 }
 
-plat::HRESULT CZPH_SceneFile::ReadEffects(const uint8_t* body, size_t size) {
+plat::HRESULT CZPH_Scene::ReadEffects(const uint8_t* body, size_t size) {
     const uint32_t start = OpenChunk("Loading Effects", "Reading VFX Chunk...\n");
     plat::ByteReader r(body, size);
     uint32_t count = 0;
@@ -409,19 +421,19 @@ plat::HRESULT CZPH_SceneFile::ReadEffects(const uint8_t* body, size_t size) {
         const plat::D3DMATRIX matrix = ReadMatrix(r);
         const float delay = r.F32();
         const uint32_t flags = r.U32();
-        const int32_t created = m_world.CreateByName(effect.c_str(), matrix, m_engine.EngineTime() + delay);
+        const int32_t created = m_engine->World().CreateByName(effect.c_str(), matrix, m_engine->EngineTime() + delay);
         if (created >= 0) {
-            m_world.SetEffectFlags(created, flags);
+            m_engine->World().SetEffectFlags(created, flags);
         } else {
             Printf("\tERROR:: Failed to load effect index %u (%s)(%s)", i, effect.c_str(), name.c_str());
-            if (!m_engine.ContinueOnError()) return plat::E_FAIL;
+            if (!m_engine->ContinueOnError()) return plat::E_FAIL;
         }
         RecordDone("Loading Effects", i + 1, count, 10);
     }
     return CloseChunk("Loading Effects", "Finish Reading VFX Chunk...(%f)\n", start);
 }
 
-plat::HRESULT CZPH_SceneFile::ReadSounds(const uint8_t* body, size_t size) {
+plat::HRESULT CZPH_Scene::ReadSounds(const uint8_t* body, size_t size) {
     const uint32_t start = OpenChunk("Loading Sound Objects", "Reading Sound Chunk...\n");
     plat::ByteReader r(body, size);
     uint32_t count = 0;
@@ -443,7 +455,7 @@ plat::HRESULT CZPH_SceneFile::ReadSounds(const uint8_t* body, size_t size) {
     return CloseChunk("Loading Sound Objects", "Finish Reading Sound Chunk...(%f)\n", start);
 }
 
-plat::HRESULT CZPH_SceneFile::ReadSpawners(const uint8_t* body, size_t size, uint32_t version) {
+plat::HRESULT CZPH_Scene::ReadSpawners(const uint8_t* body, size_t size, uint32_t version) {
     const uint32_t start = OpenChunk("Loading Event Objects", "Reading Event Chunk...\n");
     plat::ByteReader r(body, size);
     const bool withMatrix = version >= 12;
@@ -476,17 +488,16 @@ plat::HRESULT CZPH_SceneFile::ReadSpawners(const uint8_t* body, size_t size, uin
     return CloseChunk("Loading Event Objects", "Finish Reading Event Chunk...(%f)\n", start);
 }
 
-plat::HRESULT CZPH_SceneFile::FinishQuadEntity(CZPH_BillboardEntity& entity, bool group, uint32_t quads,
-                                               uint32_t index) {
-    entity.batch = m_world.GetQuadBatch(entity.texture.c_str(), entity.shader.c_str(), !group, quads);
-    if (entity.batch) return plat::S_OK;
+plat::HRESULT CZPH_Scene::FinishQuadLook(CZPH_BillboardLook& look, bool group, uint32_t quads, uint32_t index) {
+    look.batch = GetQuadBatch(m_renderer, look.texture.c_str(), look.shader.c_str(), 0, group, quads);
+    if (look.batch) return plat::S_OK;
     Printf(group ? "\tERROR::Cannot load billboard group (%s) using texture (%s) and shader (%s), index %d\n"
                  : "\tERROR::Cannot load billboard (%s) using texture (%s) and shader (%s), index %d\n",
-           entity.name.c_str(), entity.texture.c_str(), entity.shader.c_str(), static_cast<int>(index));
-    return m_engine.ContinueOnError() ? plat::S_OK : plat::E_FAIL;
+           look.name.c_str(), look.texture.c_str(), look.shader.c_str(), static_cast<int>(index));
+    return m_engine->ContinueOnError() ? plat::S_OK : plat::E_FAIL;
 }
 
-plat::HRESULT CZPH_SceneFile::ReadBillboards(const uint8_t* body, size_t size) {
+plat::HRESULT CZPH_Scene::ReadBillboards(const uint8_t* body, size_t size) {
     const uint32_t start = OpenChunk("Loading Billboards", "Reading Billboard Chunk...\n");
     plat::ByteReader r(body, size);
     uint32_t count = 0;
@@ -496,18 +507,18 @@ plat::HRESULT CZPH_SceneFile::ReadBillboards(const uint8_t* body, size_t size) {
     m_billboards.assign(count, CZPH_Billboard{});
     for (uint32_t i = 0; i < count; ++i) {
         CZPH_Billboard& b = m_billboards[i];
-        b.entity.name = r.FixedString(kName);
-        b.entity.texture = r.FixedString(kLongName);
-        b.entity.shader = r.FixedString(kLongName);
+        b.look.name = r.FixedString(kName);
+        b.look.texture = r.FixedString(kLongName);
+        b.look.shader = r.FixedString(kLongName);
         b.quad = ReadQuad(r);
-        ReadEntityShape(r, b.entity);
-        if (FinishQuadEntity(b.entity, false, kBillboardBatchQuads, i) != plat::S_OK) return plat::E_FAIL;
+        ReadEntityShape(r, b);
+        if (FinishQuadLook(b.look, false, kBillboardBatchQuads, i) != plat::S_OK) return plat::E_FAIL;
         RecordDone("Loading Billboards", i + 1, count, 10);
     }
     return CloseChunk("Loading Billboards", "Finish Reading Billboard Chunk...(%f)\n", start);
 }
 
-plat::HRESULT CZPH_SceneFile::ReadBillboardGroups(const uint8_t* body, size_t size) {
+plat::HRESULT CZPH_Scene::ReadBillboardGroups(const uint8_t* body, size_t size) {
     const uint32_t start = OpenChunk("Loading Billboards Groups", "Reading Billboard Group Chunk...\n");
     plat::ByteReader r(body, size);
     uint32_t count = 0;
@@ -517,24 +528,24 @@ plat::HRESULT CZPH_SceneFile::ReadBillboardGroups(const uint8_t* body, size_t si
     m_groups.assign(count, CZPH_BillboardGroup{});
     for (uint32_t i = 0; i < count; ++i) {
         CZPH_BillboardGroup& g = m_groups[i];
-        g.entity.name = r.FixedString(kName);
-        g.entity.texture = r.FixedString(kLongName);
-        g.entity.shader = r.FixedString(kLongName);
-        ReadEntityShape(r, g.entity);
+        g.look.name = r.FixedString(kName);
+        g.look.texture = r.FixedString(kLongName);
+        g.look.shader = r.FixedString(kLongName);
+        ReadEntityShape(r, g);
         const uint32_t quads = r.U32();
         if (!r.Ok() || quads > r.Remaining() / kQuadVertices) return ShortChunk(i);
         g.quads.reserve(quads);
         for (uint32_t q = 0; q < quads; ++q) g.quads.push_back(ReadQuad(r));
-        const uint32_t batchQuads = g.entity.flags & kBillboardTwoSided ? 2 * quads : quads;
-        if (FinishQuadEntity(g.entity, true, batchQuads, i) != plat::S_OK) return plat::E_FAIL;
+        const uint32_t batchQuads = g.flags & kBillboardTwoSided ? 2 * quads : quads;
+        if (FinishQuadLook(g.look, true, batchQuads, i) != plat::S_OK) return plat::E_FAIL;
         RecordDone("Loading Billboards Groups", i + 1, count, 10);
     }
     return CloseChunk("Loading Billboards Groups", "Finish Reading Billboard Group Chunk...(%f)\n", start);
 }
 
-void CZPH_SceneFile::PlaceObjects() {
+void CZPH_Scene::PlaceObjects() {
     const uint32_t start = plat::GetTickCount();
-    m_engine.Print("Placing object into the scene...\n");
+    m_engine->Print("Placing object into the scene...\n");
     for (CZPH_SceneSound& s : m_sounds) InsertSound(s);
     for (CZPH_AmbientSpawner& s : m_spawners) InsertSpawner(s);
     for (CZPH_Billboard& b : m_billboards) InsertBillboard(b);
