@@ -1,5 +1,6 @@
 #include "Engine/engine/Camera.h"
-#include "Engine/scene/SceneCollision.h"
+#include "tests/Engine/engine/QuietContainer.h"
+#include "tests/Engine/core/MathTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -14,21 +15,12 @@ namespace {
 // A scene container whose distance ray meets a list of planes (a*x + b*y + c*z + d = 0): the nearest
 // crossing ahead within the distance, else -1. With reportBeyond a crossing past the distance is reported
 // as it is, which the camera must also take as no hit.
-class PlaneContainer : public CZPH_SceneCollision {
+class PlaneContainer : public QuietContainer {
 public:
     std::vector<Plane> planes;
     bool reportBeyond = false;
     int32_t rays = 0;
 
-    void InsertBox(CZPH_CollisionBox*) override {}
-    void RemoveBox(CZPH_CollisionBox*) override {}
-    int32_t MoveEllipsoid(Matrix4&, const Vector3&, const Vector3&, CZPH_Contact*, int32_t, int32_t) override { return 0; }
-    void CollectTriangles(const Vector3&, float, float*, uint32_t, uint32_t& count) override { count = 0; }
-    int32_t SegmentTest(const Vector3&, const Vector3&, float, uint32_t) override { return 0; }
-    float PickObject(CZPH_SceneEntity** picked, const Vector3&, const Vector3&, float, uint32_t) override {
-        *picked = nullptr;
-        return -1.0f;
-    }
     float RayDistance(const Vector3& o, const Vector3& dir, float maxDistance, int32_t* kind, int32_t coarse,
                       int32_t groundOnly) override {
         ++rays;
@@ -45,7 +37,6 @@ public:
         }
         return best;
     }
-    int32_t BoxAtPoint(const Matrix4&, uint32_t) override { return 0; }
 };
 
 Matrix4 Placed(float x, float y, float z, float heading = 0) {
@@ -60,12 +51,6 @@ Matrix4 Placed(float x, float y, float z, float heading = 0) {
 Vector3 Position(const CZPH_Camera& camera) {
     const Matrix4& w = camera.WorldMatrix();
     return Vector3(w.m[3][0], w.m[3][1], w.m[3][2]);
-}
-
-void ExpectNear(const Vector3& actual, const Vector3& expected, float tolerance = 1e-3f) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
 }
 
 } // namespace
@@ -105,14 +90,13 @@ TEST(Camera, FollowKeepsClearOfTheScene) {
         CZPH_Camera camera;
         if (c.container) camera.SetSceneContainer(&container);
         camera.Follow(c.target, 0.1f, 0);
-        ExpectNear(Position(camera), c.position);
+        ExpectVectorNear(Position(camera), c.position, 1e-3f);
         EXPECT_NEAR(camera.CurrentDistance(), c.currentDistance, 1e-3f);
         EXPECT_EQ(container.rays, c.container ? 6 : 0) << "one ray up, five along the view";
 
         Matrix4 product;
         MatrixMultiply(product, camera.WorldMatrix(), camera.ViewMatrix());
-        for (int i = 0; i < 4; ++i)
-            for (int j = 0; j < 4; ++j) EXPECT_NEAR(product.m[i][j], i == j ? 1.0f : 0.0f, 1e-4f);
+        ExpectMatrixNear(product, Matrix4(true), 1e-4f);
         EXPECT_EQ(camera.TargetMatrix().m[3][0], c.target.m[3][0]);
     }
 }
@@ -125,9 +109,9 @@ TEST(Camera, SmoothingGlidesByTheTurnSpeedsStep) {
         EXPECT_NEAR(camera.SmoothingStep(0.1f), step, 1e-6f);
         camera.Follow(Placed(0, 0, 0), 0.1f, 0);
         camera.Follow(Placed(10, 0, 0), 0.1f, 1);
-        ExpectNear(Position(camera), {10 * step, 96, -200});
+        ExpectVectorNear(Position(camera), {10 * step, 96, -200}, 1e-3f);
         camera.Follow(Placed(10, 0, 0), 0.1f, 0);
-        ExpectNear(Position(camera), {10, 96, -200});   // smooth 0 places the camera at once
+        ExpectVectorNear(Position(camera), {10, 96, -200}, 1e-3f);   // smooth 0 places the camera at once
     }
 }
 
@@ -141,7 +125,7 @@ TEST(Camera, OrbitTakesTheTargetsHeadingAndLeavingItJumps) {
     EXPECT_NEAR(camera.Yaw(), 0.5f, 1e-6f) << "asking again changes nothing";
 
     camera.Follow(Placed(100, 0, 0, 2.0f), 0.1f, 1);   // orbiting: the target's own heading is not used
-    ExpectNear(Position(camera), {100 + 200 * std::sin(0.5f), 96, -200 * std::cos(0.5f)});
+    ExpectVectorNear(Position(camera), {100 + 200 * std::sin(0.5f), 96, -200 * std::cos(0.5f)}, 1e-3f);
     EXPECT_EQ(camera.Flags(), CZPH_Camera::kOrbit);
     camera.AddPitch(0.25f);
     camera.Follow(Placed(100, 0, 0), 0.1f, 1);
@@ -153,10 +137,10 @@ TEST(Camera, OrbitTakesTheTargetsHeadingAndLeavingItJumps) {
     EXPECT_EQ(camera.Yaw(), 0.0f);
     EXPECT_EQ(camera.Flags(), CZPH_Camera::kOrbitJustLeft);
     camera.Follow(Placed(0, 0, 0), 0.1f, 1);
-    ExpectNear(Position(camera), {0, 96, -200});   // the first Follow after the orbit jumps
+    ExpectVectorNear(Position(camera), {0, 96, -200}, 1e-3f);   // the first Follow after the orbit jumps
     EXPECT_EQ(camera.Flags(), 0u);
     camera.Follow(Placed(10, 0, 0), 0.1f, 1);
-    ExpectNear(Position(camera), {6.1f, 96, -200});   // then it glides again
+    ExpectVectorNear(Position(camera), {6.1f, 96, -200}, 1e-3f);   // then it glides again
 }
 
 TEST(Camera, TiltFollowsItsTarget) {
@@ -242,7 +226,7 @@ TEST(Camera, ShakeAmplitudesOutsideTheIntegerRangeAreClamped) {
         EXPECT_TRUE(std::isfinite(Position(camera).y));
         if (c.kept == 0) {
             EXPECT_EQ(camera.ShakeAmplitude(), 1) << "0 is used as 1";
-            ExpectNear(Position(camera), {0, 96, -200});
+            ExpectVectorNear(Position(camera), {0, 96, -200}, 1e-3f);
         }
     }
 }
@@ -251,11 +235,10 @@ TEST(Camera, AFixedWorldMatrixGivesItsInverseAndRotation) {
     CZPH_Camera camera;
     Matrix4 world = Placed(5, 6, 7, 0.8f);
     camera.SetWorldMatrix(world);
-    ExpectNear(Position(camera), {5, 6, 7});
+    ExpectVectorNear(Position(camera), {5, 6, 7}, 1e-3f);
     Matrix4 product;
     MatrixMultiply(product, world, camera.ViewMatrix());
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) EXPECT_NEAR(product.m[i][j], i == j ? 1.0f : 0.0f, 1e-5f);
+    ExpectMatrixNear(product, Matrix4(true), 1e-5f);
     Quaternion q;
     world.ToQuaternion(q);
     EXPECT_EQ(camera.Orientation().y, q.y);

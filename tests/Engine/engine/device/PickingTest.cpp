@@ -1,9 +1,10 @@
 #include "Engine/engine/ObjectRegistry.h"
 #include "Engine/model/Model.h"
-#include "Engine/scene/SceneCollision.h"
 #include "platform/window/Input.h"
 #include "platform/window/MessageQueue.h"
 #include "platform/window/Window.h"
+#include "tests/Engine/core/MathTestSupport.h"
+#include "tests/Engine/engine/QuietContainer.h"
 #include "tests/Engine/engine/RegistryDoubles.h"
 #include "tests/support/TempFolder.h"
 #include "tools/datagen/ModelWriters.h"
@@ -30,20 +31,12 @@ CZPH_SceneEntity* AsEntity(Sphere* s) { return reinterpret_cast<CZPH_SceneEntity
 CZPH_PickedEntity Describe(CZPH_SceneEntity* e) { return reinterpret_cast<Sphere*>(e)->facts; }
 
 // A scene container whose entity ray answers from spheres and remembers the last ray it was given.
-class SphereContainer : public CZPH_SceneCollision {
+class SphereContainer : public QuietContainer {
 public:
     std::vector<Sphere*> spheres;
     int32_t picks = 0;
     Vector3 origin{0, 0, 0}, dir{0, 0, 0};
     float maxDistance = 0;
-
-    void InsertBox(CZPH_CollisionBox*) override {}
-    void RemoveBox(CZPH_CollisionBox*) override {}
-    int32_t MoveEllipsoid(Matrix4&, const Vector3&, const Vector3&, CZPH_Contact*, int32_t, int32_t) override { return 0; }
-    void CollectTriangles(const Vector3&, float, float*, uint32_t, uint32_t& count) override { count = 0; }
-    int32_t SegmentTest(const Vector3&, const Vector3&, float, uint32_t) override { return 0; }
-    float RayDistance(const Vector3&, const Vector3&, float, int32_t*, int32_t, int32_t) override { return -1.0f; }
-    int32_t BoxAtPoint(const Matrix4&, uint32_t) override { return 0; }
 
     float PickObject(CZPH_SceneEntity** picked, const Vector3& o, const Vector3& d, float limit, uint32_t mask) override {
         ++picks;
@@ -134,12 +127,6 @@ protected:
     std::unique_ptr<CZPH_ObjectRegistry> m_registry;
 };
 
-void ExpectNear(const Vector3& actual, const Vector3& expected) {
-    EXPECT_NEAR(actual.x, expected.x, 1e-4f);
-    EXPECT_NEAR(actual.y, expected.y, 1e-4f);
-    EXPECT_NEAR(actual.z, expected.z, 1e-4f);
-}
-
 } // namespace
 
 TEST_F(Picking, TheCharacterUnderTheCursorGivesItsEntry) {
@@ -149,19 +136,19 @@ TEST_F(Picking, TheCharacterUnderTheCursorGivesItsEntry) {
     m_container.spheres = {&character, &ownerless};
 
     EXPECT_EQ(PickAt(100, 50), entry) << "the centre of the view";
-    ExpectNear(m_container.origin, {10, 20, 30});
-    ExpectNear(m_container.dir, {-1, 0, 0});
+    ExpectVectorNear(m_container.origin, {10, 20, 30}, 1e-4f);
+    ExpectVectorNear(m_container.dir, {-1, 0, 0}, 1e-4f);
     EXPECT_EQ(m_container.maxDistance, 10000.0f);
 
     EXPECT_EQ(PickAt(0, 0), nullptr) << "empty ground in the top-left corner";
-    ExpectNear(m_container.dir, {-1, 1, -2});
+    ExpectVectorNear(m_container.dir, {-1, 1, -2}, 1e-4f);
 
     // The left edge at mid-height: (-2, 0, 1) in view space, (-1, 0, -2) in the world; an entity without an
     // owner 300 units along it is hit and gives nothing.
     const float k = 300.0f / std::sqrt(5.0f);
     ownerless.centre = Vector3(10 - k, 20, 30 - 2 * k);
     EXPECT_EQ(PickAt(0, 50), nullptr);
-    ExpectNear(m_container.dir, {-1, 0, -2});
+    ExpectVectorNear(m_container.dir, {-1, 0, -2}, 1e-4f);
     EXPECT_EQ(m_engine.log.size(), 0u) << "statistics are off";
 
     m_engine.container = nullptr;
@@ -177,10 +164,10 @@ TEST_F(Picking, TheSubViewportsCornerIsWhereItsRayGoes) {
     m_engine.subViewport.Width = 100;
     m_engine.subViewport.Height = 50;
     PickAt(100, 50);
-    ExpectNear(m_container.origin, {10, 20, 30});
-    ExpectNear(m_container.dir, {-1, 1, -2});   // the same ray as the whole view's top-left corner
+    ExpectVectorNear(m_container.origin, {10, 20, 30}, 1e-4f);
+    ExpectVectorNear(m_container.dir, {-1, 1, -2}, 1e-4f);   // the same ray as the whole view's top-left corner
     PickAt(150, 75);
-    ExpectNear(m_container.dir, {-1, 0, 0});   // its centre looks straight ahead
+    ExpectVectorNear(m_container.dir, {-1, 0, 0}, 1e-4f);   // its centre looks straight ahead
 }
 
 TEST_F(Picking, AtAStatisticsLevelThePickedModelIsLogged) {
