@@ -17,6 +17,8 @@ struct Vector3 {
     float Length() const;                                 // through the dispatched square root
     float LengthSq() const { return x * x + y * y + z * z; }
     Vector3& Scaled(Vector3& out, float s) const;
+    // this = a + (b - a) x t, component by component; this may be a or b.
+    Vector3& Lerp(const Vector3& a, const Vector3& b, float t);
     // Normalises a and b in place and sets this to their cross product a x b.
     void NormalizedCross(Vector3& a, Vector3& b);
 };

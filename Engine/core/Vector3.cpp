@@ -16,6 +16,14 @@ Vector3& Vector3::Scaled(Vector3& out, float s) const {
     return out;
 }
 
+Vector3& Vector3::Lerp(const Vector3& a, const Vector3& b, float t) {
+    const Vector3 from = a;
+    x = from.x + (b.x - from.x) * t;
+    y = from.y + (b.y - from.y) * t;
+    z = from.z + (b.z - from.z) * t;
+    return *this;
+}
+
 void Vector3::NormalizedCross(Vector3& a, Vector3& b) {
     a.Normalize();
     b.Normalize();

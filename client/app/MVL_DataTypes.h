@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+class CZPH_RegistryEntry;
+
 // The records that CMVL_Data keeps: settings, data-file contents, per-character data and the registries.
 
 inline constexpr uint32_t kNameFieldChars = 20;           // display, guild and tell-partner names
@@ -343,7 +345,7 @@ struct MVL_EntityRecord {
     uint8_t state = 0;
     uint8_t recordType = kRecordCharacter;
     uint8_t byte = 0;
-    void* engineHandle = nullptr;            // the engine's object-registry entry, owned by the engine
+    CZPH_RegistryEntry* engineHandle = nullptr;   // the engine's object-registry entry, owned by the engine
     uint32_t label = 0;                      // the LABEL a talk or use request names; 0 when it has none
 };
 

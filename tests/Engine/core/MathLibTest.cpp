@@ -379,6 +379,10 @@ TEST(Vector3, SmallOperations) {
     ExpectVectorNear(a, Vector3(1, 0, 0), 0.0f);
     ExpectVectorNear(b, Vector3(0, 1, 0), 0.0f);
     ExpectVectorNear(c, Vector3(0, 0, 1), 0.0f);
+
+    Vector3 from(0, 10, -4), to(10, 20, 4), mid;
+    ExpectVectorNear(mid.Lerp(from, to, 0.25f), Vector3(2.5f, 12.5f, -2), 0.0f);
+    ExpectVectorNear(from.Lerp(from, to, 1.5f), Vector3(15, 25, 8), 0.0f);   // beyond b, written over a
 }
 
 TEST(Vector3, TransformPointUsesTheFourthRowAsTranslation) {

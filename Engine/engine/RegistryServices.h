@@ -1,0 +1,57 @@
+#pragma once
+#include "Engine/core/MathLib.h"
+#include "platform/gfx/D3D9Types.h"
+#include <cstdint>
+
+class CHandleBase;
+class CZPH_InputListener;
+class CZPH_Model;
+class CZPH_RegistryEntry;
+class CZPH_Renderer;
+class CZPH_SceneCollision;
+struct CZPH_SceneEntity;
+
+// What the object registry asks of the character manager: character handles made from a number and a
+// world matrix (null when the character cannot be loaded), moved and released.
+class CZPH_RegistryCharacters {
+public:
+    virtual CHandleBase* LoadPC(uint32_t appearance, const Matrix4& world, int32_t addToScene) = 0;
+    virtual CHandleBase* LoadNPC(uint32_t npcType, const Matrix4& world, int32_t addToScene) = 0;
+    // The handle keeps its registry entry and id, through which the scene's entity leads back to the entry.
+    virtual void BindEntry(CHandleBase* handle, CZPH_RegistryEntry* entry, uint32_t id) = 0;
+    virtual void RemoveHandle(CHandleBase* handle) = 0;
+    // Moves the character of the entry to the matrix.
+    virtual void SetHandleMatrix(CZPH_RegistryEntry* entry, const Matrix4& world) = 0;
+
+protected:
+    ~CZPH_RegistryCharacters() = default;
+};
+
+// What picking reads of a scene entity the entity ray hit.
+struct CZPH_PickedEntity {
+    CZPH_RegistryEntry* entry = nullptr;        // the entry the entity's owner holds; null without an owner
+    uint32_t flags = 0;
+    const CZPH_Model* model = nullptr;          // null when the entity has none
+    const char* modelName = "";
+    const char* meshFile = "";
+};
+
+// What the object registry reads of the engine: its members (renderer, input listener, character
+// manager) and its state (current scene container, sub-viewport, statistics level), and its log.
+class CZPH_RegistryEngine {
+public:
+    virtual CZPH_Renderer& Renderer() = 0;
+    virtual CZPH_InputListener& InputListener() = 0;
+    virtual CZPH_RegistryCharacters& Characters() = 0;
+    // Null between scenes.
+    virtual CZPH_SceneCollision* SceneContainer() = 0;
+    // The sub-viewport record while it is on, else null.
+    virtual const plat::D3DVIEWPORT9* SubViewport() = 0;
+    virtual int32_t StatisticsLevel() = 0;
+    // One line into the engine log.
+    virtual void Log(const char* line) = 0;
+    virtual CZPH_PickedEntity DescribeEntity(CZPH_SceneEntity* entity) = 0;
+
+protected:
+    ~CZPH_RegistryEngine() = default;
+};
