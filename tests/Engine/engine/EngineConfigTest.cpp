@@ -181,7 +181,11 @@ TEST(EngineConfig, SkipsTheSearchFolderFileOfAWorkingFolderTooLongForItsPath) {
         SCOPED_TRACE(length);
         TempFolder root;
         std::string deep = root.Path();
-        while (deep.size() < length) deep += "/" + std::string(std::min<size_t>(60, length - deep.size() - 1), 'd');
+        while (deep.size() < length) {
+            const size_t part = std::min<size_t>(60, length - deep.size() - 1);
+            deep.push_back('/');
+            deep.append(part, 'd');
+        }
         ASSERT_EQ(deep.size(), length);
         std::filesystem::create_directories(deep);
         const std::filesystem::path previous = std::filesystem::current_path();
