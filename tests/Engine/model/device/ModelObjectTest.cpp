@@ -1,3 +1,4 @@
+#include "Engine/model/AnimSet.h"
 #include "renderer/UserShader.h"
 #include "tests/Engine/model/device/ModelFixture.h"
 #include "tools/datagen/TexScriptWriter.h"
@@ -14,7 +15,13 @@ namespace {
 // A mark no loaded texture record carries: a record that was given back and loaded again loses it.
 constexpr uint16_t kMark = 0x7A7A;
 
-class ModelObject : public ModelDeviceTest {};
+class ModelObject : public ModelDeviceTest {
+protected:
+    // The top-left texel of a material's first texture.
+    static uint32_t FirstTexel(const MaterialTextures& textures) {
+        return Texel(static_cast<plat::IDirect3DTexture9*>(textures.textures[0]->texture), 0, 0, 0);
+    }
+};
 
 TEST_F(ModelObject, ParsingSelectsSkinZeroWithLiveTexturesAndShader) {
     auto model = Parsed(TestLimb());
@@ -264,6 +271,33 @@ TEST_F(ModelObject, ACopyDuplicatesAnAnimatedSlot) {
     EXPECT_EQ(Refs("limb_red.tga"), 1);
     EXPECT_EQ(Refs("detail.tga"), 1);
     EXPECT_EQ(source->Material(0, 0).textures.animated[0], animated);
+}
+
+TEST_F(ModelObject, TheSampleLimbLoadsWithItsSkinsAndItsAnimation) {
+    TempFolder sample;
+    ASSERT_TRUE(datagen::WriteSampleModels(sample.Path()));
+    CZPH_FileLocator locator;
+    locator.AddSearchTree(sample.Path().c_str());      // as the client's search paths name the data folder
+    m_renderer->SetFileLocator(&locator);
+    m_renderer->UserShaders().SetFileLocator(&locator);
+
+    CZPH_Model model(&locator, m_renderer.get());
+    ASSERT_EQ(model.Load("Models\\limb.zpm", 0, nullptr, 1), 0);
+    const CZPH_ModelMaterial& skin = model.Material(0, 0);
+    ASSERT_NE(skin.textures.textures[0], nullptr);
+    ASSERT_NE(skin.textures.textures[1], nullptr);
+    EXPECT_EQ(FirstTexel(skin.textures), 0xFFD8B888u);
+    ASSERT_NE(skin.userShader, nullptr);
+    EXPECT_EQ(skin.userShader->cull, 1);
+    EXPECT_EQ(model.SelectSkin(1), 1);
+    ASSERT_NE(model.Material(1, 0).textures.textures[0], nullptr);
+    EXPECT_EQ(FirstTexel(model.Material(1, 0).textures), 0xFFC02020u);
+
+    CZPH_AnimSet set;
+    ASSERT_EQ(set.LoadList("Models\\limb.zpa", 0, locator, 0), 0);
+    EXPECT_EQ(static_cast<uint32_t>(set.BoneCount()), model.BoneCount());
+    ASSERT_EQ(set.AnimationCount(), 2);
+    EXPECT_EQ(set.Animations()[1].name, "bend");
 }
 
 } // namespace
