@@ -313,14 +313,26 @@ HRESULT CZPH_Model::BuildBuffers(int32_t stageShader) {
         vertexData.insert(vertexData.end(), vertices, vertices + size_t{mesh.vertexCount} * stride);
     }
 
-    // Managed: the device keeps its own copy across resets, so the combined data can go once it is in.
+    if (CreateSharedBuffer(vertexData.data(), static_cast<uint32_t>(vertexData.size() / stride), indexData.data(),
+                           static_cast<uint32_t>(indexData.size()), stride, m_meshes[0].VertexFormat()) < 0)
+        return E_FAIL;
+    // Managed: the device keeps its own copy across resets, so the combined data goes now.
+    m_buffer->vertexData = nullptr;
+    m_buffer->indexData = nullptr;
+    if (stageShader >= 0)
+        for (CZPH_ModelMesh& mesh : m_meshes) mesh.desc.stageShader = static_cast<uint16_t>(stageShader);
+    return 0;
+}
+
+HRESULT CZPH_Model::CreateSharedBuffer(const void* vertices, uint32_t vertexCount, const uint16_t* indices,
+                                       uint32_t indexCount, uint32_t stride, uint32_t fvf) {
     m_buffer = std::make_unique<GeometryBuffer>();
     m_buffer->flags = kGeometryManaged;
-    m_buffer->vertexCount = static_cast<uint32_t>(vertexData.size() / stride);
-    m_buffer->indexCount = static_cast<uint32_t>(indexData.size());
-    m_buffer->vertexData = vertexData.data();
-    m_buffer->indexData = indexData.data();
-    m_buffer->fvf = m_meshes[0].VertexFormat();
+    m_buffer->vertexCount = vertexCount;
+    m_buffer->indexCount = indexCount;
+    m_buffer->vertexData = vertices;
+    m_buffer->indexData = indices;
+    m_buffer->fvf = fvf;
     m_buffer->stride = stride;
     if (!m_renderer || m_renderer->CreateBuffers(m_buffer.get(), true) < 0) {
         // The record goes before the descriptions are refreshed, so none keeps pointing at it.
@@ -329,12 +341,8 @@ HRESULT CZPH_Model::BuildBuffers(int32_t stageShader) {
         ApplyMaterials();
         return E_FAIL;
     }
-    m_buffer->vertexData = nullptr;
-    m_buffer->indexData = nullptr;
     m_buffersBuilt = 1;
     ApplyMaterials();
-    if (stageShader >= 0)
-        for (CZPH_ModelMesh& mesh : m_meshes) mesh.desc.stageShader = static_cast<uint16_t>(stageShader);
     return 0;
 }
 

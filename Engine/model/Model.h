@@ -193,6 +193,11 @@ protected:
     // by level, mesh by mesh; without levels the full lists in mesh order. firstIndex gets each mesh's level-0
     // start.
     std::vector<uint16_t> CombineIndices(std::vector<uint32_t>& firstIndex);
+    // Makes the managed buffer pair from combined data (the descriptions' base vertices and level-0 starts
+    // already set) and lists it with the renderer; the meshes then draw from it. E_FAIL, with no buffer and
+    // the meshes drawn from their arrays, when the renderer cannot make it.
+    plat::HRESULT CreateSharedBuffer(const void* vertices, uint32_t vertexCount, const uint16_t* indices,
+                                     uint32_t indexCount, uint32_t stride, uint32_t fvf);
 
 private:
     plat::HRESULT ReadMesh(CZPH_ModelMesh& mesh, const uint8_t* body, size_t size);
