@@ -71,6 +71,12 @@ TEST_F(ModelBuffers, OneBufferPairHoldsEveryMeshAndEveryLevelInTableOrder) {
     EXPECT_EQ(buffer->indexData, nullptr);
     EXPECT_EQ(Contents(buffer->indexBuffer, indices.size()), indices);
     EXPECT_EQ(Contents(buffer->vertexBuffer, vertices.size()), vertices);
+    // Managed buffers outlive a lost device, so nothing needs the freed copies to fill them again.
+    plat::gfx::LoseDevice(m_renderer->Device());
+    plat::gfx::RestoreDevice(m_renderer->Device());
+    ASSERT_EQ(m_renderer->Reset(), 0);
+    EXPECT_EQ(Contents(buffer->indexBuffer, indices.size()), indices);
+    EXPECT_EQ(Contents(buffer->vertexBuffer, vertices.size()), vertices);
 
     struct Case {
         const char* what;
