@@ -4,8 +4,8 @@
 // A scene container that finds nothing; tests override the ray they answer.
 class QuietContainer : public CZPH_SceneCollision {
 public:
-    void InsertBox(CZPH_CollisionBox*) override {}
-    void RemoveBox(CZPH_CollisionBox*) override {}
+    void InsertBox(CZPH_SceneBox*) override {}
+    void RemoveBox(CZPH_SceneBox*) override {}
     int32_t MoveEllipsoid(Matrix4&, const Vector3&, const Vector3&, CZPH_Contact*, int32_t, int32_t) override { return 0; }
     void CollectTriangles(const Vector3&, float, float*, uint32_t, uint32_t& count) override { count = 0; }
     int32_t SegmentTest(const Vector3&, const Vector3&, float, uint32_t) override { return 0; }
