@@ -37,6 +37,13 @@ std::unique_ptr<CGUIObject> BuildObject(const GUIProjectRecord& rec, CZPH_Render
     return image;
 }
 
+// Levels below the top of its tree; bounded by the walk, as the builder never nests deeper.
+uint32_t Depth(const CGUIObject* o) {
+    uint32_t depth = 0;
+    for (const CGUIObject* p = o->GetParent(); p && depth <= kGUIMaxDepth; p = p->GetParent()) ++depth;
+    return depth;
+}
+
 } // namespace
 
 void GUITextureTables::Resolve(int32_t kind, uint32_t index, CZPH_Texture*& texture, CGUIMask*& mask) const {
@@ -62,10 +69,17 @@ GUIProjectTree BuildGUIProjectTree(const GUIProjectFile& file, CZPH_Renderer* re
     std::vector<CGUIObject*> stack;
     CGUIObject* parent = nullptr;
     CGUIObject* last = tree.root.get();
+    bool depthLogged = false;
     for (const GUIProjectRecord& rec : file.records) {
         if (rec.type == kGUIRecPush) {
-            stack.push_back(last);
-            parent = last;
+            CGUIObject* next = last;
+            if (last && Depth(last) >= kGUIMaxDepth) {
+                next = parent;
+                if (log && !depthLogged) log->WriteLine("GUIRunTime: objects nested deeper than %u levels join level %u", kGUIMaxDepth, kGUIMaxDepth);
+                depthLogged = true;
+            }
+            stack.push_back(next);
+            parent = next;
         } else if (rec.type == kGUIRecPop) {
             if (stack.empty()) {
                 parent = nullptr;

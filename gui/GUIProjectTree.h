@@ -31,8 +31,14 @@ struct GUIProjectTree {
     std::vector<std::unique_ptr<CGUIObject>> orphans;
 };
 
+// Objects nest at most this deep below the root (or below an object of no tree): every walk of a tree is
+// recursive, so a deeper file could overflow the stack.
+inline constexpr uint32_t kGUIMaxDepth = 256;
+
 // Builds the objects of a read file under a new root, following its pushes and pops. Records of types that
 // have no builder here are skipped with a log line; a push after one makes no object current, so what
-// follows until its pop belongs to no tree. The whole tree gets the user shader and the logger.
+// follows until its pop belongs to no tree. A push of an object at the deepest level keeps the current
+// parent (logged once), so the objects below it join that level. The whole tree gets the user shader and
+// the logger.
 GUIProjectTree BuildGUIProjectTree(const GUIProjectFile& file, CZPH_Renderer* renderer, const GUITextureTables& textures,
                                    CZPH_UserShader* userShader, CZPH_LogWriter* log);

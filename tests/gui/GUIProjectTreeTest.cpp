@@ -202,3 +202,37 @@ TEST(GUIProjectTree, CornersOutsideTheIntegerRangeStayDefined) {
     o->SetQuad(nullptr, 1);   // no renderer: a screen of 0 by 0
     EXPECT_EQ(o->GetLayoutFlags(), 0u);
 }
+
+TEST(GUIProjectTree, DeepNestingStopsAtTheDepthBound) {
+    // Every object pushed: a chain 30,000 deep unless the builder bounds it. The tree's walks and its
+    // destruction are recursive, so the chain would overflow the stack.
+    constexpr uint32_t kObjects = 30000;
+    datagen::PrjWriter w(Header());
+    w.Push();
+    for (uint32_t i = 1; i <= kObjects; ++i) {
+        w.Image(Obj(i), {});
+        w.Push();
+    }
+    for (uint32_t i = 0; i < 10; ++i) w.Pop();
+    w.Image(Obj(kObjects + 1), {});
+    CollectingSink sink;
+    CZPH_LogWriter log;
+    log.SetSink(&sink);
+    GUIProjectTree tree = BuildGUIProjectTree(Read(w), nullptr, {}, nullptr, &log);
+    EXPECT_EQ(sink.lines, (std::vector<std::string>{"GUIRunTime: objects nested deeper than 256 levels join level 256"}));
+    // Walk down the first children: levels 1 to 255 hold one object each, level 256 the rest in file order.
+    CGUIObject* o = tree.root.get();
+    for (uint32_t level = 1; level < kGUIMaxDepth; ++level) {
+        ASSERT_EQ(o->GetChildList().Count(), 1u) << level;
+        o = o->GetChildList().Head()->object;
+        ASSERT_EQ(o->GetEventId(), level);
+    }
+    ASSERT_EQ(o->GetChildList().Count(), kObjects - kGUIMaxDepth + 2);
+    EXPECT_EQ(o->GetChildList().Head()->object->GetEventId(), kGUIMaxDepth);
+    EXPECT_EQ(o->GetChildList().Tail()->object->GetEventId(), kObjects + 1);   // the pops stay at that level
+    EXPECT_EQ(o->GetChildList().Head()->object->GetChildList().Count(), 0u);
+    EXPECT_EQ(tree.root->FindById(kObjects)->GetParent(), o);
+    EXPECT_NE(tree.root->HitTest(5, 5), nullptr);
+    tree.root->MoveTo(3, 3);
+    EXPECT_TRUE(tree.orphans.empty());
+}
