@@ -1,15 +1,20 @@
+#include "gui/GUIEventHandler.h"
 #include "gui/GUIProject.h"
+#include "gui/GUIScrollTextBox.h"
 #include "gui/GUITextBox.h"
+#include "platform/core/Clock.h"
 
 #include "tests/gui/GUITestObjects.h"
 #include "tests/gui/device/HiddenRenderer.h"
 #include "tools/datagen/ProjectWriter.h"
 #include "tools/datagen/StageShaderWriter.h"
+#include "tools/datagen/UserShaderWriter.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,11 +61,13 @@ protected:
 
     // A project whose text box (id 1) spans 240 by 40 pixels from (8, top) and shows the top-left of
     // character space 0; the Latin one also has a disabled box (id 2) showing the space from row 64.
-    CGUIProject& Load(uint32_t charSet, float top, bool disabledBox) {
+    CGUIProject& Load(uint32_t charSet, float top, bool disabledBox,
+                      const std::function<void(datagen::PrjWriter&)>& more = {}) {
         datagen::PrjHeader h;
         h.version = 5;
         datagen::PrjWriter w(h);
         w.Push();
+        if (more) more(w);
         datagen::PrjTextBox text;
         text.text = kInk;
         text.leftMargin = kMargin;
@@ -215,4 +222,151 @@ TEST_F(TextBoxFrame, TextIsRedrawnOnlyWhenShownEnabledChangedOrDirtyOnATick) {
     box.SetGdiContext(nullptr, nullptr);
     DrawFrame();
     EXPECT_EQ(Pixel(100, 20), 0u);
+}
+
+TEST_F(TextBoxFrame, AttachProjectMakesTheLabelAndTooltipBoxes) {
+    m_folder.Write("Browse.ush", datagen::UserShaderWriter().NoBlend().Text());
+    CGUIProject& project = Load(0, 0, false);
+    {
+        CGUIEventHandler handler;
+        EXPECT_EQ(handler.GetTooltipBox(), nullptr);
+        EXPECT_EQ(handler.GetProjectKind(), 0u);
+        handler.AttachProject(&project);
+        EXPECT_EQ(handler.GetProjectKind(), 1u);
+        EXPECT_NE(handler.GetBrowseShader(), nullptr);
+
+        // Label boxes: 25 rows of two cells of 255 by 20 over character space 4, hidden, id 5.
+        const struct { int32_t index; int32_t x, y; } cells[] = {{0, 0, 0}, {1, 255, 0}, {48, 0, 480}, {49, 255, 480}};
+        for (const auto& c : cells) {
+            SCOPED_TRACE(c.index);
+            CGUITextBox* label = handler.GetLabelBox(c.index);
+            ASSERT_NE(label, nullptr);
+            EXPECT_EQ(label->GetRect().x, c.x);
+            EXPECT_EQ(label->GetRect().y, c.y);
+            EXPECT_EQ(label->GetRect().width, 255);
+            EXPECT_EQ(label->GetRect().height, 20);
+            EXPECT_EQ(label->GetTexture(), project.GetCharSpaceTexture(4));
+            std::array<float, 8> area{};
+            label->GetTextureRect(area);
+            EXPECT_EQ(area[0], static_cast<float>(c.x) / 511);
+            EXPECT_EQ(area[5], static_cast<float>(c.y + 19) / 511);
+            EXPECT_EQ(label->IsShown(), 0);
+            EXPECT_EQ(label->GetEventId(), 5u);
+            EXPECT_EQ(label->GetColour(), 0u);
+            EXPECT_EQ(label->GetCharSize(), 16);
+            EXPECT_EQ(label->IsEditable(), 0);
+            EXPECT_EQ(label->GetVisibleLines(), 20 / 16);
+        }
+        EXPECT_EQ(handler.GetLabelBox(50), nullptr);
+        EXPECT_EQ(handler.GetLabelBox(-1), nullptr);
+
+        CGUITextBox* tooltip = handler.GetTooltipBox();
+        ASSERT_NE(tooltip, nullptr);
+        EXPECT_EQ(tooltip->GetText(), u"hello");
+        EXPECT_EQ(tooltip->GetEventId(), 0xFFFFFFFFu);
+        EXPECT_EQ(tooltip->GetTexture(), project.GetCharSpaceTexture(5));
+        EXPECT_EQ(tooltip->GetRect().width, 256);
+        EXPECT_EQ(tooltip->GetRect().height, 512);
+        EXPECT_EQ(tooltip->GetColour(), 0xFFFFFFFFu);
+        EXPECT_EQ(tooltip->GetVertices()[3].u, 0.5f);
+        EXPECT_EQ(tooltip->GetVertices()[3].v, 1.0f);
+        EXPECT_EQ(tooltip->Layout().At(0).colour, 0xFF111111u);
+        EXPECT_EQ(tooltip->GetCaretX(), 4 + tooltip->GetWidestLine() - 4);   // from the left margin of 4
+
+        // The tree reports to the handler and shares its tooltip box; the frame draws with the renderer.
+        CGUIObject* box = project.GetRoot()->FindById(1);
+        EXPECT_EQ(box->GetHandler(), &handler);
+        EXPECT_EQ(box->GetTooltipBox(), tooltip);
+        EXPECT_EQ(handler.GetRoot(), project.GetRoot());
+        for (int32_t i = 0; i < CGUIEventHandler::kFrameParts; ++i)
+            EXPECT_EQ(handler.GetTooltipFrame(i)->GetRenderer(), m_renderer.get());
+        EXPECT_EQ(handler.GetTooltipFrame(4)->GetColour(), 0xFFFFFFFFu);
+        EXPECT_EQ(handler.GetTooltipFrame(0)->GetColour(), 0xFF000000u);
+        handler.SetTooltipEdgeColour(0xFF0000FFu);
+        handler.SetTooltipBackground(0xFF00FF00u);
+        handler.SetTooltipTextColour(0xFFFF0000u);
+        EXPECT_EQ(handler.GetTooltipFrame(3)->GetColour(), 0xFF0000FFu);
+        EXPECT_EQ(handler.GetTooltipFrame(4)->GetColour(), 0xFF00FF00u);
+        tooltip->Clear();
+        tooltip->AppendText(u"x", 1);
+        EXPECT_EQ(tooltip->Layout().At(0).colour, 0xFFFF0000u);
+
+        // A second attach makes the boxes afresh.
+        handler.AttachProject(&project);
+        EXPECT_NE(handler.GetTooltipBox(), nullptr);
+        EXPECT_EQ(handler.GetTooltipBox()->GetText(), u"hello");
+    }
+}
+
+TEST_F(TextBoxFrame, TooltipShowsAfterItsDelayAndFollowsThePointer) {
+    plat::DrivenClock clock(10000);
+    CGUIProject& project = Load(0, 0, false, [](datagen::PrjWriter& w) {
+        w.Image(datagen::PrjRect(0, 100, 49, 149, 20), {});
+        w.Image(datagen::PrjRect(60, 100, 109, 149, 21), {});
+    });
+    CGUIEventHandler handler;
+    handler.AttachProject(&project);
+    CGUIObject* a = project.GetRoot()->FindById(20);
+    CGUIObject* b = project.GetRoot()->FindById(21);
+    a->SetTooltipText(u"tip", 3);
+    a->SetTooltipColour(0xFF0000FFu);
+    b->SetTooltipText(u"other", 5);
+    CGUITextBox* box = handler.GetTooltipBox();
+
+    handler.OnPointerMove(5, 106);   // enters a
+    clock.Advance(999);
+    project.GetRoot()->Draw(nullptr);
+    EXPECT_EQ(handler.GetTooltipOwner(), nullptr);   // not yet a second
+    clock.Advance(1);
+    project.GetRoot()->Draw(nullptr);
+    ASSERT_EQ(handler.GetTooltipOwner(), a);
+    EXPECT_EQ(box->GetText(), u"tip");
+    EXPECT_EQ(box->GetRect().x, 5 + 34);
+    EXPECT_EQ(box->GetRect().y, 106 + 34);
+    EXPECT_EQ(box->GetRect().width, box->GetWidestLine() + 1);   // right = x + widest
+    EXPECT_EQ(box->Layout().At(0).colour, 0xFF0000FFu);
+
+    handler.OnPointerMove(20, 107);
+    project.GetRoot()->Draw(nullptr);
+    EXPECT_EQ(box->GetRect().x, 20 + 34);   // the owner's tooltip follows the pointer
+
+    // Hidden, the owner lets go at once; the next hovered object with text shows its own, held inside the
+    // screen near its bottom edge.
+    handler.OnPointerMove(100, 145);
+    a->Show(0);
+    EXPECT_EQ(a->IsHovered(), 0);
+    clock.Advance(1000);
+    project.GetRoot()->Draw(nullptr);
+    EXPECT_EQ(handler.GetTooltipOwner(), b);
+    EXPECT_EQ(box->GetRect().x, 100 + 34);
+    EXPECT_EQ(box->GetRect().y, kScreenHeight - 1 - box->GetTextHeight() - 2);
+    EXPECT_EQ(box->GetText(), u"other");
+}
+
+TEST_F(TextBoxFrame, CommittedTextGoesToTheFocusedBox) {
+    CGUIProject& project = Load(0, 0, false, [](datagen::PrjWriter& w) {
+        w.Image(datagen::PrjRect(0, 100, 49, 149, 20), {});
+        datagen::PrjTextBox small;
+        small.editable = 1;
+        small.maxLength = 10;
+        small.leftMargin = 1;
+        small.topMargin = 1;
+        w.ScrollTextBox(datagen::PrjRect(60, 100, 249, 149, 30), datagen::PrjRect(60, 100, 249, 149, 31), small, 0);
+    });
+    CGUIEventHandler handler;
+    handler.AttachProject(&project);
+    CGUITextBox& box = Box(project, 1);
+    auto& scroll = dynamic_cast<CGUIScrollTextBox&>(*project.GetRoot()->FindById(30));
+    EXPECT_EQ(handler.CommitImeText(u"\u4F60\u597D", 2), 0);   // no focus
+    handler.OnLeftDown(20, 20);
+    EXPECT_EQ(handler.CommitImeText(u"\u4F60\u597D", 2), 1);
+    EXPECT_EQ(box.GetText(), u"\u4F60\u597D");
+    handler.OnLeftDown(20, 120);
+    EXPECT_EQ(handler.CommitImeText(u"x", 1), 0);   // an image takes no text
+    // A long commit into a box of at most 10 characters keeps the first ten.
+    handler.OnLeftDown(100, 120);
+    const std::u16string commit(200, u'\u4E2D');
+    EXPECT_EQ(handler.CommitImeText(commit.data(), 200), 1);
+    EXPECT_EQ(scroll.GetTextBox().GetText(), commit.substr(0, 10));
+    EXPECT_EQ(handler.CommitImeText(u"y", 1), 0);   // full
 }
