@@ -3,6 +3,7 @@
 #include "gui/GUIProjectFile.h"
 #include "gui/GUIProjectTree.h"
 #include "gui/GUIScrollTextBox.h"
+#include "tests/gui/GUITestObjects.h"
 #include "tools/datagen/ProjectWriter.h"
 
 #include <cstddef>
@@ -16,25 +17,6 @@ namespace {
 void Check(bool ok) {
     if (!ok) std::abort();
 }
-
-// The project's drawing context: loaded text boxes measure with it whatever shape the file gives them.
-struct Drawing {
-    plat::HDC dc = nullptr;
-    plat::HFONT font = nullptr;
-    uint32_t* bits = nullptr;
-    Drawing() {
-        dc = plat::CreateCompatibleDC(nullptr);
-        plat::BITMAPINFO info;
-        info.bmiHeader.biWidth = 512;
-        info.bmiHeader.biHeight = -512;
-        info.bmiHeader.biBitCount = 32;
-        void* dib = nullptr;
-        plat::SelectObject(dc, plat::CreateDIBSection(dc, &info, plat::DIB_RGB_COLORS, &dib, nullptr, 0));
-        bits = static_cast<uint32_t*>(dib);
-        font = plat::CreateFontA(12, 0, 0, 0, plat::FW_NORMAL, 0, 0, 0, plat::ANSI_CHARSET, plat::OUT_DEFAULT_PRECIS,
-                                 plat::CLIP_DEFAULT_PRECIS, plat::ANTIALIASED_QUALITY, plat::VARIABLE_PITCH, "Arial");
-    }
-};
 
 // Text through every loaded text box: lines, a wrap, a click, backspaces and a clear.
 void UseTextBoxes(CGUIObject& o) {
@@ -55,7 +37,7 @@ void UseTextBoxes(CGUIObject& o) {
 }
 
 void ReadAndCheck(const uint8_t* data, size_t size) {
-    static Drawing drawing;
+    static GdiCanvas drawing;   // the project's: loaded boxes measure with it whatever their shape
     GUIProjectFile file;
     const GUIProjectReadResult result = file.Read(data, size, nullptr);
     Check(file.textures.size() <= GUIProjectFile::kMaxTextures);

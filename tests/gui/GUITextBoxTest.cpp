@@ -23,26 +23,6 @@ constexpr float kX = 10, kY = 20;   // the boxes' top-left corner on the screen
 // recording handler under event id 7.
 class TextBox : public testing::Test {
 protected:
-    void SetUp() override {
-        m_dc = CreateCompatibleDC(nullptr);
-        m_font = CreateFontA(kChar, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                             ANTIALIASED_QUALITY, VARIABLE_PITCH, "Arial");
-        BITMAPINFO info;
-        info.bmiHeader.biWidth = 512;
-        info.bmiHeader.biHeight = -512;
-        info.bmiHeader.biBitCount = 32;
-        void* bits = nullptr;
-        m_dib = CreateDIBSection(m_dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        ASSERT_NE(m_dib, nullptr);
-        m_bits = static_cast<uint32_t*>(bits);
-        SelectObject(m_dc, m_dib);
-    }
-    void TearDown() override {
-        DeleteDC(m_dc);
-        DeleteObject(m_dib);
-        DeleteObject(m_font);
-    }
-
     // A box of width by height pixels in one of the two length modes, spaced by the constants above.
     void Set(CGUITextBox& box, int32_t width, int32_t height, int32_t maxLength, int32_t maxLines, bool editable) {
         box.InitFromProject(nullptr, Rect(kX, kY, kX + static_cast<float>(width) - 1, kY + static_cast<float>(height) - 1));
@@ -87,10 +67,10 @@ protected:
         return out;
     }
 
-    HDC m_dc = nullptr;
-    HFONT m_font = nullptr;
-    HBITMAP m_dib = nullptr;
-    uint32_t* m_bits = nullptr;
+    GdiCanvas m_canvas;
+    HDC& m_dc = m_canvas.dc;
+    HFONT& m_font = m_canvas.font;
+    uint32_t*& m_bits = m_canvas.bits;
     RecordingHandler m_handler;
 };
 
