@@ -1,6 +1,7 @@
 #include "gui/GUIObject.h"
 
 #include "gui/GUIEventHandler.h"
+#include "gui/GUITextBox.h"
 #include "platform/core/Clock.h"
 #include "renderer/Renderer.h"
 
@@ -444,11 +445,79 @@ CGUIObject* CGUIObject::HitTest(int32_t x, int32_t y) {
     return m_container ? nullptr : this;
 }
 
-void CGUIImage::SetTexCoords(const float* uv) {
+void CGUIObject::ApplyTexCoords(const float* uv) {
     // The file lists the corners round the quad; the strip takes the bottom two the other way.
     static constexpr size_t kCorner[4] = {0, 1, 3, 2};
     for (size_t i = 0; i < 4; ++i) {
         m_quad[kCorner[i]].u = uv[2 * i];
         m_quad[kCorner[i]].v = uv[2 * i + 1];
+    }
+}
+
+void CGUIImage::SetTexCoords(const float* uv) { ApplyTexCoords(uv); }
+
+void CGUIObject::Draw(CZPH_UserShader* shader) {
+    if (!m_shown) return;
+    if (!m_container) {
+        const bool flash = m_flashing && plat::GetTickCount() % 1000 <= 500;
+        uint32_t colour = kDisabledColour;
+        if (m_type == kTypeTextBox)
+            colour = flash ? m_flashColour : 0xFFFFFFFFu;   // the text's texels carry the box's look
+        else if (m_enabled)
+            colour = flash ? m_flashColour : m_colour;
+        for (GUIVertex& v : m_quad) {
+            v.colour = colour;
+            v.z = 0;
+        }
+        if (m_drawRecord) {
+            if (shader) m_drawRecord->userShader = shader;
+            if (m_renderer) m_renderer->QueueScreenItem(m_drawRecord);
+        } else if (m_quad[0].u != -1.0f) {
+            QueueItem(plat::D3DPT_TRIANGLESTRIP, m_quad.data(), 4, 2, shader,
+                      m_overrideTexture ? m_overrideTexture : m_texture);
+        }
+        for (CGUIObjectNode* n = m_parts.Tail(); n; n = n->prev) n->object->Draw(shader);
+        m_decorations.ForEach([shader](CGUIObject* o) { o->Draw(shader); });
+        if (m_hovered && m_tooltipOwner && m_tooltipBox) ShowTooltip();
+    }
+    if (m_outlineShown) QueueItem(plat::D3DPT_LINELIST, m_outline.data(), 8, 4, shader, nullptr);
+    m_children.ForEach([shader](CGUIObject* o) { o->Draw(shader); });
+}
+
+void CGUIObject::QueueItem(plat::D3DPRIMITIVETYPE type, GUIVertex* vertices, uint32_t count, uint32_t primitives,
+                           CZPH_UserShader* shader, CZPH_Texture* texture) {
+    if (!m_renderer) return;
+    DrawDesc desc;
+    desc.primitiveType = type;
+    desc.stageShader = kGUIStageShader;
+    desc.vertices = vertices;
+    desc.vertexCount = count;
+    desc.primitiveCount = primitives;
+    desc.fvf = plat::D3DFVF_XYZRHW | plat::D3DFVF_DIFFUSE | plat::D3DFVF_TEX1;
+    desc.stride = sizeof(GUIVertex);
+    desc.userShader = shader ? shader : m_userShader;
+    if (texture) {
+        desc.textures.textures[0] = texture;
+        desc.textures.count = 1;
+    }
+    m_renderer->QueueScreenItem(&desc);
+}
+
+void CGUIObject::ShowTooltip() {
+    const float now = static_cast<float>(plat::timeGetTime()) / 1000.0f;
+    // 32 below and right of the pointer, plus 2.
+    const int32_t x = ClampToInt(int64_t{m_lastX} + 34);
+    const int32_t y = ClampToInt(int64_t{m_lastY} + 34);
+    if (!OwnsTooltip()) {
+        if (m_tooltip.empty() || now - m_hoverStart < m_tooltipDelay) return;
+        m_tooltipBox->SetColour(0, m_tooltipColour);
+        m_tooltipBox->SetQuad(&m_tooltipBox->GetInitialQuad(), 1);
+        m_tooltipBox->MoveTo(x, y);
+        m_tooltipBox->Clear();
+        m_tooltipBox->AppendText(m_tooltip.data(), static_cast<int32_t>(m_tooltip.size()));
+        m_tooltipBox->FitToText();
+        *m_tooltipOwner = this;
+    } else if (!m_tooltip.empty()) {
+        m_tooltipBox->MoveTo(x, y);
     }
 }
