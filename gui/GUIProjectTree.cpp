@@ -1,8 +1,13 @@
 #include "gui/GUIProjectTree.h"
 
 #include "Engine/core/LogWriter.h"
+#include "gui/GUIButton.h"
 
 namespace {
+
+// Style slots of the radio button looks.
+constexpr size_t kStyleRadioSelected = 18;
+constexpr size_t kStyleRadioUnselected = 19;
 
 GUIQuad Corners(const GUIObjectHeader& h) {
     GUIQuad q;
@@ -27,14 +32,41 @@ void ApplyHeader(CGUIObject& o, const GUIObjectHeader& h, CZPH_Renderer* rendere
     o.Show(static_cast<int32_t>(h.shown));
 }
 
-std::unique_ptr<CGUIObject> BuildObject(const GUIProjectRecord& rec, CZPH_Renderer* renderer,
-                                        const GUITextureTables& textures) {
-    if (rec.type != kGUIRecImage) return nullptr;
-    auto image = std::make_unique<CGUIImage>();
-    ApplyHeader(*image, rec.header, renderer, textures);
-    image->SetEnabled(static_cast<int32_t>(rec.header.enabled));
-    image->SetTexCoords(rec.coords.data());
-    return image;
+template <class T>
+std::unique_ptr<T> Make(const GUIProjectRecord& rec, CZPH_Renderer* renderer, const GUITextureTables& textures) {
+    auto o = std::make_unique<T>();
+    ApplyHeader(*o, rec.header, renderer, textures);
+    o->SetEnabled(static_cast<int32_t>(rec.header.enabled));
+    return o;
+}
+
+template <class T>
+std::unique_ptr<CGUIObject> MakeButton(const GUIProjectRecord& rec, CZPH_Renderer* renderer,
+                                       const GUITextureTables& textures, const float* normal, const float* pressed) {
+    auto b = Make<T>(rec, renderer, textures);
+    b->SetNormalCoords(normal);
+    b->SetPressedCoords(pressed);
+    return b;
+}
+
+std::unique_ptr<CGUIObject> BuildObject(const GUIProjectFile& file, const GUIProjectRecord& rec,
+                                        CZPH_Renderer* renderer, const GUITextureTables& textures) {
+    switch (rec.type) {
+    case kGUIRecImage: {
+        auto image = Make<CGUIImage>(rec, renderer, textures);
+        image->SetTexCoords(rec.coords.data());
+        return image;
+    }
+    case kGUIRecButton:
+        return MakeButton<CGUIButton>(rec, renderer, textures, rec.coords.data(), rec.coords2.data());
+    case kGUIRecCheckBox:
+        return MakeButton<CGUICheckBox>(rec, renderer, textures, rec.coords.data(), rec.coords2.data());
+    case kGUIRecRadioButton:
+        return MakeButton<CGUIRadioButton>(rec, renderer, textures, file.styles[kStyleRadioUnselected].texCoords.data(),
+                                           file.styles[kStyleRadioSelected].texCoords.data());
+    default:
+        return nullptr;
+    }
 }
 
 } // namespace
@@ -76,7 +108,7 @@ GUIProjectTree BuildGUIProjectTree(const GUIProjectFile& file, CZPH_Renderer* re
             parent = stack.empty() ? popped : stack.back();
         } else if (!rec.IsObject()) {
             if (log) log->WriteLine("GUIRunTime: unknown record type %u", rec.type);
-        } else if (auto object = BuildObject(rec, renderer, textures)) {
+        } else if (auto object = BuildObject(file, rec, renderer, textures)) {
             last = object.get();
             object->SetParent(parent);
             if (parent)

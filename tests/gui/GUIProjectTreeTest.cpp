@@ -72,7 +72,7 @@ TEST(GUIProjectTree, FollowsPushesAndPops) {
          [](W& w) { w.Push(); w.Word(9); w.Image(Obj(1), {}); w.Word(0xFFFFFFFFu); w.Image(Obj(2), {}); },
          "0(1 2)"},
         {"the children of a skipped record belong to no tree",
-         [](W& w) { w.Push(); w.Button(Obj(1), {}, {}); w.Push(); w.Image(Obj(2), {}); w.Pop(); w.Image(Obj(3), {}); },
+         [](W& w) { w.Push(); w.IconSlot(Obj(1), {}, 0, 1, -1, {}); w.Push(); w.Image(Obj(2), {}); w.Pop(); w.Image(Obj(3), {}); },
          "0(3) |2"},
     };
     for (const auto& c : cases) {
