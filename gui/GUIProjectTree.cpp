@@ -2,12 +2,34 @@
 
 #include "Engine/core/LogWriter.h"
 #include "gui/GUIButton.h"
+#include "gui/GUIGauge.h"
+#include "gui/GUIScrollBar.h"
+#include "gui/GUISlider.h"
 
 namespace {
 
-// Style slots of the radio button looks.
+// Style slots: six per scroll bar (arrows normal and pressed, thumb, track), two per slider (thumb, track),
+// and the radio button looks.
+constexpr size_t kStyleScrollBar = 0;
+constexpr size_t kStyleHScrollBar = 6;
+constexpr size_t kStyleSlider = 12;
+constexpr size_t kStyleHSlider = 14;
 constexpr size_t kStyleRadioSelected = 18;
 constexpr size_t kStyleRadioUnselected = 19;
+
+CZPH_Texture* StyleTexture(const GUITextureTables& textures, const GUIStyleRecord& style) {
+    CZPH_Texture* texture = nullptr;
+    CGUIMask* mask = nullptr;
+    textures.Resolve(0, style.textureIndex, texture, mask);
+    return texture;
+}
+
+template <class T>
+void ResetRange(T& bar, int32_t max) {
+    bar.SetMax(max, 0);
+    bar.SetMin(0, 0);
+    bar.SetPos(0, 0);
+}
 
 GUIQuad Corners(const GUIObjectHeader& h) {
     GUIQuad q;
@@ -49,6 +71,58 @@ std::unique_ptr<CGUIObject> MakeButton(const GUIProjectRecord& rec, CZPH_Rendere
     return b;
 }
 
+template <class T>
+std::unique_ptr<CGUIObject> MakeScrollBar(const GUIProjectFile& file, const GUIProjectRecord& rec,
+                                          CZPH_Renderer* renderer, const GUITextureTables& textures, size_t first) {
+    auto bar = Make<T>(rec, renderer, textures);
+    const GUIStyleRecord* s = &file.styles[first];
+    bar->SetPartCoords(T::kCoordsDecrementNormal, s[0].texCoords.data());
+    bar->SetPartCoords(T::kCoordsDecrementPressed, s[1].texCoords.data());
+    bar->SetPartCoords(T::kCoordsIncrementNormal, s[2].texCoords.data());
+    bar->SetPartCoords(T::kCoordsIncrementPressed, s[3].texCoords.data());
+    bar->SetPartCoords(T::kPartThumb, s[4].texCoords.data());
+    bar->SetPartCoords(T::kPartTrack, s[5].texCoords.data());
+    bar->SetPartColour(T::kPartDecrement, s[0].colour);
+    bar->SetPartColour(T::kPartIncrement, s[2].colour);
+    bar->SetPartColour(T::kPartThumb, s[4].colour);
+    bar->SetPartColour(T::kPartTrack, s[5].colour);
+    bar->SetPartTexture(StyleTexture(textures, s[0]));
+    ResetRange(*bar, 5);
+    return bar;
+}
+
+template <class T>
+std::unique_ptr<CGUIObject> MakeSlider(const GUIProjectFile& file, const GUIProjectRecord& rec,
+                                       CZPH_Renderer* renderer, const GUITextureTables& textures, size_t first) {
+    auto slider = Make<T>(rec, renderer, textures);
+    const GUIStyleRecord* s = &file.styles[first];
+    slider->SetPartCoords(T::kPartThumb, s[0].texCoords.data());
+    slider->SetPartCoords(T::kPartTrack, s[1].texCoords.data());
+    slider->SetPartColour(T::kPartThumb, s[0].colour);
+    slider->SetPartColour(T::kPartTrack, s[1].colour);
+    slider->SetPartTexture(StyleTexture(textures, s[1]));
+    ResetRange(*slider, 5);
+    return slider;
+}
+
+template <class T>
+std::unique_ptr<T> MakeGauge(const GUIProjectRecord& rec, CZPH_Renderer* renderer, const GUITextureTables& textures) {
+    auto gauge = Make<T>(rec, renderer, textures);
+    gauge->SetTexCoords(rec.coords.data());
+    gauge->SetFillColour(rec.colour);
+    return gauge;
+}
+
+// The horizontal gauge's own fill look; without a fill texture kind the fill has no coordinates.
+void SetFill(CGUIGauge& gauge, const GUIProjectRecord& rec, const GUITextureTables& textures) {
+    static constexpr float kZeros[8] = {};
+    CZPH_Texture* texture = nullptr;
+    CGUIMask* mask = nullptr;
+    textures.Resolve(rec.fillTextureKind, rec.fillTextureIndex, texture, mask);
+    gauge.GetFill().SetTexture(texture, mask);
+    gauge.GetFill().SetTexCoords(rec.fillTextureKind == -1 ? kZeros : rec.fillCoords.data());
+}
+
 std::unique_ptr<CGUIObject> BuildObject(const GUIProjectFile& file, const GUIProjectRecord& rec,
                                         CZPH_Renderer* renderer, const GUITextureTables& textures) {
     switch (rec.type) {
@@ -64,6 +138,29 @@ std::unique_ptr<CGUIObject> BuildObject(const GUIProjectFile& file, const GUIPro
     case kGUIRecRadioButton:
         return MakeButton<CGUIRadioButton>(rec, renderer, textures, file.styles[kStyleRadioUnselected].texCoords.data(),
                                            file.styles[kStyleRadioSelected].texCoords.data());
+    case kGUIRecScrollBar:
+        return MakeScrollBar<CGUIScrollBar>(file, rec, renderer, textures, kStyleScrollBar);
+    case kGUIRecHScrollBar:
+        return MakeScrollBar<CGUIHScrollBar>(file, rec, renderer, textures, kStyleHScrollBar);
+    case kGUIRecSlider:
+        return MakeSlider<CGUISlider>(file, rec, renderer, textures, kStyleSlider);
+    case kGUIRecHSlider:
+        return MakeSlider<CGUIHSlider>(file, rec, renderer, textures, kStyleHSlider);
+    case kGUIRecGauge: {
+        auto gauge = MakeGauge<CGUIGauge>(rec, renderer, textures);
+        gauge->SetMax(10);
+        gauge->SetMin(0);
+        gauge->SetValue(5);
+        return gauge;
+    }
+    case kGUIRecHGauge: {
+        auto gauge = MakeGauge<CGUIHGauge>(rec, renderer, textures);
+        if (file.version >= 4) SetFill(*gauge, rec, textures);
+        gauge->SetMax(5);
+        gauge->SetMin(0);
+        gauge->SetValue(4);
+        return gauge;
+    }
     default:
         return nullptr;
     }
