@@ -1,7 +1,6 @@
 #include "gui/GUIObject.h"
 
 #include "gui/GUIEventHandler.h"
-#include "gui/GUITexCoords.h"
 #include "platform/core/Clock.h"
 #include "renderer/Renderer.h"
 
@@ -445,4 +444,11 @@ CGUIObject* CGUIObject::HitTest(int32_t x, int32_t y) {
     return m_container ? nullptr : this;
 }
 
-void CGUIImage::SetTexCoords(const float* uv) { ApplyFileCorners(m_quad, uv); }
+void CGUIImage::SetTexCoords(const float* uv) {
+    // The file lists the corners round the quad; the strip takes the bottom two the other way.
+    static constexpr size_t kCorner[4] = {0, 1, 3, 2};
+    for (size_t i = 0; i < 4; ++i) {
+        m_quad[kCorner[i]].u = uv[2 * i];
+        m_quad[kCorner[i]].v = uv[2 * i + 1];
+    }
+}
