@@ -1,6 +1,7 @@
 #include "gui/GUIObject.h"
 
 #include "gui/GUIEventHandler.h"
+#include "gui/GUITextBox.h"
 #include "platform/core/Clock.h"
 #include "renderer/Renderer.h"
 
@@ -444,11 +445,91 @@ CGUIObject* CGUIObject::HitTest(int32_t x, int32_t y) {
     return m_container ? nullptr : this;
 }
 
-void CGUIImage::SetTexCoords(const float* uv) {
+void CGUIObject::ApplyTexCoords(const float* uv) {
     // The file lists the corners round the quad; the strip takes the bottom two the other way.
     static constexpr size_t kCorner[4] = {0, 1, 3, 2};
     for (size_t i = 0; i < 4; ++i) {
         m_quad[kCorner[i]].u = uv[2 * i];
         m_quad[kCorner[i]].v = uv[2 * i + 1];
+    }
+}
+
+void CGUIImage::SetTexCoords(const float* uv) { ApplyTexCoords(uv); }
+
+void CGUIObject::Draw(CZPH_UserShader* shader) {
+    if (!m_shown) return;
+    if (!m_container) {
+        const bool flash = m_flashing && plat::GetTickCount() % 1000 <= 500;
+        uint32_t colour = kDisabledColour;
+        if (m_type == kTypeTextBox)
+            colour = flash ? m_flashColour : 0xFFFFFFFFu;   // the text's texels carry the box's look
+        else if (m_enabled)
+            colour = flash ? m_flashColour : m_colour;
+        for (GUIVertex& v : m_quad) {
+            v.colour = colour;
+            v.z = 0;
+        }
+        if (m_drawRecord) {
+            if (shader) m_drawRecord->userShader = shader;
+            if (m_renderer) m_renderer->QueueScreenItem(m_drawRecord);
+        } else if (m_quad[0].u != -1.0f) {
+            QueueQuad(shader);
+        }
+        for (CGUIObjectNode* n = m_parts.Tail(); n; n = n->prev) n->object->Draw(shader);
+        m_decorations.ForEach([shader](CGUIObject* o) { o->Draw(shader); });
+        if (m_hovered && m_tooltipOwner && m_tooltipBox) ShowTooltip();
+    }
+    if (m_outlineShown) QueueOutline(shader);
+    m_children.ForEach([shader](CGUIObject* o) { o->Draw(shader); });
+}
+
+void CGUIObject::QueueQuad(CZPH_UserShader* shader) {
+    if (!m_renderer) return;
+    DrawDesc desc;
+    desc.primitiveType = plat::D3DPT_TRIANGLESTRIP;
+    desc.stageShader = kGUIStageShader;
+    desc.vertices = m_quad.data();
+    desc.vertexCount = 4;
+    desc.primitiveCount = 2;
+    desc.fvf = plat::D3DFVF_XYZRHW | plat::D3DFVF_DIFFUSE | plat::D3DFVF_TEX1;
+    desc.stride = sizeof(GUIVertex);
+    desc.userShader = shader ? shader : m_userShader;
+    if (CZPH_Texture* texture = m_overrideTexture ? m_overrideTexture : m_texture) {
+        desc.textures.textures[0] = texture;
+        desc.textures.count = 1;
+    }
+    m_renderer->QueueScreenItem(&desc);
+}
+
+void CGUIObject::QueueOutline(CZPH_UserShader* shader) {
+    if (!m_renderer) return;
+    DrawDesc desc;
+    desc.primitiveType = plat::D3DPT_LINELIST;
+    desc.stageShader = kGUIStageShader;
+    desc.vertices = m_outline.data();
+    desc.vertexCount = 8;
+    desc.primitiveCount = 4;
+    desc.fvf = plat::D3DFVF_XYZRHW | plat::D3DFVF_DIFFUSE | plat::D3DFVF_TEX1;
+    desc.stride = sizeof(GUIVertex);
+    desc.userShader = shader ? shader : m_userShader;
+    m_renderer->QueueScreenItem(&desc);
+}
+
+void CGUIObject::ShowTooltip() {
+    const float now = static_cast<float>(plat::timeGetTime()) / 1000.0f;
+    // 32 below and right of the pointer, plus 2.
+    const int32_t x = ClampToInt(int64_t{m_lastX} + 34);
+    const int32_t y = ClampToInt(int64_t{m_lastY} + 34);
+    if (!OwnsTooltip()) {
+        if (m_tooltip.empty() || now - m_hoverStart < m_tooltipDelay) return;
+        m_tooltipBox->SetColour(0, m_tooltipColour);
+        m_tooltipBox->SetQuad(&m_tooltipBox->GetInitialQuad(), 1);
+        m_tooltipBox->MoveTo(x, y);
+        m_tooltipBox->Clear();
+        m_tooltipBox->AppendText(m_tooltip.data(), static_cast<int32_t>(m_tooltip.size()));
+        m_tooltipBox->FitToText();
+        *m_tooltipOwner = this;
+    } else if (!m_tooltip.empty()) {
+        m_tooltipBox->MoveTo(x, y);
     }
 }

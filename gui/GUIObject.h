@@ -12,6 +12,7 @@ class CZPH_LogWriter;
 class CZPH_Renderer;
 class CZPH_UserShader;
 struct CZPH_Texture;
+struct DrawDesc;
 
 // A pre-transformed vertex with a diffuse colour and one texture coordinate set (vertex format 0x144).
 struct GUIVertex {
@@ -39,6 +40,7 @@ enum GUIEventKind : int32_t {
     kGUIEventEnter = 7,
     kGUIEventLeave = 8,
     kGUIEventScroll = 13,
+    kGUIEventLineClicked = 15,
     kGUIEventFocusGained = 17,
     kGUIEventFocusLost = 18,
     kGUIEventKey = 19,
@@ -62,9 +64,12 @@ class CGUIObject {
 public:
     static constexpr int32_t kTypeImage = 0;
     static constexpr int32_t kTypeTextBox = 8;
+    static constexpr int32_t kTypeScrollTextBox = 10;
     static constexpr int32_t kTypeIconSlot = 13;
     static constexpr int32_t kTypeBase = 50;
     static constexpr uint32_t kDisabledColour = 0xFF808080u;
+    // The renderer's stage shader that GUI items are drawn with.
+    static constexpr uint16_t kGUIStageShader = 7;
 
     explicit CGUIObject(int32_t type = kTypeBase);
     CGUIObject(int32_t type, CZPH_Renderer* renderer, const GUIQuad& vertices);
@@ -88,6 +93,9 @@ public:
     // both. Children follow.
     virtual void SetQuad(const GUIQuad* vertices, int32_t absolute);
     virtual void InitFromProject(CZPH_Renderer* renderer, const GUIQuad& vertices);
+    // Queues the object's quad, its parts, decorations, outline and children (only while shown), and shows
+    // the tooltip of a hovered object once its delay is over. A null shader: each object's own.
+    virtual void Draw(CZPH_UserShader* shader);
     virtual void SetEnabled(int32_t flag);
     virtual void SetQuadAbsolute(const GUIQuad& vertices) { SetQuad(&vertices, 1); }
 
@@ -144,6 +152,10 @@ public:
 
     void SetTexture(CZPH_Texture* texture, CGUIMask* mask) { m_texture = texture; m_mask = mask; }
     CZPH_Texture* GetTexture() const { return m_texture; }
+    // Drawn instead of the texture while set.
+    void SetOverrideTexture(CZPH_Texture* texture) { m_overrideTexture = texture; }
+    // A prepared item queued instead of the quad while set; null returns the object to its quad.
+    void SetDrawRecord(DrawDesc* record) { m_drawRecord = record; }
     CGUIMask* GetMask() const { return m_mask; }
 
     void SetSize(int32_t width, int32_t height);
@@ -207,6 +219,10 @@ public:
     int32_t GetLastPointerY() const { return m_lastY; }
 
 protected:
+    // Eight f32 as (u, v) of top-left, top-right, bottom-right, bottom-left onto the quad in strip order.
+    void ApplyTexCoords(const float* uv);
+    // After a text redraw: the object was shown and its enabled state changed long enough ago.
+    void ClearRedrawMarks() { m_stillShown = 0; m_enabledChanged = 0; }
     bool Contains(int32_t x, int32_t y) const;
     void Report(int32_t kind, void* data);
     bool OwnsTooltip() const { return m_tooltipOwner && *m_tooltipOwner == this; }
@@ -226,6 +242,9 @@ protected:
 private:
     void BuildOutline();
     void ApplyLayout();
+    void QueueQuad(CZPH_UserShader* shader);
+    void QueueOutline(CZPH_UserShader* shader);
+    void ShowTooltip();
     CGUIObject* PartAt(int32_t x, int32_t y) const;
 
     std::array<GUIVertex, 8> m_outline{};
@@ -238,6 +257,7 @@ private:
     CGUIObject** m_tooltipOwner = nullptr;
     GUIQuad m_previousQuad{};
     CZPH_Texture* m_texture = nullptr;
+    CZPH_Texture* m_overrideTexture = nullptr;
     int32_t m_shown = 1;
     int32_t m_enabled = 1;
     int32_t m_container = 0;
@@ -262,6 +282,7 @@ private:
     CGUITextBox* m_tooltipBox = nullptr;
     CGUIMask* m_mask = nullptr;
     CZPH_LogWriter* m_logger = nullptr;
+    DrawDesc* m_drawRecord = nullptr;
     uint32_t m_tooltipColour = 0xFF111111u;
     int32_t m_seeThrough = 0;
 };

@@ -202,7 +202,13 @@ int32_t CGUIProject::Load(const char* path, CZPH_Renderer* renderer, CZPH_UserSh
     tables.secondary = m_secondary;
     for (size_t i = 0; i < kCharSpaces; ++i) tables.charSpaces[i] = &m_charSpaces[i];
     m_tree = {};
-    m_tree = BuildGUIProjectTree(file, renderer, tables, userShader, m_logger);
+    GUITextDrawing drawing;
+    drawing.dc = &m_dc;
+    drawing.dibBits = m_dibBits;
+    drawing.mainFont = &m_mainFont;
+    drawing.smallFont = &m_smallFont;
+    drawing.charSize = m_charSize;
+    m_tree = BuildGUIProjectTree(file, renderer, tables, userShader, m_logger, drawing);
     return 1;
 }
 

@@ -46,6 +46,7 @@ public:
     plat::HDC* GetDeviceContext() { return &m_dc; }
     plat::HFONT* GetMainFont() { return &m_mainFont; }
     plat::HFONT* GetMiniFont() { return &m_miniFont; }
+    plat::HFONT* GetSmallFont() { return &m_smallFont; }
     CZPH_Texture* GetCharSpaceTexture(uint32_t i) { return i < kCharSpaces ? &m_charSpaces[i] : nullptr; }
 
     // 1 when built; 0 when the file is missing, cut inside its header, of an unknown version or of another

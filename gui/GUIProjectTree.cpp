@@ -4,6 +4,7 @@
 #include "gui/GUIButton.h"
 #include "gui/GUIGauge.h"
 #include "gui/GUIScrollBar.h"
+#include "gui/GUIScrollTextBox.h"
 #include "gui/GUISlider.h"
 
 namespace {
@@ -123,8 +124,43 @@ void SetFill(CGUIGauge& gauge, const GUIProjectRecord& rec, const GUITextureTabl
     gauge.GetFill().SetTexCoords(rec.fillTextureKind == -1 ? kZeros : rec.fillCoords.data());
 }
 
+// Text-box flags: the small font with its own spacing.
+constexpr uint32_t kTextBoxSmallFont = 0x1;
+
+void ApplyTextBoxData(CGUITextBox& box, const GUITextBoxRecord& t, const GUITextDrawing& drawing) {
+    box.SetEditable(static_cast<int32_t>(t.editable));
+    box.SetTexCoords(t.texCoords.data());
+    box.SetColour(1, t.caretColour);
+    box.SetColour(3, t.highlightColour);
+    box.SetColour(0, t.textColour);
+    box.SetGdiContext(drawing.dc, drawing.dibBits);
+    int32_t left = t.leftMargin, top = t.topMargin, gap = t.charGap;
+    if (t.flags & kTextBoxSmallFont) {
+        box.SetFont(drawing.smallFont);
+        box.SetCharSize(12);
+        left = 1;
+        top = 1;
+        gap = 0;
+    } else {
+        box.SetFont(drawing.mainFont);
+        box.SetCharSize(drawing.charSize);
+    }
+    box.SetMetric(2, left);
+    box.SetMetric(1, top);
+    box.SetPassword(static_cast<int32_t>(t.password));
+    if (t.maxLength != -1)
+        box.SetMaxLength(t.maxLength);
+    else
+        box.SetMaxLines(t.maxLines);
+    box.SetHoverMode(t.hoverMode);
+    box.SetCentred(static_cast<int32_t>(t.centring));
+    // Last: a loaded box counts its visible lines with the gap.
+    box.SetMetric(0, gap);
+}
+
 std::unique_ptr<CGUIObject> BuildObject(const GUIProjectFile& file, const GUIProjectRecord& rec,
-                                        CZPH_Renderer* renderer, const GUITextureTables& textures) {
+                                        CZPH_Renderer* renderer, const GUITextureTables& textures,
+                                        const GUITextDrawing& drawing) {
     switch (rec.type) {
     case kGUIRecImage: {
         auto image = Make<CGUIImage>(rec, renderer, textures);
@@ -161,9 +197,32 @@ std::unique_ptr<CGUIObject> BuildObject(const GUIProjectFile& file, const GUIPro
         gauge->SetValue(4);
         return gauge;
     }
+    case kGUIRecTextBox: {
+        auto box = Make<CGUITextBox>(rec, renderer, textures);
+        ApplyTextBoxData(*box, rec.textBox, drawing);
+        return box;
+    }
+    case kGUIRecScrollTextBox: {
+        auto box = Make<CGUIScrollTextBox>(rec, renderer, textures);
+        CGUITextBox& inner = box->GetTextBox();
+        ApplyHeader(inner, rec.innerHeader, renderer, textures);
+        inner.SetEnabled(static_cast<int32_t>(rec.innerHeader.enabled));
+        inner.SetParent(nullptr);
+        GUITextBoxRecord data = rec.textBox;
+        data.flags = 0;   // the inner box's data has no flags word
+        ApplyTextBoxData(inner, data, drawing);
+        return box;
+    }
     default:
         return nullptr;
     }
+}
+
+// Levels below the top of its tree; bounded by the walk, as the builder never nests deeper.
+uint32_t Depth(const CGUIObject* o) {
+    uint32_t depth = 0;
+    for (const CGUIObject* p = o->GetParent(); p && depth <= kGUIMaxDepth; p = p->GetParent()) ++depth;
+    return depth;
 }
 
 } // namespace
@@ -182,7 +241,7 @@ void GUITextureTables::Resolve(int32_t kind, uint32_t index, CZPH_Texture*& text
 }
 
 GUIProjectTree BuildGUIProjectTree(const GUIProjectFile& file, CZPH_Renderer* renderer, const GUITextureTables& textures,
-                                   CZPH_UserShader* userShader, CZPH_LogWriter* log) {
+                                   CZPH_UserShader* userShader, CZPH_LogWriter* log, const GUITextDrawing& drawing) {
     GUIProjectTree tree;
     tree.root = std::make_unique<CGUIObject>(CGUIObject::kTypeBase);
     tree.root->SetContainer(1);
@@ -191,10 +250,17 @@ GUIProjectTree BuildGUIProjectTree(const GUIProjectFile& file, CZPH_Renderer* re
     std::vector<CGUIObject*> stack;
     CGUIObject* parent = nullptr;
     CGUIObject* last = tree.root.get();
+    bool depthLogged = false;
     for (const GUIProjectRecord& rec : file.records) {
         if (rec.type == kGUIRecPush) {
-            stack.push_back(last);
-            parent = last;
+            CGUIObject* next = last;
+            if (last && Depth(last) >= kGUIMaxDepth) {
+                next = parent;
+                if (log && !depthLogged) log->WriteLine("GUIRunTime: objects nested deeper than %u levels join level %u", kGUIMaxDepth, kGUIMaxDepth);
+                depthLogged = true;
+            }
+            stack.push_back(next);
+            parent = next;
         } else if (rec.type == kGUIRecPop) {
             if (stack.empty()) {
                 parent = nullptr;
@@ -205,7 +271,7 @@ GUIProjectTree BuildGUIProjectTree(const GUIProjectFile& file, CZPH_Renderer* re
             parent = stack.empty() ? popped : stack.back();
         } else if (!rec.IsObject()) {
             if (log) log->WriteLine("GUIRunTime: unknown record type %u", rec.type);
-        } else if (auto object = BuildObject(file, rec, renderer, textures)) {
+        } else if (auto object = BuildObject(file, rec, renderer, textures, drawing)) {
             last = object.get();
             object->SetParent(parent);
             if (parent)

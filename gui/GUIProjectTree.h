@@ -1,6 +1,7 @@
 #pragma once
 #include "gui/GUIObject.h"
 #include "gui/GUIProjectFile.h"
+#include "platform/text/Gdi.h"
 
 #include <array>
 #include <memory>
@@ -24,6 +25,16 @@ struct GUITextureTables {
     void Resolve(int32_t kind, uint32_t index, CZPH_Texture*& texture, CGUIMask*& mask) const;
 };
 
+// What loaded text boxes draw with: the project's handle fields, which the boxes keep so that they follow
+// later loads, and the line height of the project's main font.
+struct GUITextDrawing {
+    plat::HDC* dc = nullptr;
+    uint32_t* dibBits = nullptr;
+    plat::HFONT* mainFont = nullptr;
+    plat::HFONT* smallFont = nullptr;   // 12 pixels, for boxes whose flags ask for it
+    int32_t charSize = 14;
+};
+
 // The objects of one project file: the root (a base container) and the objects read while no parent was
 // current, which belong to no tree but live as long as it.
 struct GUIProjectTree {
@@ -31,8 +42,14 @@ struct GUIProjectTree {
     std::vector<std::unique_ptr<CGUIObject>> orphans;
 };
 
+// Objects nest at most this deep below the root (or below an object of no tree): every walk of a tree is
+// recursive, so a deeper file could overflow the stack.
+inline constexpr uint32_t kGUIMaxDepth = 256;
+
 // Builds the objects of a read file under a new root, following its pushes and pops. Records of types that
 // have no builder here are skipped with a log line; a push after one makes no object current, so what
-// follows until its pop belongs to no tree. The whole tree gets the user shader and the logger.
+// follows until its pop belongs to no tree. A push of an object at the deepest level keeps the current
+// parent (logged once), so the objects below it join that level. The whole tree gets the user shader and
+// the logger.
 GUIProjectTree BuildGUIProjectTree(const GUIProjectFile& file, CZPH_Renderer* renderer, const GUITextureTables& textures,
-                                   CZPH_UserShader* userShader, CZPH_LogWriter* log);
+                                   CZPH_UserShader* userShader, CZPH_LogWriter* log, const GUITextDrawing& drawing = {});

@@ -23,10 +23,10 @@ void GUITextLayout::SetShape(const GUITextBoxShape& shape) {
     size_t capacity = 0;
     if (shape.maxLength != -1) {
         m_shape.maxLines = 1;
-        capacity = static_cast<size_t>(perLine) * 16;
+        capacity = static_cast<size_t>(std::min<int64_t>(int64_t{perLine} * 16, kMaxCapacity));
     } else {
         int64_t lines = std::max<int64_t>(shape.maxLines, 0) + 2;
-        capacity = static_cast<size_t>(std::min<int64_t>(perLine * lines * 8, kMaxCapacity));
+        capacity = static_cast<size_t>(std::min<int64_t>(perLine * lines * 8, int64_t{kMaxCapacity}));
     }
     m_shape.maxLines = std::clamp<int32_t>(m_shape.maxLines, 1, static_cast<int32_t>(std::max<size_t>(capacity, 1)));
     m_glyphs.assign(capacity, GUIGlyph{});
@@ -34,6 +34,15 @@ void GUITextLayout::SetShape(const GUITextBoxShape& shape) {
     m_lines.reserve(static_cast<size_t>(m_shape.maxLines) + 2);
     SetVisibleFromSpacing(shape.areaHeight, LineStep());
     Clear();
+}
+
+void GUITextLayout::SetMetrics(const GUITextBoxShape& shape) {
+    const int32_t maxLength = m_shape.maxLength;
+    const int32_t maxLines = m_shape.maxLines;
+    m_shape = shape;
+    m_shape.maxLength = maxLength;
+    m_shape.maxLines = maxLines;
+    SetVisibleFromSpacing(shape.areaHeight, LineStep());
 }
 
 void GUITextLayout::SetVisibleFromSpacing(int32_t areaHeight, int32_t spacing) {
@@ -155,12 +164,53 @@ bool GUITextLayout::LayOut(char16_t unit, bool icon) {
         if (!m_shape.editable && m_shape.maxLines == 1) m_truncated = true;
         DropFirstLine();
     }
-    if (m_count > 0 && At(m_count - 1).y > kRebaseLimit) {
-        int32_t shift = At(0).y - m_shape.topMargin;
-        for (int32_t i = 0; i < m_count; ++i) Slot(i).y -= shift;
-    }
+    if (m_count > 0 && At(m_count - 1).y > kRebaseLimit) Rebase();
     Scroll(oldLines);
     return true;
+}
+
+void GUITextLayout::Rebase() {
+    if (m_count == 0) return;
+    const int32_t shift = At(0).y - m_shape.topMargin;
+    for (int32_t i = 0; i < m_count; ++i) Slot(i).y -= shift;
+}
+
+bool GUITextLayout::Backspace() {
+    if (m_count == 0) return false;
+    const int32_t oldLines = LineCount();
+    --m_count;
+    if (At(m_count).laidOut) --m_laidOut;
+    if (!m_lines.empty() && m_lines.back() == m_count) m_lines.pop_back();
+    Scroll(oldLines);
+    m_dirty = true;
+    return true;
+}
+
+void GUITextLayout::VisibleRange(int32_t& first, int32_t& end) {
+    m_firstVisible = std::clamp(m_firstVisible, 1, std::max(LineCount(), 1));
+    first = 0;
+    end = m_count;
+    if (LineCount() == 0) return;
+    const int32_t line = m_truncated ? 0 : m_firstVisible - 1;
+    first = m_lines[static_cast<size_t>(line)];
+    const int32_t after = line + m_visible;
+    if (m_shape.maxLines != 1 && m_visible < m_shape.maxLines && after < LineCount())
+        end = m_lines[static_cast<size_t>(after)];
+}
+
+int32_t GUITextLayout::TagAt(int32_t x, int32_t y) {
+    int32_t first = 0, end = 0;
+    VisibleRange(first, end);
+    if (first >= end) return -1;
+    // Rows count from the top margin above the first visible line.
+    const int64_t top = int64_t{At(first).y} - m_shape.topMargin;
+    for (int32_t i = first; i < end; ++i) {
+        const GUIGlyph& g = At(i);
+        if (!g.laidOut || g.tag == -1) continue;
+        const int64_t gy = g.y - top;
+        if (x >= g.x && x <= int64_t{g.x} + g.width - 1 && y >= gy && y <= gy + g.height - 1) return g.tag;
+    }
+    return -1;
 }
 
 // The glyph does not fit on its line; false ends the append (a one-line display box is full).
@@ -227,7 +277,8 @@ void GUITextLayout::DropFirstLine() {
 
 void GUITextLayout::Scroll(int32_t oldLines) {
     if (m_shape.maxLines <= m_visible) return;
-    int32_t lines = LineCount();
+    int32_t lines = std::max(LineCount(), 1);
+    oldLines = std::max(oldLines, 1);
     if (m_shape.editable) {
         m_firstVisible = lines <= m_visible ? 1 : lines - m_visible + 1;
     } else {

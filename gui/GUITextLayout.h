@@ -63,10 +63,16 @@ public:
     static constexpr int32_t kMaxWidest = 256;
     static constexpr int32_t kMaxHeight = 512;
     static constexpr int32_t kCanvasEdge = 512;
-    static constexpr size_t kMaxCapacity = 1u << 20;   // a bound on what a loaded shape can ask for
+    // A bound on what a loaded shape can ask for, far above what a full screen of lines needs: a project file
+    // names hundreds of boxes, each of which would otherwise take as much as its corners claim.
+    static constexpr size_t kMaxCapacity = 1u << 16;
 
     // Allocates the glyph block and the line table for the shape; the text starts empty.
     void SetShape(const GUITextBoxShape& shape);
+    // Takes the area, spacing and flags of the shape but keeps the glyph block, its length mode and the text;
+    // the visible lines follow the area and the line step.
+    void SetMetrics(const GUITextBoxShape& shape);
+    const GUITextBoxShape& Shape() const { return m_shape; }
     // Text is measured with this font in this context; scroll changes are reported through the owner.
     void SetDrawing(plat::HDC dc, plat::HFONT font) { m_dc = dc; m_font = font; }
     void SetOwner(CGUIObject* owner) { m_owner = owner; }
@@ -80,6 +86,19 @@ public:
     void NewLine();
     void AppendLine(const char16_t* text, int32_t n, int32_t tag);
     void Clear();
+    // Takes the last glyph back, its line with it when it was the line's first, and scrolls as an append
+    // does; false in an empty box.
+    bool Backspace();
+    void SetFirstVisible(int32_t line) { m_firstVisible = line; m_dirty = true; }
+    // Moves every glyph up by the first glyph's distance below the top margin.
+    void Rebase();
+    // The glyphs drawn: from the first glyph of the first visible line to before the first glyph of the line
+    // after the visible ones, or to the end when the box holds one line, shows every line it can hold, or
+    // has no further line. The view is held inside the text first.
+    void VisibleRange(int32_t& first, int32_t& end);
+    // The tag of the first laid-out, tagged glyph of the visible lines under (x, y), in the area's pixels;
+    // -1 when there is none.
+    int32_t TagAt(int32_t x, int32_t y);
 
     // Draws the visible text into the DIB and converts the area into the texture: pass 0 plain, 2 the
     // shadow one pixel right and down, 1 the text over what pass 2 left.

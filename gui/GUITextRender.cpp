@@ -53,17 +53,9 @@ void GUITextLayout::DrawIntoDib(int32_t pass, const GUITextLook& look) {
     if (!plat::PatBlt(dc, 0, 0, m_shape.areaWidth, m_shape.areaHeight, plat::BLACKNESS))
         plat::OutputDebugStringA("PatBlt Failed\n");
     const int32_t offset = pass == 2 ? 1 : 0;
-    // The view is held inside the text before the line table is read.
-    m_firstVisible = std::clamp(m_firstVisible, 1, std::max(LineCount(), 1));
     int32_t first = 0;
-    int32_t end = m_count;
-    if (LineCount() > 0) {
-        int32_t line = m_truncated ? 0 : m_firstVisible - 1;
-        first = m_lines[static_cast<size_t>(line)];
-        int32_t after = line + m_visible;
-        if (m_shape.maxLines != 1 && m_visible < m_shape.maxLines && after < LineCount())
-            end = m_lines[static_cast<size_t>(after)];
-    }
+    int32_t end = 0;
+    VisibleRange(first, end);
     if (first >= end) {
         if (look.caret) {
             SetGdiColour(dc, pass == 2 ? look.shadowColour : look.caretColour);

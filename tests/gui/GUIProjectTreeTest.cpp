@@ -2,6 +2,7 @@
 
 #include "Engine/core/LogWriter.h"
 #include "gui/GUIMask.h"
+#include "gui/GUIScrollTextBox.h"
 #include "renderer/TextureManager.h"
 #include "tests/gui/GUITestObjects.h"
 #include "tools/datagen/ProjectWriter.h"
@@ -168,14 +169,13 @@ TEST(GUIProjectTree, TextureKindsAndIndexes) {
 TEST(GUIProjectTree, LogsSkippedAndUnknownRecords) {
     datagen::PrjWriter w(Header());
     w.Push();
-    datagen::PrjTextBox box;
-    w.TextBox(Obj(1), box);
+    w.IconSlot(Obj(1), {}, 0, 1, -1, {});
     w.Word(42);
     CollectingSink sink;
     CZPH_LogWriter log;
     log.SetSink(&sink);
     const GUIProjectTree tree = BuildGUIProjectTree(Read(w), nullptr, {}, nullptr, &log);
-    EXPECT_EQ(sink.lines, (std::vector<std::string>{"GUIRunTime: record type 8 skipped",
+    EXPECT_EQ(sink.lines, (std::vector<std::string>{"GUIRunTime: record type 13 skipped",
                                                     "GUIRunTime: unknown record type 42"}));
     EXPECT_EQ(Shape(tree), "0");
 }
@@ -201,4 +201,110 @@ TEST(GUIProjectTree, CornersOutsideTheIntegerRangeStayDefined) {
     o->SetLayoutFlags(kGUILayoutCentre);
     o->SetQuad(nullptr, 1);   // no renderer: a screen of 0 by 0
     EXPECT_EQ(o->GetLayoutFlags(), 0u);
+}
+
+TEST(GUIProjectTree, DeepNestingStopsAtTheDepthBound) {
+    // Every object pushed: a chain 30,000 deep unless the builder bounds it. The tree's walks and its
+    // destruction are recursive, so the chain would overflow the stack.
+    constexpr uint32_t kObjects = 30000;
+    datagen::PrjWriter w(Header());
+    w.Push();
+    for (uint32_t i = 1; i <= kObjects; ++i) {
+        w.Image(Obj(i), {});
+        w.Push();
+    }
+    for (uint32_t i = 0; i < 10; ++i) w.Pop();
+    w.Image(Obj(kObjects + 1), {});
+    CollectingSink sink;
+    CZPH_LogWriter log;
+    log.SetSink(&sink);
+    GUIProjectTree tree = BuildGUIProjectTree(Read(w), nullptr, {}, nullptr, &log);
+    EXPECT_EQ(sink.lines, (std::vector<std::string>{"GUIRunTime: objects nested deeper than 256 levels join level 256"}));
+    // Walk down the first children: levels 1 to 255 hold one object each, level 256 the rest in file order.
+    CGUIObject* o = tree.root.get();
+    for (uint32_t level = 1; level < kGUIMaxDepth; ++level) {
+        ASSERT_EQ(o->GetChildList().Count(), 1u) << level;
+        o = o->GetChildList().Head()->object;
+        ASSERT_EQ(o->GetEventId(), level);
+    }
+    ASSERT_EQ(o->GetChildList().Count(), kObjects - kGUIMaxDepth + 2);
+    EXPECT_EQ(o->GetChildList().Head()->object->GetEventId(), kGUIMaxDepth);
+    EXPECT_EQ(o->GetChildList().Tail()->object->GetEventId(), kObjects + 1);   // the pops stay at that level
+    EXPECT_EQ(o->GetChildList().Head()->object->GetChildList().Count(), 0u);
+    EXPECT_EQ(tree.root->FindById(kObjects)->GetParent(), o);
+    EXPECT_NE(tree.root->HitTest(5, 5), nullptr);
+    tree.root->MoveTo(3, 3);
+    EXPECT_TRUE(tree.orphans.empty());
+}
+
+TEST(GUIProjectTree, TextBoxesTakeTheirDataInEveryVersion) {
+    // A box of 200 by 60 pixels: flags ask for the small font, centring is on.
+    datagen::PrjTextBox data;
+    data.editable = 0;
+    data.uv = {0.0f, 0.5f, 0.25f, 0.5f, 0.25f, 0.75f, 0.0f, 0.75f};
+    data.leftMargin = 4;
+    data.gap = 2;
+    data.topMargin = 3;
+    data.maxLength = -1;
+    data.maxLines = 9;
+    data.password = 1;
+    data.flags = 1;
+    data.centring = 1;
+    plat::HFONT mainFont = nullptr, smallFont = nullptr;
+    GUITextDrawing drawing;
+    drawing.mainFont = &mainFont;
+    drawing.smallFont = &smallFont;
+    drawing.charSize = 14;
+    const struct {
+        uint32_t version;
+        int32_t charSize;
+        int32_t visible;
+    } cases[] = {
+        {1, 14, 60 / (14 + 2)},   // no flags word: the main font and the file's spacing
+        {2, 14, 60 / (14 + 2)},
+        {3, 12, 60 / 12},         // the small font: size 12, gap 0
+        {4, 12, 60 / 12},
+        {5, 12, 60 / 12},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version);
+        datagen::PrjHeader h;
+        h.version = c.version;
+        datagen::PrjWriter w(h);
+        w.Push();
+        auto plain = datagen::PrjRect(10, 20, 209, 79, 8);
+        plain.textureKind = 3;
+        plain.texture = 4;
+        w.TextBox(plain, data);
+        auto outer = datagen::PrjRect(10, 100, 209, 159, 10);
+        auto inner = datagen::PrjRect(0, 0, 99, 29, 11);
+        w.ScrollTextBox(outer, inner, data, 0);
+        GUITextureTables textures;
+        CZPH_Texture spaces[7];
+        for (size_t i = 0; i < 7; ++i) textures.charSpaces[i] = &spaces[i];
+        const GUIProjectTree tree = BuildGUIProjectTree(Read(w), nullptr, textures, nullptr, nullptr, drawing);
+
+        auto* box = dynamic_cast<CGUITextBox*>(tree.root->FindById(8));
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->GetTexture(), &spaces[4]);
+        EXPECT_EQ(box->GetCharSize(), c.charSize);
+        EXPECT_EQ(box->GetVisibleLines(), c.visible);
+        EXPECT_EQ(box->IsEditable(), 0);
+        std::array<float, 8> area{};
+        box->GetTextureRect(area);
+        EXPECT_EQ(area[1], 0.5f);
+        EXPECT_EQ(box->GetVertices()[3].v, 0.75f);
+        EXPECT_EQ(box->GetCaretX(), c.version >= 3 ? 1 : 4);
+
+        auto* scroll = dynamic_cast<CGUIScrollTextBox*>(tree.root->FindById(10));
+        ASSERT_NE(scroll, nullptr);
+        CGUITextBox& innerBox = scroll->GetTextBox();
+        EXPECT_EQ(innerBox.GetParent(), nullptr);
+        EXPECT_EQ(innerBox.GetEventId(), 11u);
+        EXPECT_EQ(innerBox.GetRect().width, 100);              // the inner header's corners
+        EXPECT_EQ(innerBox.GetCharSize(), 14);                 // no flags word: never the small font
+        EXPECT_EQ(innerBox.GetVisibleLines(), 30 / (14 + 2));
+        EXPECT_EQ(scroll->GetPartList().Count(), 1u);
+        EXPECT_EQ(tree.root->FindById(11), nullptr);           // a part, not a child
+    }
 }

@@ -14,7 +14,7 @@ public:
     void OnEvent(uint32_t eventId, int32_t kind, void* data, CGUIObject*) override {
         std::string line = std::to_string(eventId) + ":" + std::to_string(kind);
         const auto* words = static_cast<const int32_t*>(data);
-        if (kind == kGUIEventKey || kind == kGUIEventChar || kind == kGUIEventScroll) line += ":" + std::to_string(words[0]);
+        if (kind == kGUIEventKey || kind == kGUIEventChar || kind == kGUIEventScroll || kind == kGUIEventLineClicked) line += ":" + std::to_string(words[0]);
         if (kind <= kGUIEventMouseMove && kind != kGUIEventChar)
             line += ":" + std::to_string(words[0]) + "," + std::to_string(words[1]);
         events.push_back(line);

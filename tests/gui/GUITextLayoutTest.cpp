@@ -306,8 +306,8 @@ TEST_F(TextLayout, NewLineOnAnEmptyBoxOrTwiceHoldsASpace) {
 TEST_F(TextLayout, ScrollingReportsTheFirstVisibleLine) {
     struct Case { const char* what; bool editable; std::vector<std::string> events; int32_t first; };
     const Case cases[] = {
-        {"display box reports when the line count changes", false,
-         {"5:13:1", "5:13:1", "5:13:2", "5:13:3"}, 3},
+        {"display box reports when the line count changes (an empty box counts one line)", false,
+         {"5:13:1", "5:13:2", "5:13:3"}, 3},
         {"editable box reports every unit", true,
          {"5:13:1", "5:13:1", "5:13:1", "5:13:1", "5:13:2", "5:13:2", "5:13:3", "5:13:3"}, 3},
     };

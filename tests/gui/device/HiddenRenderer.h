@@ -12,7 +12,8 @@
 // working folder while the test runs.
 class HiddenRendererTest : public ::testing::Test {
 protected:
-    void StartRenderer(int width, int height) {
+    // Frames need passes and a streaming buffer; tests that only lay out and upload need neither.
+    void StartRenderer(int width, int height, int passCount = 0, int dynamicVertexCount = 0) {
         m_window = std::make_unique<plat::gfx::StandaloneWindow>(width, height, false);
         ASSERT_TRUE(m_window->Ok());
         CZPH_EngineSettings settings;
@@ -20,6 +21,8 @@ protected:
         settings.width = width;
         settings.height = height;
         settings.viewportFar = 1.0f;
+        settings.passCount = passCount;
+        settings.dynamicVertexCount = dynamicVertexCount;
         settings.window = m_window->Handle();
         m_renderer = std::make_unique<CZPH_Renderer>();
         m_locator.AddSearchDir(m_folder.Path().c_str());
