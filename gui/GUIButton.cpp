@@ -1,22 +1,18 @@
 #include "gui/GUIButton.h"
 
-#include "gui/GUITexCoords.h"
-
 #include <algorithm>
 
 void CGUIButton::SetNormalCoords(const float* uv) {
     std::copy(uv, uv + m_normal.size(), m_normal.begin());
-    ApplyFileCorners(m_quad, uv);
+    ApplyTexCoords(uv);
 }
 
 void CGUIButton::SetPressedCoords(const float* uv) { std::copy(uv, uv + m_pressed.size(), m_pressed.begin()); }
 
-void CGUIButton::ApplyLook(bool pressedLook) {
-    if (!IsShown()) return;
-    ApplyFileCorners(m_quad, pressedLook ? m_pressed.data() : m_normal.data());
+void CGUIButton::Draw(CZPH_UserShader* shader) {
+    if (IsShown()) ApplyTexCoords(ShowsPressedLook() ? m_pressed.data() : m_normal.data());
+    CGUIObject::Draw(shader);
 }
-
-void CGUIButton::UpdateLook() { ApplyLook(m_state == kStatePressed); }
 
 void CGUIButton::Press() {
     m_state = kStatePressed;
@@ -54,8 +50,6 @@ void CGUICheckBox::OnPreLeftUp(int32_t x, int32_t y) {
         m_shownState = m_checked;
     }
 }
-
-void CGUICheckBox::UpdateLook() { ApplyLook(m_shownState == 1); }
 
 void CGUICheckBox::SetChecked(int32_t flag) { m_checked = m_shownState = flag; }
 

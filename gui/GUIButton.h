@@ -34,13 +34,14 @@ public:
     void SetPressedCoords(const float* uv);
     void ResetState() { m_state = kStateIdle; }
     int32_t GetState() const { return m_state; }
-    // Puts the coordinates of the look the state asks for on the quad; drawing shows them.
-    virtual void UpdateLook();
+    // Shows the pressed coordinates while the look asks for them, else the normal ones.
+    void Draw(CZPH_UserShader* shader) override;
 
 protected:
     void Press();
     void Release(int32_t x, int32_t y);
-    void ApplyLook(bool pressedLook);
+    // The button is pressed; a check box shows what a click would give, or its checked state.
+    virtual bool ShowsPressedLook() const { return m_state == kStatePressed; }
 
     GUIQuadCoords m_normal{};
     GUIQuadCoords m_pressed{};
@@ -59,7 +60,6 @@ public:
 
     void OnPreLeftUp(int32_t x, int32_t y) override;
     void OnPreLeftDown(int32_t x, int32_t y) override;
-    void UpdateLook() override;
 
     virtual void SetChecked(int32_t flag);
     int32_t IsChecked() const { return m_checked; }
@@ -67,6 +67,8 @@ public:
     virtual void ClearChecked();
 
 protected:
+    bool ShowsPressedLook() const override { return m_shownState == 1; }
+
     int32_t m_checked = 0;
     int32_t m_shownState = 0;
 };

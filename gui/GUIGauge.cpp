@@ -48,4 +48,7 @@ void CGUIGauge::Refresh() {
     m_fill->SetVertexPositions(q);
 }
 
-void CGUIGauge::UpdateLook() { m_fill->SetColour(m_fillAmount == 0 ? 0 : m_fillColour); }
+void CGUIGauge::Draw(CZPH_UserShader* shader) {
+    m_fill->SetColour(m_fillAmount == 0 ? 0 : m_fillColour);
+    CGUIObject::Draw(shader);
+}

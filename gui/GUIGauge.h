@@ -26,8 +26,8 @@ public:
     CGUIImage& GetFill() { return *m_fill; }
     // Shapes the fill to the value; with maximum equal to minimum, or no fill, the fill keeps its last shape.
     void Refresh();
-    // The fill's colour for drawing: none at all without a fill amount.
-    void UpdateLook();
+    // The fill is drawn in its colour, or in none at all without a fill amount.
+    void Draw(CZPH_UserShader* shader) override;
 
 protected:
     CGUIGauge(int32_t type, bool horizontal);

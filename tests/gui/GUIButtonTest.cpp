@@ -29,7 +29,7 @@ T* Add(CGUIObject& parent, uint32_t id, float left, float top, float right, floa
 
 // The (u, v) of the top-left corner as "u,v".
 std::string Look(CGUIButton& b) {
-    b.UpdateLook();
+    b.Draw(nullptr);
     const GUIVertex& v = b.GetVertices()[0];
     return std::to_string(v.u).substr(0, 4) + "," + std::to_string(v.v).substr(0, 4);
 }

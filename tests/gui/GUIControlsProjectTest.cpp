@@ -49,7 +49,7 @@ T* Find(const GUIProjectTree& tree, uint32_t id, int32_t type) {
 }
 
 float TopLeftU(CGUIButton& b) {
-    b.UpdateLook();
+    b.Draw(nullptr);
     return b.GetVertices()[0].u;
 }
 
@@ -113,7 +113,7 @@ TEST(GUIControlsProject, ScrollBarsAndSlidersTakeTheirPartsFromTheStyles) {
         EXPECT_FLOAT_EQ(U(bar->GetThumb()), base + 0.04f);
         EXPECT_FLOAT_EQ(U(bar->GetTrack()), base + 0.05f);
         bar->GetDecrement().OnLeftDown(1, 1);
-        bar->GetDecrement().UpdateLook();
+        bar->GetDecrement().Draw(nullptr);
         EXPECT_FLOAT_EQ(U(bar->GetDecrement()), base + 0.01f);
         EXPECT_EQ(bar->GetDecrement().GetColour(), 0xFF000000u + b.first);
         EXPECT_EQ(bar->GetIncrement().GetColour(), 0xFF000000u + b.first + 2);
@@ -170,7 +170,7 @@ TEST(GUIControlsProject, GaugesStartFilledAndHorizontalOnesMayHaveTheirOwnFill) 
         EXPECT_EQ(v->GetFill().GetRect().y, 50);
         EXPECT_FLOAT_EQ(U(*v), 0.25f);
         EXPECT_FLOAT_EQ(U(v->GetFill()), 1.0f);
-        v->UpdateLook();
+        v->Draw(nullptr);
         EXPECT_EQ(v->GetFill().GetColour(), 0xFF00FF00u);
         EXPECT_EQ(h->GetMax(), 5);
         EXPECT_EQ(h->GetValue(), 4);

@@ -292,7 +292,7 @@ TEST(GUIGauge, FillRows) {
         g.SetMin(c.min);
         g.SetMax(c.max);
         g.SetValue(c.value);
-        g.UpdateLook();
+        g.Draw(nullptr);
         const GUIRect r = g.GetFill().GetRect();
         EXPECT_EQ(r.x, c.fill.x);
         EXPECT_EQ(r.y, c.fill.y);
