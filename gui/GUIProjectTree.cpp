@@ -3,6 +3,7 @@
 #include "Engine/core/LogWriter.h"
 #include "gui/GUIButton.h"
 #include "gui/GUIGauge.h"
+#include "gui/GUIIconSlot.h"
 #include "gui/GUIScrollBar.h"
 #include "gui/GUIScrollTextBox.h"
 #include "gui/GUISlider.h"
@@ -158,6 +159,26 @@ void ApplyTextBoxData(CGUITextBox& box, const GUITextBoxRecord& t, const GUIText
     box.SetMetric(0, gap);
 }
 
+// The count box of an icon slot: one character in the mini font over a cell of a character space.
+void SetUpCountBox(CGUITextBox& box, const GUIProjectRecord& rec, CZPH_Renderer* renderer,
+                   const GUITextureTables& textures, const GUITextDrawing& drawing) {
+    CZPH_Texture* texture = nullptr;
+    CGUIMask* mask = nullptr;
+    textures.Resolve(3, static_cast<uint32_t>(rec.countBoxSpace), texture, mask);
+    box.SetRenderer(renderer);
+    box.SetTexture(texture, nullptr);
+    box.SetTexCoords(rec.countBoxCoords.data());
+    box.SetColour(0xFF000000u);
+    box.SetGdiContext(drawing.dc, drawing.dibBits);
+    box.SetFont(drawing.miniFont);
+    box.SetCharSize(10);
+    box.SetEditable(0);
+    box.SetMaxLength(1);
+    box.SetMetric(2, 4);
+    box.SetMetric(1, 1);
+    box.SetMetric(0, 0);
+}
+
 std::unique_ptr<CGUIObject> BuildObject(const GUIProjectFile& file, const GUIProjectRecord& rec,
                                         CZPH_Renderer* renderer, const GUITextureTables& textures,
                                         const GUITextDrawing& drawing) {
@@ -196,6 +217,14 @@ std::unique_ptr<CGUIObject> BuildObject(const GUIProjectFile& file, const GUIPro
         gauge->SetMin(0);
         gauge->SetValue(4);
         return gauge;
+    }
+    case kGUIRecIconSlot: {
+        auto slot = Make<CGUIIconSlot>(rec, renderer, textures);
+        slot->SetTexCoords(rec.coords.data());
+        slot->SetOutlineColour(rec.colour);
+        if (rec.layerCount <= CGUIIconSlot::kMaxLayers) slot->CreateLayers(static_cast<int32_t>(rec.layerCount));
+        SetUpCountBox(slot->GetCountBox(), rec, renderer, textures, drawing);
+        return slot;
     }
     case kGUIRecTextBox: {
         auto box = Make<CGUITextBox>(rec, renderer, textures);
@@ -269,8 +298,6 @@ GUIProjectTree BuildGUIProjectTree(const GUIProjectFile& file, CZPH_Renderer* re
             CGUIObject* popped = stack.back();
             stack.pop_back();
             parent = stack.empty() ? popped : stack.back();
-        } else if (!rec.IsObject()) {
-            if (log) log->WriteLine("GUIRunTime: unknown record type %u", rec.type);
         } else if (auto object = BuildObject(file, rec, renderer, textures, drawing)) {
             last = object.get();
             object->SetParent(parent);
@@ -279,8 +306,7 @@ GUIProjectTree BuildGUIProjectTree(const GUIProjectFile& file, CZPH_Renderer* re
             else
                 tree.orphans.push_back(std::move(object));
         } else {
-            if (log) log->WriteLine("GUIRunTime: record type %u skipped", rec.type);
-            last = nullptr;
+            if (log) log->WriteLine("GUIRunTime: unknown record type %u", rec.type);
         }
     }
 
