@@ -1,7 +1,11 @@
 #include "gui/GUIEventHandler.h"
 
 #include "gui/GUIObject.h"
+#include "gui/GUIProject.h"
+#include "gui/GUIScrollTextBox.h"
+#include "gui/GUITextBox.h"
 #include "platform/text/CodePage.h"
+#include "renderer/Renderer.h"
 #include "platform/window/TextInput.h"
 
 #include <cstdlib>
@@ -12,6 +16,130 @@ CGUIEventHandler::CGUIEventHandler() {
     if (plat::GetLocaleInfoA(static_cast<plat::LCID>(layout & 0xFFFF), plat::LOCALE_IDEFAULTANSICODEPAGE, codePage,
                              sizeof codePage) > 0)
         m_inputCodePage = static_cast<uint32_t>(std::strtoul(codePage, nullptr, 10));
+    for (int32_t i = 0; i < kFrameParts; ++i) {
+        m_frame[static_cast<size_t>(i)] = std::make_unique<CGUIImage>();
+        // Untextured, but drawn: a quad at u -1 is not.
+        const float none[8] = {};
+        m_frame[static_cast<size_t>(i)]->SetTexCoords(none);
+        m_frame[static_cast<size_t>(i)]->SetColour(i == kFrameParts - 1 ? m_tooltipBackground : m_tooltipEdge);
+    }
+}
+
+CGUIEventHandler::~CGUIEventHandler() { ReleaseBrowseShader(); }
+
+void CGUIEventHandler::ReleaseBrowseShader() {
+    if (m_browseShader && m_shaderOwner) m_shaderOwner->Release(m_browseShader);
+    m_browseShader = nullptr;
+    m_shaderOwner = nullptr;
+}
+
+uint32_t CGUIEventHandler::GetProjectKind() const { return m_project ? m_project->GetProjectKind() : 0; }
+
+CGUITextBox* CGUIEventHandler::GetLabelBox(int32_t i) const {
+    return i >= 0 && i < kLabelBoxes ? m_labelBoxes[static_cast<size_t>(i)].get() : nullptr;
+}
+
+CGUIImage* CGUIEventHandler::GetTooltipFrame(int32_t i) const {
+    return i >= 0 && i < kFrameParts ? m_frame[static_cast<size_t>(i)].get() : nullptr;
+}
+
+void CGUIEventHandler::SetTooltipTextColour(uint32_t colour) {
+    m_tooltipTextColour = colour;
+    if (m_tooltipBox) m_tooltipBox->SetColour(0, colour);
+}
+
+void CGUIEventHandler::SetTooltipBackground(uint32_t colour) {
+    m_tooltipBackground = colour;
+    m_frame[kFrameParts - 1]->SetColour(colour);
+}
+
+void CGUIEventHandler::SetTooltipEdgeColour(uint32_t colour) {
+    m_tooltipEdge = colour;
+    for (int32_t i = 0; i < kFrameParts - 1; ++i) m_frame[static_cast<size_t>(i)]->SetColour(colour);
+}
+
+namespace {
+
+// A text box drawing into a character-space texture of the project, its area where its quad lies.
+std::unique_ptr<CGUITextBox> ProjectTextBox(CGUIProject& project, uint32_t space, float left, float top, float right,
+                                            float bottom, const float* uv) {
+    auto box = std::make_unique<CGUITextBox>();
+    GUIQuad q;
+    q[0].x = left;  q[0].y = top;
+    q[1].x = right; q[1].y = top;
+    q[2].x = left;  q[2].y = bottom;
+    q[3].x = right; q[3].y = bottom;
+    box->InitFromProject(project.GetRenderer(), q);
+    box->SetTexture(project.GetCharSpaceTexture(space), nullptr);
+    box->SetTexCoords(uv);
+    box->SetCharSize(project.GetCharSize());
+    box->SetUserShader(project.GetUserShader());
+    box->SetGdiContext(project.GetDeviceContext(), project.GetDibBits());
+    box->SetFont(project.GetMainFont());
+    box->SetEditable(0);
+    return box;
+}
+
+} // namespace
+
+void CGUIEventHandler::CreateLabelBoxes() {
+    // 25 rows of two 255 by 20 cells over character space 4.
+    for (int32_t i = 0; i < kLabelBoxes; ++i) {
+        const float x = static_cast<float>(i % 2 * 255);
+        const float y = static_cast<float>(i / 2 * 20);
+        const float uv[8] = {x / 511, y / 511, (x + 254) / 511, y / 511, (x + 254) / 511, (y + 19) / 511, x / 511, (y + 19) / 511};
+        auto box = ProjectTextBox(*m_project, 4, x, y, x + 254, y + 19, uv);
+        box->Show(0);
+        box->SetEnabled(1);
+        box->SetEventId(5);
+        box->SetColour(0u);
+        box->SetColour(0, 0xFFFFFFFFu);
+        box->SetMetric(2, 0);
+        box->SetMetric(1, 0);
+        box->SetMetric(0, 0);
+        box->SetCentred(1);
+        box->SetTwoPass(1);
+        box->SetMaxLines(1);
+        m_labelBoxes[static_cast<size_t>(i)] = std::move(box);
+    }
+}
+
+void CGUIEventHandler::CreateTooltipBox() {
+    const float uv[8] = {0, 0, 0.5f, 0, 0.5f, 1, 0, 1};
+    m_tooltipBox = ProjectTextBox(*m_project, 5, 0, 0, 255, 511, uv);
+    m_tooltipBox->SetEventId(0xFFFFFFFFu);
+    m_tooltipBox->SetColour(m_tooltipBackground);
+    m_tooltipBox->Show(1);
+    m_tooltipBox->SetEnabled(1);
+    m_tooltipBox->SetColour(0, m_tooltipTextColour);
+    m_tooltipBox->SetMetric(2, 4);
+    m_tooltipBox->SetMetric(1, 0);
+    m_tooltipBox->SetMetric(0, 0);
+    m_tooltipBox->SetMaxLines(20);
+    m_tooltipBox->AppendText(u"hello", 5);
+}
+
+void CGUIEventHandler::AttachProject(CGUIProject* project) {
+    m_project = project;
+    m_tooltipBox.reset();
+    for (auto& box : m_labelBoxes) box.reset();
+    if (!project) return;
+    CreateLabelBoxes();
+    CreateTooltipBox();
+    AttachRoot(project->GetRoot());
+    for (auto& part : m_frame) part->SetRenderer(project->GetRenderer());
+    ReleaseBrowseShader();
+    if (CZPH_Renderer* renderer = project->GetRenderer()) {
+        m_shaderOwner = &renderer->UserShaders();
+        m_browseShader = m_shaderOwner->Get("Browse.ush");
+    }
+}
+
+int32_t CGUIEventHandler::CommitImeText(const char16_t* text, int32_t n) {
+    if (!m_focus) return 0;
+    if (auto* box = dynamic_cast<CGUITextBox*>(m_focus)) return box->AppendText(text, n);
+    if (auto* scroll = dynamic_cast<CGUIScrollTextBox*>(m_focus)) return scroll->GetTextBox().AppendText(text, n);
+    return 0;
 }
 
 CGUIObject* CGUIEventHandler::FindObject(uint32_t eventId) { return m_root ? m_root->FindById(eventId) : nullptr; }
@@ -25,7 +153,7 @@ void CGUIEventHandler::AttachRoot(CGUIObject* root) {
     m_root = root;
     if (!root) return;
     root->SetHandler(this);
-    root->AttachTooltip(m_tooltipBox, &m_tooltipOwner);
+    root->AttachTooltip(m_tooltipBox.get(), &m_tooltipOwner);
 }
 
 void CGUIEventHandler::ResetInput() {

@@ -1,19 +1,28 @@
 #pragma once
 #include "gui/GUIObjectList.h"
 
+#include <array>
 #include <cstdint>
+#include <memory>
 
+class CGUIImage;
 class CGUIObject;
+class CGUIProject;
 class CGUITextBox;
+class CZPH_UserShader;
+class CZPH_UserShaderCache;
 
 // Owns the input state of one tree of GUI objects: the root, the object with keyboard focus, the object
-// under the pointer and the button state. Turns the window's pointer, key and character input into object
-// events, and receives back through OnEvent every event the objects of its tree report (the base ignores
-// them).
+// under the pointer and the button state, and the tree's shared tooltip box, its frame and the label boxes.
+// Turns the window's pointer, key and character input into object events, and receives back through
+// OnEvent every event the objects of its tree report (the base ignores them).
 class CGUIEventHandler {
 public:
+    static constexpr int32_t kLabelBoxes = 50;
+    static constexpr int32_t kFrameParts = 5;   // top, right, bottom and left edge, then the background piece
+
     CGUIEventHandler();   // reads the keyboard layout's code page
-    virtual ~CGUIEventHandler() = default;
+    virtual ~CGUIEventHandler();
     CGUIEventHandler(const CGUIEventHandler&) = delete;
     CGUIEventHandler& operator=(const CGUIEventHandler&) = delete;
 
@@ -21,6 +30,9 @@ public:
     // data points at the event's words (two i32 for the pointer, one for a key or character, none else).
     virtual void OnEvent(uint32_t eventId, int32_t kind, void* data, CGUIObject* object);
     virtual void AttachRoot(CGUIObject* root);
+    // After a load: the label boxes and the tooltip box made afresh with the project's drawing context,
+    // then the project's tree attached.
+    virtual void AttachProject(CGUIProject* project);
     // Buttons: 1 when the press hit an object, or when an object lies under the released button; the game
     // sees the click only on 0.
     virtual int32_t OnLeftDown(int32_t x, int32_t y);
@@ -42,6 +54,20 @@ public:
     void ResetInput();
     // Moves the root's child with that id to the end of the root's children: drawn last, hit first.
     CGUIObjectNode* BringToFront(uint32_t eventId);
+    // Appends a committed composition to the focused text box (or scrolling text box); 1 when appended.
+    int32_t CommitImeText(const char16_t* text, int32_t n);
+
+    void SetTooltipTextColour(uint32_t colour);
+    void SetTooltipBackground(uint32_t colour);
+    void SetTooltipEdgeColour(uint32_t colour);
+    void SetFrameShown(int32_t flag) { m_frameShown = flag; }
+    int32_t IsFrameShown() const { return m_frameShown; }
+    CGUITextBox* GetTooltipBox() const { return m_tooltipBox.get(); }
+    CGUITextBox* GetLabelBox(int32_t i) const;
+    CGUIImage* GetTooltipFrame(int32_t i) const;
+    CGUIProject* GetProject() const { return m_project; }
+    uint32_t GetProjectKind() const;
+    CZPH_UserShader* GetBrowseShader() const { return m_browseShader; }
 
     CGUIObject* GetRoot() const { return m_root; }
     CGUIObject* GetTracked() const { return m_tracked; }
@@ -54,6 +80,9 @@ private:
     // The code to deliver, or false while a lead byte waits or the pair is not a character of the page.
     bool Assemble(uint32_t code, int32_t asIs, uint32_t& out);
     bool ConvertPair(uint8_t lead, uint8_t trail, uint32_t& out) const;
+    void CreateLabelBoxes();
+    void CreateTooltipBox();
+    void ReleaseBrowseShader();
 
     int32_t m_buttonState = 1;   // 0 left down, 1 left up, 2 right up, 3 right down
     CGUIObject* m_root = nullptr;
@@ -62,8 +91,17 @@ private:
     int32_t m_pointerX = -1;
     int32_t m_pointerY = -1;
     CGUIObject* m_tooltipOwner = nullptr;
+    std::array<std::unique_ptr<CGUIImage>, kFrameParts> m_frame;
+    int32_t m_frameShown = 0;
+    uint32_t m_tooltipTextColour = 0xFF111111u;
+    uint32_t m_tooltipBackground = 0xFFFFFFFFu;
+    uint32_t m_tooltipEdge = 0xFF000000u;
     int32_t m_pendingBytes = 0;
     uint8_t m_leadByte = 0;
     uint32_t m_inputCodePage = 0;
-    CGUITextBox* m_tooltipBox = nullptr;
+    CZPH_UserShader* m_browseShader = nullptr;
+    CZPH_UserShaderCache* m_shaderOwner = nullptr;   // holds the browse shader
+    std::unique_ptr<CGUITextBox> m_tooltipBox;
+    std::array<std::unique_ptr<CGUITextBox>, kLabelBoxes> m_labelBoxes;
+    CGUIProject* m_project = nullptr;
 };

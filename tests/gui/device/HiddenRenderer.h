@@ -23,6 +23,7 @@ protected:
         settings.viewportFar = 1.0f;
         settings.passCount = passCount;
         settings.dynamicVertexCount = dynamicVertexCount;
+        settings.dynamicIndexCount = dynamicVertexCount * 2;
         settings.window = m_window->Handle();
         m_renderer = std::make_unique<CZPH_Renderer>();
         m_locator.AddSearchDir(m_folder.Path().c_str());
