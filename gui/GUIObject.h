@@ -220,6 +220,8 @@ public:
     int32_t GetLastPointerY() const { return m_lastY; }
 
 protected:
+    // The eight outline vertices from the quad's corners.
+    void BuildOutline();
     // Eight f32 as (u, v) of top-left, top-right, bottom-right, bottom-left onto the quad in strip order.
     void ApplyTexCoords(const float* uv);
     // After a text redraw: the object was shown and its enabled state changed long enough ago.
@@ -241,7 +243,6 @@ protected:
     GUIQuad m_initialQuad{};
 
 private:
-    void BuildOutline();
     void ApplyLayout();
     // A screen item of the GUI's stage shader from the object's own vertices.
     void QueueItem(plat::D3DPRIMITIVETYPE type, GUIVertex* vertices, uint32_t count, uint32_t primitives,

@@ -207,6 +207,7 @@ int32_t CGUIProject::Load(const char* path, CZPH_Renderer* renderer, CZPH_UserSh
     drawing.dibBits = m_dibBits;
     drawing.mainFont = &m_mainFont;
     drawing.smallFont = &m_smallFont;
+    drawing.miniFont = &m_miniFont;
     drawing.charSize = m_charSize;
     m_tree = BuildGUIProjectTree(file, renderer, tables, userShader, m_logger, drawing);
     return 1;

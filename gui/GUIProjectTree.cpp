@@ -1,9 +1,37 @@
 #include "gui/GUIProjectTree.h"
 
 #include "Engine/core/LogWriter.h"
+#include "gui/GUIButton.h"
+#include "gui/GUIGauge.h"
+#include "gui/GUIIconSlot.h"
+#include "gui/GUIScrollBar.h"
 #include "gui/GUIScrollTextBox.h"
+#include "gui/GUISlider.h"
 
 namespace {
+
+// Style slots: six per scroll bar (arrows normal and pressed, thumb, track), two per slider (thumb, track),
+// and the radio button looks.
+constexpr size_t kStyleScrollBar = 0;
+constexpr size_t kStyleHScrollBar = 6;
+constexpr size_t kStyleSlider = 12;
+constexpr size_t kStyleHSlider = 14;
+constexpr size_t kStyleRadioSelected = 18;
+constexpr size_t kStyleRadioUnselected = 19;
+
+CZPH_Texture* StyleTexture(const GUITextureTables& textures, const GUIStyleRecord& style) {
+    CZPH_Texture* texture = nullptr;
+    CGUIMask* mask = nullptr;
+    textures.Resolve(0, style.textureIndex, texture, mask);
+    return texture;
+}
+
+template <class T>
+void ResetRange(T& bar, int32_t max) {
+    bar.SetMax(max, 0);
+    bar.SetMin(0, 0);
+    bar.SetPos(0, 0);
+}
 
 GUIQuad Corners(const GUIObjectHeader& h) {
     GUIQuad q;
@@ -26,6 +54,75 @@ void ApplyHeader(CGUIObject& o, const GUIObjectHeader& h, CZPH_Renderer* rendere
     textures.Resolve(h.textureKind, h.textureIndex, texture, mask);
     o.SetTexture(texture, mask);
     o.Show(static_cast<int32_t>(h.shown));
+}
+
+template <class T>
+std::unique_ptr<T> Make(const GUIProjectRecord& rec, CZPH_Renderer* renderer, const GUITextureTables& textures) {
+    auto o = std::make_unique<T>();
+    ApplyHeader(*o, rec.header, renderer, textures);
+    o->SetEnabled(static_cast<int32_t>(rec.header.enabled));
+    return o;
+}
+
+template <class T>
+std::unique_ptr<CGUIObject> MakeButton(const GUIProjectRecord& rec, CZPH_Renderer* renderer,
+                                       const GUITextureTables& textures, const float* normal, const float* pressed) {
+    auto b = Make<T>(rec, renderer, textures);
+    b->SetNormalCoords(normal);
+    b->SetPressedCoords(pressed);
+    return b;
+}
+
+template <class T>
+std::unique_ptr<CGUIObject> MakeScrollBar(const GUIProjectFile& file, const GUIProjectRecord& rec,
+                                          CZPH_Renderer* renderer, const GUITextureTables& textures, size_t first) {
+    auto bar = Make<T>(rec, renderer, textures);
+    const GUIStyleRecord* s = &file.styles[first];
+    bar->SetPartCoords(T::kCoordsDecrementNormal, s[0].texCoords.data());
+    bar->SetPartCoords(T::kCoordsDecrementPressed, s[1].texCoords.data());
+    bar->SetPartCoords(T::kCoordsIncrementNormal, s[2].texCoords.data());
+    bar->SetPartCoords(T::kCoordsIncrementPressed, s[3].texCoords.data());
+    bar->SetPartCoords(T::kPartThumb, s[4].texCoords.data());
+    bar->SetPartCoords(T::kPartTrack, s[5].texCoords.data());
+    bar->SetPartColour(T::kPartDecrement, s[0].colour);
+    bar->SetPartColour(T::kPartIncrement, s[2].colour);
+    bar->SetPartColour(T::kPartThumb, s[4].colour);
+    bar->SetPartColour(T::kPartTrack, s[5].colour);
+    bar->SetPartTexture(StyleTexture(textures, s[0]));
+    ResetRange(*bar, 5);
+    return bar;
+}
+
+template <class T>
+std::unique_ptr<CGUIObject> MakeSlider(const GUIProjectFile& file, const GUIProjectRecord& rec,
+                                       CZPH_Renderer* renderer, const GUITextureTables& textures, size_t first) {
+    auto slider = Make<T>(rec, renderer, textures);
+    const GUIStyleRecord* s = &file.styles[first];
+    slider->SetPartCoords(T::kPartThumb, s[0].texCoords.data());
+    slider->SetPartCoords(T::kPartTrack, s[1].texCoords.data());
+    slider->SetPartColour(T::kPartThumb, s[0].colour);
+    slider->SetPartColour(T::kPartTrack, s[1].colour);
+    slider->SetPartTexture(StyleTexture(textures, s[1]));
+    ResetRange(*slider, 5);
+    return slider;
+}
+
+template <class T>
+std::unique_ptr<T> MakeGauge(const GUIProjectRecord& rec, CZPH_Renderer* renderer, const GUITextureTables& textures) {
+    auto gauge = Make<T>(rec, renderer, textures);
+    gauge->SetTexCoords(rec.coords.data());
+    gauge->SetFillColour(rec.colour);
+    return gauge;
+}
+
+// The horizontal gauge's own fill look; without a fill texture kind the fill has no coordinates.
+void SetFill(CGUIGauge& gauge, const GUIProjectRecord& rec, const GUITextureTables& textures) {
+    static constexpr float kZeros[8] = {};
+    CZPH_Texture* texture = nullptr;
+    CGUIMask* mask = nullptr;
+    textures.Resolve(rec.fillTextureKind, rec.fillTextureIndex, texture, mask);
+    gauge.GetFill().SetTexture(texture, mask);
+    gauge.GetFill().SetTexCoords(rec.fillTextureKind == -1 ? kZeros : rec.fillCoords.data());
 }
 
 // Text-box flags: the small font with its own spacing.
@@ -62,28 +159,80 @@ void ApplyTextBoxData(CGUITextBox& box, const GUITextBoxRecord& t, const GUIText
     box.SetMetric(0, gap);
 }
 
-std::unique_ptr<CGUIObject> BuildObject(const GUIProjectRecord& rec, CZPH_Renderer* renderer,
-                                        const GUITextureTables& textures, const GUITextDrawing& drawing) {
-    const int32_t enabled = static_cast<int32_t>(rec.header.enabled);
+// The count box of an icon slot: one character in the mini font over a cell of a character space.
+void SetUpCountBox(CGUITextBox& box, const GUIProjectRecord& rec, CZPH_Renderer* renderer,
+                   const GUITextureTables& textures, const GUITextDrawing& drawing) {
+    CZPH_Texture* texture = nullptr;
+    CGUIMask* mask = nullptr;
+    textures.Resolve(3, static_cast<uint32_t>(rec.countBoxSpace), texture, mask);
+    box.SetRenderer(renderer);
+    box.SetTexture(texture, nullptr);
+    box.SetTexCoords(rec.countBoxCoords.data());
+    box.SetColour(0xFF000000u);
+    box.SetGdiContext(drawing.dc, drawing.dibBits);
+    box.SetFont(drawing.miniFont);
+    box.SetCharSize(10);
+    box.SetEditable(0);
+    box.SetMaxLength(1);
+    box.SetMetric(2, 4);
+    box.SetMetric(1, 1);
+    box.SetMetric(0, 0);
+}
+
+std::unique_ptr<CGUIObject> BuildObject(const GUIProjectFile& file, const GUIProjectRecord& rec,
+                                        CZPH_Renderer* renderer, const GUITextureTables& textures,
+                                        const GUITextDrawing& drawing) {
     switch (rec.type) {
     case kGUIRecImage: {
-        auto image = std::make_unique<CGUIImage>();
-        ApplyHeader(*image, rec.header, renderer, textures);
-        image->SetEnabled(enabled);
+        auto image = Make<CGUIImage>(rec, renderer, textures);
         image->SetTexCoords(rec.coords.data());
         return image;
     }
+    case kGUIRecButton:
+        return MakeButton<CGUIButton>(rec, renderer, textures, rec.coords.data(), rec.coords2.data());
+    case kGUIRecCheckBox:
+        return MakeButton<CGUICheckBox>(rec, renderer, textures, rec.coords.data(), rec.coords2.data());
+    case kGUIRecRadioButton:
+        return MakeButton<CGUIRadioButton>(rec, renderer, textures, file.styles[kStyleRadioUnselected].texCoords.data(),
+                                           file.styles[kStyleRadioSelected].texCoords.data());
+    case kGUIRecScrollBar:
+        return MakeScrollBar<CGUIScrollBar>(file, rec, renderer, textures, kStyleScrollBar);
+    case kGUIRecHScrollBar:
+        return MakeScrollBar<CGUIHScrollBar>(file, rec, renderer, textures, kStyleHScrollBar);
+    case kGUIRecSlider:
+        return MakeSlider<CGUISlider>(file, rec, renderer, textures, kStyleSlider);
+    case kGUIRecHSlider:
+        return MakeSlider<CGUIHSlider>(file, rec, renderer, textures, kStyleHSlider);
+    case kGUIRecGauge: {
+        auto gauge = MakeGauge<CGUIGauge>(rec, renderer, textures);
+        gauge->SetMax(10);
+        gauge->SetMin(0);
+        gauge->SetValue(5);
+        return gauge;
+    }
+    case kGUIRecHGauge: {
+        auto gauge = MakeGauge<CGUIHGauge>(rec, renderer, textures);
+        if (file.version >= 4) SetFill(*gauge, rec, textures);
+        gauge->SetMax(5);
+        gauge->SetMin(0);
+        gauge->SetValue(4);
+        return gauge;
+    }
+    case kGUIRecIconSlot: {
+        auto slot = Make<CGUIIconSlot>(rec, renderer, textures);
+        slot->SetTexCoords(rec.coords.data());
+        slot->SetOutlineColour(rec.colour);
+        if (rec.layerCount <= CGUIIconSlot::kMaxLayers) slot->CreateLayers(static_cast<int32_t>(rec.layerCount));
+        SetUpCountBox(slot->GetCountBox(), rec, renderer, textures, drawing);
+        return slot;
+    }
     case kGUIRecTextBox: {
-        auto box = std::make_unique<CGUITextBox>();
-        ApplyHeader(*box, rec.header, renderer, textures);
-        box->SetEnabled(enabled);
+        auto box = Make<CGUITextBox>(rec, renderer, textures);
         ApplyTextBoxData(*box, rec.textBox, drawing);
         return box;
     }
     case kGUIRecScrollTextBox: {
-        auto box = std::make_unique<CGUIScrollTextBox>();
-        ApplyHeader(*box, rec.header, renderer, textures);
-        box->SetEnabled(enabled);
+        auto box = Make<CGUIScrollTextBox>(rec, renderer, textures);
         CGUITextBox& inner = box->GetTextBox();
         ApplyHeader(inner, rec.innerHeader, renderer, textures);
         inner.SetEnabled(static_cast<int32_t>(rec.innerHeader.enabled));
@@ -149,9 +298,7 @@ GUIProjectTree BuildGUIProjectTree(const GUIProjectFile& file, CZPH_Renderer* re
             CGUIObject* popped = stack.back();
             stack.pop_back();
             parent = stack.empty() ? popped : stack.back();
-        } else if (!rec.IsObject()) {
-            if (log) log->WriteLine("GUIRunTime: unknown record type %u", rec.type);
-        } else if (auto object = BuildObject(rec, renderer, textures, drawing)) {
+        } else if (auto object = BuildObject(file, rec, renderer, textures, drawing)) {
             last = object.get();
             object->SetParent(parent);
             if (parent)
@@ -159,8 +306,7 @@ GUIProjectTree BuildGUIProjectTree(const GUIProjectFile& file, CZPH_Renderer* re
             else
                 tree.orphans.push_back(std::move(object));
         } else {
-            if (log) log->WriteLine("GUIRunTime: record type %u skipped", rec.type);
-            last = nullptr;
+            if (log) log->WriteLine("GUIRunTime: unknown record type %u", rec.type);
         }
     }
 

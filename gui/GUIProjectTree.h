@@ -32,6 +32,7 @@ struct GUITextDrawing {
     uint32_t* dibBits = nullptr;
     plat::HFONT* mainFont = nullptr;
     plat::HFONT* smallFont = nullptr;   // 12 pixels, for boxes whose flags ask for it
+    plat::HFONT* miniFont = nullptr;    // 10 pixels, for icon-slot counts
     int32_t charSize = 14;
 };
 
@@ -46,9 +47,8 @@ struct GUIProjectTree {
 // recursive, so a deeper file could overflow the stack.
 inline constexpr uint32_t kGUIMaxDepth = 256;
 
-// Builds the objects of a read file under a new root, following its pushes and pops. Records of types that
-// have no builder here are skipped with a log line; a push after one makes no object current, so what
-// follows until its pop belongs to no tree. A push of an object at the deepest level keeps the current
+// Builds the objects of a read file under a new root, following its pushes and pops. Records of unknown
+// types are logged and read nothing. A push of an object at the deepest level keeps the current
 // parent (logged once), so the objects below it join that level. The whole tree gets the user shader and
 // the logger.
 GUIProjectTree BuildGUIProjectTree(const GUIProjectFile& file, CZPH_Renderer* renderer, const GUITextureTables& textures,

@@ -1,5 +1,6 @@
 // UI project files, read and built into objects: the raw bytes, then the bytes as the records after a well-formed header of the version
 // the first byte picks, so most inputs reach the record reader.
+#include "gui/GUIEventHandler.h"
 #include "gui/GUIProjectFile.h"
 #include "gui/GUIProjectTree.h"
 #include "gui/GUIScrollTextBox.h"
@@ -57,6 +58,15 @@ void ReadAndCheck(const uint8_t* data, size_t size) {
     for (auto& orphan : tree.orphans) UseTextBoxes(*orphan);
     tree.root->HitTest(5, 5);
     tree.root->MoveTo(1, 1);
+    // Press, drag and release across whatever was built: widgets with wild corners page, drag and step.
+    CGUIEventHandler handler;
+    handler.AttachRoot(tree.root.get());
+    const int32_t points[][2] = {{25, 25}, {30, 85}, {25, 25}, {5000, -5000}, {-5000, 5000}, {150, 85}};
+    for (const auto& p : points) {
+        handler.OnLeftDown(p[0], p[1]);
+        handler.OnPointerMove(p[1], p[0]);
+        handler.OnLeftUp(p[0], p[1]);
+    }
 }
 
 } // namespace
@@ -74,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
 }
 
-// Whole projects of each version holding images, a button, text boxes, a scrolling text box and nesting; the target reads them raw
+// Whole projects of each version holding images, a button, text boxes, a scrolling text box, range widgets and nesting; the target reads them raw
 // and, after its own header, from their second byte on.
 std::vector<std::vector<uint8_t>> FuzzSeeds() {
     std::vector<std::vector<uint8_t>> seeds;
@@ -94,6 +104,9 @@ std::vector<std::vector<uint8_t>> FuzzSeeds() {
         writer.ScrollTextBox(datagen::PrjRect(20, 50, 200, 120, 6), datagen::PrjRect(20, 50, 200, 120, 7),
                              datagen::PrjTextBox{}, 0);
         writer.Gauge(datagen::PrjRect(20, 80, 200, 90, 4), uv, 50);
+        writer.StyledOnly(4, datagen::PrjRect(20, 100, 35, 200, 6));
+        writer.StyledOnly(12, datagen::PrjRect(40, 100, 200, 115, 7));
+        writer.StyledOnly(3, datagen::PrjRect(40, 120, 50, 130, 8));
         writer.Pop();
         writer.Image(datagen::PrjRect(300, 10, 340, 50, 5), uv);
         seeds.push_back(writer.Bytes());

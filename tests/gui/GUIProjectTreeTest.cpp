@@ -72,9 +72,6 @@ TEST(GUIProjectTree, FollowsPushesAndPops) {
         {"unknown type codes read nothing",
          [](W& w) { w.Push(); w.Word(9); w.Image(Obj(1), {}); w.Word(0xFFFFFFFFu); w.Image(Obj(2), {}); },
          "0(1 2)"},
-        {"the children of a skipped record belong to no tree",
-         [](W& w) { w.Push(); w.Button(Obj(1), {}, {}); w.Push(); w.Image(Obj(2), {}); w.Pop(); w.Image(Obj(3), {}); },
-         "0(3) |2"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -166,17 +163,15 @@ TEST(GUIProjectTree, TextureKindsAndIndexes) {
     }
 }
 
-TEST(GUIProjectTree, LogsSkippedAndUnknownRecords) {
+TEST(GUIProjectTree, LogsUnknownRecords) {
     datagen::PrjWriter w(Header());
     w.Push();
-    w.StyledOnly(4, Obj(1));
     w.Word(42);
     CollectingSink sink;
     CZPH_LogWriter log;
     log.SetSink(&sink);
     const GUIProjectTree tree = BuildGUIProjectTree(Read(w), nullptr, {}, nullptr, &log);
-    EXPECT_EQ(sink.lines, (std::vector<std::string>{"GUIRunTime: record type 4 skipped",
-                                                    "GUIRunTime: unknown record type 42"}));
+    EXPECT_EQ(sink.lines, (std::vector<std::string>{"GUIRunTime: unknown record type 42"}));
     EXPECT_EQ(Shape(tree), "0");
 }
 
