@@ -245,6 +245,23 @@ TEST_F(TextBox, AccessorsOfTheArea) {
     EXPECT_EQ(box->GetRect().width, 100);
 }
 
+TEST_F(TextBox, DroppedLinesAndRebasing) {
+    auto box = Make(200, 2 * kStep, -1, 2, false);
+    box->AppendText(u"one\\ntwo\\nthree", 15);
+    EXPECT_EQ(box->GetText(), u"twothree");   // the first line left for the third
+    EXPECT_EQ(box->Layout().At(0).y, kTop + kStep);
+    EXPECT_EQ(box->GetTextHeight(), kTop + 2 * kStep + box->Layout().At(3).height + kTop);   // kept from before
+    box->RebaseLines();
+    EXPECT_EQ(box->Layout().At(0).y, kTop);
+    EXPECT_EQ(box->Layout().At(3).y, kTop + kStep);
+
+    auto label = Make(40, kStep, -1, 1, false);   // one line, not editable: cut with "..."
+    label->AppendText(u"a long label", 12);
+    EXPECT_EQ(label->IsTruncated(), 1);
+    EXPECT_LT(label->GetLength(), 12);
+    EXPECT_LE(label->GetWidestLine(), 40);
+}
+
 TEST_F(TextBox, TheGapCountsTheVisibleLines) {
     auto box = Make(100, 60, -1, 10, false);
     box->SetMetric(0, 0);
