@@ -4,11 +4,13 @@
 #include "platform/gfx/D3D9Types.h"
 #include "renderer/AnimatedTexture.h"
 #include "renderer/DrawItems.h"
+#include "renderer/GeometryBuffer.h"
 #include "renderer/RenderMesh.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -168,6 +170,19 @@ public:
     const float* BoxHalf() const { return m_boxHalf; }
     const std::vector<CZPH_ModelFrame>& Frames() const { return m_frames; }
     const std::optional<CZPH_AttachPoints>& AttachPoints() const { return m_points; }
+
+protected:
+    // What the animated instance reaches: it builds its own form of the shared buffers, skins into them and
+    // moves the frames and points with its skeleton.
+    CZPH_ModelMesh& MeshAt(int32_t i) { return m_meshes[static_cast<size_t>(i)]; }
+    std::vector<CZPH_ModelFrame>& MovingFrames() { return m_frames; }
+    std::optional<CZPH_AttachPoints>& MovingPoints() { return m_points; }
+    CZPH_FileLocator* Locator() const { return m_locator; }
+    CZPH_Renderer* Renderer() const { return m_renderer; }
+
+    std::unique_ptr<GeometryBuffer> m_buffer;              // the shared buffer, or none
+    std::vector<int32_t> m_levelStarts;                    // level by level, mesh by mesh: first shared index
+    int32_t m_buffersBuilt = 0;
 
 private:
     plat::HRESULT ReadMesh(CZPH_ModelMesh& mesh, const uint8_t* body, size_t size);

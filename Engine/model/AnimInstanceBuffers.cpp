@@ -1,0 +1,119 @@
+#include "Engine/model/AnimInstance.h"
+
+#include "renderer/Renderer.h"
+
+#include <algorithm>
+
+using plat::E_FAIL;
+using plat::HRESULT;
+
+namespace {
+
+// A tangent vertex as the plain layout holds it: the second coordinates start at zero.
+PlainVertex PlainFrom(const TangentVertex& t) {
+    PlainVertex v{};
+    std::copy_n(t.position, 3, v.position);
+    std::copy_n(t.normal, 3, v.normal);
+    v.diffuse = t.diffuse;
+    std::copy_n(t.uv0, 2, v.uv0);
+    return v;
+}
+
+// The triangles of a mesh at level l (0: all of them).
+const uint16_t* LevelIndices(const CZPH_ModelMesh& mesh, int32_t l, uint32_t& count) {
+    if (l == 0) {
+        count = mesh.indexCount;
+        return mesh.indices.data();
+    }
+    if (static_cast<size_t>(l) > mesh.levels.size()) {
+        count = 0;
+        return nullptr;
+    }
+    const CZPH_ModelLevel& level = mesh.levels[static_cast<size_t>(l - 1)];
+    count = level.indexCount;
+    return level.indices;
+}
+
+} // namespace
+
+HRESULT CZPH_AnimInstance::BuildBuffers(int32_t stageShader) {
+    const int32_t meshes = MeshCount();
+    if (meshes == 0) return E_FAIL;
+    if (m_buffersBuilt || m_buffer) return 0;
+    for (int32_t i = 1; i < meshes; ++i)
+        if (Mesh(i).tangentFlag != Mesh(0).tangentFlag) return E_FAIL;
+    SetLevel(0);
+
+    // Indices level by level, mesh by mesh; without levels the full lists in mesh order.
+    const int32_t levels = LevelCount();
+    std::vector<uint16_t> indices;
+    std::vector<uint32_t> firstIndex(static_cast<size_t>(meshes));
+    m_levelStarts.clear();
+    for (int32_t l = 0; l <= levels; ++l) {
+        for (int32_t i = 0; i < meshes; ++i) {
+            uint32_t count = 0;
+            const uint16_t* list = LevelIndices(Mesh(i), l, count);
+            if (l == 0) firstIndex[static_cast<size_t>(i)] = static_cast<uint32_t>(indices.size());
+            if (levels > 0) m_levelStarts.push_back(static_cast<int32_t>(indices.size()));
+            if (count) indices.insert(indices.end(), list, list + count);
+        }
+    }
+
+    std::vector<PlainVertex> vertices;
+    m_firstVertex.assign(static_cast<size_t>(meshes), 0);
+    for (int32_t i = 0; i < meshes; ++i) {
+        const CZPH_ModelMesh& mesh = Mesh(i);
+        m_firstVertex[static_cast<size_t>(i)] = static_cast<uint32_t>(vertices.size());
+        if (mesh.tangentFlag)
+            std::transform(mesh.tangents.begin(), mesh.tangents.begin() + mesh.vertexCount, std::back_inserter(vertices), PlainFrom);
+        else
+            vertices.insert(vertices.end(), mesh.plain.begin(), mesh.plain.begin() + mesh.vertexCount);
+    }
+    m_combinedIndices = std::move(indices);
+    m_combinedVertices = std::move(vertices);
+
+    m_buffer = std::make_unique<GeometryBuffer>();
+    m_buffer->flags = kGeometryManaged;
+    m_buffer->vertexCount = static_cast<uint32_t>(m_combinedVertices.size());
+    m_buffer->indexCount = static_cast<uint32_t>(m_combinedIndices.size());
+    m_buffer->vertexData = m_combinedVertices.data();
+    m_buffer->indexData = m_combinedIndices.data();
+    m_buffer->fvf = PlainVertex::kFVF;
+    m_buffer->stride = PlainVertex::kStride;
+
+    for (int32_t i = 0; i < meshes; ++i) {
+        CZPH_ModelMesh& mesh = MeshAt(i);
+        DrawDesc& d = mesh.draw;
+        d.primitiveType = plat::D3DPT_TRIANGLELIST;
+        d.vertexCount = mesh.vertexCount;
+        d.primitiveCount = mesh.secondCount;
+        d.indexCount = mesh.indexCount;
+        d.baseVertexIndex = static_cast<int32_t>(m_firstVertex[static_cast<size_t>(i)]);
+        d.startIndex = firstIndex[static_cast<size_t>(i)];
+        d.stride = PlainVertex::kStride;
+        d.fvf = PlainVertex::kFVF;
+        d.geometryBuffer = m_buffer.get();
+        const bool known = mesh.materialIndex >= 0 && mesh.materialIndex < MaterialsPerSet();
+        if (stageShader >= 0)
+            d.stageShader = static_cast<uint16_t>(stageShader);
+        else
+            d.stageShader = MaterialsPerSet() > 0 ? static_cast<uint16_t>(Material(0, known ? mesh.materialIndex : 0).stageShader) : 0;
+    }
+
+    if (!Renderer() || plat::FAILED(Renderer()->CreateBuffers(m_buffer.get(), true))) {
+        m_buffer.reset();
+        m_levelStarts.clear();
+        ApplyMaterials();
+        return E_FAIL;
+    }
+    m_buffersBuilt = 1;
+    ApplyMaterials();
+    return 0;
+}
+
+void CZPH_AnimInstance::ReleaseSharedBuffer() {
+    if (m_buffer && Renderer()) Renderer()->ReleaseBuffers(m_buffer.get());
+    m_buffer.reset();
+    m_levelStarts.clear();
+    m_buffersBuilt = 0;
+}
