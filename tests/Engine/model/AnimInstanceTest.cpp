@@ -148,6 +148,25 @@ TEST_F(LimbInstance, ADetailBeyondTheLevelsSkinsAsDetailZeroAndSkipIsLeftAlone) 
     EXPECT_EQ(std::vector<float>(before), normals(1));
 }
 
+TEST(AnimInstance, AtALevelOnlyItsVerticesMoveAndAMeshWithoutTrianglesThereIsNotSkinned) {
+    datagen::ModelFileDesc desc = datagen::MakeLimbModel();
+    desc.meshes.push_back(desc.meshes[0]);
+    desc.meshes[1].levels[0].indices.clear();
+    std::unique_ptr<CZPH_Model> model = instfix::LimbModel(desc);
+    std::unique_ptr<CZPH_AnimSet> set = instfix::LimbSet();
+    CZPH_AnimInstance instance;
+    ASSERT_EQ(instance.CopyFrom(*model, 0), 0);
+    instance.SetAnimSet(set.get());
+    instance.SetLevel(1);
+    ASSERT_EQ(instance.Play(1, 0.0f, 0), plat::S_OK);
+    instance.Update(0.32f, Matrix4(true), 1, 1);
+    const PlainVertex* first = instance.Mesh(0).plain.data();
+    ExpectNear(RingCentre(first, 6), AlongBone(*set, 2, 1.0f));
+    ExpectNear(RingCentre(first, 5), Vector3(0.0f, 2.5f, 0.0f));   // not a vertex of level 1
+    ExpectNear(RingCentre(instance.Mesh(1).plain.data(), 6), Vector3(0.0f, 3.0f, 0.0f));
+    EXPECT_EQ(instance.GetSkinOutput(1), reinterpret_cast<const uint8_t*>(instance.Mesh(1).plain.data()));
+}
+
 TEST_F(LimbInstance, ASkeletonTooSmallForTheModelLeavesItAtRestAndSaysSoOnce) {
     datagen::AnimFileDesc two = datagen::MakeBendingLimb();
     two.bones.pop_back();
