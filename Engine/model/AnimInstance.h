@@ -78,8 +78,6 @@ public:
     const Matrix4& RootMatrix() const { return m_root; }
     CZPH_AnimPlayState& PlayState() { return m_state; }
     const CZPH_AnimPlayState& PlayState() const { return m_state; }
-    const GeometryBuffer* SharedBuffer() const { return m_buffersBuilt ? m_buffer.get() : nullptr; }
-    const std::vector<int32_t>& LevelStarts() const { return m_levelStarts; }
     const std::vector<PlainVertex>& CombinedVertices() const { return m_combinedVertices; }
     const std::vector<uint16_t>& CombinedIndices() const { return m_combinedIndices; }
 

@@ -54,7 +54,7 @@ HRESULT CZPH_AnimInstance::BuildBuffers(int32_t stageShader) {
             uint32_t count = 0;
             const uint16_t* list = LevelIndices(Mesh(i), l, count);
             if (l == 0) firstIndex[static_cast<size_t>(i)] = static_cast<uint32_t>(indices.size());
-            if (levels > 0) m_levelStarts.push_back(static_cast<int32_t>(indices.size()));
+            if (levels > 0) m_levelStarts.push_back(static_cast<uint32_t>(indices.size()));
             if (count) indices.insert(indices.end(), list, list + count);
         }
     }
@@ -93,11 +93,6 @@ HRESULT CZPH_AnimInstance::BuildBuffers(int32_t stageShader) {
         d.stride = PlainVertex::kStride;
         d.fvf = PlainVertex::kFVF;
         d.geometryBuffer = m_buffer.get();
-        const bool known = mesh.materialIndex >= 0 && mesh.materialIndex < MaterialsPerSet();
-        if (stageShader >= 0)
-            d.stageShader = static_cast<uint16_t>(stageShader);
-        else
-            d.stageShader = MaterialsPerSet() > 0 ? static_cast<uint16_t>(Material(0, known ? mesh.materialIndex : 0).stageShader) : 0;
     }
 
     if (!Renderer() || plat::FAILED(Renderer()->CreateBuffers(m_buffer.get(), true))) {
@@ -108,6 +103,9 @@ HRESULT CZPH_AnimInstance::BuildBuffers(int32_t stageShader) {
     }
     m_buffersBuilt = 1;
     ApplyMaterials();
+    // The materials' stage shaders unless one is given for all.
+    if (stageShader >= 0)
+        for (int32_t i = 0; i < meshes; ++i) MeshAt(i).draw.stageShader = static_cast<uint16_t>(stageShader);
     return 0;
 }
 

@@ -170,6 +170,12 @@ public:
     const float* BoxHalf() const { return m_boxHalf; }
     const std::vector<CZPH_ModelFrame>& Frames() const { return m_frames; }
     const std::optional<CZPH_AttachPoints>& AttachPoints() const { return m_points; }
+    int32_t BuffersBuilt() const { return m_buffersBuilt; }
+    GeometryBuffer* SharedBuffer() const { return m_buffer.get(); }
+    // The first index of a mesh's list at a level in the shared index data; only while built with levels.
+    uint32_t LevelStart(int32_t level, int32_t mesh) const {
+        return m_levelStarts[static_cast<size_t>(level) * static_cast<size_t>(m_meshCount) + static_cast<size_t>(mesh)];
+    }
 
 protected:
     // What the animated instance reaches: it builds its own form of the shared buffers, skins into them and
@@ -179,10 +185,6 @@ protected:
     std::optional<CZPH_AttachPoints>& MovingPoints() { return m_points; }
     CZPH_FileLocator* Locator() const { return m_locator; }
     CZPH_Renderer* Renderer() const { return m_renderer; }
-
-    std::unique_ptr<GeometryBuffer> m_buffer;              // the shared buffer, or none
-    std::vector<int32_t> m_levelStarts;                    // level by level, mesh by mesh: first shared index
-    int32_t m_buffersBuilt = 0;
 
 private:
     plat::HRESULT ReadMesh(CZPH_ModelMesh& mesh, const uint8_t* body, size_t size);
@@ -215,4 +217,9 @@ private:
     std::optional<CZPH_AttachPoints> m_points;
     std::vector<uint16_t> m_levelIndexPool;
     std::vector<uint16_t> m_levelVertexPool;
+
+protected:
+    std::unique_ptr<GeometryBuffer> m_buffer;              // the shared buffer pair, listed with the renderer
+    int32_t m_buffersBuilt = 0;
+    std::vector<uint32_t> m_levelStarts;                   // (L + 1) x meshes while built with levels
 };

@@ -65,7 +65,9 @@ TEST_F(AnimInstanceBuffers, TheSharedBufferHoldsEveryMeshLevelByLevelAndSkinning
     EXPECT_EQ(buffer->stride, PlainVertex::kStride);
     EXPECT_EQ(buffer->flags, kGeometryManaged);
     EXPECT_EQ(buffer->vertexData, instance->CombinedVertices().data());
-    EXPECT_EQ(instance->LevelStarts(), (std::vector<int32_t>{0, 144, 288, 336}));
+    const uint32_t starts[2][2] = {{0, 144}, {288, 336}};
+    for (int32_t level = 0; level < 2; ++level)
+        for (int32_t mesh = 0; mesh < 2; ++mesh) EXPECT_EQ(instance->LevelStart(level, mesh), starts[level][mesh]);
 
     const CZPH_ModelMesh& second = instance->Mesh(1);
     std::vector<uint16_t> expected(second.indices.begin(), second.indices.end());
@@ -102,6 +104,8 @@ TEST_F(AnimInstanceBuffers, OnlyMeshesOfOneLayoutShareABufferAndItHoldsThemPlain
 
     mixed.MeshAt(0).ConvertToTangentVertices();
     ASSERT_EQ(mixed.BuildBuffers(3), 0);
+    EXPECT_EQ(mixed.BuffersBuilt(), 1);
+    EXPECT_EQ(mixed.Mesh(0).draw.stageShader, 3);
     ASSERT_NE(mixed.SharedBuffer(), nullptr);
     EXPECT_EQ(mixed.SharedBuffer()->stride, PlainVertex::kStride);
     const std::vector<PlainVertex> held = BufferVertices(*mixed.SharedBuffer());
