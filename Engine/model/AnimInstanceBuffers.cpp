@@ -2,22 +2,14 @@
 
 #include "renderer/Renderer.h"
 
-#include <algorithm>
+#include <memory>
+#include <utility>
+#include <vector>
 
 using plat::E_FAIL;
 using plat::HRESULT;
 
 namespace {
-
-// A tangent vertex as the plain layout holds it: the second coordinates start at zero.
-PlainVertex PlainFrom(const TangentVertex& t) {
-    PlainVertex v{};
-    std::copy_n(t.position, 3, v.position);
-    std::copy_n(t.normal, 3, v.normal);
-    v.diffuse = t.diffuse;
-    std::copy_n(t.uv0, 2, v.uv0);
-    return v;
-}
 
 // The triangles of a mesh at level l (0: all of them).
 const uint16_t* LevelIndices(const CZPH_ModelMesh& mesh, int32_t l, uint32_t& count) {
@@ -42,6 +34,9 @@ HRESULT CZPH_AnimInstance::BuildBuffers(int32_t stageShader) {
     if (m_buffersBuilt || m_buffer) return 0;
     for (int32_t i = 1; i < meshes; ++i)
         if (Mesh(i).tangentFlag != Mesh(0).tangentFlag) return E_FAIL;
+    // Skinning rewrites plain vertices in place, so an instance holds nothing else.
+    if (Mesh(0).tangentFlag)
+        for (int32_t i = 0; i < meshes; ++i) MeshAt(i).ConvertToPlainVertices();
     SetLevel(0);
 
     // Indices level by level, mesh by mesh; without levels the full lists in mesh order.
@@ -64,11 +59,9 @@ HRESULT CZPH_AnimInstance::BuildBuffers(int32_t stageShader) {
     for (int32_t i = 0; i < meshes; ++i) {
         const CZPH_ModelMesh& mesh = Mesh(i);
         m_firstVertex[static_cast<size_t>(i)] = static_cast<uint32_t>(vertices.size());
-        if (mesh.tangentFlag)
-            std::transform(mesh.tangents.begin(), mesh.tangents.begin() + mesh.vertexCount, std::back_inserter(vertices), PlainFrom);
-        else
-            vertices.insert(vertices.end(), mesh.plain.begin(), mesh.plain.begin() + mesh.vertexCount);
+        vertices.insert(vertices.end(), mesh.plain.begin(), mesh.plain.begin() + mesh.vertexCount);
     }
+    // Kept while the buffer lives: the renderer fills it from them again after a reset.
     m_combinedIndices = std::move(indices);
     m_combinedVertices = std::move(vertices);
 

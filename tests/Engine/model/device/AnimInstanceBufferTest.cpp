@@ -94,7 +94,7 @@ TEST_F(AnimInstanceBuffers, TheSharedBufferHoldsEveryMeshLevelByLevelAndSkinning
     manager.ReleaseInstance(instance);
 }
 
-TEST_F(AnimInstanceBuffers, OnlyMeshesOfOneLayoutShareABufferAndItHoldsThemPlain) {
+TEST_F(AnimInstanceBuffers, OnlyMeshesOfOneLayoutShareABufferAndItMakesThemPlain) {
     std::unique_ptr<CZPH_Model> model = instfix::LimbModel(TwoLimbs(), m_renderer.get());
     OpenInstance mixed(nullptr, m_renderer.get());
     ASSERT_EQ(mixed.CopyFrom(*model, 0), 0);
@@ -106,6 +106,7 @@ TEST_F(AnimInstanceBuffers, OnlyMeshesOfOneLayoutShareABufferAndItHoldsThemPlain
     ASSERT_EQ(mixed.BuildBuffers(3), 0);
     EXPECT_EQ(mixed.BuffersBuilt(), 1);
     EXPECT_EQ(mixed.Mesh(0).draw.stageShader, 3);
+    for (int32_t i = 0; i < 2; ++i) EXPECT_EQ(mixed.Mesh(i).tangentFlag, 0u);   // the meshes became plain too
     ASSERT_NE(mixed.SharedBuffer(), nullptr);
     EXPECT_EQ(mixed.SharedBuffer()->stride, PlainVertex::kStride);
     const std::vector<PlainVertex> held = BufferVertices(*mixed.SharedBuffer());
