@@ -27,7 +27,7 @@ void CZPH_AnimInstance::SetAnimSet(CZPH_AnimSet* set) {
     if (set && (m_animData.BoneCount() != set->BoneCount() || m_animData.AnimationCount() != set->AnimationCount()))
         m_animData = CZPH_AnimData{};
     m_animData.ApplyTo(m_state);
-    if (set && !SkeletonFits())
+    if (set && static_cast<uint32_t>(set->BoneCount()) < BoneCount())
         DebugPrint("ERROR:: Animation set '%s' has %d bones, the model needs %u\n", set->Name().c_str(),
                    set->BoneCount(), BoneCount());
 }
@@ -42,9 +42,7 @@ int32_t CZPH_AnimInstance::Update(float t, const Matrix4& root, int32_t skin, in
         return 0;
     }
     const int32_t ended = m_set->Evaluate(t, root, m_state);
-    m_root = m_set->Bone(0).world;
-    if (skin) Skin(detail);
-    MoveWithSkeleton();
+    FollowSkeleton(skin, detail);
     return ended;
 }
 
@@ -54,14 +52,14 @@ HRESULT CZPH_AnimInstance::UpdateAt(float local, const Matrix4& root, int32_t sk
         return E_FAIL;
     }
     m_set->EvaluateAt(local, root, m_state);
-    m_root = m_set->Bone(0).world;
-    if (skin) Skin(detail);
-    MoveWithSkeleton();
+    FollowSkeleton(skin, detail);
     return 0;
 }
 
 // Frames and points whose bone the set does not have stay where they are.
-void CZPH_AnimInstance::MoveWithSkeleton() {
+void CZPH_AnimInstance::FollowSkeleton(int32_t skin, int32_t detail) {
+    m_root = m_set->Bone(0).world;
+    if (skin) Skin(detail);
     const int32_t bones = m_set->BoneCount();
     for (CZPH_ModelFrame& frame : MovingFrames())
         if (frame.bone >= 0 && frame.bone < bones) MatrixMultiply(frame.matrix, frame.local, m_set->Bone(frame.bone).world);

@@ -84,7 +84,8 @@ public:
 private:
     // Whether the set has bones for everything of the model that follows one.
     bool SkeletonFits() const;
-    void MoveWithSkeleton();
+    // The root takes bone 0's matrix; the meshes (when skin is set), frames and points follow the bones.
+    void FollowSkeleton(int32_t skin, int32_t detail);
     void SkinMeshAt(int32_t i, uint8_t* output, int32_t detail);
     void ReleaseSharedBuffer();
 

@@ -89,7 +89,9 @@ TEST(AnimInstance, WithoutASetTheGivenMatrixIsTheRootAndNothingEnds) {
 
     // A set without bones animates nothing either.
     CZPH_AnimSet empty;
+    plat::DebugOutputCapture debug;
     instance.SetAnimSet(&empty);
+    EXPECT_EQ(debug.Text(), "");                            // a model of no bones needs none
     EXPECT_EQ(instance.Update(1.0f, where, 1, 0), 0);
     EXPECT_TRUE(SameMatrix(instance.RootMatrix(), where));
 }
