@@ -18,7 +18,7 @@ CZPH_AnimInstance::CZPH_AnimInstance(CZPH_FileLocator* locator, CZPH_Renderer* r
 }
 
 // The renderer lists the buffer record; it is given back before the copies it was filled from go.
-CZPH_AnimInstance::~CZPH_AnimInstance() { ReleaseSharedBuffer(); }
+CZPH_AnimInstance::~CZPH_AnimInstance() { ReleaseBuffers(); }
 
 void CZPH_AnimInstance::SetAnimSet(CZPH_AnimSet* set) {
     m_set = set;
@@ -88,18 +88,19 @@ void CZPH_AnimInstance::StopOverlay() {
 void CZPH_AnimInstance::Skin(int32_t detail) {
     if (!SkeletonFits()) return;
     if (detail < 0 || detail > LevelCount()) detail = 0;
-    if (!m_buffersBuilt) {
+    GeometryBuffer* buffer = SharedBuffer();
+    if (!BuffersBuilt() || !buffer) {
         for (int32_t i = 0; i < MeshCount(); ++i)
             SkinMeshAt(i, reinterpret_cast<uint8_t*>(MeshAt(i).plain.data()), detail);
         return;
     }
     // A device reset takes the buffer of the default pool away until it is made again.
     void* locked = nullptr;
-    if (!m_buffer->vertexBuffer || plat::FAILED(m_buffer->vertexBuffer->Lock(0, 0, &locked, plat::D3DLOCK_NOSYSLOCK)) || !locked) return;
+    if (!buffer->vertexBuffer || plat::FAILED(buffer->vertexBuffer->Lock(0, 0, &locked, plat::D3DLOCK_NOSYSLOCK)) || !locked) return;
     for (int32_t i = 0; i < MeshCount(); ++i)
         SkinMeshAt(i, static_cast<uint8_t*>(locked) + size_t{m_firstVertex[static_cast<size_t>(i)]} * PlainVertex::kStride,
                    detail);
-    m_buffer->vertexBuffer->Unlock();
+    buffer->vertexBuffer->Unlock();
 }
 
 void CZPH_AnimInstance::SkinMeshAt(int32_t i, uint8_t* output, int32_t detail) {

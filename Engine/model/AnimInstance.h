@@ -53,7 +53,7 @@ public:
     // The shared buffer in the instance's form: every mesh's vertices as plain 44-byte vertices, which
     // skinning later rewrites in place. 0, or E_FAIL without meshes, with mixed vertex formats or when the
     // renderer cannot make the buffers (the meshes are then drawn and skinned from their own arrays).
-    plat::HRESULT BuildBuffers(int32_t stageShader);
+    plat::HRESULT BuildBuffers(int32_t stageShader) override;
 
     // The box of animation n from the animation data, or the model's box without one.
     void GetAnimBoundingBox(int32_t n, float centre[3], float half[3]) const;
@@ -87,7 +87,6 @@ private:
     // The root takes bone 0's matrix; the meshes (when skin is set), frames and points follow the bones.
     void FollowSkeleton(int32_t skin, int32_t detail);
     void SkinMeshAt(int32_t i, uint8_t* output, int32_t detail);
-    void ReleaseSharedBuffer();
 
     Matrix4 m_root{true};
     CZPH_AnimSet* m_set = nullptr;

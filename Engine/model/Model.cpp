@@ -131,6 +131,7 @@ HRESULT CZPH_Model::Parse(const uint8_t* data, size_t size, int32_t poolLevels) 
     if (m_boneCount != 0 && m_boneCount != boneCount) return E_FAIL;
 
     m_version = version;
+    ReleaseBuffers();                                      // they hold the meshes being replaced
     m_meshes.clear();
     m_meshes.resize(meshCount);
     for (CZPH_ModelMesh& mesh : m_meshes) mesh.Init();
@@ -218,12 +219,13 @@ void CZPH_Model::DropMaterials() {
 
 int32_t CZPH_Model::ApplyMaterials() {
     const bool skinned = !m_materials.empty() && m_currentSet >= 0;
-    for (CZPH_ModelMesh& mesh : m_meshes) {
+    for (size_t i = 0; i < m_meshes.size(); ++i) {
+        CZPH_ModelMesh& mesh = m_meshes[i];
         if (mesh.materialIndex < 0 || mesh.materialIndex >= m_perSet) mesh.materialIndex = 0;
-        DrawDesc& d = mesh.draw;
+        DrawDesc& d = mesh.desc;
         d.primitiveType = plat::D3DPT_TRIANGLELIST;
         d.centre = Vector3{mesh.boxCentre[0], mesh.boxCentre[1], mesh.boxCentre[2]};
-        d.geometryBuffer = nullptr;
+        d.geometryBuffer = m_buffersBuilt ? m_buffer.get() : nullptr;
         if (m_currentLevel > 0 && static_cast<size_t>(m_currentLevel) <= mesh.levels.size()) {
             const CZPH_ModelLevel& level = mesh.levels[static_cast<size_t>(m_currentLevel - 1)];
             d.indices = const_cast<uint16_t*>(level.indices);
@@ -234,8 +236,13 @@ int32_t CZPH_Model::ApplyMaterials() {
             d.indexCount = mesh.indexCount;
             d.primitiveCount = mesh.secondCount;
         }
-        d.baseVertexIndex = 0;
-        d.startIndex = 0;
+        // Built buffers keep each mesh's first vertex; without levels its first index too.
+        if (!m_buffersBuilt) {
+            d.baseVertexIndex = 0;
+            d.startIndex = 0;
+        } else if (m_levelCount > 0) {
+            d.startIndex = LevelStart(m_currentLevel, static_cast<int32_t>(i));
+        }
         d.vertices = mesh.tangentFlag ? static_cast<void*>(mesh.tangents.data()) : static_cast<void*>(mesh.plain.data());
         d.vertexCount = mesh.vertexCount;
         d.stride = mesh.Stride();
@@ -254,6 +261,98 @@ int32_t CZPH_Model::ApplyMaterials() {
         }
     }
     return m_meshCount;
+}
+
+int32_t CZPH_Model::QueueMeshes() {
+    if (m_renderer)
+        for (CZPH_ModelMesh& mesh : m_meshes)
+            if (mesh.desc.indexCount != 0) m_renderer->QueueMesh(&mesh);
+    return m_meshCount;
+}
+
+std::vector<uint16_t> CZPH_Model::CombineIndices(std::vector<uint32_t>& firstIndex) {
+    const size_t meshes = m_meshes.size();
+    const size_t levels = static_cast<size_t>(m_levelCount);
+    firstIndex.assign(meshes, 0);
+    m_levelStarts.assign(levels > 0 ? (levels + 1) * meshes : 0, 0);
+    std::vector<uint16_t> data;
+    for (size_t l = 0; l <= levels; ++l) {
+        for (size_t i = 0; i < meshes; ++i) {
+            const CZPH_ModelMesh& mesh = m_meshes[i];
+            const uint32_t start = static_cast<uint32_t>(data.size());
+            if (levels > 0) m_levelStarts[l * meshes + i] = start;
+            if (l == 0) {
+                firstIndex[i] = start;
+                data.insert(data.end(), mesh.indices.begin(), mesh.indices.begin() + mesh.indexCount);
+            } else if (l <= mesh.levels.size()) {
+                const CZPH_ModelLevel& level = mesh.levels[l - 1];
+                data.insert(data.end(), level.indices, level.indices + level.indexCount);
+            }
+        }
+    }
+    return data;
+}
+
+HRESULT CZPH_Model::BuildBuffers(int32_t stageShader) {
+    if (m_meshes.empty()) return E_FAIL;
+    if (m_buffersBuilt || m_buffer) return 0;
+    const uint32_t tangent = m_meshes[0].tangentFlag;
+    for (const CZPH_ModelMesh& mesh : m_meshes)
+        if (mesh.tangentFlag != tangent) return E_FAIL;
+    m_currentLevel = 0;
+
+    std::vector<uint32_t> firstIndex;
+    const std::vector<uint16_t> indexData = CombineIndices(firstIndex);
+    const uint32_t stride = m_meshes[0].Stride();
+    std::vector<uint8_t> vertexData;
+    for (size_t i = 0; i < m_meshes.size(); ++i) {
+        CZPH_ModelMesh& mesh = m_meshes[i];
+        mesh.desc.baseVertexIndex = static_cast<int32_t>(vertexData.size() / stride);
+        mesh.desc.startIndex = firstIndex[i];
+        const uint8_t* vertices = static_cast<const uint8_t*>(mesh.VertexData());
+        vertexData.insert(vertexData.end(), vertices, vertices + size_t{mesh.vertexCount} * stride);
+    }
+
+    if (CreateSharedBuffer(vertexData.data(), static_cast<uint32_t>(vertexData.size() / stride), indexData.data(),
+                           static_cast<uint32_t>(indexData.size()), stride, m_meshes[0].VertexFormat()) < 0)
+        return E_FAIL;
+    // Managed: the device keeps its own copy across resets, so the combined data goes now.
+    m_buffer->vertexData = nullptr;
+    m_buffer->indexData = nullptr;
+    if (stageShader >= 0)
+        for (CZPH_ModelMesh& mesh : m_meshes) mesh.desc.stageShader = static_cast<uint16_t>(stageShader);
+    return 0;
+}
+
+HRESULT CZPH_Model::CreateSharedBuffer(const void* vertices, uint32_t vertexCount, const uint16_t* indices,
+                                       uint32_t indexCount, uint32_t stride, uint32_t fvf) {
+    m_buffer = std::make_unique<GeometryBuffer>();
+    m_buffer->flags = kGeometryManaged;
+    m_buffer->vertexCount = vertexCount;
+    m_buffer->indexCount = indexCount;
+    m_buffer->vertexData = vertices;
+    m_buffer->indexData = indices;
+    m_buffer->fvf = fvf;
+    m_buffer->stride = stride;
+    if (!m_renderer || m_renderer->CreateBuffers(m_buffer.get(), true) < 0) {
+        // The record goes before the descriptions are refreshed, so none keeps pointing at it.
+        m_buffer.reset();
+        m_levelStarts.clear();
+        ApplyMaterials();
+        return E_FAIL;
+    }
+    m_buffersBuilt = 1;
+    ApplyMaterials();
+    return 0;
+}
+
+void CZPH_Model::ReleaseBuffers() {
+    if (!m_buffer && !m_buffersBuilt) return;
+    if (m_buffer && m_renderer) m_renderer->ReleaseBuffers(m_buffer.get());
+    m_buffer.reset();
+    m_levelStarts.clear();
+    m_buffersBuilt = 0;
+    ApplyMaterials();
 }
 
 void CZPH_Model::SetLevel(int32_t n) {
@@ -347,6 +446,7 @@ void CZPH_Model::StoreLevels(const std::vector<std::vector<CZPH_ModelLevel>>& so
 }
 
 void CZPH_Model::Free() {
+    ReleaseBuffers();
     DropMaterials();
     m_meshes.clear();
     m_points.reset();

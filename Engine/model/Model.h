@@ -53,7 +53,6 @@ struct CZPH_ModelMesh : CZPH_RenderMesh {
     std::vector<CZPH_VertexWeights> weights;               // one per vertex of a skinned mesh
     std::vector<float> rest;                               // per vertex of a skinned mesh: position, normal
     uint8_t* skinOutput = nullptr;                         // first vertex of this mesh in the array being drawn
-    DrawDesc draw;                                         // the current skin and level, as the queue takes it
 };
 
 // Texture and shader names of a material whose set is not current (or not loaded yet).
@@ -139,8 +138,20 @@ public:
     int32_t SelectSkin(int32_t n);
     // Makes level n (limited to 0..L) current; nothing on a model without levels.
     void SetLevel(int32_t n);
-    // Refreshes every mesh's draw description from the current skin and level. The mesh count.
+    // Refreshes every mesh's draw description (the description its renderer mesh hands the queue) from the
+    // current skin, level and buffers. The mesh count.
     int32_t ApplyMaterials();
+    // Hands every mesh with indices at the current level to the renderer's mesh queue, in mesh order. The mesh
+    // count.
+    int32_t QueueMeshes();
+    // Puts every mesh into one managed vertex and index buffer pair and draws them from it, with the stage
+    // shader given (-1: the materials'). The index data holds level 0 of every mesh, then level 1 of every
+    // mesh and so on, so a level change only rewrites start indices. 0 when built or already built; E_FAIL
+    // without meshes, with meshes of both vertex layouts or when the renderer cannot make the buffers (the
+    // meshes are then drawn from their own arrays).
+    virtual plat::HRESULT BuildBuffers(int32_t stageShader);
+    // Gives the buffer pair back to the renderer; the meshes are drawn from their own arrays again.
+    void ReleaseBuffers();
     // Makes this model a private copy of the source: its own texture and shader references, names, meshes
     // and level lists (pooled or per mesh). 0.
     plat::HRESULT CopyFrom(const CZPH_Model& source, int32_t poolLevels);
@@ -185,6 +196,15 @@ protected:
     std::optional<CZPH_AttachPoints>& MovingPoints() { return m_points; }
     CZPH_FileLocator* Locator() const { return m_locator; }
     CZPH_Renderer* Renderer() const { return m_renderer; }
+    // Fills the level start table (with levels) and gives every mesh's index list in the shared order: level
+    // by level, mesh by mesh; without levels the full lists in mesh order. firstIndex gets each mesh's level-0
+    // start.
+    std::vector<uint16_t> CombineIndices(std::vector<uint32_t>& firstIndex);
+    // Makes the managed buffer pair from combined data (the descriptions' base vertices and level-0 starts
+    // already set) and lists it with the renderer; the meshes then draw from it. E_FAIL, with no buffer and
+    // the meshes drawn from their arrays, when the renderer cannot make it.
+    plat::HRESULT CreateSharedBuffer(const void* vertices, uint32_t vertexCount, const uint16_t* indices,
+                                     uint32_t indexCount, uint32_t stride, uint32_t fvf);
 
 private:
     plat::HRESULT ReadMesh(CZPH_ModelMesh& mesh, const uint8_t* body, size_t size);
@@ -217,8 +237,6 @@ private:
     std::optional<CZPH_AttachPoints> m_points;
     std::vector<uint16_t> m_levelIndexPool;
     std::vector<uint16_t> m_levelVertexPool;
-
-protected:
     std::unique_ptr<GeometryBuffer> m_buffer;              // the shared buffer pair, listed with the renderer
     int32_t m_buffersBuilt = 0;
     std::vector<uint32_t> m_levelStarts;                   // (L + 1) x meshes while built with levels

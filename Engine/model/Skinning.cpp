@@ -7,6 +7,7 @@
 #include <immintrin.h>
 
 #include <cstring>
+#include <type_traits>
 
 SkinMeshFunction SkinMesh = SkinMeshPlain;
 
@@ -37,10 +38,6 @@ int Influences(const CZPH_VertexWeights& w) {
     return w.weights[3] < CZPH_VertexWeights::kMinWeight ? 3 : 4;
 }
 
-const Matrix4& SkinOf(const CZPH_ModelMesh& mesh, const CZPH_Bone* bones, const CZPH_VertexWeights& w, int k) {
-    return bones[mesh.palette[w.slots[k]]].skin;
-}
-
 void Point(const Matrix4& m, const float* x, float* out) {
     for (int j = 0; j < 3; ++j) out[j] = x[0] * m.m[0][j] + x[1] * m.m[1][j] + x[2] * m.m[2][j] + m.m[3][j];
 }
@@ -49,35 +46,65 @@ void Direction(const Matrix4& m, const float* n, float* out) {
     for (int j = 0; j < 3; ++j) out[j] = n[0] * m.m[0][j] + n[1] * m.m[1][j] + n[2] * m.m[2][j];
 }
 
+// What a call reads, held by value: the stores through the byte output may alias anything, so arrays reached
+// through the mesh would be looked up again for every vertex.
+struct SkinInputs {
+    const float* rest;
+    const CZPH_VertexWeights* weights;
+    const uint8_t* palette;
+    const CZPH_Bone* bones;
+    uint8_t* output;
+
+    const Matrix4& Skin(const CZPH_VertexWeights& w, int k) const { return bones[palette[w.slots[k]]].skin; }
+};
+
+template <Form F> using FormTag = std::integral_constant<Form, F>;
+
+// Calls skin(form tag, inputs, rest, weights, output) for every vertex of the set, with the form known at
+// compile time so that each loop does only its own steps.
 template <typename PerVertex>
-void ForEachVertex(CZPH_ModelMesh& mesh, const VertexSet& set, PerVertex&& skin) {
-    for (uint32_t k = 0; k < set.count; ++k) {
-        const uint32_t i = set.list ? set.list[k] : k;
-        skin(mesh.rest.data() + size_t{i} * 6, mesh.weights[i], mesh.skinOutput + size_t{i} * PlainVertex::kStride);
+void ForEachVertex(CZPH_ModelMesh& mesh, const CZPH_Bone* bones, const VertexSet& set, PerVertex&& skin) {
+    const SkinInputs in{mesh.rest.data(), mesh.weights.data(), mesh.palette.data(), bones, mesh.skinOutput};
+    const auto run = [&](auto form) {
+        const auto one = [&](uint32_t i) {
+            skin(form, in, in.rest + size_t{i} * 6, in.weights[i], in.output + size_t{i} * PlainVertex::kStride);
+        };
+        if (set.list) {
+            for (uint32_t k = 0; k < set.count; ++k) one(set.list[k]);
+        } else {
+            for (uint32_t i = 0; i < set.count; ++i) one(i);
+        }
+    };
+    switch (set.form) {
+    case Form::Blended: run(FormTag<Form::Blended>{}); break;
+    case Form::BlendedPosition: run(FormTag<Form::BlendedPosition>{}); break;
+    case Form::FirstBone: run(FormTag<Form::FirstBone>{}); break;
     }
 }
 
 } // namespace
 
 void SkinMeshPlain(CZPH_ModelMesh& mesh, const CZPH_Bone* bones, int32_t level, int32_t detail) {
-    const VertexSet set = Choose(mesh, level, detail);
-    ForEachVertex(mesh, set, [&](const float* rest, const CZPH_VertexWeights& w, uint8_t* out) {
+    ForEachVertex(mesh, bones, Choose(mesh, level, detail),
+                  [](auto form, const SkinInputs in, const float* rest, const CZPH_VertexWeights& w, uint8_t* out) {
+        constexpr Form f = decltype(form)::value;
         float position[3] = {}, normal[3] = {}, p[3], n[3];
-        const Matrix4& first = SkinOf(mesh, bones, w, 0);
-        if (set.form == Form::FirstBone) {
+        const Matrix4& first = in.Skin(w, 0);
+        if constexpr (f == Form::FirstBone) {
             Point(first, rest, position);
         } else {
             const int influences = Influences(w);
             for (int k = 0; k < influences; ++k) {
-                const Matrix4& m = SkinOf(mesh, bones, w, k);
+                const Matrix4& m = in.Skin(w, k);
                 Point(m, rest, p);
                 for (int j = 0; j < 3; ++j) position[j] += w.weights[k] * p[j];
-                if (set.form != Form::Blended) continue;
-                Direction(m, rest + 3, n);
-                for (int j = 0; j < 3; ++j) normal[j] += w.weights[k] * n[j];
+                if constexpr (f == Form::Blended) {
+                    Direction(m, rest + 3, n);
+                    for (int j = 0; j < 3; ++j) normal[j] += w.weights[k] * n[j];
+                }
             }
         }
-        if (set.form != Form::Blended) Direction(first, rest + 3, normal);
+        if constexpr (f != Form::Blended) Direction(first, rest + 3, normal);
         std::memcpy(out, position, 12);
         std::memcpy(out + 12, normal, 12);
     });
@@ -105,29 +132,33 @@ void Store3(uint8_t* out, __m128 v) {
 } // namespace
 
 void SkinMeshSSE(CZPH_ModelMesh& mesh, const CZPH_Bone* bones, int32_t level, int32_t detail) {
-    const VertexSet set = Choose(mesh, level, detail);
-    ForEachVertex(mesh, set, [&](const float* rest, const CZPH_VertexWeights& w, uint8_t* out) {
-        const __m128 x = _mm_set1_ps(rest[0]), y = _mm_set1_ps(rest[1]), z = _mm_set1_ps(rest[2]);
-        const __m128 nx = _mm_set1_ps(rest[3]), ny = _mm_set1_ps(rest[4]), nz = _mm_set1_ps(rest[5]);
-        const Rows first(SkinOf(mesh, bones, w, 0));
-        const bool blended = set.form == Form::Blended;
+    ForEachVertex(mesh, bones, Choose(mesh, level, detail),
+                  [](auto form, const SkinInputs in, const float* rest, const CZPH_VertexWeights& w, uint8_t* out) {
+        constexpr Form f = decltype(form)::value;
+        // Each rest coordinate in all four lanes: two loads over the six floats and a shuffle each.
+        const __m128 low = _mm_loadu_ps(rest), high = _mm_loadu_ps(rest + 2);
+        const __m128 x = _mm_shuffle_ps(low, low, 0x00), y = _mm_shuffle_ps(low, low, 0x55);
+        const __m128 z = _mm_shuffle_ps(low, low, 0xAA), nx = _mm_shuffle_ps(low, low, 0xFF);
+        const __m128 ny = _mm_shuffle_ps(high, high, 0xAA), nz = _mm_shuffle_ps(high, high, 0xFF);
+        const Rows first(in.Skin(w, 0));
         __m128 position;
         __m128 normal = first.Direction(nx, ny, nz);
-        if (set.form == Form::FirstBone) {
+        if constexpr (f == Form::FirstBone) {
             position = first.Point(x, y, z);
         } else {
             const __m128 w0 = _mm_set1_ps(w.weights[0]);
             position = _mm_mul_ps(w0, first.Point(x, y, z));
-            if (blended) normal = _mm_mul_ps(w0, normal);
+            if constexpr (f == Form::Blended) normal = _mm_mul_ps(w0, normal);
             const int influences = Influences(w);
             for (int k = 1; k < influences; ++k) {
-                const Rows m(SkinOf(mesh, bones, w, k));
+                const Rows m(in.Skin(w, k));
                 const __m128 wk = _mm_set1_ps(w.weights[k]);
                 position = _mm_add_ps(position, _mm_mul_ps(wk, m.Point(x, y, z)));
-                if (blended) normal = _mm_add_ps(normal, _mm_mul_ps(wk, m.Direction(nx, ny, nz)));
+                if constexpr (f == Form::Blended) normal = _mm_add_ps(normal, _mm_mul_ps(wk, m.Direction(nx, ny, nz)));
             }
         }
-        Store3(out, position);
+        // The position's fourth lane lands on the normal's first float, which the normal then overwrites.
+        _mm_storeu_ps(reinterpret_cast<float*>(out), position);
         Store3(out + 12, normal);
     });
 }

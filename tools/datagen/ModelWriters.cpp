@@ -1,7 +1,10 @@
 #include "tools/datagen/ModelWriters.h"
 
 #include "platform/core/ByteIO.h"
+#include "platform/core/Files.h"
 #include "tools/datagen/ChunkWriter.h"
+#include "tools/datagen/ImageWriters.h"
+#include "tools/datagen/UserShaderWriter.h"
 
 #include <cmath>
 
@@ -259,6 +262,36 @@ ModelFileDesc MakeLimbModel() {
     elbow.bone = 1;
     model.points = {hand, elbow};
     return model;
+}
+
+namespace {
+
+// A 16 x 16 top-down 32-bit TGA of one colour, darker by a sixteenth a row down to give the limb some shading.
+std::vector<uint8_t> ShadedTga(uint8_t red, uint8_t green, uint8_t blue) {
+    constexpr uint16_t kSize = 16;
+    std::vector<uint8_t> pixels;
+    for (uint32_t y = 0; y < kSize; ++y) {
+        const auto shade = [y](uint8_t c) { return static_cast<uint8_t>(c - c * y / (2 * kSize)); };
+        for (uint32_t x = 0; x < kSize; ++x) pixels.insert(pixels.end(), {shade(blue), shade(green), shade(red), 0xFF});
+    }
+    return TgaBytes(TgaFile(kSize, kSize, 32, kTgaTopDown | 8, pixels));
+}
+
+bool WriteSampleFile(const std::string& folder, const std::string& name, const std::vector<uint8_t>& bytes) {
+    return plat::WriteFileReplacing((folder + "/" + name).c_str(), bytes);
+}
+
+} // namespace
+
+bool WriteSampleModels(const std::string& folder) {
+    for (const char* sub : {"/Models", "/Textures", "/Shaders"}) plat::CreateDirectoryA((folder + sub).c_str(), nullptr);
+    const std::string shader = UserShaderWriter().Comment("the limb: opaque, both sides drawn").Cull("none").NoBlend().Text();
+    return WriteSampleFile(folder, "Models/limb.zpm", WriteModelFile(MakeLimbModel())) &&
+           WriteSampleFile(folder, "Models/limb.zpa", WriteAnimFile(MakeBendingLimb())) &&
+           WriteSampleFile(folder, "Textures/limb.tga", ShadedTga(0xD8, 0xB8, 0x88)) &&
+           WriteSampleFile(folder, "Textures/limb_red.tga", ShadedTga(0xC0, 0x20, 0x20)) &&
+           WriteSampleFile(folder, "Textures/detail.tga", ShadedTga(0x80, 0x80, 0x80)) &&
+           WriteSampleFile(folder, "Shaders/limb.ush", std::vector<uint8_t>(shader.begin(), shader.end()));
 }
 
 } // namespace datagen

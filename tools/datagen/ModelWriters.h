@@ -95,4 +95,9 @@ ModelFileDesc MakeGridModel(uint32_t columns, uint32_t rows);
 // it; one detail level, two frames, two attachment points and two skins sharing a texture.
 ModelFileDesc MakeLimbModel();
 
+// The sample set's limb under folder: "Models/limb.zpm" and its skeleton with "rest" and "bend",
+// "Models/limb.zpa", with the textures and the shader its skins name in "Textures" and "Shaders". Skin 0 is
+// sand-coloured, skin 1 red, both over a grey detail texture. False when a file cannot be written.
+bool WriteSampleModels(const std::string& folder);
+
 } // namespace datagen

@@ -246,7 +246,7 @@ TEST(ModelFile, EdgeCasesAreAccepted) {
              EXPECT_EQ(m.MeshCount(), 2);
              EXPECT_EQ(m.Mesh(1).vertexCount, 0u);
              EXPECT_EQ(m.Mesh(1).materialIndex, 0);      // never read: it wears the first material
-             EXPECT_EQ(m.Mesh(1).draw.indexCount, 0u);
+             EXPECT_EQ(m.Mesh(1).desc.indexCount, 0u);
          }},
         {"a weight list ended early only checks the slots it reads",
          [](ModelFileDesc& d) { d.meshes[0].weights[0] = {{0, 200, 0, 99}, {0.6f, 0.000001f, 0.4f, 0.0f}}; },

@@ -76,6 +76,14 @@ TEST_F(AnimInstanceBuffers, TheSharedBufferHoldsEveryMeshLevelByLevelAndSkinning
         expected.insert(expected.end(), instance->Mesh(i).levels[0].indices,
                         instance->Mesh(i).levels[0].indices + instance->Mesh(i).levels[0].indexCount);
     EXPECT_EQ(instance->CombinedIndices(), expected);
+    // The meshes draw from the buffer; a level change moves only their start indices.
+    EXPECT_EQ(instance->Mesh(1).desc.geometryBuffer, buffer);
+    EXPECT_EQ(instance->Mesh(1).desc.baseVertexIndex, 28);
+    EXPECT_EQ(instance->Mesh(1).desc.startIndex, 144u);
+    instance->SetLevel(1);
+    EXPECT_EQ(instance->Mesh(1).desc.startIndex, 336u);
+    EXPECT_EQ(instance->Mesh(1).desc.indexCount, 48u);
+    instance->SetLevel(0);
     EXPECT_EQ(instance->BuildBuffers(-1), 0);              // built already: nothing new
     EXPECT_EQ(instance->SharedBuffer(), buffer);
 
@@ -105,7 +113,7 @@ TEST_F(AnimInstanceBuffers, OnlyMeshesOfOneLayoutShareABufferAndItMakesThemPlain
     mixed.MeshAt(0).ConvertToTangentVertices();
     ASSERT_EQ(mixed.BuildBuffers(3), 0);
     EXPECT_EQ(mixed.BuffersBuilt(), 1);
-    EXPECT_EQ(mixed.Mesh(0).draw.stageShader, 3);
+    EXPECT_EQ(mixed.Mesh(0).desc.stageShader, 3);
     for (int32_t i = 0; i < 2; ++i) EXPECT_EQ(mixed.Mesh(i).tangentFlag, 0u);   // the meshes became plain too
     ASSERT_NE(mixed.SharedBuffer(), nullptr);
     EXPECT_EQ(mixed.SharedBuffer()->stride, PlainVertex::kStride);

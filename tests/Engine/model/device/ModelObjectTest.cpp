@@ -1,16 +1,10 @@
-#include "Engine/model/Model.h"
-#include "renderer/TextureManager.h"
+#include "Engine/model/AnimSet.h"
 #include "renderer/UserShader.h"
-#include "tests/renderer/device/TextureFixture.h"
-#include "tools/datagen/ModelWriters.h"
+#include "tests/Engine/model/device/ModelFixture.h"
 #include "tools/datagen/TexScriptWriter.h"
-#include "tools/datagen/UserShaderWriter.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,50 +12,19 @@ using datagen::ModelFileDesc;
 
 namespace {
 
-// The limb with its textures and shader named as the data folder holds them: skin 0 wears "limb.tga" and
-// "detail.tga" with "limb.ush", skin 1 "limb_red.tga" and the same "detail.tga".
-ModelFileDesc Limb(const std::function<void(ModelFileDesc&)>& change = {}) {
-    ModelFileDesc desc = datagen::MakeLimbModel();
-    desc.materials[0][0].textures = {"limb.tga", "detail.tga"};
-    desc.materials[0][0].userShader = "limb.ush";
-    desc.materials[0][1].textures = {"limb_red.tga", "detail.tga"};
-    desc.materials[0][1].userShader = "";
-    if (change) change(desc);
-    return desc;
-}
-
 // A mark no loaded texture record carries: a record that was given back and loaded again loses it.
 constexpr uint16_t kMark = 0x7A7A;
 
-class ModelObject : public TextureTest {
+class ModelObject : public ModelDeviceTest {
 protected:
-    void SetUp() override {
-        TextureTest::SetUp();
-        m_data.Write("limb.tga", Tga(4, 4));
-        m_data.Write("limb_red.tga", Tga(4, 4));
-        m_data.Write("detail.tga", Tga(8, 8));
-        m_data.Write("limb.ush", datagen::UserShaderWriter().Blend("ONE", "ZERO").Text());
-        Start();
-        m_renderer->UserShaders().SetFileLocator(&m_locator);
-    }
-
-    std::unique_ptr<CZPH_Model> Parsed(const ModelFileDesc& desc, int32_t pooled = 0) {
-        auto model = std::make_unique<CZPH_Model>(&m_locator, m_renderer.get());
-        const std::vector<uint8_t> bytes = datagen::WriteModelFile(desc);
-        std::unique_ptr<uint8_t[]> copy(new uint8_t[bytes.size()]);
-        std::memcpy(copy.get(), bytes.data(), bytes.size());
-        EXPECT_EQ(model->Parse(copy.get(), bytes.size(), pooled), 0);
-        return model;
-    }
-
-    int32_t Refs(const char* name) const {
-        const CZPH_Texture* t = m_renderer->TextureManager().Find(name);
-        return t ? t->refCount : 0;
+    // The top-left texel of a material's first texture.
+    static uint32_t FirstTexel(const MaterialTextures& textures) {
+        return Texel(static_cast<plat::IDirect3DTexture9*>(textures.textures[0]->texture), 0, 0, 0);
     }
 };
 
 TEST_F(ModelObject, ParsingSelectsSkinZeroWithLiveTexturesAndShader) {
-    auto model = Parsed(Limb());
+    auto model = Parsed(TestLimb());
     ASSERT_EQ(model->CurrentSet(), 0);
     const CZPH_ModelMaterial& live = model->Material(0, 0);
     EXPECT_FALSE(live.pending.has_value());
@@ -73,7 +36,7 @@ TEST_F(ModelObject, ParsingSelectsSkinZeroWithLiveTexturesAndShader) {
     EXPECT_TRUE(model->Material(1, 0).pending.has_value());
     EXPECT_EQ(m_renderer->TextureManager().Find("limb_red.tga"), nullptr);
 
-    const DrawDesc& d = model->Mesh(0).draw;
+    const DrawDesc& d = model->Mesh(0).desc;
     EXPECT_EQ(d.textures.textures[1], live.textures.textures[1]);
     EXPECT_EQ(d.userShader, live.userShader);
     EXPECT_EQ(d.material, nullptr);                     // textured: the stage shader's own lighting
@@ -86,7 +49,7 @@ TEST_F(ModelObject, ParsingSelectsSkinZeroWithLiveTexturesAndShader) {
 }
 
 TEST_F(ModelObject, SelectingTheCurrentOrAMissingSkinChangesNothing) {
-    auto model = Parsed(Limb());
+    auto model = Parsed(TestLimb());
     const CZPH_Texture* before = model->Material(0, 0).textures.textures[0];
     for (int32_t n : {0, 2, 100}) {
         SCOPED_TRACE(n);
@@ -98,7 +61,7 @@ TEST_F(ModelObject, SelectingTheCurrentOrAMissingSkinChangesNothing) {
 }
 
 TEST_F(ModelObject, SwitchingSkinsNeverLetsTheSharedTextureGo) {
-    auto model = Parsed(Limb());
+    auto model = Parsed(TestLimb());
     CZPH_Texture* detail = m_renderer->TextureManager().Find("detail.tga");
     ASSERT_NE(detail, nullptr);
     detail->depth = kMark;
@@ -109,7 +72,7 @@ TEST_F(ModelObject, SwitchingSkinsNeverLetsTheSharedTextureGo) {
         ASSERT_EQ(m_renderer->TextureManager().Find("detail.tga"), detail);
         EXPECT_EQ(detail->depth, kMark);
         EXPECT_EQ(detail->refCount, 1);
-        EXPECT_EQ(model->Mesh(0).draw.textures.textures[1], detail);
+        EXPECT_EQ(model->Mesh(0).desc.textures.textures[1], detail);
     }
     // Skin 1 is live, skin 0 went back to names rebuilt from what it wore; its shader was given back.
     EXPECT_EQ(m_renderer->TextureManager().Find("limb.tga"), nullptr);
@@ -118,18 +81,18 @@ TEST_F(ModelObject, SwitchingSkinsNeverLetsTheSharedTextureGo) {
     EXPECT_EQ(model->Material(0, 0).pending->textures, (std::vector<std::string>{"limb.tga", "detail.tga"}));
     EXPECT_EQ(model->Material(0, 0).pending->userShader, "limb.ush");
     EXPECT_EQ(m_renderer->UserShaders().Count(), 0);
-    EXPECT_EQ(model->Mesh(0).draw.userShader, nullptr);
+    EXPECT_EQ(model->Mesh(0).desc.userShader, nullptr);
 
     // No skin at all: every draw description is bare and nothing stays loaded.
     EXPECT_EQ(model->SelectSkin(-1), 1);
     EXPECT_EQ(model->CurrentSet(), -1);
     EXPECT_EQ(m_renderer->TextureManager().Find("detail.tga"), nullptr);
-    EXPECT_EQ(model->Mesh(0).draw.textures.count, 0);
-    EXPECT_EQ(model->Mesh(0).draw.stageShader, 0);
+    EXPECT_EQ(model->Mesh(0).desc.textures.count, 0);
+    EXPECT_EQ(model->Mesh(0).desc.stageShader, 0);
 }
 
 TEST_F(ModelObject, AMaterialIndexBeyondTheSetWearsMaterialZero) {
-    auto model = Parsed(Limb([](ModelFileDesc& d) {
+    auto model = Parsed(TestLimb([](ModelFileDesc& d) {
         d.materialsPerSet = 3;
         d.materials.push_back(d.materials[0]);
         d.materials.push_back(d.materials[0]);
@@ -140,16 +103,16 @@ TEST_F(ModelObject, AMaterialIndexBeyondTheSetWearsMaterialZero) {
     EXPECT_EQ(model->Mesh(0).materialIndex, 0);
     EXPECT_EQ(model->SelectSkin(1), 1);
     EXPECT_EQ(model->Mesh(0).materialIndex, 0);
-    EXPECT_EQ(model->Mesh(0).draw.stageShader, 4);
-    EXPECT_EQ(model->Mesh(0).draw.textures.textures[0], m_renderer->TextureManager().Find("limb_red.tga"));
+    EXPECT_EQ(model->Mesh(0).desc.stageShader, 4);
+    EXPECT_EQ(model->Mesh(0).desc.textures.textures[0], m_renderer->TextureManager().Find("limb_red.tga"));
 }
 
 TEST_F(ModelObject, AnUntexturedMaterialLightsWithItsOwnMaterial) {
     auto box = Parsed(datagen::MakeBoxModel({1.0f, 1.0f, 1.0f}));
     ASSERT_EQ(box->Material(0, 0).untextured, 1);
-    EXPECT_EQ(box->Mesh(0).draw.material, &box->Material(0, 0).lighting);
-    auto limb = Parsed(Limb());
-    EXPECT_EQ(limb->Mesh(0).draw.material, nullptr);
+    EXPECT_EQ(box->Mesh(0).desc.material, &box->Material(0, 0).lighting);
+    auto limb = Parsed(TestLimb());
+    EXPECT_EQ(limb->Mesh(0).desc.material, nullptr);
 }
 
 TEST_F(ModelObject, SetLevelLimitsTheLevelAndSwapsTheIndices) {
@@ -159,7 +122,7 @@ TEST_F(ModelObject, SetLevelLimitsTheLevelAndSwapsTheIndices) {
         int32_t current;
     };
     const Case cases[] = {{"first level", 1, 1}, {"above the count", 9, 1}, {"negative", -5, 0}, {"back to one", 1, 1}};
-    auto model = Parsed(Limb());
+    auto model = Parsed(TestLimb());
     ASSERT_EQ(model->LevelCount(), 1);
     const CZPH_ModelMesh& mesh = model->Mesh(0);
     for (const Case& c : cases) {
@@ -167,32 +130,32 @@ TEST_F(ModelObject, SetLevelLimitsTheLevelAndSwapsTheIndices) {
         model->SetLevel(c.level);
         EXPECT_EQ(model->CurrentLevel(), c.current);
         const bool coarse = c.current == 1;
-        EXPECT_EQ(mesh.draw.indices, coarse ? mesh.levels[0].indices : mesh.indices.data());
-        EXPECT_EQ(mesh.draw.indexCount, coarse ? mesh.levels[0].indexCount : mesh.indexCount);
-        EXPECT_EQ(mesh.draw.primitiveCount, mesh.draw.indexCount / 3);
+        EXPECT_EQ(mesh.desc.indices, coarse ? mesh.levels[0].indices : mesh.indices.data());
+        EXPECT_EQ(mesh.desc.indexCount, coarse ? mesh.levels[0].indexCount : mesh.indexCount);
+        EXPECT_EQ(mesh.desc.primitiveCount, mesh.desc.indexCount / 3);
     }
     // A skin change keeps the level.
     model->SelectSkin(1);
-    EXPECT_EQ(mesh.draw.indexCount, mesh.levels[0].indexCount);
+    EXPECT_EQ(mesh.desc.indexCount, mesh.levels[0].indexCount);
 
     auto box = Parsed(datagen::MakeBoxModel({1.0f, 1.0f, 1.0f}));
     box->SetLevel(1);
     EXPECT_EQ(box->CurrentLevel(), 0);
-    EXPECT_EQ(box->Mesh(0).draw.indexCount, 36u);
+    EXPECT_EQ(box->Mesh(0).desc.indexCount, 36u);
 }
 
 TEST_F(ModelObject, AMeshWithAnEmptyLevelListHasNothingToDrawThere) {
-    auto model = Parsed(Limb([](ModelFileDesc& d) { d.meshes[0].levels[0].indices.clear(); }));
+    auto model = Parsed(TestLimb([](ModelFileDesc& d) { d.meshes[0].levels[0].indices.clear(); }));
     model->SetLevel(1);
-    EXPECT_EQ(model->Mesh(0).draw.indexCount, 0u);
+    EXPECT_EQ(model->Mesh(0).desc.indexCount, 0u);
     model->SetLevel(0);
-    EXPECT_EQ(model->Mesh(0).draw.indexCount, model->Mesh(0).indexCount);
+    EXPECT_EQ(model->Mesh(0).desc.indexCount, model->Mesh(0).indexCount);
 }
 
 TEST_F(ModelObject, ACopyHoldsItsOwnReferencesAndLists) {
     for (int32_t pooled : {0, 1}) {
         SCOPED_TRACE(pooled ? "pooled" : "own lists");
-        auto source = Parsed(Limb(), 1 - pooled);
+        auto source = Parsed(TestLimb(), 1 - pooled);
         source->SetLevel(1);
         CZPH_Model copy;
         ASSERT_EQ(copy.CopyFrom(*source, pooled), 0);
@@ -218,9 +181,9 @@ TEST_F(ModelObject, ACopyHoldsItsOwnReferencesAndLists) {
         const CZPH_ModelMesh& mesh = copy.Mesh(0);
         EXPECT_EQ(mesh.levelsBorrowed, pooled);
         EXPECT_EQ(std::vector<uint16_t>(mesh.levels[0].indices, mesh.levels[0].indices + mesh.levels[0].indexCount), coarse);
-        EXPECT_EQ(mesh.draw.vertices, static_cast<const void*>(mesh.plain.data()));
+        EXPECT_EQ(mesh.desc.vertices, static_cast<const void*>(mesh.plain.data()));
         copy.SetLevel(1);
-        EXPECT_EQ(mesh.draw.indices, mesh.levels[0].indices);
+        EXPECT_EQ(mesh.desc.indices, mesh.levels[0].indices);
         EXPECT_EQ(copy.SelectSkin(1), 1);
         EXPECT_EQ(Refs("detail.tga"), 1);
         copy.Free();
@@ -230,7 +193,7 @@ TEST_F(ModelObject, ACopyHoldsItsOwnReferencesAndLists) {
 }
 
 TEST_F(ModelObject, FreeGivesEverythingBackAndEmptiesTheModel) {
-    auto model = Parsed(Limb(), 1);
+    auto model = Parsed(TestLimb(), 1);
     model->SetLevel(1);
     model->Free();
     EXPECT_EQ(m_renderer->TextureManager().Find("limb.tga"), nullptr);
@@ -247,7 +210,7 @@ TEST_F(ModelObject, FreeGivesEverythingBackAndEmptiesTheModel) {
     EXPECT_EQ(model->Frames().size(), 2u);              // the frames stay until the model goes
 
     // Refilled after a free, and parsed again over a live skin: the references stay one per holder.
-    auto bytes = datagen::WriteModelFile(Limb());
+    auto bytes = datagen::WriteModelFile(TestLimb());
     ASSERT_EQ(model->Parse(bytes.data(), bytes.size(), 0), 0);
     ASSERT_EQ(model->Parse(bytes.data(), bytes.size(), 0), 0);
     EXPECT_EQ(Refs("limb.tga"), 1);
@@ -256,7 +219,7 @@ TEST_F(ModelObject, FreeGivesEverythingBackAndEmptiesTheModel) {
 }
 
 TEST_F(ModelObject, AMissingTextureLeavesItsSlotEmpty) {
-    auto model = Parsed(Limb([](ModelFileDesc& d) { d.materials[0][0].textures = {"gone.tga", "detail.tga"}; }));
+    auto model = Parsed(TestLimb([](ModelFileDesc& d) { d.materials[0][0].textures = {"gone.tga", "detail.tga"}; }));
     const CZPH_ModelMaterial& m = model->Material(0, 0);
     EXPECT_EQ(m.textures.count, 2);
     EXPECT_EQ(m.textures.textures[0], nullptr);
@@ -266,12 +229,12 @@ TEST_F(ModelObject, AMissingTextureLeavesItsSlotEmpty) {
 TEST_F(ModelObject, NamesPastTheLastSlotAreKeptThroughSkinsAndSaves) {
     std::vector<std::string> names;
     for (int i = 0; i < 10; ++i) names.push_back(i == 1 ? "detail.tga" : "t" + std::to_string(i) + ".tga");
-    auto model = Parsed(Limb([&](ModelFileDesc& d) { d.materials[0][0].textures = names; }));
+    auto model = Parsed(TestLimb([&](ModelFileDesc& d) { d.materials[0][0].textures = names; }));
     const CZPH_ModelMaterial& m = model->Material(0, 0);
     EXPECT_EQ(m.textures.count, MaterialTextures::kSlots);
     EXPECT_EQ(m.textures.textures[1], m_renderer->TextureManager().Find("detail.tga"));
     EXPECT_EQ(m.extraTextures, (std::vector<std::string>{"t8.tga", "t9.tga"}));
-    EXPECT_EQ(model->Mesh(0).draw.textures.count, MaterialTextures::kSlots);
+    EXPECT_EQ(model->Mesh(0).desc.textures.count, MaterialTextures::kSlots);
 
     // Written while live, then read without a renderer: ten names, the live ones as their file-name parts.
     const std::vector<uint8_t> bytes = model->Write(1, nullptr);
@@ -291,7 +254,7 @@ TEST_F(ModelObject, NamesPastTheLastSlotAreKeptThroughSkinsAndSaves) {
 
 TEST_F(ModelObject, ACopyDuplicatesAnAnimatedSlot) {
     m_data.Write("water.tex", datagen::AnimationTexText({{"limb.tga", "0.5"}, {"limb_red.tga", "1.0"}}));
-    auto source = Parsed(Limb([](ModelFileDesc& d) { d.materials[0][0].textures = {"water.tex", "detail.tga"}; }));
+    auto source = Parsed(TestLimb([](ModelFileDesc& d) { d.materials[0][0].textures = {"water.tex", "detail.tga"}; }));
     const CZPH_AnimatedTexture* animated = source->Material(0, 0).textures.animated[0];
     ASSERT_NE(animated, nullptr);
     EXPECT_EQ(Refs("limb_red.tga"), 1);
@@ -308,6 +271,33 @@ TEST_F(ModelObject, ACopyDuplicatesAnAnimatedSlot) {
     EXPECT_EQ(Refs("limb_red.tga"), 1);
     EXPECT_EQ(Refs("detail.tga"), 1);
     EXPECT_EQ(source->Material(0, 0).textures.animated[0], animated);
+}
+
+TEST_F(ModelObject, TheSampleLimbLoadsWithItsSkinsAndItsAnimation) {
+    TempFolder sample;
+    ASSERT_TRUE(datagen::WriteSampleModels(sample.Path()));
+    CZPH_FileLocator locator;
+    locator.AddSearchTree(sample.Path().c_str());      // as the client's search paths name the data folder
+    m_renderer->SetFileLocator(&locator);
+    m_renderer->UserShaders().SetFileLocator(&locator);
+
+    CZPH_Model model(&locator, m_renderer.get());
+    ASSERT_EQ(model.Load("Models\\limb.zpm", 0, nullptr, 1), 0);
+    const CZPH_ModelMaterial& skin = model.Material(0, 0);
+    ASSERT_NE(skin.textures.textures[0], nullptr);
+    ASSERT_NE(skin.textures.textures[1], nullptr);
+    EXPECT_EQ(FirstTexel(skin.textures), 0xFFD8B888u);
+    ASSERT_NE(skin.userShader, nullptr);
+    EXPECT_EQ(skin.userShader->cull, 1);
+    EXPECT_EQ(model.SelectSkin(1), 1);
+    ASSERT_NE(model.Material(1, 0).textures.textures[0], nullptr);
+    EXPECT_EQ(FirstTexel(model.Material(1, 0).textures), 0xFFC02020u);
+
+    CZPH_AnimSet set;
+    ASSERT_EQ(set.LoadList("Models\\limb.zpa", 0, locator, 0), 0);
+    EXPECT_EQ(static_cast<uint32_t>(set.BoneCount()), model.BoneCount());
+    ASSERT_EQ(set.AnimationCount(), 2);
+    EXPECT_EQ(set.Animations()[1].name, "bend");
 }
 
 } // namespace
