@@ -416,6 +416,11 @@ void CGUIObject::SetUserShader(CZPH_UserShader* shader) {
     ForEachOwned([shader](CGUIObject* o) { o->SetUserShader(shader); });
 }
 
+void CGUIObject::SetInputMethod(CMVL_InputMethod* composer) {
+    m_inputMethod = composer;
+    ForEachOwned([composer](CGUIObject* o) { o->SetInputMethod(composer); });
+}
+
 void CGUIObject::SetLogger(CZPH_LogWriter* logger) {
     m_logger = logger;
     ForEachOwned([logger](CGUIObject* o) { o->SetLogger(logger); });

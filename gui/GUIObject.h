@@ -8,6 +8,7 @@
 class CGUIEventHandler;
 class CGUIMask;
 class CGUITextBox;
+class CMVL_InputMethod;
 class CZPH_LogWriter;
 class CZPH_Renderer;
 class CZPH_UserShader;
@@ -203,6 +204,8 @@ public:
     CZPH_UserShader* GetUserShader() const { return m_userShader; }
     void SetLogger(CZPH_LogWriter* logger);
     CZPH_LogWriter* GetLogger() const { return m_logger; }
+    void SetInputMethod(CMVL_InputMethod* composer);
+    CMVL_InputMethod* GetInputMethod() const { return m_inputMethod; }
 
     // Depth first through the children; a container is searched through its children only.
     CGUIObject* FindById(uint32_t id);
@@ -283,6 +286,7 @@ private:
     CGUITextBox* m_tooltipBox = nullptr;
     CGUIMask* m_mask = nullptr;
     CZPH_LogWriter* m_logger = nullptr;
+    CMVL_InputMethod* m_inputMethod = nullptr;
     DrawDesc* m_drawRecord = nullptr;
     uint32_t m_tooltipColour = 0xFF111111u;
     int32_t m_seeThrough = 0;
