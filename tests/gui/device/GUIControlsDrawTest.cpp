@@ -1,0 +1,165 @@
+#include "gui/GUIButton.h"
+#include "gui/GUIEventHandler.h"
+#include "gui/GUIGauge.h"
+#include "gui/GUIIconSlot.h"
+#include "gui/GUIIconTable.h"
+#include "gui/GUIProject.h"
+#include "gui/GUIScrollBar.h"
+#include "gui/GUITextBox.h"
+#include "tests/gui/GUITestObjects.h"
+#include "tests/gui/device/HiddenRenderer.h"
+#include "tools/datagen/IconListWriters.h"
+#include "tools/datagen/ProjectWriter.h"
+#include "tools/datagen/StageShaderWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace plat;
+
+namespace {
+
+constexpr int kScreenWidth = 256, kScreenHeight = 160;
+
+// The texture coordinates of icon cell n of texture 0, in file corner order: each cell has a colour of its own
+// (datagen::IconCellColour), so a pixel on the screen tells which cell a quad shows.
+datagen::PrjQuad Cell(uint16_t n) {
+    CGUIIconTable table;
+    const auto c = table.MakeCell(n).texCoords;
+    return {c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7]};
+}
+
+uint32_t Rgb(uint16_t cell) { return datagen::IconCellColour(cell) & 0xFFFFFF; }
+
+// A project of controls over "icons0.dds", an icon table over the same texture, and a handler that draws
+// them through stage shader 7, which shows the texels as they are.
+class ControlsFrame : public HiddenRendererTest {
+protected:
+    void SetUp() override {
+        StartRenderer(kScreenWidth, kScreenHeight, 1, 100);
+        std::vector<std::string> names;
+        for (int i = 0; i < 8; ++i) {
+            const std::string name = "g" + std::to_string(i) + ".shs";
+            m_folder.Write(name, datagen::StageShaderWriter()
+                                     .Name(name)
+                                     .Stage({{"colorop", "SELECTARG1"}, {"colorarg1", "TEXTURE"},
+                                             {"alphaop", "SELECTARG1"}, {"alphaarg1", "TEXTURE"}})
+                                     .Text());
+            names.push_back(name);
+        }
+        m_folder.Write("shader.shd", datagen::StageShaderListText(names));
+        ASSERT_EQ(m_renderer->LoadStageShaders(m_folder.Unix("shader.shd").c_str(), 0, nullptr), 0);
+        PassStateBlock& block = m_renderer->PassTable().Block(0);
+        block.cullMode = PassStateBlock::kSet;
+        block.cull = D3DCULL_NONE;
+        block.lightingMode = PassStateBlock::kOff;
+        block.zMode = PassStateBlock::kOff;
+
+        m_folder.Write("icons0.dds", datagen::IconTextureDds(0));
+        m_folder.Write("iconlist.dat", datagen::IconListText({"icons0.dds"}));
+        m_folder.Write("viconlist.dat", datagen::VIconListText({{11, 12}, {9, 10}, {13}}));
+        m_icons.SetFileLocator(&m_locator);
+        ASSERT_EQ(m_icons.Load(m_renderer.get()), 1);
+        m_project = std::make_unique<CGUIProject>();
+        m_handler = std::make_unique<CGUIEventHandler>();
+
+        datagen::PrjHeader h;
+        h.version = 5;
+        h.textures = {"icons0.dds"};
+        const uint16_t styleCells[6] = {2, 2, 3, 3, 4, 5};   // arrows normal and pressed, thumb, track
+        for (size_t i = 0; i < 6; ++i) h.styles[i].uv = Cell(styleCells[i]);
+        datagen::PrjWriter w(h);
+        w.Push();
+        auto textured = [](datagen::PrjObject o) {
+            o.textureKind = 0;
+            o.texture = 0;
+            return o;
+        };
+        w.Button(textured(datagen::PrjRect(40, 40, 79, 59, 1)), Cell(0), Cell(1));
+        w.StyledOnly(4, datagen::PrjRect(100, 40, 115, 139, 2));
+        w.HGauge(textured(datagen::PrjRect(130, 40, 229, 59, 3)), Cell(6), 0xFFFFFFFFu, Cell(7), 0, 0);
+        w.IconSlot(textured(datagen::PrjRect(40, 80, 71, 111, 4)), Cell(8), 0xFFFFFFFFu, 2, -1, {});
+        m_folder.Write("controls.prj", w.Bytes());
+        ASSERT_EQ(m_project->Load("controls.prj", m_renderer.get(), nullptr, 0), 1);
+        m_handler->SetIconTable(&m_icons);
+        m_handler->AttachProject(m_project.get());
+    }
+    void TearDown() override {
+        CGUITextBox::SetRedrawTick(false);
+        // Everything that holds the renderer's textures goes before it; the tree before its handler.
+        m_project.reset();
+        m_handler.reset();
+        m_icons.Release();
+        HiddenRendererTest::TearDown();
+    }
+    template <class T>
+    T& Find(uint32_t id) {
+        return *static_cast<T*>(m_project->GetRoot()->FindById(id));
+    }
+    void DrawFrame() {
+        m_renderer->BeginFrame(0xFF000000u, D3DCLEAR_TARGET);
+        m_handler->Render(0);
+        m_renderer->EndFrame(0);
+        ASSERT_EQ(m_renderer->Present(nullptr, nullptr, nullptr), D3D_OK);
+        m_screen = m_renderer->CaptureScreen(&m_shotWidth, &m_shotHeight);
+        ASSERT_EQ(m_shotWidth, static_cast<uint32_t>(kScreenWidth));
+    }
+    uint32_t Pixel(int x, int y) const {
+        const uint8_t* p = &m_screen[(static_cast<size_t>(y) * m_shotWidth + static_cast<size_t>(x)) * 4];
+        return static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[0];
+    }
+
+    CGUIIconTable m_icons;
+    std::unique_ptr<CGUIProject> m_project;
+    std::unique_ptr<CGUIEventHandler> m_handler;
+    std::vector<uint8_t> m_screen;
+    uint32_t m_shotWidth = 0, m_shotHeight = 0;
+};
+
+} // namespace
+
+TEST_F(ControlsFrame, PressedButtonThumbGaugeFillIconLayersAndCursor) {
+    Find<CGUIScrollBar>(2).SetMax(10, 0);
+    Find<CGUIScrollBar>(2).SetPos(5, 0);   // thumb from 40 + 15 + trunc(5 x 5.8) = 84 to 95
+    Find<CGUIIconSlot>(4).SetIcon(m_icons.GetGroup(1));
+    ASSERT_EQ(m_handler->OnLeftDown(60, 50), 1);
+    DrawFrame();
+    const std::filesystem::path shot = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "gui_controls.bmp";
+    EXPECT_EQ(m_renderer->SaveScreenshot(shot.string().c_str()), D3D_OK);
+
+    const struct {
+        const char* what;
+        int x, y;
+        uint32_t rgb;
+    } cases[] = {
+        {"the pressed button's coordinates", 60, 50, Rgb(1)},
+        {"the decrement arrow", 107, 47, Rgb(2)},
+        {"the track between the arrow and the thumb", 107, 70, Rgb(5)},
+        {"the thumb", 107, 89, Rgb(4)},
+        {"the track below the thumb", 107, 110, Rgb(5)},
+        {"the increment arrow", 107, 132, Rgb(3)},
+        {"the gauge's fill, 4 of 5: to x 209", 150, 50, Rgb(7)},
+        {"the gauge past its fill", 220, 50, Rgb(6)},
+        {"the icon slot's upper layer", 56, 96, Rgb(10)},
+        {"the cursor: the first group's upper layer", 16, 16, Rgb(12)},
+        {"nothing", 245, 150, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Pixel(c.x, c.y), c.rgb);
+    }
+
+    // Released: the normal look; a one-cell group leaves the slot's second layer undrawn.
+    m_handler->OnLeftUp(60, 50);
+    Find<CGUIIconSlot>(4).SetIcon(m_icons.GetGroup(2));
+    Find<CGUIHGauge>(3).SetValue(2);     // to x 169
+    DrawFrame();
+    EXPECT_EQ(Pixel(60, 50), Rgb(0));
+    EXPECT_EQ(Pixel(56, 96), Rgb(13));
+    EXPECT_EQ(Pixel(165, 50), Rgb(7));
+    EXPECT_EQ(Pixel(175, 50), Rgb(6));
+}
