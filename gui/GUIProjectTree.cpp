@@ -73,22 +73,28 @@ std::unique_ptr<CGUIObject> MakeButton(const GUIProjectRecord& rec, CZPH_Rendere
     return b;
 }
 
+// The six styles from `first`: arrows normal and pressed, thumb and track; the first names the texture.
+void ApplyScrollBarStyles(CGUIScrollBar& bar, const GUIProjectFile& file, const GUITextureTables& textures,
+                          size_t first) {
+    const GUIStyleRecord* s = &file.styles[first];
+    bar.SetPartCoords(CGUIScrollBar::kCoordsDecrementNormal, s[0].texCoords.data());
+    bar.SetPartCoords(CGUIScrollBar::kCoordsDecrementPressed, s[1].texCoords.data());
+    bar.SetPartCoords(CGUIScrollBar::kCoordsIncrementNormal, s[2].texCoords.data());
+    bar.SetPartCoords(CGUIScrollBar::kCoordsIncrementPressed, s[3].texCoords.data());
+    bar.SetPartCoords(CGUIScrollBar::kPartThumb, s[4].texCoords.data());
+    bar.SetPartCoords(CGUIScrollBar::kPartTrack, s[5].texCoords.data());
+    bar.SetPartColour(CGUIScrollBar::kPartDecrement, s[0].colour);
+    bar.SetPartColour(CGUIScrollBar::kPartIncrement, s[2].colour);
+    bar.SetPartColour(CGUIScrollBar::kPartThumb, s[4].colour);
+    bar.SetPartColour(CGUIScrollBar::kPartTrack, s[5].colour);
+    bar.SetPartTexture(StyleTexture(textures, s[0]));
+}
+
 template <class T>
 std::unique_ptr<CGUIObject> MakeScrollBar(const GUIProjectFile& file, const GUIProjectRecord& rec,
                                           CZPH_Renderer* renderer, const GUITextureTables& textures, size_t first) {
     auto bar = Make<T>(rec, renderer, textures);
-    const GUIStyleRecord* s = &file.styles[first];
-    bar->SetPartCoords(T::kCoordsDecrementNormal, s[0].texCoords.data());
-    bar->SetPartCoords(T::kCoordsDecrementPressed, s[1].texCoords.data());
-    bar->SetPartCoords(T::kCoordsIncrementNormal, s[2].texCoords.data());
-    bar->SetPartCoords(T::kCoordsIncrementPressed, s[3].texCoords.data());
-    bar->SetPartCoords(T::kPartThumb, s[4].texCoords.data());
-    bar->SetPartCoords(T::kPartTrack, s[5].texCoords.data());
-    bar->SetPartColour(T::kPartDecrement, s[0].colour);
-    bar->SetPartColour(T::kPartIncrement, s[2].colour);
-    bar->SetPartColour(T::kPartThumb, s[4].colour);
-    bar->SetPartColour(T::kPartTrack, s[5].colour);
-    bar->SetPartTexture(StyleTexture(textures, s[0]));
+    ApplyScrollBarStyles(*bar, file, textures, first);
     ResetRange(*bar, 5);
     return bar;
 }
@@ -240,6 +246,8 @@ std::unique_ptr<CGUIObject> BuildObject(const GUIProjectFile& file, const GUIPro
         GUITextBoxRecord data = rec.textBox;
         data.flags = 0;   // the inner box's data has no flags word
         ApplyTextBoxData(inner, data, drawing);
+        box->CreateScrollBar(rec.scrollBarKind);
+        if (CGUIScrollBar* bar = box->GetScrollBar()) ApplyScrollBarStyles(*bar, file, textures, kStyleScrollBar);
         return box;
     }
     default:
