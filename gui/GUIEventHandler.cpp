@@ -162,6 +162,10 @@ void CGUIEventHandler::AttachRoot(CGUIObject* root) {
     root->SetHandler(this);
     if (m_inputMethod) root->SetInputMethod(m_inputMethod);
     if (m_iconTable) {
+        root->SetIconTable(m_iconTable);
+        for (auto& box : m_labelBoxes)
+            if (box) box->SetIconTable(m_iconTable);
+        if (m_tooltipBox) m_tooltipBox->SetIconTable(m_iconTable);
         const GUIIconGroup* first = m_iconTable->GetGroup(0);
         if (m_cursor) m_cursor->SetIcon(first);
         if (m_dragged) m_dragged->SetIcon(first);

@@ -421,6 +421,11 @@ void CGUIObject::SetInputMethod(CMVL_InputMethod* composer) {
     ForEachOwned([composer](CGUIObject* o) { o->SetInputMethod(composer); });
 }
 
+void CGUIObject::SetIconTable(CGUIIconTable* table) {
+    m_iconTable = table;
+    ForEachOwned([table](CGUIObject* o) { o->SetIconTable(table); });
+}
+
 void CGUIObject::SetLogger(CZPH_LogWriter* logger) {
     m_logger = logger;
     ForEachOwned([logger](CGUIObject* o) { o->SetLogger(logger); });

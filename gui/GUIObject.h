@@ -6,6 +6,7 @@
 #include <string>
 
 class CGUIEventHandler;
+class CGUIIconTable;
 class CGUIMask;
 class CGUITextBox;
 class CMVL_InputMethod;
@@ -205,6 +206,8 @@ public:
     void SetLogger(CZPH_LogWriter* logger);
     CZPH_LogWriter* GetLogger() const { return m_logger; }
     void SetInputMethod(CMVL_InputMethod* composer);
+    void SetIconTable(CGUIIconTable* table);
+    CGUIIconTable* GetIconTable() const { return m_iconTable; }
     CMVL_InputMethod* GetInputMethod() const { return m_inputMethod; }
 
     // Depth first through the children; a container is searched through its children only.
@@ -287,6 +290,7 @@ private:
     CGUIMask* m_mask = nullptr;
     CZPH_LogWriter* m_logger = nullptr;
     CMVL_InputMethod* m_inputMethod = nullptr;
+    CGUIIconTable* m_iconTable = nullptr;
     DrawDesc* m_drawRecord = nullptr;
     uint32_t m_tooltipColour = 0xFF111111u;
     int32_t m_seeThrough = 0;

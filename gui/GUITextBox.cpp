@@ -148,6 +148,7 @@ void CGUITextBox::RenderText(int32_t pass) {
     look.highlightColour = m_highlightColour;
     look.shadowColour = m_shadowColour;
     look.caretColour = m_caretColour;
+    look.icons = GetIconTable();
     m_layout.RenderText(pass, canvas, look);
 }
 

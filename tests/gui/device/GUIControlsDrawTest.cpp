@@ -3,6 +3,7 @@
 #include "gui/GUIGauge.h"
 #include "gui/GUIIconSlot.h"
 #include "gui/GUIIconTable.h"
+#include "gui/GUIInlineIcon.h"
 #include "gui/GUIProject.h"
 #include "gui/GUIScrollBar.h"
 #include "gui/GUITextBox.h"
@@ -83,7 +84,15 @@ protected:
         w.StyledOnly(4, datagen::PrjRect(100, 40, 115, 139, 2));
         w.HGauge(textured(datagen::PrjRect(130, 40, 229, 59, 3)), Cell(6), 0xFFFFFFFFu, Cell(7), 0, 0);
         w.IconSlot(textured(datagen::PrjRect(40, 80, 71, 111, 4)), Cell(8), 0xFFFFFFFFu, 2, -1, {});
+        // A text box over the top-left 100 by 32 texels of character space 0.
+        auto text = datagen::PrjRect(130, 80, 229, 111, 5);
+        text.textureKind = 3;
+        text.colour = 0xFF000000u;
+        datagen::PrjTextBox data;
+        data.uv = {0, 0, 99 / 511.0f, 0, 99 / 511.0f, 31 / 511.0f, 0, 31 / 511.0f};
+        w.TextBox(text, data);
         m_folder.Write("controls.prj", w.Bytes());
+        m_project->SetCharSize(16);
         ASSERT_EQ(m_project->Load("controls.prj", m_renderer.get(), nullptr, 0), 1);
         m_handler->SetIconTable(&m_icons);
         m_handler->AttachProject(m_project.get());
@@ -107,6 +116,14 @@ protected:
         ASSERT_EQ(m_renderer->Present(nullptr, nullptr, nullptr), D3D_OK);
         m_screen = m_renderer->CaptureScreen(&m_shotWidth, &m_shotHeight);
         ASSERT_EQ(m_shotWidth, static_cast<uint32_t>(kScreenWidth));
+    }
+    uint16_t SpaceTexel(int x, int y) {
+        IDirect3DTexture9* texture = m_project->GetCharSpaceTexture(0)->Texture2D();
+        D3DLOCKED_RECT lr;
+        EXPECT_EQ(texture->LockRect(0, &lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+        const uint16_t texel = reinterpret_cast<const uint16_t*>(static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch)[x];
+        texture->UnlockRect(0);
+        return texel;
     }
     uint32_t Pixel(int x, int y) const {
         const uint8_t* p = &m_screen[(static_cast<size_t>(y) * m_shotWidth + static_cast<size_t>(x)) * 4];
@@ -162,4 +179,55 @@ TEST_F(ControlsFrame, PressedButtonThumbGaugeFillIconLayersAndCursor) {
     EXPECT_EQ(Pixel(56, 96), Rgb(13));
     EXPECT_EQ(Pixel(165, 50), Rgb(7));
     EXPECT_EQ(Pixel(175, 50), Rgb(6));
+}
+
+namespace {
+
+uint16_t A4R4G4B4(uint32_t argb) {
+    return static_cast<uint16_t>((argb >> 28) << 12 | ((argb >> 20) & 0xF) << 8 | ((argb >> 12) & 0xF) << 4 |
+                                 ((argb >> 4) & 0xF));
+}
+
+} // namespace
+
+TEST_F(ControlsFrame, InlineIconsCopyTheirGroupsFirstCellIntoTheText) {
+    auto& box = Find<CGUITextBox>(5);
+    box.AppendText(u"a", 1);
+    box.AppendIcon(1);    // group 1: cells 9 and 10; the first is drawn
+    box.AppendIcon(7);    // no such group: nothing
+    CGUITextBox::SetRedrawTick(true);
+    DrawFrame();
+    const int32_t x = box.Layout().At(1).x, y = box.Layout().At(1).y;
+    const uint16_t cell = A4R4G4B4(datagen::IconCellColour(9));
+    // A square of 15 pixels (character size 16 - 1) from the glyph's place.
+    EXPECT_EQ(SpaceTexel(x, y), cell);
+    EXPECT_EQ(SpaceTexel(x + 14, y + 14), cell);
+    EXPECT_NE(SpaceTexel(x + 15, y + 7), cell);
+    EXPECT_NE(SpaceTexel(x + 7, y + 15), cell);
+    EXPECT_NE(SpaceTexel(box.Layout().At(2).x + 3, y + 3), cell);
+    EXPECT_EQ(Pixel(130 + x + 7, 80 + y + 7), Rgb(9));
+}
+
+TEST_F(ControlsFrame, InlineIconCopiesStayInsideTheTexturesAndNeedTwoPixels) {
+    const GUIIconCell& cell = m_icons.GetGroup(1)->cells[0];
+    IDirect3DTexture9* space = m_project->GetCharSpaceTexture(0)->Texture2D();
+    const uint16_t icon = A4R4G4B4(datagen::IconCellColour(9));
+    const uint16_t before = SpaceTexel(300, 300);
+    DrawInlineIcon(cell, space, 300, 300, 1);
+    DrawInlineIcon(cell, space, 300, 300, 0);
+    DrawInlineIcon(cell, space, 300, 300, -5);
+    EXPECT_EQ(SpaceTexel(300, 300), before);
+    DrawInlineIcon(cell, space, 300, 300, 2);    // one pixel: the cell's far corner
+    EXPECT_EQ(SpaceTexel(300, 300), icon);
+    DrawInlineIcon(cell, space, 505, 505, 17);   // 16 pixels, cut at the texture's edge
+    EXPECT_EQ(SpaceTexel(511, 511), icon);
+    DrawInlineIcon(cell, space, -8, -8, 17);
+    EXPECT_EQ(SpaceTexel(0, 0), icon);
+    DrawInlineIcon(cell, space, INT32_MAX - 3, INT32_MIN, 17);
+    // A cell at the source's edge: texels past it are not read.
+    GUIIconCell edge = cell;
+    edge.cellX = 500;
+    edge.cellY = 500;
+    DrawInlineIcon(edge, space, 200, 200, 33);
+    EXPECT_EQ(SpaceTexel(200, 200), 0);   // the icon texture's empty strip: no alpha, nothing written
 }
