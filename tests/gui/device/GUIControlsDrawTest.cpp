@@ -7,6 +7,7 @@
 #include "gui/GUIProject.h"
 #include "gui/GUIScrollBar.h"
 #include "gui/GUITextBox.h"
+#include "platform/core/Clock.h"
 #include "tests/gui/GUITestObjects.h"
 #include "tests/gui/device/HiddenRenderer.h"
 #include "tools/datagen/IconListWriters.h"
@@ -230,4 +231,83 @@ TEST_F(ControlsFrame, InlineIconCopiesStayInsideTheTexturesAndNeedTwoPixels) {
     edge.cellY = 500;
     DrawInlineIcon(edge, space, 200, 200, 33);
     EXPECT_EQ(SpaceTexel(200, 200), 0);   // the icon texture's empty strip: no alpha, nothing written
+}
+
+TEST_F(ControlsFrame, TooltipWithItsFrameFollowsItsOwner) {
+    auto& button = Find<CGUIButton>(1);
+    button.SetTooltipText(u"Tip", 3);
+    button.SetTooltipDelay(0);
+    m_handler->SetFrameShown(1);
+    m_handler->OnPointerMove(60, 50);
+    DrawFrame();
+    ASSERT_EQ(m_handler->GetTooltipOwner(), &button);
+    CGUITextBox& tip = *m_handler->GetTooltipBox();
+    EXPECT_EQ(tip.GetText(), u"Tip");
+    int32_t x = 0, y = 0;
+    tip.GetPosition(x, y);
+    EXPECT_EQ(x, 60 + 34);   // the pointer plus 34
+    EXPECT_EQ(y, 50 + 34);
+    const int32_t w = tip.GetWidestLine(), h = tip.GetTextHeight();
+    ASSERT_GT(w, 0);
+    const struct {
+        const char* what;
+        int32_t part;
+        GUIRect rect;   // x, y, width, height: corners inclusive
+    } frame[] = {
+        {"top edge", 0, {x - 2, y - 2, w + 7, 3}},
+        {"right edge", 1, {x + w + 2, y - 2, 3, h + 5}},
+        {"bottom edge", 2, {x - 2, y + h, w + 7, 3}},
+        {"left edge", 3, {x - 2, y - 2, 3, h + 5}},
+        {"background piece", 4, {x + w, y, 3, h + 1}},
+    };
+    for (const auto& f : frame) {
+        SCOPED_TRACE(f.what);
+        const GUIRect r = m_handler->GetTooltipFrame(f.part)->GetRect();
+        EXPECT_EQ(r.x, f.rect.x);
+        EXPECT_EQ(r.y, f.rect.y);
+        EXPECT_EQ(r.width, f.rect.width);
+        EXPECT_EQ(r.height, f.rect.height);
+    }
+    // The tip's text drawn into character space 5, and the box on the screen over it.
+    EXPECT_NE(Pixel(x + 1, y + h / 2), 0u);
+
+    button.Show(0);
+    DrawFrame();
+    EXPECT_EQ(m_handler->GetTooltipOwner(), nullptr);
+}
+
+TEST_F(ControlsFrame, DirtyTextIsRedrawnOnTheTickAndTheCursorFollowsThePointer) {
+    DrivenClock clock(1000);
+    auto& box = Find<CGUITextBox>(5);
+    m_handler->SetTickInterval(50);
+    DrawFrame();                      // 1000 ms after the last tick: a tick
+    box.AppendIcon(1);
+    const uint16_t cell = A4R4G4B4(datagen::IconCellColour(9));
+    const int32_t x = box.Layout().At(0).x, y = box.Layout().At(0).y;
+    clock.Advance(50);
+    DrawFrame();                      // not more than the interval: no tick
+    EXPECT_NE(SpaceTexel(x + 3, y + 3), cell);
+    clock.Advance(1);
+    DrawFrame();
+    EXPECT_EQ(SpaceTexel(x + 3, y + 3), cell);
+
+    m_handler->OnPointerMove(100, 120);
+    EXPECT_EQ(m_handler->GetCursorObject()->GetRect().x, 74);    // the pointer less the offset 26
+    EXPECT_EQ(m_handler->GetDraggedIcon()->GetRect().y, 120);
+    EXPECT_EQ(m_handler->GetPointerX(), 126);
+    EXPECT_EQ(m_handler->GetCursorObject()->GetIcon(), m_icons.GetGroup(0));
+    ASSERT_EQ(m_handler->GetCursorObject()->HasCountBox(), 1);
+    EXPECT_EQ(m_handler->GetCursorObject()->SetCount(3), 1);
+    EXPECT_EQ(m_handler->GetCursorObject()->GetCountBox().GetText(), u"3");
+    EXPECT_EQ(m_handler->GetDraggedIcon()->HasCountBox(), 0);
+}
+
+TEST_F(ControlsFrame, WebScrollBarsAreBoundHiddenAndDisabled) {
+    m_handler->SetWebScrollBar1(2);
+    m_handler->SetWebScrollBar2(999);
+    EXPECT_EQ(m_handler->GetWebScrollBar(1), 2u);
+    EXPECT_EQ(m_handler->GetWebScrollBar(2), 999u);
+    EXPECT_EQ(Find<CGUIScrollBar>(2).IsShown(), 0);
+    EXPECT_EQ(Find<CGUIScrollBar>(2).IsEnabled(), 0);
+    EXPECT_EQ(Find<CGUIButton>(1).IsShown(), 1);
 }
