@@ -120,19 +120,8 @@ void CGUIEventHandler::CreateCursorObjects(CGUIProject* project) {
         if (!fresh || slot != &m_cursor || !project) continue;
         static constexpr float kCountCell[8] = {0, 484.0f / 511, 11.0f / 511, 484.0f / 511,
                                                11.0f / 511, 495.0f / 511, 0, 495.0f / 511};
-        CGUITextBox& count = m_cursor->GetCountBox();
-        count.SetRenderer(project->GetRenderer());
-        count.SetTexture(project->GetCharSpaceTexture(0), nullptr);
-        count.SetTexCoords(kCountCell);
-        count.SetColour(0xFF000000u);
-        count.SetGdiContext(project->GetDeviceContext(), project->GetDibBits());
-        count.SetFont(project->GetMiniFont());
-        count.SetCharSize(10);
-        count.SetEditable(0);
-        count.SetMaxLength(1);
-        count.SetMetric(2, 3);
-        count.SetMetric(1, 0);
-        count.SetMetric(0, 0);
+        m_cursor->SetUpCountBox(project->GetRenderer(), project->GetCharSpaceTexture(0), kCountCell,
+                                project->GetDeviceContext(), project->GetDibBits(), project->GetMiniFont(), 3, 0);
     }
 }
 

@@ -165,26 +165,6 @@ void ApplyTextBoxData(CGUITextBox& box, const GUITextBoxRecord& t, const GUIText
     box.SetMetric(0, gap);
 }
 
-// The count box of an icon slot: one character in the mini font over a cell of a character space.
-void SetUpCountBox(CGUITextBox& box, const GUIProjectRecord& rec, CZPH_Renderer* renderer,
-                   const GUITextureTables& textures, const GUITextDrawing& drawing) {
-    CZPH_Texture* texture = nullptr;
-    CGUIMask* mask = nullptr;
-    textures.Resolve(3, static_cast<uint32_t>(rec.countBoxSpace), texture, mask);
-    box.SetRenderer(renderer);
-    box.SetTexture(texture, nullptr);
-    box.SetTexCoords(rec.countBoxCoords.data());
-    box.SetColour(0xFF000000u);
-    box.SetGdiContext(drawing.dc, drawing.dibBits);
-    box.SetFont(drawing.miniFont);
-    box.SetCharSize(10);
-    box.SetEditable(0);
-    box.SetMaxLength(1);
-    box.SetMetric(2, 4);
-    box.SetMetric(1, 1);
-    box.SetMetric(0, 0);
-}
-
 std::unique_ptr<CGUIObject> BuildObject(const GUIProjectFile& file, const GUIProjectRecord& rec,
                                         CZPH_Renderer* renderer, const GUITextureTables& textures,
                                         const GUITextDrawing& drawing) {
@@ -229,7 +209,10 @@ std::unique_ptr<CGUIObject> BuildObject(const GUIProjectFile& file, const GUIPro
         slot->SetTexCoords(rec.coords.data());
         slot->SetOutlineColour(rec.colour);
         if (rec.layerCount <= CGUIIconSlot::kMaxLayers) slot->CreateLayers(static_cast<int32_t>(rec.layerCount));
-        SetUpCountBox(slot->GetCountBox(), rec, renderer, textures, drawing);
+        CZPH_Texture* space = nullptr;
+        CGUIMask* none = nullptr;
+        textures.Resolve(3, static_cast<uint32_t>(rec.countBoxSpace), space, none);
+        slot->SetUpCountBox(renderer, space, rec.countBoxCoords.data(), drawing.dc, drawing.dibBits, drawing.miniFont, 4, 1);
         return slot;
     }
     case kGUIRecTextBox: {

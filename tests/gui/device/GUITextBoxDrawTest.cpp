@@ -34,23 +34,7 @@ class TextBoxFrame : public HiddenRendererTest {
 protected:
     void SetUp() override {
         StartRenderer(kScreenWidth, kScreenHeight, 1, 100);
-        std::vector<std::string> names;
-        for (int i = 0; i < 8; ++i) {
-            const std::string name = "g" + std::to_string(i) + ".shs";
-            m_folder.Write(name, datagen::StageShaderWriter()
-                                     .Name(name)
-                                     .Stage({{"colorop", "SELECTARG1"}, {"colorarg1", "TEXTURE"},
-                                             {"alphaop", "SELECTARG1"}, {"alphaarg1", "TEXTURE"}})
-                                     .Text());
-            names.push_back(name);
-        }
-        m_folder.Write("shader.shd", datagen::StageShaderListText(names));
-        ASSERT_EQ(m_renderer->LoadStageShaders(m_folder.Unix("shader.shd").c_str(), 0, nullptr), 0);
-        PassStateBlock& block = m_renderer->PassTable().Block(0);
-        block.cullMode = PassStateBlock::kSet;
-        block.cull = D3DCULL_NONE;
-        block.lightingMode = PassStateBlock::kOff;
-        block.zMode = PassStateBlock::kOff;
+        UseTexelShaders();
         m_folder.Write("FontList.dat", datagen::FontListText({{0, "DejaVu Sans"}}));
     }
     void TearDown() override {
