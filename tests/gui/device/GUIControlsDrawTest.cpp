@@ -68,7 +68,9 @@ protected:
         w.Button(textured(datagen::PrjRect(40, 40, 79, 59, 1)), Cell(0), Cell(1));
         w.StyledOnly(4, datagen::PrjRect(100, 40, 115, 139, 2));
         w.HGauge(textured(datagen::PrjRect(130, 40, 229, 59, 3)), Cell(6), 0xFFFFFFFFu, Cell(7), 0, 0);
-        w.IconSlot(textured(datagen::PrjRect(40, 80, 71, 111, 4)), Cell(8), 0xFFFFFFFFu, 2, -1, {});
+        // Its count box counts in the cell (0, 484) to (11, 495) of character space 1.
+        w.IconSlot(textured(datagen::PrjRect(40, 80, 71, 111, 4)), Cell(8), 0xFFFFFFFFu, 2, 1,
+                   {0, 484 / 511.0f, 11 / 511.0f, 484 / 511.0f, 11 / 511.0f, 495 / 511.0f, 0, 495 / 511.0f});
         // A text box over the top-left 100 by 32 texels of character space 0.
         auto text = datagen::PrjRect(130, 80, 229, 111, 5);
         text.textureKind = 3;
@@ -128,6 +130,8 @@ TEST_F(ControlsFrame, PressedButtonThumbGaugeFillIconLayersAndCursor) {
     Find<CGUIScrollBar>(2).SetMax(10, 0);
     Find<CGUIScrollBar>(2).SetPos(5, 0);   // thumb from 40 + 15 + trunc(5 x 5.8) = 84 to 95
     Find<CGUIIconSlot>(4).SetIcon(m_icons.GetGroup(1));
+    ASSERT_EQ(Find<CGUIIconSlot>(4).SetCount(8), 1);
+    CGUITextBox::SetRedrawTick(true);
     ASSERT_EQ(m_handler->OnLeftDown(60, 50), 1);
     DrawFrame();
     const std::filesystem::path shot = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "gui_controls.bmp";
@@ -147,6 +151,8 @@ TEST_F(ControlsFrame, PressedButtonThumbGaugeFillIconLayersAndCursor) {
         {"the gauge's fill, 4 of 5: to x 209", 150, 50, Rgb(7)},
         {"the gauge past its fill", 220, 50, Rgb(6)},
         {"the icon slot's upper layer", 56, 96, Rgb(10)},
+        {"the icon slot's upper layer right of the count box", 53, 108, Rgb(10)},
+        {"the count box's black at its left edge", 40, 108, 0},
         {"the cursor: the first group's upper layer", 16, 16, Rgb(12)},
         {"nothing", 245, 150, 0},
     };
@@ -154,6 +160,18 @@ TEST_F(ControlsFrame, PressedButtonThumbGaugeFillIconLayersAndCursor) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(Pixel(c.x, c.y), c.rgb);
     }
+    // The count "8" in white ink, smoothed to greys, inside the 12 by 12 box at the slot's bottom-left corner
+    // (40, 100), over black.
+    int ink = 0, black = 0;
+    for (int y = 100; y < 112; ++y)
+        for (int x = 40; x < 52; ++x) {
+            const uint32_t p = Pixel(x, y);
+            const bool grey = p != 0 && (p >> 16) == (p & 0xFF) && ((p >> 8) & 0xFF) == (p & 0xFF);
+            ink += grey ? 1 : 0;
+            black += p == 0 ? 1 : 0;
+        }
+    EXPECT_GT(ink, 5);
+    EXPECT_GT(black, 72);
 
     // Released: the normal look; a one-cell group leaves the slot's second layer undrawn.
     m_handler->OnLeftUp(60, 50);
