@@ -483,45 +483,33 @@ void CGUIObject::Draw(CZPH_UserShader* shader) {
             if (shader) m_drawRecord->userShader = shader;
             if (m_renderer) m_renderer->QueueScreenItem(m_drawRecord);
         } else if (m_quad[0].u != -1.0f) {
-            QueueQuad(shader);
+            QueueItem(plat::D3DPT_TRIANGLESTRIP, m_quad.data(), 4, 2, shader,
+                      m_overrideTexture ? m_overrideTexture : m_texture);
         }
         for (CGUIObjectNode* n = m_parts.Tail(); n; n = n->prev) n->object->Draw(shader);
         m_decorations.ForEach([shader](CGUIObject* o) { o->Draw(shader); });
         if (m_hovered && m_tooltipOwner && m_tooltipBox) ShowTooltip();
     }
-    if (m_outlineShown) QueueOutline(shader);
+    if (m_outlineShown) QueueItem(plat::D3DPT_LINELIST, m_outline.data(), 8, 4, shader, nullptr);
     m_children.ForEach([shader](CGUIObject* o) { o->Draw(shader); });
 }
 
-void CGUIObject::QueueQuad(CZPH_UserShader* shader) {
+void CGUIObject::QueueItem(plat::D3DPRIMITIVETYPE type, GUIVertex* vertices, uint32_t count, uint32_t primitives,
+                           CZPH_UserShader* shader, CZPH_Texture* texture) {
     if (!m_renderer) return;
     DrawDesc desc;
-    desc.primitiveType = plat::D3DPT_TRIANGLESTRIP;
+    desc.primitiveType = type;
     desc.stageShader = kGUIStageShader;
-    desc.vertices = m_quad.data();
-    desc.vertexCount = 4;
-    desc.primitiveCount = 2;
+    desc.vertices = vertices;
+    desc.vertexCount = count;
+    desc.primitiveCount = primitives;
     desc.fvf = plat::D3DFVF_XYZRHW | plat::D3DFVF_DIFFUSE | plat::D3DFVF_TEX1;
     desc.stride = sizeof(GUIVertex);
     desc.userShader = shader ? shader : m_userShader;
-    if (CZPH_Texture* texture = m_overrideTexture ? m_overrideTexture : m_texture) {
+    if (texture) {
         desc.textures.textures[0] = texture;
         desc.textures.count = 1;
     }
-    m_renderer->QueueScreenItem(&desc);
-}
-
-void CGUIObject::QueueOutline(CZPH_UserShader* shader) {
-    if (!m_renderer) return;
-    DrawDesc desc;
-    desc.primitiveType = plat::D3DPT_LINELIST;
-    desc.stageShader = kGUIStageShader;
-    desc.vertices = m_outline.data();
-    desc.vertexCount = 8;
-    desc.primitiveCount = 4;
-    desc.fvf = plat::D3DFVF_XYZRHW | plat::D3DFVF_DIFFUSE | plat::D3DFVF_TEX1;
-    desc.stride = sizeof(GUIVertex);
-    desc.userShader = shader ? shader : m_userShader;
     m_renderer->QueueScreenItem(&desc);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "gui/GUIObjectList.h"
+#include "platform/gfx/D3D9Types.h"
 
 #include <array>
 #include <cstdint>
@@ -249,8 +250,9 @@ protected:
 
 private:
     void ApplyLayout();
-    void QueueQuad(CZPH_UserShader* shader);
-    void QueueOutline(CZPH_UserShader* shader);
+    // A screen item of the GUI's stage shader from the object's own vertices.
+    void QueueItem(plat::D3DPRIMITIVETYPE type, GUIVertex* vertices, uint32_t count, uint32_t primitives,
+                   CZPH_UserShader* shader, CZPH_Texture* texture);
     void ShowTooltip();
     CGUIObject* PartAt(int32_t x, int32_t y) const;
 

@@ -316,7 +316,10 @@ CZPH_Texture* CGUITextBox::GetTextureRect(std::array<float, 8>& coords) const {
 int32_t CGUITextBox::TagAtPointer() {
     int32_t left = 0, top = 0;
     GetPosition(left, top);
-    return m_layout.TagAt(GetLastPointerX() - left, GetLastPointerY() - top);
+    // A box far off the screen puts the pointer beyond any glyph.
+    const int64_t x = std::clamp<int64_t>(int64_t{GetLastPointerX()} - left, -65536, 65536);
+    const int64_t y = std::clamp<int64_t>(int64_t{GetLastPointerY()} - top, -65536, 65536);
+    return m_layout.TagAt(static_cast<int32_t>(x), static_cast<int32_t>(y));
 }
 
 void CGUITextBox::FitToText() {

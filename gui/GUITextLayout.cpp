@@ -122,7 +122,11 @@ bool GUITextLayout::LayOut(char16_t unit, bool icon) {
     // Every unit is counted against the usable length, so no call writes past the glyph block.
     if (m_count >= UsableLength()) return false;
     int32_t oldLines = LineCount();
-    GUIGlyph g;
+    // Built in its slot, the one after the last glyph, field by field (every field is set before it is read):
+    // a glyph made aside and copied in is read back whole right after its fields were written one by one,
+    // which stalls every unit. Dropping the first line below moves the ring's start and count together, so
+    // the slot stays where it is; a glyph refused on the way is left in a free slot.
+    GUIGlyph& g = Slot(m_count);
     g.source = unit;
     g.drawn = m_shape.password && !icon ? u'*' : unit;
     g.icon = icon ? 1 : 0;
@@ -158,7 +162,6 @@ bool GUITextLayout::LayOut(char16_t unit, bool icon) {
     if (g.laidOut) ++m_laidOut;
     m_widest = std::min(std::max(m_widest, g.x + g.width + m_shape.charGap), kMaxWidest);
     m_totalHeight = std::min(std::max(m_totalHeight, g.y + g.height + m_shape.topMargin), kMaxHeight);
-    Slot(m_count) = g;
     ++m_count;
     if (LineCount() > m_shape.maxLines) {
         if (!m_shape.editable && m_shape.maxLines == 1) m_truncated = true;

@@ -1,6 +1,7 @@
 // Text from chat, names and input-method commits is laid out as it came: any units, escapes and lengths, in
 // boxes of any shape the project file can give. The glyph block is never overrun and drawing stays inside.
 #include "gui/GUITextLayout.h"
+#include "tests/gui/GUITestObjects.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -18,29 +19,12 @@ void Check(bool ok) {
 
 int32_t Small(uint8_t b, int32_t bias) { return static_cast<int32_t>(static_cast<int8_t>(b)) + bias; }
 
-struct Drawing {
-    plat::HDC dc = nullptr;
-    plat::HFONT font = nullptr;
-    Drawing() {
-        dc = plat::CreateCompatibleDC(nullptr);
-        plat::BITMAPINFO info;
-        info.bmiHeader.biWidth = GUITextLayout::kCanvasEdge;
-        info.bmiHeader.biHeight = -GUITextLayout::kCanvasEdge;
-        info.bmiHeader.biBitCount = 32;
-        void* bits = nullptr;
-        plat::SelectObject(dc, plat::CreateDIBSection(dc, &info, plat::DIB_RGB_COLORS, &bits, nullptr, 0));
-        font = plat::CreateFontA(12, 0, 0, 0, plat::FW_NORMAL, 0, 0, 0, plat::ANSI_CHARSET, plat::OUT_DEFAULT_PRECIS,
-                                 plat::CLIP_DEFAULT_PRECIS, plat::ANTIALIASED_QUALITY, plat::VARIABLE_PITCH, "Arial");
-        plat::SetBkColor(dc, 0);
-    }
-};
-
 }  // namespace
 
 // Bytes 0 to 7 give the shape, then each round a command byte, a length byte and that many units.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 8) return 0;
-    static Drawing drawing;
+    static GdiCanvas drawing;
     GUITextBoxShape shape;
     shape.areaWidth = data[0] * 2;
     shape.areaHeight = data[1] * 2;

@@ -2,6 +2,7 @@
 #include "Engine/core/LogWriter.h"
 #include "gui/GUIEventHandler.h"
 #include "gui/GUIObject.h"
+#include "platform/text/Gdi.h"
 
 #include <algorithm>
 #include <string>
@@ -41,4 +42,35 @@ struct CollectingSink : CZPH_LogSink {
         return static_cast<size_t>(std::count(lines.begin(), lines.end(), line));
     }
     std::vector<std::string> lines;
+};
+
+// A drawing context as the project sets one up: a memory context with a 512 by 512 top-down 32-bit DIB
+// selected, black, and the GUI's kind of font.
+struct GdiCanvas {
+    plat::HDC dc = nullptr;
+    plat::HBITMAP dib = nullptr;
+    plat::HFONT font = nullptr;
+    uint32_t* bits = nullptr;
+
+    explicit GdiCanvas(int fontHeight = 12) {
+        dc = plat::CreateCompatibleDC(nullptr);
+        plat::BITMAPINFO info;
+        info.bmiHeader.biWidth = 512;
+        info.bmiHeader.biHeight = -512;
+        info.bmiHeader.biBitCount = 32;
+        void* pixels = nullptr;
+        dib = plat::CreateDIBSection(dc, &info, plat::DIB_RGB_COLORS, &pixels, nullptr, 0);
+        bits = static_cast<uint32_t*>(pixels);
+        plat::SelectObject(dc, dib);
+        plat::SetBkColor(dc, 0);
+        font = plat::CreateFontA(fontHeight, 0, 0, 0, plat::FW_NORMAL, 0, 0, 0, plat::ANSI_CHARSET, plat::OUT_DEFAULT_PRECIS,
+                                 plat::CLIP_DEFAULT_PRECIS, plat::ANTIALIASED_QUALITY, plat::VARIABLE_PITCH, "Arial");
+    }
+    ~GdiCanvas() {
+        plat::DeleteDC(dc);
+        plat::DeleteObject(dib);
+        plat::DeleteObject(font);
+    }
+    GdiCanvas(const GdiCanvas&) = delete;
+    GdiCanvas& operator=(const GdiCanvas&) = delete;
 };

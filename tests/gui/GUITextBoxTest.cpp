@@ -23,26 +23,6 @@ constexpr float kX = 10, kY = 20;   // the boxes' top-left corner on the screen
 // recording handler under event id 7.
 class TextBox : public testing::Test {
 protected:
-    void SetUp() override {
-        m_dc = CreateCompatibleDC(nullptr);
-        m_font = CreateFontA(kChar, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                             ANTIALIASED_QUALITY, VARIABLE_PITCH, "Arial");
-        BITMAPINFO info;
-        info.bmiHeader.biWidth = 512;
-        info.bmiHeader.biHeight = -512;
-        info.bmiHeader.biBitCount = 32;
-        void* bits = nullptr;
-        m_dib = CreateDIBSection(m_dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        ASSERT_NE(m_dib, nullptr);
-        m_bits = static_cast<uint32_t*>(bits);
-        SelectObject(m_dc, m_dib);
-    }
-    void TearDown() override {
-        DeleteDC(m_dc);
-        DeleteObject(m_dib);
-        DeleteObject(m_font);
-    }
-
     // A box of width by height pixels in one of the two length modes, spaced by the constants above.
     void Set(CGUITextBox& box, int32_t width, int32_t height, int32_t maxLength, int32_t maxLines, bool editable) {
         box.InitFromProject(nullptr, Rect(kX, kY, kX + static_cast<float>(width) - 1, kY + static_cast<float>(height) - 1));
@@ -87,10 +67,10 @@ protected:
         return out;
     }
 
-    HDC m_dc = nullptr;
-    HFONT m_font = nullptr;
-    HBITMAP m_dib = nullptr;
-    uint32_t* m_bits = nullptr;
+    GdiCanvas m_canvas;
+    HDC& m_dc = m_canvas.dc;
+    HFONT& m_font = m_canvas.font;
+    uint32_t*& m_bits = m_canvas.bits;
     RecordingHandler m_handler;
 };
 
@@ -263,6 +243,23 @@ TEST_F(TextBox, AccessorsOfTheArea) {
     EXPECT_EQ(box->GetCaretX(), kLeft + a.cx + b.cx);
     box->MoveTo(0, 0);
     EXPECT_EQ(box->GetRect().width, 100);
+}
+
+TEST_F(TextBox, DroppedLinesAndRebasing) {
+    auto box = Make(200, 2 * kStep, -1, 2, false);
+    box->AppendText(u"one\\ntwo\\nthree", 15);
+    EXPECT_EQ(box->GetText(), u"twothree");   // the first line left for the third
+    EXPECT_EQ(box->Layout().At(0).y, kTop + kStep);
+    EXPECT_EQ(box->GetTextHeight(), kTop + 2 * kStep + box->Layout().At(3).height + kTop);   // kept from before
+    box->RebaseLines();
+    EXPECT_EQ(box->Layout().At(0).y, kTop);
+    EXPECT_EQ(box->Layout().At(3).y, kTop + kStep);
+
+    auto label = Make(40, kStep, -1, 1, false);   // one line, not editable: cut with "..."
+    label->AppendText(u"a long label", 12);
+    EXPECT_EQ(label->IsTruncated(), 1);
+    EXPECT_LT(label->GetLength(), 12);
+    EXPECT_LE(label->GetWidestLine(), 40);
 }
 
 TEST_F(TextBox, TheGapCountsTheVisibleLines) {

@@ -266,6 +266,9 @@ TEST_F(TextBoxFrame, AttachProjectMakesTheLabelAndTooltipBoxes) {
             EXPECT_EQ(handler.GetTooltipFrame(i)->GetRenderer(), m_renderer.get());
         EXPECT_EQ(handler.GetTooltipFrame(4)->GetColour(), 0xFFFFFFFFu);
         EXPECT_EQ(handler.GetTooltipFrame(0)->GetColour(), 0xFF000000u);
+        EXPECT_EQ(handler.IsFrameShown(), 0);
+        handler.SetFrameShown(1);
+        EXPECT_EQ(handler.IsFrameShown(), 1);
         handler.SetTooltipEdgeColour(0xFF0000FFu);
         handler.SetTooltipBackground(0xFF00FF00u);
         handler.SetTooltipTextColour(0xFFFF0000u);
