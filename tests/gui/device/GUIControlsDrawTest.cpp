@@ -12,7 +12,6 @@
 #include "tests/gui/device/HiddenRenderer.h"
 #include "tools/datagen/IconListWriters.h"
 #include "tools/datagen/ProjectWriter.h"
-#include "tools/datagen/StageShaderWriter.h"
 
 #include <gtest/gtest.h>
 

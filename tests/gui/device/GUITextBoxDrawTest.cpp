@@ -7,7 +7,6 @@
 #include "tests/gui/GUITestObjects.h"
 #include "tests/gui/device/HiddenRenderer.h"
 #include "tools/datagen/ProjectWriter.h"
-#include "tools/datagen/StageShaderWriter.h"
 #include "tools/datagen/UserShaderWriter.h"
 
 #include <gtest/gtest.h>
