@@ -1,5 +1,7 @@
 #include "gui/GUIEventHandler.h"
 
+#include "gui/GUIIconSlot.h"
+#include "gui/GUIIconTable.h"
 #include "gui/GUIObject.h"
 #include "gui/GUIProject.h"
 #include "gui/GUIScrollTextBox.h"
@@ -11,11 +13,7 @@
 #include <cstdlib>
 
 CGUIEventHandler::CGUIEventHandler() {
-    char codePage[8] = {};
-    const plat::HKL layout = plat::GetKeyboardLayout(0);
-    if (plat::GetLocaleInfoA(static_cast<plat::LCID>(layout & 0xFFFF), plat::LOCALE_IDEFAULTANSICODEPAGE, codePage,
-                             sizeof codePage) > 0)
-        m_inputCodePage = static_cast<uint32_t>(std::strtoul(codePage, nullptr, 10));
+    ReadInputCodePage();
     for (int32_t i = 0; i < kFrameParts; ++i) {
         m_frame[static_cast<size_t>(i)] = std::make_unique<CGUIImage>();
         // Untextured, but drawn: a quad at u -1 is not.
@@ -26,6 +24,14 @@ CGUIEventHandler::CGUIEventHandler() {
 }
 
 CGUIEventHandler::~CGUIEventHandler() { ReleaseBrowseShader(); }
+
+void CGUIEventHandler::ReadInputCodePage() {
+    char codePage[8] = {};
+    const plat::HKL layout = plat::GetKeyboardLayout(0);
+    if (plat::GetLocaleInfoA(static_cast<plat::LCID>(layout & 0xFFFF), plat::LOCALE_IDEFAULTANSICODEPAGE, codePage,
+                             sizeof codePage) > 0)
+        m_inputCodePage = static_cast<uint32_t>(std::strtoul(codePage, nullptr, 10));
+}
 
 void CGUIEventHandler::ReleaseBrowseShader() {
     if (m_browseShader && m_shaderOwner) m_shaderOwner->Release(m_browseShader);
@@ -126,6 +132,7 @@ void CGUIEventHandler::AttachProject(CGUIProject* project) {
     if (!project) return;
     CreateLabelBoxes();
     CreateTooltipBox();
+    CreateCursorObjects(project);
     AttachRoot(project->GetRoot());
     for (auto& part : m_frame) part->SetRenderer(project->GetRenderer());
     ReleaseBrowseShader();
@@ -153,6 +160,16 @@ void CGUIEventHandler::AttachRoot(CGUIObject* root) {
     m_root = root;
     if (!root) return;
     root->SetHandler(this);
+    if (m_inputMethod) root->SetInputMethod(m_inputMethod);
+    if (m_iconTable) {
+        root->SetIconTable(m_iconTable);
+        for (auto& box : m_labelBoxes)
+            if (box) box->SetIconTable(m_iconTable);
+        if (m_tooltipBox) m_tooltipBox->SetIconTable(m_iconTable);
+        const GUIIconGroup* first = m_iconTable->GetGroup(0);
+        if (m_cursor) m_cursor->SetIcon(first);
+        if (m_dragged) m_dragged->SetIcon(first);
+    }
     root->AttachTooltip(m_tooltipBox.get(), &m_tooltipOwner);
 }
 
@@ -166,6 +183,12 @@ void CGUIEventHandler::ResetInput() {
 int32_t CGUIEventHandler::OnPointerMove(int32_t x, int32_t y) {
     m_pointerX = x;
     m_pointerY = y;
+    if (m_dragged) m_dragged->MoveTo(x, y);
+    if (m_cursor) {
+        m_pointerX = x + m_cursorOffsetX;
+        m_pointerY = y + m_cursorOffsetY;
+        m_cursor->MoveTo(x - m_cursorOffsetX, y - m_cursorOffsetY);
+    }
     CGUIObject* hit = m_root ? m_root->HitTest(x, y) : nullptr;
     CGUIObject::RoutePointerMove(m_buttonState, hit, m_tracked, x, y);
     return hit ? 1 : 0;

@@ -1,16 +1,20 @@
 #pragma once
 #include "gui/GUIObjectList.h"
+#include "platform/core/WinTypes.h"
 
 #include <array>
 #include <cstdint>
 #include <memory>
 
+class CGUIIconSlot;
+class CGUIIconTable;
 class CGUIImage;
 class CGUIObject;
 class CGUIProject;
 class CGUITextBox;
 class CZPH_UserShader;
 class CZPH_UserShaderCache;
+class CMVL_InputMethod;
 
 // Owns the input state of one tree of GUI objects: the root, the object with keyboard focus, the object
 // under the pointer and the button state, and the tree's shared tooltip box, its frame and the label boxes.
@@ -68,6 +72,34 @@ public:
     uint32_t GetProjectKind() const;
     CZPH_UserShader* GetBrowseShader() const { return m_browseShader; }
 
+    // Every window message, before the window procedure's own handling: 1 when the GUI took it (the
+    // procedure then returns at once). An input-language change takes the new layout's code page, and a
+    // committed composition goes to the focused box.
+    int32_t OnWindowMessage(plat::HWND window, uint32_t message, plat::WPARAM wParam, plat::LPARAM lParam);
+    // One GUI frame: the tree, the label boxes, the tooltip with its frame, the cursor and the dragged icon.
+    // Dirty text is drawn again on the frames of the redraw tick.
+    void Render(int32_t ignored);
+    // Binds the scroll bar with that id to web panel 0, 1 or 2; it stays hidden and disabled until its
+    // window shows it.
+    void SetWebScrollBar0(uint32_t eventId) { BindWebScrollBar(0, eventId); }
+    void SetWebScrollBar1(uint32_t eventId) { BindWebScrollBar(1, eventId); }
+    void SetWebScrollBar2(uint32_t eventId) { BindWebScrollBar(2, eventId); }
+    uint32_t GetWebScrollBar(int32_t panel) const { return m_webScrollBars[static_cast<size_t>(panel)]; }
+    void SetTickInterval(uint32_t ms) { m_tickInterval = ms; }
+    void SetCursorOffset(int32_t x, int32_t y) { m_cursorOffsetX = x; m_cursorOffsetY = y; }
+    // The icon groups of the cursor object and the dragged icon, shown from the first group on each attach.
+    void SetIconTable(CGUIIconTable* table) { m_iconTable = table; }
+    CGUIIconTable* GetIconTable() const { return m_iconTable; }
+    // Makes or resets the cursor object and the dragged icon: four-layer icon slots of the cursor size at
+    // (0, 0); a new cursor object counts in a cell of character space 0.
+    void CreateCursorObjects(CGUIProject* project);
+    CGUIIconSlot* GetCursorObject() const { return m_cursor.get(); }
+    CGUIIconSlot* GetDraggedIcon() const { return m_dragged.get(); }
+    // Gives the composer to the whole tree (and to trees attached later) and links it to this handler.
+    void SetInputMethod(CMVL_InputMethod* composer);
+    int32_t IsComposing() const;
+    void CancelComposition();
+
     CGUIObject* GetRoot() const { return m_root; }
     CGUIObject* GetTracked() const { return m_tracked; }
     CGUIObject* GetTooltipOwner() const { return m_tooltipOwner; }
@@ -82,6 +114,9 @@ private:
     void CreateLabelBoxes();
     void CreateTooltipBox();
     void ReleaseBrowseShader();
+    void ReadInputCodePage();
+    void BindWebScrollBar(size_t panel, uint32_t eventId);
+    void RenderTooltip();
 
     int32_t m_buttonState = 1;   // 0 left down, 1 left up, 2 right up, 3 right down
     CGUIObject* m_root = nullptr;
@@ -103,4 +138,14 @@ private:
     std::unique_ptr<CGUITextBox> m_tooltipBox;
     std::array<std::unique_ptr<CGUITextBox>, kLabelBoxes> m_labelBoxes;
     CGUIProject* m_project = nullptr;
+    int32_t m_cursorSize = 32;
+    int32_t m_cursorOffsetX = 26;
+    int32_t m_cursorOffsetY = 26;
+    CGUIIconTable* m_iconTable = nullptr;
+    std::unique_ptr<CGUIIconSlot> m_cursor;
+    std::unique_ptr<CGUIIconSlot> m_dragged;
+    uint32_t m_lastTick = 0;
+    uint32_t m_tickInterval = 150;
+    std::array<uint32_t, 3> m_webScrollBars{};
+    CMVL_InputMethod* m_inputMethod = nullptr;
 };

@@ -81,6 +81,23 @@ void CGUIIconSlot::ClearIcon() {
     for (int32_t j = 0; j < m_layerCount; ++j) Hide(*m_layers[static_cast<size_t>(j)]);
 }
 
+void CGUIIconSlot::SetUpCountBox(CZPH_Renderer* renderer, CZPH_Texture* space, const float* uv, plat::HDC* dc,
+                                 uint32_t* dibBits, plat::HFONT* font, int32_t leftMargin, int32_t topMargin) {
+    CGUITextBox& box = *m_countBox;
+    box.SetRenderer(renderer);
+    box.SetTexture(space, nullptr);
+    box.SetTexCoords(uv);
+    box.SetColour(0xFF000000u);
+    box.SetGdiContext(dc, dibBits);
+    box.SetFont(font);
+    box.SetCharSize(10);
+    box.SetEditable(0);
+    box.SetMaxLength(1);
+    box.SetMetric(2, leftMargin);
+    box.SetMetric(1, topMargin);
+    box.SetMetric(0, 0);
+}
+
 int32_t CGUIIconSlot::HasCountBox() const { return m_countBox->GetTexture() ? 1 : 0; }
 
 int32_t CGUIIconSlot::SetCount(int32_t n) {

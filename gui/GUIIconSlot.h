@@ -1,5 +1,6 @@
 #pragma once
 #include "gui/GUIObject.h"
+#include "platform/text/Gdi.h"
 
 #include <array>
 #include <cstdint>
@@ -34,6 +35,10 @@ public:
     CGUIImage* GetLayer(int32_t i) const { return i >= 0 && i < m_layerCount ? m_layers[static_cast<size_t>(i)] : nullptr; }
 
     CGUITextBox& GetCountBox() { return *m_countBox; }
+    // The count box draws one character of the font at size 10 over black into the cell `uv` (file corner
+    // order) of a character-space texture, with the drawing context's handle fields.
+    void SetUpCountBox(CZPH_Renderer* renderer, CZPH_Texture* space, const float* uv, plat::HDC* dc, uint32_t* dibBits,
+                       plat::HFONT* font, int32_t leftMargin, int32_t topMargin);
     // 0 without a texture for the count box. A negative n only clears it; below 10 it shows the digit, else "+".
     int32_t SetCount(int32_t n);
     int32_t GetCount() const { return m_count; }

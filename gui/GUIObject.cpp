@@ -416,6 +416,16 @@ void CGUIObject::SetUserShader(CZPH_UserShader* shader) {
     ForEachOwned([shader](CGUIObject* o) { o->SetUserShader(shader); });
 }
 
+void CGUIObject::SetInputMethod(CMVL_InputMethod* composer) {
+    m_inputMethod = composer;
+    ForEachOwned([composer](CGUIObject* o) { o->SetInputMethod(composer); });
+}
+
+void CGUIObject::SetIconTable(CGUIIconTable* table) {
+    m_iconTable = table;
+    ForEachOwned([table](CGUIObject* o) { o->SetIconTable(table); });
+}
+
 void CGUIObject::SetLogger(CZPH_LogWriter* logger) {
     m_logger = logger;
     ForEachOwned([logger](CGUIObject* o) { o->SetLogger(logger); });

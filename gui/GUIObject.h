@@ -7,8 +7,10 @@
 #include <string>
 
 class CGUIEventHandler;
+class CGUIIconTable;
 class CGUIMask;
 class CGUITextBox;
+class CMVL_InputMethod;
 class CZPH_LogWriter;
 class CZPH_Renderer;
 class CZPH_UserShader;
@@ -204,6 +206,10 @@ public:
     CZPH_UserShader* GetUserShader() const { return m_userShader; }
     void SetLogger(CZPH_LogWriter* logger);
     CZPH_LogWriter* GetLogger() const { return m_logger; }
+    void SetInputMethod(CMVL_InputMethod* composer);
+    void SetIconTable(CGUIIconTable* table);
+    CGUIIconTable* GetIconTable() const { return m_iconTable; }
+    CMVL_InputMethod* GetInputMethod() const { return m_inputMethod; }
 
     // Depth first through the children; a container is searched through its children only.
     CGUIObject* FindById(uint32_t id);
@@ -285,6 +291,8 @@ private:
     CGUITextBox* m_tooltipBox = nullptr;
     CGUIMask* m_mask = nullptr;
     CZPH_LogWriter* m_logger = nullptr;
+    CMVL_InputMethod* m_inputMethod = nullptr;
+    CGUIIconTable* m_iconTable = nullptr;
     DrawDesc* m_drawRecord = nullptr;
     uint32_t m_tooltipColour = 0xFF111111u;
     int32_t m_seeThrough = 0;

@@ -73,22 +73,28 @@ std::unique_ptr<CGUIObject> MakeButton(const GUIProjectRecord& rec, CZPH_Rendere
     return b;
 }
 
+// The six styles from `first`: arrows normal and pressed, thumb and track; the first names the texture.
+void ApplyScrollBarStyles(CGUIScrollBar& bar, const GUIProjectFile& file, const GUITextureTables& textures,
+                          size_t first) {
+    const GUIStyleRecord* s = &file.styles[first];
+    bar.SetPartCoords(CGUIScrollBar::kCoordsDecrementNormal, s[0].texCoords.data());
+    bar.SetPartCoords(CGUIScrollBar::kCoordsDecrementPressed, s[1].texCoords.data());
+    bar.SetPartCoords(CGUIScrollBar::kCoordsIncrementNormal, s[2].texCoords.data());
+    bar.SetPartCoords(CGUIScrollBar::kCoordsIncrementPressed, s[3].texCoords.data());
+    bar.SetPartCoords(CGUIScrollBar::kPartThumb, s[4].texCoords.data());
+    bar.SetPartCoords(CGUIScrollBar::kPartTrack, s[5].texCoords.data());
+    bar.SetPartColour(CGUIScrollBar::kPartDecrement, s[0].colour);
+    bar.SetPartColour(CGUIScrollBar::kPartIncrement, s[2].colour);
+    bar.SetPartColour(CGUIScrollBar::kPartThumb, s[4].colour);
+    bar.SetPartColour(CGUIScrollBar::kPartTrack, s[5].colour);
+    bar.SetPartTexture(StyleTexture(textures, s[0]));
+}
+
 template <class T>
 std::unique_ptr<CGUIObject> MakeScrollBar(const GUIProjectFile& file, const GUIProjectRecord& rec,
                                           CZPH_Renderer* renderer, const GUITextureTables& textures, size_t first) {
     auto bar = Make<T>(rec, renderer, textures);
-    const GUIStyleRecord* s = &file.styles[first];
-    bar->SetPartCoords(T::kCoordsDecrementNormal, s[0].texCoords.data());
-    bar->SetPartCoords(T::kCoordsDecrementPressed, s[1].texCoords.data());
-    bar->SetPartCoords(T::kCoordsIncrementNormal, s[2].texCoords.data());
-    bar->SetPartCoords(T::kCoordsIncrementPressed, s[3].texCoords.data());
-    bar->SetPartCoords(T::kPartThumb, s[4].texCoords.data());
-    bar->SetPartCoords(T::kPartTrack, s[5].texCoords.data());
-    bar->SetPartColour(T::kPartDecrement, s[0].colour);
-    bar->SetPartColour(T::kPartIncrement, s[2].colour);
-    bar->SetPartColour(T::kPartThumb, s[4].colour);
-    bar->SetPartColour(T::kPartTrack, s[5].colour);
-    bar->SetPartTexture(StyleTexture(textures, s[0]));
+    ApplyScrollBarStyles(*bar, file, textures, first);
     ResetRange(*bar, 5);
     return bar;
 }
@@ -159,26 +165,6 @@ void ApplyTextBoxData(CGUITextBox& box, const GUITextBoxRecord& t, const GUIText
     box.SetMetric(0, gap);
 }
 
-// The count box of an icon slot: one character in the mini font over a cell of a character space.
-void SetUpCountBox(CGUITextBox& box, const GUIProjectRecord& rec, CZPH_Renderer* renderer,
-                   const GUITextureTables& textures, const GUITextDrawing& drawing) {
-    CZPH_Texture* texture = nullptr;
-    CGUIMask* mask = nullptr;
-    textures.Resolve(3, static_cast<uint32_t>(rec.countBoxSpace), texture, mask);
-    box.SetRenderer(renderer);
-    box.SetTexture(texture, nullptr);
-    box.SetTexCoords(rec.countBoxCoords.data());
-    box.SetColour(0xFF000000u);
-    box.SetGdiContext(drawing.dc, drawing.dibBits);
-    box.SetFont(drawing.miniFont);
-    box.SetCharSize(10);
-    box.SetEditable(0);
-    box.SetMaxLength(1);
-    box.SetMetric(2, 4);
-    box.SetMetric(1, 1);
-    box.SetMetric(0, 0);
-}
-
 std::unique_ptr<CGUIObject> BuildObject(const GUIProjectFile& file, const GUIProjectRecord& rec,
                                         CZPH_Renderer* renderer, const GUITextureTables& textures,
                                         const GUITextDrawing& drawing) {
@@ -223,7 +209,10 @@ std::unique_ptr<CGUIObject> BuildObject(const GUIProjectFile& file, const GUIPro
         slot->SetTexCoords(rec.coords.data());
         slot->SetOutlineColour(rec.colour);
         if (rec.layerCount <= CGUIIconSlot::kMaxLayers) slot->CreateLayers(static_cast<int32_t>(rec.layerCount));
-        SetUpCountBox(slot->GetCountBox(), rec, renderer, textures, drawing);
+        CZPH_Texture* space = nullptr;
+        CGUIMask* none = nullptr;
+        textures.Resolve(3, static_cast<uint32_t>(rec.countBoxSpace), space, none);
+        slot->SetUpCountBox(renderer, space, rec.countBoxCoords.data(), drawing.dc, drawing.dibBits, drawing.miniFont, 4, 1);
         return slot;
     }
     case kGUIRecTextBox: {
@@ -240,6 +229,8 @@ std::unique_ptr<CGUIObject> BuildObject(const GUIProjectFile& file, const GUIPro
         GUITextBoxRecord data = rec.textBox;
         data.flags = 0;   // the inner box's data has no flags word
         ApplyTextBoxData(inner, data, drawing);
+        box->CreateScrollBar(rec.scrollBarKind);
+        if (CGUIScrollBar* bar = box->GetScrollBar()) ApplyScrollBarStyles(*bar, file, textures, kStyleScrollBar);
         return box;
     }
     default:

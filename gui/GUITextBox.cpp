@@ -1,5 +1,6 @@
 #include "gui/GUITextBox.h"
 
+#include "gui/InputMethod.h"
 #include "renderer/Renderer.h"
 
 #include <algorithm>
@@ -147,6 +148,7 @@ void CGUITextBox::RenderText(int32_t pass) {
     look.highlightColour = m_highlightColour;
     look.shadowColour = m_shadowColour;
     look.caretColour = m_caretColour;
+    look.icons = GetIconTable();
     m_layout.RenderText(pass, canvas, look);
 }
 
@@ -169,11 +171,15 @@ void CGUITextBox::AppendLine(const char16_t* text, int32_t n, int32_t tag) {
 
 void CGUITextBox::InputChar(char16_t ch) {
     if (m_shape.maxLength != -1 && m_layout.Count() >= m_shape.maxLength) return;
-    AppendText(&ch, 1);
+    CMVL_InputMethod* composer = GetInputMethod();
+    if (!(composer && composer->IsOn() && composer->OnKey(ch, this))) AppendText(&ch, 1);
     Touch();
 }
 
 void CGUITextBox::Backspace() {
+    // A switched-on composer takes back a letter of its key first.
+    CMVL_InputMethod* composer = GetInputMethod();
+    if (composer && composer->IsOn() && composer->Backspace()) return;
     m_layout.Backspace();
     Touch();
 }

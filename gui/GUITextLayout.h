@@ -3,10 +3,12 @@
 #include "platform/gfx/D3D9.h"
 #include "platform/text/Gdi.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+class CGUIIconTable;
 class CGUIObject;
 
 // One laid-out character of a text box.
@@ -52,6 +54,7 @@ struct GUITextLook {
     uint32_t highlightColour = 0;
     uint32_t shadowColour = 0xFF010101;
     uint32_t caretColour = 0xFFFFFFFF;
+    const CGUIIconTable* icons = nullptr;   // the groups that icon glyphs name
 };
 
 // The glyph store and layout of one text box. Glyphs live in one block allocated when the shape is set and
@@ -66,6 +69,7 @@ public:
     // A bound on what a loaded shape can ask for, far above what a full screen of lines needs: a project file
     // names hundreds of boxes, each of which would otherwise take as much as its corners claim.
     static constexpr size_t kMaxCapacity = 1u << 16;
+    static constexpr size_t kMaxIconsPerDraw = 10;
 
     // Allocates the glyph block and the line table for the shape; the text starts empty.
     void SetShape(const GUITextBoxShape& shape);
@@ -101,7 +105,8 @@ public:
     int32_t TagAt(int32_t x, int32_t y);
 
     // Draws the visible text into the DIB and converts the area into the texture: pass 0 plain, 2 the
-    // shadow one pixel right and down, 1 the text over what pass 2 left.
+    // shadow one pixel right and down, 1 the text over what pass 2 left. Then the first cells of the icon
+    // glyphs' groups (at most 10) are copied in at their places.
     void RenderText(int32_t pass, const GUITextCanvas& canvas, const GUITextLook& look);
     // Draws the visible text into the measuring context's bitmap only, from its origin.
     void DrawIntoDib(int32_t pass, const GUITextLook& look);
@@ -147,7 +152,13 @@ private:
     void Scroll(int32_t oldLines);
     int32_t LineStep() const { return m_shape.charSize + m_shape.topMargin; }
 
+    struct PendingIcon {
+        int32_t index, x, y;   // the icon group and the glyph's place in the area
+    };
+
     GUITextBoxShape m_shape;
+    std::array<PendingIcon, kMaxIconsPerDraw> m_icons{};
+    size_t m_iconCount = 0;
     std::vector<GUIGlyph> m_glyphs;
     std::vector<int32_t> m_lines;       // first glyph of each line, counted from the first glyph
     size_t m_first = 0;                 // block index of the first glyph

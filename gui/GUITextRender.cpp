@@ -1,5 +1,8 @@
 #include "gui/GUITextLayout.h"
 
+#include "gui/GUIIconTable.h"
+#include "gui/GUIInlineIcon.h"
+
 #include "platform/core/DebugOutput.h"
 
 #include <algorithm>
@@ -69,11 +72,14 @@ void GUITextLayout::DrawIntoDib(int32_t pass, const GUITextLook& look) {
         const GUIGlyph& last = At(end - 1);
         shift = (m_shape.areaWidth - 1 - last.width - last.x) / 2;
     }
+    m_iconCount = 0;
     int32_t limit = m_truncated ? std::max(m_truncatedAt - 3, 1) : end - first;
     int32_t lastDrawn = first;
     for (int32_t i = first; i < end && i - first < limit; ++i) {
         const GUIGlyph& g = At(i);
         lastDrawn = i;
+        if (g.laidOut && g.icon && m_iconCount < m_icons.size())
+            m_icons[m_iconCount++] = {g.drawn, g.x + shift + offset, g.y - top + offset};
         if (!g.laidOut || g.icon) continue;
         uint32_t colour = pass == 2 ? look.shadowColour : g.colour;
         if (look.highlightTag != -1 && g.tag == look.highlightTag && pass != 2) colour = look.highlightColour;
@@ -100,6 +106,12 @@ void GUITextLayout::RenderText(int32_t pass, const GUITextCanvas& canvas, const 
     Upload(canvas.dib, m_shape.areaWidth, m_shape.areaHeight, static_cast<uint8_t*>(locked.pBits), locked.Pitch,
            canvas.row, canvas.column, background);
     if (plat::FAILED(canvas.texture->UnlockRect(0))) plat::OutputDebugStringA("UnlockRect Failed\n");
+    for (size_t i = 0; i < m_iconCount && look.icons; ++i) {
+        const GUIIconGroup* group = look.icons->GetGroup(m_icons[i].index);
+        if (!group || group->cells.empty()) continue;
+        DrawInlineIcon(group->cells[0], canvas.texture, canvas.column + m_icons[i].x, canvas.row + m_icons[i].y,
+                       m_shape.charSize);
+    }
 }
 
 GUIRect GUITextLayout::FitToText(int32_t x, int32_t y, int32_t screenWidth, int32_t screenHeight) const {

@@ -52,6 +52,7 @@ void ReadAndCheck(const uint8_t* data, size_t size) {
     context.dibBits = drawing.bits;
     context.mainFont = &drawing.font;
     context.smallFont = &drawing.font;
+    context.miniFont = &drawing.font;
     GUIProjectTree tree = BuildGUIProjectTree(file, nullptr, GUITextureTables{}, nullptr, nullptr, context);
     Check(tree.root != nullptr);
     UseTextBoxes(*tree.root);
@@ -84,7 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
 }
 
-// Whole projects of each version holding images, a button, text boxes, a scrolling text box, range widgets and nesting; the target reads them raw
+// Whole projects of each version holding images, a button, text boxes, a scrolling text box with its scroll bar, range
+// widgets, an icon slot and nesting; the target reads them raw
 // and, after its own header, from their second byte on.
 std::vector<std::vector<uint8_t>> FuzzSeeds() {
     std::vector<std::vector<uint8_t>> seeds;
@@ -102,7 +104,8 @@ std::vector<std::vector<uint8_t>> FuzzSeeds() {
         writer.Button(datagen::PrjRect(20, 20, 80, 40, 2), uv, uv);
         writer.TextBox(datagen::PrjRect(20, 50, 200, 70, 3), datagen::PrjTextBox{});
         writer.ScrollTextBox(datagen::PrjRect(20, 50, 200, 120, 6), datagen::PrjRect(20, 50, 200, 120, 7),
-                             datagen::PrjTextBox{}, 0);
+                             datagen::PrjTextBox{}, 2);
+        writer.IconSlot(datagen::PrjRect(210, 20, 241, 51, 9), uv, 0xFFFFFFFFu, 4, 2, uv);
         writer.Gauge(datagen::PrjRect(20, 80, 200, 90, 4), uv, 50);
         writer.StyledOnly(4, datagen::PrjRect(20, 100, 35, 200, 6));
         writer.StyledOnly(12, datagen::PrjRect(40, 100, 200, 115, 7));

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,7 +32,9 @@ T* Add(CGUIObject& parent, uint32_t id, float left, float top, float right, floa
 std::string Look(CGUIButton& b) {
     b.Draw(nullptr);
     const GUIVertex& v = b.GetVertices()[0];
-    return std::to_string(v.u).substr(0, 4) + "," + std::to_string(v.v).substr(0, 4);
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f,%.2f", static_cast<double>(v.u), static_cast<double>(v.v));
+    return text;
 }
 
 const std::string kNormalLook = "0.00,0.00";
@@ -177,7 +180,10 @@ struct RadioScreen : Screen {
     // Which buttons are checked: "1" or "0" for 31, 32, 33, then 41, 42.
     std::string Checked() const {
         std::string s;
-        for (int i = 0; i < 5; ++i) s += (i == 3 ? " " : "") + std::to_string(radios[i]->IsChecked());
+        for (int i = 0; i < 5; ++i) {
+            if (i == 3) s += ' ';
+            s += radios[i]->IsChecked() ? '1' : '0';
+        }
         return s;
     }
     CGUIRadioButton* radios[5] = {};

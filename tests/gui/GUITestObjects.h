@@ -15,9 +15,17 @@ public:
     void OnEvent(uint32_t eventId, int32_t kind, void* data, CGUIObject*) override {
         std::string line = std::to_string(eventId) + ":" + std::to_string(kind);
         const auto* words = static_cast<const int32_t*>(data);
-        if (kind == kGUIEventKey || kind == kGUIEventChar || kind == kGUIEventScroll || kind == kGUIEventLineClicked) line += ":" + std::to_string(words[0]);
-        if (kind <= kGUIEventMouseMove && kind != kGUIEventChar)
-            line += ":" + std::to_string(words[0]) + "," + std::to_string(words[1]);
+        // Appended piece by piece: a temporary joined to a literal trips GCC 12's bounds check when inlined.
+        if (kind == kGUIEventKey || kind == kGUIEventChar || kind == kGUIEventScroll || kind == kGUIEventLineClicked) {
+            line += ':';
+            line += std::to_string(words[0]);
+        }
+        if (kind <= kGUIEventMouseMove && kind != kGUIEventChar) {
+            line += ':';
+            line += std::to_string(words[0]);
+            line += ',';
+            line += std::to_string(words[1]);
+        }
         events.push_back(line);
     }
     std::vector<std::string> Take() { return std::exchange(events, {}); }
