@@ -7,8 +7,28 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
+
+// Every allocation of the process is counted, so a row can show what its work allocates.
+namespace {
+std::atomic<uint64_t> g_allocations{0};
+}
+
+void* operator new(size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    std::abort();
+}
+// GCC takes the replaced pair for a mismatch when it inlines them.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
 
 namespace {
 
@@ -65,6 +85,9 @@ void AppendChatLines(benchmark::State& state) {
     std::vector<std::u16string> lines;
     for (int i = 0; i < 10; ++i) lines.push_back(ChatLine(i));
     const size_t capacity = layout.Capacity();
+    const uint64_t before = g_allocations.load();
+    for (const auto& line : lines) layout.AppendLine(line.data(), static_cast<int32_t>(line.size()), 1);
+    state.counters["allocations_per_line"] = static_cast<double>(g_allocations.load() - before) / lines.size();
     TimeBeside(
         state,
         [&] {
