@@ -1,0 +1,1 @@
+mvl_fuzz(terrain_file_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/TerrainFileFuzz.cpp DEPS Engine_scene datagen RUNS 3000)
