@@ -41,6 +41,12 @@ void ReadVector(plat::ByteReader& r, Vector3& v) {
 
 } // namespace
 
+std::unique_ptr<CZPH_TerrainSource> OpenTerrainSource(const char* path) {
+    FILE* file = plat::OpenFile(path, "rb");
+    if (!file) return nullptr;
+    return std::make_unique<FileSource>(file);
+}
+
 CZPH_TerrainFile::~CZPH_TerrainFile() { Close(); }
 
 uint64_t CZPH_TerrainFile::BlocksSize(uint32_t tilesPerSide) {
@@ -49,10 +55,9 @@ uint64_t CZPH_TerrainFile::BlocksSize(uint32_t tilesPerSide) {
 }
 
 plat::HRESULT CZPH_TerrainFile::Open(const char* path) {
-    Close();
-    FILE* file = plat::OpenFile(path, "rb");
-    if (!file) return Fail("ERROR::Terrain file does not open\n");
-    return Open(std::make_unique<FileSource>(file));
+    std::unique_ptr<CZPH_TerrainSource> source = OpenTerrainSource(path);
+    if (!source) return Fail("ERROR::Terrain file does not open\n");
+    return Open(std::move(source));
 }
 
 plat::HRESULT CZPH_TerrainFile::Open(std::unique_ptr<CZPH_TerrainSource> source) {

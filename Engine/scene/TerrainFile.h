@@ -39,6 +39,9 @@ public:
     virtual bool ReadAt(uint64_t offset, void* out, size_t size) = 0;
 };
 
+// The file at the path opened for reading, or null when it does not open.
+std::unique_ptr<CZPH_TerrainSource> OpenTerrainSource(const char* path);
+
 // The terrain mesh file of a landscape. Opening reads the header, the tile records and the layout's trailer
 // and keeps the file open: each chunk's vertex block is read when the chunk is streamed in.
 class CZPH_TerrainFile {
