@@ -33,8 +33,10 @@ void CZPH_TerrainChunkStreamer::Resize(uint32_t budget) {
     for (uint32_t k = 0; k < budget; ++k) {
         Mesh& mesh = m_meshes[k];
         mesh.vertices.resize(kMeshVertices);
-        for (uint32_t tile = 0; tile < 144; ++tile)
+        for (uint32_t tile = 0; tile < 144; ++tile) {
             CZPH_TerrainTileMesh::SetTileUVs(mesh.vertices.data() + tile * kTileVertices, 0);
+            CZPH_TerrainTileMesh::SetChunkUVs(mesh.vertices.data() + tile * kTileVertices, tile / 12, tile % 12);
+        }
         m_free.push_back(k);
     }
 }
@@ -111,7 +113,7 @@ plat::HRESULT CZPH_TerrainChunkStreamer::LoadChunk(int32_t column, int32_t row, 
     const bool onTerrain = column >= 0 && row >= 0 && column < chunks && row < chunks;
     // A chunk off the terrain or read short leaves the mesh free and its tiles without vertices.
     if (!m_file.IsOpen() || !onTerrain ||
-        m_file.ReadChunkVertices(static_cast<uint32_t>(column + row * chunks), m_staging) != plat::S_OK) {
+        m_file.ReadChunkVertices(static_cast<uint32_t>(column + row * chunks), m.vertices.data()) != plat::S_OK) {
         m.column = m.row = m.index = -1;
         m_free.push_back(mesh);
         return plat::E_FAIL;
@@ -121,14 +123,12 @@ plat::HRESULT CZPH_TerrainChunkStreamer::LoadChunk(int32_t column, int32_t row, 
     m.row = row;
     m.index = column + row * chunks;
     m_loaded.push_back(mesh);
-    CZPH_TerrainTileMesh::Convert(m_staging.data(), m.vertices.data(), kMeshVertices);
     const uint32_t first = m_grid.FirstTileOfChunk(static_cast<uint32_t>(m.index));
     for (uint32_t i = 0; i < 12; ++i)
         for (uint32_t j = 0; j < 12; ++j) {
             const uint32_t tile = first + i * m_grid.TilesPerSide() + j;
             CZPH_TerrainRenderVertex* vertices = m.vertices.data() + (i * 12 + j) * kTileVertices;
             CZPH_TerrainTileMesh::SetTileUVs(vertices, m_file.Tiles()[tile].orientation);
-            CZPH_TerrainTileMesh::SetChunkUVs(vertices, i, j);
             m_grid.SetTileVertices(tile, vertices);
         }
     return plat::S_OK;

@@ -14,7 +14,7 @@
 class CZPH_TerrainChunkStreamer {
 public:
     static constexpr uint32_t kTileVertices = CZPH_TerrainFile::kVerticesPerTile;
-    static constexpr uint32_t kMeshVertices = 144 * kTileVertices;      // 17424
+    static constexpr uint32_t kMeshVertices = CZPH_TerrainFile::kChunkVertices;
     static constexpr uint32_t kNormalBudget = 12;
     static constexpr uint32_t kFarBudget = 20;
     static constexpr uint32_t kFarthestBudget = 35;
@@ -28,7 +28,8 @@ public:
 
     CZPH_TerrainChunkStreamer(CZPH_TerrainFile& file, CZPH_TerrainGrid& grid) : m_file(file), m_grid(grid) {}
 
-    // Meshes of the budget (12 until SetViewDistance says otherwise), all free, every tile at orientation 0.
+    // Meshes of the budget (12 until SetViewDistance says otherwise), all free, every tile at orientation 0
+    // with its chunk-wide coordinates, which depend only on the tile's place in its chunk.
     void BuildMeshes();
     // View range = distance + 1000; above 35000 the budget is 35 and above 25000 20 (neither past the
     // terrain's chunk count) with the extended ring, else 12 with the 3 x 3 ring. Releases the chunks and
@@ -62,7 +63,6 @@ private:
     std::vector<Mesh> m_meshes;
     std::vector<uint32_t> m_loaded;                          // mesh numbers, oldest first
     std::vector<uint32_t> m_free;
-    std::vector<CZPH_TerrainVertex> m_staging;
     float m_viewRange = 18000.0f;
     bool m_extendedRing = false;
     int32_t m_cameraColumn = -1, m_cameraRow = -1;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -32,6 +33,14 @@ private:
     FILE* m_file;
     uint64_t m_size = 0;
 };
+
+// A little-endian f32 of bytes already taken through the bounded reader.
+float LittleFloat(const uint8_t* p) {
+    const uint32_t u = p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
+    float f;
+    std::memcpy(&f, &u, sizeof f);
+    return f;
+}
 
 void ReadVector(plat::ByteReader& r, Vector3& v) {
     v.x = r.F32();
@@ -142,18 +151,20 @@ void CZPH_TerrainFile::ReadLayeredTrailer(const uint8_t* data, size_t size) {
     }
 }
 
-plat::HRESULT CZPH_TerrainFile::ReadChunkVertices(uint32_t chunk, std::vector<CZPH_TerrainVertex>& out) {
-    out.clear();
+plat::HRESULT CZPH_TerrainFile::ReadChunkVertices(uint32_t chunk, CZPH_TerrainRenderVertex* out) {
     const uint32_t chunks = ChunksPerSide();
     if (!m_source || chunk >= chunks * chunks) return plat::E_FAIL;
-    std::vector<uint8_t> block(kChunkBlockSize);
-    if (!m_source->ReadAt(kHeaderSize + uint64_t{chunk} * kChunkBlockSize, block.data(), block.size()))
+    // The block buffer is kept: a fresh one of this size would be mapped and faulted in for every chunk.
+    m_block.resize(kChunkBlockSize);
+    if (!m_source->ReadAt(kHeaderSize + uint64_t{chunk} * kChunkBlockSize, m_block.data(), m_block.size()))
         return plat::E_FAIL;
-    out.resize(kTilesPerChunk * kTilesPerChunk * kVerticesPerTile);
-    plat::ByteReader r(block.data(), block.size());
-    for (CZPH_TerrainVertex& v : out) {
-        ReadVector(r, v.position);
-        ReadVector(r, v.normal);
+    plat::ByteReader r(m_block.data(), m_block.size());
+    for (uint32_t k = 0; k < kChunkVertices; ++k) {
+        // One bounded read a vertex, then its six floats from the local copy.
+        uint8_t raw[kVertexSize];
+        r.Bytes(raw, sizeof raw);
+        out[k].position = Vector3(LittleFloat(raw), LittleFloat(raw + 4), LittleFloat(raw + 8));
+        out[k].normal = Vector3(LittleFloat(raw + 12), LittleFloat(raw + 16), LittleFloat(raw + 20));
     }
     return plat::S_OK;
 }

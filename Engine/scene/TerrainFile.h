@@ -1,5 +1,6 @@
 #pragma once
 #include "Engine/core/MathLib.h"
+#include "Engine/scene/TerrainGrid.h"
 #include "platform/core/Result.h"
 
 #include <cstddef>
@@ -7,12 +8,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-// A terrain vertex as the file stores it: position in world coordinates and normal, 24 bytes.
-struct CZPH_TerrainVertex {
-    Vector3 position{0.0f, 0.0f, 0.0f};
-    Vector3 normal{0.0f, 0.0f, 0.0f};
-};
 
 // One tile record. The single-texture layout fills orientation and texture index, the layered layout the
 // layer order (0xFF ends it); a layered record ends in four bytes no one reads.
@@ -50,7 +45,8 @@ public:
     static constexpr uint32_t kLayeredVersion = 101;
     static constexpr uint32_t kTilesPerChunk = 12;                  // per side
     static constexpr uint32_t kVerticesPerTile = 121;
-    static constexpr size_t kVertexSize = 24;
+    static constexpr uint32_t kChunkVertices = kTilesPerChunk * kTilesPerChunk * kVerticesPerTile;   // 17424
+    static constexpr size_t kVertexSize = 24;                        // position and normal
     static constexpr size_t kTileVertexBytes = kVerticesPerTile * kVertexSize;                           // 2904
     static constexpr size_t kChunkBlockSize = kTilesPerChunk * kTilesPerChunk * kTileVertexBytes;       // 418176
     static constexpr size_t kSingleTileRecordSize = 20;
@@ -72,9 +68,10 @@ public:
     void Close();
     bool IsOpen() const { return m_source != nullptr; }
 
-    // The 144 x 121 vertices of a chunk, tiles in row-major order; E_FAIL when the file is closed, the chunk
-    // is not on the grid or its block cannot be read whole (out is then left empty).
-    plat::HRESULT ReadChunkVertices(uint32_t chunk, std::vector<CZPH_TerrainVertex>& out);
+    // Positions and normals of the 144 x 121 vertices of a chunk (tiles in row-major order) into out, whose
+    // texture coordinates stay as they are; E_FAIL when the file is closed, the chunk is not on the grid or
+    // its block cannot be read whole (out is then untouched).
+    plat::HRESULT ReadChunkVertices(uint32_t chunk, CZPH_TerrainRenderVertex* out);
 
     const std::string& Error() const { return m_error; }
     // Lines the trailer left for the console (a layer count above four).
@@ -112,4 +109,5 @@ private:
     float m_detailScale = 1.0f;
     uint32_t m_layerCount = 0;
     std::vector<CZPH_TerrainLayerRecord> m_layers;
+    std::vector<uint8_t> m_block;
 };

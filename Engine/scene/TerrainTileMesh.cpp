@@ -1,6 +1,8 @@
 #include "Engine/scene/TerrainTileMesh.h"
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <vector>
 
 namespace {
@@ -106,9 +108,16 @@ const CZPH_TerrainLevel& CZPH_TerrainTileMesh::Level(uint32_t level) {
 }
 
 void CZPH_TerrainTileMesh::SetTileUVs(CZPH_TerrainRenderVertex* vertices, uint16_t orientation) {
+    // Tenths by division, once: the same values as dividing each time.
+    static const auto kTenths = [] {
+        std::array<float, kSide> t{};
+        for (uint32_t k = 0; k < kSide; ++k) t[k] = k / 10.0f;
+        return t;
+    }();
+    const bool mirrorU = orientation & kMirrorU, mirrorV = orientation & kMirrorV;
     for (uint32_t i = 0; i < kSide; ++i)
         for (uint32_t j = 0; j < kSide; ++j) {
-            const float fi = i / 10.0f, fj = j / 10.0f;
+            const float fi = kTenths[i], fj = kTenths[j];
             float u = 0.0f, v = 0.0f;
             switch (orientation & 3) {
             case 0: u = fi; v = fj; break;
@@ -116,10 +125,8 @@ void CZPH_TerrainTileMesh::SetTileUVs(CZPH_TerrainRenderVertex* vertices, uint16
             case 2: u = 1.0f - fi; v = 1.0f - fj; break;
             default: u = fj; v = 1.0f - fi; break;
             }
-            if (orientation & kMirrorU) u = 1.0f - u;
-            if (orientation & kMirrorV) v = 1.0f - v;
-            vertices[i * kSide + j].u0 = u;
-            vertices[i * kSide + j].v0 = v;
+            vertices[i * kSide + j].u0 = mirrorU ? 1.0f - u : u;
+            vertices[i * kSide + j].v0 = mirrorV ? 1.0f - v : v;
         }
 }
 
@@ -130,11 +137,4 @@ void CZPH_TerrainTileMesh::SetChunkUVs(CZPH_TerrainRenderVertex* vertices, uint3
             vertices[i * kSide + j].u1 = (columnInChunk + j / 10.0f) / 12.0f;
             vertices[i * kSide + j].v1 = (rowInChunk + i / 10.0f) / 12.0f;
         }
-}
-
-void CZPH_TerrainTileMesh::Convert(const CZPH_TerrainVertex* from, CZPH_TerrainRenderVertex* to, size_t count) {
-    for (size_t k = 0; k < count; ++k) {
-        to[k].position = from[k].position;
-        to[k].normal = from[k].normal;
-    }
 }

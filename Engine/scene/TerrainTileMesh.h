@@ -1,5 +1,4 @@
 #pragma once
-#include "Engine/scene/TerrainFile.h"
 #include "Engine/scene/TerrainGrid.h"
 
 #include <cstdint>
@@ -28,6 +27,4 @@ public:
     static void SetTileUVs(CZPH_TerrainRenderVertex* vertices, uint16_t orientation);
     // The second coordinate set: the vertex's place in its chunk, 0 to 1 over the chunk's 12 tiles.
     static void SetChunkUVs(CZPH_TerrainRenderVertex* vertices, uint32_t rowInChunk, uint32_t columnInChunk);
-    // Position and normal of file vertices into render vertices, in the same order.
-    static void Convert(const CZPH_TerrainVertex* from, CZPH_TerrainRenderVertex* to, size_t count);
 };

@@ -33,11 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (side == 0 || side % 12 != 0 || file.Tiles().size() != uint64_t{side} * side) std::abort();
     if (file.Layers().size() > CZPH_TerrainFile::kLayerSlots || file.Layers().size() > file.LayerCount()) std::abort();
     if (data[0] & 2) {
-        std::vector<CZPH_TerrainVertex> vertices;
+        std::vector<CZPH_TerrainRenderVertex> vertices(CZPH_TerrainFile::kChunkVertices);
         const uint32_t chunks = file.ChunksPerSide() * file.ChunksPerSide();
-        const plat::HRESULT read = file.ReadChunkVertices(data[1], vertices);
+        const plat::HRESULT read = file.ReadChunkVertices(data[1], vertices.data());
         if ((read == plat::S_OK) != (data[1] < chunks)) std::abort();
-        if (read == plat::S_OK && vertices.size() != 144u * 121u) std::abort();
     }
     return 0;
 }

@@ -73,16 +73,17 @@ TEST(TerrainFile, ChunkVerticesStandOnTheGrid) {
     spec.tiles.clear();
     CZPH_TerrainFile file;
     ASSERT_EQ(OpenBytes(file, datagen::TerrainFileBytes(spec)), plat::S_OK) << file.Error();
-    std::vector<CZPH_TerrainVertex> vertices;
+    std::vector<CZPH_TerrainRenderVertex> vertices(CZPH_TerrainFile::kChunkVertices);
+    vertices[7].u1 = 0.5f;
     // Chunk 3 is row 1, column 1: its first tile is tile row 12, column 12. The terrain spans -24000..24000.
-    ASSERT_EQ(file.ReadChunkVertices(3, vertices), plat::S_OK);
-    ASSERT_EQ(vertices.size(), 144u * 121u);
-    const CZPH_TerrainVertex& corner = vertices[0];
+    ASSERT_EQ(file.ReadChunkVertices(3, vertices.data()), plat::S_OK);
+    EXPECT_EQ(vertices[7].u1, 0.5f);
+    const CZPH_TerrainRenderVertex& corner = vertices[0];
     EXPECT_FLOAT_EQ(corner.position.x, 0.0f);
     EXPECT_FLOAT_EQ(corner.position.z, 0.0f);
     EXPECT_FLOAT_EQ(corner.position.y, 300.0f);
     // Tile 13 of the chunk (row 1, column 1), vertex row 2, column 5.
-    const CZPH_TerrainVertex& inner = vertices[13 * 121 + 2 * 11 + 5];
+    const CZPH_TerrainRenderVertex& inner = vertices[13 * 121 + 2 * 11 + 5];
     EXPECT_FLOAT_EQ(inner.position.x, 2000.0f + 1000.0f);
     EXPECT_FLOAT_EQ(inner.position.z, -2000.0f - 400.0f);
     EXPECT_FLOAT_EQ(inner.position.y, Hills(3000.0f, -2400.0f));
@@ -91,11 +92,12 @@ TEST(TerrainFile, ChunkVerticesStandOnTheGrid) {
     EXPECT_NEAR(inner.normal.y, 1.0f / 1.1456439f, 1e-5f);
     EXPECT_NEAR(inner.normal.z, 0.5f / 1.1456439f, 1e-5f);
     // Chunk 0 starts at the corner of smallest x and largest z.
-    ASSERT_EQ(file.ReadChunkVertices(0, vertices), plat::S_OK);
+    ASSERT_EQ(file.ReadChunkVertices(0, vertices.data()), plat::S_OK);
     EXPECT_FLOAT_EQ(vertices[0].position.x, -24000.0f);
     EXPECT_FLOAT_EQ(vertices[0].position.z, 24000.0f);
-    EXPECT_EQ(file.ReadChunkVertices(4, vertices), plat::E_FAIL);
-    EXPECT_TRUE(vertices.empty());
+    vertices[0].position.x = 5.0f;
+    EXPECT_EQ(file.ReadChunkVertices(4, vertices.data()), plat::E_FAIL);
+    EXPECT_EQ(vertices[0].position.x, 5.0f);
 }
 
 TEST(TerrainFile, LayeredLayoutRoundTrips) {
@@ -208,9 +210,8 @@ TEST(TerrainFile, RefusesBadSidesAndShortFiles) {
         EXPECT_FALSE(file.IsOpen());
         EXPECT_TRUE(file.Tiles().empty());
         EXPECT_EQ(file.TilesPerSide(), 0u);
-        std::vector<CZPH_TerrainVertex> vertices(3);
-        EXPECT_EQ(file.ReadChunkVertices(0, vertices), plat::E_FAIL);
-        EXPECT_TRUE(vertices.empty());
+        std::vector<CZPH_TerrainRenderVertex> vertices(CZPH_TerrainFile::kChunkVertices);
+        EXPECT_EQ(file.ReadChunkVertices(0, vertices.data()), plat::E_FAIL);
     }
 }
 
