@@ -1,11 +1,12 @@
 // Terrain streaming beside its yardsticks, on a 5 x 5-chunk terrain read from a file on disk. A 600-frame
 // walk along the middle row that crosses a chunk border every 60 frames (each frame: stream the chunks
-// around the camera, sample the ground under it) beside the same 600 frames inside one chunk; and one
-// crossing (three chunks read, converted and attached) beside a plain read of the same three chunks' bytes.
-// Culling and queueing are not part of these frames yet: the walk's ratio is that of streaming alone.
+// around the camera, cull the terrain's tiles, sample the ground under it) beside the same 600 frames inside
+// one chunk; and one crossing (three chunks read, converted and attached) beside a plain read of the same
+// three chunks' bytes. Queueing the tiles for drawing is not part of these frames yet.
 #include "Engine/scene/TerrainChunkStreamer.h"
 #include "Engine/scene/TerrainFile.h"
 #include "Engine/scene/TerrainGrid.h"
+#include "Engine/scene/TerrainTileCull.h"
 #include "platform/core/Files.h"
 #include "tools/datagen/TerrainFileWriter.h"
 
@@ -50,8 +51,10 @@ struct Landscape {
     CZPH_TerrainFile file;
     CZPH_TerrainGrid grid;
     CZPH_TerrainChunkStreamer streamer{file, grid};
+    std::vector<CZPH_VisibleTile> visible;
 
     Landscape() {
+        InitMathTables();
         if (file.Open(TerrainPath().c_str()) != plat::S_OK) std::abort();
         grid.Reset(kSide);
         streamer.BuildMeshes();
@@ -64,13 +67,32 @@ Vector3 Camera(int column, int frame) {
     return Vector3(x, 0.0f, 0.0f + 5000.0f * std::cos(frame * 0.07f));
 }
 
+// A 90-degree view from the camera along +z, 500 units up, far 30000.
+CZPH_Frustum Frustum(const Vector3& camera) {
+    const float q = 30000.0f / (30000.0f - 1.0f);
+    Matrix4 projection(false);
+    projection.m[0][0] = projection.m[1][1] = 1.0f;
+    projection.m[2][2] = q;
+    projection.m[2][3] = 1.0f;
+    projection.m[3][2] = -q;
+    Matrix4 view(true);
+    view.m[3][0] = -camera.x;
+    view.m[3][1] = -500.0f;
+    view.m[3][2] = -camera.z;
+    CZPH_Frustum f;
+    f.Setup(90.0f, 1.0f, 30000.0f);
+    f.Update(view, projection);
+    return f;
+}
+
 float Walk(Landscape& land, bool crossing) {
     float sum = 0.0f;
     for (int frame = 0; frame < kFrames; ++frame) {
         const Vector3 p = Camera(crossing ? kColumns[frame / kFramesPerChunk] : 2, frame);
         land.streamer.StreamChunks(p);
+        CZPH_TerrainTileCull::Collect(land.grid, land.file.Tiles(), Frustum(p), p, 18000.0f, 30.5f, land.visible);
         int32_t tile = -1;
-        sum += land.grid.HeightAt(p.x, p.z, tile);
+        sum += land.grid.HeightAt(p.x, p.z, tile) + static_cast<float>(land.visible.size());
     }
     return sum;
 }
