@@ -33,6 +33,7 @@ void CZPH_TerrainChunkStreamer::Resize(uint32_t budget) {
     for (uint32_t k = 0; k < budget; ++k) {
         Mesh& mesh = m_meshes[k];
         mesh.vertices.resize(kMeshVertices);
+        mesh.orientations.assign(144, 0);
         for (uint32_t tile = 0; tile < 144; ++tile) {
             CZPH_TerrainTileMesh::SetTileUVs(mesh.vertices.data() + tile * kTileVertices, 0);
             CZPH_TerrainTileMesh::SetChunkUVs(mesh.vertices.data() + tile * kTileVertices, tile / 12, tile % 12);
@@ -128,7 +129,12 @@ plat::HRESULT CZPH_TerrainChunkStreamer::LoadChunk(int32_t column, int32_t row, 
         for (uint32_t j = 0; j < 12; ++j) {
             const uint32_t tile = first + i * m_grid.TilesPerSide() + j;
             CZPH_TerrainRenderVertex* vertices = m.vertices.data() + (i * 12 + j) * kTileVertices;
-            CZPH_TerrainTileMesh::SetTileUVs(vertices, m_file.Tiles()[tile].orientation);
+            // Reading the block leaves the UVs alone: a grid already in this orientation stays.
+            const uint16_t orientation = m_file.Tiles()[tile].orientation;
+            if (m.orientations[i * 12 + j] != orientation) {
+                CZPH_TerrainTileMesh::SetTileUVs(vertices, orientation);
+                m.orientations[i * 12 + j] = orientation;
+            }
             m_grid.SetTileVertices(tile, vertices);
         }
     return plat::S_OK;

@@ -24,6 +24,7 @@ public:
     struct Mesh {
         int32_t column = -1, row = -1, index = -1;                // the chunk it holds; -1 when free
         std::vector<CZPH_TerrainRenderVertex> vertices;
+        std::vector<uint16_t> orientations;                       // of each tile's UV grid as last set
     };
 
     CZPH_TerrainChunkStreamer(CZPH_TerrainFile& file, CZPH_TerrainGrid& grid) : m_file(file), m_grid(grid) {}

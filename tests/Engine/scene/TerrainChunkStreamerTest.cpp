@@ -1,4 +1,5 @@
 #include "Engine/scene/TerrainChunkStreamer.h"
+#include "Engine/scene/TerrainTileMesh.h"
 #include "tests/Engine/scene/TerrainDoubles.h"
 #include "tools/datagen/TerrainFileWriter.h"
 
@@ -28,6 +29,8 @@ const std::vector<uint8_t>& TerrainBytes(uint32_t side) {
         spec.height = [side](float x, float z) { return ChunkHeight(side, x, z); };
         spec.tiles.resize(size_t{side} * side);
         spec.tiles[1].orientation = 0x181;
+        // Chunk 0's first tile row turned every way, so reused meshes must set their UV grids again.
+        for (uint32_t c = 2; c < 12; ++c) spec.tiles[c].orientation = static_cast<uint16_t>(c % 4);
         bytes = datagen::TerrainFileBytes(spec);
     }
     return bytes;
@@ -125,6 +128,31 @@ TEST(TerrainChunkStreamer, LoadedChunksGiveTheGridTheirVertices) {
     EXPECT_EQ(land.streamer.FreeCount(), 12u);
     land.streamer.StreamChunks(ChunkCentre(0, 0));
     EXPECT_EQ(land.streamer.LoadCount(), 8u);
+}
+
+TEST(TerrainChunkStreamer, ReusedMeshesTakeTheirNewTilesOrientations) {
+    Landscape land(60);
+    const auto check = [&] {
+        for (uint32_t t = 0; t < 60 * 60; ++t) {
+            const CZPH_TerrainRenderVertex* v = land.grid.TileVertices(t);
+            if (!v) continue;
+            CZPH_TerrainRenderVertex expected[121];
+            CZPH_TerrainTileMesh::SetTileUVs(expected, land.file.Tiles()[t].orientation);
+            for (uint32_t k : {0u, 10u, 57u, 120u}) {
+                ASSERT_EQ(v[k].u0, expected[k].u0) << "tile " << t;
+                ASSERT_EQ(v[k].v0, expected[k].v0) << "tile " << t;
+            }
+        }
+    };
+    // Chunk 0 loaded, then its mesh handed to chunks far away, then back.
+    for (int step = 0; step < 3; ++step) {
+        land.streamer.StreamChunks(ChunkCentre(0, 0));
+        check();
+        land.streamer.StreamChunks(ChunkCentre(4, 4));
+        check();
+        land.streamer.StreamChunks(ChunkCentre(2, 4));
+        check();
+    }
 }
 
 TEST(TerrainChunkStreamer, AOneChunkTerrainLoadsItsChunkAlone) {
