@@ -1,0 +1,154 @@
+// Terrain streaming beside its yardsticks, on a 5 x 5-chunk terrain read from a file on disk. A 600-frame
+// walk along the middle row that crosses a chunk border every 60 frames (each frame: stream the chunks
+// around the camera, cull the terrain's tiles, sample the ground under it) beside the same 600 frames inside
+// one chunk; and one crossing (three chunks read, converted and attached) beside a plain read of the same
+// three chunks' bytes. Queueing the tiles for drawing is not part of these frames yet.
+#include "Engine/scene/TerrainChunkStreamer.h"
+#include "Engine/scene/TerrainFile.h"
+#include "Engine/scene/TerrainGrid.h"
+#include "Engine/scene/TerrainTileCull.h"
+#include "platform/core/Files.h"
+#include "tools/datagen/TerrainFileWriter.h"
+
+#include "Beside.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kSide = 60;                  // 5 x 5 chunks
+constexpr int kFrames = 600;
+constexpr int kFramesPerChunk = 60;
+// The chunk column of each 60-frame stretch: ten crossings a walk, the wrap to the next walk included.
+constexpr int kColumns[kFrames / kFramesPerChunk] = {1, 2, 3, 2, 1, 2, 3, 2, 1, 2};
+
+// The terrain file, written once and removed at exit.
+const std::string& TerrainPath() {
+    static const std::string path = [] {
+        char name[] = "/tmp/mvl-bench-terrain-XXXXXX";
+        const int fd = mkstemp(name);
+        if (fd < 0) std::abort();
+        close(fd);
+        datagen::TerrainFileSpec spec;
+        spec.tilesPerSide = kSide;
+        spec.height = [](float x, float z) { return 300.0f * std::sin(x * 0.0003f) * std::cos(z * 0.0002f); };
+        // Tiles turned and mirrored every way, as a painted terrain has them.
+        spec.tiles.resize(size_t{kSide} * kSide);
+        for (uint32_t t = 0; t < spec.tiles.size(); ++t)
+            spec.tiles[t].orientation = static_cast<uint16_t>((t * 7 % 4) | (t % 3 ? 0 : 0x80) | (t % 5 ? 0 : 0x100));
+        if (!plat::WriteFileReplacing(name, datagen::TerrainFileBytes(spec))) std::abort();
+        static std::string kept = name;
+        std::atexit([] { std::remove(kept.c_str()); });
+        return kept;
+    }();
+    return path;
+}
+
+struct Landscape {
+    CZPH_TerrainFile file;
+    CZPH_TerrainGrid grid;
+    CZPH_TerrainChunkStreamer streamer{file, grid};
+    std::vector<CZPH_VisibleTile> visible;
+
+    Landscape() {
+        InitMathTables();
+        if (file.Open(TerrainPath().c_str()) != plat::S_OK) std::abort();
+        grid.Reset(kSide);
+        streamer.BuildMeshes();
+    }
+};
+
+// Inside the chunk of a column of the middle row, the camera sways 8000 units either way of its centre.
+Vector3 Camera(int column, int frame) {
+    const float x = -60000.0f + (column + 0.5f) * 24000.0f + 8000.0f * std::sin(frame * 0.1f);
+    return Vector3(x, 0.0f, 0.0f + 5000.0f * std::cos(frame * 0.07f));
+}
+
+// A 90-degree view from the camera along +z, 500 units up, far 30000.
+CZPH_Frustum Frustum(const Vector3& camera) {
+    const float q = 30000.0f / (30000.0f - 1.0f);
+    Matrix4 projection(false);
+    projection.m[0][0] = projection.m[1][1] = 1.0f;
+    projection.m[2][2] = q;
+    projection.m[2][3] = 1.0f;
+    projection.m[3][2] = -q;
+    Matrix4 view(true);
+    view.m[3][0] = -camera.x;
+    view.m[3][1] = -500.0f;
+    view.m[3][2] = -camera.z;
+    CZPH_Frustum f;
+    f.Setup(90.0f, 1.0f, 30000.0f);
+    f.Update(view, projection);
+    return f;
+}
+
+float Walk(Landscape& land, bool crossing) {
+    float sum = 0.0f;
+    for (int frame = 0; frame < kFrames; ++frame) {
+        const Vector3 p = Camera(crossing ? kColumns[frame / kFramesPerChunk] : 2, frame);
+        land.streamer.StreamChunks(p);
+        CZPH_TerrainTileCull::Collect(land.grid, land.file.Tiles(), Frustum(p), p, 18000.0f, 30.5f, land.visible);
+        int32_t tile = -1;
+        sum += land.grid.HeightAt(p.x, p.z, tile) + static_cast<float>(land.visible.size());
+    }
+    return sum;
+}
+
+void WalkCrossingChunkBorders(benchmark::State& state) {
+    Landscape crossing, inside;
+    const uint32_t loadsBefore = crossing.streamer.LoadCount();
+    TimeBeside(
+        state, [&] { benchmark::DoNotOptimize(Walk(crossing, true)); },
+        [&] { benchmark::DoNotOptimize(Walk(inside, false)); });
+    state.counters["chunks_read_per_walk"] =
+        static_cast<double>(crossing.streamer.LoadCount() - loadsBefore) / static_cast<double>(state.iterations());
+    state.counters["frame_ratio_to_inside"] =
+        state.counters["speed_vs_baseline"] > 0.0 ? 1.0 / state.counters["speed_vs_baseline"] : 0.0;
+}
+
+// One crossing from chunk (1, 2) into (2, 2): column 3 is read. Set up (untimed) by releasing everything and
+// streaming at (1, 2); the yardstick reads chunks 8, 13 and 18's blocks with plain fread calls.
+void OneCrossing(benchmark::State& state) {
+    Landscape land;
+    FILE* plain = plat::OpenFile(TerrainPath().c_str(), "rb");
+    std::vector<uint8_t> bytes(3 * CZPH_TerrainFile::kChunkBlockSize);
+    auto now = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+    };
+    double crossingSeconds = 0.0, readSeconds = 0.0;
+    for (auto _ : state) {
+        land.streamer.ReleaseChunks();
+        land.streamer.StreamChunks(Camera(1, 0));
+        const double t0 = now();
+        land.streamer.StreamChunks(Camera(2, 0));
+        const double t1 = now();
+        size_t read = 0;
+        for (uint64_t chunk : {8u, 13u, 18u}) {
+            fseeko(plain, static_cast<off_t>(16 + chunk * CZPH_TerrainFile::kChunkBlockSize), SEEK_SET);
+            read += fread(bytes.data() + read, 1, CZPH_TerrainFile::kChunkBlockSize, plain);
+        }
+        benchmark::DoNotOptimize(bytes.data());
+        const double t2 = now();
+        if (read != bytes.size()) std::abort();
+        crossingSeconds += t1 - t0;
+        readSeconds += t2 - t1;
+        state.SetIterationTime(t1 - t0);
+    }
+    fclose(plain);
+    state.counters["baseline_ns"] = benchmark::Counter(readSeconds * 1e9, benchmark::Counter::kAvgIterations);
+    state.counters["crossing_ratio_to_read"] = readSeconds > 0.0 ? crossingSeconds / readSeconds : 0.0;
+}
+
+} // namespace
+
+BENCHMARK(WalkCrossingChunkBorders)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(OneCrossing)->UseManualTime()->Unit(benchmark::kMicrosecond);

@@ -1,0 +1,62 @@
+#include "tools/datagen/SampleLandscape.h"
+
+#include "tools/datagen/TerrainFileWriter.h"
+#include "tools/datagen/TerrainTextureWriters.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace datagen {
+
+namespace {
+
+constexpr uint32_t kSide = 24;
+
+// The weights (0-15) of grass, rock, sand and snow at a point of chunk texel space.
+uint16_t LayerWeights(uint32_t chunk, uint32_t x, uint32_t y) {
+    const float worldX = -24000.0f + (chunk % 2) * 24000.0f + (x + 0.5f) * 24000.0f / 256;
+    const float worldZ = 24000.0f - (chunk / 2) * 24000.0f - (y + 0.5f) * 24000.0f / 256;
+    const float h = SampleHillHeight(worldX, worldZ);
+    const float slope = std::fabs(SampleHillHeight(worldX + 200.0f, worldZ) - h) / 200.0f;
+    const uint32_t snow = h > 900.0f ? 15 : 0;
+    const uint32_t rock = std::min<uint32_t>(15, static_cast<uint32_t>(slope * 30.0f));
+    const uint32_t sand = h < -600.0f ? 15 - rock : 0;
+    const uint32_t grass = 15 - std::min<uint32_t>(15, rock + snow + sand);
+    return static_cast<uint16_t>(grass | rock << 4 | sand << 8 | snow << 12);
+}
+
+} // namespace
+
+float SampleHillHeight(float x, float z) {
+    return 1200.0f * std::sin(x * 0.00021f) * std::cos(z * 0.00017f) + 300.0f * std::sin((x + z) * 0.0007f);
+}
+
+std::map<std::string, std::vector<uint8_t>> SampleLandscapeFiles() {
+    std::map<std::string, std::vector<uint8_t>> files;
+    TerrainFileSpec single;
+    single.tilesPerSide = kSide;
+    single.height = SampleHillHeight;
+    single.detailName = "detail.dds";
+    single.detailScale = 4.0f;
+    single.tiles.resize(kSide * kSide);
+    for (uint32_t t = 0; t < single.tiles.size(); ++t) {
+        single.tiles[t].textureIndex = static_cast<uint16_t>(t * 7 % 4);
+        single.tiles[t].orientation = static_cast<uint16_t>((t % 4) | (t % 3 == 0 ? 0x80 : 0) | (t % 5 == 0 ? 0x100 : 0));
+    }
+    files["hills.trn"] = TerrainFileBytes(single);
+    const std::string list = TileSetListText(
+        {{"grass.dds", {0, 0, 0, 0}}, {"dirt.dds", {1, 0, 0, 0}}, {"rock.dds", {2, 0, 0, 0}}, {"sand.dds", {3, 0, 0, 0}}});
+    files["hills.tls"] = std::vector<uint8_t>(list.begin(), list.end());
+
+    TerrainFileSpec layered = single;
+    layered.version = 101;
+    layered.layers = {{"grass.dds", 8.0f}, {"rock.dds", 4.0f}, {"sand.dds", 8.0f}, {"snow.dds", 2.0f}};
+    for (TerrainTile& tile : layered.tiles) tile.layerOrder = {0, 1, 2, 3};
+    files["hills_layered.trn"] = TerrainFileBytes(layered);
+    TerrainBlockHeader header;
+    header.chunksPerSide = kSide / 12;
+    files["hills_layered.TLA"] = LayerAlphaBytes(header, LayerWeights);
+    return files;
+}
+
+} // namespace datagen

@@ -1,0 +1,17 @@
+#pragma once
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+// A sample landscape of 24 x 24 tiles (2 x 2 chunks) over rolling hills, by file name: "hills.trn"
+// (single-texture layout: a tile set of four textures spread over the tiles in all orientations, detail
+// texture "detail.dds" at scale 4) with its tile-set list "hills.tls", and the layered variant
+// "hills_layered.trn" with four layers and its layer alpha file "hills_layered.TLA" (grass low, rock on the
+// slopes, snow high).
+namespace datagen {
+
+float SampleHillHeight(float x, float z);
+std::map<std::string, std::vector<uint8_t>> SampleLandscapeFiles();
+
+} // namespace datagen

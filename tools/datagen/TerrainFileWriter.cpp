@@ -1,0 +1,84 @@
+#include "tools/datagen/TerrainFileWriter.h"
+
+#include "platform/core/ByteIO.h"
+
+#include <cmath>
+
+namespace datagen {
+
+namespace {
+
+constexpr uint32_t kTilesPerChunk = 12;
+constexpr float kTileEdge = 2000.0f;
+constexpr float kCellEdge = 200.0f;
+
+float Height(const TerrainFileSpec& spec, float x, float z) { return spec.height ? spec.height(x, z) : 0.0f; }
+
+void WriteVertex(plat::ByteWriter& w, const TerrainFileSpec& spec, float x, float z) {
+    const float y = Height(spec, x, z);
+    // The normal of the surface from central differences one cell either side.
+    const float sx = (Height(spec, x + kCellEdge, z) - Height(spec, x - kCellEdge, z)) / (2 * kCellEdge);
+    const float sz = (Height(spec, x, z + kCellEdge) - Height(spec, x, z - kCellEdge)) / (2 * kCellEdge);
+    const float length = std::sqrt(sx * sx + 1.0f + sz * sz);
+    w.F32(x);
+    w.F32(y);
+    w.F32(z);
+    w.F32(-sx / length);
+    w.F32(1.0f / length);
+    w.F32(-sz / length);
+}
+
+} // namespace
+
+std::array<float, 2> TerrainVertexXZ(uint32_t tilesPerSide, uint32_t row, uint32_t column, uint32_t i, uint32_t j) {
+    const uint32_t chunks = tilesPerSide / kTilesPerChunk;
+    const float origin = -static_cast<float>(chunks * 24000) / 2;
+    return {origin + column * kTileEdge + j * kCellEdge,
+            origin + (tilesPerSide - row) * kTileEdge - i * kCellEdge};
+}
+
+std::vector<uint8_t> TerrainFileBytes(const TerrainFileSpec& spec) {
+    const uint32_t n = spec.tilesPerSide;
+    const uint32_t chunks = n / kTilesPerChunk;
+    const bool layered = spec.version == 101;
+    plat::ByteWriter w;
+    w.Data().reserve(16 + size_t{chunks} * chunks * 418176 + size_t{n} * n * 24 + 1100);
+    w.U32(spec.firstWord);
+    w.U32(spec.version);
+    w.U32(spec.reserved);
+    w.U32(n);
+    for (uint32_t chunk = 0; chunk < chunks * chunks; ++chunk)
+        for (uint32_t tile = 0; tile < kTilesPerChunk * kTilesPerChunk; ++tile)
+            for (uint32_t v = 0; v < 121; ++v) {
+                const uint32_t row = chunk / chunks * kTilesPerChunk + tile / kTilesPerChunk;
+                const uint32_t column = chunk % chunks * kTilesPerChunk + tile % kTilesPerChunk;
+                const auto xz = TerrainVertexXZ(n, row, column, v / 11, v % 11);
+                WriteVertex(w, spec, xz[0], xz[1]);
+            }
+    for (size_t t = 0; t < size_t{n} * n; ++t) {
+        const TerrainTile tile = t < spec.tiles.size() ? spec.tiles[t] : TerrainTile{};
+        if (layered) {
+            w.Bytes(tile.layerOrder.data(), tile.layerOrder.size());
+        } else {
+            w.U16(tile.orientation);
+            w.U16(tile.textureIndex);
+        }
+        w.U32(tile.flags);
+        for (float f : tile.halfExtents) w.F32(f);
+        if (layered) w.Zeros(4);
+    }
+    if (spec.trailer == TerrainTrailer::kNone) return std::move(w.Data());
+    if (layered) {
+        w.U32(static_cast<uint32_t>(spec.layerCount < 0 ? spec.layers.size() : spec.layerCount));
+        for (const TerrainLayer& layer : spec.layers) {
+            w.FixedString(layer.name, 256);
+            w.F32(layer.scale);
+        }
+    } else {
+        w.FixedString(spec.detailName, 256);
+        if (spec.trailer == TerrainTrailer::kWhole) w.F32(spec.detailScale);
+    }
+    return std::move(w.Data());
+}
+
+} // namespace datagen
