@@ -101,6 +101,8 @@ void CMVL_UIEvent::ClearObjectCache() { m_cache = {}; }
 
 void CMVL_UIEvent::AttachRoot(CGUIObject* root) {
     ClearObjectCache();
+    m_highlights = {};
+    m_highlightCount = 0;
     CGUIEventHandler::AttachRoot(root);
 }
 

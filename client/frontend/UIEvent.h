@@ -1,5 +1,7 @@
 #pragma once
 #include "gui/GUIEventHandler.h"
+#include "renderer/DrawItems.h"
+#include "renderer/RenderMesh.h"
 
 #include <array>
 #include <cstdint>
@@ -8,7 +10,9 @@ class CGUIObject;
 class CGUIScrollTextBox;
 class CGUITextBox;
 class CMVL_Game;
-struct DrawDesc;
+class CZPH_Renderer;
+struct Matrix4;
+struct Vector3;
 
 // The game windows that have an open flag, in the order of their flags. The number is the window's event id
 // in the game project where it has one.
@@ -57,11 +61,13 @@ public:
     static constexpr int32_t kMaxTooltipText = 1024;
     static constexpr int32_t kMaxNarrowText = 256;
 
-    CMVL_UIEvent() = default;
+    CMVL_UIEvent() { PrepareLabels(); }
+    CMVL_UIEvent(const CMVL_UIEvent&) = delete;   // the labels' draw descriptions point into the object
+    CMVL_UIEvent& operator=(const CMVL_UIEvent&) = delete;
 
     // Through the id cache; the tree is searched on a miss and the object cached.
     CGUIObject* FindObject(uint32_t id) override;
-    // A new tree: the cache holds pointers into the old one, so it is emptied.
+    // A new tree: the cache and the highlights hold pointers into the old one, so both are emptied.
     void AttachRoot(CGUIObject* root) override;
     void CacheObject(CGUIObject* object);
     CGUIObject* LookupCachedObject(uint32_t id);
@@ -117,7 +123,56 @@ public:
 
     int32_t IsTextEntryActive(uint32_t id);
 
+    // ---- floating labels (UIEvent_Labels.cpp) ------------------------------------------------------------
+    static constexpr int32_t kLabelSlots = kLabelBoxes;   // slot n draws through label box n
+    static constexpr uint32_t kLabelColour = 0xC0FFFFFFu;
+    static constexpr float kLabelWidth = 225.0f;
+    static constexpr float kLabelHeight = 18.0f;
+    static constexpr float kLabelLift = 35.0f;
+
+    void CreateLabelShaders(CZPH_Renderer* renderer);
+    void ReleaseLabelShaders(CZPH_Renderer* renderer);
+    // The lowest free slot, or -1 when all 50 are taken.
+    int32_t AllocLabel();
+    void FreeLabel(int32_t slot);
+    // colour 0 keeps the box's colour; icon 0 none, else the 1-based icon group drawn before the text.
+    void SetLabelText(int32_t slot, const char16_t* text, int32_t length, uint32_t colour, int32_t icon);
+    // A view-space quad 225 wide and 18 high, 35 - raise above the box of those half extents under world.
+    void PlaceLabel(int32_t slot, int32_t visible, const Vector3& half, const Matrix4& world, float raise);
+    // Queues the visible labels with the inverse view on the world stack, so they face the camera.
+    void DrawLabels(CZPH_Renderer* renderer, const Matrix4& view);
+    int32_t GetFreeLabelCount() const { return m_freeLabels; }
+    const PlainVertex* GetLabelVertices(int32_t slot) const;
+    const DrawDesc* GetLabelDesc(int32_t slot) const;
+
+    // ---- timed highlights (UIEvent_Labels.cpp) ------------------------------------------------------------
+    static constexpr int32_t kHighlightSlots = 30;
+    static constexpr uint32_t kHighlightColour = 0xFF00FF00u;
+
+    // Blinks the object in colour (0: green) for duration ms (0: until switched off), or stops it.
+    void HighlightObject(uint32_t id, int32_t on, uint32_t duration, uint32_t colour);
+    void ClearHighlights(int32_t stopObjects);
+    void UpdateHighlights();
+    int32_t GetHighlightCount() const { return m_highlightCount; }
+
 private:
+    struct Label {
+        int32_t inUse = 0;
+        int32_t visible = 0;
+        std::array<PlainVertex, 4> vertices{};   // top-left, top-right, bottom-right, bottom-left
+        std::array<uint16_t, 6> indices{};
+        DrawDesc desc;
+    };
+    struct Highlight {
+        int32_t inUse;
+        CGUIObject* object;
+        uint32_t start;      // GetTickCount milliseconds
+        uint32_t duration;   // 0: until switched off
+    };
+
+    void PrepareLabels();
+    Label* LabelAt(int32_t slot);
+
     struct CacheEntry {
         uint32_t id;
         uint32_t tick;       // last use, GetTickCount milliseconds
@@ -133,4 +188,8 @@ private:
     int32_t m_tooltipsEnabled = 1;
     CMVL_Game* m_owner = nullptr;
     std::array<std::array<CacheEntry, kCacheWays>, kCacheBuckets> m_cache{};
+    std::array<Highlight, kHighlightSlots> m_highlights{};
+    int32_t m_highlightCount = 0;
+    std::array<Label, kLabelSlots> m_labels;
+    int32_t m_freeLabels = kLabelSlots;
 };
