@@ -9,6 +9,7 @@
 #include "gui/GUITextBox.h"
 #include "platform/core/Clock.h"
 #include "platform/core/DebugOutput.h"
+#include "tests/support/LargestAllocation.h"
 #include "TextTableFixture.h"
 #include "tools/datagen/LocalizedTableWriter.h"
 #include "UIEventFixture.h"
@@ -129,6 +130,18 @@ TEST_F(UIEventTest, ProjectLoadsMissTheCache) {
     Attach();   // the load deleted the tree the cache pointed into
     EXPECT_EQ(m_ui.LookupCachedObject(Ids::kGauge), nullptr);
     EXPECT_EQ(m_ui.FindObject(Ids::kGauge), m_project.GetRoot()->FindById(Ids::kGauge));
+}
+
+TEST_F(UIEventTest, LookupsAllocateNothing) {
+    plat::DrivenClock clock(10);
+    std::vector<uint32_t> ids;
+    for (const auto& row : datagen::GameUITooltips()) ids.insert(ids.end(), row.objects.begin(), row.objects.end());
+    LargestAllocation largest;
+    for (int frame = 0; frame < 3; ++frame)
+        for (uint32_t id : ids) ASSERT_NE(m_ui.FindObject(id), nullptr);
+    if (LargestAllocation::Available()) {
+        EXPECT_EQ(largest.Bytes(), 0u);
+    }
 }
 
 TEST_F(UIEventTest, TextIntoBoxes) {
