@@ -75,26 +75,29 @@ CGUIObject* CMVL_UIEvent::FindObject(uint32_t id) {
 }
 
 CGUIObject* CMVL_UIEvent::LookupCachedObject(uint32_t id) {
-    for (CacheEntry& e : m_cache[id & 0xFF])
-        if (e.id == id) {
-            e.tick = plat::GetTickCount();
-            return e.object;   // a free entry matched by id 0 holds none
+    CacheBucket& bucket = m_cache[id & 0xFF];
+    for (int32_t i = 0; i < kCacheWays; ++i)
+        if (bucket.ids[i] == id) {
+            bucket.ticks[i] = plat::GetTickCount();
+            return bucket.objects[i];   // a free entry matched by id 0 holds none
         }
     return nullptr;
 }
 
 void CMVL_UIEvent::CacheObject(CGUIObject* object) {
     const uint32_t id = object->GetEventId();
-    auto& bucket = m_cache[id & 0xFF];
-    CacheEntry* chosen = &bucket[0];
-    for (CacheEntry& e : bucket) {
-        if (e.id == 0 || e.tick == 0) {
-            chosen = &e;
+    CacheBucket& bucket = m_cache[id & 0xFF];
+    int32_t chosen = 0;
+    for (int32_t i = 0; i < kCacheWays; ++i) {
+        if (bucket.ids[i] == 0 || bucket.ticks[i] == 0) {
+            chosen = i;
             break;
         }
-        if (e.tick < chosen->tick) chosen = &e;   // of equal ticks the lowest entry stays chosen
+        if (bucket.ticks[i] < bucket.ticks[chosen]) chosen = i;   // of equal ticks the lowest entry stays chosen
     }
-    *chosen = {id, plat::GetTickCount(), object};
+    bucket.ids[chosen] = id;
+    bucket.ticks[chosen] = plat::GetTickCount();
+    bucket.objects[chosen] = object;
 }
 
 void CMVL_UIEvent::ClearObjectCache() { m_cache = {}; }

@@ -173,10 +173,11 @@ private:
     void PrepareLabels();
     Label* LabelAt(int32_t slot);
 
-    struct CacheEntry {
-        uint32_t id;
-        uint32_t tick;       // last use, GetTickCount milliseconds
-        CGUIObject* object;
+    // One bucket's entries by field, so that a lookup scans ten adjacent ids. An entry with id 0 is free.
+    struct CacheBucket {
+        std::array<uint32_t, kCacheWays> ids;
+        std::array<uint32_t, kCacheWays> ticks;   // last use, GetTickCount milliseconds
+        std::array<CGUIObject*, kCacheWays> objects;
     };
 
     // The text box behind an id: the box itself, or the inner box of a scrolling one.
@@ -187,7 +188,7 @@ private:
     MVL_UIState m_state;
     int32_t m_tooltipsEnabled = 1;
     CMVL_Game* m_owner = nullptr;
-    std::array<std::array<CacheEntry, kCacheWays>, kCacheBuckets> m_cache{};
+    std::array<CacheBucket, kCacheBuckets> m_cache{};
     std::array<Highlight, kHighlightSlots> m_highlights{};
     int32_t m_highlightCount = 0;
     std::array<Label, kLabelSlots> m_labels;
