@@ -1,7 +1,8 @@
-// The UI controller's object lookup by event id in a per-frame pattern (every object of the default tooltips,
-// the entry boxes and the controls of the datagen game project, in that order) beside the bare search of the
-// project's tree for the same ids. That the lookups allocate nothing is a test of the dev build.
+// The UI controller's object lookup by event id in a per-frame pattern (every object of the datagen game
+// project, in the order of its tree) beside the bare search of the project's tree for the same ids. That the
+// lookups allocate nothing is a test of the dev build.
 #include "client/frontend/UIEvent.h"
+#include "gui/GUIObject.h"
 #include "gui/GUIProject.h"
 #include "tools/datagen/ProjectWriter.h"
 #include "tools/datagen/UIProjectWriters.h"
@@ -17,14 +18,12 @@
 
 namespace {
 
-// The ids one frame of the game looks up.
-std::vector<uint32_t> FrameIds() {
-    std::vector<uint32_t> ids;
-    for (const auto& row : datagen::GameUITooltips())
-        for (uint32_t id : row.objects) ids.push_back(id);
-    for (uint32_t id : datagen::kGameUIEntryBoxes) ids.push_back(id);
-    for (uint32_t id = datagen::GameUIIds::kOneLineBox; id <= datagen::GameUIIds::kMultiLineBox; ++id) ids.push_back(id);
-    return ids;
+// Every event id of the tree below the object, depth first.
+void CollectIds(CGUIObject& object, std::vector<uint32_t>& ids) {
+    object.GetChildList().ForEach([&](CGUIObject* child) {
+        ids.push_back(child->GetEventId());
+        CollectIds(*child, ids);
+    });
 }
 
 void FindGameObjects(benchmark::State& state) {
@@ -45,8 +44,9 @@ void FindGameObjects(benchmark::State& state) {
         return;
     }
     ui.AttachProject(&project);
-    const std::vector<uint32_t> ids = FrameIds();
     CGUIObject* root = project.GetRoot();
+    std::vector<uint32_t> ids;
+    CollectIds(*root, ids);
     uintptr_t sink = 0;
     constexpr int kFrames = 20;
     TimeBeside(
