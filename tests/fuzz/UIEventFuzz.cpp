@@ -3,6 +3,7 @@
 // highlight slots, and no operation writes past its box or buffer.
 #include "client/frontend/UIEvent.h"
 #include "Engine/core/MathLib.h"
+#include "gui/GUIObject.h"
 #include "gui/GUIProject.h"
 #include "platform/core/ByteIO.h"
 #include "platform/core/Clock.h"
@@ -26,16 +27,12 @@ void Check(bool ok) {
     if (!ok) std::abort();
 }
 
-// The project's ids, some ids it lacks, and id 0.
-const std::vector<uint32_t>& Ids() {
-    static const std::vector<uint32_t> ids = [] {
-        std::vector<uint32_t> all = {0, 4000, 65535};
-        for (const auto& row : datagen::GameUITooltips()) all.insert(all.end(), row.objects.begin(), row.objects.end());
-        for (uint32_t id : datagen::kGameUIEntryBoxes) all.push_back(id);
-        for (uint32_t id = datagen::GameUIIds::kOneLineBox; id <= datagen::GameUIIds::kMultiLineBox; ++id) all.push_back(id);
-        return all;
-    }();
-    return ids;
+// Every event id of the tree below the object, depth first.
+void CollectIds(CGUIObject& object, std::vector<uint32_t>& ids) {
+    object.GetChildList().ForEach([&](CGUIObject* child) {
+        ids.push_back(child->GetEventId());
+        CollectIds(*child, ids);
+    });
 }
 
 std::filesystem::path g_folder;
@@ -72,14 +69,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static CGUIProject& project = *new CGUIProject;
     static const bool loaded = project.Load("game.prj", nullptr, nullptr, 1) == 1;
     Check(loaded);
+    // The project's ids and two it lacks.
+    static const std::vector<uint32_t> ids = [] {
+        std::vector<uint32_t> all = {4000, 65535};
+        CollectIds(*project.GetRoot(), all);
+        return all;
+    }();
     CMVL_UIEvent ui;
     ui.AttachProject(&project);
     plat::ByteReader in(data, size);
     char16_t text[300];
     char narrow[300];
-    while (in.Remaining() >= 4) {
+    while (in.Remaining() >= 5) {
         const uint8_t op = in.U8();
-        const uint32_t id = Ids()[in.U8() % Ids().size()];
+        const uint32_t id = ids[in.U16() % ids.size()];
         const int32_t value = static_cast<int16_t>(in.U16());
         const int32_t n = value & 0xFF;
         for (int32_t i = 0; i < n; ++i) text[i] = static_cast<char16_t>(in.Remaining() ? in.U8() : u'a');
@@ -121,13 +124,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
 }
 
-// Quadruples of (operation, id index, value): texts into boxes, a reload between highlights and lookups,
-// scrolling and slots.
+// Records of (operation, id index (16 bits), value (16 bits), text bytes): texts into boxes, a reload between
+// highlights and lookups, scrolling, slots and labels, over indices across the whole tree.
 std::vector<std::vector<uint8_t>> FuzzSeeds() {
-    return {
-        {0, 130, 8, 0, 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 2, 130, 4, 0, 17, 5, 0xD0, 0x07, 21, 0, 0, 0, 18, 0, 0xFF,
-         0x0F, 10, 135, 50, 0},
-        {8, 132, 3, 0, 'x', 'y', 'z', 5, 132, 0xFE, 0xFF, 14, 138, 5, 0, 15, 138, 0x20, 0, 16, 139, 0x10, 0x06},
-        {19, 0, 4, 0, 'n', 'a', 'm', 'e', 20, 0, 4, 0, 3, 125, 1, 0, 4, 131, 0, 0, 12, 125, 0, 0, 23, 125, 1, 0},
+    auto record = [](std::vector<uint8_t>& out, uint8_t op, uint16_t index, uint16_t value, const std::string& text) {
+        plat::ByteWriter w;
+        w.U8(op);
+        w.U16(index);
+        w.U16(static_cast<uint16_t>((value & 0xFF00) | text.size()));
+        for (char c : text) w.U8(static_cast<uint8_t>(c));
+        out.insert(out.end(), w.Data().begin(), w.Data().end());
     };
+    std::vector<std::vector<uint8_t>> seeds(3);
+    for (uint16_t index = 100; index < 140; ++index) {
+        record(seeds[0], 0, index, 0, "abcdefgh");
+        record(seeds[0], 2, index, 0, "abcd");
+        record(seeds[0], 17, index, 0x0700, "");
+    }
+    record(seeds[0], 21, 0, 0, "");
+    record(seeds[0], 18, 0, 0xFF00, "");
+    for (uint16_t index = 100; index < 300; index += 3) {
+        record(seeds[1], 8, index, 0, "xyz");
+        record(seeds[1], 5, index, 0xFE00, "");
+        record(seeds[1], 14, index, 0x0500, "");
+        record(seeds[1], 15, index, 0x2000, "");
+        record(seeds[1], 16, index, 0x1000, "");
+    }
+    for (uint16_t slot = 0; slot < 60; ++slot) {
+        record(seeds[2], 19, slot, 0, "name");
+        record(seeds[2], 20, slot, 0, "name");
+        record(seeds[2], 3, slot, 0, "x");
+        record(seeds[2], 23, slot, 0x0100, "");
+    }
+    return seeds;
 }
