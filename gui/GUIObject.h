@@ -188,6 +188,7 @@ public:
     void SetContainer(int32_t flag) { m_container = flag; }
     int32_t IsContainer() const { return m_container; }
     void SetSeeThrough(int32_t flag) { m_seeThrough = flag; }
+    int32_t IsSeeThrough() const { return m_seeThrough; }
     void SetLayoutFlags(uint32_t flags) { m_layoutFlags = flags; }
     uint32_t GetLayoutFlags() const { return m_layoutFlags; }
     void SetRenderer(CZPH_Renderer* renderer) { m_renderer = renderer; }

@@ -1,0 +1,196 @@
+#pragma once
+#include "gui/GUIEventHandler.h"
+#include "renderer/DrawItems.h"
+#include "renderer/RenderMesh.h"
+
+#include <array>
+#include <cstdint>
+
+class CGUIObject;
+class CGUIScrollTextBox;
+class CGUITextBox;
+class CMVL_Game;
+class CZPH_Renderer;
+struct Matrix4;
+struct Vector3;
+
+// The game windows that have an open flag, in the order of their flags. The number is the window's event id
+// in the game project where it has one.
+enum MVL_UIWindow : int32_t {
+    kWinMenuMessageBox, kWinSystemMessage66, kWinInformation665, kWinChat, kWinContainer107, kWinLoot163,
+    kWinQuestionBox, kWinAmount99, kWinMerchant339, kWinSidePocket176, kWinTrade136, kWinPopupMenu671,
+    kWinMiniMap34, kWinSavedStub, kWinClan643, kWinBrother632, kWinFriend654, kWinHotbar6, kWinAuction695,
+    kWinOptions, kWinConnection0, kWinWho746, kWinIgnore735, kWinClanBan757, kWinQuantity768, kWinFilter775,
+    kWinBugReport816, kWinTarget880, kWinTellTab875, kWinLargeMap891, kWinMenuWaitBox, kWinGuildName911,
+    kWinGuildList916, kWinGuildMember934, kWinClanInfo927, kWinChainPower947, kWinMerchant994,
+    kWinClanUpgrade1074, kWinNotice1146, kWinGuardRange1152, kWinTip1160, kWinSmallParty1188,
+    kWinGuildInfo1230, kWinTutorial1244,
+    kWinCount
+};
+
+// The controller's settings and flags that the rest of the client reads and sets directly.
+struct MVL_UIState {
+    uint32_t uiState = 0;                          // 0 before the first screen; 0x1000 menu family, 0x2000 game
+    std::array<int32_t, kWinCount> windows{};      // 0 closed, else open
+    int32_t interfaceHidden = 0;
+    int32_t chatChannel = 0;                       // 0-5
+    int32_t hotbarPage = 0;                        // 0-3
+    int32_t inventoryGroup = 0;                    // 0-2
+    int32_t containerGroup = 0;
+    int32_t questPage = 0;                         // 0 story quests, 1 quest journal, 2 war diary
+    int32_t optionsPage = 0;                       // 0 graphics, 1 sound, 2 interface, 3 chat
+    int32_t filterTab = 0;
+    int32_t chatLayout = 0;                        // 0-2
+    int32_t wheelScroll = 0;                       // set: the wheel scrolls wheelScrollBox, not the camera
+    uint32_t wheelScrollBox = 0;
+    int32_t chatPrompt = 0;                        // the chat entry box shows its prompt text
+};
+
+struct MVL_UIRect {
+    int32_t left, top, right, bottom;
+};
+
+// The one UI controller: handler of whichever UI project is loaded, and the only way the rest of the client
+// changes what the player sees. Objects are named by event id; an object that is missing or of another type
+// than an operation expects makes the operation do nothing, since the same calls run against either project.
+class CMVL_UIEvent : public CGUIEventHandler {
+public:
+    static constexpr int32_t kCacheBuckets = 256;
+    static constexpr int32_t kCacheWays = 10;
+    static constexpr uint32_t kKeepColour = 0xFFFFFFFFu;   // -1: the box keeps its text colour
+    static constexpr int32_t kMaxTooltipText = 1024;
+    static constexpr int32_t kMaxNarrowText = 256;
+
+    CMVL_UIEvent() { PrepareLabels(); }
+    CMVL_UIEvent(const CMVL_UIEvent&) = delete;   // the labels' draw descriptions point into the object
+    CMVL_UIEvent& operator=(const CMVL_UIEvent&) = delete;
+
+    // Through the id cache; the tree is searched on a miss and the object cached.
+    CGUIObject* FindObject(uint32_t id) override;
+    // A new tree: the cache and the highlights hold pointers into the old one, so both are emptied.
+    void AttachRoot(CGUIObject* root) override;
+    void CacheObject(CGUIObject* object);
+    CGUIObject* LookupCachedObject(uint32_t id);
+    void ClearObjectCache();
+
+    void SetOwner(CMVL_Game* owner) { m_owner = owner; }
+    MVL_UIState& State() { return m_state; }
+    const MVL_UIState& State() const { return m_state; }
+    int32_t AreTooltipsEnabled() const { return m_tooltipsEnabled; }
+
+    // ---- text ---------------------------------------------------------------------------------------
+    void SetObjectText(uint32_t id, int32_t scrolling, const char16_t* text, int32_t count, uint32_t colour,
+                       int32_t clear, int32_t tag, int32_t noLineEnd);
+    void SetObjectTextA(uint32_t id, int32_t scrolling, const char* text, int32_t count, uint32_t colour,
+                        int32_t clear, int32_t tag, int32_t noLineEnd);
+    // Units copied (no terminator), -1 when there is no such box.
+    int32_t GetObjectText(uint32_t id, int32_t scrolling, char16_t* buffer, int32_t size);
+    // At most size - 1 characters cut to their low byte, then 0; nothing at all for size 0.
+    void GetObjectTextA(uint32_t id, int32_t scrolling, char* buffer, int32_t size);
+    // Type-8 boxes only: the scrolling form needs the scrolling box's scroll bar.
+    void SetTextBoxPos(uint32_t id, int32_t scrolling, int32_t line);
+    void ScrollTextBox(uint32_t id, int32_t delta);
+    void TypeCharacter(uint32_t id, int32_t scrolling, char16_t ch, int32_t clear);
+    void AppendTextIcon(uint32_t id, int32_t scrolling, int32_t icon, int32_t clear, int32_t noLineEnd);
+    void AddScrollTextLine(uint32_t id, const char16_t* text, int32_t length, uint32_t colour, int32_t tag,
+                           int32_t clear, int32_t lineEnd);
+    void SetTextTag(uint32_t id, int32_t tag);
+    void ClearTextTag(uint32_t id);
+
+    // ---- values -------------------------------------------------------------------------------------
+    void SetScrollBarPos(uint32_t id, int32_t vertical, int32_t position);
+    void SetGaugeValue(uint32_t id, int32_t vertical, int32_t value);
+    int32_t GetGaugeValue(uint32_t id, int32_t vertical);
+    void SetCheckBox(uint32_t id, int32_t state);
+    int32_t GetCheckBox(uint32_t id);
+
+    // ---- visibility, tooltips, geometry -------------------------------------------------------------
+    void SetObjectShown(uint32_t id, int32_t shown);
+    void SetObjectEnabled(uint32_t id, int32_t enabled);
+    void SetObjectTooltip(uint32_t id, const char16_t* text, int32_t length);
+    void SetTooltipTextId(uint32_t id, uint32_t textId);
+    void SetDefaultTooltips();
+    void SetTooltipsEnabled(int32_t on);
+    void SetTooltipDelay(uint32_t milliseconds);
+    int32_t GetObjectRect(uint32_t id, MVL_UIRect& out);
+    void SetObjectExternalTexture(uint32_t id, DrawDesc* record);
+    void RotateGUIObject(uint32_t id, float angle, int32_t negate);
+
+    // ---- icon slots ---------------------------------------------------------------------------------
+    void SetSlotTooltip(uint32_t id, const char16_t* text, int32_t length, uint32_t colour);
+    void SetSlotCount(uint32_t id, int32_t count);
+    void SetSlotAlpha(uint32_t id, float alpha);
+
+    int32_t IsTextEntryActive(uint32_t id);
+
+    // ---- floating labels (UIEvent_Labels.cpp) ------------------------------------------------------------
+    static constexpr int32_t kLabelSlots = kLabelBoxes;   // slot n draws through label box n
+    static constexpr uint32_t kLabelColour = 0xC0FFFFFFu;
+    static constexpr float kLabelWidth = 225.0f;
+    static constexpr float kLabelHeight = 18.0f;
+    static constexpr float kLabelLift = 35.0f;
+
+    void CreateLabelShaders(CZPH_Renderer* renderer);
+    void ReleaseLabelShaders(CZPH_Renderer* renderer);
+    // The lowest free slot, or -1 when all 50 are taken.
+    int32_t AllocLabel();
+    void FreeLabel(int32_t slot);
+    // colour 0 keeps the box's colour; icon 0 none, else the 1-based icon group drawn before the text.
+    void SetLabelText(int32_t slot, const char16_t* text, int32_t length, uint32_t colour, int32_t icon);
+    // A view-space quad 225 wide and 18 high, 35 - raise above the box of those half extents under world.
+    void PlaceLabel(int32_t slot, int32_t visible, const Vector3& half, const Matrix4& world, float raise);
+    // Queues the visible labels with the inverse view on the world stack, so they face the camera.
+    void DrawLabels(CZPH_Renderer* renderer, const Matrix4& view);
+    int32_t GetFreeLabelCount() const { return m_freeLabels; }
+    const PlainVertex* GetLabelVertices(int32_t slot) const;
+    const DrawDesc* GetLabelDesc(int32_t slot) const;
+
+    // ---- timed highlights (UIEvent_Labels.cpp) ------------------------------------------------------------
+    static constexpr int32_t kHighlightSlots = 30;
+    static constexpr uint32_t kHighlightColour = 0xFF00FF00u;
+
+    // Blinks the object in colour (0: green) for duration ms (0: until switched off), or stops it.
+    void HighlightObject(uint32_t id, int32_t on, uint32_t duration, uint32_t colour);
+    void ClearHighlights(int32_t stopObjects);
+    void UpdateHighlights();
+    int32_t GetHighlightCount() const { return m_highlightCount; }
+
+private:
+    struct Label {
+        int32_t inUse = 0;
+        int32_t visible = 0;
+        std::array<PlainVertex, 4> vertices{};   // top-left, top-right, bottom-right, bottom-left
+        std::array<uint16_t, 6> indices{};
+        DrawDesc desc;
+    };
+    struct Highlight {
+        int32_t inUse;
+        CGUIObject* object;
+        uint32_t start;      // GetTickCount milliseconds
+        uint32_t duration;   // 0: until switched off
+    };
+
+    void PrepareLabels();
+    Label* LabelAt(int32_t slot);
+
+    // One bucket's entries by field, so that a lookup scans ten adjacent ids. An entry with id 0 is free.
+    struct CacheBucket {
+        std::array<uint32_t, kCacheWays> ids;
+        std::array<uint32_t, kCacheWays> ticks;   // last use, GetTickCount milliseconds
+        std::array<CGUIObject*, kCacheWays> objects;
+    };
+
+    // The text box behind an id: the box itself, or the inner box of a scrolling one.
+    CGUITextBox* FindAnyTextBox(uint32_t id, int32_t scrolling);
+    template <class T>
+    T* FindTyped(uint32_t id, int32_t type);
+
+    MVL_UIState m_state;
+    int32_t m_tooltipsEnabled = 1;
+    CMVL_Game* m_owner = nullptr;
+    std::array<CacheBucket, kCacheBuckets> m_cache{};
+    std::array<Highlight, kHighlightSlots> m_highlights{};
+    int32_t m_highlightCount = 0;
+    std::array<Label, kLabelSlots> m_labels;
+    int32_t m_freeLabels = kLabelSlots;
+};

@@ -1,0 +1,160 @@
+// Random operations of the UI controller with random ids, values and texts on the datagen game project, with
+// the project loaded and attached again in between: nothing reads a deleted tree through the id cache or the
+// highlight slots, and no operation writes past its box or buffer.
+#include "client/frontend/UIEvent.h"
+#include "Engine/core/MathLib.h"
+#include "gui/GUIObject.h"
+#include "gui/GUIProject.h"
+#include "platform/core/ByteIO.h"
+#include "platform/core/Clock.h"
+#include "tools/datagen/ProjectWriter.h"
+#include "tools/datagen/UIProjectWriters.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "FuzzSeeds.h"
+
+namespace {
+
+void Check(bool ok) {
+    if (!ok) std::abort();
+}
+
+// Every event id of the tree below the object, depth first.
+void CollectIds(CGUIObject& object, std::vector<uint32_t>& ids) {
+    object.GetChildList().ForEach([&](CGUIObject* child) {
+        ids.push_back(child->GetEventId());
+        CollectIds(*child, ids);
+    });
+}
+
+std::filesystem::path g_folder;
+
+void RemoveDataFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(g_folder, ec);
+}
+
+// A working folder with the project and its font list, made once per process and removed at its exit.
+void EnterDataFolder() {
+    static const bool entered = [] {
+        g_folder = std::filesystem::temp_directory_path() / ("mvl-uievent-fuzz-" + std::to_string(getpid()));
+        std::filesystem::create_directories(g_folder);
+        std::filesystem::current_path(g_folder);
+        std::atexit(RemoveDataFolder);
+        const std::vector<uint8_t> bytes = datagen::GameUIProject(800);
+        std::ofstream("game.prj", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                          static_cast<std::streamsize>(bytes.size()));
+        std::ofstream("FontList.dat") << datagen::FontListText({{0, "DejaVu Sans"}});
+        return true;
+    }();
+    Check(entered);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    EnterDataFolder();
+    plat::DrivenClock clock(0xFFFFF000u);
+    // Loading costs fonts and a drawing context, so one project serves every input; each input starts on a
+    // fresh controller, and loads again when it asks.
+    // Kept to the process's end: its fonts must not outlive the text library, which ends at exit.
+    static CGUIProject& project = *new CGUIProject;
+    static const bool loaded = project.Load("game.prj", nullptr, nullptr, 1) == 1;
+    Check(loaded);
+    // The project's ids and two it lacks.
+    static const std::vector<uint32_t> ids = [] {
+        std::vector<uint32_t> all = {4000, 65535};
+        CollectIds(*project.GetRoot(), all);
+        return all;
+    }();
+    CMVL_UIEvent ui;
+    ui.AttachProject(&project);
+    plat::ByteReader in(data, size);
+    char16_t text[300];
+    char narrow[300];
+    while (in.Remaining() >= 5) {
+        const uint8_t op = in.U8();
+        const uint32_t id = ids[in.U16() % ids.size()];
+        const int32_t value = static_cast<int16_t>(in.U16());
+        const int32_t n = value & 0xFF;
+        for (int32_t i = 0; i < n; ++i) text[i] = static_cast<char16_t>(in.Remaining() ? in.U8() : u'a');
+        for (int32_t i = 0; i < n; ++i) narrow[i] = static_cast<char>(text[i]);
+        switch (op % 24) {
+        case 0: ui.SetObjectText(id, op & 0x20, text, n, op & 0x40 ? 0xFFFF0000u : CMVL_UIEvent::kKeepColour, op & 0x80, value >> 12, op & 1); break;
+        case 1: ui.SetObjectTextA(id, op & 0x20, narrow, n, CMVL_UIEvent::kKeepColour, op & 0x80, 0, op & 1); break;
+        case 2: Check(ui.GetObjectText(id, op & 0x20, text, n) <= n); break;
+        case 3: ui.GetObjectTextA(id, op & 0x20, narrow, n); break;
+        case 4: ui.SetTextBoxPos(id, op & 0x20, value); break;
+        case 5: ui.ScrollTextBox(id, value); break;
+        case 6: ui.TypeCharacter(id, op & 0x20, text[0], op & 0x80); break;
+        case 7: ui.AppendTextIcon(id, op & 0x20, value, op & 0x80, op & 1); break;
+        case 8: ui.AddScrollTextLine(id, text, n, 0xFF00FF00u, value >> 10, op & 0x80, op & 1); break;
+        case 9: ui.SetScrollBarPos(id, op & 1, value); break;
+        case 10: ui.SetGaugeValue(id, op & 1, value); break;
+        case 11: ui.SetCheckBox(id, value); break;
+        case 12: ui.SetObjectShown(id, value & 1); break;
+        case 13: ui.SetObjectTooltip(id, text, n); break;
+        case 14: ui.SetSlotCount(id, value); break;
+        case 15: ui.SetSlotAlpha(id, static_cast<float>(value) / 100.0f); break;
+        case 16: ui.RotateGUIObject(id, static_cast<float>(value) / 1000.0f, op & 1); break;
+        case 17: ui.HighlightObject(id, op & 1, static_cast<uint32_t>(value & 0xFFF), 0); break;
+        case 18: clock.Advance(static_cast<uint32_t>(value & 0xFFFF)); ui.UpdateHighlights(); break;
+        case 19: ui.FreeLabel(ui.AllocLabel()); ui.SetLabelText(value % 60, text, n, 0, op & 3); break;
+        case 20: {
+            Matrix4 world(true);
+            ui.PlaceLabel(value % 60, op & 1, Vector3(1, 2, 3), world, static_cast<float>(n));
+            break;
+        }
+        case 21: Check(project.Load("game.prj", nullptr, nullptr, 1) == 1); ui.AttachProject(&project); break;
+        case 22: ui.SetTooltipsEnabled(op & 1); ui.SetSlotTooltip(id, text, n, 0xFF112233u); break;
+        default: ui.SetObjectEnabled(id, value & 1); Check(ui.IsTextEntryActive(id) <= 1); break;
+        }
+        Check(ui.GetHighlightCount() >= 0 && ui.GetHighlightCount() <= CMVL_UIEvent::kHighlightSlots);
+        Check(ui.GetFreeLabelCount() >= 0 && ui.GetFreeLabelCount() <= CMVL_UIEvent::kLabelSlots);
+    }
+    ui.AttachProject(nullptr);
+    return 0;
+}
+
+// Records of (operation, id index (16 bits), value (16 bits), text bytes): texts into boxes, a reload between
+// highlights and lookups, scrolling, slots and labels, over indices across the whole tree.
+std::vector<std::vector<uint8_t>> FuzzSeeds() {
+    auto record = [](std::vector<uint8_t>& out, uint8_t op, uint16_t index, uint16_t value, const std::string& text) {
+        plat::ByteWriter w;
+        w.U8(op);
+        w.U16(index);
+        w.U16(static_cast<uint16_t>((value & 0xFF00) | text.size()));
+        for (char c : text) w.U8(static_cast<uint8_t>(c));
+        out.insert(out.end(), w.Data().begin(), w.Data().end());
+    };
+    std::vector<std::vector<uint8_t>> seeds(3);
+    for (uint16_t index = 100; index < 140; ++index) {
+        record(seeds[0], 0, index, 0, "abcdefgh");
+        record(seeds[0], 2, index, 0, "abcd");
+        record(seeds[0], 17, index, 0x0700, "");
+    }
+    record(seeds[0], 21, 0, 0, "");
+    record(seeds[0], 18, 0, 0xFF00, "");
+    for (uint16_t index = 100; index < 300; index += 3) {
+        record(seeds[1], 8, index, 0, "xyz");
+        record(seeds[1], 5, index, 0xFE00, "");
+        record(seeds[1], 14, index, 0x0500, "");
+        record(seeds[1], 15, index, 0x2000, "");
+        record(seeds[1], 16, index, 0x1000, "");
+    }
+    for (uint16_t slot = 0; slot < 60; ++slot) {
+        record(seeds[2], 19, slot, 0, "name");
+        record(seeds[2], 20, slot, 0, "name");
+        record(seeds[2], 3, slot, 0, "x");
+        record(seeds[2], 23, slot, 0x0100, "");
+    }
+    return seeds;
+}

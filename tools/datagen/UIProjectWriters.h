@@ -1,0 +1,39 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+// The game UI project the UI controller is tested with: every object of the default tooltip table as a small
+// image in a colour of its own, the six text entry boxes, and one control of each kind the controller's
+// operations address.
+namespace datagen {
+
+struct GameUIIds {
+    static constexpr uint32_t kOneLineBox = 2001;     // type 8, one line of 60 pixels
+    static constexpr uint32_t kScrollBox = 2002;      // type 10, ten visible lines
+    static constexpr uint32_t kScrollBar = 2003;      // type 4
+    static constexpr uint32_t kHScrollBar = 2004;     // type 5
+    static constexpr uint32_t kGauge = 2005;          // type 6
+    static constexpr uint32_t kHGauge = 2006;         // type 7
+    static constexpr uint32_t kCheckBox = 2007;       // type 2
+    static constexpr uint32_t kIconSlot = 2008;       // type 13 with a count box
+    static constexpr uint32_t kSeeThrough = 2009;     // type 0, see-through, 40 by 20 from (300, 300)
+    static constexpr uint32_t kMultiLineBox = 2010;   // type 8, several lines
+};
+
+// The text entry boxes (type 8, editable, one line).
+inline constexpr uint32_t kGameUIEntryBoxes[] = {106, 772, 821, 824, 912, 946};
+
+// The objects of the game's default tooltips, by the text id each is given, in the order they are given.
+struct GameUITooltip {
+    uint32_t textId;
+    std::vector<uint32_t> objects;
+};
+const std::vector<GameUITooltip>& GameUITooltips();
+
+// The ".prj" bytes of the game project (kind 1) for a screen of that width.
+std::vector<uint8_t> GameUIProject(int32_t screenWidth);
+
+// The colour the project gives an object: distinct for every id, opaque.
+uint32_t GameUIColour(uint32_t id);
+
+} // namespace datagen
