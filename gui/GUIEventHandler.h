@@ -69,6 +69,7 @@ public:
     CGUITextBox* GetTooltipBox() const { return m_tooltipBox.get(); }
     CGUITextBox* GetLabelBox(int32_t i) const;
     CGUIImage* GetTooltipFrame(int32_t i) const;
+    CGUIProject* GetProject() const { return m_project; }
     uint32_t GetProjectKind() const;
     CZPH_UserShader* GetBrowseShader() const { return m_browseShader; }
 
