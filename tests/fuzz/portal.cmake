@@ -1,1 +1,2 @@
 mvl_fuzz(lightmap_file_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/LightmapFileFuzz.cpp DEPS Engine_scene datagen)
+mvl_fuzz(collision_grid_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/CollisionGridFuzz.cpp DEPS Engine_scene datagen RUNS 6000)
