@@ -182,6 +182,16 @@ bool CZPH_CollisionMesh::MarkTriangle(const Entry& e) {
     return true;
 }
 
+// A triangle not yet met by this query, whose front face the ray (o, d) meets at t: a ray meeting its
+// back (n . d from 0 to 1) passes through.
+bool CZPH_CollisionMesh::HitsFront(const Entry& e, const Vector3& o, const Vector3& d, float& t) {
+    if (!MarkTriangle(e)) return false;
+    const CZPH_TrianglePlane& p = m_triangles.Plane(e.brush, e.triangle)->plane;
+    const float facing = Dot(p.normal, d);
+    float u = 0.0f, v = 0.0f;
+    return (facing < 0.0f || facing > 1.0f) && RayIntersectTriangle(o, d, p.corners[0], p.corners[1], p.corners[2], t, u, v);
+}
+
 bool CZPH_CollisionMesh::MarkBox(CZPH_SceneBox* box) {
     if (box->collisionMark & 1) return false;
     box->collisionMark |= 1;
@@ -204,12 +214,17 @@ bool CZPH_CollisionMesh::SegmentEntersSquare(const Vector3& a, const Vector3& b,
     return ClipSegmentToBox(c.min, c.max, a, b, point) != 0;
 }
 
+// The squares within 1.7 x the box's largest half extent of its centre.
+bool CZPH_CollisionMesh::ReachOf(const CZPH_SceneBox& box, SquareRange& range) const {
+    const Vector3 c = CentreOf(box);
+    const float reach = kBoxReach * std::max({box.halfExtents.x, box.halfExtents.y, box.halfExtents.z});
+    return RangeOf(c.x - reach, c.z - reach, c.x + reach, c.z + reach, range);
+}
+
 void CZPH_CollisionMesh::InsertBox(CZPH_SceneBox* box) {
     if (!box) return;
-    const Vector3 c = CentreOf(*box);
-    const float reach = kBoxReach * std::max({box->halfExtents.x, box->halfExtents.y, box->halfExtents.z});
     SquareRange range;
-    if (!RangeOf(c.x - reach, c.z - reach, c.x + reach, c.z + reach, range)) return;
+    if (!ReachOf(*box, range)) return;
     box->gridRange[0] = range.minColumn;
     box->gridRange[1] = range.maxColumn;
     box->gridRange[2] = range.minRow;
@@ -232,10 +247,8 @@ void CZPH_CollisionMesh::RemoveBox(CZPH_SceneBox* box) {
     if (box->gridRange[0] >= 0) {
         range = {box->gridRange[0], std::min(box->gridRange[1], m_width - 1), box->gridRange[2],
                  std::min(box->gridRange[3], m_depth - 1)};
-    } else {
-        const Vector3 c = CentreOf(*box);
-        const float reach = kBoxReach * std::max({box->halfExtents.x, box->halfExtents.y, box->halfExtents.z});
-        if (!RangeOf(c.x - reach, c.z - reach, c.x + reach, c.z + reach, range)) return;
+    } else if (!ReachOf(*box, range)) {
+        return;
     }
     for (int32_t row = range.minRow; row <= range.maxRow; ++row)
         for (int32_t column = range.minColumn; column <= range.maxColumn; ++column)
@@ -268,15 +281,8 @@ int32_t CZPH_CollisionMesh::SegmentTest(const Vector3& a, const Vector3& b, floa
                     blocked = 1;
             }
             for (uint32_t k = 0; k < square.count && !blocked; ++k) {
-                const Entry& e = m_entries[square.first + k];
-                if (!MarkTriangle(e)) continue;
-                const CZPH_TrianglePlane& p = m_triangles.Plane(e.brush, e.triangle)->plane;
-                const float facing = Dot(p.normal, d);
-                float t = 0.0f, u = 0.0f, v = 0.0f;
-                if ((facing < 0.0f || facing > 1.0f) &&
-                    RayIntersectTriangle(a, d, p.corners[0], p.corners[1], p.corners[2], t, u, v) && t > kHitSlack &&
-                    t <= limit)
-                    blocked = 1;
+                float t = 0.0f;
+                if (HitsFront(m_entries[square.first + k], a, d, t) && t > kHitSlack && t <= limit) blocked = 1;
             }
         }
     ClearMarks();
@@ -296,14 +302,8 @@ float CZPH_CollisionMesh::RayCore(const Vector3& o, const Vector3& d, float maxD
                 if (!SegmentEntersSquare(o, e, column, row)) continue;
                 const Square& square = SquareAt(column, row);
                 for (uint32_t k = 0; k < square.count; ++k) {
-                    const Entry& en = m_entries[square.first + k];
-                    if (!MarkTriangle(en)) continue;
-                    const CZPH_TrianglePlane& p = m_triangles.Plane(en.brush, en.triangle)->plane;
-                    const float facing = Dot(p.normal, d);
-                    float t = 0.0f, u = 0.0f, v = 0.0f;
-                    if ((facing < 0.0f || facing > 1.0f) &&
-                        RayIntersectTriangle(o, d, p.corners[0], p.corners[1], p.corners[2], t, u, v) && t > 0.0f &&
-                        t < best) {
+                    float t = 0.0f;
+                    if (HitsFront(m_entries[square.first + k], o, d, t) && t > 0.0f && t < best) {
                         best = t;
                         found = nullptr;
                         kind = 0;

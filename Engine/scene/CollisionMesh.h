@@ -91,6 +91,8 @@ private:
     bool SegmentEntersSquare(const Vector3& a, const Vector3& b, int32_t column, int32_t row) const;
     Vector3 Corner(const Entry& e, uint32_t k) const;
     bool MarkTriangle(const Entry& e);
+    bool HitsFront(const Entry& e, const Vector3& o, const Vector3& d, float& t);
+    bool ReachOf(const CZPH_SceneBox& box, SquareRange& range) const;
     bool MarkBox(CZPH_SceneBox* box);
     void ClearMarks();
     void Fail(const std::string& reason);

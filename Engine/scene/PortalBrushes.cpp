@@ -9,8 +9,6 @@
 #include "renderer/UserShader.h"
 
 #include <algorithm>
-#include <cstdarg>
-#include <cstdio>
 #include <string>
 
 using namespace plat;
@@ -24,16 +22,6 @@ constexpr size_t kBrushTail = 2344;                       // stage shader to sur
 constexpr size_t kSmallestBrush = kBrushHead + 4 + kBrushTail;
 constexpr uint32_t kSurfaceVersion = 9;
 constexpr float kRadiusScale = 1.7f;
-
-void Printf(CZPH_SceneEngineServices* engine, const char* format, ...) __attribute__((format(printf, 2, 3)));
-void Printf(CZPH_SceneEngineServices* engine, const char* format, ...) {
-    char text[1024];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    engine->Print(text);
-}
 
 Vector3 ReadVector(ByteReader& r) {
     const float x = r.F32(), y = r.F32(), z = r.F32();
@@ -74,10 +62,10 @@ void CZPH_PortalBrushes::ApplyFade(PortalBrush& brush, const Looks& looks) const
     brush.fadeDesc.stageShader = kFadeStageShader;
 }
 
-HRESULT CZPH_PortalBrushes::Read(const CZPH_PortalCells::Load& load, CZPH_Renderer* renderer, const Looks& looks,
+HRESULT CZPH_PortalBrushes::Read(const CZPH_PortalLoad& load, CZPH_Renderer* renderer, const Looks& looks,
                                  const uint8_t* body, size_t size, uint32_t version) {
     CZPH_SceneEngineServices* engine = load.engine;
-    auto progress = [&](float percent) { engine->ReportLoadProgress("Loading Brushes", load.step, load.steps, percent); };
+    auto progress = [&](float percent) { load.Progress("Loading Brushes", percent); };
     progress(0.0f);
     engine->Print("Reading Brush Chunk...\n");
     const uint32_t start = plat::GetTickCount();
@@ -93,10 +81,10 @@ HRESULT CZPH_PortalBrushes::Read(const CZPH_PortalCells::Load& load, CZPH_Render
         return E_FAIL;
     }
     if (!r.Ok() || objects < 0 || static_cast<size_t>(total) > r.Remaining() / kSmallestBrush) {
-        Printf(engine, "\tERROR::Brush count %d runs past the chunk!\n", total);
+        load.Printf("\tERROR::Brush count %d runs past the chunk!\n", total);
         return E_FAIL;
     }
-    Printf(engine, "\tThere are %d brush(es)\n", total);
+    load.Printf("\tThere are %d brush(es)\n", total);
     const DownsampleWhileLoading downsample(engine);
     const auto count = static_cast<uint32_t>(total);
     auto report = [&](uint32_t b, float base) {
@@ -112,7 +100,7 @@ HRESULT CZPH_PortalBrushes::Read(const CZPH_PortalCells::Load& load, CZPH_Render
         walk.Skip(4);
         const int32_t inObject = walk.I32();
         if (!walk.Ok() || inObject < 0 || static_cast<uint32_t>(inObject) > count - b) {
-            Printf(engine, "\tERROR::Brush object (%s) holds more brushes than the chunk!\n", name.c_str());
+            load.Printf("\tERROR::Brush object (%s) holds more brushes than the chunk!\n", name.c_str());
             return E_FAIL;
         }
         for (int32_t i = 0; i < inObject; ++i, ++b) {
@@ -124,18 +112,18 @@ HRESULT CZPH_PortalBrushes::Read(const CZPH_PortalCells::Load& load, CZPH_Render
             const int32_t n = walk.I32();
             const bool indexFit = vertexFit && walk.Ok() && n >= 0 && static_cast<size_t>(n) <= walk.Remaining() / 2;
             if (!indexFit || !walk.Skip(static_cast<size_t>(n) * 2 + kBrushTail)) {
-                Printf(engine, "\tERROR::Brush %d of object (%s) runs past the chunk!\n", i, name.c_str());
+                load.Printf("\tERROR::Brush %d of object (%s) runs past the chunk!\n", i, name.c_str());
                 return E_FAIL;
             }
             if (n % 3 != 0) {
-                Printf(engine, "\tERROR::Brush %d of object (%s) has %d indices, not whole triangles!\n", i, name.c_str(), n);
+                load.Printf("\tERROR::Brush %d of object (%s) has %d indices, not whole triangles!\n", i, name.c_str(), n);
                 return E_FAIL;
             }
             vertices += static_cast<size_t>(v);
             indices += static_cast<size_t>(n);
         }
         if (!walk.Skip(kObjectTail)) {
-            Printf(engine, "\tERROR::Brush object (%s) runs past the chunk!\n", name.c_str());
+            load.Printf("\tERROR::Brush object (%s) runs past the chunk!\n", name.c_str());
             return E_FAIL;
         }
     }
@@ -163,7 +151,7 @@ HRESULT CZPH_PortalBrushes::Read(const CZPH_PortalCells::Load& load, CZPH_Render
             for (uint32_t k = 0; k < n; ++k) {
                 firstIndex[k] = r.U16();
                 if (firstIndex[k] >= v) {
-                    Printf(engine, "\tERROR::Brush %d of object (%s) names vertex %u of %u!\n", i, object.c_str(),
+                    load.Printf("\tERROR::Brush %d of object (%s) names vertex %u of %u!\n", i, object.c_str(),
                            static_cast<unsigned>(firstIndex[k]), static_cast<unsigned>(v));
                     Release(renderer);
                     return E_FAIL;
@@ -190,7 +178,7 @@ HRESULT CZPH_PortalBrushes::Read(const CZPH_PortalCells::Load& load, CZPH_Render
                 ++named;
                 SetMaterialTexture(renderer, &d.textures, texture.c_str(), static_cast<int32_t>(slot), 255, 0);
                 if (!d.textures.textures[slot] && !d.textures.animated[slot])
-                    Printf(engine, "\tERROR:: Cannot load texture (%s) for object (%s), index %d\n", texture.c_str(),
+                    load.Printf("\tERROR:: Cannot load texture (%s) for object (%s), index %d\n", texture.c_str(),
                            object.c_str(), i);
             }
             d.textures.count = named;
@@ -198,7 +186,7 @@ HRESULT CZPH_PortalBrushes::Read(const CZPH_PortalCells::Load& load, CZPH_Render
             if (!shader.empty()) {
                 d.userShader = renderer->UserShaders().Get(shader.c_str());
                 if (!d.userShader)
-                    Printf(engine, "\tERROR:: Cannot load user shader (%s) for object (%s), index %d\n", shader.c_str(),
+                    load.Printf("\tERROR:: Cannot load user shader (%s) for object (%s), index %d\n", shader.c_str(),
                            object.c_str(), i);
             }
             brush.lightmap = r.I32();
@@ -229,9 +217,7 @@ HRESULT CZPH_PortalBrushes::Read(const CZPH_PortalCells::Load& load, CZPH_Render
         }
         r.Skip(kObjectTail);
     }
-    progress(100.0f);
-    Printf(engine, "Finish Reading Brush Chunk! (%f)\n",
-           static_cast<double>(static_cast<float>(plat::GetTickCount() - start) * 0.001f));
+    load.Finish("Loading Brushes", 100.0f, "Finish Reading Brush Chunk! (%f)\n", start);
     return S_OK;
 }
 

@@ -40,7 +40,7 @@ public:
 
     // The brush chunk. E_FAIL for a second chunk, no brushes, counts past the body, an index count that is
     // no multiple of 3 or a vertex index beyond the brush's vertices, each with its line on the console.
-    plat::HRESULT Read(const CZPH_PortalCells::Load& load, CZPH_Renderer* renderer, const Looks& looks,
+    plat::HRESULT Read(const CZPH_PortalLoad& load, CZPH_Renderer* renderer, const Looks& looks,
                        const uint8_t* body, size_t size, uint32_t version);
     // Device buffers over runs of brushes; E_FAIL (and no buffers) for a brush over 6000 vertices or a
     // buffer the device refuses. Dynamic buffers when the engine asks for the buffer workaround.

@@ -8,8 +8,6 @@
 
 #include <algorithm>
 #include <cfloat>
-#include <cstdarg>
-#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -20,22 +18,6 @@ namespace {
 constexpr size_t kCellHead = 84;                          // name, flags, 12 unread bytes, box count
 constexpr size_t kSmallestCell = kCellHead + 4;            // a head and a brush count, before the box check
 
-void Printf(CZPH_SceneEngineServices* engine, const char* format, ...) __attribute__((format(printf, 2, 3)));
-void Printf(CZPH_SceneEngineServices* engine, const char* format, ...) {
-    char text[1024];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    engine->Print(text);
-}
-
-void Progress(const CZPH_PortalCells::Load& load, const char* text, float percent) {
-    load.engine->ReportLoadProgress(text, load.step, load.steps, percent);
-}
-
-float SecondsSince(uint32_t start) { return static_cast<float>(plat::GetTickCount() - start) * 0.001f; }
-
 Vector3 ReadVector(ByteReader& r) {
     const float x = r.F32(), y = r.F32(), z = r.F32();
     return Vector3(x, y, z);
@@ -43,32 +25,31 @@ Vector3 ReadVector(ByteReader& r) {
 
 } // namespace
 
-HRESULT CZPH_PortalCells::ReadCells(const Load& load, const uint8_t* body, size_t size, const PortalBrush* brushes,
+HRESULT CZPH_PortalCells::ReadCells(const CZPH_PortalLoad& load, const uint8_t* body, size_t size, const PortalBrush* brushes,
                                     uint32_t brushCount) {
-    CZPH_SceneEngineServices* engine = load.engine;
-    Progress(load, "Loading Cells", 0.0f);
-    engine->Print("Reading Cell Chunk...\n");
+    load.Progress("Loading Cells", 0.0f);
+    load.engine->Print("Reading Cell Chunk...\n");
     const uint32_t start = plat::GetTickCount();
     if (m_cells) {
-        engine->Print("\tERROR::Cell Chunk already Loaded!\n");
+        load.engine->Print("\tERROR::Cell Chunk already Loaded!\n");
         return E_FAIL;
     }
     ByteReader r(body, size);
     const int32_t count = r.I32();
     if (count <= 0) {
-        engine->Print("\tERROR::Cell Chunk Empty!\n");
+        load.engine->Print("\tERROR::Cell Chunk Empty!\n");
         return E_FAIL;
     }
     // The sort reads the brushes, and each index must name one.
     if (!brushes || brushCount == 0) {
-        engine->Print("\tERROR::Cell Chunk before Brush Chunk!\n");
+        load.engine->Print("\tERROR::Cell Chunk before Brush Chunk!\n");
         return E_FAIL;
     }
     if (static_cast<size_t>(count) > r.Remaining() / kSmallestCell) {
-        Printf(engine, "\tERROR::Cell count %d runs past the chunk!\n", count);
+        load.Printf("\tERROR::Cell count %d runs past the chunk!\n", count);
         return E_FAIL;
     }
-    Printf(engine, "\tThere are %d cell(s)\n", count);
+    load.Printf("\tThere are %d cell(s)\n", count);
     m_cells = std::make_unique<PortalCell[]>(static_cast<size_t>(count));
     m_count = static_cast<uint32_t>(count);
 
@@ -79,15 +60,15 @@ HRESULT CZPH_PortalCells::ReadCells(const Load& load, const uint8_t* body, size_
         r.Skip(12);
         const int32_t boxes = r.I32();
         if (!r.Ok()) {
-            Printf(engine, "\tERROR::Cell (%s) index %d runs past the chunk!\n", name.c_str(), i);
+            load.Printf("\tERROR::Cell (%s) index %d runs past the chunk!\n", name.c_str(), i);
             return E_FAIL;
         }
         if (boxes < 1) {
-            Printf(engine, "\tERROR::No BBox for cell (%s) index %d!\n", name.c_str(), i);
+            load.Printf("\tERROR::No BBox for cell (%s) index %d!\n", name.c_str(), i);
             return E_FAIL;
         }
         if (static_cast<size_t>(boxes) > r.Remaining() / kBoxRecord) {
-            Printf(engine, "\tERROR::Cell (%s) index %d runs past the chunk!\n", name.c_str(), i);
+            load.Printf("\tERROR::Cell (%s) index %d runs past the chunk!\n", name.c_str(), i);
             return E_FAIL;
         }
         cell.boxes.resize(static_cast<size_t>(boxes));
@@ -106,12 +87,12 @@ HRESULT CZPH_PortalCells::ReadCells(const Load& load, const uint8_t* body, size_
         }
         const int32_t brushesInCell = r.I32();
         if (!r.Ok() || (brushesInCell > 0 && static_cast<size_t>(brushesInCell) > r.Remaining() / 4)) {
-            Printf(engine, "\tERROR::Cell (%s) index %d runs past the chunk!\n", name.c_str(), i);
+            load.Printf("\tERROR::Cell (%s) index %d runs past the chunk!\n", name.c_str(), i);
             return E_FAIL;
         }
-        Printf(engine, "\tCell %s (%d), have %d brush(es)\n", name.c_str(), i, brushesInCell);
+        load.Printf("\tCell %s (%d), have %d brush(es)\n", name.c_str(), i, brushesInCell);
         if (brushesInCell <= 0) {
-            Printf(engine, "\tERROR::No Brush for cell (%s) index %d!\n", name.c_str(), i);
+            load.Printf("\tERROR::No Brush for cell (%s) index %d!\n", name.c_str(), i);
             continue;
         }
         // Kept only when every index names a brush: a refused cell holds none.
@@ -119,7 +100,7 @@ HRESULT CZPH_PortalCells::ReadCells(const Load& load, const uint8_t* body, size_
         for (int32_t& b : indices) {
             b = r.I32();
             if (b < 0 || static_cast<uint32_t>(b) >= brushCount) {
-                Printf(engine, "\tERROR::Brush index %d of cell (%s) index %d is out of range!\n", b, name.c_str(), i);
+                load.Printf("\tERROR::Brush index %d of cell (%s) index %d is out of range!\n", b, name.c_str(), i);
                 return E_FAIL;
             }
         }
@@ -131,28 +112,26 @@ HRESULT CZPH_PortalCells::ReadCells(const Load& load, const uint8_t* body, size_
         };
         std::sort(cell.brushes.begin(), cell.brushes.end(), [&](int32_t a, int32_t b) { return key(a) < key(b); });
     }
-    Progress(load, "Loading Cells", 100.0f);
-    Printf(engine, "Finish Reading Cell Chunk! (%f)\n", static_cast<double>(SecondsSince(start)));
+    load.Finish("Loading Cells", 100.0f, "Finish Reading Cell Chunk! (%f)\n", start);
     return S_OK;
 }
 
-HRESULT CZPH_PortalCells::ReadPortals(const Load& load, const uint8_t* body, size_t size) {
-    CZPH_SceneEngineServices* engine = load.engine;
-    Progress(load, "Loading Portals", 0.0f);
-    engine->Print("Reading Portal Chunk...\n");
+HRESULT CZPH_PortalCells::ReadPortals(const CZPH_PortalLoad& load, const uint8_t* body, size_t size) {
+    load.Progress("Loading Portals", 0.0f);
+    load.engine->Print("Reading Portal Chunk...\n");
     const uint32_t start = plat::GetTickCount();
     if (m_count == 0) {
-        engine->Print("\tERROR::Cell count is nil\n");
+        load.engine->Print("\tERROR::Cell count is nil\n");
         return E_FAIL;
     }
     ByteReader r(body, size);
     const int32_t count = r.I32();
     if (r.Ok() && count <= 0) {
-        engine->Print("\tPortal count is nil\n");
+        load.engine->Print("\tPortal count is nil\n");
         return S_OK;
     }
     if (!r.Ok() || static_cast<size_t>(count) > r.Remaining() / kPortalRecord) {
-        Printf(engine, "\tERROR::Portal count %d runs past the chunk!\n", count);
+        load.Printf("\tERROR::Portal count %d runs past the chunk!\n", count);
         return E_FAIL;
     }
     std::vector<std::vector<PortalLink>> links(m_count);
@@ -178,8 +157,7 @@ HRESULT CZPH_PortalCells::ReadPortals(const Load& load, const uint8_t* body, siz
     }
     for (uint32_t c = 0; c < m_count; ++c)
         if (!links[c].empty()) m_cells[c].portals = std::move(links[c]);
-    Progress(load, "Loading Portals", 100.0f);
-    Printf(engine, "Finish Reading Portal Chunk! (%f)\n", static_cast<double>(SecondsSince(start)));
+    load.Finish("Loading Portals", 100.0f, "Finish Reading Portal Chunk! (%f)\n", start);
     return S_OK;
 }
 

@@ -2,6 +2,7 @@
 #include "Engine/core/MathLib.h"
 #include "Engine/core/NodeList.h"
 #include "Engine/scene/Billboard.h"
+#include "Engine/scene/PortalLoad.h"
 #include "Engine/scene/SceneEntity.h"
 #include "Engine/scene/SceneLight.h"
 #include "Engine/scene/SceneRecords.h"
@@ -12,7 +13,6 @@
 #include <memory>
 #include <vector>
 
-class CZPH_SceneEngineServices;
 struct PortalBrush;
 
 // A box of a cell's volume, with the world bounds of its corners.
@@ -69,19 +69,12 @@ public:
     static constexpr uint32_t kClusterSide = 6;
     static constexpr float kClusterHalfExtent = 5000.0f;
 
-    // Where the scene's load stands, for its progress reports.
-    struct Load {
-        CZPH_SceneEngineServices* engine;
-        int32_t step;
-        int32_t steps;
-    };
-
     // The cell chunk over the brushes read before it. Each cell's brush indices are ordered so that brushes
     // with the same first texture are adjacent, and so by user shader within them.
-    plat::HRESULT ReadCells(const Load& load, const uint8_t* body, size_t size, const PortalBrush* brushes,
+    plat::HRESULT ReadCells(const CZPH_PortalLoad& load, const uint8_t* body, size_t size, const PortalBrush* brushes,
                             uint32_t brushCount);
     // The portal chunk: a link for each side of each record whose two cells exist.
-    plat::HRESULT ReadPortals(const Load& load, const uint8_t* body, size_t size);
+    plat::HRESULT ReadPortals(const CZPH_PortalLoad& load, const uint8_t* body, size_t size);
     // Each cell's bounds from its boxes, and 36 clusters for a cell over 10000 units in x and in z.
     void BuildClusters(const PortalBrush* brushes);
     void Clear() { m_cells.reset(); m_count = 0; }

@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static PortalBrush brushes[4];
     engine.lines.clear();
     engine.progress.clear();
-    const CZPH_PortalCells::Load load{&engine, 1, 14};
+    const CZPH_PortalLoad load{&engine, 1, 14};
     CZPH_PortalCells cells;
     if (data[0] % 2) {
         const std::vector<uint8_t> fixed = datagen::SceneCellBody(TwoCells());

@@ -29,7 +29,7 @@ protected:
     PortalCells() {
         for (uint32_t i = 0; i < 4; ++i) brushes[i].desc.textures.textures[0] = FakeTexture(0x100 * (i % 2 + 1));
     }
-    CZPH_PortalCells::Load Load() { return {&engine, 3, 14}; }
+    CZPH_PortalLoad Load() { return {&engine, 3, 14}; }
     plat::HRESULT ReadCells(const std::vector<SceneCellRecord>& records, uint32_t brushCount = 4) {
         const std::vector<uint8_t> body = SceneCellBody(records);
         return cells.ReadCells(Load(), body.data(), body.size(), brushes, brushCount);
