@@ -1,6 +1,7 @@
 #include "tools/datagen/PortalSceneWriter.h"
 
 #include "platform/core/ByteIO.h"
+#include "tools/datagen/LightmapWriter.h"
 
 namespace datagen {
 
@@ -120,6 +121,48 @@ std::vector<uint8_t> SceneCollisionGridBody(const SceneCollisionGrid& grid) {
         }
     }
     return o.Data();
+}
+
+PortalSample MakePortalSample() {
+    constexpr float kRoom = 400.0f, kHalfHeight = 100.0f;
+    constexpr uint16_t kBoxTriangles = 12;
+    PortalSample sample;
+    sample.textures = {"stone.tga", "wood.tga", "stone.tga"};
+    SceneBrushObject rooms{"rooms", {}};
+    std::vector<SceneCellRecord> cells;
+    SceneCollisionGrid grid;
+    grid.squareSize = kRoom;
+    grid.width = 3;
+    grid.depth = 1;
+    std::vector<LightmapImage> lightmaps;
+    for (int32_t i = 0; i < 3; ++i) {
+        const SceneVec3 centre = {kRoom * static_cast<float>(i) + kRoom / 2, kHalfHeight, kRoom / 2};
+        const SceneVec3 half = {kRoom / 2, kHalfHeight, kRoom / 2};
+        SceneBrushRecord brush = SceneBoxBrush(centre, half, true, sample.textures[static_cast<size_t>(i)]);
+        brush.lightmap = i + 1;
+        brush.textures[1] = brush.textures[0];
+        brush.userShader = "lmap.ush";
+        rooms.brushes.push_back(brush);
+        cells.push_back({"room" + std::to_string(i), 0, {{half, SceneIdentity(centre[0], centre[1], centre[2])}}, {i}});
+        std::vector<SceneGridEntry> square;
+        for (uint16_t t = 0; t < kBoxTriangles; ++t) square.push_back({static_cast<uint16_t>(i), t});
+        grid.squares.push_back(square);
+        lightmaps.push_back(SolidLightmap(16, 0xFF000000u | 0x404040u * static_cast<uint32_t>(i + 1)));
+    }
+    std::vector<ScenePortalRecord> portals;
+    for (int32_t i = 0; i < 2; ++i) {
+        const float x = kRoom * static_cast<float>(i + 1);
+        const ScenePortalQuad fromWest = {{{x, 0, 150}, {x, 150, 150}, {x, 150, 250}, {x, 0, 250}}};
+        const ScenePortalQuad fromEast = {{{x, 0, 250}, {x, 150, 250}, {x, 150, 150}, {x, 0, 150}}};
+        portals.push_back({"door" + std::to_string(i), i, fromWest, i + 1, fromEast});
+    }
+    sample.chunks = {{kSceneChunkBrushes, SceneBrushBody({-1, {rooms}})},
+                     {kSceneChunkCells, SceneCellBody(cells)},
+                     {kSceneChunkPortals, ScenePortalBody(portals)},
+                     {kSceneChunkCollisionGrid, SceneCollisionGridBody(grid)}};
+    sample.scene = SceneFileBytes(15, 2, sample.chunks, {0, 0, 0, 3 * kRoom, 2 * kHalfHeight, kRoom});
+    sample.lightmaps = LightmapFile(lightmaps, 0);
+    return sample;
 }
 
 } // namespace datagen

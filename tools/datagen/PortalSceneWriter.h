@@ -83,4 +83,16 @@ struct SceneCollisionGrid {
 inline constexpr int32_t kSceneChunkCollisionGrid = 11;
 std::vector<uint8_t> SceneCollisionGridBody(const SceneCollisionGrid& grid);
 
+// The sample portal scene: three rooms of 400 x 200 x 400 in a row along x, each a cell of one box
+// holding one brush that faces in, joined by two doorways at x 400 and x 800; one lightmap per room and
+// a collision grid of one 400-unit square per room. Textures and the shader are named by file name alone, as
+// the file index finds them.
+struct PortalSample {
+    std::vector<SceneChunk> chunks;                           // brushes, cells, portals, collision grid
+    std::vector<uint8_t> scene;                               // the whole "ZPSC" file, version 15, enclosed
+    std::vector<uint8_t> lightmaps;                           // its "ZPLM" file
+    std::vector<std::string> textures;                        // the brushes' texture names, one per room
+};
+PortalSample MakePortalSample();
+
 } // namespace datagen
