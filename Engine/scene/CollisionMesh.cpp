@@ -3,11 +3,15 @@
 #include "Engine/core/Geometry.h"
 #include "Engine/core/ListNodePool.h"
 #include "Engine/scene/SceneRecords.h"
+#include "Engine/core/DebugPrint.h"
 #include "platform/core/ByteIO.h"
+#include "renderer/RenderMesh.h"
+#include "renderer/Renderer.h"
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 using namespace plat;
@@ -24,6 +28,8 @@ constexpr float kFacingDown = -0.3f, kSteep = 0.3f;
 constexpr float kPointBox = 0.1f;
 constexpr float kStill = 0.01f;                          // squared speed below which nothing moves
 constexpr int32_t kRayNoBoxes = -1;
+constexpr uint32_t kDebugTriangleColour = 0xFF0000FF;
+constexpr uint32_t kDebugBoxColour = 0xFFFFFF00;
 constexpr int32_t kRayFixedMask = static_cast<int32_t>(0x80000010u);
 
 Vector3 Sub(const Vector3& a, const Vector3& b) { return Vector3(a.x - b.x, a.y - b.y, a.z - b.z); }
@@ -457,4 +463,43 @@ int32_t CZPH_CollisionMesh::MoveEllipsoid(Matrix4& world, const Vector3& radii, 
     world.m[3][2] = p.z + displacement.z;
     ClearMarks();
     return packet.foundAny;
+}
+
+void CZPH_CollisionMesh::DrawSquare(const Vector3& position, CZPH_Renderer* renderer) const {
+    if (!HasGrid() || !renderer) return;
+    const float x = (position.x - m_originX) * m_inverseSize, z = (position.z - m_originZ) * m_inverseSize;
+    if (!(x >= 0.0f) || !(z >= 0.0f) || x >= static_cast<float>(m_width) || z >= static_cast<float>(m_depth)) return;
+    const Square& square = SquareAt(static_cast<int32_t>(x), static_cast<int32_t>(z));
+    if (square.count == 0) return;
+    // Three segments a triangle, in an array the renderer frees.
+    auto* lines = static_cast<PlainVertex*>(std::calloc(static_cast<size_t>(square.count) * 6, sizeof(PlainVertex)));
+    if (!lines) return;
+    for (uint32_t k = 0; k < square.count; ++k) {
+        const Entry& e = m_entries[square.first + k];
+        for (uint32_t edge = 0; edge < 3; ++edge)
+            for (uint32_t end = 0; end < 2; ++end) {
+                const Vector3 c = Corner(e, (edge + end) % 3);
+                PlainVertex& v = lines[k * 6 + edge * 2 + end];
+                v.position[0] = c.x;
+                v.position[1] = c.y;
+                v.position[2] = c.z;
+                v.diffuse = kDebugTriangleColour;
+            }
+    }
+    DrawDesc desc;
+    desc.primitiveType = D3DPT_LINELIST;
+    desc.vertices = lines;
+    desc.freesArrays = 1;
+    desc.vertexCount = static_cast<uint32_t>(square.count) * 6;
+    desc.primitiveCount = static_cast<uint32_t>(square.count) * 3;
+    desc.fvf = PlainVertex::kFVF;
+    desc.stride = PlainVertex::kStride;
+    renderer->PushMatrix(Matrix4(true));
+    renderer->QueueScreenItem(&desc);
+    DebugPrint("Collision Triangle = %d\n", static_cast<int>(square.count));
+    for (const ListNode* node = square.boxes; node; node = node->next) {
+        const auto* box = static_cast<const CZPH_SceneBox*>(node->item);
+        const float half[3] = {box->halfExtents.x, box->halfExtents.y, box->halfExtents.z};
+        renderer->DrawDebugBox(MatrixOf(box->matrix), half, kDebugBoxColour);
+    }
 }

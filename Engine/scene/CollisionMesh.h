@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+class CZPH_Renderer;
 struct ListNode;
 struct CZPH_SceneBox;
 class CZPH_SceneEntity;
@@ -52,6 +53,10 @@ public:
     float RayDistance(const Vector3& origin, const Vector3& dir, float maxDistance, int32_t* kind, int32_t coarse,
                       int32_t restrict) override;
     int32_t BoxAtPoint(const Matrix4& m, uint32_t roleMask) override;
+
+    // Draws the triangles of the square under the position as red lines and its boxes in yellow, and
+    // tells the debugger output how many triangles it has; nothing for a square without triangles.
+    void DrawSquare(const Vector3& position, CZPH_Renderer* renderer) const;
 
     // The squares under an x-z rectangle, clamped into the grid; false when there is no grid or the
     // rectangle lies wholly before the origin or beyond the grid.

@@ -1,6 +1,10 @@
 #include "Engine/scene/CollisionMesh.h"
 #include "Engine/core/ListNodePool.h"
 #include "Engine/scene/SceneRecords.h"
+#include "platform/core/DebugOutput.h"
+#include "renderer/RenderMesh.h"
+#include "renderer/Renderer.h"
+#include "tests/renderer/MemoryFileLocator.h"
 #include "tests/Engine/scene/TestBrush.h"
 #include "tools/datagen/PortalSceneWriter.h"
 
@@ -361,6 +365,40 @@ TEST_F(CollisionMesh, MovesStopAtTheWallAndOnTheFloor) {
     EXPECT_EQ(mesh.MoveEllipsoid(dropper, Vector3(10, 20, 10), Vector3(0, -100, 0), &contact, 1, 1), 1);
     EXPECT_NEAR(dropper.m[3][1], 20.0f, 0.5f) << "the ellipsoid rests on the floor";
     EXPECT_NEAR(contact.normal.y, 1.0f, 1e-3f);
+}
+
+// A renderer without a device and one stage shader, so the queued items stay listed for inspection.
+TEST_F(CollisionMesh, DrawsASquaresTrianglesAsLinesAndItsBoxes) {
+    const std::string list = "first.shs";
+    MemoryFileLocator locator;
+    locator.Use(reinterpret_cast<const uint8_t*>(list.data()), list.size());
+    CZPH_Renderer renderer;
+    renderer.SetFileLocator(&locator);
+    ASSERT_EQ(renderer.LoadStageShaders("./Shaders/shader.shd", 0, nullptr), 0);
+    renderer.PassTable().Build(1, renderer.StageShaders());
+    renderer.BeginFrame(0, 0);
+    Load();
+    CZPH_SceneBox box = Box(Vector3(150, 50, 150), Vector3(5, 5, 5), CZPH_CollisionMesh::kBoxSolid);
+    mesh.InsertBox(&box);
+
+    plat::DebugOutputCapture log;
+    for (const Vector3& nothing : {Vector3(-1, 0, 50), Vector3(50, 0, 200), Vector3(250, 0, 50)}) mesh.DrawSquare(nothing, &renderer);
+    EXPECT_EQ(renderer.PassTable().Opaque(0).size(), 0u) << "before the origin or past the grid";
+
+    mesh.DrawSquare(Vector3(150, 0, 150), &renderer);   // square (1, 1): the floor's two and the wall's two
+    EXPECT_EQ(log.Text(), "Collision Triangle = 4\n");
+    ASSERT_EQ(renderer.PassTable().Opaque(0).size(), 2u) << "the lines and the box";
+    const ScreenItem& lines = *renderer.PassTable().Opaque(0)[0];
+    EXPECT_EQ(lines.desc.primitiveType, plat::D3DPT_LINELIST);
+    EXPECT_EQ(lines.desc.primitiveCount, 12u);
+    EXPECT_EQ(lines.desc.freesArrays, 1);
+    const auto* v = static_cast<const PlainVertex*>(lines.desc.vertices);
+    EXPECT_EQ(v[0].diffuse, 0xFF0000FFu);
+    EXPECT_EQ(v[1].position[2], 200.0f) << "the floor's first edge runs from corner 0 to corner 1";
+    EXPECT_EQ(v[18].position[0], 150.0f) << "the wall's first corner";
+    EXPECT_EQ(static_cast<const PlainVertex*>(renderer.PassTable().Opaque(0)[1]->desc.vertices)[0].diffuse, 0xFFFFFF00u);
+    mesh.RemoveBox(&box);
+    renderer.PassTable().ReleaseOwnedArrays();
 }
 
 } // namespace
