@@ -6,6 +6,7 @@
 #include <vector>
 
 struct CZPH_SoundInstance;
+class CZPH_SceneEntity;
 
 // The records a scene file fills, beside the lights (SceneLight.h) and billboards (Billboard.h). Names are
 // kept as the file's texts.
@@ -32,6 +33,8 @@ struct CZPH_SceneBox {
     int32_t collisionMark = 0;                             // bookkeeping of the collision part
     int32_t collisionCell = -1;
     int32_t collisionNext = 0;
+    int32_t gridRange[4] = {-1, -1, -1, -1};               // columns and rows the portal grid linked it into
+    CZPH_SceneEntity* owner = nullptr;                     // null for boxes read from the file
 };
 inline constexpr uint32_t kBoxFog = 0x4;
 
