@@ -33,6 +33,9 @@ public:
     // Channels 0 and 1 of the state take the bone positions and bind matrices, or none where not held.
     void ApplyTo(CZPH_AnimPlayState& state) const;
 
+    // The counts of the set the data was read for; 0 when nothing was read.
+    int32_t BoneCount() const { return m_boneCount; }
+    int32_t AnimationCount() const { return m_animationCount; }
     const std::vector<Vector3>& BonePositions() const { return m_bonePositions; }
     const std::vector<Matrix4>& BindMatrices() const { return m_bindMatrices; }
     const std::vector<CZPH_AnimBox>& AnimBoxes() const { return m_boxes; }

@@ -189,6 +189,13 @@ public:
     }
 
 protected:
+    // What the animated instance reaches: it builds its own form of the shared buffers, skins into them and
+    // moves the frames and points with its skeleton.
+    CZPH_ModelMesh& MeshAt(int32_t i) { return m_meshes[static_cast<size_t>(i)]; }
+    std::vector<CZPH_ModelFrame>& MovingFrames() { return m_frames; }
+    std::optional<CZPH_AttachPoints>& MovingPoints() { return m_points; }
+    CZPH_FileLocator* Locator() const { return m_locator; }
+    CZPH_Renderer* Renderer() const { return m_renderer; }
     // Fills the level start table (with levels) and gives every mesh's index list in the shared order: level
     // by level, mesh by mesh; without levels the full lists in mesh order. firstIndex gets each mesh's level-0
     // start.

@@ -33,6 +33,8 @@ CZPH_ModelManager::~CZPH_ModelManager() {
     m_models.ClearAll();
     DestroyAll(m_idle);
     DestroyAll(m_inUse);
+    // Every model goes anyway, so the instances give none back.
+    while (CZPH_CacheEntry* entry = m_instances.Head()) m_instances.Remove(entry);
     DestroyAll(m_animSets);
     DestroyAll(m_pathSets);
 }
@@ -83,6 +85,40 @@ void CZPH_ModelManager::ReleaseModel(CZPH_Model* model) {
     entry->count = 0;
     m_idle.PushFront(entry);
     EvictIdleBeyond(m_unusedLimit, 1);
+}
+
+CZPH_AnimInstance* CZPH_ModelManager::MakeInstance(const char* name, CZPH_Model* model) {
+    if (!model) return nullptr;
+    auto entry = std::make_unique<InstanceEntry>(m_locator, m_renderer);
+    entry->model = model;
+    entry->object.CopyFrom(*model, 1);
+    entry->object.BuildBuffers(-1);
+    entry->name = StoredName(name);
+    entry->hash = NameHash(entry->name);
+    m_instances.PushBack(entry.get());
+    return &entry.release()->object;
+}
+
+CZPH_AnimInstance* CZPH_ModelManager::CreateInstance(const char* name) { return MakeInstance(name, LoadModel(name)); }
+
+CZPH_AnimInstance* CZPH_ModelManager::CreateInstanceFromMemory(const char* name, const uint8_t* data, size_t size) {
+    return MakeInstance(name, LoadModelFromMemory(name, data, size));
+}
+
+CZPH_ModelManager::InstanceEntry* CZPH_ModelManager::EntryOfInstance(const CZPH_AnimInstance* instance) const {
+    if (!instance) return nullptr;
+    for (CZPH_CacheEntry* e = m_instances.Head(); e; e = EntryList::Next(e)) {
+        auto* entry = static_cast<InstanceEntry*>(e);
+        if (&entry->object == instance) return entry;
+    }
+    return nullptr;
+}
+
+void CZPH_ModelManager::ReleaseInstance(CZPH_AnimInstance* instance) {
+    InstanceEntry* entry = EntryOfInstance(instance);
+    if (!entry || --entry->count > 0) return;
+    ReleaseModel(entry->model);
+    m_instances.Remove(entry);
 }
 
 // The oldest idle models go first.
@@ -188,6 +224,11 @@ const char* CZPH_ModelManager::GetModelName(const CZPH_Model* model) const {
     return entry ? entry->name.c_str() : nullptr;
 }
 
+const char* CZPH_ModelManager::GetInstanceName(const CZPH_AnimInstance* instance) const {
+    const InstanceEntry* entry = EntryOfInstance(instance);
+    return entry ? entry->name.c_str() : nullptr;
+}
+
 const char* CZPH_ModelManager::GetAnimSetName(const CZPH_AnimSet* set) const {
     const AnimSetEntry* entry = EntryOf(m_animSets, set);
     return entry ? entry->name.c_str() : nullptr;
@@ -215,10 +256,11 @@ CZPH_PathSet* CZPH_ModelManager::FindPathSet(const char* name) const {
     return entry ? &static_cast<PathSetEntry*>(entry)->object : nullptr;
 }
 
-void CZPH_ModelManager::GetCounts(int32_t& modelsInUse, int32_t& modelsIdle, int32_t& animSets,
+void CZPH_ModelManager::GetCounts(int32_t& modelsInUse, int32_t& modelsIdle, int32_t& instances, int32_t& animSets,
                                   int32_t& pathSets) const {
     modelsInUse = m_inUse.Count();
     modelsIdle = m_idle.Count();
+    instances = m_instances.Count();
     animSets = m_animSets.Count();
     pathSets = m_pathSets.Count();
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "Engine/core/IntrusiveList.h"
+#include "Engine/model/AnimInstance.h"
 #include "Engine/model/AnimSet.h"
 #include "Engine/model/Model.h"
 #include "Engine/model/NodeHash.h"
@@ -33,7 +34,8 @@ struct CZPH_CacheEntryOf : CZPH_CacheEntry {
     T object;
 };
 
-// The cache of what characters share by name: models, animation sets and path sets. Every holder gives
+// The cache of what characters share by name: models, animation sets and path sets, and the instances made
+// from the models (each its own, never shared). Every holder gives
 // back what it got; a model whose last holder lets go waits in the idle list (newest first, at most the
 // unused limit) so that coming back to it reads no file.
 class CZPH_ModelManager {
@@ -52,6 +54,13 @@ public:
     // Unknown models are ignored.
     void ReleaseModel(CZPH_Model* model);
 
+    // A new instance, a private copy of the named model with its shared buffer built; every call makes
+    // another. The model counts one more holder until the instance is released. Null when the model is.
+    CZPH_AnimInstance* CreateInstance(const char* name);
+    CZPH_AnimInstance* CreateInstanceFromMemory(const char* name, const uint8_t* data, size_t size);
+    // Unknown instances are ignored.
+    void ReleaseInstance(CZPH_AnimInstance* instance);
+
     CZPH_AnimSet* LoadAnimSet(const char* name);
     CZPH_AnimSet* LoadAnimSetFromMemory(const char* name, const uint8_t* data, size_t size);
     void ReleaseAnimSet(CZPH_AnimSet* set);
@@ -64,6 +73,7 @@ public:
     // Names of the entries holding the objects; null for objects the manager does not hold (a model only
     // while it is in use).
     const char* GetModelName(const CZPH_Model* model) const;
+    const char* GetInstanceName(const CZPH_AnimInstance* instance) const;   // the model it was made from
     const char* GetAnimSetName(const CZPH_AnimSet* set) const;
     const char* GetPathSetName(const CZPH_PathSet* set) const;
 
@@ -74,12 +84,19 @@ public:
 
     // A negative limit becomes 2; the oldest idle models beyond the limit are destroyed. Returns the limit.
     int32_t SetUnusedLimit(int32_t limit);
-    void GetCounts(int32_t& modelsInUse, int32_t& modelsIdle, int32_t& animSets, int32_t& pathSets) const;
+    void GetCounts(int32_t& modelsInUse, int32_t& modelsIdle, int32_t& instances, int32_t& animSets,
+                   int32_t& pathSets) const;
 
 private:
     using ModelEntry = CZPH_CacheEntryOf<CZPH_Model>;
     using AnimSetEntry = CZPH_CacheEntryOf<CZPH_AnimSet>;
     using PathSetEntry = CZPH_CacheEntryOf<CZPH_PathSet>;
+    // An instance remembers the model it copies, which it gives back when it goes.
+    struct InstanceEntry : CZPH_CacheEntry {
+        InstanceEntry(CZPH_FileLocator* locator, CZPH_Renderer* renderer) : object(locator, renderer) {}
+        CZPH_Model* model = nullptr;
+        CZPH_AnimInstance object;
+    };
     using EntryList = CIntrusiveList<CZPH_CacheEntry>;
 
     struct EntryKeys {
@@ -89,6 +106,8 @@ private:
 
     template <class Parse>
     CZPH_Model* GetModel(const char* name, Parse parse);
+    CZPH_AnimInstance* MakeInstance(const char* name, CZPH_Model* model);
+    InstanceEntry* EntryOfInstance(const CZPH_AnimInstance* instance) const;
     // Destroys the oldest idle models while more than limit and more than keep are idle.
     void EvictIdleBeyond(int32_t limit, int32_t keep);
     static CZPH_CacheEntry* FindInList(const EntryList& list, const char* name);
@@ -101,6 +120,7 @@ private:
     CZPH_NodeHash<CZPH_CacheEntry, EntryKeys> m_models;    // in use and idle
     EntryList m_idle{false};                                // newest at the head
     EntryList m_inUse{false};
+    EntryList m_instances{true};                            // owns: removing an entry destroys it
     EntryList m_animSets{false};
     EntryList m_pathSets{false};
     int32_t m_unusedLimit = kDefaultUnusedLimit;

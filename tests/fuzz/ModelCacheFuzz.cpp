@@ -1,4 +1,4 @@
-// Model cache: a sequence of loads, releases and limit changes read from the bytes, some loads given spoilt
+// Model cache: a sequence of loads, instances, releases and limit changes read from the bytes, some given spoilt
 // data. After every step the cache must agree with a plain count of holders and idle order kept here: the
 // same pointer for the same name in any case, the oldest idle model evicted first, nothing kept from a
 // failed load. The sanitizer build catches an entry destroyed while still reachable or never destroyed.
@@ -41,6 +41,31 @@ struct Expected {
     std::deque<uint32_t> idle;                     // newest first
     std::map<uint32_t, CZPH_Model*> models;        // in use or idle
     int32_t limit = 37;
+
+    // A load or an instance of model n answered with got (failed when nothing came back).
+    void Loaded(uint32_t n, CZPH_Model* got, bool failed, bool spoil) {
+        auto known = models.find(n);
+        if (known != models.end()) {
+            Check(!failed && got == known->second);
+            auto at = std::find(idle.begin(), idle.end(), n);
+            if (at != idle.end()) idle.erase(at);
+            ++holders[n];
+        } else if (spoil) {
+            Check(failed && got == nullptr);
+        } else {
+            Check(!failed && got != nullptr);
+            models[n] = got;
+            holders[n] = 1;
+        }
+    }
+
+    void Released(uint32_t n) {
+        auto held = holders.find(n);
+        if (held == holders.end() || --held->second > 0) return;
+        holders.erase(held);
+        idle.push_front(n);
+        Evict(1);
+    }
 
     void Evict(size_t keep) {
         while (static_cast<int32_t>(idle.size()) > limit && idle.size() > keep) {
@@ -88,43 +113,51 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Expected expected;
     ExpectedSets<CZPH_AnimSet> animSets;
     ExpectedSets<CZPH_PathSet> pathSets;
+    std::vector<std::pair<CZPH_AnimInstance*, uint32_t>> made;   // instances with the model each was made from
 
     for (int step = 0; step < 200 && in.Remaining() >= 2; ++step) {
         const uint8_t op = in.U8();
         const uint8_t choice = in.U8();
         const bool spoil = (op & 0x80) != 0;
-        switch ((op & 0x3f) % 5) {
+        switch ((op & 0x3f) % 7) {
         case 0: {
             const uint32_t n = choice % kModelNames;
             const std::string name = Name("Model", n, (op & 0x40) != 0);
             const std::vector<uint8_t>& bytes = Bytes(0);
             CZPH_Model* got = manager.LoadModelFromMemory(name.c_str(), bytes.data(), bytes.size() - (spoil ? 1 : 0));
-            auto known = expected.models.find(n);
-            if (known != expected.models.end()) {
-                Check(got == known->second);
-                auto idle = std::find(expected.idle.begin(), expected.idle.end(), n);
-                if (idle != expected.idle.end()) expected.idle.erase(idle);
-                ++expected.holders[n];
-            } else if (spoil) {
-                Check(got == nullptr);
-            } else {
-                Check(got != nullptr);
-                expected.models[n] = got;
-                expected.holders[n] = 1;
-            }
+            expected.Loaded(n, got, got == nullptr, spoil);
             break;
         }
         case 1: {
             const uint32_t n = choice % kModelNames;
             auto known = expected.models.find(n);
             manager.ReleaseModel(known == expected.models.end() ? nullptr : known->second);
-            auto held = expected.holders.find(n);
-            if (held == expected.holders.end()) break;
-            if (--held->second == 0) {
-                expected.holders.erase(held);
-                expected.idle.push_front(n);
-                expected.Evict(1);
+            expected.Released(n);
+            break;
+        }
+        case 5: {
+            // An instance holds its model like a load does, and is never shared.
+            const uint32_t n = choice % kModelNames;
+            const std::string name = Name("Model", n, (op & 0x40) != 0);
+            const std::vector<uint8_t>& bytes = Bytes(0);
+            CZPH_AnimInstance* got =
+                manager.CreateInstanceFromMemory(name.c_str(), bytes.data(), bytes.size() - (spoil ? 1 : 0));
+            expected.Loaded(n, manager.FindModel(name.c_str()), got == nullptr, spoil);
+            if (got) {
+                for (const auto& held : made) Check(held.first != got);
+                made.push_back({got, n});
             }
+            break;
+        }
+        case 6: {
+            if (made.empty()) {
+                manager.ReleaseInstance(nullptr);
+                break;
+            }
+            const size_t i = choice % made.size();
+            manager.ReleaseInstance(made[i].first);
+            expected.Released(made[i].second);
+            made.erase(made.begin() + static_cast<long>(i));
             break;
         }
         case 2: {
@@ -138,16 +171,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             SetStep(manager, animSets, choice, spoil, "anim", Bytes(1), &CZPH_ModelManager::LoadAnimSetFromMemory,
                     &CZPH_ModelManager::ReleaseAnimSet);
             break;
-        default:
+        case 4:
             SetStep(manager, pathSets, choice, spoil, "path", Bytes(2), &CZPH_ModelManager::LoadPathSetFromMemory,
                     &CZPH_ModelManager::ReleasePathSet);
             break;
         }
 
-        int32_t inUse = 0, idle = 0, anims = 0, paths = 0;
-        manager.GetCounts(inUse, idle, anims, paths);
+        int32_t inUse = 0, idle = 0, instances = 0, anims = 0, paths = 0;
+        manager.GetCounts(inUse, idle, instances, anims, paths);
         Check(inUse == static_cast<int32_t>(expected.holders.size()));
         Check(idle == static_cast<int32_t>(expected.idle.size()));
+        Check(instances == static_cast<int32_t>(made.size()));
         Check(anims == static_cast<int32_t>(animSets.held.size()));
         Check(paths == static_cast<int32_t>(pathSets.held.size()));
         for (uint32_t n = 0; n < kModelNames; ++n) {
@@ -160,12 +194,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 }
 
 // Seeds: 38 models loaded and released one by one (an eviction), a revival from the middle, a lowered
-// limit, and sets shared and let go.
+// limit, sets shared and let go, and instances made of a model, one of spoilt data, and released.
 std::vector<std::vector<uint8_t>> FuzzSeeds() {
     std::vector<uint8_t> steps;
     for (uint8_t n = 0; n < 38; ++n) steps.insert(steps.end(), {0, n});
     for (uint8_t n = 0; n < 38; ++n) steps.insert(steps.end(), {1, n});
     steps.insert(steps.end(), {0x40, 5, 0x80, 0, 2, 7, 3, 1, 3, 0x81, 3, 0x41, 0x83, 2, 4, 2, 4, 0x82, 4, 0x42, 4, 0x42});
     std::vector<uint8_t> spoilt = {0x80, 1, 0, 1, 0x40, 1, 1, 1, 1, 1, 2, 0xfc, 1, 1};
-    return {steps, spoilt};
+    std::vector<uint8_t> instances = {5, 3, 0x45, 3, 0, 3, 0x85, 9, 6, 1, 1, 3, 6, 0, 6, 0, 5, 9};
+    return {steps, spoilt, instances};
 }

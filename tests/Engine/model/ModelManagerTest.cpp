@@ -25,13 +25,13 @@ public:
 };
 
 struct Counts {
-    int32_t inUse, idle, animSets, pathSets;
+    int32_t inUse, idle, instances, animSets, pathSets;
     bool operator==(const Counts&) const = default;
 };
 
 Counts CountsOf(const CZPH_ModelManager& manager) {
     Counts c{};
-    manager.GetCounts(c.inUse, c.idle, c.animSets, c.pathSets);
+    manager.GetCounts(c.inUse, c.idle, c.instances, c.animSets, c.pathSets);
     return c;
 }
 
@@ -59,21 +59,21 @@ TEST_F(ModelManagerTest, AModelIsSharedByNameInAnyCaseAndRevivedWithoutReadingIt
     EXPECT_EQ(manager.LoadModel("BOX.Zpm"), first);
     EXPECT_EQ(locator.total, 1);
     EXPECT_STREQ(manager.GetModelName(first), "box.zpm");
-    EXPECT_EQ(CountsOf(manager), (Counts{1, 0, 0, 0}));
+    EXPECT_EQ(CountsOf(manager), (Counts{1, 0, 0, 0, 0}));
 
     manager.ReleaseModel(first);
-    EXPECT_EQ(CountsOf(manager), (Counts{1, 0, 0, 0}));
+    EXPECT_EQ(CountsOf(manager), (Counts{1, 0, 0, 0, 0}));
     manager.ReleaseModel(first);
-    EXPECT_EQ(CountsOf(manager), (Counts{0, 1, 0, 0}));
+    EXPECT_EQ(CountsOf(manager), (Counts{0, 1, 0, 0, 0}));
     EXPECT_EQ(manager.GetModelName(first), nullptr);         // idle models are not in use
     EXPECT_EQ(manager.FindModel("Box.ZPM"), first);
 
     EXPECT_EQ(manager.LoadModel("box.zpm"), first);
     EXPECT_EQ(locator.total, 1);
-    EXPECT_EQ(CountsOf(manager), (Counts{1, 0, 0, 0}));
+    EXPECT_EQ(CountsOf(manager), (Counts{1, 0, 0, 0, 0}));
     manager.ReleaseModel(first);
     manager.ReleaseModel(first);                             // idle now: not known as in use, ignored
-    EXPECT_EQ(CountsOf(manager), (Counts{0, 1, 0, 0}));
+    EXPECT_EQ(CountsOf(manager), (Counts{0, 1, 0, 0, 0}));
 }
 
 TEST_F(ModelManagerTest, TheThirtyEighthIdleModelEvictsTheOneIdleLongest) {
@@ -86,11 +86,11 @@ TEST_F(ModelManagerTest, TheThirtyEighthIdleModelEvictsTheOneIdleLongest) {
         ASSERT_NE(models.back(), nullptr);
     }
     for (int i = 0; i < 37; ++i) manager.ReleaseModel(models[static_cast<size_t>(i)]);
-    EXPECT_EQ(CountsOf(manager), (Counts{1, 37, 0, 0}));
+    EXPECT_EQ(CountsOf(manager), (Counts{1, 37, 0, 0, 0}));
     EXPECT_NE(manager.FindModel("m0.zpm"), nullptr);
 
     manager.ReleaseModel(models[37]);
-    EXPECT_EQ(CountsOf(manager), (Counts{0, 37, 0, 0}));
+    EXPECT_EQ(CountsOf(manager), (Counts{0, 37, 0, 0, 0}));
     EXPECT_EQ(manager.FindModel("m0.zpm"), nullptr);
     EXPECT_NE(manager.FindModel("m1.zpm"), nullptr);
 
@@ -99,7 +99,7 @@ TEST_F(ModelManagerTest, TheThirtyEighthIdleModelEvictsTheOneIdleLongest) {
     EXPECT_EQ(locator.reads["m1.zpm"], 1);
     ASSERT_NE(manager.LoadModel("m0.zpm"), nullptr);
     EXPECT_EQ(locator.reads["m0.zpm"], 2);
-    EXPECT_EQ(CountsOf(manager), (Counts{2, 36, 0, 0}));
+    EXPECT_EQ(CountsOf(manager), (Counts{2, 36, 0, 0, 0}));
 }
 
 TEST_F(ModelManagerTest, TheUnusedLimitCutsTheIdleListFromItsOldestEnd) {
@@ -113,16 +113,16 @@ TEST_F(ModelManagerTest, TheUnusedLimitCutsTheIdleListFromItsOldestEnd) {
     for (int i = 0; i < 4; ++i) manager.ReleaseModel(models[static_cast<size_t>(i)]);
 
     EXPECT_EQ(manager.SetUnusedLimit(-5), 2);
-    EXPECT_EQ(CountsOf(manager), (Counts{1, 2, 0, 0}));
+    EXPECT_EQ(CountsOf(manager), (Counts{1, 2, 0, 0, 0}));
     EXPECT_EQ(manager.FindModel("m1"), nullptr);
     EXPECT_NE(manager.FindModel("m2"), nullptr);
     EXPECT_NE(manager.FindModel("m3"), nullptr);
 
     EXPECT_EQ(manager.SetUnusedLimit(0), 0);
-    EXPECT_EQ(CountsOf(manager), (Counts{1, 0, 0, 0}));
+    EXPECT_EQ(CountsOf(manager), (Counts{1, 0, 0, 0, 0}));
     // With a limit of 0 a release still keeps the one model it made idle.
     manager.ReleaseModel(models[4]);
-    EXPECT_EQ(CountsOf(manager), (Counts{0, 1, 0, 0}));
+    EXPECT_EQ(CountsOf(manager), (Counts{0, 1, 0, 0, 0}));
     EXPECT_EQ(manager.FindModel("m4"), models[4]);
 }
 
@@ -147,7 +147,7 @@ TEST_F(ModelManagerTest, FailedLoadsAndBadNamesLeaveNothingCached) {
     EXPECT_EQ(manager.LoadPathSet("fx\\junk.zpp"), nullptr);
     const std::vector<uint8_t> path = PathBytes();
     EXPECT_EQ(manager.LoadPathSetFromMemory("p", path.data(), path.size() - 1), nullptr);
-    EXPECT_EQ(CountsOf(manager), (Counts{0, 0, 0, 0}));
+    EXPECT_EQ(CountsOf(manager), (Counts{0, 0, 0, 0, 0}));
     EXPECT_EQ(manager.FindModel("junk.zpm"), nullptr);
 
     // Pointers the manager never gave out are ignored.
@@ -172,9 +172,9 @@ TEST_F(ModelManagerTest, AnAnimationSetGoesAtItsLastReleaseAndIsReadAgainAfter) 
     EXPECT_EQ(locator.reads["walk.zpa"], 1);
 
     manager.ReleaseAnimSet(set);
-    EXPECT_EQ(CountsOf(manager), (Counts{0, 0, 1, 0}));
+    EXPECT_EQ(CountsOf(manager), (Counts{0, 0, 0, 1, 0}));
     manager.ReleaseAnimSet(set);
-    EXPECT_EQ(CountsOf(manager), (Counts{0, 0, 0, 0}));
+    EXPECT_EQ(CountsOf(manager), (Counts{0, 0, 0, 0, 0}));
     EXPECT_EQ(manager.FindAnimSet("walk.zpa"), nullptr);
     ASSERT_NE(manager.LoadAnimSet("walk.zpa"), nullptr);
     EXPECT_EQ(locator.reads["walk.zpa"], 2);
@@ -185,7 +185,7 @@ TEST_F(ModelManagerTest, AnAnimationSetGoesAtItsLastReleaseAndIsReadAgainAfter) 
     EXPECT_EQ(fromMemory->BoneCount(), 2);
     EXPECT_EQ(manager.LoadAnimSetFromMemory("RUN", nullptr, 0), fromMemory);
     EXPECT_EQ(manager.LoadAnimSetFromMemory("cut", bytes.data(), bytes.size() - 1), nullptr);
-    EXPECT_EQ(CountsOf(manager), (Counts{0, 0, 2, 0}));
+    EXPECT_EQ(CountsOf(manager), (Counts{0, 0, 0, 2, 0}));
 }
 
 TEST_F(ModelManagerTest, APathSetIsKeyedByItsFileNameWhateverTheFolders) {
@@ -200,7 +200,7 @@ TEST_F(ModelManagerTest, APathSetIsKeyedByItsFileNameWhateverTheFolders) {
     EXPECT_EQ(locator.total, 1);
 
     for (int i = 0; i < 3; ++i) manager.ReleasePathSet(paths);
-    EXPECT_EQ(CountsOf(manager), (Counts{0, 0, 0, 0}));
+    EXPECT_EQ(CountsOf(manager), (Counts{0, 0, 0, 0, 0}));
 
     const std::vector<uint8_t> bytes = PathBytes();
     CZPH_PathSet* fromMemory = manager.LoadPathSetFromMemory("fx\\spin.zpp", bytes.data(), bytes.size());
@@ -232,6 +232,85 @@ TEST(ModelManager, EverythingStillHeldIsDestroyedWithTheManager) {
     ASSERT_NE(manager.LoadModelFromMemory("held", box.data(), box.size()), nullptr);
     ASSERT_NE(manager.LoadAnimSetFromMemory("anim", anim.data(), anim.size()), nullptr);
     ASSERT_NE(manager.LoadPathSetFromMemory("path", path.data(), path.size()), nullptr);
-    EXPECT_EQ(CountsOf(manager), (Counts{1, 1, 1, 1}));
+    ASSERT_NE(manager.CreateInstanceFromMemory("held", nullptr, 0), nullptr);
+    EXPECT_EQ(CountsOf(manager), (Counts{1, 1, 1, 1, 1}));
     // The sanitizer build reports any entry left behind.
+}
+
+TEST_F(ModelManagerTest, InstancesOfOneNameAreTwoThatShareOneModel) {
+    folder.Write("limb.zpm", datagen::WriteModelFile(datagen::MakeLimbModel()));
+    CZPH_AnimInstance* a = manager.CreateInstance("limb.zpm");
+    CZPH_AnimInstance* b = manager.CreateInstance("LIMB.zpm");
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(locator.total, 1);
+    EXPECT_EQ(CountsOf(manager), (Counts{1, 0, 2, 0, 0}));
+    EXPECT_STREQ(manager.GetInstanceName(a), "limb.zpm");
+    EXPECT_STREQ(manager.GetInstanceName(b), "LIMB.zpm");
+    EXPECT_EQ(a->MeshCount(), 1);
+    EXPECT_EQ(a->Frames().size(), 2u);
+
+    // Each instance holds a copy of its own.
+    CZPH_Model* model = manager.FindModel("limb.zpm");
+    ASSERT_NE(model, nullptr);
+    EXPECT_NE(&a->Mesh(0), &model->Mesh(0));
+
+    manager.ReleaseInstance(a);
+    EXPECT_EQ(CountsOf(manager), (Counts{1, 0, 1, 0, 0}));
+    EXPECT_EQ(manager.GetInstanceName(a), nullptr);
+    manager.ReleaseInstance(a);                                // gone: ignored
+    manager.ReleaseInstance(nullptr);
+    manager.ReleaseInstance(b);
+    EXPECT_EQ(CountsOf(manager), (Counts{0, 1, 0, 0, 0}));
+
+    // A new instance revives the idle model without reading it again.
+    ASSERT_NE(manager.CreateInstance("limb.zpm"), nullptr);
+    EXPECT_EQ(locator.total, 1);
+    EXPECT_EQ(CountsOf(manager), (Counts{1, 0, 1, 0, 0}));
+    CZPH_AnimInstance stranger;
+    manager.ReleaseInstance(&stranger);
+    EXPECT_EQ(manager.GetInstanceName(&stranger), nullptr);
+    EXPECT_EQ(CountsOf(manager), (Counts{1, 0, 1, 0, 0}));
+}
+
+TEST_F(ModelManagerTest, AnInstanceOfAModelThatCannotBeReadIsNotMade) {
+    folder.Write("junk.zpm", std::string("ZPHM but not a model"));
+    const std::vector<uint8_t> box = BoxBytes();
+    EXPECT_EQ(manager.CreateInstance(nullptr), nullptr);
+    EXPECT_EQ(manager.CreateInstance(""), nullptr);
+    EXPECT_EQ(manager.CreateInstance("missing.zpm"), nullptr);
+    EXPECT_EQ(manager.CreateInstance("junk.zpm"), nullptr);
+    EXPECT_EQ(manager.CreateInstanceFromMemory("cut", box.data(), box.size() - 1), nullptr);
+    EXPECT_EQ(CountsOf(manager), (Counts{0, 0, 0, 0, 0}));
+
+    CZPH_AnimInstance* fromMemory = manager.CreateInstanceFromMemory("box", box.data(), box.size());
+    ASSERT_NE(fromMemory, nullptr);
+    EXPECT_EQ(fromMemory->MeshCount(), 1);
+    EXPECT_NE(manager.CreateInstanceFromMemory("BOX", nullptr, 0), nullptr);   // from the cached model
+    EXPECT_EQ(CountsOf(manager), (Counts{1, 0, 2, 0, 0}));
+}
+
+TEST_F(ModelManagerTest, ASecondSetOnAnInstanceLeavesTheFirstAliveInTheCache) {
+    const std::vector<uint8_t> limb = datagen::WriteModelFile(datagen::MakeLimbModel());
+    const std::vector<uint8_t> bend = datagen::WriteAnimFile(datagen::MakeBendingLimb());
+    CZPH_AnimInstance* instance = manager.CreateInstanceFromMemory("limb", limb.data(), limb.size());
+    ASSERT_NE(instance, nullptr);
+    CZPH_AnimSet* first = manager.LoadAnimSetFromMemory("first", bend.data(), bend.size());
+    CZPH_AnimSet* second = manager.LoadAnimSetFromMemory("second", bend.data(), bend.size());
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    instance->SetAnimSet(first);
+    instance->SetAnimSet(second);
+    EXPECT_EQ(manager.FindAnimSet("first"), first);
+    EXPECT_EQ(first->BoneCount(), 3);
+    EXPECT_EQ(CountsOf(manager), (Counts{1, 0, 1, 2, 0}));
+}
+
+TEST(ModelManager, InstancesStillHeldGoWithTheManager) {
+    const std::vector<uint8_t> limb = datagen::WriteModelFile(datagen::MakeLimbModel());
+    CZPH_ModelManager manager(nullptr, nullptr);
+    ASSERT_NE(manager.CreateInstanceFromMemory("limb", limb.data(), limb.size()), nullptr);
+    ASSERT_NE(manager.CreateInstanceFromMemory("limb", limb.data(), limb.size()), nullptr);
+    EXPECT_EQ(CountsOf(manager), (Counts{1, 0, 2, 0, 0}));
 }

@@ -1,5 +1,6 @@
 #include "Engine/model/AnimSet.h"
 #include "Engine/model/Model.h"
+#include "Engine/model/ModelManager.h"
 #include "Engine/model/Skinning.h"
 #include "platform/gfx/StandaloneWindow.h"
 #include "renderer/Renderer.h"
@@ -91,9 +92,10 @@ protected:
     }
 
     // Queues the model, draws and presents the frame; the presented pixels, blue green red alpha.
-    std::vector<uint8_t> DrawFrame() {
+    std::vector<uint8_t> DrawFrame() { return DrawFrame(m_model); }
+    std::vector<uint8_t> DrawFrame(CZPH_Model& model) {
         m_renderer.BeginFrame(0xFF000000, D3DCLEAR_TARGET);
-        EXPECT_EQ(m_model.QueueMeshes(), 1);
+        EXPECT_EQ(model.QueueMeshes(), 1);
         m_renderer.EndFrame(0);
         EXPECT_EQ(m_renderer.Present(nullptr, nullptr, nullptr), D3D_OK);
         uint32_t width = 0, height = 0;
@@ -149,6 +151,25 @@ TEST_F(ModelPixels, TheBentLimbIsDrawnWhereItsBonesTookIt) {
     }
     // The last frame, for a person to look at.
     EXPECT_EQ(m_renderer.SaveScreenshot("model_screenshot.bmp"), 0);
+}
+
+TEST_F(ModelPixels, AnAnimatedInstanceDrawsTheLimbItsOwnPlaybackBent) {
+    const std::vector<uint8_t> limb = WhiteLimb();
+    CZPH_ModelManager manager(&m_locator, &m_renderer);
+    CZPH_AnimInstance* instance = manager.CreateInstanceFromMemory("limb", limb.data(), limb.size());
+    ASSERT_NE(instance, nullptr);
+    ASSERT_NE(instance->SharedBuffer(), nullptr);
+    instance->SetAnimSet(&m_set);
+    ASSERT_EQ(instance->Play(1, 0.0f, 0), S_OK);
+    EXPECT_EQ(instance->Update(0.32f, Matrix4(true), 1, 0), 1);
+    const std::vector<uint8_t> pixels = DrawFrame(*instance);
+    ASSERT_EQ(pixels.size(), size_t{kWidth} * kHeight * 4);
+    for (const Point& p : {Point{80, 80}, Point{100, 60}, Point{120, 80}}) EXPECT_TRUE(Lit(pixels, p.x, p.y)) << p.x << ", " << p.y;
+    for (const Point& p : {Point{80, 40}, Point{80, 10}, Point{100, 85}, Point{40, 80}})
+        EXPECT_TRUE(Dark(pixels, p.x, p.y)) << p.x << ", " << p.y;
+    // The shared model under it stays at rest.
+    EXPECT_EQ(manager.FindModel("limb")->Mesh(0).plain[24].position[1], 3.0f);
+    manager.ReleaseInstance(instance);
 }
 
 } // namespace
