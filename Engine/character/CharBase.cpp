@@ -143,6 +143,7 @@ void CZPH_CharBase::Release() {
     ActionTable.clear();
     ModeCount = 0;
     AnimInfo.clear();
+    DetachAll();
 }
 
 plat::HRESULT CZPH_CharBase::CloneFrom(const CZPH_CharBase& other) {
@@ -405,6 +406,10 @@ void CZPH_CharBase::UpdateAnimation(float t) {
     const float now = AnimTimer.time;
     Model->HasFinished(now);
     if (Skeleton && Skeleton->AdvanceChannels(now, Model->PlayState())) RunSequencer(t);
+    if (Model->AttachPoints()) {
+        for (AttachmentList.MoveFirst(); CZPH_Attachment* record = AttachmentList.GetCursorItem(); AttachmentList.MoveNext())
+            if (record->character) record->character->UpdateAnimation(now);
+    }
     for (VFXList.MoveFirst(); CZPH_CharEffect* effect = VFXList.GetCursorItem(); VFXList.MoveNext())
         effect->FireKeyEvents(now);
     ExpireTimedEffects(now, false);
@@ -439,6 +444,7 @@ int32_t CZPH_CharBase::Update(float t, int32_t detail) {
                 Model->StopOverlay();
             }
         }
+        if (Model->AttachPoints()) PlaceAttachments(now);
         PlaceEffects(now);
     }
     ExpireTimedEffects(now, true);
@@ -459,6 +465,11 @@ void CZPH_CharBase::OnEvent(CZPH_EngineEvent* event, float timeOffset, void*) {
 void CZPH_CharBase::SetLod(int32_t level) {
     Lod = level;
     if (Model) Model->SetLevel(level);
+    for (AttachmentList.MoveFirst(); CZPH_Attachment* record = AttachmentList.GetCursorItem(); AttachmentList.MoveNext()) {
+        if (record->character) record->character->SetLod(level);
+        else if (record->instance) record->instance->SetLevel(level);
+        else record->model->SetLevel(level);
+    }
 }
 
 int32_t CZPH_CharBase::SetLodByDistance(float distance) {

@@ -1,5 +1,6 @@
 #pragma once
 #include "Engine/character/ActionList.h"
+#include "Engine/character/CharAttachment.h"
 #include "Engine/character/AnimTimer.h"
 #include "Engine/character/CharServices.h"
 #include "Engine/core/EngineEvent.h"
@@ -76,6 +77,22 @@ public:
     void UpdateAnimation(float t);
     int32_t SetLodByDistance(float distance);
 
+    // Hangs a thing on attachment point slot of the body, scaled, turned by three angles in degrees and moved
+    // by the offset in the point's axes. E_FAIL when the body has no such point or the thing cannot be had.
+    // The effect is kept with the record only when it loops.
+    plat::HRESULT AttachMesh(const char* model, int32_t slot, int32_t slotId, float scale, const float offset[3],
+                             const float rotation[3], CZPH_CharEffect* effect);
+    plat::HRESULT AttachModel(const char* model, const char* animSet, int32_t slot, int32_t slotId, float scale,
+                              const float offset[3], const float rotation[3], CZPH_CharEffect* effect);
+    // A model the caller holds; detaching gives its reference back.
+    plat::HRESULT AttachObject(CZPH_Model* model, int32_t slot, int32_t slotId, float scale, const float offset[3],
+                               const float rotation[3], CZPH_CharEffect* effect);
+    // From success on, this character owns the other.
+    plat::HRESULT AttachCharacter(CZPH_CharBase* character, int32_t slot, int32_t slotId, float scale,
+                                  const float offset[3], const float rotation[3], CZPH_CharEffect* effect);
+    void DetachSlot(int32_t slotId);
+    void DetachAll();
+
     void AddEffect(CZPH_CharEffect* effect);
     void RemoveEffect(CZPH_CharEffect* effect);
     void RemoveAllEffects(int32_t loopingOnly);
@@ -84,6 +101,7 @@ public:
     // Members the game, the character manager and the tests read and set.
     Matrix4 Matrix{true};
     CZPH_AnimTimer AnimTimer;
+    CZPH_NodeList<CZPH_Attachment> AttachmentList{true};
     CZPH_NodeList<CZPH_CharEffect> VFXList{false};
     CZPH_NodeList<CZPH_CharEffect> VFXDurationList{false};
     CZPH_CharBox BBox;
@@ -141,6 +159,11 @@ private:
     void PlaceEffects(float t);
     void DetachEffect(CZPH_CharEffect* effect);
     void ReleaseInstance();
+    // The record for a filled attachment point of the body, or null.
+    CZPH_Attachment* NewAttachment(int32_t slot, int32_t slotId, float scale, const float offset[3],
+                                   const float rotation[3], CZPH_CharEffect* effect) const;
+    void Detach(CZPH_Attachment* record);
+    void PlaceAttachments(float t);
     void Print(const char* format, ...) const __attribute__((format(printf, 2, 3)));
 
     CZPH_EngineContext* m_engine = nullptr;
