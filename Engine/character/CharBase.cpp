@@ -23,7 +23,13 @@ bool Named(const char* name) { return name && name[0] != '\0'; }
 
 } // namespace
 
-CZPH_CharBase::CZPH_CharBase() = default;
+namespace {
+
+uint32_t g_nextSerial = 1;
+
+} // namespace
+
+CZPH_CharBase::CZPH_CharBase() : m_serial(g_nextSerial++) {}
 
 CZPH_CharBase::~CZPH_CharBase() { CZPH_CharBase::Release(); }
 

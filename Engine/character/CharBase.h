@@ -10,6 +10,7 @@
 #include "platform/core/Result.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 class CZPH_AnimInstance;
@@ -93,6 +94,11 @@ public:
     void DetachSlot(int32_t slotId);
     void DetachAll();
 
+    // One line per member into the open file, for bug reports. The header names the character by the serial
+    // number it got at construction; references are written as 1 when held and 0 when not.
+    void DumpDebugInfo(std::FILE* file) const;
+    uint32_t Serial() const { return m_serial; }
+
     void AddEffect(CZPH_CharEffect* effect);
     void RemoveEffect(CZPH_CharEffect* effect);
     void RemoveAllEffects(int32_t loopingOnly);
@@ -139,6 +145,9 @@ public:
     int32_t Sliding = 0;
     int32_t Jumping = 0;
     int32_t Falling = 0;
+    float Velocity = 0.0f;
+    float JumpVelocity = 0.0f;
+    Vector3 RipplePosition{0.0f, 0.0f, 0.0f};              // where the last water ripple was made
     Vector3 Position{0.0f, 0.0f, 0.0f};
     Vector3 PrevPos{0.0f, 0.0f, 0.0f};
     RandomSource Random;                                   // idle choice and RandTemp
@@ -167,4 +176,5 @@ private:
     void Print(const char* format, ...) const __attribute__((format(printf, 2, 3)));
 
     CZPH_EngineContext* m_engine = nullptr;
+    uint32_t m_serial;
 };
