@@ -5,6 +5,7 @@
 #include "Engine/model/AnimInstance.h"
 #include "Engine/model/AnimSet.h"
 #include "Engine/model/ModelManager.h"
+#include "renderer/Renderer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -61,8 +62,14 @@ void CZPH_CharBase::ReleaseInstance() {
     AnimCount = 0;
 }
 
+CZPH_UserShaderCache* CZPH_CharBase::Shaders() const {
+    CZPH_Renderer* renderer = m_engine ? m_engine->Renderer() : nullptr;
+    return renderer ? &renderer->UserShaders() : nullptr;
+}
+
 plat::HRESULT CZPH_CharBase::LoadModel(const char* name) {
     if (!Named(name) || !MeshManager) return plat::E_FAIL;
+    if (!AlphaShader && Shaders()) AlphaShader = Shaders()->Get(kAlphaShaderName);
     if (Model) MeshManager->ReleaseInstance(Model);
     Model = MeshManager->CreateInstance(name);
     if (!Model) return plat::E_FAIL;
@@ -143,6 +150,8 @@ void CZPH_CharBase::Reset() {
 }
 
 void CZPH_CharBase::Release() {
+    if (AlphaShader && Shaders()) Shaders()->Release(AlphaShader);
+    AlphaShader = nullptr;
     DefaultVFX = -1;
     RemoveAllEffects(0);
     ReleaseInstance();
@@ -168,6 +177,7 @@ plat::HRESULT CZPH_CharBase::CloneFrom(const CZPH_CharBase& other) {
     Model->SetAnimSet(Skeleton);
     Model->SetOwner(this);
     Model->Play(0, 0.0f, 0);
+    if (other.AlphaShader && Shaders()) AlphaShader = Shaders()->Get(kAlphaShaderName);
     BBox = other.BBox;
     Matrix.SetIdentity();
     DefaultVFX = other.DefaultVFX;

@@ -16,6 +16,8 @@
 class CZPH_AnimInstance;
 class CZPH_AnimSet;
 class CZPH_ModelManager;
+class CZPH_UserShader;
+class CZPH_UserShaderCache;
 
 // Centre and size of a character's box.
 struct CZPH_CharBox {
@@ -35,6 +37,9 @@ public:
     static constexpr float kMaxCrossFade = 0.3f;
     static constexpr float kBlendSettled = 0.25f;          // PlayActionEx ends a fade this old
     static constexpr float kLodPerUnit = 0.0011667f;
+    static constexpr uint32_t kNoTint = 0xFFFFFFFF;
+    static constexpr float kMinOpacity = 0.00001f;
+    static constexpr const char* kAlphaShaderName = "FTFactor.ush";
 
     CZPH_CharBase();
     ~CZPH_CharBase() override;
@@ -52,6 +57,9 @@ public:
     virtual void SetLod(int32_t level);
     // The full per-frame update: 1 for a full frame, 0 for a light one (UpdateStatus still counting down).
     virtual int32_t Update(float t, int32_t detail);
+    // Queues the body and its attachments, faded by Alpha x FadeInAlpha and tinted in the main pass (0),
+    // and the effects by level of detail.
+    virtual void Render(int32_t pass);
     virtual plat::HRESULT CloneFrom(const CZPH_CharBase& other);
 
     plat::HRESULT LoadModel(const char* name);
@@ -116,6 +124,7 @@ public:
     CZPH_ModelManager* MeshManager = nullptr;
     CZPH_CharEffectService* VFXManager = nullptr;
     CZPH_EventHandler* MessManager = nullptr;
+    CZPH_UserShader* AlphaShader = nullptr;                // "FTFactor.ush": draws translucent or tinted
     std::vector<Vector3> AnimInfo;                         // per animation: movement per second, own axes
     std::vector<CZPH_ActionMode> ActionTable;
     int32_t DefaultVFX = -1;
@@ -137,6 +146,7 @@ public:
     int32_t DontRenderChar = 0;
     int32_t CastShadow = 1;
     int32_t OwnCharacter = 0;
+    uint32_t TintColor = kNoTint;                          // ARGB
     float FadeInAlpha = 1.0f;
     float Alpha = 1.0f;
     float TempValue = 0.0f;
@@ -173,6 +183,8 @@ private:
                                    const float rotation[3], CZPH_CharEffect* effect) const;
     void Detach(CZPH_Attachment* record);
     void PlaceAttachments(float t);
+    void RenderAttachments(CZPH_Renderer& renderer);
+    CZPH_UserShaderCache* Shaders() const;
     void Print(const char* format, ...) const __attribute__((format(printf, 2, 3)));
 
     CZPH_EngineContext* m_engine = nullptr;

@@ -40,7 +40,7 @@ void CZPH_CharBase::DumpDebugInfo(std::FILE* file) const {
     Held(file, "VFXManager", VFXManager);
     Held(file, "MessManager", MessManager);
     Held(file, "MotionBlur", nullptr);
-    Held(file, "AlphaShader", nullptr);
+    Held(file, "AlphaShader", AlphaShader);
     Int(file, "AttachmentList", AttachmentList.GetCount());
     Int(file, "VFXList", VFXList.GetCount());
     Int(file, "VFXDurationList", VFXDurationList.GetCount());

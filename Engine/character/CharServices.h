@@ -14,6 +14,7 @@ public:
     virtual void Print(const char* text) = 0;              // one line to the engine console
     virtual CZPH_FileLocator* FileLocator() = 0;
     virtual CZPH_Renderer* Renderer() = 0;                 // null without a device
+    virtual uint32_t FrameCounter() const = 0;              // frames drawn so far
 
 protected:
     ~CZPH_EngineContext() = default;
@@ -44,6 +45,8 @@ class CZPH_CharEffectService {
 public:
     // Creates effect id and attaches it to the owner (through CZPH_CharBase::AddEffect); null when it cannot.
     virtual CZPH_CharEffect* PlayById(int32_t id, const Matrix4& world, CZPH_CharBase* owner, uint32_t flags) = 0;
+    // Queues the effect for drawing at a detail level.
+    virtual void QueueRender(CZPH_CharEffect* effect, int32_t lod) = 0;
     // The effect goes back to the manager.
     virtual void Release(CZPH_CharEffect* effect) = 0;
 

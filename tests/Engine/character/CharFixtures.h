@@ -22,9 +22,12 @@ class RecordingEngine : public CZPH_EngineContext {
 public:
     void Print(const char* text) override { lines.emplace_back(text); }
     CZPH_FileLocator* FileLocator() override { return locator; }
-    CZPH_Renderer* Renderer() override { return nullptr; }
+    CZPH_Renderer* Renderer() override { return renderer; }
+    uint32_t FrameCounter() const override { return frame; }
 
     CZPH_FileLocator* locator = nullptr;
+    CZPH_Renderer* renderer = nullptr;
+    uint32_t frame = 0;
     std::vector<std::string> lines;
 };
 
@@ -74,6 +77,7 @@ public:
         return nullptr;
     }
     void Release(CZPH_CharEffect* effect) override { released.push_back(effect); }
+    void QueueRender(CZPH_CharEffect* effect, int32_t lod) override { queued.push_back({effect, lod}); }
 
     struct Play {
         int32_t id;
@@ -81,6 +85,11 @@ public:
     };
     std::vector<Play> played;
     std::vector<CZPH_CharEffect*> released;
+    struct Queued {
+        CZPH_CharEffect* effect;
+        int32_t lod;
+    };
+    std::vector<Queued> queued;
 };
 
 // Animations of the set: nine of 31 keys at 33 ms (0.99 s), except 6 (0.15 s) and 7 (0.21 s); animation 4
@@ -120,9 +129,10 @@ inline datagen::ActionListDesc CharacterActions() {
 
 class CharacterWorld {
 public:
-    CharacterWorld() {
+    explicit CharacterWorld(CZPH_Renderer* renderer = nullptr) : manager(&locator, renderer) {
         locator.AddSearchDir(folder.Path().c_str());
         engine.locator = &locator;
+        engine.renderer = renderer;
         folder.Write("body.zpm", datagen::WriteModelFile(datagen::MakeLimbModel()));
         folder.Write("body.zpa", datagen::WriteAnimFile(CharacterSkeleton()));
         folder.Write("body.txt", datagen::ActionListText(CharacterActions()));
@@ -140,7 +150,7 @@ public:
     TempFolder folder;
     CZPH_FileLocator locator;
     RecordingEngine engine;
-    CZPH_ModelManager manager{&locator, nullptr};
+    CZPH_ModelManager manager;
     RecordingSink sink;
     RecordingEffects effects;
 };

@@ -191,3 +191,38 @@ TEST_F(CharFrame, PlacementAndBoxes) {
     EXPECT_EQ(body.GetWorldBoundingBox().centre[0], 4.0f);
     EXPECT_EQ(body.GetWorldBoundingBox().centre[1], 4.0f);
 }
+
+struct EffectDrawCase {
+    const char* what;
+    int32_t lod, pass;
+    std::vector<int32_t> drawnOnFrames;                   // of frames 0 to 3, with RandTemp 1
+};
+
+TEST_F(CharFrame, EffectsDrawByLevelAndFrameParity) {
+    const EffectDrawCase cases[] = {
+        {"full detail", 0, 0, {0, 1, 2, 3}},
+        {"level 2", 2, 0, {0, 1, 2, 3}},
+        {"level 3: every second frame", 3, 0, {0, 2}},
+        {"level 4: never", 4, 0, {}},
+        {"another pass: never", 0, 1, {}},
+    };
+    RecordingEffect& effect = Effect(CZPH_CharEffect::kLooping, 1.0f);
+    body.AddEffect(&effect);
+    body.RandTemp = 1;
+    for (const EffectDrawCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        body.Lod = c.lod;
+        std::vector<int32_t> drawn;
+        for (uint32_t frame = 0; frame < 4; ++frame) {
+            world.engine.frame = frame;
+            world.effects.queued.clear();
+            body.Render(c.pass);
+            if (!world.effects.queued.empty()) {
+                drawn.push_back(static_cast<int32_t>(frame));
+                EXPECT_EQ(world.effects.queued[0].effect, &effect);
+                EXPECT_EQ(world.effects.queued[0].lod, c.lod);
+            }
+        }
+        EXPECT_EQ(drawn, c.drawnOnFrames);
+    }
+}

@@ -1,0 +1,54 @@
+#include "Engine/character/CharBase.h"
+
+#include "Engine/model/AnimInstance.h"
+#include "renderer/Renderer.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr int32_t kEffectsEveryOtherFrame = 3;             // from this level effects draw every second frame
+constexpr uint32_t kNoTextureFactor = 0xFFFFFFFF;
+
+} // namespace
+
+void CZPH_CharBase::Render(int32_t pass) {
+    CZPH_Renderer* renderer = m_engine ? m_engine->Renderer() : nullptr;
+    const float opacity = Alpha * FadeInAlpha;
+    if (renderer && Model && !DontRenderChar && opacity > kMinOpacity) {
+        const bool faded = pass == 0 && (opacity < 1.0f || TintColor != kNoTint);
+        DrawContext& context = renderer->Context();
+        if (faded) {
+            const auto alpha = static_cast<uint32_t>(std::lround(opacity * static_cast<float>(TintColor >> 24)));
+            context.textureFactor = (TintColor & 0x00FFFFFF) | (alpha << 24);
+            context.userShader = AlphaShader;
+            Model->SetSortCentre(Position);
+        }
+        // The instance is skinned in world space.
+        renderer->PushMatrix(Matrix4(true));
+        Model->QueueMeshes();
+        RenderAttachments(*renderer);
+        if (faded) {
+            context.textureFactor = kNoTextureFactor;
+            context.userShader = nullptr;
+        }
+    }
+    if (pass != 0 || Lod > kEffectsEveryOtherFrame || !VFXManager || VFXList.GetCount() == 0) return;
+    if (Lod >= kEffectsEveryOtherFrame && m_engine && static_cast<int32_t>(m_engine->FrameCounter() & 1) == RandTemp) return;
+    for (VFXList.MoveFirst(); CZPH_CharEffect* effect = VFXList.GetCursorItem(); VFXList.MoveNext())
+        VFXManager->QueueRender(effect, Lod);
+}
+
+void CZPH_CharBase::RenderAttachments(CZPH_Renderer& renderer) {
+    for (AttachmentList.MoveFirst(); CZPH_Attachment* record = AttachmentList.GetCursorItem(); AttachmentList.MoveNext()) {
+        if (record->character) {
+            record->character->Render(0);
+        } else if (record->instance) {
+            renderer.PushMatrix(Matrix4(true));
+            record->instance->QueueMeshes();
+        } else {
+            renderer.PushMatrix(record->world);
+            record->model->QueueMeshes();
+        }
+    }
+}

@@ -1,0 +1,166 @@
+#include "../CharFixtures.h"
+#include "platform/gfx/StandaloneWindow.h"
+#include "renderer/Renderer.h"
+#include "tests/renderer/device/TextureFixture.h"
+#include "tools/datagen/StageShaderWriter.h"
+#include "tools/datagen/UserShaderWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+using namespace charfix;
+using namespace plat;
+
+namespace {
+
+constexpr uint32_t kWidth = 160, kHeight = 120;
+constexpr float kNoTurn[3] = {0.0f, 0.0f, 0.0f};
+
+// The limb in white vertex colour, with no texture.
+datagen::ModelFileDesc WhiteLimb() {
+    datagen::ModelFileDesc desc = datagen::MakeLimbModel();
+    for (datagen::ModelMaterialDesc& skin : desc.materials[0]) {
+        skin.stageShader = 0;
+        skin.textures.clear();
+        skin.userShader = "";
+    }
+    return desc;
+}
+
+// The character at rest on a 160 x 120 device: x -2..2 and y -0.5..2.5 fill the screen, a unit is 40
+// pixels and the origin lies at pixel (80, 100); the limb is a column from the origin up to y = 3.
+class CharPixels : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_window = std::make_unique<gfx::StandaloneWindow>(kWidth, kHeight, false);
+        ASSERT_TRUE(m_window->Ok());
+        CZPH_EngineSettings settings = WindowedSettings(m_window->Handle(), kWidth, kHeight);
+        settings.passCount = 1;
+        TempFolder& data = m_world.folder;
+        m_renderer.SetFileLocator(&m_world.locator);
+        ASSERT_EQ(m_renderer.Init(settings, data.Unix("ZPHLog.txt").c_str()), 0);
+        data.Write("diffuse.shs", datagen::StageShaderWriter().Name("diffuse").Stage({{"colorop", "SELECTARG1"}, {"colorarg1", "DIFFUSE"}}).Text());
+        data.Write("shader.shd", datagen::StageShaderListText({"diffuse.shs"}));
+        ASSERT_EQ(m_renderer.LoadStageShaders(data.Unix("shader.shd").c_str(), 0, nullptr), 0);
+        // The tint shader draws the texture factor's colour, blended by its alpha.
+        data.Write(CZPH_CharBase::kAlphaShaderName, datagen::UserShaderWriter()
+                                                        .Stage("colourop", 0, "SELECTARG1")
+                                                        .Stage("colourarg1", 0, "TFACTOR")
+                                                        .Stage("alphaop", 0, "SELECTARG1")
+                                                        .Stage("alphaarg1", 0, "TFACTOR")
+                                                        .Blend("SRCALPHA", "INVSRCALPHA")
+                                                        .ZEnable(false)
+                                                        .Cull("none")
+
+                                                        .Text());
+        m_renderer.UserShaders().SetFileLocator(&m_world.locator);
+        PassStateBlock& block = m_renderer.PassTable().Block(0);
+        block.cullMode = PassStateBlock::kSet;
+        block.cull = D3DCULL_NONE;
+        block.lightingMode = PassStateBlock::kOff;
+        block.zMode = PassStateBlock::kOff;
+        D3DMATRIX projection{};
+        projection.m[0][0] = 0.5f;
+        projection.m[1][1] = 2.0f / 3.0f;
+        projection.m[2][2] = 1.0f;
+        projection.m[3][1] = -2.0f / 3.0f;
+        projection.m[3][2] = 0.5f;
+        projection.m[3][3] = 1.0f;
+        m_renderer.StateCache().Projection(0) = projection;
+        m_renderer.SetViewMatrix(Matrix4(true));
+
+        data.Write("body.zpm", datagen::WriteModelFile(WhiteLimb()));
+        data.Write("box.zpm", datagen::WriteModelFile(datagen::MakeBoxModel({0.25f, 0.25f, 0.25f})));
+        m_world.Load(m_body);
+        ASSERT_NE(m_body.AlphaShader, nullptr);
+        m_body.PlayAction(0, 0.0f, 0);
+        m_body.Update(0.0f, 0);
+    }
+
+    void TearDown() override { m_body.Release(); }
+
+    // Queues the character, draws and presents the frame; the presented pixels, blue green red alpha.
+    std::vector<uint8_t> DrawFrame() {
+        m_renderer.BeginFrame(0xFF000000, D3DCLEAR_TARGET);
+        m_renderer.Context().textureFactor = 0xFFFFFFFF;     // as the engine leaves it between draws
+        m_body.Render(0);
+        EXPECT_EQ(m_renderer.Context().textureFactor, 0xFFFFFFFFu);
+        EXPECT_EQ(m_renderer.Context().userShader, nullptr);
+        m_renderer.EndFrame(0);
+        EXPECT_EQ(m_renderer.Present(nullptr, nullptr, nullptr), D3D_OK);
+        uint32_t width = 0, height = 0;
+        return m_renderer.CaptureScreen(&width, &height);
+    }
+
+    std::unique_ptr<gfx::StandaloneWindow> m_window;
+    CZPH_Renderer m_renderer;
+    CharacterWorld m_world{&m_renderer};
+    CZPH_CharBase m_body;
+};
+
+struct Colour {
+    int b, g, r;
+};
+
+Colour At(const std::vector<uint8_t>& pixels, uint32_t x, uint32_t y) {
+    const uint8_t* p = &pixels[(size_t{y} * kWidth + x) * 4];
+    return {p[0], p[1], p[2]};
+}
+
+struct LookCase {
+    const char* what;
+    uint32_t tint;
+    float alpha, fadeIn;
+    int dontRender;
+    // At (80, 60), one unit up the limb, where its front and back faces both blend over black: with opacity
+    // a the colour is c x (a + a x (1 - a)).
+    Colour limb;
+};
+
+} // namespace
+
+TEST_F(CharPixels, TintAndOpacityReachTheTextureFactor) {
+    const LookCase cases[] = {
+        {"full opacity without tint: no alpha shader", CZPH_CharBase::kNoTint, 1.0f, 1.0f, 0, {255, 255, 255}},
+        {"green tint", 0xFF00FF00, 1.0f, 1.0f, 0, {0, 255, 0}},
+        {"red tint at half opacity", 0xFFFF0000, 0.5f, 1.0f, 0, {0, 0, 192}},
+        {"fading in a quarter, no tint", CZPH_CharBase::kNoTint, 1.0f, 0.25f, 0, {112, 112, 112}},
+        {"not drawn", CZPH_CharBase::kNoTint, 1.0f, 1.0f, 1, {0, 0, 0}},
+        {"fully transparent", 0xFF00FF00, 0.0f, 1.0f, 0, {0, 0, 0}},
+    };
+    for (const LookCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_body.TintColor = c.tint;
+        m_body.Alpha = c.alpha;
+        m_body.FadeInAlpha = c.fadeIn;
+        m_body.DontRenderChar = c.dontRender;
+        const std::vector<uint8_t> pixels = DrawFrame();
+        ASSERT_EQ(pixels.size(), size_t{kWidth} * kHeight * 4);
+        const Colour limb = At(pixels, 80, 60);
+        EXPECT_NEAR(limb.b, c.limb.b, 2);
+        EXPECT_NEAR(limb.g, c.limb.g, 2);
+        EXPECT_NEAR(limb.r, c.limb.r, 2);
+        const Colour beside = At(pixels, 20, 60);
+        EXPECT_EQ(beside.b + beside.g + beside.r, 0);
+    }
+}
+
+TEST_F(CharPixels, AttachmentsAreDrawnWithTheBodyAndAScreenshotIsWritten) {
+    const float offset[3] = {1.0f, 0.0f, 0.0f};
+    ASSERT_EQ(m_body.AttachMesh("box.zpm", 0, 1, 1.0f, offset, kNoTurn, nullptr), plat::S_OK);
+    m_body.Update(0.0f, 0);
+    Matrix4 hand;
+    ASSERT_EQ(m_body.Model->AttachPoints()->GetMatrix(0, hand), 1);
+    const std::vector<uint8_t> pixels = DrawFrame();
+    ASSERT_EQ(pixels.size(), size_t{kWidth} * kHeight * 4);
+    // The box sits one unit to the right of the hand point.
+    const auto x = static_cast<uint32_t>(80.0f + 40.0f * (hand.m[3][0] + 1.0f));
+    const auto y = static_cast<uint32_t>(100.0f - 40.0f * hand.m[3][1]);
+    ASSERT_LT(y, kHeight);
+    const Colour box = At(pixels, x, y);
+    EXPECT_GT(box.b + box.g + box.r, 0) << x << ", " << y;
+    EXPECT_EQ(m_renderer.SaveScreenshot(m_world.folder.Unix("character.bmp").c_str()), 0);
+    EXPECT_TRUE(m_world.folder.Exists("character.bmp"));
+}
