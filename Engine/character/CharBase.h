@@ -164,6 +164,10 @@ public:
 
 protected:
     CZPH_EngineContext* Engine() const { return m_engine; }
+    // In the main pass, a faded or tinted character draws through the alpha shader with the tint and
+    // opacity as texture factor, its meshes sorted at Position. True when that was set up; EndTint undoes it.
+    bool BeginTint(CZPH_Renderer& renderer, int32_t pass, float opacity) const;
+    static void EndTint(CZPH_Renderer& renderer);
 
 private:
     // The action's first animation when the action has one the set can play; -1 otherwise (logged when an

@@ -16,27 +16,31 @@ void CZPH_CharBase::Render(int32_t pass) {
     CZPH_Renderer* renderer = m_engine ? m_engine->Renderer() : nullptr;
     const float opacity = Alpha * FadeInAlpha;
     if (renderer && Model && !DontRenderChar && opacity > kMinOpacity) {
-        const bool faded = pass == 0 && (opacity < 1.0f || TintColor != kNoTint);
-        DrawContext& context = renderer->Context();
-        if (faded) {
-            const auto alpha = static_cast<uint32_t>(std::lround(opacity * static_cast<float>(TintColor >> 24)));
-            context.textureFactor = (TintColor & 0x00FFFFFF) | (alpha << 24);
-            context.userShader = AlphaShader;
-            Model->SetSortCentre(Position);
-        }
+        const bool faded = BeginTint(*renderer, pass, opacity);
+        if (faded) Model->SetSortCentre(Position);
         // The instance is skinned in world space.
         renderer->PushMatrix(Matrix4(true));
         Model->QueueMeshes();
         RenderAttachments(*renderer);
-        if (faded) {
-            context.textureFactor = kNoTextureFactor;
-            context.userShader = nullptr;
-        }
+        if (faded) EndTint(*renderer);
     }
     if (pass != 0 || Lod > kEffectsEveryOtherFrame || !VFXManager || VFXList.GetCount() == 0) return;
     if (Lod >= kEffectsEveryOtherFrame && m_engine && static_cast<int32_t>(m_engine->FrameCounter() & 1) == RandTemp) return;
     for (VFXList.MoveFirst(); CZPH_CharEffect* effect = VFXList.GetCursorItem(); VFXList.MoveNext())
         VFXManager->QueueRender(effect, Lod);
+}
+
+bool CZPH_CharBase::BeginTint(CZPH_Renderer& renderer, int32_t pass, float opacity) const {
+    if (pass != 0 || (opacity >= 1.0f && TintColor == kNoTint)) return false;
+    const auto alpha = static_cast<uint32_t>(std::lround(opacity * static_cast<float>(TintColor >> 24)));
+    renderer.Context().textureFactor = (TintColor & 0x00FFFFFF) | (alpha << 24);
+    renderer.Context().userShader = AlphaShader;
+    return true;
+}
+
+void CZPH_CharBase::EndTint(CZPH_Renderer& renderer) {
+    renderer.Context().textureFactor = kNoTextureFactor;
+    renderer.Context().userShader = nullptr;
 }
 
 void CZPH_CharBase::RenderAttachments(CZPH_Renderer& renderer) {

@@ -1,4 +1,5 @@
 #include "../CharFixtures.h"
+#include "Engine/character/CharWithAttachments.h"
 #include "platform/gfx/StandaloneWindow.h"
 #include "renderer/Renderer.h"
 #include "tests/renderer/device/TextureFixture.h"
@@ -163,4 +164,27 @@ TEST_F(CharPixels, AttachmentsAreDrawnWithTheBodyAndAScreenshotIsWritten) {
     EXPECT_GT(box.b + box.g + box.r, 0) << x << ", " << y;
     EXPECT_EQ(m_renderer.SaveScreenshot(m_world.folder.Unix("character.bmp").c_str()), 0);
     EXPECT_TRUE(m_world.folder.Exists("character.bmp"));
+}
+
+TEST_F(CharPixels, HeadAndHairAreDrawnOnlyWithAHead) {
+    m_world.folder.Write("hair.zpm", datagen::WriteModelFile(WhiteLimb()));
+    struct Case {
+        const char* what;
+        bool head, hair;
+        uint32_t meshes;
+    };
+    const Case cases[] = {{"body alone", false, false, 1}, {"hair without a head", false, true, 1},
+                          {"head and hair", true, true, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CZPH_CharWithAttachments pc;
+        m_world.Load(pc);
+        EXPECT_EQ(c.head ? pc.LoadHead("hair.zpm") : plat::S_OK, plat::S_OK);
+        EXPECT_EQ(c.hair ? pc.LoadHair("hair.zpm") : plat::S_OK, plat::S_OK);
+        pc.Update(0.0f, 0);
+        m_renderer.BeginFrame(0xFF000000, D3DCLEAR_TARGET);
+        pc.Render(0);
+        EXPECT_EQ(m_renderer.MeshItemCount(), c.meshes);
+        m_renderer.EndFrame(0);
+    }
 }
