@@ -67,9 +67,21 @@ CZPH_UserShaderCache* CZPH_CharBase::Shaders() const {
     return renderer ? &renderer->UserShaders() : nullptr;
 }
 
+void CZPH_CharBase::HoldShader(CZPH_UserShader*& held, const char* name) const {
+    if (!held && Shaders()) held = Shaders()->Get(name);
+}
+
+void CZPH_CharBase::DropShader(CZPH_UserShader*& held) const {
+    if (held && Shaders()) Shaders()->Release(held);
+    held = nullptr;
+}
+
 plat::HRESULT CZPH_CharBase::LoadModel(const char* name) {
     if (!Named(name) || !MeshManager) return plat::E_FAIL;
-    if (!AlphaShader && Shaders()) AlphaShader = Shaders()->Get(kAlphaShaderName);
+    MotionBlur.reset();
+    MotionBlurOn = 0;
+    HoldShader(AlphaShader, kAlphaShaderName);
+    HoldShader(TrailShader, kTrailShaderName);
     if (Model) MeshManager->ReleaseInstance(Model);
     Model = MeshManager->CreateInstance(name);
     if (!Model) return plat::E_FAIL;
@@ -81,6 +93,7 @@ plat::HRESULT CZPH_CharBase::LoadModel(const char* name) {
     TempValue = 0.0f;
     CurrentMode = iPreferedAction = CurrentActionAnimIdx = DesiredAnimation = PrevAnimation = 0;
     CurrentAction = CurrentAnimation = ModBlendAction = -1;
+    LastMotionBlur = -1.0f;
     return plat::S_OK;
 }
 
@@ -133,12 +146,13 @@ void CZPH_CharBase::CopyActionTable(const CZPH_CharBase& other) {
 void CZPH_CharBase::CopyAnimOffsets(const CZPH_CharBase& other) { AnimInfo = other.AnimInfo; }
 
 void CZPH_CharBase::Reset() {
-    Blending = Sliding = ModeChange = DoNotReturnToIdle = DontRenderChar = Jumping = Falling = UpdateStatus = Lod = 0;
+    Blending = Sliding = ModeChange = DoNotReturnToIdle = DontRenderChar = MotionBlurOn = Jumping = Falling = 0;
+    UpdateStatus = Lod = 0;
     TempValue = 0.0f;
     CurrentMode = iPreferedAction = CurrentActionAnimIdx = DesiredAnimation = PrevAnimation = 0;
     CastShadow = 1;
     Alpha = FadeInAlpha = 1.0f;
-    FrozenTime = -1.0f;
+    FrozenTime = LastMotionBlur = -1.0f;
     CurrentAction = CurrentAnimation = ModBlendAction = -1;
     RandTemp = Random.Next() & 1;
     AnimTimer.lastTime = -1.0f;
@@ -150,8 +164,9 @@ void CZPH_CharBase::Reset() {
 }
 
 void CZPH_CharBase::Release() {
-    if (AlphaShader && Shaders()) Shaders()->Release(AlphaShader);
-    AlphaShader = nullptr;
+    MotionBlur.reset();
+    DropShader(AlphaShader);
+    DropShader(TrailShader);
     DefaultVFX = -1;
     RemoveAllEffects(0);
     ReleaseInstance();
@@ -177,7 +192,8 @@ plat::HRESULT CZPH_CharBase::CloneFrom(const CZPH_CharBase& other) {
     Model->SetAnimSet(Skeleton);
     Model->SetOwner(this);
     Model->Play(0, 0.0f, 0);
-    if (other.AlphaShader && Shaders()) AlphaShader = Shaders()->Get(kAlphaShaderName);
+    if (other.AlphaShader) HoldShader(AlphaShader, kAlphaShaderName);
+    if (other.TrailShader) HoldShader(TrailShader, kTrailShaderName);
     BBox = other.BBox;
     Matrix.SetIdentity();
     DefaultVFX = other.DefaultVFX;

@@ -1,5 +1,6 @@
 #pragma once
 #include "Engine/character/ActionList.h"
+#include "Engine/character/AttachTrail.h"
 #include "Engine/character/CharAttachment.h"
 #include "Engine/character/AnimTimer.h"
 #include "Engine/character/CharServices.h"
@@ -11,6 +12,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 class CZPH_AnimInstance;
@@ -40,6 +42,8 @@ public:
     static constexpr uint32_t kNoTint = 0xFFFFFFFF;
     static constexpr float kMinOpacity = 0.00001f;
     static constexpr const char* kAlphaShaderName = "FTFactor.ush";
+    static constexpr const char* kTrailShaderName = "FDAlpha.ush";
+    static constexpr float kTrailInterval = 0.05f;         // seconds between trail samples
 
     CZPH_CharBase();
     ~CZPH_CharBase() override;
@@ -52,6 +56,11 @@ public:
 
     // A key event of one of this character's animations, passed on to the engine's event receiver.
     void OnEvent(CZPH_EngineEvent* event, float timeOffset, void* flags) override;
+    // The trail: a sample of the current shape at Position, the copies queued, and switching it on (made
+    // when missing) or off (kept until the model changes or the character is released).
+    virtual void UpdateMotionBlur();
+    virtual void RenderMotionBlur();
+    virtual void EnableMotionBlur(int32_t on);
     // Gives back every resource; the object stays usable.
     virtual void Release();
     virtual void SetLod(int32_t level);
@@ -124,7 +133,9 @@ public:
     CZPH_ModelManager* MeshManager = nullptr;
     CZPH_CharEffectService* VFXManager = nullptr;
     CZPH_EventHandler* MessManager = nullptr;
+    std::unique_ptr<CZPH_AttachTrail> MotionBlur;
     CZPH_UserShader* AlphaShader = nullptr;                // "FTFactor.ush": draws translucent or tinted
+    CZPH_UserShader* TrailShader = nullptr;                // "FDAlpha.ush": draws the trail
     std::vector<Vector3> AnimInfo;                         // per animation: movement per second, own axes
     std::vector<CZPH_ActionMode> ActionTable;
     int32_t DefaultVFX = -1;
@@ -145,12 +156,14 @@ public:
     int32_t DoNotReturnToIdle = 0;
     int32_t DontRenderChar = 0;
     int32_t CastShadow = 1;
+    int32_t MotionBlurOn = 0;
     int32_t OwnCharacter = 0;
     uint32_t TintColor = kNoTint;                          // ARGB
     float FadeInAlpha = 1.0f;
     float Alpha = 1.0f;
     float TempValue = 0.0f;
     float FrozenTime = -1.0f;
+    float LastMotionBlur = -1.0f;                          // engine time of the last trail sample
     int32_t UpdateStatus = 0;
     int32_t Sliding = 0;
     int32_t Jumping = 0;
@@ -164,6 +177,8 @@ public:
 
 protected:
     CZPH_EngineContext* Engine() const { return m_engine; }
+    // Makes the trail when missing and sizes it for the part, drawing through the trail shader.
+    void SetupTrail(std::unique_ptr<CZPH_AttachTrail>& trail, const CZPH_AnimInstance& part) const;
     // In the main pass, a faded or tinted character draws through the alpha shader with the tint and
     // opacity as texture factor, its meshes sorted at Position. True when that was set up; EndTint undoes it.
     bool BeginTint(CZPH_Renderer& renderer, int32_t pass, float opacity) const;
@@ -189,6 +204,9 @@ private:
     void PlaceAttachments(float t);
     void RenderAttachments(CZPH_Renderer& renderer);
     CZPH_UserShaderCache* Shaders() const;
+    // The shader of name into held unless it is held already.
+    void HoldShader(CZPH_UserShader*& held, const char* name) const;
+    void DropShader(CZPH_UserShader*& held) const;
     void Print(const char* format, ...) const __attribute__((format(printf, 2, 3)));
 
     CZPH_EngineContext* m_engine = nullptr;

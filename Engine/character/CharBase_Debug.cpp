@@ -39,7 +39,7 @@ void CZPH_CharBase::DumpDebugInfo(std::FILE* file) const {
     Held(file, "MeshManager", MeshManager);
     Held(file, "VFXManager", VFXManager);
     Held(file, "MessManager", MessManager);
-    Held(file, "MotionBlur", nullptr);
+    Held(file, "MotionBlur", MotionBlur.get());
     Held(file, "AlphaShader", AlphaShader);
     Int(file, "AttachmentList", AttachmentList.GetCount());
     Int(file, "VFXList", VFXList.GetCount());
@@ -61,13 +61,13 @@ void CZPH_CharBase::DumpDebugInfo(std::FILE* file) const {
         {"CurrentAnimation", CurrentAnimation}, {"DesiredAnimation", DesiredAnimation},
         {"PrevAnimation", PrevAnimation}, {"Blending", Blending}, {"Lod", Lod}, {"RandTemp", RandTemp},
         {"ModeChange", ModeChange}, {"DoNotReturnToIdle", DoNotReturnToIdle}, {"DontRenderChar", DontRenderChar},
-        {"CastShadow", CastShadow}, {"EnableMotionBlur", 0},
+        {"CastShadow", CastShadow}, {"EnableMotionBlur", MotionBlurOn},
     };
     for (const auto& [label, value] : numbers) Int(file, label, value);
     Real(file, "FadeInAlpha", FadeInAlpha);
     Real(file, "Alpha", Alpha);
     Real(file, "TempValue", TempValue);
-    Real(file, "LastMotionBlur", -1.0f);
+    Real(file, "LastMotionBlur", LastMotionBlur);
     Int(file, "UpdateStatus", UpdateStatus);
     Int(file, "Sliding", Sliding);
     Int(file, "Jumping", Jumping);

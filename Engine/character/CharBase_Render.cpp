@@ -23,11 +23,39 @@ void CZPH_CharBase::Render(int32_t pass) {
         Model->QueueMeshes();
         RenderAttachments(*renderer);
         if (faded) EndTint(*renderer);
+        if (pass == 0 && MotionBlurOn) {
+            renderer->PushMatrix(Matrix4(true));
+            RenderMotionBlur();
+            const float now = m_engine->EngineTime();
+            if (now - LastMotionBlur > kTrailInterval) {
+                LastMotionBlur = now;
+                UpdateMotionBlur();
+            }
+        }
     }
     if (pass != 0 || Lod > kEffectsEveryOtherFrame || !VFXManager || VFXList.GetCount() == 0) return;
     if (Lod >= kEffectsEveryOtherFrame && m_engine && static_cast<int32_t>(m_engine->FrameCounter() & 1) == RandTemp) return;
     for (VFXList.MoveFirst(); CZPH_CharEffect* effect = VFXList.GetCursorItem(); VFXList.MoveNext())
         VFXManager->QueueRender(effect, Lod);
+}
+
+void CZPH_CharBase::SetupTrail(std::unique_ptr<CZPH_AttachTrail>& trail, const CZPH_AnimInstance& part) const {
+    if (!trail) trail = std::make_unique<CZPH_AttachTrail>();
+    trail->Setup(part, m_engine ? m_engine->Renderer() : nullptr, TrailShader);
+}
+
+void CZPH_CharBase::EnableMotionBlur(int32_t on) {
+    if (m_engine && Model && on && !MotionBlurOn) SetupTrail(MotionBlur, *Model);
+    MotionBlurOn = on;
+    LastMotionBlur = -1.0f;
+}
+
+void CZPH_CharBase::UpdateMotionBlur() {
+    if (MotionBlur && Model) MotionBlur->AddSample(*Model, Position);
+}
+
+void CZPH_CharBase::RenderMotionBlur() {
+    if (MotionBlur) MotionBlur->Render();
 }
 
 bool CZPH_CharBase::BeginTint(CZPH_Renderer& renderer, int32_t pass, float opacity) const {

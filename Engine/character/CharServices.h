@@ -15,6 +15,7 @@ public:
     virtual CZPH_FileLocator* FileLocator() = 0;
     virtual CZPH_Renderer* Renderer() = 0;                 // null without a device
     virtual uint32_t FrameCounter() const = 0;              // frames drawn so far
+    virtual float EngineTime() const = 0;                  // seconds
 
 protected:
     ~CZPH_EngineContext() = default;

@@ -11,8 +11,11 @@ void CZPH_CharWithAttachments::ReleasePart(CZPH_AnimInstance*& part) {
     part = nullptr;
 }
 
-plat::HRESULT CZPH_CharWithAttachments::LoadPart(CZPH_AnimInstance*& part, const char* name) {
+plat::HRESULT CZPH_CharWithAttachments::LoadPart(CZPH_AnimInstance*& part, std::unique_ptr<CZPH_AttachTrail>& trail,
+                                                const char* name) {
     if (!name || name[0] == '\0' || !MeshManager) return plat::E_FAIL;
+    trail.reset();
+    MotionBlurOn = 0;
     ReleasePart(part);
     part = MeshManager->CreateInstance(name);
     if (!part) return plat::E_FAIL;
@@ -23,9 +26,9 @@ plat::HRESULT CZPH_CharWithAttachments::LoadPart(CZPH_AnimInstance*& part, const
     return plat::S_OK;
 }
 
-plat::HRESULT CZPH_CharWithAttachments::LoadHead(const char* name) { return LoadPart(Head, name); }
+plat::HRESULT CZPH_CharWithAttachments::LoadHead(const char* name) { return LoadPart(Head, HeadTrail, name); }
 
-plat::HRESULT CZPH_CharWithAttachments::LoadHair(const char* name) { return LoadPart(Hair, name); }
+plat::HRESULT CZPH_CharWithAttachments::LoadHair(const char* name) { return LoadPart(Hair, HairTrail, name); }
 
 plat::HRESULT CZPH_CharWithAttachments::LoadAnimSet(const char* name) {
     const plat::HRESULT loaded = CZPH_CharBase::LoadAnimSet(name);
@@ -37,12 +40,35 @@ plat::HRESULT CZPH_CharWithAttachments::LoadAnimSet(const char* name) {
 
 plat::HRESULT CZPH_CharWithAttachments::CloneFrom(const CZPH_CharWithAttachments& other) {
     if (CZPH_CharBase::CloneFrom(other) != plat::S_OK) return plat::E_FAIL;
-    if (other.Head && LoadPart(Head, MeshManager->GetInstanceName(other.Head)) != plat::S_OK) return plat::E_FAIL;
-    if (other.Hair && LoadPart(Hair, MeshManager->GetInstanceName(other.Hair)) != plat::S_OK) return plat::E_FAIL;
+    if (other.Head && LoadPart(Head, HeadTrail, MeshManager->GetInstanceName(other.Head)) != plat::S_OK) return plat::E_FAIL;
+    if (other.Hair && LoadPart(Hair, HairTrail, MeshManager->GetInstanceName(other.Hair)) != plat::S_OK) return plat::E_FAIL;
     return plat::S_OK;
 }
 
+void CZPH_CharWithAttachments::UpdateMotionBlur() {
+    if (HeadTrail && Head) HeadTrail->AddSample(*Head, Position);
+    if (HairTrail && Hair) HairTrail->AddSample(*Hair, Position);
+    CZPH_CharBase::UpdateMotionBlur();
+}
+
+void CZPH_CharWithAttachments::RenderMotionBlur() {
+    if (HeadTrail) HeadTrail->Render();
+    if (HairTrail) HairTrail->Render();
+    if (CZPH_Renderer* renderer = Engine() ? Engine()->Renderer() : nullptr) renderer->PushMatrix(Matrix4(true));
+    CZPH_CharBase::RenderMotionBlur();
+}
+
+void CZPH_CharWithAttachments::EnableMotionBlur(int32_t on) {
+    if (Engine() && Head && !MotionBlurOn && on) {
+        SetupTrail(HeadTrail, *Head);
+        if (Hair) SetupTrail(HairTrail, *Hair);
+    }
+    CZPH_CharBase::EnableMotionBlur(on);
+}
+
 void CZPH_CharWithAttachments::Release() {
+    HeadTrail.reset();
+    HairTrail.reset();
     ReleasePart(Head);
     ReleasePart(Hair);
     CZPH_CharBase::Release();

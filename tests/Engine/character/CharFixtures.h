@@ -24,10 +24,12 @@ public:
     CZPH_FileLocator* FileLocator() override { return locator; }
     CZPH_Renderer* Renderer() override { return renderer; }
     uint32_t FrameCounter() const override { return frame; }
+    float EngineTime() const override { return time; }
 
     CZPH_FileLocator* locator = nullptr;
     CZPH_Renderer* renderer = nullptr;
     uint32_t frame = 0;
+    float time = 0.0f;
     std::vector<std::string> lines;
 };
 

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace charfix;
@@ -45,17 +47,18 @@ protected:
         data.Write("diffuse.shs", datagen::StageShaderWriter().Name("diffuse").Stage({{"colorop", "SELECTARG1"}, {"colorarg1", "DIFFUSE"}}).Text());
         data.Write("shader.shd", datagen::StageShaderListText({"diffuse.shs"}));
         ASSERT_EQ(m_renderer.LoadStageShaders(data.Unix("shader.shd").c_str(), 0, nullptr), 0);
-        // The tint shader draws the texture factor's colour, blended by its alpha.
-        data.Write(CZPH_CharBase::kAlphaShaderName, datagen::UserShaderWriter()
-                                                        .Stage("colourop", 0, "SELECTARG1")
-                                                        .Stage("colourarg1", 0, "TFACTOR")
-                                                        .Stage("alphaop", 0, "SELECTARG1")
-                                                        .Stage("alphaarg1", 0, "TFACTOR")
-                                                        .Blend("SRCALPHA", "INVSRCALPHA")
-                                                        .ZEnable(false)
-                                                        .Cull("none")
-
-                                                        .Text());
+        // The tint and trail shaders draw the texture factor's colour, blended by its alpha.
+        const std::string factorShader = datagen::UserShaderWriter()
+                                             .Stage("colourop", 0, "SELECTARG1")
+                                             .Stage("colourarg1", 0, "TFACTOR")
+                                             .Stage("alphaop", 0, "SELECTARG1")
+                                             .Stage("alphaarg1", 0, "TFACTOR")
+                                             .Blend("SRCALPHA", "INVSRCALPHA")
+                                             .ZEnable(false)
+                                             .Cull("none")
+                                             .Text();
+        data.Write(CZPH_CharBase::kAlphaShaderName, factorShader);
+        data.Write(CZPH_CharBase::kTrailShaderName, factorShader);
         m_renderer.UserShaders().SetFileLocator(&m_world.locator);
         PassStateBlock& block = m_renderer.PassTable().Block(0);
         block.cullMode = PassStateBlock::kSet;
@@ -82,11 +85,15 @@ protected:
 
     void TearDown() override { m_body.Release(); }
 
-    // Queues the character, draws and presents the frame; the presented pixels, blue green red alpha.
+    // Queues the character (or what draw queues), draws and presents the frame; the presented pixels, blue
+    // green red alpha.
     std::vector<uint8_t> DrawFrame() {
+        return DrawFrame([this] { m_body.Render(0); });
+    }
+    std::vector<uint8_t> DrawFrame(const std::function<void()>& draw) {
         m_renderer.BeginFrame(0xFF000000, D3DCLEAR_TARGET);
         m_renderer.Context().textureFactor = 0xFFFFFFFF;     // as the engine leaves it between draws
-        m_body.Render(0);
+        draw();
         EXPECT_EQ(m_renderer.Context().textureFactor, 0xFFFFFFFFu);
         EXPECT_EQ(m_renderer.Context().userShader, nullptr);
         m_renderer.EndFrame(0);
@@ -148,7 +155,7 @@ TEST_F(CharPixels, TintAndOpacityReachTheTextureFactor) {
     }
 }
 
-TEST_F(CharPixels, AttachmentsAreDrawnWithTheBodyAndAScreenshotIsWritten) {
+TEST_F(CharPixels, AttachmentsAreDrawnWithTheBody) {
     const float offset[3] = {1.0f, 0.0f, 0.0f};
     ASSERT_EQ(m_body.AttachMesh("box.zpm", 0, 1, 1.0f, offset, kNoTurn, nullptr), plat::S_OK);
     m_body.Update(0.0f, 0);
@@ -162,8 +169,6 @@ TEST_F(CharPixels, AttachmentsAreDrawnWithTheBodyAndAScreenshotIsWritten) {
     ASSERT_LT(y, kHeight);
     const Colour box = At(pixels, x, y);
     EXPECT_GT(box.b + box.g + box.r, 0) << x << ", " << y;
-    EXPECT_EQ(m_renderer.SaveScreenshot(m_world.folder.Unix("character.bmp").c_str()), 0);
-    EXPECT_TRUE(m_world.folder.Exists("character.bmp"));
 }
 
 TEST_F(CharPixels, HeadAndHairAreDrawnOnlyWithAHead) {
@@ -187,4 +192,74 @@ TEST_F(CharPixels, HeadAndHairAreDrawnOnlyWithAHead) {
         EXPECT_EQ(m_renderer.MeshItemCount(), c.meshes);
         m_renderer.EndFrame(0);
     }
+}
+
+// A trail sample where the body stands: the body moved along x between samples.
+void SampleAt(CZPH_CharBase& c, float x) {
+    Matrix4 place(true);
+    place.MakeTranslationXYZ(x, 0.0f, 0.0f);
+    c.SetWorldMatrix(place);
+    c.Update(0.0f, 0);
+    c.UpdateMotionBlur();
+}
+
+TEST_F(CharPixels, TheSixthTrailSampleReusesTheOldestBlockAndIsDrawnFirst) {
+    m_body.EnableMotionBlur(1);
+    ASSERT_TRUE(m_body.MotionBlur && m_body.MotionBlur->HasBuffer());
+    EXPECT_EQ(m_body.MotionBlur->BufferFlags(), kGeometryManaged);
+    // Six samples 0.6 units apart from x = -1.8: pixels 8, 32, 56, 80, 104 and 128.
+    for (int i = 0; i < 6; ++i) SampleAt(m_body, -1.8f + 0.6f * static_cast<float>(i));
+    const auto& copies = m_body.MotionBlur->Copies(0);
+    ASSERT_EQ(copies.size(), CZPH_AttachTrail::kCopies);
+    std::vector<uint32_t> numbers;
+    for (const auto& copy : copies) numbers.push_back(copy.number);
+    EXPECT_EQ(numbers, (std::vector<uint32_t>{0, 4, 3, 2, 1}));
+    EXPECT_EQ(copies[0].firstVertex, 0u);
+    const std::vector<uint8_t> pixels = DrawFrame([this] { m_body.RenderMotionBlur(); });
+    ASSERT_EQ(pixels.size(), size_t{kWidth} * kHeight * 4);
+    // White at the copy's opacity a, front and back face over black: 255 x (a + a x (1 - a)).
+    const struct {
+        uint32_t x;
+        int level;
+    } expected[] = {{8, 0}, {32, 47}, {56, 92}, {80, 163}, {104, 214}, {128, 245}};
+    for (const auto& e : expected) EXPECT_NEAR(At(pixels, e.x, 60).g, e.level, 3) << e.x;
+}
+
+TEST_F(CharPixels, TheMainPassSamplesTheTrailEveryTwentiethOfASecond) {
+    m_body.EnableMotionBlur(1);
+    const float times[] = {0.0f, 0.03f, 0.051f, 0.09f, 0.2f};
+    const size_t copies[] = {1, 1, 2, 2, 3};
+    for (size_t i = 0; i < 5; ++i) {
+        m_world.engine.time = times[i];
+        DrawFrame();
+        EXPECT_EQ(m_body.MotionBlur->Copies(0).size(), copies[i]) << times[i];
+    }
+    m_body.Render(1);                                     // other passes take no sample
+    EXPECT_EQ(m_body.MotionBlur->Copies(0).size(), 3u);
+}
+
+TEST_F(CharPixels, ScreenshotOfACharacterWithHeadHairAttachmentAndTrail) {
+    m_world.folder.Write("head.zpm", datagen::WriteModelFile(WhiteLimb()));
+    CZPH_CharWithAttachments pc;
+    m_world.Load(pc);
+    ASSERT_EQ(pc.LoadHead("head.zpm"), plat::S_OK);
+    ASSERT_EQ(pc.LoadHair("head.zpm"), plat::S_OK);
+    const float offset[3] = {0.5f, 0.0f, 0.0f};
+    ASSERT_EQ(pc.AttachMesh("box.zpm", 0, 1, 1.0f, offset, kNoTurn, nullptr), plat::S_OK);
+    pc.EnableMotionBlur(1);
+    ASSERT_TRUE(pc.HeadTrail && pc.HairTrail && pc.MotionBlur);
+    pc.PlayAction(3, 0.0f, 0);
+    for (int i = 0; i < 5; ++i) SampleAt(pc, -1.6f + 0.3f * static_cast<float>(i));
+    EXPECT_EQ(pc.HeadTrail->Copies(0).size(), 5u);
+    EXPECT_EQ(pc.HairTrail->Copies(0).size(), 5u);
+    m_world.engine.time = 1.0f;
+    const std::vector<uint8_t> pixels = DrawFrame([&pc] { pc.Render(0); });
+    EXPECT_EQ(m_renderer.ScreenItemCount(), 15u);         // five copies each of body, head and hair
+    EXPECT_EQ(At(pixels, 64, 60).g, 255);                // the body where the last sample put it
+    EXPECT_GT(At(pixels, 52, 60).g, 0);                   // the trail behind it
+    EXPECT_EQ(m_renderer.SaveScreenshot(m_world.folder.Unix("character.bmp").c_str()), 0);
+    EXPECT_TRUE(m_world.folder.Exists("character.bmp"));
+    pc.Release();
+    EXPECT_EQ(pc.HeadTrail, nullptr);
+    EXPECT_EQ(pc.MotionBlur, nullptr);
 }
