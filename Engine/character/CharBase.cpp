@@ -30,7 +30,8 @@ uint32_t g_nextSerial = 1;
 
 } // namespace
 
-CZPH_CharBase::CZPH_CharBase() : m_serial(g_nextSerial++) {}
+// Each character draws its own idles and frame parity, seeded by its serial.
+CZPH_CharBase::CZPH_CharBase() : m_serial(g_nextSerial++) { Random.Seed(m_serial); }
 
 CZPH_CharBase::~CZPH_CharBase() { CZPH_CharBase::Release(); }
 

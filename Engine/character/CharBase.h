@@ -173,7 +173,7 @@ public:
     Vector3 RipplePosition{0.0f, 0.0f, 0.0f};              // where the last water ripple was made
     Vector3 Position{0.0f, 0.0f, 0.0f};
     Vector3 PrevPos{0.0f, 0.0f, 0.0f};
-    RandomSource Random;                                   // idle choice and RandTemp
+    RandomSource Random;                                   // idle choice and RandTemp; seeded by the serial
 
 protected:
     CZPH_EngineContext* Engine() const { return m_engine; }
