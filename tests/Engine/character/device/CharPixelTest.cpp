@@ -263,3 +263,18 @@ TEST_F(CharPixels, ScreenshotOfACharacterWithHeadHairAttachmentAndTrail) {
     EXPECT_EQ(pc.HeadTrail, nullptr);
     EXPECT_EQ(pc.MotionBlur, nullptr);
 }
+
+TEST_F(CharPixels, AClonedCharacterSharesBothShaders) {
+    ASSERT_NE(m_body.TrailShader, nullptr);
+    const int32_t alphaRefs = m_body.AlphaShader->refCount, trailRefs = m_body.TrailShader->refCount;
+    {
+        CZPH_CharBase clone;
+        ASSERT_EQ(clone.CloneFrom(m_body), plat::S_OK);
+        EXPECT_EQ(clone.AlphaShader, m_body.AlphaShader);
+        EXPECT_EQ(clone.TrailShader, m_body.TrailShader);
+        EXPECT_EQ(m_body.AlphaShader->refCount, alphaRefs + 1);
+        EXPECT_EQ(m_body.TrailShader->refCount, trailRefs + 1);
+    }
+    EXPECT_EQ(m_body.AlphaShader->refCount, alphaRefs);
+    EXPECT_EQ(m_body.TrailShader->refCount, trailRefs);
+}
