@@ -66,6 +66,10 @@ void CZPH_AnimInstance::FollowSkeleton(int32_t skin, int32_t detail) {
     if (MovingPoints()) MovingPoints()->Update(&m_set->Bone(0), static_cast<uint32_t>(bones));
 }
 
+void CZPH_AnimInstance::SkinWithSharedPose(int32_t detail) {
+    if (m_set && m_set->AnimationCount() > 0 && m_set->BoneCount() > 0) FollowSkeleton(1, detail);
+}
+
 int32_t CZPH_AnimInstance::HasFinished(float t) { return m_set ? m_set->FireEventsAndTestEnd(t, m_state) : 0; }
 
 HRESULT CZPH_AnimInstance::Play(int32_t n, float start, int32_t loop) {

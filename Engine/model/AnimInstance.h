@@ -37,6 +37,9 @@ public:
     int32_t Update(float t, const Matrix4& root, int32_t skin, int32_t detail);
     // The same at a time from the start, with no loop or end handling; E_FAIL with nothing to animate.
     plat::HRESULT UpdateAt(float local, const Matrix4& root, int32_t skin, int32_t detail);
+    // Skins at the detail and moves the frames and points with the pose the shared set already holds, as
+    // Update does after posing: for models that share one skeleton with a body posed this frame.
+    void SkinWithSharedPose(int32_t detail);
     // Sends the key events passed since the last call to the owner; 1 when ended, 0 without a set.
     int32_t HasFinished(float t);
 

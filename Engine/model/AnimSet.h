@@ -96,6 +96,9 @@ public:
     int32_t Evaluate(float t, const Matrix4& root, CZPH_AnimPlayState& state);
     // Poses every bone at a time from the start, with no loop or end handling.
     void EvaluateAt(float local, const Matrix4& root, CZPH_AnimPlayState& state);
+    // Where Evaluate would set the channels at time t (a finished overlay switched off), without posing a
+    // bone: the light update of what is not drawn. 1 when channel 0 has reached its end.
+    int32_t AdvanceChannels(float t, CZPH_AnimPlayState& state) const;
     // Sends the key events passed since the last call to the state's handler; 1 when ended, as Evaluate.
     int32_t FireEventsAndTestEnd(float t, CZPH_AnimPlayState& state) const;
     // Searches start and its subtree, depth first in child-list order; null when absent.

@@ -144,6 +144,10 @@ public:
     // Hands every mesh with indices at the current level to the renderer's mesh queue, in mesh order. The mesh
     // count.
     int32_t QueueMeshes();
+    // The point every mesh's draw description is sorted by among translucent items.
+    void SetSortCentre(const Vector3& centre) {
+        for (CZPH_ModelMesh& mesh : m_meshes) mesh.desc.centre = centre;
+    }
     // Puts every mesh into one managed vertex and index buffer pair and draws them from it, with the stage
     // shader given (-1: the materials'). The index data holds level 0 of every mesh, then level 1 of every
     // mesh and so on, so a level change only rewrites start indices. 0 when built or already built; E_FAIL
