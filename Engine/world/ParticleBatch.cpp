@@ -11,10 +11,3 @@ CZPH_ParticleBatch::CZPH_ParticleBatch() : m_vertices(4 * kMaxParticles) {
         v.size = 1.0f;
     }
 }
-
-void CZPH_ParticleBatch::AddParticle(const Vector3& centre, int32_t frame, float size, uint32_t colour) {
-    if (m_count == kMaxParticles) return;
-    m_particles[static_cast<size_t>(m_count)] = {centre, size, frame};
-    for (size_t i = 0; i < 4; ++i) m_vertices[4 * static_cast<size_t>(m_count) + i].colour = colour;
-    ++m_count;
-}

@@ -19,7 +19,13 @@ public:
     CZPH_ParticleBatch& operator=(const CZPH_ParticleBatch&) = delete;
 
     // One square of half edge size around centre showing frame of the sheet; ignored when 500 are there.
-    void AddParticle(const Vector3& centre, int32_t frame, float size, uint32_t colour);
+    void AddParticle(const Vector3& centre, int32_t frame, float size, uint32_t colour) {
+        if (m_count == kMaxParticles) return;
+        m_particles[static_cast<size_t>(m_count)] = {centre, size, frame};
+        CZPH_BillboardVertex* quad = &m_vertices[4 * static_cast<size_t>(m_count)];
+        quad[0].colour = quad[1].colour = quad[2].colour = quad[3].colour = colour;
+        ++m_count;
+    }
 
     int32_t Count() const { return m_count; }
     int32_t RefCount() const { return m_refs; }

@@ -3,11 +3,6 @@
 #include "Engine/model/ModelManager.h"
 #include "Engine/model/PathSet.h"
 
-int32_t TruncateToInt(double value) {
-    if (!(value > -2147483649.0 && value < 2147483648.0)) return 0;
-    return static_cast<int32_t>(value);
-}
-
 CZPH_VFXElement::~CZPH_VFXElement() {
     if (m_pathSet && m_models) m_models->ReleasePathSet(m_pathSet);
 }

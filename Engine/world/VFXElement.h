@@ -87,4 +87,15 @@ protected:
 };
 
 // A float to an integer by truncation, 0 when it has no 32-bit value (NaN, out of range).
-int32_t TruncateToInt(double value);
+inline int32_t TruncateToInt(double value) {
+    if (!(value > -2147483649.0 && value < 2147483648.0)) return 0;
+    return static_cast<int32_t>(value);
+}
+
+// The nearest integer (halves upwards), 0 when it has no 32-bit value.
+inline int32_t NearestInt(double value) {
+    const double up = value + 0.5;
+    if (!(up >= -2147483648.0 && up < 2147483648.0)) return 0;
+    const auto i = static_cast<int32_t>(up);
+    return up < i ? i - 1 : i;
+}

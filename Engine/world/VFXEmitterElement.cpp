@@ -13,8 +13,6 @@ using F = CZPH_VFXFile;
 
 constexpr uint32_t kLoops = 1, kDiesAtLastFrame = 2, kRecycle = 4, kBurst = 8;
 
-int32_t NearestInt(double value) { return TruncateToInt(std::floor(value + 0.5)); }
-
 } // namespace
 
 CZPH_VFXEmitterElement::~CZPH_VFXEmitterElement() {
@@ -94,17 +92,19 @@ void CZPH_VFXEmitterElement::Place(Particle& p, float birth) const {
     p.birth = birth;
 }
 
-void CZPH_VFXEmitterElement::MoveAndAnimate(Particle& p, float tl, float dt) const {
+void CZPH_VFXEmitterElement::MoveAndAnimate(Particle& p, float tl, float dt, const FrameRate& rate) const {
     p.position = {p.position.x + p.velocity.x * dt, p.position.y + p.velocity.y * dt, p.position.z + p.velocity.z * dt};
     p.velocity = {p.velocity.x + m_acceleration.x * dt, p.velocity.y + m_acceleration.y * dt,
                   p.velocity.z + m_acceleration.z * dt};
-    if (!(W(F::kSecondsPerFrame) > 0.0f)) return;
-    int64_t frame = int64_t{p.first} + NearestInt(static_cast<double>(tl - p.birth) * W(F::kFramesPerSecond));
+    if (!rate.animated) return;
+    int64_t frame = int64_t{p.first} + NearestInt(static_cast<double>(tl - p.birth) * rate.framesPerSecond);
     if (frame > p.last) {
-        const uint32_t flags = m_words[F::kEmitterFlags];
-        if (flags & kLoops) {
-            frame = p.first + (frame - p.first) % std::max<int64_t>(int64_t{p.last} - p.first + 1, 1);
-        } else if (flags & kDiesAtLastFrame) {
+        if (rate.flags & kLoops) {
+            const int64_t span = std::max<int64_t>(int64_t{p.last} - p.first + 1, 1), past = frame - p.first;
+            // 32-bit division where both fit: the common case, and several times cheaper.
+            frame = p.first + (span <= INT32_MAX && past <= INT32_MAX ? static_cast<int32_t>(past) % static_cast<int32_t>(span)
+                                                                       : past % span);
+        } else if (rate.flags & kDiesAtLastFrame) {
             p.lifetime = 0.0f;
             p.birth = -1.0f;
             frame = p.last;
@@ -144,6 +144,7 @@ void CZPH_VFXEmitterElement::Update(const CZPH_VFXState& fx, float tl, float tf)
         m_acceleration = {W(F::kAccelX), W(F::kAccelX + 1), W(F::kAccelX + 2)};
     }
     if (m_restart) m_emitting = false;
+    const FrameRate rate{W(F::kSecondsPerFrame) > 0.0f, W(F::kFramesPerSecond), flags};
 
     if (flags & kBurst) {
         if (tf < m_lastBurst) m_lastBurst = 0.0f;
@@ -160,7 +161,7 @@ void CZPH_VFXEmitterElement::Update(const CZPH_VFXState& fx, float tl, float tf)
             }
             if (p.birth < 0.0f) continue;
             if (tl - p.birth <= p.lifetime) {
-                MoveAndAnimate(p, tl, dt);
+                MoveAndAnimate(p, tl, dt, rate);
                 m_drawList.push_back(&p);
             } else if (flags & kRecycle) {
                 p.birth = -1.0f;
@@ -177,7 +178,7 @@ void CZPH_VFXEmitterElement::Update(const CZPH_VFXState& fx, float tl, float tf)
         // Only particles that were born move and show: a silenced emitter lets the living ones finish.
         if (p.birth < 0.0f) continue;
         if (tl - p.birth <= p.lifetime) {
-            MoveAndAnimate(p, tl, dt);
+            MoveAndAnimate(p, tl, dt, rate);
             m_drawList.push_back(&p);
         } else if ((flags & kRecycle) && m_emitting) {
             Spawn(p);

@@ -36,7 +36,13 @@ private:
     float Random();
     void Spawn(Particle& p);
     void Place(Particle& p, float birth) const;
-    void MoveAndAnimate(Particle& p, float tl, float dt) const;
+    // Read once an update rather than per particle.
+    struct FrameRate {
+        bool animated;
+        float framesPerSecond;
+        uint32_t flags;
+    };
+    void MoveAndAnimate(Particle& p, float tl, float dt, const FrameRate& rate) const;
 
     std::array<uint32_t, 24> m_words{};
     std::vector<Particle> m_particles;

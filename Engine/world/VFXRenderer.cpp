@@ -114,27 +114,27 @@ void CZPH_VFXRenderer::FlushBatch(CZPH_ParticleBatch& batch, const Matrix4& view
         // A frame the sheet does not have, below 0 too, shows frame 0.
         const float* uv = batch.m_sheet.Frame(p.frame >= 0 && p.frame < frames ? p.frame : 0);
         CZPH_BillboardVertex* q = &batch.m_vertices[4 * static_cast<size_t>(i)];
-        if (processor) {
-            Vector3 c;
-            Vector3TransformPoint(c, view, p.centre);
-            const float s = p.size;
-            const float corners[4][2] = {{c.x - s, c.y - s}, {c.x - s, c.y + s}, {c.x + s, c.y + s}, {c.x + s, c.y - s}};
-            for (size_t k = 0; k < 4; ++k) {
-                q[k].x = corners[k][0];
-                q[k].y = corners[k][1];
-                q[k].z = c.z;
-            }
-        } else {
+        for (size_t k = 0; k < 4; ++k) {
+            q[k].u = uv[2 * k];
+            q[k].v = uv[2 * k + 1];
+        }
+        if (!processor) {
             for (size_t k = 0; k < 4; ++k) {
                 q[k].x = p.centre.x;
                 q[k].y = p.centre.y;
                 q[k].z = p.centre.z;
                 q[k].size = p.size;
             }
+            continue;
         }
+        Vector3 c;
+        Vector3TransformPoint(c, view, p.centre);
+        const float s = p.size;
+        const float corners[4][2] = {{c.x - s, c.y - s}, {c.x - s, c.y + s}, {c.x + s, c.y + s}, {c.x + s, c.y - s}};
         for (size_t k = 0; k < 4; ++k) {
-            q[k].u = uv[2 * k];
-            q[k].v = uv[2 * k + 1];
+            q[k].x = corners[k][0];
+            q[k].y = corners[k][1];
+            q[k].z = c.z;
         }
     }
     const auto n = static_cast<uint32_t>(batch.m_count);
