@@ -6,7 +6,9 @@
 namespace datagen {
 
 // The stage shaders ("Shaders/shader.shd" and the files it names) and the console: its bitmap font
-// "iarial.fnt" with the glyph-box page "iarial.tga", and "Shaders/text.ush" (alpha-blended, no depth).
+// "iarial.fnt" with the glyph-box page "iarial.tga", and "Shaders/text.ush" (alpha-blended, no depth); the
+// effect list "VFXList.txt", its six sample effects with their sheets and model, "Shaders/TFactor.ush" and
+// "Shaders/TFactorZ.ush".
 // False when a file cannot be written.
 bool WriteSampleData(const std::string& folder);
 

@@ -8,6 +8,7 @@
 #include "Engine/world/VFXSpriteElement.h"
 #include "tests/Engine/world/device/WorldFixture.h"
 #include "tools/datagen/ModelWriters.h"
+#include "tools/datagen/SampleData.h"
 #include "tools/datagen/VFXFileWriter.h"
 
 #include <gtest/gtest.h>
@@ -242,4 +243,19 @@ TEST_F(VFXSet, ModelElementsDrawTintedWithTheEffectShader) {
     EXPECT_EQ(m_renderer->Context().textureFactor, 0u);
     m_renderer->EndFrame(0.0f);
     m_vfx->ReleaseShaders();
+}
+
+// The sample data's effects load, each with what it names.
+TEST_F(VFXSet, TheSampleEffectsLoad) {
+    ASSERT_TRUE(datagen::WriteSampleData(m_data.Path()));
+    for (const char* name : {"sprite.vfx", "burst.vfx", "smoke.vfx", "trail.vfx", "halo.vfx", "glint.vfx"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(m_fx.Load(name, m_locator, {m_vfx.get(), m_models.get(), &m_random}), plat::S_OK);
+        EXPECT_EQ(m_fx.Elements().size(), 1u);
+        m_fx.SetStartTime(0.0f);
+        for (float t = 0.0f; t < 2.0f; t += 0.1f) m_fx.Update(t);
+    }
+    CZPH_UserShader* shader = m_renderer->UserShaders().Get("Shaders\\TFactorZ.ush");
+    EXPECT_NE(shader, nullptr);
+    m_renderer->UserShaders().Release(shader);
 }
