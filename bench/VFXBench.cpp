@@ -11,6 +11,7 @@
 #include "renderer/Renderer.h"
 #include "tools/datagen/ImageWriters.h"
 #include "tools/datagen/StageShaderWriter.h"
+#include "tools/datagen/VFXFileWriter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -25,12 +26,6 @@ namespace {
 
 constexpr int kSheets = 4, kEmitters = 20, kPerEmitter = 100;
 constexpr float kStep = 1.0f / 60.0f;
-
-uint32_t Bits(float f) {
-    uint32_t u;
-    std::memcpy(&u, &f, 4);
-    return u;
-}
 
 struct Hand {
     struct Particle { Vector3 position, velocity; float size, birth; int32_t frame; };
@@ -88,18 +83,18 @@ struct Effects {
             r.sheet.frameCount = 16;
             auto& w = r.emitter;
             w[CZPH_VFXFile::kParticleCount] = kPerEmitter;
-            w[1] = Bits(0.5f);
-            w[3] = Bits(4.0f);
-            w[7] = Bits(1e6f);
-            w[9] = Bits(1.0f);
-            w[CZPH_VFXFile::kSecondsPerFrame] = Bits(0.1f);
-            w[CZPH_VFXFile::kFramesPerSecond] = Bits(10.0f);
+            w[1] = datagen::VfxFloatWord(0.5f);
+            w[3] = datagen::VfxFloatWord(4.0f);
+            w[7] = datagen::VfxFloatWord(1e6f);
+            w[9] = datagen::VfxFloatWord(1.0f);
+            w[CZPH_VFXFile::kSecondsPerFrame] = datagen::VfxFloatWord(0.1f);
+            w[CZPH_VFXFile::kFramesPerSecond] = datagen::VfxFloatWord(10.0f);
             w[CZPH_VFXFile::kStartFrameRange] = 1;
             w[CZPH_VFXFile::kFrameTotal] = 16;
             w[CZPH_VFXFile::kFramesPerVariation] = 16;
             w[CZPH_VFXFile::kVariations] = 1;
             w[CZPH_VFXFile::kEmitterFlags] = 1;
-            w[CZPH_VFXFile::kAccelX + 1] = Bits(-1.0f);
+            w[CZPH_VFXFile::kAccelX + 1] = datagen::VfxFloatWord(-1.0f);
             auto emitter = std::make_unique<CZPH_VFXEmitterElement>();
             if (!emitter->Setup(r, sources)) return false;
             emitter->Start(0.0f);

@@ -36,9 +36,7 @@ bool CZPH_VFXEmitterElement::Setup(const CZPH_VFXElementRecord& record, const CZ
     m_particles.assign(std::min(m_words[F::kParticleCount], F::kMaxPoolSize), Particle{});
     m_renderer = sources.renderer;
     if (!m_renderer) return false;
-    const CZPH_VFXSheetName& s = record.sheet;
-    m_batch = m_renderer->GetBatch(s.texture.c_str(), s.shader.c_str(), static_cast<int32_t>(s.frameSize),
-                                   static_cast<int32_t>(s.frameCount), s.stage);
+    m_batch = m_renderer->GetBatch(record.sheet);
     return m_batch != nullptr;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "Engine/world/ParticleBatch.h"
+#include "Engine/world/VFXFile.h"
 
 #include <array>
 #include <cstdint>
@@ -28,6 +29,11 @@ public:
     // The shared batch of the combination, one reference more; null when its sheet cannot be loaded.
     CZPH_ParticleBatch* GetBatch(const char* texture, const char* shader, int32_t frameSize, int32_t frameCount,
                                  uint32_t stage);
+    // The same for the sheet an element names.
+    CZPH_ParticleBatch* GetBatch(const CZPH_VFXSheetName& sheet) {
+        return GetBatch(sheet.texture.c_str(), sheet.shader.c_str(), static_cast<int32_t>(sheet.frameSize),
+                        static_cast<int32_t>(sheet.frameCount), sheet.stage);
+    }
     // One reference less; the last deletes the batch and gives back its sheet.
     void ReleaseBatch(CZPH_ParticleBatch* batch);
     // Every batch starts the next frame empty.

@@ -10,8 +10,7 @@ CZPH_VFXSpriteElement::~CZPH_VFXSpriteElement() {
 bool CZPH_VFXSpriteElement::GetBatch(const CZPH_VFXSheetName& sheet, const CZPH_VFXSources& sources) {
     m_renderer = sources.renderer;
     if (!m_renderer) return false;
-    m_batch = m_renderer->GetBatch(sheet.texture.c_str(), sheet.shader.c_str(), static_cast<int32_t>(sheet.frameSize),
-                                   static_cast<int32_t>(sheet.frameCount), sheet.stage);
+    m_batch = m_renderer->GetBatch(sheet);
     if (!m_batch) return false;
     m_frameCount = std::max(m_batch->Sheet().FrameCount(), 1);
     return true;

@@ -1,6 +1,8 @@
 // Effect element tracks by hand: the blend keys and fraction at times around the keys, and colour bytes.
 #include "Engine/world/KeyFrameTrack.h"
 
+#include "tools/datagen/VFXFileWriter.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,18 +10,12 @@
 
 namespace {
 
-uint32_t Bits(float f) {
-    uint32_t u;
-    std::memcpy(&u, &f, 4);
-    return u;
-}
-
 // Kinds 1 and 5: flags, alpha, red, green, blue.
 CZPH_VFXKeyFrame Key(float time, uint32_t flags, float alpha, float red, float green, float blue) {
     CZPH_VFXKeyFrame k;
     k.time = time;
     k.inverseSpan = 123.0f;                                    // Set works it out again
-    k.data = {flags, Bits(alpha), Bits(red), Bits(green), Bits(blue), 0, 0};
+    k.data = {flags, datagen::VfxFloatWord(alpha), datagen::VfxFloatWord(red), datagen::VfxFloatWord(green), datagen::VfxFloatWord(blue), 0, 0};
     return k;
 }
 

@@ -7,17 +7,13 @@
 #include "Engine/world/VFXSpriteElement.h"
 #include "tests/Engine/world/device/WorldFixture.h"
 
+#include "tools/datagen/VFXFileWriter.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 namespace {
-
-uint32_t Bits(float f) {
-    uint32_t u;
-    std::memcpy(&u, &f, 4);
-    return u;
-}
 
 Matrix4 At(float x, float y, float z) {
     Matrix4 m(true);
@@ -39,9 +35,9 @@ CZPH_VFXElementRecord Emitter(uint32_t n, uint32_t flags) {
     CZPH_VFXElementRecord r = Sheet(4);
     auto& w = r.emitter;
     w[CZPH_VFXFile::kParticleCount] = n;
-    w[3] = Bits(4.0f);
-    w[7] = Bits(100.0f);
-    w[9] = Bits(1.0f);
+    w[3] = datagen::VfxFloatWord(4.0f);
+    w[7] = datagen::VfxFloatWord(100.0f);
+    w[9] = datagen::VfxFloatWord(1.0f);
     w[CZPH_VFXFile::kStartFrameRange] = 1;
     w[CZPH_VFXFile::kFrameTotal] = 4;
     w[CZPH_VFXFile::kFramesPerVariation] = 4;
@@ -143,8 +139,8 @@ TEST_F(VFXElements, SpriteFrames) {
     // Keys give size, colour and visibility; a silenced sprite hides until started again.
     m_elements.clear();
     CZPH_VFXElementRecord r = Sheet(3);
-    r.keys = {Key(0, {0, Bits(3), Bits(1), Bits(1), Bits(0), Bits(0), 0}),
-              Key(1, {1, Bits(5), Bits(0), Bits(0), Bits(0), Bits(1), 0})};
+    r.keys = {Key(0, {0, datagen::VfxFloatWord(3), datagen::VfxFloatWord(1), datagen::VfxFloatWord(1), datagen::VfxFloatWord(0), datagen::VfxFloatWord(0), 0}),
+              Key(1, {1, datagen::VfxFloatWord(5), datagen::VfxFloatWord(0), datagen::VfxFloatWord(0), datagen::VfxFloatWord(0), datagen::VfxFloatWord(1), 0})};
     auto& e = Make<CZPH_VFXSpriteElement>(r);
     Update(0.5f);
     EXPECT_FLOAT_EQ(e.Size(), 4.0f);
@@ -189,7 +185,7 @@ TEST_F(VFXElements, FacingSpritesShowOnlyTowardsTheViewer) {
 
 TEST_F(VFXElements, BurstEmitterSpawnsPerIntervalWhileUnbornRemain) {
     CZPH_VFXElementRecord r = Emitter(8, 8);
-    r.emitter[CZPH_VFXFile::kBurstBase] = Bits(0.5f);
+    r.emitter[CZPH_VFXFile::kBurstBase] = datagen::VfxFloatWord(0.5f);
     r.emitter[CZPH_VFXFile::kPerBurst] = 3;
     auto& e = Make<CZPH_VFXEmitterElement>(r);
     struct Step { float t; size_t drawn; };
@@ -218,8 +214,8 @@ TEST_F(VFXElements, BurstEmitterSpawnsPerIntervalWhileUnbornRemain) {
 
 TEST_F(VFXElements, DelayEmitterWaitsEachParticlesDelay) {
     CZPH_VFXElementRecord r = Emitter(10, 0);
-    r.emitter[CZPH_VFXFile::kBurstBase] = Bits(0.5f);
-    r.emitter[CZPH_VFXFile::kSquareSize] = Bits(2.0f);
+    r.emitter[CZPH_VFXFile::kBurstBase] = datagen::VfxFloatWord(0.5f);
+    r.emitter[CZPH_VFXFile::kSquareSize] = datagen::VfxFloatWord(2.0f);
     m_random.Seed(7);
     auto& e = Make<CZPH_VFXEmitterElement>(r);
     const std::vector<CZPH_VFXEmitterElement::Particle> spawned = e.Pool();
@@ -256,8 +252,8 @@ TEST_F(VFXElements, EmitterFramesFollowWord11) {
         SCOPED_TRACE(c.what);
         m_elements.clear();
         CZPH_VFXElementRecord r = Emitter(1, c.flags);
-        r.emitter[CZPH_VFXFile::kSecondsPerFrame] = Bits(c.secondsPerFrame);
-        r.emitter[CZPH_VFXFile::kFramesPerSecond] = Bits(c.secondsPerFrame > 0 ? 1 / c.secondsPerFrame : 0);
+        r.emitter[CZPH_VFXFile::kSecondsPerFrame] = datagen::VfxFloatWord(c.secondsPerFrame);
+        r.emitter[CZPH_VFXFile::kFramesPerSecond] = datagen::VfxFloatWord(c.secondsPerFrame > 0 ? 1 / c.secondsPerFrame : 0);
         auto& e = Make<CZPH_VFXEmitterElement>(r);
         Update(0.0f);
         Update(0.5f);
@@ -274,7 +270,7 @@ TEST_F(VFXElements, RibbonsGrowWhileMovingShrinkWhenStillAndCut) {
     r.segments = 20;
     r.halfWidth = 2.0f;
     r.interval = 0.03f;
-    r.keys = {Key(0, {0, Bits(1), Bits(1), Bits(1), Bits(1), 0, 0}), Key(10, {2, Bits(1), Bits(1), Bits(1), Bits(1), 0, 0})};
+    r.keys = {Key(0, {0, datagen::VfxFloatWord(1), datagen::VfxFloatWord(1), datagen::VfxFloatWord(1), datagen::VfxFloatWord(1), 0, 0}), Key(10, {2, datagen::VfxFloatWord(1), datagen::VfxFloatWord(1), datagen::VfxFloatWord(1), datagen::VfxFloatWord(1), 0, 0})};
     auto& e = Make<CZPH_VFXRibbonElement>(r);
     float t = 0.0f;
     for (int i = 1; i <= 25; ++i) {
