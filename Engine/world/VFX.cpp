@@ -31,6 +31,7 @@ plat::HRESULT CZPH_VFX::Load(const char* name, CZPH_FileLocator& locator, const 
     Free();
     if (!sources.renderer || !name) return plat::E_FAIL;
     m_renderer = sources.renderer;
+    m_sources = sources;
     uint8_t* buffer = nullptr;
     uint32_t size = 0;
     if (locator.LoadFile(name, buffer, size, 0) != plat::S_OK || !buffer) return plat::E_FAIL;
@@ -51,6 +52,36 @@ plat::HRESULT CZPH_VFX::Load(const char* name, CZPH_FileLocator& locator, const 
     m_duration = file.duration;
     m_radius = file.radius;
     m_flags = file.flags;
+    return plat::S_OK;
+}
+
+plat::HRESULT CZPH_VFX::CopyFrom(const CZPH_VFX& other) {
+    if (&other == this) return plat::E_FAIL;
+    Free();
+    if (!other.m_renderer) return plat::E_FAIL;
+    m_renderer = other.m_renderer;
+    m_sources = other.m_sources;
+    m_events.CopyFrom(other.m_events);
+    m_elements.resize(other.m_elements.size());
+    for (size_t i = 0; i < other.m_elements.size(); ++i) {
+        const CZPH_VFXElement* source = other.m_elements[i].get();
+        if (!source) continue;
+        m_elements[i] = MakeElement(source->Record(), m_sources);
+        if (!m_elements[i]) {
+            Free();
+            return plat::E_FAIL;
+        }
+        m_elements[i]->CopyState(*source);
+    }
+    m_owner = other.m_owner;
+    m_sink = other.m_sink;
+    m_firstStart = other.m_firstStart;
+    m_loopStart = other.m_loopStart;
+    m_lastKeyTime = other.m_lastKeyTime;
+    m_duration = other.m_duration;
+    m_radius = other.m_radius;
+    m_flags = other.m_flags;
+    m_world = other.m_world;
     return plat::S_OK;
 }
 

@@ -32,6 +32,10 @@ public:
     // set empty, when the file is missing or malformed or an element cannot get its resources. Animated
     // model elements (kind 2) cannot be built yet and fail the file.
     plat::HRESULT Load(const char* name, CZPH_FileLocator& locator, const CZPH_VFXSources& sources);
+    // Makes this set a copy of a live one: the same elements, sharing or fetching again their resources by
+    // name, in the state they stand, the key events, owner, timing and world matrix; not bound to bones.
+    // E_FAIL, with the set empty, when a resource cannot be had again.
+    plat::HRESULT CopyFrom(const CZPH_VFX& other);
     // Releases every element and the key events; timing, flags, owner and bones cleared, the world matrix
     // the identity.
     void Free();
@@ -69,6 +73,7 @@ private:
     CZPH_EventHandler* m_owner = nullptr;
     CZPH_EventHandler* m_sink = nullptr;
     CZPH_VFXRenderer* m_renderer = nullptr;
+    CZPH_VFXSources m_sources;
     std::vector<std::unique_ptr<CZPH_VFXElement>> m_elements;   // null entries are skipped
     float m_firstStart = 0.0f, m_loopStart = 0.0f, m_lastKeyTime = 0.0f;
     float m_duration = 0.0f, m_radius = 0.0f;

@@ -9,6 +9,7 @@ CZPH_VFXElement::~CZPH_VFXElement() {
 
 bool CZPH_VFXElement::Setup(const CZPH_VFXElementRecord& record, const CZPH_VFXSources& sources) {
     m_models = sources.models;
+    m_record = record;
     m_name = record.name;
     m_bone = record.bone;
     m_path = record.path;
@@ -28,6 +29,18 @@ void CZPH_VFXElement::Reset() {
     m_hidden = false;
     m_restart = false;
     if (m_pathSet) m_pathSet->Play(0, 0.0f, 1, m_pathState);
+}
+
+void CZPH_VFXElement::CopyState(const CZPH_VFXElement& other) {
+    m_local = other.m_local;
+    m_world = other.m_world;
+    m_startTime = other.m_startTime;
+    m_timeOffset = other.m_timeOffset;
+    m_hidden = other.m_hidden;
+    m_restart = other.m_restart;
+    m_parent = other.m_parent;
+    m_attachMode = other.m_attachMode;
+    if (m_pathSet) m_pathState = other.m_pathState;
 }
 
 void CZPH_VFXElement::UpdateWorldMatrix(const CZPH_VFXState& fx, float tl) {

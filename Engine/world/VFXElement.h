@@ -45,6 +45,11 @@ public:
     virtual bool Setup(const CZPH_VFXElementRecord& record, const CZPH_VFXSources& sources);
     // Visible and unsilenced again; the path plays from entry 0 at time 0, looping.
     virtual void Reset();
+    // After Setup from the other's record: takes its placement, timing, visibility and attachment as they
+    // stand; the kinds add what they carry from frame to frame.
+    virtual void CopyState(const CZPH_VFXElement& other);
+    // The record the element was set up from, for building a copy.
+    const CZPH_VFXElementRecord& Record() const { return m_record; }
     // tl: seconds since the loop start; tf: since the first start.
     virtual void Update(const CZPH_VFXState& fx, float tl, float tf) = 0;
     // Queues what the element shows; level of detail thins emitters.
@@ -70,6 +75,7 @@ protected:
     // bone attachment of an unbound effect leaves the world matrix as it is.
     void UpdateWorldMatrix(const CZPH_VFXState& fx, float tl);
 
+    CZPH_VFXElementRecord m_record;
     CZPH_KeyFrameTrack m_track;
     std::string m_path, m_bone, m_name;
     uint32_t m_kind;

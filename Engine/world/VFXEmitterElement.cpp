@@ -47,12 +47,28 @@ void CZPH_VFXEmitterElement::Reset() {
     m_lastBurst = 0.0f;
     m_squareSize = W(F::kSquareSize);
     m_startTime = 0.0f;
+    ResetParticles();
+}
+
+void CZPH_VFXEmitterElement::ResetParticles() {
     for (size_t i = m_particles.size(); i-- > 0;) {
         if (m_words[F::kEmitterFlags] & kBurst)
             m_particles[i].birth = -1.0f;
         else
             Spawn(m_particles[i]);
     }
+}
+
+void CZPH_VFXEmitterElement::CopyState(const CZPH_VFXElement& other) {
+    CZPH_VFXElement::CopyState(other);
+    const auto& o = static_cast<const CZPH_VFXEmitterElement&>(other);
+    m_emitting = o.m_emitting;
+    m_lastBurst = o.m_lastBurst;
+    m_perBurst = o.m_perBurst;
+    m_burstInterval = o.m_burstInterval;
+    m_squareSize = o.m_squareSize;
+    m_acceleration = o.m_acceleration;
+    ResetParticles();
 }
 
 void CZPH_VFXEmitterElement::Spawn(Particle& p) {

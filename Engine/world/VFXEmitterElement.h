@@ -23,6 +23,8 @@ public:
     bool Setup(const CZPH_VFXElementRecord& record, const CZPH_VFXSources& sources) override;
     // The pool starts again: unborn in burst mode, each with new random values in delay mode.
     void Reset() override;
+    // The emission state as it stands; the particles start again.
+    void CopyState(const CZPH_VFXElement& other) override;
     void Update(const CZPH_VFXState& fx, float tl, float tf) override;
     // Level of detail 0 draws all of this frame's particles, 1 two thirds, 2 one third, 3 and above none.
     void Render(CZPH_VFXRenderer& renderer, int32_t lod) override;
@@ -34,6 +36,8 @@ private:
     float W(size_t i) const;
     int32_t I(size_t i) const { return static_cast<int32_t>(m_words[i]); }
     float Random();
+    // Unborn in burst mode, each with new random values in delay mode.
+    void ResetParticles();
     void Spawn(Particle& p);
     void Place(Particle& p, float birth) const;
     // Read once an update rather than per particle.

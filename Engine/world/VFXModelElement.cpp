@@ -14,6 +14,11 @@ bool CZPH_VFXModelElement::Setup(const CZPH_VFXElementRecord& record, const CZPH
     return m_model != nullptr;
 }
 
+void CZPH_VFXModelElement::CopyState(const CZPH_VFXElement& other) {
+    CZPH_VFXElement::CopyState(other);
+    m_colour = static_cast<const CZPH_VFXModelElement&>(other).m_colour;
+}
+
 void CZPH_VFXModelElement::Update(const CZPH_VFXState& fx, float tl, float) {
     CZPH_KeyBlend k;
     if (m_track.Evaluate(tl, k)) {

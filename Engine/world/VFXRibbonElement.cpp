@@ -52,6 +52,11 @@ void CZPH_VFXRibbonElement::Reset() {
     m_live = 0;
 }
 
+void CZPH_VFXRibbonElement::CopyState(const CZPH_VFXElement& other) {
+    CZPH_VFXElement::CopyState(other);
+    m_hidden = false;
+}
+
 void CZPH_VFXRibbonElement::SetEdges(size_t point, const Vector3& p1, const Vector3& p2) {
     std::memcpy(m_points[2 * point].position, &p1, sizeof p1);
     std::memcpy(m_points[2 * point + 1].position, &p2, sizeof p2);

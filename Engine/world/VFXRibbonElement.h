@@ -17,6 +17,8 @@ public:
     // Also the texture (plain or animated), the shader and the point array; false when either cannot be had.
     bool Setup(const CZPH_VFXElementRecord& record, const CZPH_VFXSources& sources) override;
     void Reset() override;
+    // A copy starts with no points, white and shown.
+    void CopyState(const CZPH_VFXElement& other) override;
     void Update(const CZPH_VFXState& fx, float tl, float tf) override;
     // Queues the strip, already in world space, when it has more than two vertices.
     void Render(CZPH_VFXRenderer& renderer, int32_t lod) override;

@@ -42,6 +42,15 @@ void CZPH_VFXSpriteElement::Update(const CZPH_VFXState& fx, float tl, float tf) 
     }
 }
 
+void CZPH_VFXSpriteElement::CopyState(const CZPH_VFXElement& other) {
+    CZPH_VFXElement::CopyState(other);
+    const auto& o = static_cast<const CZPH_VFXSpriteElement&>(other);
+    m_frame = o.m_frame;
+    m_size = o.m_size;
+    m_frameRate = o.m_frameRate;
+    m_colour = o.m_colour;
+}
+
 void CZPH_VFXSpriteElement::AddToBatch() const {
     m_batch->AddParticle({m_world.m[3][0], m_world.m[3][1], m_world.m[3][2]}, m_frame, m_size, m_colour);
 }
@@ -49,6 +58,7 @@ void CZPH_VFXSpriteElement::AddToBatch() const {
 void CZPH_VFXSpriteElement::Render(CZPH_VFXRenderer&, int32_t) { AddToBatch(); }
 
 bool CZPH_VFXFacingSpriteElement::Setup(const CZPH_VFXElementRecord& record, const CZPH_VFXSources& sources) {
+    m_record = record;
     m_name = record.name;
     m_local = record.local;
     m_world = record.local;

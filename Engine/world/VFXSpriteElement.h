@@ -11,6 +11,7 @@ public:
 
     // Also the sheet's particle batch; false when it cannot be had.
     bool Setup(const CZPH_VFXElementRecord& record, const CZPH_VFXSources& sources) override;
+    void CopyState(const CZPH_VFXElement& other) override;
     void Update(const CZPH_VFXState& fx, float tl, float tf) override;
     void Render(CZPH_VFXRenderer& renderer, int32_t lod) override;
 

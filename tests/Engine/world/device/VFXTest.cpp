@@ -259,3 +259,36 @@ TEST_F(VFXSet, TheSampleEffectsLoad) {
     EXPECT_NE(shader, nullptr);
     m_renderer->UserShaders().Release(shader);
 }
+
+// A copy of a live effect shares its batches, stands where it stands and plays on after the original is gone.
+TEST_F(VFXSet, CopiesShareResourcesAndKeepTheState) {
+    VfxFile f = Effect();
+    f.flags = CZPH_VFX::kLoops;
+    ASSERT_EQ(Load(f), plat::S_OK);
+    RecordingHandler sink;
+    m_fx.SetEventSink(&sink);
+    m_fx.SetWorld([] { Matrix4 m(true); m.MakeTranslationXYZ(3, 4, 5); return m; }());
+    m_fx.SetStartTime(1.0f);
+    m_fx.Update(1.2f);
+    const size_t batches = m_vfx->BatchCount();
+    CZPH_VFX copy;
+    ASSERT_EQ(copy.CopyFrom(m_fx), plat::S_OK);
+    EXPECT_EQ(m_vfx->BatchCount(), batches) << "the same batches";
+    ASSERT_EQ(copy.Elements().size(), m_fx.Elements().size());
+    for (size_t i = 0; i < copy.Elements().size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(copy.Elements()[i]->Kind(), m_fx.Elements()[i]->Kind());
+        EXPECT_FLOAT_EQ(copy.Elements()[i]->World().m[3][1], m_fx.Elements()[i]->World().m[3][1]);
+    }
+    EXPECT_FLOAT_EQ(copy.FirstStart(), 1.0f);
+    EXPECT_FLOAT_EQ(copy.World().m[3][2], 5.0f);
+    EXPECT_EQ(copy.Flags(), m_fx.Flags());
+    m_fx.Free();
+    EXPECT_EQ(m_vfx->BatchCount(), batches) << "kept alive by the copy";
+    copy.FireKeyEvents(1.6f);
+    ASSERT_EQ(sink.heard.size(), 1u) << "the copy fires the events it was given";
+    EXPECT_EQ(sink.heard[0].object, &copy.World());
+    EXPECT_EQ(copy.Update(2.1f), 1);
+    copy.Free();
+    EXPECT_EQ(m_vfx->BatchCount(), 0u);
+}
