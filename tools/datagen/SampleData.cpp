@@ -1,10 +1,13 @@
 #include "tools/datagen/SampleData.h"
 #include "platform/core/Files.h"
+#include "tools/datagen/DefinitionListWriters.h"
 #include "tools/datagen/FontWriter.h"
 #include "tools/datagen/ImageWriters.h"
 #include "tools/datagen/PortalSceneWriter.h"
+#include "tools/datagen/ModelWriters.h"
 #include "tools/datagen/StageShaderWriter.h"
 #include "tools/datagen/UserShaderWriter.h"
+#include "tools/datagen/VFXFileWriter.h"
 
 namespace datagen {
 
@@ -46,10 +49,121 @@ bool WriteSamplePortalScene(const std::string& folder) {
            plat::WriteFileReplacing((folder + "/Shaders/lmap.ush").c_str(), lightmapShader.data(), lightmapShader.size());
 }
 
+// A 256 x 256 sheet of 16 frames of 64 pixels, each a soft disc of its own shade.
+std::vector<uint8_t> SampleSheet(uint8_t red, uint8_t green, uint8_t blue) {
+    std::vector<uint8_t> pixels;
+    pixels.reserve(256 * 256 * 4);
+    for (int y = 0; y < 256; ++y) {
+        for (int x = 0; x < 256; ++x) {
+            const int dx = x % 64 - 32, dy = y % 64 - 32, frame = y / 64 * 4 + x / 64;
+            const int d2 = dx * dx + dy * dy, alpha = d2 >= 1024 ? 0 : 255 - d2 * 255 / 1024;
+            const int shade = 128 + frame * 8;
+            pixels.insert(pixels.end(), {static_cast<uint8_t>(blue * shade / 255), static_cast<uint8_t>(green * shade / 255),
+                                         static_cast<uint8_t>(red * shade / 255), static_cast<uint8_t>(alpha)});
+        }
+    }
+    return TgaBytes(TgaFile(256, 256, 32, kTgaTopDown | 8, pixels));
+}
+
+VfxElement SampleSheetElement(uint32_t kind, const char* texture) {
+    VfxElement e;
+    e.kind = kind;
+    e.texture = texture;
+    e.frameSize = 64;
+    e.frameCount = 16;
+    return e;
+}
+
+std::vector<uint8_t> SampleEffect(std::vector<VfxElement> elements, float duration, uint32_t flags) {
+    VfxFile file;
+    file.flags = flags;
+    file.duration = duration;
+    file.radius = 200.0f;
+    file.elements = std::move(elements);
+    return WriteVfxFile(file);
+}
+
+// The effect list and one effect of each sort: a sprite, emitters in burst and in delay mode, a ribbon, a
+// tinted model and a facing sprite, with their sheets and model, and the two effect shaders.
+bool WriteSampleEffects(const std::string& folder) {
+    VfxElement sprite = SampleSheetElement(3, "spark.tga");
+    sprite.frameRate = 8.0f;
+    sprite.size = 20.0f;
+    sprite.keys = {VfxSpriteKey(0, 0, 20, 1, 1, 1, 1), VfxSpriteKey(1, 0, 40, 0, 1, 0.5f, 0)};
+
+    auto emitterBlock = [](uint32_t flags, float interval) {
+        std::array<uint32_t, 24> w{};
+        w[0] = 60;                                             // particles
+        w[1] = w[2] = VfxFloatWord(0.6f);                      // spread
+        w[3] = VfxFloatWord(80.0f);                            // speed
+        w[5] = VfxFloatWord(interval);
+        w[6] = VfxFloatWord(flags & 8 ? 0.0f : 1.0f);
+        w[7] = VfxFloatWord(1.5f);
+        w[8] = VfxFloatWord(0.5f);
+        w[9] = VfxFloatWord(6.0f);
+        w[10] = VfxFloatWord(2.0f);
+        w[11] = VfxFloatWord(0.1f);
+        w[14] = 1;
+        w[15] = w[22] = 16;
+        w[16] = flags;
+        w[18] = VfxFloatWord(-40.0f);
+        w[20] = 6;                                             // per burst
+        w[21] = VfxFloatWord(10.0f);
+        w[23] = 1;
+        return w;
+    };
+    VfxElement burst = SampleSheetElement(4, "smoke.tga");
+    burst.emitter = emitterBlock(1 | 4 | 8, 0.4f);
+    VfxElement delay = SampleSheetElement(4, "smoke.tga");
+    delay.emitter = emitterBlock(1 | 4, 0.0f);
+
+    VfxElement ribbon;
+    ribbon.kind = 5;
+    ribbon.texture = "trail.tga";
+    ribbon.segments = 24;
+    ribbon.halfWidth = 6.0f;
+    ribbon.keys = {VfxColourKey(0, 0, 1, 1, 0.8f, 0.2f)};
+
+    VfxElement model;
+    model.kind = 1;
+    model.model = "halo.zms";
+    model.keys = {VfxColourKey(0, 0, 1, 0.2f, 0.6f, 1), VfxColourKey(2, 0, 0, 0.2f, 0.6f, 1)};
+
+    VfxElement facing = SampleSheetElement(6, "spark.tga");
+    facing.size = 30.0f;
+    facing.startFrame = 5;
+    facing.threshold = 0.2f;
+
+    ModelFileDesc halo = MakeLimbModel();
+    for (auto& skin : halo.materials[0]) {
+        skin.stageShader = 0;
+        skin.textures.clear();
+        skin.userShader = "";
+    }
+    const std::string list = IdNameListText({{0, "sprite.vfx"}, {1, "burst.vfx"}, {2, "smoke.vfx"}, {3, "trail.vfx"},
+                                             {4, "halo.vfx"}, {5, "glint.vfx"}});
+    const std::string tfactor = UserShaderWriter().Blend("SRCALPHA", "INVSRCALPHA")
+        .Stage("colourop", 0, "MODULATE").Stage("colourarg1", 0, "TEXTURE").Stage("colourarg2", 0, "TFACTOR").Text();
+    const std::string tfactorZ = UserShaderWriter().Blend("SRCALPHA", "INVSRCALPHA").ZWriteEnable(false)
+        .Stage("colourop", 0, "MODULATE").Stage("colourarg1", 0, "TEXTURE").Stage("colourarg2", 0, "TFACTOR").Text();
+    const auto file = [&folder](const char* name, const std::vector<uint8_t>& bytes) {
+        return plat::WriteFileReplacing((folder + "/" + name).c_str(), bytes);
+    };
+    return plat::WriteFileReplacing((folder + "/VFXList.txt").c_str(), list.data(), list.size()) &&
+           plat::WriteFileReplacing((folder + "/Shaders/TFactor.ush").c_str(), tfactor.data(), tfactor.size()) &&
+           plat::WriteFileReplacing((folder + "/Shaders/TFactorZ.ush").c_str(), tfactorZ.data(), tfactorZ.size()) &&
+           file("spark.tga", SampleSheet(255, 220, 120)) && file("smoke.tga", SampleSheet(160, 160, 170)) &&
+           file("trail.tga", SampleSheet(255, 255, 255)) && file("halo.zms", WriteModelFile(halo)) &&
+           file("sprite.vfx", SampleEffect({sprite}, 1.0f, 0)) && file("burst.vfx", SampleEffect({burst}, 2.0f, 1)) &&
+           file("smoke.vfx", SampleEffect({delay}, 3.0f, 1)) && file("trail.vfx", SampleEffect({ribbon}, 2.0f, 1)) &&
+           file("halo.vfx", SampleEffect({model}, 2.0f, 0)) && file("glint.vfx", SampleEffect({facing}, 1.0f, 1));
+}
+
 } // namespace
 
 bool WriteSampleData(const std::string& folder) {
-    return WriteSampleStageShaders(folder) && WriteSampleConsole(folder) && WriteSamplePortalScene(folder);
+    return WriteSampleStageShaders(folder) && WriteSampleConsole(folder) && WriteSamplePortalScene(folder) &&
+           WriteSampleEffects(folder);
 }
 
 } // namespace datagen

@@ -8,7 +8,8 @@ namespace datagen {
 // The stage shaders ("Shaders/shader.shd" and the files it names) and the console: its bitmap font
 // "iarial.fnt" with the glyph-box page "iarial.tga", and "Shaders/text.ush" (alpha-blended, no depth).
 // The sample portal scene "Scenes/rooms.zsc" with its lightmaps "Scenes/rooms.LMP", its textures and the
-// lightmap shader "Shaders/lmap.ush". False when a file cannot be written.
+// lightmap shader "Shaders/lmap.ush". The effect list "VFXList.txt", its six sample effects with their sheets and
+// model, "Shaders/TFactor.ush" and "Shaders/TFactorZ.ush". False when a file cannot be written.
 bool WriteSampleData(const std::string& folder);
 
 } // namespace datagen

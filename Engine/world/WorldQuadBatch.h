@@ -1,0 +1,28 @@
+#pragma once
+#include "Engine/world/TexturedBatch.h"
+
+// A vertex of a world-space quad (format 0x152): position, normal, colour (A8R8G8B8), one coordinate set.
+struct CZPH_QuadVertex {
+    float x, y, z;
+    float nx, ny, nz;
+    uint32_t colour;
+    float u, v;
+};
+
+// World-space quads sharing one texture and shader, drawn as one item: scene billboards and billboard
+// groups, water ripples. The scene's batch cache holds them by their shared part.
+class CZPH_WorldQuadBatch : public CZPH_TexturedBatch<CZPH_QuadVertex> {
+public:
+    static constexpr uint32_t kFormat = 0x152;
+
+    // A copy of the quad with its four alpha bytes set from alpha (0 to 1); nothing when full.
+    void AddQuad(const CZPH_QuadVertex (&quad)[4], float alpha);
+    // A copy of the quad as it is; nothing when full.
+    void AddQuad(const CZPH_QuadVertex (&quad)[4]);
+    // Nothing without quads; the quads are in world space under the renderer's current world matrix.
+    void Draw();
+
+private:
+    void InitQuad(CZPH_QuadVertex* quad) override;
+    void InitDesc(DrawDesc& desc) override;
+};
