@@ -16,6 +16,8 @@ public:
     virtual CZPH_Renderer* Renderer() = 0;                 // null without a device
     virtual uint32_t FrameCounter() const = 0;              // frames drawn so far
     virtual float EngineTime() const = 0;                  // seconds
+    // Offers a ripple to the water; the water keeps it only when the point lies on its current surface.
+    virtual void AddWaterRipple(const Vector3& at, float size, float strength) = 0;
 
 protected:
     ~CZPH_EngineContext() = default;
