@@ -8,6 +8,12 @@ class CZPH_CharBase;
 class CZPH_FileLocator;
 class CZPH_Renderer;
 
+// The engine's time for one frame: its time and the seconds since the previous frame.
+struct CZPH_FrameTime {
+    float time;
+    float dt;
+};
+
 // What a character reads of the engine object, which implements it: its console, file system and renderer.
 class CZPH_EngineContext {
 public:
