@@ -383,7 +383,16 @@ float CZPH_CharBase::GetActionLength(int32_t mode, int32_t a) const {
 void CZPH_CharBase::FreezePose(int32_t on) { FrozenTime = on ? AnimTimer.time : -1.0f; }
 
 void CZPH_CharBase::RunSequencer(float t) {
-    if (Jumping || Falling || Blending || !Model) return;
+    if (Jumping) {
+        // Only the jump's phases advance: the take-off ends in the airborne action.
+        if (Jumping & kTakeOff) {
+            Velocity = Vector3(JumpVelocity.x, 0.0f, JumpVelocity.z);
+            PlayAction(CurrentAction + 1, t, 0);
+            Jumping = (Jumping & ~kTakeOff) | kAirborne;
+        }
+        return;
+    }
+    if (Falling || Blending || !Model) return;
     ++CurrentActionAnimIdx;
     if (CurrentMode < 0) CurrentMode = 0;
     if (CurrentMode >= ModeCount) {

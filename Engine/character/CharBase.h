@@ -18,6 +18,7 @@
 class CZPH_AnimInstance;
 class CZPH_AnimSet;
 class CZPH_ModelManager;
+class CZPH_SceneCollision;
 class CZPH_UserShader;
 class CZPH_UserShaderCache;
 
@@ -90,6 +91,23 @@ public:
     void PlayModBlendAction(int32_t action, float t);
     float GetActionLength(int32_t mode, int32_t action) const;
     void FreezePose(int32_t on);
+
+    // Jumping bits and the flags a jump starts with.
+    static constexpr int32_t kTakeOff = 1, kAirborne = 2, kStandingJump = 4, kForwardJump = 8, kBackwardJump = 0x10,
+                             kDescending = 0x20;
+    static constexpr uint32_t kRunningJump = 0x100;
+    static constexpr int32_t kFallStanding = 64;
+
+    // 1, or 0 when the character is jumping and falling at once.
+    int32_t StartJump(uint32_t flags, const CZPH_FrameTime& time);
+    // 1 when jumping or falling: the character is moved by Velocity.
+    int32_t UpdateJump(const CZPH_FrameTime& time, CZPH_SceneCollision& collision);
+    // Velocity while jumping or falling, else the movement of the animation playing (cross-fades mixed).
+    Vector3 GetMoveOffset() const;
+    int32_t UpdateMovement(CZPH_SceneCollision& collision, const CZPH_FrameTime& time);
+    // Sweeps the character's ellipsoid by v (own axes, per second), then drops it to the ground; landing and
+    // sliding follow the contacts. Returns 1 when either move ended embedded.
+    int32_t MoveWithCollision(CZPH_SceneCollision& collision, Vector3 v, const CZPH_FrameTime& time);
 
     // The light update: clocks, key events, the sequencer and timed effects, no bones.
     void UpdateAnimation(float t);
@@ -168,8 +186,8 @@ public:
     int32_t Sliding = 0;
     int32_t Jumping = 0;
     int32_t Falling = 0;
-    float Velocity = 0.0f;
-    float JumpVelocity = 0.0f;
+    Vector3 Velocity{0.0f, 0.0f, 0.0f};                   // units per second, own axes (z forward, y up)
+    Vector3 JumpVelocity{0.0f, 0.0f, 0.0f};               // airborne x and z, top vertical speed y
     Vector3 RipplePosition{0.0f, 0.0f, 0.0f};              // where the last water ripple was made
     Vector3 Position{0.0f, 0.0f, 0.0f};
     Vector3 PrevPos{0.0f, 0.0f, 0.0f};

@@ -73,8 +73,8 @@ void CZPH_CharBase::DumpDebugInfo(std::FILE* file) const {
     Int(file, "Jumping", Jumping);
     Int(file, "Falling", Falling);
     Int(file, "m_iJumping", Jumping);
-    Real(file, "Velocity", Velocity);
-    Real(file, "Jump Velocity", JumpVelocity);
+    Vector(file, "Velocity", Velocity);
+    Vector(file, "Jump Velocity", JumpVelocity);
     Vector(file, "TempValue", RipplePosition);
     Vector(file, "PrevPos", PrevPos);
     Line(file, "---------- Debug Info for %u -----------\r\n", m_serial);

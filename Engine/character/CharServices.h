@@ -8,6 +8,12 @@ class CZPH_CharBase;
 class CZPH_FileLocator;
 class CZPH_Renderer;
 
+// The engine's time for one frame: its time and the seconds since the previous frame.
+struct CZPH_FrameTime {
+    float time;
+    float dt;
+};
+
 // What a character reads of the engine object, which implements it: its console, file system and renderer.
 class CZPH_EngineContext {
 public:
@@ -16,6 +22,8 @@ public:
     virtual CZPH_Renderer* Renderer() = 0;                 // null without a device
     virtual uint32_t FrameCounter() const = 0;              // frames drawn so far
     virtual float EngineTime() const = 0;                  // seconds
+    // Offers a ripple to the water; the water keeps it only when the point lies on its current surface.
+    virtual void AddWaterRipple(const Vector3& at, float size, float strength) = 0;
 
 protected:
     ~CZPH_EngineContext() = default;

@@ -25,12 +25,20 @@ public:
     CZPH_Renderer* Renderer() override { return renderer; }
     uint32_t FrameCounter() const override { return frame; }
     float EngineTime() const override { return time; }
+    void AddWaterRipple(const Vector3& at, float size, float strength) override {
+        ripples.push_back({at, size, strength});
+    }
 
     CZPH_FileLocator* locator = nullptr;
     CZPH_Renderer* renderer = nullptr;
     uint32_t frame = 0;
     float time = 0.0f;
     std::vector<std::string> lines;
+    struct Ripple {
+        Vector3 at;
+        float size, strength;
+    };
+    std::vector<Ripple> ripples;
 };
 
 struct SentEvent {
