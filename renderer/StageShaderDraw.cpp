@@ -172,6 +172,9 @@ bool Batch::SetVertexPath(const ScreenItem& item) {
     CZPH_VertexShader* shader = m_renderer.VertexShaderObject(item.vertexShader);
     const ParameterRecord& record = item.vertexShaderParameters ? *item.vertexShaderParameters : kZeros;
     if (!shader || !shader->Apply(item.world ? *item.world : kIdentity, item.desc.centre, record)) return false;
+    // Binding the shader leaves the vertex layout as the last fixed-function item set it: the shader would
+    // read the item's vertices in another layout and stride.
+    m_device->SetFVF(item.desc.fvf);
     m_renderer.SetViewConstants();
     return true;
 }

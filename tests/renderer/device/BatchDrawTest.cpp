@@ -4,6 +4,7 @@
 #include "tools/datagen/ShaderFileWriter.h"
 #include "tools/datagen/StageShaderWriter.h"
 #include "tools/datagen/TexScriptWriter.h"
+#include "tools/shaderasm/OwnShaders.h"
 #include <array>
 #include <deque>
 
@@ -371,6 +372,43 @@ TEST_F(BatchDrawTest, TextureMatricesAreSentAgainAfterAVertexShaderItem) {
     const D3DMATRIX& copy = m_renderer->VertexShaderTextureTransform(0);
     EXPECT_FLOAT_EQ(copy.m[0][3], 0.25f);   // transposed
     EXPECT_FLOAT_EQ(copy.m[1][0], 0.5f);
+}
+
+// A billboard item reads its vertices in its own layout, whatever layout the item before it, or none, left set.
+TEST_F(BatchDrawTest, BillboardItemsDrawInTheirOwnVertexLayout) {
+    std::string error;
+    ASSERT_TRUE(datagen::WriteOwnShaderFiles(m_data.Path(), &error)) << error;
+    ASSERT_EQ(m_renderer->Reset(), 0);   // loads the shader objects
+    LoadShaders({"diffuse.shs"});
+    ASSERT_EQ(m_renderer->SetProjection(Matrix4(true), true), 0);
+    // Centre, colour, texture coordinates, (corner x, corner y, half edge): with identity view and projection
+    // the square spans the middle half of the 64 x 48 screen.
+    struct BillboardVertex { float x, y, z; uint32_t colour; float u, v; float cornerX, cornerY, halfEdge; };
+    BillboardVertex corners[4] = {{0, 0, 0.5f, kRed, 0, 1, -1, -1, 0.5f}, {0, 0, 0.5f, kRed, 1, 1, 1, -1, 0.5f},
+                                  {0, 0, 0.5f, kRed, 0, 0, -1, 1, 0.5f}, {0, 0, 0.5f, kRed, 1, 0, 1, 1, 0.5f}};
+    uint16_t quad[6] = {0, 1, 2, 2, 1, 3};
+    const Rect before{0, 0, 8, 8, kGreen};
+    for (const bool screenItemFirst : {false, true}) {
+        SCOPED_TRACE(screenItemFirst ? "after a screen item" : "alone");
+        m_items.clear();
+        if (screenItemFirst) Add({before, Kind::Indexed});
+        ScreenItem& billboard = m_items.emplace_back();
+        billboard.world = m_renderer->WorldStack().Top();
+        billboard.vertexShader = 2;
+        DrawDesc& d = billboard.desc;
+        d.fvf = shaderasm::kBillboardFvf;
+        d.stride = sizeof(BillboardVertex);
+        d.vertices = corners;
+        d.vertexCount = 4;
+        d.indices = quad;
+        d.indexCount = 6;
+        d.primitiveCount = 2;
+        EXPECT_EQ(DrawBatch(), 1);
+        EXPECT_EQ(BackBufferPixel(32, 24) & 0xFFFFFF, kRed & 0xFFFFFFu);
+        EXPECT_EQ(BackBufferPixel(20, 14) & 0xFFFFFF, kRed & 0xFFFFFFu);
+        EXPECT_EQ(BackBufferPixel(60, 44) & 0xFFFFFF, 0u);
+        EXPECT_EQ(Centre(before), screenItemFirst ? kGreen & 0xFFFFFFu : 0u);
+    }
 }
 
 // A scene that cannot begin draws nothing of the frame; its lists are emptied all the same, so the next frame
