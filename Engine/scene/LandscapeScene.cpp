@@ -7,6 +7,8 @@
 #include "platform/core/ByteIO.h"
 #include "platform/core/Clock.h"
 
+#include <cstring>
+
 namespace {
 
 constexpr uint32_t kWhite = 0xFFFFFFFF;
@@ -246,6 +248,31 @@ void CZPH_LandscapeScene::ReleaseLayerTextures() {
     for (Layer& layer : m_layers) {
         if (layer.texture && m_renderer) m_renderer->TextureManager().Release(layer.texture);
         layer.texture = nullptr;
+    }
+}
+
+void CZPH_LandscapeScene::DebugDrawObjects(const Vector3& position, float radius) {
+    if (!m_renderer || m_grid.TileCount() == 0) return;
+    const CZPH_TileRange range = m_objects.RangeOf(position.x, position.z, radius);
+    // A box filed in several tiles is drawn once: the mark keeps it from being collected again.
+    CZPH_PtrList<CZPH_SceneBox> boxes;
+    boxes.Reserve(kDebugBoxes);
+    for (int32_t row = range.firstRow; row <= range.lastRow; ++row)
+        for (int32_t column = range.firstColumn; column <= range.lastColumn; ++column) {
+            auto& list = m_objects.Tile(static_cast<uint32_t>(row) * m_grid.TilesPerSide() + static_cast<uint32_t>(column)).boxes;
+            for (list.MoveFirst(); CZPH_SceneBox* box = list.GetCursorItem(); list.MoveNext()) {
+                if (!(box->roleFlags & kBoxSolid) || (box->collisionMark & 1)) continue;
+                box->collisionMark |= 1;
+                boxes.Push(box);
+            }
+        }
+    for (uint32_t i = boxes.Count(); i-- > 0;) {
+        CZPH_SceneBox* box = *boxes.SlotAt(i);
+        Matrix4 matrix;
+        std::memcpy(matrix.m, box->matrix.m, sizeof matrix.m);
+        const float half[3] = {box->halfExtents.x, box->halfExtents.y, box->halfExtents.z};
+        m_renderer->DrawDebugBox(matrix, half, kDebugBoxColour);
+        box->collisionMark &= ~1;
     }
 }
 

@@ -25,6 +25,8 @@ public:
     static constexpr uint32_t kTileTextureLevels = 3;
     static constexpr uint32_t kDetailLevels = 7;
     static constexpr uint32_t kLayerSlots = CZPH_TerrainFile::kLayerSlots;
+    static constexpr uint32_t kDebugBoxes = 5000;
+    static constexpr uint32_t kDebugBoxColour = 0xFF00FF00;
 
     struct Layer {
         std::string name;
@@ -42,6 +44,19 @@ public:
     // The chunks go with the device and come back around the camera after the reset.
     void OnDeviceLost() override;
     void OnDeviceReset() override;
+
+    // The tile lists: each thing is filed in the tiles it covers.
+    void PlaceLight(CZPH_SceneLight& light) override { m_objects.PlaceLight(light); }
+    void InsertObject(CZPH_SceneEntity& entity) override { m_objects.InsertObject(entity); }
+    void RemoveObject(CZPH_SceneEntity& entity) override { m_objects.RemoveObject(entity); }
+    void MoveObject(CZPH_SceneEntity& entity, const Vector3& centre) override { m_objects.MoveObject(entity, centre); }
+    void InsertBillboard(CZPH_Billboard& billboard) override { m_objects.InsertBillboard(billboard); }
+    void InsertSound(CZPH_SceneSound& sound) override { m_objects.InsertSound(sound); }
+    void InsertSpawner(CZPH_AmbientSpawner& spawner) override { m_objects.InsertSpawner(spawner); }
+    void InsertCollisionBox(CZPH_SceneBox& box) override { m_objects.InsertCollisionBox(box); }
+    void RemoveCollisionBox(CZPH_SceneBox& box) override { m_objects.RemoveCollisionBox(box); }
+    // The collision view: every solid box filed in the tiles of position +- radius, once each, in green.
+    void DebugDrawObjects(const Vector3& position, float radius);
 
     // Body of the scene file's terrain chunk: the terrain file, its tile set and the sky.
     plat::HRESULT ReadTerrainChunk(const uint8_t* body, size_t size);
@@ -63,6 +78,7 @@ public:
     const CZPH_TerrainGrid& Grid() const { return m_grid; }
     const CZPH_TerrainFile& TerrainFile() const { return m_terrain; }
     const CZPH_TerrainChunkStreamer& Streamer() const { return m_streamer; }
+    const CZPH_TerrainObjectGrid& Objects() const { return m_objects; }
     const CZPH_TerrainChunkTextures& ChunkTextures() const { return m_chunkTextures; }
     const CZPH_TileSetList& TileSet() const { return m_tileSet; }
     const std::vector<CZPH_Texture*>& TileTextures() const { return m_tileTextures; }

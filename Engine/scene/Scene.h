@@ -76,7 +76,8 @@ public:
     virtual void PlaceLight(CZPH_SceneLight& light) = 0;
     virtual void InsertObject(CZPH_SceneEntity& entity) = 0;
     virtual void RemoveObject(CZPH_SceneEntity& entity) = 0;
-    virtual void MoveObject(CZPH_SceneEntity& entity) = 0;
+    // The entity moves to a new centre; the kind refiles it before the entity stores the centre.
+    virtual void MoveObject(CZPH_SceneEntity& entity, const Vector3& centre) = 0;
     virtual void InsertBillboard(CZPH_Billboard& billboard) = 0;
     virtual void InsertSound(CZPH_SceneSound& sound) = 0;
     virtual void InsertSpawner(CZPH_AmbientSpawner& spawner) = 0;

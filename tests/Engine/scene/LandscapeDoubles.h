@@ -1,7 +1,7 @@
 #pragma once
 #include "Engine/scene/LandscapeScene.h"
 
-// The landscape with the slots of collision, placement and drawing left empty, for what looks at loading,
+// The landscape with the slots of collision and drawing left empty, for what looks at loading,
 // and its chunk-reader slot in reach.
 class TestLandscape : public CZPH_LandscapeScene {
 public:
@@ -14,13 +14,4 @@ public:
     void GetPasses(uint32_t&, uint32_t&) override {}
     void Cull(CZPH_Camera*, CZPH_Frustum*, int32_t, const Vector3*) override {}
     void Render() override {}
-    void PlaceLight(CZPH_SceneLight&) override {}
-    void InsertObject(CZPH_SceneEntity&) override {}
-    void RemoveObject(CZPH_SceneEntity&) override {}
-    void MoveObject(CZPH_SceneEntity&) override {}
-    void InsertBillboard(CZPH_Billboard&) override {}
-    void InsertSound(CZPH_SceneSound&) override {}
-    void InsertSpawner(CZPH_AmbientSpawner&) override {}
-    void InsertCollisionBox(CZPH_SceneBox&) override {}
-    void RemoveCollisionBox(CZPH_SceneBox&) override {}
 };

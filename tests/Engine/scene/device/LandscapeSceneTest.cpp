@@ -1,9 +1,11 @@
 #include "Engine/scene/LandscapeScene.h"
 #include "tests/Engine/scene/LandscapeDoubles.h"
+#include "renderer/Renderer.h"
 #include "renderer/TextureManager.h"
 #include "tests/Engine/scene/SceneDoubles.h"
 #include "tests/renderer/device/TextureFixture.h"
 #include "tools/datagen/SceneFileWriter.h"
+#include "tools/datagen/StageShaderWriter.h"
 #include "tools/datagen/TerrainFileWriter.h"
 #include "tools/datagen/TerrainTextureWriters.h"
 
@@ -218,6 +220,67 @@ TEST_F(Landscape, TheViewDistanceSetsTheRingAndTheDeviceResetStreamsItBack) {
     EXPECT_TRUE(scene.Streamer().LoadedChunks().empty());
     scene.OnDeviceReset();
     EXPECT_EQ(scene.Streamer().LoadedChunks().size(), 4u);
+}
+
+struct StillEntity : CZPH_SceneEntity {
+    void Render(CZPH_SceneEngineServices*, float) override {}
+};
+
+CZPH_SceneBox BoxAt(float x, float z, float half, uint32_t roles) {
+    CZPH_SceneBox box;
+    for (int i = 0; i < 4; ++i) box.matrix.m[i][i] = 1.0f;
+    box.matrix.m[3][0] = x;
+    box.matrix.m[3][2] = z;
+    box.halfExtents = {half, half, half};
+    box.roleFlags = roles;
+    return box;
+}
+
+TEST_F(Landscape, ThingsAreFiledInTheirTilesAndSolidBoxesNearADrawnOnceEachInGreen) {
+    m_data.Write("land.trn", datagen::TerrainFileBytes(Single()));
+    ASSERT_EQ(LoadScene(SceneWith(datagen::TerrainChunkBody("land.trn", "land.tls"))), plat::S_OK);
+    const CZPH_TerrainGrid& grid = scene.Grid();
+
+    StillEntity entity;
+    entity.centre = Vector3(1000.0f, 0.0f, 1000.0f);
+    entity.radius = 10.0f;
+    scene.InsertObject(entity);
+    const uint32_t before = grid.TileIndexAt(entity.centre);
+    EXPECT_EQ(scene.Objects().Tile(before).objects.GetCount(), 1);
+    const Vector3 east(5000.0f, 0.0f, 1000.0f);
+    scene.MoveObject(entity, east);
+    EXPECT_EQ(scene.Objects().Tile(before).objects.GetCount(), 0);
+    EXPECT_EQ(scene.Objects().Tile(grid.TileIndexAt(east)).objects.GetCount(), 1);
+    scene.RemoveObject(entity);
+    EXPECT_EQ(scene.Objects().Tile(grid.TileIndexAt(east)).objects.GetCount(), 0);
+
+    // Two solid boxes within reach, the first spanning four tiles; a box without the solid role; a solid box
+    // far away.
+    CZPH_SceneBox near = BoxAt(0.0f, 0.0f, 500.0f, kBoxSolid);
+    CZPH_SceneBox second = BoxAt(-3000.0f, -3000.0f, 100.0f, kBoxSolid | kBoxFog);
+    CZPH_SceneBox fog = BoxAt(1000.0f, -1000.0f, 100.0f, kBoxFog);
+    CZPH_SceneBox far = BoxAt(20000.0f, 20000.0f, 100.0f, kBoxSolid);
+    for (CZPH_SceneBox* box : {&near, &second, &fog, &far}) scene.InsertCollisionBox(*box);
+    EXPECT_EQ(scene.Objects().Tile(grid.TileIndexAt(Vector3(-1.0f, 0.0f, -1.0f))).boxes.GetCount(), 1);
+    EXPECT_EQ(scene.Objects().Tile(grid.TileIndexAt(Vector3(1.0f, 0.0f, 1.0f))).boxes.GetCount(), 1);
+
+    // One stage shader and one pass, so what the drawing queues stays listed.
+    m_data.Write("diffuse.shs", datagen::StageShaderWriter().Name("diffuse").Stage({{"colorop", "SELECTARG1"}, {"colorarg1", "DIFFUSE"}}).Text());
+    m_data.Write("shader.shd", datagen::StageShaderListText({"diffuse.shs"}));
+    ASSERT_EQ(m_renderer->LoadStageShaders(m_data.Unix("shader.shd").c_str(), 0, nullptr), 0);
+    m_renderer->PassTable().Build(1, m_renderer->StageShaders());
+    m_renderer->BeginFrame(0, 0);
+    scene.DebugDrawObjects(Vector3(0.0f, 0.0f, 0.0f), 4000.0f);
+    const auto& queued = m_renderer->PassTable().Opaque(0);
+    ASSERT_EQ(queued.size(), 2u) << "each solid box near once";
+    ASSERT_NE(queued[0]->world, nullptr);
+    EXPECT_EQ(queued[0]->world->m[3][0], -3000.0f) << "the last collected (of the last row) first";
+    EXPECT_EQ(queued[1]->world->m[3][0], 0.0f);
+    for (const CZPH_SceneBox* box : {&near, &second, &fog, &far}) EXPECT_EQ(box->collisionMark, 0);
+    m_renderer->PassTable().ReleaseOwnedArrays();
+
+    scene.RemoveCollisionBox(near);
+    EXPECT_EQ(scene.Objects().Tile(grid.TileIndexAt(Vector3(1.0f, 0.0f, 1.0f))).boxes.GetCount(), 0);
 }
 
 } // namespace
