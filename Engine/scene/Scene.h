@@ -76,7 +76,8 @@ public:
     virtual void PlaceLight(CZPH_SceneLight& light) = 0;
     virtual void InsertObject(CZPH_SceneEntity& entity) = 0;
     virtual void RemoveObject(CZPH_SceneEntity& entity) = 0;
-    virtual void MoveObject(CZPH_SceneEntity& entity) = 0;
+    // The entity moves to a new centre; the kind refiles it before the entity stores the centre.
+    virtual void MoveObject(CZPH_SceneEntity& entity, const Vector3& centre) = 0;
     virtual void InsertBillboard(CZPH_Billboard& billboard) = 0;
     virtual void InsertSound(CZPH_SceneSound& sound) = 0;
     virtual void InsertSpawner(CZPH_AmbientSpawner& spawner) = 0;
@@ -152,6 +153,8 @@ protected:
     // The kind's own chunks; counts the chunk with CountChunk when it reads it. The base reads none.
     virtual KindChunk ReadKindChunk(int32_t id, const uint8_t* body, size_t size, uint32_t version);
     void CountChunk() { ++m_loadStep; }
+    void Printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void Progress(const char* text, float percent);
 
     CZPH_SceneEngineServices* m_engine = nullptr;
     CZPH_Renderer* m_renderer = nullptr;
@@ -173,8 +176,6 @@ protected:
 
 private:
     plat::HRESULT ReadCommonChunk(int32_t id, const uint8_t* body, size_t size, uint32_t version);
-    void Printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
-    void Progress(const char* text, float percent);
     // Progress at 0 and the chunk's opening line; answers the tick count the closing line measures from.
     uint32_t OpenChunk(const char* progress, const char* line);
     void RecordDone(const char* progress, uint32_t done, uint32_t count, uint32_t every);

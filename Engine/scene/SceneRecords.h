@@ -36,6 +36,7 @@ struct CZPH_SceneBox {
     int32_t gridRange[4] = {-1, -1, -1, -1};               // columns and rows the portal grid linked it into
     CZPH_SceneEntity* owner = nullptr;                     // null for boxes read from the file
 };
+inline constexpr uint32_t kBoxSolid = 0x1;
 inline constexpr uint32_t kBoxFog = 0x4;
 
 struct CZPH_SceneSound {

@@ -44,6 +44,7 @@ public:
     // Empty lists for every tile of the grid; 0 tiles when the grid is empty.
     void Reset();
     const TileLists& Tile(uint32_t tile) const { return m_tiles[tile]; }
+    TileLists& Tile(uint32_t tile) { return m_tiles[tile]; }
 
     void PlaceLight(CZPH_SceneLight& light);
     // Prepends to the tiles of centre +- radius and stores the range in the entity's cells.

@@ -81,4 +81,11 @@ std::vector<uint8_t> TerrainFileBytes(const TerrainFileSpec& spec) {
     return std::move(w.Data());
 }
 
+std::vector<uint8_t> TerrainChunkBody(const std::string& terrainName, const std::string& tileSetName) {
+    plat::ByteWriter w;
+    w.FixedString(terrainName, 256);
+    w.FixedString(tileSetName, 256);
+    return std::move(w.Data());
+}
+
 } // namespace datagen

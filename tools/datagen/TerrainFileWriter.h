@@ -49,4 +49,8 @@ std::array<float, 2> TerrainVertexXZ(uint32_t tilesPerSide, uint32_t row, uint32
 
 std::vector<uint8_t> TerrainFileBytes(const TerrainFileSpec& spec);
 
+// The body of a landscape scene file's terrain chunk (id 1): the terrain file name and the tile-set list name,
+// 256 bytes each, zero-padded and cut at 255 characters.
+std::vector<uint8_t> TerrainChunkBody(const std::string& terrainName, const std::string& tileSetName);
+
 } // namespace datagen

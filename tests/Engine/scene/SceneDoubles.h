@@ -223,7 +223,7 @@ public:
         return plat::S_OK;
     }
     void RemoveObject(CZPH_SceneEntity&) override {}
-    void MoveObject(CZPH_SceneEntity&) override {}
+    void MoveObject(CZPH_SceneEntity&, const Vector3&) override {}
     void RemoveCollisionBox(CZPH_SceneBox&) override {}
 
 protected:
