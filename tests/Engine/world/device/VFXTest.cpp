@@ -306,6 +306,13 @@ TEST_F(VFXSet, AnimatedModelElementsPlayTheirKeysAnimation) {
     const float time = playing.time;
     m_fx.Update(0.7f);
     EXPECT_FLOAT_EQ(playing.time, time) << "a hidden element does not advance its animation";
+    const CZPH_AnimPlayState& state = const_cast<CZPH_AnimInstance*>(anim.Instance())->PlayState();
+    EXPECT_EQ(playing.animation, 0) << "the later key's animation";
+    EXPECT_FLOAT_EQ(state.startTime, 0.6f) << "started once, when the key changed it";
+    m_fx.SetStartTime(1.0f);
+    m_fx.Update(1.0f);
+    EXPECT_EQ(playing.animation, 1);
+    EXPECT_FLOAT_EQ(state.startTime, 0.0f) << "the first key's animation again from local time 0";
     m_vfx->ReleaseShaders();
 
     e.animationSet = "none.zpl";
