@@ -2,6 +2,7 @@
 
 #include "Engine/core/FileLocator.h"
 #include "Engine/core/TextUtils.h"
+#include "Engine/world/VFXAnimModelElement.h"
 #include "Engine/world/VFXEmitterElement.h"
 #include "Engine/world/VFXModelElement.h"
 #include "Engine/world/VFXRibbonElement.h"
@@ -18,6 +19,7 @@ std::unique_ptr<CZPH_VFXElement> CZPH_VFX::MakeElement(const CZPH_VFXElementReco
     std::unique_ptr<CZPH_VFXElement> element;
     switch (record.kind) {
     case 1: element = std::make_unique<CZPH_VFXModelElement>(); break;
+    case 2: element = std::make_unique<CZPH_VFXAnimModelElement>(); break;
     case 3: element = std::make_unique<CZPH_VFXSpriteElement>(); break;
     case 4: element = std::make_unique<CZPH_VFXEmitterElement>(); break;
     case 5: element = std::make_unique<CZPH_VFXRibbonElement>(); break;

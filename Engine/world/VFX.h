@@ -29,8 +29,7 @@ public:
     CZPH_VFX& operator=(const CZPH_VFX&) = delete;
 
     // Reads the effect file through the locator and builds its elements from the sources; E_FAIL, with the
-    // set empty, when the file is missing or malformed or an element cannot get its resources. Animated
-    // model elements (kind 2) cannot be built yet and fail the file.
+    // set empty, when the file is missing or malformed or an element cannot get its resources.
     plat::HRESULT Load(const char* name, CZPH_FileLocator& locator, const CZPH_VFXSources& sources);
     // Makes this set a copy of a live one: the same elements, sharing or fetching again their resources by
     // name, in the state they stand, the key events, owner, timing and world matrix; not bound to bones.

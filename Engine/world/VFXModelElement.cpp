@@ -30,13 +30,17 @@ void CZPH_VFXModelElement::Update(const CZPH_VFXState& fx, float tl, float) {
 }
 
 void CZPH_VFXModelElement::Render(CZPH_VFXRenderer& renderer, int32_t) {
+    if (m_model) QueueTintedModel(renderer, m_world, m_colour, *m_model);
+}
+
+void QueueTintedModel(CZPH_VFXRenderer& renderer, const Matrix4& world, uint32_t colour, CZPH_Model& model) {
     CZPH_Renderer* r = renderer.Renderer();
-    if (!m_model || !r) return;
+    if (!r) return;
     DrawContext& context = r->Context();
     context.userShader = renderer.TFactorZShader();
-    context.textureFactor = m_colour;
-    r->PushMatrix(m_world);
-    m_model->QueueMeshes();
+    context.textureFactor = colour;
+    r->PushMatrix(world);
+    model.QueueMeshes();
     context.userShader = nullptr;
     context.textureFactor = 0;
 }

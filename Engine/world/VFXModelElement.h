@@ -3,6 +3,10 @@
 
 class CZPH_Model;
 
+// Queues a model's meshes under the world matrix, tinted by the colour through the effect shader
+// "TFactorZ.ush"; the renderer's shader and texture factor are cleared afterwards.
+void QueueTintedModel(CZPH_VFXRenderer& renderer, const Matrix4& world, uint32_t colour, CZPH_Model& model);
+
 // Kind 1: a static model tinted by the colour of its keys, drawn with the effect shader "TFactorZ.ush".
 class CZPH_VFXModelElement : public CZPH_VFXElement {
 public:

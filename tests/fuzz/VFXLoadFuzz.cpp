@@ -9,6 +9,7 @@
 #include "renderer/Renderer.h"
 #include "tests/renderer/MemoryFileLocator.h"
 #include "tests/support/TempFolder.h"
+#include "tools/datagen/AnimWriters.h"
 #include "tools/datagen/ImageWriters.h"
 #include "tools/datagen/ModelWriters.h"
 #include "tools/datagen/VFXFileWriter.h"
@@ -38,6 +39,8 @@ struct Resources {
             skin.userShader = "";
         }
         data.Write("limb.zms", datagen::WriteModelFile(limb));
+        data.Write("limb.zpa", datagen::WriteAnimFile(datagen::MakeBendingLimb()));
+        data.Write("limb.zpl", datagen::WriteAnimList({"limb.zpa"}));
         locator.AddSearchDir(data.Path().c_str());
         window = std::make_unique<plat::gfx::StandaloneWindow>(32, 32, false);
         CZPH_EngineSettings settings;
@@ -93,11 +96,12 @@ std::vector<std::vector<uint8_t>> FuzzSeeds() {
     for (const uint32_t version : {100u, 104u, 108u}) {
         VfxFile file;
         file.version = version;
-        for (uint32_t kind : {1u, 3u, 4u, 5u, 6u}) {
+        for (uint32_t kind : {1u, 2u, 3u, 4u, 5u, 6u}) {
             VfxElement e;
             e.kind = kind;
             e.texture = kind == 5 ? "trail.tga" : "sheet.tga";
             e.model = "limb.zms";
+            e.animationSet = "limb.zpl";
             e.frameSize = 4;
             e.frameCount = 4;
             e.frameRate = 5.0f;
@@ -109,6 +113,7 @@ std::vector<std::vector<uint8_t>> FuzzSeeds() {
             e.attachMode = kind % 3;
             e.parent = 0;
             if (kind != 6) e.keys = {VfxKey{0.0f, {0, VfxFloatWord(1), VfxFloatWord(1), 0, 0, 0, 0}}, VfxKey{0.5f, {2, 0, 0, 0, 0, 0, 0}}};
+            if (kind == 2) e.keys[0].words[2] = 1;             // "bend"
             file.elements.push_back(e);
         }
         file.tracks = {{{256, 1, 0, 0, 0.25f}, {7, 0, 0, 0, 0.5f}}};

@@ -2,11 +2,14 @@
 // one-shots, key events to the owner or the engine with the effect's matrix, bone binding, silencing, and
 // a tinted model element.
 #include "Engine/core/RandomSource.h"
+#include "Engine/model/AnimSet.h"
 #include "Engine/model/ModelManager.h"
 #include "Engine/world/VFX.h"
+#include "Engine/world/VFXAnimModelElement.h"
 #include "Engine/world/VFXRenderer.h"
 #include "Engine/world/VFXSpriteElement.h"
 #include "tests/Engine/world/device/WorldFixture.h"
+#include "tools/datagen/AnimWriters.h"
 #include "tools/datagen/ModelWriters.h"
 #include "tools/datagen/SampleData.h"
 #include "tools/datagen/VFXFileWriter.h"
@@ -86,6 +89,30 @@ protected:
         return m_fx.Load("fx.zpfx", m_locator, {m_vfx.get(), m_models.get(), &m_random});
     }
 
+    // "limb.zms", untextured, and its animations "limb.zpl" ("rest", "bend").
+    void WriteLimb() {
+        datagen::ModelFileDesc limb = datagen::MakeLimbModel();
+        for (auto& skin : limb.materials[0]) {
+            skin.stageShader = 0;
+            skin.textures.clear();
+            skin.userShader = "";
+        }
+        const std::vector<uint8_t> model = datagen::WriteModelFile(limb);
+        m_data.Write("limb.zms", std::string(model.begin(), model.end()));
+        const std::vector<uint8_t> anims = datagen::WriteAnimFile(datagen::MakeBendingLimb());
+        m_data.Write("limb.zpa", std::string(anims.begin(), anims.end()));
+        const std::vector<uint8_t> list = datagen::WriteAnimList({"limb.zpa"});
+        m_data.Write("limb.zpl", std::string(list.begin(), list.end()));
+    }
+    // Whether an item of the frame carries the effect shader with the colour as its texture factor.
+    bool DrawnTinted(uint32_t colour) {
+        bool tinted = false;
+        for (uint32_t p = 0; p < m_renderer->PassTable().PassCount(); ++p)
+            for (const MeshItem* m : m_renderer->PassTable().Meshes(p))
+                tinted |= m->item.textureFactor == colour && m->item.userShader == m_vfx->TFactorZShader();
+        return tinted;
+    }
+
     std::unique_ptr<CZPH_VFXRenderer> m_vfx = std::make_unique<CZPH_VFXRenderer>(m_renderer.get());
     std::unique_ptr<CZPH_ModelManager> m_models = std::make_unique<CZPH_ModelManager>(&m_locator, m_renderer.get());
     RandomSource m_random{1};
@@ -105,7 +132,7 @@ TEST_F(VFXSet, LoadsEveryBuiltKindAndRefusesWhatItCannotBuild) {
         {"a missing ribbon texture", [](VfxFile& f) { f.elements[3].texture = "none.tga"; }},
         {"a missing path", [](VfxFile& f) { f.elements[4].kind = 3; f.elements[4].path = "none.pth"; }},
         {"a missing model", [](VfxFile& f) { f.elements[4].kind = 1; f.elements[4].model = "none.zms"; }},
-        {"an animated model element", [](VfxFile& f) { f.elements[4].kind = 2; }},
+        {"a missing animated model", [](VfxFile& f) { f.elements[4].kind = 2; f.elements[4].model = "none.zms"; }},
         {"a malformed file", [](VfxFile& f) { f.count = 0; }},
     };
     for (const Case& c : cases) {
@@ -213,14 +240,7 @@ TEST_F(VFXSet, RestartSilencesUntilStartedAgain) {
 }
 
 TEST_F(VFXSet, ModelElementsDrawTintedWithTheEffectShader) {
-    datagen::ModelFileDesc limb = datagen::MakeLimbModel();
-    for (auto& skin : limb.materials[0]) {
-        skin.stageShader = 0;
-        skin.textures.clear();
-        skin.userShader = "";
-    }
-    const std::vector<uint8_t> model = datagen::WriteModelFile(limb);
-    m_data.Write("limb.zms", std::string(model.begin(), model.end()));
+    WriteLimb();
     m_vfx->LoadShaders();
     VfxFile f = Effect();
     f.elements = {VfxElement{}};
@@ -234,15 +254,72 @@ TEST_F(VFXSet, ModelElementsDrawTintedWithTheEffectShader) {
     m_renderer->BeginFrame(0xFF000000, 0);
     m_fx.Render(0);
     EXPECT_GE(m_renderer->MeshItemCount(), 1u);
-    bool tinted = false;
-    for (uint32_t p = 0; p < m_renderer->PassTable().PassCount(); ++p)
-        for (const MeshItem* m : m_renderer->PassTable().Meshes(p))
-            tinted |= m->item.textureFactor == 0xFFFF0000u && m->item.userShader == m_vfx->TFactorZShader();
-    EXPECT_TRUE(tinted);
+    EXPECT_TRUE(DrawnTinted(0xFFFF0000u));
     EXPECT_EQ(m_renderer->Context().userShader, nullptr) << "the context is put back";
     EXPECT_EQ(m_renderer->Context().textureFactor, 0u);
     m_renderer->EndFrame(0.0f);
     m_vfx->ReleaseShaders();
+}
+
+// An animated model element plays its key's animation from the key's offset, posed in its own space and
+// drawn tinted under the element's matrix; hidden it stands still; a copy has its own instance.
+TEST_F(VFXSet, AnimatedModelElementsPlayTheirKeysAnimation) {
+    WriteLimb();
+    m_vfx->LoadShaders();
+    VfxFile f = Effect();
+    f.elements = {VfxElement{}};
+    VfxElement& e = f.elements[0];
+    e.kind = 2;
+    e.model = "models\\limb.zms";
+    e.animationSet = "limb.zpl";
+    e.local = datagen::SceneIdentity(0, 0, 7);
+    e.keys = {datagen::VfxAnimKey(0, 0, 1, 1, 0, 1, 0, 0.125f), datagen::VfxAnimKey(0.5f, 1, 1, 0, 0, 1, 0, 0.0f)};
+    f.count = 1;
+    ASSERT_EQ(Load(f), plat::S_OK);
+    const auto& anim = static_cast<const CZPH_VFXAnimModelElement&>(*m_fx.Elements()[0]);
+    ASSERT_NE(anim.Instance(), nullptr);
+    m_fx.SetStartTime(0.0f);
+    m_fx.Update(0.1f);
+    const CZPH_AnimChannel& playing = const_cast<CZPH_AnimInstance*>(anim.Instance())->PlayState().channel0;
+    ASSERT_NE(playing.animations, nullptr) << "the key's animation started";
+    EXPECT_EQ(playing.animation, 1);
+    EXPECT_FLOAT_EQ(anim.AnimationOffset(), 0.125f);
+    EXPECT_EQ(anim.Colour(), 0xFF00FF00u);
+    EXPECT_FLOAT_EQ(anim.World().m[3][2], 7.0f);
+    EXPECT_FLOAT_EQ(anim.Instance()->RootMatrix().m[3][2], 0.0f) << "posed in its own space";
+    m_renderer->BeginFrame(0xFF000000, 0);
+    m_fx.Render(0);
+    EXPECT_TRUE(DrawnTinted(0xFF00FF00u));
+    EXPECT_EQ(m_renderer->Context().userShader, nullptr) << "the context is put back";
+    m_renderer->EndFrame(0.0f);
+
+    CZPH_VFX copy;
+    ASSERT_EQ(copy.CopyFrom(m_fx), plat::S_OK);
+    const auto& twin = static_cast<const CZPH_VFXAnimModelElement&>(*copy.Elements()[0]);
+    EXPECT_NE(twin.Instance(), anim.Instance()) << "an instance of its own";
+    EXPECT_EQ(twin.Colour(), anim.Colour());
+    EXPECT_FLOAT_EQ(twin.AnimationOffset(), 0.125f);
+    copy.Free();
+
+    m_fx.Update(0.6f);
+    EXPECT_TRUE(anim.Hidden());
+    const float time = playing.time;
+    m_fx.Update(0.7f);
+    EXPECT_FLOAT_EQ(playing.time, time) << "a hidden element does not advance its animation";
+    const CZPH_AnimPlayState& state = const_cast<CZPH_AnimInstance*>(anim.Instance())->PlayState();
+    EXPECT_EQ(playing.animation, 0) << "the later key's animation";
+    EXPECT_FLOAT_EQ(state.startTime, 0.6f) << "started once, when the key changed it";
+    m_fx.SetStartTime(1.0f);
+    m_fx.Update(1.0f);
+    EXPECT_EQ(playing.animation, 1);
+    EXPECT_FLOAT_EQ(state.startTime, 0.0f) << "the first key's animation again from local time 0";
+    m_vfx->ReleaseShaders();
+
+    e.animationSet = "none.zpl";
+    EXPECT_EQ(Load(f), plat::E_FAIL) << "a missing animation set";
+    int32_t inUse = 0, idle = 0, instances = 0, sets = 0, paths = 0;
+    m_models->GetCounts(inUse, idle, instances, sets, paths);
+    EXPECT_EQ(instances, 0) << "everything given back";
 }
 
 // The sample data's effects load, each with what it names.
