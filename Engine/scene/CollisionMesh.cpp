@@ -416,17 +416,7 @@ int32_t CZPH_CollisionMesh::MoveEllipsoid(Matrix4& world, const Vector3& radii, 
     SquareRange range;
     if (!RangeOf(std::min(p.x, to.x), std::min(p.z, to.z), std::max(p.x, to.x), std::max(p.z, to.z), range)) return 0;
 
-    CZPH_SweepPacket packet;
-    std::memset(&packet, 0, sizeof packet);
-    packet.world = world;
-    packet.radii = radii;
-    packet.worldVelocity = velocity;
-    Matrix4 inverse, scale;
-    world.Inverse(inverse);
-    scale.MakeScaling(1.0f / radii.x, 1.0f / radii.y, 1.0f / radii.z);
-    MatrixMultiply(packet.toEllipsoid, inverse, scale);
-    packet.toEllipsoid.Inverse(packet.fromEllipsoid);
-    packet.walking = mode;
+    CZPH_SweepPacket packet = StartSweep(world, radii, velocity, mode);
 
     m_sweep.Clear();
     for (int32_t row = range.minRow; row <= range.maxRow; ++row)

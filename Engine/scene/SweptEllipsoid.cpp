@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -54,6 +55,21 @@ void SetTriangle(CZPH_SweepTriangle& t, const Vector3& a, const Vector3& b, cons
 }
 
 } // namespace
+
+CZPH_SweepPacket StartSweep(const Matrix4& world, const Vector3& radii, const Vector3& velocity, int32_t walking) {
+    CZPH_SweepPacket packet;
+    std::memset(&packet, 0, sizeof packet);
+    packet.world = world;
+    packet.radii = radii;
+    packet.worldVelocity = velocity;
+    Matrix4 inverse, scale;
+    world.Inverse(inverse);
+    scale.MakeScaling(1.0f / radii.x, 1.0f / radii.y, 1.0f / radii.z);
+    MatrixMultiply(packet.toEllipsoid, inverse, scale);
+    packet.toEllipsoid.Inverse(packet.fromEllipsoid);
+    packet.walking = walking;
+    return packet;
+}
 
 void AddBoxTriangles(CZPH_SweepTriangleList& list, const CZPH_SweepPacket& packet, const Matrix4& box,
                      const Vector3& half, uint32_t owner) {

@@ -39,6 +39,10 @@ struct CZPH_Contact {
 
 // Appends the 12 triangles of a box (matrix rows 0 to 2 the axes, row 3 the centre; half extents) seen in
 // the packet's ellipsoid space, facing out; nothing unless more than 13 records are free.
+// A packet for a move of the mover at `world` with its ellipsoid radii: the two ellipsoid-space matrices
+// set, everything the passes fill cleared.
+CZPH_SweepPacket StartSweep(const Matrix4& world, const Vector3& radii, const Vector3& velocity, int32_t walking);
+
 void AddBoxTriangles(CZPH_SweepTriangleList& list, const CZPH_SweepPacket& packet, const Matrix4& box,
                      const Vector3& half, uint32_t owner);
 // Finds the nearest triangle the sphere meets along its remaining velocity, and any that embeds it.

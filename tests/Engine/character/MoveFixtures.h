@@ -22,17 +22,7 @@ public:
                           int32_t mode, int32_t slide) override {
         ++moves;
         if (velocity.LengthSq() < 0.00001f) return 0;
-        CZPH_SweepPacket packet;
-        std::memset(&packet, 0, sizeof packet);
-        packet.world = world;
-        packet.radii = radii;
-        packet.worldVelocity = velocity;
-        Matrix4 inverse, scale;
-        world.Inverse(inverse);
-        scale.MakeScaling(1.0f / radii.x, 1.0f / radii.y, 1.0f / radii.z);
-        MatrixMultiply(packet.toEllipsoid, inverse, scale);
-        packet.toEllipsoid.Inverse(packet.fromEllipsoid);
-        packet.walking = mode;
+        CZPH_SweepPacket packet = StartSweep(world, radii, velocity, mode);
         m_sweep.Clear();
         for (const Box& box : boxes) AddBoxTriangles(m_sweep, packet, box.matrix, box.half, 0);
         Vector3TransformNormal(packet.velocity, packet.toEllipsoid, velocity);
