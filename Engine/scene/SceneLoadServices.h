@@ -36,6 +36,7 @@ public:
     virtual int32_t ContinueOnError() const = 0;
     virtual int32_t Downsample() const = 0;
     virtual int32_t DisableDownsample() const = 0;
+    virtual int32_t UseVbWorkaround() const = 0;                     // nonzero: dynamic brush buffers
     virtual float EngineTime() const = 0;                            // seconds
     virtual float FrameStep() const = 0;                             // seconds the last frame took
     virtual float TimeOfDay() const = 0;                             // seconds since midnight

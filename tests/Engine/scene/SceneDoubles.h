@@ -19,7 +19,7 @@ struct RecordingEngine : CZPH_SceneEngineServices {
     std::map<uint32_t, std::vector<CZPH_TrackKey>> tracks;
     std::vector<int32_t> downsampleLevels;
     int32_t audioEnvironment = -1;
-    int32_t messageLevel = 1, continueOnError = 0, downsample = 0, disableDownsample = 0;
+    int32_t messageLevel = 1, continueOnError = 0, downsample = 0, disableDownsample = 0, useVbWorkaround = 0;
     float time = 100.0f, step = 0.25f, timeOfDay = 43200.0f, viewDistance = 9000.0f, billboardDistance = 10.0f;
     plat::D3DCOLORVALUE skyTrack{0.5f, 0.25f, 1.0f, 0.75f};   // r, g, b, a
     CZPH_OrbitPoint orbits[2];
@@ -37,6 +37,7 @@ struct RecordingEngine : CZPH_SceneEngineServices {
     int32_t ContinueOnError() const override { return continueOnError; }
     int32_t Downsample() const override { return downsample; }
     int32_t DisableDownsample() const override { return disableDownsample; }
+    int32_t UseVbWorkaround() const override { return useVbWorkaround; }
     float EngineTime() const override { return time; }
     float FrameStep() const override { return step; }
     float TimeOfDay() const override { return timeOfDay; }

@@ -1,0 +1,203 @@
+#include "Engine/scene/PortalScene.h"
+#include "renderer/Renderer.h"
+#include "tests/Engine/scene/SceneDoubles.h"
+#include "tests/renderer/device/TextureFixture.h"
+#include "tools/datagen/PortalSceneWriter.h"
+#include "tools/datagen/SampleData.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace datagen;
+
+// The portal scene with its frame, placement and trace written down instead of done.
+class FramePortalScene : public CZPH_PortalScene {
+public:
+    std::vector<std::string> calls;
+    using CZPH_PortalScene::m_passBase;
+
+    void Update() override { calls.push_back("update " + std::to_string(Brushes().BatchCount())); }
+    void GetPasses(uint32_t&, uint32_t&) override {}
+    void Cull(CZPH_Camera*, CZPH_Frustum*, int32_t, const Vector3*) override {}
+    void Render() override {}
+    void PlaceLight(CZPH_SceneLight&) override {}
+    void InsertObject(CZPH_SceneEntity&) override {}
+    void RemoveObject(CZPH_SceneEntity&) override {}
+    void MoveObject(CZPH_SceneEntity&) override {}
+    void InsertBillboard(CZPH_Billboard&) override {}
+    void InsertSound(CZPH_SceneSound&) override {}
+    void InsertSpawner(CZPH_AmbientSpawner&) override {}
+
+protected:
+    int32_t TraceEntities(const Vector3&, const Vector3&, float, float&, CZPH_SceneEntity*&) override { return 0; }
+};
+
+class PortalScene : public TextureTest {
+protected:
+    void SetUp() override {
+        TextureTest::SetUp();
+        Start();
+        ASSERT_TRUE(WriteSampleData(m_data.Path()));
+        for (const char* sub : {"Scenes", "Textures", "Shaders"}) m_locator.AddSearchDir(m_data.Unix(sub).c_str());
+        m_renderer->UserShaders().SetFileLocator(&m_locator);
+        engine.renderer = m_renderer.get();
+        scene.SetEngine(&engine);
+        baseline = Manager().HashedCount();
+    }
+    void TearDown() override {
+        scene.Unload();
+        TextureTest::TearDown();
+    }
+    // The sample's chunks (brushes, cells, portals, collision grid) with the given ones, in a scene file.
+    std::vector<uint8_t> File(std::vector<SceneChunk> chunks, uint32_t version = 15, int32_t kind = 2) {
+        return SceneFileBytes(version, kind, chunks, {0, 0, 0, 1200, 200, 400});
+    }
+    plat::HRESULT Load(const std::vector<uint8_t>& file, const char* path = "rooms.zsc") {
+        scene.Unload();
+        engine.lines.clear();
+        world.calls.clear();
+        scene.calls.clear();
+        return scene.Load(path, file.data(), file.size());
+    }
+
+    const PortalSample sample = MakePortalSample();
+    const std::vector<SceneChunk>& chunks = sample.chunks;
+    RecordingWorld world;
+    RecordingEngine engine{world};
+    FramePortalScene scene;
+    int32_t baseline = 0;
+};
+
+TEST_F(PortalScene, LoadsTheSampleWithItsLightmapsBuffersAndCollision) {
+    ASSERT_EQ(Load(sample.scene), plat::S_OK);
+    EXPECT_EQ(scene.Loaded(), 1);
+    EXPECT_EQ(scene.Enclosed(), 1);
+    EXPECT_EQ(scene.LoadStep(), 4) << "brushes, cells, portals, collision";
+    EXPECT_EQ(scene.Lightmaps().Count(), 3u) << "rooms.LMP beside the scene";
+    EXPECT_NE(scene.LightmapShader(), nullptr);
+    EXPECT_EQ(scene.Brushes().Count(), 3u);
+    EXPECT_EQ(scene.Cells().Count(), 3u);
+    EXPECT_EQ(scene.Cells()[1].portals.size(), 2u);
+    EXPECT_GT(scene.CellGrid().SquareCount(), 0);
+    EXPECT_EQ(scene.calls, std::vector<std::string>{"update 0"}) << "the update runs before the buffers";
+    EXPECT_EQ(scene.Brushes().BatchCount(), 1u);
+    EXPECT_EQ(world.skies, 0) << "enclosed";
+    EXPECT_TRUE(engine.Printed("Loading scene file...\n"));
+    EXPECT_TRUE(engine.Printed("Reading collision data...\n"));
+    EXPECT_EQ(scene.GetPassCount(), 2);
+
+    // Slot 0 reaches the collision part: the floor of the middle room.
+    EXPECT_EQ(scene.TestSegment(Vector3(600, 100, 200), Vector3(600, -50, 200), 1000), 1);
+}
+
+TEST_F(PortalScene, AnOpenSkySceneMakesItsSky) {
+    ASSERT_EQ(Load(File(chunks, 15, 1)), plat::S_OK);
+    EXPECT_EQ(scene.Enclosed(), 0);
+    EXPECT_EQ(world.skies, 1);
+    scene.Unload();
+    EXPECT_EQ(scene.Enclosed(), 0);
+    EXPECT_EQ(scene.Loaded(), 0);
+}
+
+struct LoadCase {
+    const char* what;
+    std::vector<uint8_t> file;
+    plat::HRESULT result;
+    const char* line;
+    int32_t steps;
+};
+
+TEST_F(PortalScene, LoadRefusesWhatIsNotAPortalSceneAndCountsItsChunks) {
+    std::vector<uint8_t> badMagic = sample.scene;
+    badMagic[0] = 'X';
+    const SceneChunk brushes = chunks[0], cells = chunks[1], portals = chunks[2], grid = chunks[3];
+    const LoadCase cases[] = {
+        {"magic", badMagic, plat::E_FAIL, "ERROR::Magic no differ!\n", 0},
+        {"version 4", File(chunks, 4), plat::E_FAIL,
+         "ERROR::Scene Version is 4, Any scene below Version 5 is not supported!\n", 0},
+        {"version 16", File(chunks, 16), plat::E_FAIL, "ERROR::Version no differ! Version is 16\n", 0},
+        {"a landscape", File(chunks, 15, 0), plat::E_FAIL, "ERROR::Loading a landscape using portal system!\n", 0},
+        {"version 5", File(chunks, 5), plat::S_OK, "Finish Reading Colllision Data! (", 4},
+        {"a second brush chunk", File({brushes, brushes}), plat::E_FAIL, "\tERROR::Brush Chunk already Loaded!\n", 2},
+        {"a second cell chunk", File({brushes, cells, cells}), plat::E_FAIL, "\tERROR::Cell Chunk already Loaded!\n", 3},
+        {"cells before brushes", File({cells, brushes}), plat::E_FAIL, "\tERROR::Cell Chunk before Brush Chunk!\n", 1},
+        {"collision before brushes", File({grid, brushes}), plat::E_FAIL,
+         "\tERROR::Collision grid: read before the brushes\n", 1},
+        {"14 and 17 pass silently", File({brushes, {14, {1, 2}}, {17, {3}}, cells}), plat::S_OK, "\tThere are 3 cell(s)\n", 2},
+        {"1 is not a portal chunk", File({{1, {0}}, brushes, cells, portals}), plat::S_OK,
+         "WARNING::Unidentified chunk found! (chunk id = 1)\n", 3},
+    };
+    for (const LoadCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Load(c.file), c.result);
+        bool printed = false;
+        for (const std::string& l : engine.lines) printed = printed || l.rfind(c.line, 0) == 0;
+        EXPECT_TRUE(printed) << c.line;
+        EXPECT_EQ(scene.LoadStep(), c.steps);
+        EXPECT_EQ(scene.Loaded(), c.result == plat::S_OK ? 1 : 0);
+    }
+    scene.Unload();
+    EXPECT_EQ(Manager().HashedCount(), baseline) << "every texture given back after each refusal";
+}
+
+TEST_F(PortalScene, AScenePathWithoutItsLightmapFileLoadsWithoutLightmaps) {
+    ASSERT_EQ(Load(sample.scene, "elsewhere.zsc"), plat::S_OK);
+    EXPECT_EQ(scene.Lightmaps().Count(), 0u);
+    EXPECT_EQ(scene.Brushes().Count(), 3u);
+}
+
+TEST_F(PortalScene, DeviceLossAndResetRebuildTheBuffersFromThePools) {
+    ASSERT_EQ(Load(sample.scene), plat::S_OK);
+    scene.OnDeviceLost();
+    EXPECT_EQ(scene.Brushes().BatchCount(), 0u);
+    engine.useVbWorkaround = 1;
+    scene.OnDeviceReset();
+    ASSERT_EQ(scene.Brushes().BatchCount(), 1u);
+    EXPECT_EQ(scene.Brushes().Batch(0).flags, 3u) << "dynamic buffers for the workaround";
+    EXPECT_EQ(scene.Brushes().Batch(0).vertexCount, scene.Brushes().VertexTotal());
+}
+
+struct BatchCase {
+    const char* what;
+    uint32_t vertices;
+    uint32_t batches;
+    bool warned;
+};
+
+TEST_F(PortalScene, ABrushOverTheBatchLimitLoadsWithoutBuffers) {
+    const BatchCase cases[] = {
+        {"6000 vertices", 6000, 1, false},
+        {"6001 vertices", 6001, 0, true},
+    };
+    for (const BatchCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        SceneBrushRecord big;
+        big.vertices.resize(c.vertices);
+        big.indices = {0, 1, 2};
+        big.half = {1, 1, 1};
+        const SceneChunk brushes{kSceneChunkBrushes, SceneBrushBody({-1, {{"big", {big}}}})};
+        ASSERT_EQ(Load(File({brushes})), plat::S_OK);
+        EXPECT_EQ(scene.Brushes().BatchCount(), c.batches);
+        EXPECT_EQ(engine.Printed("WARNING::Failed to create VB for scene!\n"), c.warned);
+    }
+}
+
+TEST_F(PortalScene, UnloadGivesEverythingBackAndALoadFollows) {
+    ASSERT_EQ(Load(sample.scene), plat::S_OK);
+    EXPECT_EQ(scene.Unload(), 0);
+    EXPECT_EQ(scene.Loaded(), 0);
+    EXPECT_EQ(scene.Brushes().Count(), 0u);
+    EXPECT_EQ(scene.Cells().Count(), 0u);
+    EXPECT_EQ(scene.Lightmaps().Count(), 0u);
+    EXPECT_EQ(scene.LightmapShader(), nullptr);
+    EXPECT_FALSE(scene.HasGrid());
+    EXPECT_EQ(Manager().HashedCount(), baseline);
+    ASSERT_EQ(Load(sample.scene), plat::S_OK) << "a second load of the same file";
+    EXPECT_EQ(scene.Brushes().Count(), 3u);
+}
+
+} // namespace
