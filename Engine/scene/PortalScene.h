@@ -14,8 +14,8 @@ class CZPH_UserShader;
 // The indoor scene kind: rooms (cells) of light-mapped brushes joined by one-way portals, over a collision
 // grid of the brushes' triangles. The scene base comes first, the collision part second; the collision
 // part's box insertion, removal and box-at-point query are the scene's slots 20, 21 and 1.
-// The frame (update, passes, cull, render), the placement into cells and the ray trace through the cells are
-// left to the kinds of frame built on it.
+// The frame (update, passes, cull, render), the entities' placement into cells and the ray trace through
+// the cells are left to the kinds of frame built on it.
 class CZPH_PortalScene : public CZPH_Scene, public CZPH_CollisionMesh {
 public:
     static constexpr int32_t kLoadSteps = 14;
@@ -45,6 +45,12 @@ public:
     // (path, file image, image size): 0, or E_FAIL with the reason on the engine console. What was read before
     // a failure stays until the next unload.
     plat::HRESULT Load(const char* path, const uint8_t* image, size_t size) override;
+    // Lights, billboards, sound objects and spawners join the list of every cell their box overlaps (a light
+    // by its range, or by a 20-unit cube when placed as a point; sounds and spawners by a 0.2-unit cube).
+    void PlaceLight(CZPH_SceneLight& light) override;
+    void InsertBillboard(CZPH_Billboard& billboard) override;
+    void InsertSound(CZPH_SceneSound& sound) override;
+    void InsertSpawner(CZPH_AmbientSpawner& spawner) override;
     void InsertCollisionBox(CZPH_SceneBox& box) override { CZPH_CollisionMesh::InsertBox(&box); }
     void RemoveCollisionBox(CZPH_SceneBox& box) override { CZPH_CollisionMesh::RemoveBox(&box); }
 

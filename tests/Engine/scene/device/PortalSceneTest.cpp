@@ -24,13 +24,9 @@ public:
     void GetPasses(uint32_t&, uint32_t&) override {}
     void Cull(CZPH_Camera*, CZPH_Frustum*, int32_t, const Vector3*) override {}
     void Render() override {}
-    void PlaceLight(CZPH_SceneLight&) override {}
     void InsertObject(CZPH_SceneEntity&) override {}
     void RemoveObject(CZPH_SceneEntity&) override {}
     void MoveObject(CZPH_SceneEntity&) override {}
-    void InsertBillboard(CZPH_Billboard&) override {}
-    void InsertSound(CZPH_SceneSound&) override {}
-    void InsertSpawner(CZPH_AmbientSpawner&) override {}
 
 protected:
     int32_t TraceEntities(const Vector3&, const Vector3&, float, float&, CZPH_SceneEntity*&) override { return 0; }
@@ -198,6 +194,85 @@ TEST_F(PortalScene, UnloadGivesEverythingBackAndALoadFollows) {
     EXPECT_EQ(Manager().HashedCount(), baseline);
     ASSERT_EQ(Load(sample.scene), plat::S_OK) << "a second load of the same file";
     EXPECT_EQ(scene.Brushes().Count(), 3u);
+}
+
+// Which of the sample's three rooms (x 0-400, 400-800, 800-1200) list an item.
+template <class T>
+std::vector<int> CellsListing(const CZPH_PortalCells& cells, CZPH_NodeList<T> PortalCell::*list, const T& item) {
+    std::vector<int> in;
+    for (uint32_t c = 0; c < cells.Count(); ++c)
+        if ((cells[c].*list).FindNode(&item)) in.push_back(static_cast<int>(c));
+    return in;
+}
+
+CZPH_SceneLight Light(float x, float range, uint32_t flags) {
+    CZPH_SceneLight light;
+    light.light.Position = {x, 100, 200};
+    light.light.Range = range;
+    light.flags = flags;
+    return light;
+}
+
+struct LightPlaceCase {
+    const char* what;
+    CZPH_SceneLight light;
+    std::vector<int> cells;
+};
+
+TEST_F(PortalScene, LightsJoinEveryCellTheirRangeReaches) {
+    ASSERT_EQ(Load(sample.scene), plat::S_OK);
+    LightPlaceCase cases[] = {
+        {"within the middle room", Light(600, 50, 0), {1}},
+        {"reaching all three rooms", Light(600, 250, 0), {0, 1, 2}},
+        {"placed as a point whatever its range", Light(600, 250, 0x10), {1}},
+        {"a point on the doorway", Light(405, 250, 0x10), {0, 1}},
+        {"outside every room", Light(5000, 50, 0), {}},
+    };
+    for (LightPlaceCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        scene.PlaceLight(c.light);
+        EXPECT_EQ(CellsListing(scene.Cells(), &PortalCell::lights, c.light), c.cells);
+    }
+}
+
+TEST_F(PortalScene, SoundsSpawnersAndBillboardsJoinTheCellsTheyAreIn) {
+    ASSERT_EQ(Load(sample.scene), plat::S_OK);
+    CZPH_SceneSound sound;
+    sound.matrix.m[3][0] = 1000;
+    sound.matrix.m[3][1] = 100;
+    sound.matrix.m[3][2] = 200;
+    scene.InsertSound(sound);
+    EXPECT_EQ(CellsListing(scene.Cells(), &PortalCell::sounds, sound), std::vector<int>{2});
+    CZPH_AmbientSpawner spawner;
+    spawner.position = {200, 100, 200};
+    scene.InsertSpawner(spawner);
+    EXPECT_EQ(CellsListing(scene.Cells(), &PortalCell::spawners, spawner), std::vector<int>{0});
+    CZPH_Billboard billboard;
+    billboard.centre = Vector3(800, 100, 200);
+    billboard.halfExtents = Vector3(1, 1, 1);
+    scene.InsertBillboard(billboard);
+    EXPECT_EQ(CellsListing(scene.Cells(), &PortalCell::billboards, billboard), (std::vector<int>{1, 2}));
+
+    CZPH_AmbientSpawner far;
+    far.position = {5000, 100, 200};
+    scene.InsertSpawner(far);
+    EXPECT_EQ(CellsListing(scene.Cells(), &PortalCell::spawners, far), std::vector<int>{});
+}
+
+TEST_F(PortalScene, AOneCellSceneTakesEverythingIntoItsCell) {
+    const SceneCellRecord hall{"hall", 0, {{{200, 100, 200}, SceneIdentity(200, 100, 200)}}, {0, 1, 2}};
+    ASSERT_EQ(Load(File({chunks[0], {kSceneChunkCells, SceneCellBody({hall})}})), plat::S_OK);
+    ASSERT_EQ(scene.Cells().Count(), 1u);
+    CZPH_AmbientSpawner far;
+    far.position = {5000, 100, 200};
+    scene.InsertSpawner(far);
+    EXPECT_EQ(CellsListing(scene.Cells(), &PortalCell::spawners, far), std::vector<int>{0});
+}
+
+TEST_F(PortalScene, NothingIsPlacedBeforeALoad) {
+    CZPH_SceneLight light = Light(600, 50, 0);
+    scene.PlaceLight(light);
+    EXPECT_EQ(scene.Cells().Count(), 0u);
 }
 
 } // namespace
