@@ -25,6 +25,11 @@ CZPH_PortalScene::CZPH_PortalScene() {
     m_blendedBrushes.Reserve(kListBudget);
     m_rayObjects.Reserve(kRayBudget);
     m_rayCells.Reserve(kRayBudget);
+    ResetFades();
+}
+
+void CZPH_PortalScene::ResetFades() {
+    for (CZPH_SmoothedVector3& fade : m_fades) fade.Reset(Vector3(0.5f, 0.5f, 0.5f));
 }
 
 CZPH_PortalScene::~CZPH_PortalScene() { CZPH_PortalScene::Unload(); }
@@ -81,6 +86,7 @@ HRESULT CZPH_PortalScene::Load(const char* path, const uint8_t* image, size_t si
     Update();
     OnDeviceReset();
     if (m_enclosed == 0) CreateSky();
+    ResetFades();
     m_loaded = 1;
     return S_OK;
 }
@@ -146,5 +152,6 @@ int32_t CZPH_PortalScene::Unload() {
     m_brushes.Release(m_renderer);
     m_cells.Clear();
     m_enclosed = 0;
+    ResetFades();
     return CZPH_Scene::Unload();
 }

@@ -5,6 +5,7 @@
 #include "Engine/scene/PortalCellGrid.h"
 #include "Engine/scene/PortalCells.h"
 #include "Engine/scene/Scene.h"
+#include "Engine/scene/SmoothedVector3.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -66,6 +67,9 @@ public:
     const CZPH_PortalCells& Cells() const { return m_cells; }
     const CZPH_PortalCellGrid& CellGrid() const { return m_grid; }
     const CZPH_UserShader* LightmapShader() const { return m_lightmapShader; }
+    // The colours of the sun light and of the second light, easing after the light boxes.
+    const CZPH_SmoothedVector3& SunFade() const { return m_fades[0]; }
+    const CZPH_SmoothedVector3& SecondLightFade() const { return m_fades[1]; }
 
 protected:
     KindChunk ReadKindChunk(int32_t id, const uint8_t* body, size_t size, uint32_t version) override;
@@ -78,12 +82,14 @@ protected:
     CZPH_PtrList<CZPH_SceneEntity> m_rayObjects;
     CZPH_PtrList<PortalCell> m_rayCells;
     int32_t m_enclosed = 0;
+    CZPH_SmoothedVector3 m_fades[2];
 
 private:
     CZPH_PortalLoad LoadState() const { return {m_engine, LoadStep(), kLoadSteps}; }
     CZPH_PortalBrushes::Looks Looks() const { return {&m_lightmaps, FadeTexture(), FadeShader()}; }
     plat::HRESULT ReadCollisionGrid(const uint8_t* body, size_t size);
     void ReadLightmaps();
+    void ResetFades();
 
     CZPH_LightmapFile m_lightmaps;
     CZPH_UserShader* m_lightmapShader = nullptr;

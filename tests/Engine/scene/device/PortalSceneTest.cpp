@@ -85,6 +85,9 @@ TEST_F(PortalScene, LoadsTheSampleWithItsLightmapsBuffersAndCollision) {
     EXPECT_TRUE(engine.Printed("Loading scene file...\n"));
     EXPECT_TRUE(engine.Printed("Reading collision data...\n"));
     EXPECT_EQ(scene.GetPassCount(), 2);
+    EXPECT_FLOAT_EQ(scene.SunFade().current.x, 0.5f);
+    EXPECT_FLOAT_EQ(scene.SecondLightFade().target.z, 0.5f);
+    EXPECT_LT(scene.SunFade().lastTime, 0.0f) << "the first update snaps";
 
     // Slot 0 reaches the collision part: the floor of the middle room.
     EXPECT_EQ(scene.TestSegment(Vector3(600, 100, 200), Vector3(600, -50, 200), 1000), 1);
