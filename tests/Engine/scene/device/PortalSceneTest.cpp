@@ -262,6 +262,17 @@ TEST_F(PortalScene, SoundsSpawnersAndBillboardsJoinTheCellsTheyAreIn) {
     EXPECT_EQ(CellsListing(scene.Cells(), &PortalCell::spawners, far), std::vector<int>{});
 }
 
+TEST_F(PortalScene, TheLoadPlacesTheFileLightsIntoTheirCells) {
+    SceneLightRecord lamp;
+    lamp.position = {1000, 100, 200};
+    lamp.range = 50;
+    std::vector<SceneChunk> withLight = chunks;
+    withLight.push_back({2, SceneLightBody({lamp}, 15)});
+    ASSERT_EQ(Load(File(withLight)), plat::S_OK);
+    ASSERT_EQ(scene.Lights().size(), 1u);
+    EXPECT_EQ(CellsListing(scene.Cells(), &PortalCell::lights, scene.Lights()[0]), std::vector<int>{2});
+}
+
 TEST_F(PortalScene, AOneCellSceneTakesEverythingIntoItsCell) {
     const SceneCellRecord hall{"hall", 0, {{{200, 100, 200}, SceneIdentity(200, 100, 200)}}, {0, 1, 2}};
     ASSERT_EQ(Load(File({chunks[0], {kSceneChunkCells, SceneCellBody({hall})}})), plat::S_OK);
