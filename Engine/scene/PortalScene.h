@@ -10,12 +10,14 @@
 #include <cstddef>
 #include <cstdint>
 
+struct ColorArgb;
+struct PassStateBlock;
 class CZPH_UserShader;
 
 // The indoor scene kind: rooms (cells) of light-mapped brushes joined by one-way portals, over a collision
 // grid of the brushes' triangles. The scene base comes first, the collision part second; the collision
 // part's box insertion, removal and box-at-point query are the scene's slots 20, 21 and 1.
-// The frame (update, passes, cull, render), the entities' placement into cells and the ray trace through
+// The rest of the frame (passes, cull, render), the entities' placement into cells and the ray trace through
 // the cells are left to the kinds of frame built on it.
 class CZPH_PortalScene : public CZPH_Scene, public CZPH_CollisionMesh {
 public:
@@ -39,6 +41,10 @@ public:
     int32_t GetPassCount() override { return m_passBase + 2; }
     int32_t Unload() override;
     void SetViewDistance(float) override {}
+    // The lights of the render passes: under an open sky the sun and second light follow the time of day
+    // and fade out under light boxes (collision boxes that keep out a share of the sunlight); an enclosed
+    // scene lights its brushes by its dynamic lights only.
+    void Update() override;
     // Gives the brushes' device buffers back; the pools stay for the rebuild.
     void OnDeviceLost() override;
     // Builds the device buffers over runs of brushes again; a failure leaves the brushes without buffers.
@@ -82,6 +88,7 @@ protected:
     CZPH_PtrList<CZPH_SceneEntity> m_rayObjects;
     CZPH_PtrList<PortalCell> m_rayCells;
     int32_t m_enclosed = 0;
+    int32_t m_indoorLight = 0;                             // the cull's first cell is lit as indoors
     CZPH_SmoothedVector3 m_fades[2];
 
 private:
@@ -90,6 +97,10 @@ private:
     plat::HRESULT ReadCollisionGrid(const uint8_t* body, size_t size);
     void ReadLightmaps();
     void ResetFades();
+    // A pass after the scene's first, held to the renderer's last pass; its block is null without passes.
+    int32_t PassIndex(int32_t offset) const;
+    PassStateBlock* PassBlock(int32_t offset);
+    ColorArgb FadedLight(CZPH_SmoothedVector3& fade, const Vector3& full, int32_t lightBox);
 
     CZPH_LightmapFile m_lightmaps;
     CZPH_UserShader* m_lightmapShader = nullptr;

@@ -23,6 +23,9 @@ struct RecordingEngine : CZPH_SceneEngineServices {
     float time = 100.0f, step = 0.25f, timeOfDay = 43200.0f, viewDistance = 9000.0f, billboardDistance = 10.0f;
     plat::D3DCOLORVALUE skyTrack{0.5f, 0.25f, 1.0f, 0.75f};   // r, g, b, a
     CZPH_OrbitPoint orbits[2];
+    Vector3 sunVector{0, 1, 0}, secondVector{0, 1, 0}, sunColour{1, 1, 1}, secondColour{1, 1, 1}, ambient{1, 1, 1};
+    float rotation = 0.0f;
+    std::vector<Vector3> sunDirections;
     std::vector<CZPH_SoundInstance*> soundsToCache;
     CZPH_Renderer* renderer = nullptr;
     RecordingWorld& world;
@@ -48,6 +51,13 @@ struct RecordingEngine : CZPH_SceneEngineServices {
         return entry == kSkyColourTrack ? skyTrack : plat::D3DCOLORVALUE{};
     }
     CZPH_OrbitPoint Orbit(int32_t body) const override { return orbits[body]; }
+    Vector3 SunVector() const override { return sunVector; }
+    Vector3 SecondLightVector() const override { return secondVector; }
+    float EnvironmentRotation() const override { return rotation; }
+    Vector3 SunColour() const override { return sunColour; }
+    Vector3 SecondLightColour() const override { return secondColour; }
+    Vector3 AmbientColour() const override { return ambient; }
+    void SetSunDirection(const Vector3& direction) override { sunDirections.push_back(direction); }
     CZPH_Renderer* Renderer() override { return renderer; }
     CZPH_SceneWorldServices& World() override;
     void SetDownsampleLevel(int32_t level) override { downsampleLevels.push_back(level); }
@@ -112,6 +122,8 @@ struct RecordingWorld : CZPH_SceneWorldServices {
     std::vector<std::string> calls;   // sky, fog and drawing calls in order
     int32_t skies = 0;
     bool weatherFog = false;
+    bool weatherActive = false;
+    std::vector<float> weatherVolumes;
     float darkness = 0.5f;
     CZPH_FogValue blended{0x80102030u, 100.0f};
 
@@ -162,6 +174,8 @@ struct RecordingWorld : CZPH_SceneWorldServices {
         return blended;
     }
     bool WeatherFog() const override { return weatherFog; }
+    bool WeatherActive() const override { return weatherActive; }
+    void SetWeatherSoundVolume(float factor) override { weatherVolumes.push_back(factor); }
     float WeatherDarkness() const override { return darkness; }
     std::unique_ptr<CZPH_QuadBatch> NewQuadBatch(CZPH_Renderer*) override {
         return std::make_unique<RecordingBatch>(batches, releasedBatches, missing);

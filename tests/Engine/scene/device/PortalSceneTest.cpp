@@ -17,10 +17,9 @@ using namespace datagen;
 // The portal scene with its frame, placement and trace written down instead of done.
 class FramePortalScene : public CZPH_PortalScene {
 public:
-    std::vector<std::string> calls;
-    using CZPH_PortalScene::m_passBase;
+    using CZPH_PortalScene::m_dynamicLightCount;
+    using CZPH_PortalScene::m_indoorLight;
 
-    void Update() override { calls.push_back("update " + std::to_string(Brushes().BatchCount())); }
     void GetPasses(uint32_t&, uint32_t&) override {}
     void Cull(CZPH_Camera*, CZPH_Frustum*, int32_t, const Vector3*) override {}
     void Render() override {}
@@ -36,8 +35,9 @@ class PortalScene : public TextureTest {
 protected:
     void SetUp() override {
         TextureTest::SetUp();
-        Start();
         ASSERT_TRUE(WriteSampleData(m_data.Path()));
+        Start();
+        m_renderer->PassTable().Build(kPasses, m_renderer->StageShaders());
         for (const char* sub : {"Scenes", "Textures", "Shaders"}) m_locator.AddSearchDir(m_data.Unix(sub).c_str());
         m_renderer->UserShaders().SetFileLocator(&m_locator);
         engine.renderer = m_renderer.get();
@@ -56,10 +56,10 @@ protected:
         scene.Unload();
         engine.lines.clear();
         world.calls.clear();
-        scene.calls.clear();
         return scene.Load(path, file.data(), file.size());
     }
 
+    static constexpr int32_t kPasses = 6;
     const PortalSample sample = MakePortalSample();
     const std::vector<SceneChunk>& chunks = sample.chunks;
     RecordingWorld world;
@@ -79,7 +79,8 @@ TEST_F(PortalScene, LoadsTheSampleWithItsLightmapsBuffersAndCollision) {
     EXPECT_EQ(scene.Cells().Count(), 3u);
     EXPECT_EQ(scene.Cells()[1].portals.size(), 2u);
     EXPECT_GT(scene.CellGrid().SquareCount(), 0);
-    EXPECT_EQ(scene.calls, std::vector<std::string>{"update 0"}) << "the update runs before the buffers";
+    ASSERT_EQ(engine.sunDirections.size(), 1u) << "the load runs the update once";
+    EXPECT_FLOAT_EQ(engine.sunDirections[0].z, 0.1f) << "an enclosed scene's sun stands overhead";
     EXPECT_EQ(scene.Brushes().BatchCount(), 1u);
     EXPECT_EQ(world.skies, 0) << "enclosed";
     EXPECT_TRUE(engine.Printed("Loading scene file...\n"));
@@ -287,6 +288,94 @@ TEST_F(PortalScene, NothingIsPlacedBeforeALoad) {
     CZPH_SceneLight light = Light(600, 50, 0);
     scene.PlaceLight(light);
     EXPECT_EQ(scene.Cells().Count(), 0u);
+}
+
+struct SunCase {
+    const char* what;
+    float timeOfDay;
+    int32_t lightBox;                                      // -1: none over the camera
+    int32_t indoorLight;
+    Vector3 sunVector;
+    float rotation;
+    Vector3 direction;
+    float target;                                          // of every component of the sun fade's target
+    float volume;
+};
+
+TEST_F(PortalScene, TheSunFollowsTheTimeOfDayAndFadesUnderLightBoxes) {
+    const Vector3 down(0, -1, 0), overhead(0, -1, 0.1f);
+    const SunCase cases[] = {
+        {"noon in the open", 43200, -1, 0, {0, 1, 0}, 0, down, 1.0f, 1.0f},
+        {"19:00 is still day", 68400, -1, 0, {0, 1, 0}, 0, down, 1.0f, 1.0f},
+        {"a second later the sun stands overhead", 68401, -1, 0, {0, 1, 0}, 0, overhead, 1.0f, 1.0f},
+        {"a turned vector, normalised", 43200, -1, 0, {3, 0, 0}, 1.5707964f, down, 1.0f, 1.0f},
+        {"a light box of 100 keeps the sun out", 43200, 100, 0, {0, 1, 0}, 0, down, 0.0f, 0.0f},
+        {"a light box of 40 keeps 60%", 43200, 40, 1, {0, 1, 0}, 0, down, 0.6f, 0.6f},
+        {"0 in an indoor-lit cell is dark", 43200, 0, 1, {0, 1, 0}, 0, down, 0.0f, 0.0f},
+        {"0 outside one is the full sun", 43200, 0, 0, {0, 1, 0}, 0, down, 1.0f, 1.0f},
+        {"over 100 is held to 100", 43200, 150, 0, {0, 1, 0}, 0, down, 0.0f, 0.0f},
+    };
+    for (const SunCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(Load(File(chunks, 15, 1)), plat::S_OK);
+        CZPH_SceneBox box;
+        for (int i = 0; i < 4; ++i) box.matrix.m[i][i] = 1.0f;
+        box.halfExtents = {50, 50, 50};
+        box.roleFlags = 0x8;
+        box.roleValue = c.lightBox;
+        if (c.lightBox >= 0) scene.InsertCollisionBox(box);
+        engine.timeOfDay = c.timeOfDay;
+        engine.sunVector = c.sunVector;
+        engine.rotation = c.rotation;
+        scene.m_indoorLight = c.indoorLight;
+        world.weatherVolumes.clear();
+        scene.Update();
+        const Vector3& d = engine.sunDirections.back();
+        EXPECT_NEAR(d.x, c.direction.x, 1e-6f);
+        EXPECT_NEAR(d.y, c.direction.y, 1e-6f);
+        EXPECT_NEAR(d.z, c.direction.z, 1e-6f);
+        EXPECT_FLOAT_EQ(scene.SunFade().target.y, c.target);
+        EXPECT_FLOAT_EQ(scene.SecondLightFade().target.y, c.target);
+        ASSERT_FALSE(world.weatherVolumes.empty());
+        EXPECT_FLOAT_EQ(world.weatherVolumes.back(), c.volume);
+        if (c.lightBox >= 0) scene.RemoveCollisionBox(box);
+    }
+}
+
+TEST_F(PortalScene, TheRenderPassesTakeTheLightsAndTheAmbientColour) {
+    ASSERT_EQ(Load(File(chunks, 15, 1)), plat::S_OK);
+    world.weatherActive = true;
+    world.darkness = 0.5f;
+    engine.ambient = Vector3(1, 1, 1);
+    scene.Update();
+    CZPH_PassTable& passes = m_renderer->PassTable();
+    ASSERT_EQ(passes.PassCount(), static_cast<uint32_t>(kPasses));
+    const PassStateBlock& lit = passes.Block(2);
+    EXPECT_EQ(lit.lightingMode, PassStateBlock::kSet);
+    EXPECT_EQ(lit.lightModes[0], PassStateBlock::kSet);
+    EXPECT_EQ(lit.lights[0].Type, plat::D3DLIGHT_DIRECTIONAL);
+    EXPECT_FLOAT_EQ(lit.lights[0].Diffuse.r, 64.0f / 255.0f) << "mid grey, darkened by half";
+    EXPECT_FLOAT_EQ(lit.lights[0].Ambient.r, 19.0f / 255.0f) << "30% of the colour";
+    EXPECT_FLOAT_EQ(lit.lights[0].Ambient.a, 0.0f);
+    EXPECT_FLOAT_EQ(lit.lights[1].Range, 1000.0f);
+    EXPECT_EQ(lit.ambient, 0x004D4D4Du);
+    EXPECT_EQ(passes.Block(3).ambient, 0x004D4D4Du);
+    EXPECT_EQ(passes.Block(3).lightModes[7], PassStateBlock::kOff);
+    EXPECT_EQ(passes.Block(0).fill, plat::D3DFILL_SOLID);
+    EXPECT_EQ(passes.Block(1).lightingMode, PassStateBlock::kOff);
+    EXPECT_EQ(passes.Block(4).lightingMode, PassStateBlock::kOff);
+    EXPECT_EQ(passes.Block(4).fogMode, PassStateBlock::kOff);
+}
+
+TEST_F(PortalScene, AnEnclosedSceneLightsItsBrushesOnlyWithDynamicLights) {
+    ASSERT_EQ(Load(sample.scene), plat::S_OK);
+    CZPH_PassTable& passes = m_renderer->PassTable();
+    EXPECT_EQ(passes.Block(2).lightingMode, PassStateBlock::kOff);
+    EXPECT_EQ(passes.Block(2).lightModes[0], PassStateBlock::kKeep);
+    scene.m_dynamicLightCount = 1;
+    scene.Update();
+    EXPECT_EQ(passes.Block(2).lightingMode, PassStateBlock::kSet);
+    EXPECT_FLOAT_EQ(engine.sunDirections.back().y, -1.0f);
 }
 
 } // namespace
