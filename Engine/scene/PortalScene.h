@@ -17,7 +17,7 @@ class CZPH_UserShader;
 // The indoor scene kind: rooms (cells) of light-mapped brushes joined by one-way portals, over a collision
 // grid of the brushes' triangles. The scene base comes first, the collision part second; the collision
 // part's box insertion, removal and box-at-point query are the scene's slots 20, 21 and 1.
-// The rest of the frame (passes, cull, render), the entities' placement into cells and the ray trace through
+// The rest of the frame (cull, render), the entities' placement into cells and the ray trace through
 // the cells are left to the kinds of frame built on it.
 class CZPH_PortalScene : public CZPH_Scene, public CZPH_CollisionMesh {
 public:
@@ -45,6 +45,9 @@ public:
     // and fade out under light boxes (collision boxes that keep out a share of the sunlight); an enclosed
     // scene lights its brushes by its dynamic lights only.
     void Update() override;
+    // The frame's clear colour and clear flags: the first clear colour and 2, or with a sky level above 0 the
+    // second clear colour and 3.
+    void GetPasses(uint32_t& clearColour, uint32_t& clearFlags) override;
     // Gives the brushes' device buffers back; the pools stay for the rebuild.
     void OnDeviceLost() override;
     // Builds the device buffers over runs of brushes again; a failure leaves the brushes without buffers.

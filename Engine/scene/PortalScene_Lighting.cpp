@@ -43,6 +43,12 @@ D3DLIGHT9 DirectionalLight(ColorArgb colour, const Vector3& direction) {
     return light;
 }
 
+ColorArgb Packed(const D3DCOLORVALUE& c) {
+    ColorArgb packed;
+    packed.Set(c.a, c.r, c.g, c.b);
+    return packed;
+}
+
 ColorArgb Bytes(const Vector3& v) {
     ColorArgb c;
     c.Set(1.0f, v.x, v.y, v.z);
@@ -50,6 +56,12 @@ ColorArgb Bytes(const Vector3& v) {
 }
 
 } // namespace
+
+void CZPH_PortalScene::GetPasses(uint32_t& clearColour, uint32_t& clearFlags) {
+    const bool sky = m_engine->World().SkyLevel() > 0;
+    clearColour = Packed(m_engine->ClearColour(sky ? 1 : 0)).value;
+    clearFlags = sky ? 3 : 2;
+}
 
 int32_t CZPH_PortalScene::PassIndex(int32_t offset) const {
     const int32_t last = static_cast<int32_t>(m_renderer->PassTable().PassCount()) - 1;

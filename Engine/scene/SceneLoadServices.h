@@ -61,6 +61,8 @@ public:
     virtual Vector3 SunColour() const = 0;
     virtual Vector3 SecondLightColour() const = 0;
     virtual Vector3 AmbientColour() const = 0;
+    // The first (0) and second (1) clear colour of the environment.
+    virtual plat::D3DCOLORVALUE ClearColour(uint32_t which) const = 0;
     // The direction the sunlight falls in this frame, written by the scene's update.
     virtual void SetSunDirection(const Vector3& direction) = 0;
     virtual CZPH_Renderer* Renderer() = 0;
@@ -83,6 +85,7 @@ public:
     virtual void SetEffectFlags(int32_t effect, uint32_t flags) = 0;
 
     virtual void CreateSky(const CZPH_SceneEnvironment& environment) = 0;
+    virtual int32_t SkyLevel() const = 0;                             // above 0: a third pass clears the frame
     virtual void ReleaseSky() = 0;
 
     // The fog list: an entry (1 to 99) or a colour and density becomes the target, and the current fog moves

@@ -25,6 +25,7 @@ struct RecordingEngine : CZPH_SceneEngineServices {
     CZPH_OrbitPoint orbits[2];
     Vector3 sunVector{0, 1, 0}, secondVector{0, 1, 0}, sunColour{1, 1, 1}, secondColour{1, 1, 1}, ambient{1, 1, 1};
     float rotation = 0.0f;
+    plat::D3DCOLORVALUE clearColours[2] = {{1.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 1.0f, 0.5f}};
     std::vector<Vector3> sunDirections;
     std::vector<CZPH_SoundInstance*> soundsToCache;
     CZPH_Renderer* renderer = nullptr;
@@ -57,6 +58,7 @@ struct RecordingEngine : CZPH_SceneEngineServices {
     Vector3 SunColour() const override { return sunColour; }
     Vector3 SecondLightColour() const override { return secondColour; }
     Vector3 AmbientColour() const override { return ambient; }
+    plat::D3DCOLORVALUE ClearColour(uint32_t which) const override { return clearColours[which]; }
     void SetSunDirection(const Vector3& direction) override { sunDirections.push_back(direction); }
     CZPH_Renderer* Renderer() override { return renderer; }
     CZPH_SceneWorldServices& World() override;
@@ -121,6 +123,7 @@ struct RecordingWorld : CZPH_SceneWorldServices {
     std::vector<std::string> missing; // model, effect or texture names that fail
     std::vector<std::string> calls;   // sky, fog and drawing calls in order
     int32_t skies = 0;
+    int32_t skyLevel = 0;
     bool weatherFog = false;
     bool weatherActive = false;
     std::vector<float> weatherVolumes;
@@ -162,6 +165,7 @@ struct RecordingWorld : CZPH_SceneWorldServices {
         ++skies;
         calls.push_back("sky " + environment.names[0]);
     }
+    int32_t SkyLevel() const override { return skyLevel; }
     void ReleaseSky() override { calls.push_back("release sky"); }
     void SelectFog(int32_t id) override { calls.push_back("fog " + std::to_string(id)); }
     void SetFogTarget(const CZPH_FogValue& target) override {

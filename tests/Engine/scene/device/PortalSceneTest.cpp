@@ -20,7 +20,6 @@ public:
     using CZPH_PortalScene::m_dynamicLightCount;
     using CZPH_PortalScene::m_indoorLight;
 
-    void GetPasses(uint32_t&, uint32_t&) override {}
     void Cull(CZPH_Camera*, CZPH_Frustum*, int32_t, const Vector3*) override {}
     void Render() override {}
     void InsertObject(CZPH_SceneEntity&) override {}
@@ -365,6 +364,18 @@ TEST_F(PortalScene, TheRenderPassesTakeTheLightsAndTheAmbientColour) {
     EXPECT_EQ(passes.Block(1).lightingMode, PassStateBlock::kOff);
     EXPECT_EQ(passes.Block(4).lightingMode, PassStateBlock::kOff);
     EXPECT_EQ(passes.Block(4).fogMode, PassStateBlock::kOff);
+}
+
+TEST_F(PortalScene, TheFrameClearsWithTheSecondColourOnlyUnderASkyLevel) {
+    ASSERT_EQ(Load(sample.scene), plat::S_OK);
+    uint32_t colour = 0, flags = 0;
+    scene.GetPasses(colour, flags);
+    EXPECT_EQ(colour, 0xFFFF0000u);
+    EXPECT_EQ(flags, 2u);
+    world.skyLevel = 1;
+    scene.GetPasses(colour, flags);
+    EXPECT_EQ(colour, 0x7F0000FFu);
+    EXPECT_EQ(flags, 3u);
 }
 
 TEST_F(PortalScene, AnEnclosedSceneLightsItsBrushesOnlyWithDynamicLights) {
