@@ -1,31 +1,14 @@
 // A portal scene file as it may be found: the load reads its header and every chunk, the portal chunks and the
 // collision grid included, within the image, answers 0 or E_FAIL, is loaded only when it answers 0, and its
 // unload leaves nothing. No device exists, so textures, shaders and buffers fail and are left out.
-#include "Engine/scene/PortalScene.h"
 #include "renderer/Renderer.h"
+#include "tests/Engine/scene/LoadOnlyPortalScene.h"
 #include "tests/Engine/scene/SceneDoubles.h"
 #include "tools/datagen/PortalSceneWriter.h"
 
 #include "FuzzSeeds.h"
 
 #include <cstdlib>
-
-namespace {
-
-// The frame and the entity slots do nothing here: only the load and unload are under test.
-class LoadOnlyPortalScene : public CZPH_PortalScene {
-public:
-    void Cull(CZPH_Camera*, CZPH_Frustum*, int32_t, const Vector3*) override {}
-    void Render() override {}
-    void InsertObject(CZPH_SceneEntity&) override {}
-    void RemoveObject(CZPH_SceneEntity&) override {}
-    void MoveObject(CZPH_SceneEntity&) override {}
-
-protected:
-    int32_t TraceEntities(const Vector3&, const Vector3&, float, float&, CZPH_SceneEntity*&) override { return 0; }
-};
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static CZPH_Renderer renderer;

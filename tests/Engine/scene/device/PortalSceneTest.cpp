@@ -1,5 +1,6 @@
 #include "Engine/scene/PortalScene.h"
 #include "renderer/Renderer.h"
+#include "tests/Engine/scene/LoadOnlyPortalScene.h"
 #include "tests/Engine/scene/SceneDoubles.h"
 #include "tests/renderer/device/TextureFixture.h"
 #include "tools/datagen/PortalSceneWriter.h"
@@ -14,21 +15,6 @@ namespace {
 
 using namespace datagen;
 
-// The portal scene with its frame, placement and trace written down instead of done.
-class FramePortalScene : public CZPH_PortalScene {
-public:
-    using CZPH_PortalScene::m_dynamicLightCount;
-    using CZPH_PortalScene::m_indoorLight;
-
-    void Cull(CZPH_Camera*, CZPH_Frustum*, int32_t, const Vector3*) override {}
-    void Render() override {}
-    void InsertObject(CZPH_SceneEntity&) override {}
-    void RemoveObject(CZPH_SceneEntity&) override {}
-    void MoveObject(CZPH_SceneEntity&) override {}
-
-protected:
-    int32_t TraceEntities(const Vector3&, const Vector3&, float, float&, CZPH_SceneEntity*&) override { return 0; }
-};
 
 class PortalScene : public TextureTest {
 protected:
@@ -63,7 +49,7 @@ protected:
     const std::vector<SceneChunk>& chunks = sample.chunks;
     RecordingWorld world;
     RecordingEngine engine{world};
-    FramePortalScene scene;
+    LoadOnlyPortalScene scene;
     int32_t baseline = 0;
 };
 
