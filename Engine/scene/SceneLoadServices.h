@@ -1,4 +1,5 @@
 #pragma once
+#include "Engine/core/MathLib.h"
 #include "Engine/scene/SceneRecords.h"
 
 #include <cstdint>
@@ -36,6 +37,7 @@ public:
     virtual int32_t ContinueOnError() const = 0;
     virtual int32_t Downsample() const = 0;
     virtual int32_t DisableDownsample() const = 0;
+    virtual int32_t UseVbWorkaround() const = 0;                     // nonzero: dynamic brush buffers
     virtual float EngineTime() const = 0;                            // seconds
     virtual float FrameStep() const = 0;                             // seconds the last frame took
     virtual float TimeOfDay() const = 0;                             // seconds since midnight
@@ -51,6 +53,18 @@ public:
     virtual plat::D3DCOLORVALUE TrackValue(uint32_t entry) const = 0;
     // 0 the sun, 1 the moon.
     virtual CZPH_OrbitPoint Orbit(int32_t body) const = 0;
+    // The environment's lights: the sun and second light vectors, the angle both turn by about z (radians),
+    // and the sun, second light and ambient colours (red, green, blue from 0 to 1).
+    virtual Vector3 SunVector() const = 0;
+    virtual Vector3 SecondLightVector() const = 0;
+    virtual float EnvironmentRotation() const = 0;
+    virtual Vector3 SunColour() const = 0;
+    virtual Vector3 SecondLightColour() const = 0;
+    virtual Vector3 AmbientColour() const = 0;
+    // The first (0) and second (1) clear colour of the environment.
+    virtual plat::D3DCOLORVALUE ClearColour(uint32_t which) const = 0;
+    // The direction the sunlight falls in this frame, written by the scene's update.
+    virtual void SetSunDirection(const Vector3& direction) = 0;
     virtual CZPH_Renderer* Renderer() = 0;
     virtual CZPH_SceneWorldServices& World() = 0;
 };
@@ -71,6 +85,7 @@ public:
     virtual void SetEffectFlags(int32_t effect, uint32_t flags) = 0;
 
     virtual void CreateSky(const CZPH_SceneEnvironment& environment) = 0;
+    virtual int32_t SkyLevel() const = 0;                             // above 0: a third pass clears the frame
     virtual void ReleaseSky() = 0;
 
     // The fog list: an entry (1 to 99) or a colour and density becomes the target, and the current fog moves
@@ -79,6 +94,8 @@ public:
     virtual void SetFogTarget(const CZPH_FogValue& target) = 0;
     virtual CZPH_FogValue BlendFog(float factor) = 0;
     virtual bool WeatherFog() const = 0;
+    virtual bool WeatherActive() const = 0;
+    virtual void SetWeatherSoundVolume(float factor) = 0;
     virtual float WeatherDarkness() const = 0;                        // factor for the sky colour
 
     // An empty batch drawing through the renderer.

@@ -2,3 +2,4 @@ mvl_fuzz(lightmap_file_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/LightmapFileFuzz.c
 mvl_fuzz(collision_grid_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/CollisionGridFuzz.cpp DEPS Engine_scene datagen RUNS 6000)
 mvl_fuzz(portal_cells_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/PortalCellsFuzz.cpp DEPS Engine_scene datagen RUNS 10000)
 mvl_fuzz(portal_brushes_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/PortalBrushesFuzz.cpp DEPS Engine_scene datagen RUNS 4000)
+mvl_fuzz(portal_scene_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/PortalSceneFuzz.cpp DEPS Engine_scene datagen RUNS 3000)

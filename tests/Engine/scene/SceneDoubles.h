@@ -19,10 +19,14 @@ struct RecordingEngine : CZPH_SceneEngineServices {
     std::map<uint32_t, std::vector<CZPH_TrackKey>> tracks;
     std::vector<int32_t> downsampleLevels;
     int32_t audioEnvironment = -1;
-    int32_t messageLevel = 1, continueOnError = 0, downsample = 0, disableDownsample = 0;
+    int32_t messageLevel = 1, continueOnError = 0, downsample = 0, disableDownsample = 0, useVbWorkaround = 0;
     float time = 100.0f, step = 0.25f, timeOfDay = 43200.0f, viewDistance = 9000.0f, billboardDistance = 10.0f;
     plat::D3DCOLORVALUE skyTrack{0.5f, 0.25f, 1.0f, 0.75f};   // r, g, b, a
     CZPH_OrbitPoint orbits[2];
+    Vector3 sunVector{0, 1, 0}, secondVector{0, 1, 0}, sunColour{1, 1, 1}, secondColour{1, 1, 1}, ambient{1, 1, 1};
+    float rotation = 0.0f;
+    plat::D3DCOLORVALUE clearColours[2] = {{1.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 1.0f, 0.5f}};
+    std::vector<Vector3> sunDirections;
     std::vector<CZPH_SoundInstance*> soundsToCache;
     CZPH_Renderer* renderer = nullptr;
     RecordingWorld& world;
@@ -37,6 +41,7 @@ struct RecordingEngine : CZPH_SceneEngineServices {
     int32_t ContinueOnError() const override { return continueOnError; }
     int32_t Downsample() const override { return downsample; }
     int32_t DisableDownsample() const override { return disableDownsample; }
+    int32_t UseVbWorkaround() const override { return useVbWorkaround; }
     float EngineTime() const override { return time; }
     float FrameStep() const override { return step; }
     float TimeOfDay() const override { return timeOfDay; }
@@ -47,6 +52,14 @@ struct RecordingEngine : CZPH_SceneEngineServices {
         return entry == kSkyColourTrack ? skyTrack : plat::D3DCOLORVALUE{};
     }
     CZPH_OrbitPoint Orbit(int32_t body) const override { return orbits[body]; }
+    Vector3 SunVector() const override { return sunVector; }
+    Vector3 SecondLightVector() const override { return secondVector; }
+    float EnvironmentRotation() const override { return rotation; }
+    Vector3 SunColour() const override { return sunColour; }
+    Vector3 SecondLightColour() const override { return secondColour; }
+    Vector3 AmbientColour() const override { return ambient; }
+    plat::D3DCOLORVALUE ClearColour(uint32_t which) const override { return clearColours[which]; }
+    void SetSunDirection(const Vector3& direction) override { sunDirections.push_back(direction); }
     CZPH_Renderer* Renderer() override { return renderer; }
     CZPH_SceneWorldServices& World() override;
     void SetDownsampleLevel(int32_t level) override { downsampleLevels.push_back(level); }
@@ -110,7 +123,10 @@ struct RecordingWorld : CZPH_SceneWorldServices {
     std::vector<std::string> missing; // model, effect or texture names that fail
     std::vector<std::string> calls;   // sky, fog and drawing calls in order
     int32_t skies = 0;
+    int32_t skyLevel = 0;
     bool weatherFog = false;
+    bool weatherActive = false;
+    std::vector<float> weatherVolumes;
     float darkness = 0.5f;
     CZPH_FogValue blended{0x80102030u, 100.0f};
 
@@ -149,6 +165,7 @@ struct RecordingWorld : CZPH_SceneWorldServices {
         ++skies;
         calls.push_back("sky " + environment.names[0]);
     }
+    int32_t SkyLevel() const override { return skyLevel; }
     void ReleaseSky() override { calls.push_back("release sky"); }
     void SelectFog(int32_t id) override { calls.push_back("fog " + std::to_string(id)); }
     void SetFogTarget(const CZPH_FogValue& target) override {
@@ -161,6 +178,8 @@ struct RecordingWorld : CZPH_SceneWorldServices {
         return blended;
     }
     bool WeatherFog() const override { return weatherFog; }
+    bool WeatherActive() const override { return weatherActive; }
+    void SetWeatherSoundVolume(float factor) override { weatherVolumes.push_back(factor); }
     float WeatherDarkness() const override { return darkness; }
     std::unique_ptr<CZPH_QuadBatch> NewQuadBatch(CZPH_Renderer*) override {
         return std::make_unique<RecordingBatch>(batches, releasedBatches, missing);

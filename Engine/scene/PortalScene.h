@@ -1,0 +1,110 @@
+#pragma once
+#include "Engine/scene/CollisionMesh.h"
+#include "Engine/scene/LightmapFile.h"
+#include "Engine/scene/PortalBrushes.h"
+#include "Engine/scene/PortalCellGrid.h"
+#include "Engine/scene/PortalCells.h"
+#include "Engine/scene/Scene.h"
+#include "Engine/scene/SmoothedVector3.h"
+
+#include <cstddef>
+#include <cstdint>
+
+struct ColorArgb;
+struct PassStateBlock;
+class CZPH_UserShader;
+
+// The indoor scene kind: rooms (cells) of light-mapped brushes joined by one-way portals, over a collision
+// grid of the brushes' triangles. The scene base comes first, the collision part second; the collision
+// part's box insertion, removal and box-at-point query are the scene's slots 20, 21 and 1.
+// The rest of the frame (cull, render), the entities' placement into cells and the ray trace through
+// the cells are left to the kinds of frame built on it.
+class CZPH_PortalScene : public CZPH_Scene, public CZPH_CollisionMesh {
+public:
+    static constexpr int32_t kLoadSteps = 14;
+    static constexpr uint32_t kOldestVersion = 5;
+    static constexpr int32_t kKindLandscape = 0;
+    static constexpr int32_t kKindOpenSky = 1;
+    static constexpr uint32_t kSceneBoundsOffset = 72;
+    static constexpr uint32_t kListBudget = 5000;
+    static constexpr uint32_t kRayBudget = 6000;
+
+    enum PortalChunkId : int32_t {
+        kBrushChunk = 4, kCellChunk = 5, kPortalChunk = 7, kCollisionChunk = 11, kSkippedChunk = 17,
+    };
+
+    CZPH_PortalScene();
+    ~CZPH_PortalScene() override;
+
+    int32_t TestSegment(const Vector3& from, const Vector3& to, float limit) override;
+    int32_t FindObjectAt(const Matrix4& m, uint32_t roleMask) override;
+    int32_t GetPassCount() override { return m_passBase + 2; }
+    int32_t Unload() override;
+    void SetViewDistance(float) override {}
+    // The lights of the render passes: under an open sky the sun and second light follow the time of day
+    // and fade out under light boxes (collision boxes that keep out a share of the sunlight); an enclosed
+    // scene lights its brushes by its dynamic lights only.
+    void Update() override;
+    // The frame's clear colour and clear flags: the first clear colour and 2, or with a sky level above 0 the
+    // second clear colour and 3.
+    void GetPasses(uint32_t& clearColour, uint32_t& clearFlags) override;
+    // Gives the brushes' device buffers back; the pools stay for the rebuild.
+    void OnDeviceLost() override;
+    // Builds the device buffers over runs of brushes again; a failure leaves the brushes without buffers.
+    void OnDeviceReset() override;
+    // (path, file image, image size): 0, or E_FAIL with the reason on the engine console. What was read before
+    // a failure stays until the next unload.
+    plat::HRESULT Load(const char* path, const uint8_t* image, size_t size) override;
+    // Lights, billboards, sound objects and spawners join the list of every cell their box overlaps (a light
+    // by its range, or by a 20-unit cube when placed as a point; sounds and spawners by a 0.2-unit cube).
+    void PlaceLight(CZPH_SceneLight& light) override;
+    void InsertBillboard(CZPH_Billboard& billboard) override;
+    void InsertSound(CZPH_SceneSound& sound) override;
+    void InsertSpawner(CZPH_AmbientSpawner& spawner) override;
+    void InsertCollisionBox(CZPH_SceneBox& box) override { CZPH_CollisionMesh::InsertBox(&box); }
+    void RemoveCollisionBox(CZPH_SceneBox& box) override { CZPH_CollisionMesh::RemoveBox(&box); }
+
+    // The collision part's table reaches the same operations through the scene's slots.
+    void InsertBox(CZPH_SceneBox* box) override { InsertCollisionBox(*box); }
+    void RemoveBox(CZPH_SceneBox* box) override { RemoveCollisionBox(*box); }
+    int32_t BoxAtPoint(const Matrix4& m, uint32_t roleMask) override { return FindObjectAt(m, roleMask); }
+
+    // 0 under an open sky (kind 1), 1 for any other portal kind.
+    int32_t Enclosed() const { return m_enclosed; }
+    const CZPH_LightmapFile& Lightmaps() const { return m_lightmaps; }
+    const CZPH_PortalBrushes& Brushes() const { return m_brushes; }
+    const CZPH_PortalCells& Cells() const { return m_cells; }
+    const CZPH_PortalCellGrid& CellGrid() const { return m_grid; }
+    const CZPH_UserShader* LightmapShader() const { return m_lightmapShader; }
+    // The colours of the sun light and of the second light, easing after the light boxes.
+    const CZPH_SmoothedVector3& SunFade() const { return m_fades[0]; }
+    const CZPH_SmoothedVector3& SecondLightFade() const { return m_fades[1]; }
+
+protected:
+    KindChunk ReadKindChunk(int32_t id, const uint8_t* body, size_t size, uint32_t version) override;
+
+    CZPH_PortalCells m_cells;
+    CZPH_PortalBrushes m_brushes;
+    CZPH_PortalCellGrid m_grid;
+    CZPH_PtrList<PortalBrush> m_opaqueBrushes;
+    CZPH_PtrList<PortalBrush> m_blendedBrushes;
+    CZPH_PtrList<CZPH_SceneEntity> m_rayObjects;
+    CZPH_PtrList<PortalCell> m_rayCells;
+    int32_t m_enclosed = 0;
+    int32_t m_indoorLight = 0;                             // the cull's first cell is lit as indoors
+    CZPH_SmoothedVector3 m_fades[2];
+
+private:
+    CZPH_PortalLoad LoadState() const { return {m_engine, LoadStep(), kLoadSteps}; }
+    CZPH_PortalBrushes::Looks Looks() const { return {&m_lightmaps, FadeTexture(), FadeShader()}; }
+    plat::HRESULT ReadCollisionGrid(const uint8_t* body, size_t size);
+    void ReadLightmaps();
+    void ResetFades();
+    // A pass after the scene's first, held to the renderer's last pass; its block is null without passes.
+    int32_t PassIndex(int32_t offset) const;
+    PassStateBlock* PassBlock(int32_t offset);
+    ColorArgb FadedLight(CZPH_SmoothedVector3& fade, const Vector3& full, int32_t lightBox);
+
+    CZPH_LightmapFile m_lightmaps;
+    CZPH_UserShader* m_lightmapShader = nullptr;
+};
