@@ -12,7 +12,7 @@ public:
     void Render() override {}
     void InsertObject(CZPH_SceneEntity&) override {}
     void RemoveObject(CZPH_SceneEntity&) override {}
-    void MoveObject(CZPH_SceneEntity&) override {}
+    void MoveObject(CZPH_SceneEntity&, const Vector3&) override {}
 
 protected:
     int32_t TraceEntities(const Vector3&, const Vector3&, float, float&, CZPH_SceneEntity*&) override { return 0; }
