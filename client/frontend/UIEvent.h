@@ -6,11 +6,13 @@
 #include <array>
 #include <cstdint>
 
+class CGUIIconSlot;
 class CGUIObject;
 class CGUIScrollTextBox;
 class CGUITextBox;
 class CMVL_Game;
 class CZPH_Renderer;
+struct GUIIconGroup;
 struct Matrix4;
 struct Vector3;
 
@@ -61,7 +63,10 @@ public:
     static constexpr int32_t kMaxTooltipText = 1024;
     static constexpr int32_t kMaxNarrowText = 256;
 
-    CMVL_UIEvent() { PrepareLabels(); }
+    static constexpr int32_t kCursorSize = 24;
+    static constexpr int32_t kCursorOffset = 12;
+
+    CMVL_UIEvent();
     CMVL_UIEvent(const CMVL_UIEvent&) = delete;   // the labels' draw descriptions point into the object
     CMVL_UIEvent& operator=(const CMVL_UIEvent&) = delete;
 
@@ -87,7 +92,7 @@ public:
     int32_t GetObjectText(uint32_t id, int32_t scrolling, char16_t* buffer, int32_t size);
     // At most size - 1 characters cut to their low byte, then 0; nothing at all for size 0.
     void GetObjectTextA(uint32_t id, int32_t scrolling, char* buffer, int32_t size);
-    // Type-8 boxes only: the scrolling form needs the scrolling box's scroll bar.
+    // The scrolling form needs the scrolling box's scroll bar, which follows as line - 1.
     void SetTextBoxPos(uint32_t id, int32_t scrolling, int32_t line);
     void ScrollTextBox(uint32_t id, int32_t delta);
     void TypeCharacter(uint32_t id, int32_t scrolling, char16_t ch, int32_t clear);
@@ -116,7 +121,13 @@ public:
     void SetObjectExternalTexture(uint32_t id, DrawDesc* record);
     void RotateGUIObject(uint32_t id, float angle, int32_t negate);
 
-    // ---- icon slots ---------------------------------------------------------------------------------
+    // ---- icon slots, cursor and held icon (icons are 1-based icon groups) ---------------------------------
+    void SetCursorIcon(int32_t icon);
+    // icon > 0 shows the held icon without a count; 0 hides it.
+    void SetHeldIcon(int32_t icon);
+    void SetHeldIconCount(int32_t count);
+    // Opaque, empty, no outline, tooltip or count; then the icon when it is > 0.
+    void ResetSlot(uint32_t id, int32_t icon);
     void SetSlotTooltip(uint32_t id, const char16_t* text, int32_t length, uint32_t colour);
     void SetSlotCount(uint32_t id, int32_t count);
     void SetSlotAlpha(uint32_t id, float alpha);
@@ -184,6 +195,11 @@ private:
     CGUITextBox* FindAnyTextBox(uint32_t id, int32_t scrolling);
     template <class T>
     T* FindTyped(uint32_t id, int32_t type);
+    const GUIIconGroup* IconGroup(int32_t icon) const;
+    // The scroll bar's position becomes the first line - 1.
+    static void FollowFirstLine(CGUIScrollTextBox& box);
+    // Low 8 bits below 2 hide the count, else it is shown; the count is cleared first.
+    static void ShowSlotCount(CGUIIconSlot& slot, int32_t count);
 
     MVL_UIState m_state;
     int32_t m_tooltipsEnabled = 1;

@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const int32_t n = value & 0xFF;
         for (int32_t i = 0; i < n; ++i) text[i] = static_cast<char16_t>(in.Remaining() ? in.U8() : u'a');
         for (int32_t i = 0; i < n; ++i) narrow[i] = static_cast<char>(text[i]);
-        switch (op % 24) {
+        switch (op % 25) {
         case 0: ui.SetObjectText(id, op & 0x20, text, n, op & 0x40 ? 0xFFFF0000u : CMVL_UIEvent::kKeepColour, op & 0x80, value >> 12, op & 1); break;
         case 1: ui.SetObjectTextA(id, op & 0x20, narrow, n, CMVL_UIEvent::kKeepColour, op & 0x80, 0, op & 1); break;
         case 2: Check(ui.GetObjectText(id, op & 0x20, text, n) <= n); break;
@@ -115,6 +115,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         case 21: Check(project.Load("game.prj", nullptr, nullptr, 1) == 1); ui.AttachProject(&project); break;
         case 22: ui.SetTooltipsEnabled(op & 1); ui.SetSlotTooltip(id, text, n, 0xFF112233u); break;
+        case 24:
+            ui.ResetSlot(id, value);
+            ui.SetCursorIcon(value);
+            ui.SetHeldIcon(value >> 4);
+            ui.SetHeldIconCount(n);
+            break;
         default: ui.SetObjectEnabled(id, value & 1); Check(ui.IsTextEntryActive(id) <= 1); break;
         }
         Check(ui.GetHighlightCount() >= 0 && ui.GetHighlightCount() <= CMVL_UIEvent::kHighlightSlots);
