@@ -1,4 +1,5 @@
 #pragma once
+#include "client/app/MVL_DataTypes.h"
 #include "gui/GUIEventHandler.h"
 #include "renderer/DrawItems.h"
 #include "renderer/RenderMesh.h"
@@ -11,6 +12,7 @@ class CGUIObject;
 class CGUIScrollTextBox;
 class CGUITextBox;
 class CMVL_Game;
+class CMVL_UIHost;
 class CZPH_Renderer;
 struct GUIIconGroup;
 struct Matrix4;
@@ -79,6 +81,7 @@ public:
     void ClearObjectCache();
 
     void SetOwner(CMVL_Game* owner) { m_owner = owner; }
+    void SetHost(CMVL_UIHost* host) { m_host = host; }
     MVL_UIState& State() { return m_state; }
     const MVL_UIState& State() const { return m_state; }
     int32_t AreTooltipsEnabled() const { return m_tooltipsEnabled; }
@@ -133,6 +136,25 @@ public:
     void SetSlotAlpha(uint32_t id, float alpha);
 
     int32_t IsTextEntryActive(uint32_t id);
+
+    // ---- window placement (UIEvent_Windows.cpp) ------------------------------------------------------------
+    static constexpr uint32_t kLargeMapWindow = 891;
+    static constexpr int32_t kMapMoved = 4;   // the map code's event for a moved map window
+
+    // Stores the window's place into its layout record, in the column of the screen width.
+    void UpdateUISettings(CGUIObject* window);
+    // Moves the window to its stored place; an unset x or y leaves it where the project put it.
+    void SetCanvasPos(CGUIObject* window);
+    // Unless told not to, keeps the window within the margins past the screen edges; the place is saved.
+    void MoveWindow(CGUIObject* window, int32_t x, int32_t y, int32_t noClamp);
+    // By the pointer's travel since the game last saw it; order 1 or 2 as SetWindowOrder.
+    void DragWindow(CGUIObject* window, int32_t mouseX, int32_t mouseY, int32_t noClamp, int32_t order);
+    void DragWindowById(uint32_t id, int32_t mouseX, int32_t mouseY, int32_t noClamp, int32_t order);
+    void CentreWindow(CGUIObject* window);
+    // Left of the anchor, else right of it; above it, else below it; else the window keeps that coordinate.
+    void PlaceBeside(uint32_t windowId, uint32_t anchorId);
+    // Order 1: the root's child drawn last (on top); order 2: drawn first.
+    void SetWindowOrder(uint32_t id, int32_t order);
 
     // ---- floating labels (UIEvent_Labels.cpp) ------------------------------------------------------------
     static constexpr int32_t kLabelSlots = kLabelBoxes;   // slot n draws through label box n
@@ -196,6 +218,11 @@ private:
     template <class T>
     T* FindTyped(uint32_t id, int32_t type);
     const GUIIconGroup* IconGroup(int32_t icon) const;
+    // The saved place of the window in the column of the screen width, or null (with the debug line
+    // naming the caller when the width has no column).
+    MVL_WindowPosition* LayoutRecord(CGUIObject& window, const char* caller);
+    // Within the margins past the screen edges.
+    void ClampToScreen(const CGUIObject& window, int32_t& x, int32_t& y) const;
     // The scroll bar's position becomes the first line - 1.
     static void FollowFirstLine(CGUIScrollTextBox& box);
     // Low 8 bits below 2 hide the count, else it is shown; the count is cleared first.
@@ -204,6 +231,7 @@ private:
     MVL_UIState m_state;
     int32_t m_tooltipsEnabled = 1;
     CMVL_Game* m_owner = nullptr;
+    CMVL_UIHost* m_host = nullptr;
     std::array<CacheBucket, kCacheBuckets> m_cache{};
     std::array<Highlight, kHighlightSlots> m_highlights{};
     int32_t m_highlightCount = 0;
