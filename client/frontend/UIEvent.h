@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 
 class CGUIIconSlot;
 class CGUIObject;
@@ -156,6 +157,45 @@ public:
     // Order 1: the root's child drawn last (on top); order 2: drawn first.
     void SetWindowOrder(uint32_t id, int32_t order);
 
+    // ---- game windows (UIEvent_GameWindows.cpp): show 1 opens, 0 closes; save keeps the place on closing --
+    // Tab 0-2 shows and checks that tab's box; -1 shows none. Opening closes the loot window.
+    void ShowStashWindow(int32_t show, int32_t tab, int32_t save);
+    // Opening closes the container window.
+    void ShowLootWindow(int32_t show, int32_t save);
+    // Opens with "0" typed into its entry box, which takes the focus.
+    void ShowAmountDialog(int32_t show);
+    void ShowMerchantWindow(int32_t show, int32_t save);
+    void ShowSidePocketWindow(int32_t show, int32_t save, int32_t ignored);
+    void ShowClanWindow(int32_t show, int32_t save);
+    void ShowFriendWindow(int32_t show, int32_t save);
+    void ShowBrotherWindow(int32_t show, int32_t save);
+    void ShowAuctionWindow(int32_t show, int32_t save);
+    void ShowWhoWindow(int32_t show, int32_t save);
+    void ShowIgnoreWindow(int32_t show, int32_t save);
+    void ShowClanBanWindow(int32_t show, int32_t save);
+    void ShowQuantityDialog(int32_t show);
+    void ShowBugReportWindow(int32_t show, int32_t save);
+    void ShowTargetWindow(int32_t show, int32_t save);
+    void ShowTellTargetTab(int32_t show, int32_t save);
+    // Opens at its saved place; closing saves nothing.
+    void ShowMapWindow(int32_t show);
+    void ShowGuildCreateDialog(int32_t show);
+    void ShowGuildListWindow(int32_t show, int32_t save);
+    void ShowClanInfoWindow(int32_t show, int32_t save);
+    void ShowGuildMemberWindow(int32_t show, int32_t save);
+    void ShowChainPowerWindow(int32_t show, int32_t save);
+    void ShowShopWindow(int32_t show, int32_t save);
+    // Tabs 1-4 each show their own objects.
+    void ShowClanUpgradeWindow(int32_t show, int32_t tab, int32_t save);
+    void ShowGuardRangeWindow(int32_t show, int32_t save);
+    void ShowTipWindow(int32_t show);
+    // rows 0-8 hides and disables the member rows past it; other values hide none.
+    void ShowPartyWindow(int32_t show, int32_t save, int32_t rows);
+    void ShowGuildInfoWindow(int32_t show, int32_t save, uint32_t subPage);
+    void ShowTutorialPrompt(int32_t show);
+    // A title text id other than 0 is formatted into the title box.
+    void ShowTradeWindow(int32_t show, int32_t save, uint32_t titleTextId);
+
     // ---- floating labels (UIEvent_Labels.cpp) ------------------------------------------------------------
     static constexpr int32_t kLabelSlots = kLabelBoxes;   // slot n draws through label box n
     static constexpr uint32_t kLabelColour = 0xC0FFFFFFu;
@@ -221,6 +261,13 @@ private:
     // The saved place of the window in the column of the screen width, or null (with the debug line
     // naming the caller when the width has no column).
     MVL_WindowPosition* LayoutRecord(CGUIObject& window, const char* caller);
+    enum class Placement { Kept, Saved, Centred };
+    // The show and hide every game window shares. On a show that went ahead, the window for its extras;
+    // null otherwise. Closing clears the boxes named.
+    CGUIObject* ShowGameWindow(uint32_t id, MVL_UIWindow flag, int32_t show, int32_t save, Placement placement,
+                               int32_t front, std::initializer_list<uint32_t> clears = {});
+    // The list (scrolling) or entry box emptied.
+    void ClearBox(uint32_t id);
     // Within the margins past the screen edges.
     void ClampToScreen(const CGUIObject& window, int32_t& x, int32_t& y) const;
     // The scroll bar's position becomes the first line - 1.

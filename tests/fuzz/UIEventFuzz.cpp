@@ -113,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const int32_t n = value & 0xFF;
         for (int32_t i = 0; i < n; ++i) text[i] = static_cast<char16_t>(in.Remaining() ? in.U8() : u'a');
         for (int32_t i = 0; i < n; ++i) narrow[i] = static_cast<char>(text[i]);
-        switch (op % 26) {
+        switch (op % 27) {
         case 0: ui.SetObjectText(id, op & 0x20, text, n, op & 0x40 ? 0xFFFF0000u : CMVL_UIEvent::kKeepColour, op & 0x80, value >> 12, op & 1); break;
         case 1: ui.SetObjectTextA(id, op & 0x20, narrow, n, CMVL_UIEvent::kKeepColour, op & 0x80, 0, op & 1); break;
         case 2: Check(ui.GetObjectText(id, op & 0x20, text, n) <= n); break;
@@ -159,6 +159,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             ui.DragWindowById(id, -value * 8191, value, op & 0x40, op & 3);
             ui.PlaceBeside(id, ids[static_cast<size_t>(n) % ids.size()]);
             ui.SetWindowOrder(id, op & 3);
+            break;
+        }
+        case 26: {
+            const int32_t show = op & 1, save = (op >> 1) & 1;
+            ui.State().interfaceHidden = (op >> 6) & 1;
+            ui.ShowStashWindow(show, value % 4, save);
+            ui.ShowLootWindow(show ^ 1, save);
+            ui.ShowAmountDialog(show);
+            ui.ShowQuantityDialog(show);
+            ui.ShowMapWindow(show);
+            ui.ShowClanUpgradeWindow(show, value, save);
+            ui.ShowPartyWindow(show, save, value);
+            ui.ShowGuildInfoWindow(show, save, static_cast<uint32_t>(value));
+            ui.ShowTradeWindow(show, save, static_cast<uint32_t>(value));
+            ui.ShowFriendWindow(show, save);
+            ui.ShowBugReportWindow(show, save);
             break;
         }
         default: ui.SetObjectEnabled(id, value & 1); Check(ui.IsTextEntryActive(id) <= 1); break;

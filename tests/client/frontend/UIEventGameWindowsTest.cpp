@@ -1,0 +1,190 @@
+#include "client/frontend/UIEvent.h"
+
+#include "client/app/MVL_Data.h"
+#include "client/frontend/UIHost.h"
+#include "gui/GUIButton.h"
+#include "gui/GUIScrollTextBox.h"
+#include "gui/GUITextBox.h"
+#include "UIEventFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct ScreenHost : CMVL_UIHost {
+    void GetScreenSize(int32_t& width, int32_t& height) const override {
+        width = 1024;
+        height = 768;
+    }
+    void GetWindowMargins(int32_t& x, int32_t& y) const override { x = y = 0; }
+    void GetLastMousePos(int32_t& x, int32_t& y) const override { x = y = 0; }
+    void OnWorldMapPointer(int32_t, int32_t, int32_t) override {}
+};
+
+class UIEventGameWindowsTest : public UIEventTest {
+protected:
+    void SetUp() override {
+        UIEventTest::SetUp();
+        m_ui.SetHost(&m_host);
+    }
+    CGUIObject& Window(uint32_t id) { return Object<CGUIObject>(id); }
+    std::pair<int32_t, int32_t> At(uint32_t id) {
+        const GUIRect r = Window(id).GetRect();
+        return {r.x, r.y};
+    }
+    uint32_t LastChild() { return m_project.GetRoot()->GetChildList().Tail()->object->GetEventId(); }
+    std::u16string BoxText(uint32_t id) {
+        if (auto* list = dynamic_cast<CGUIScrollTextBox*>(m_project.GetRoot()->FindById(id)))
+            return list->GetTextBox().GetText();
+        return Object<CGUITextBox>(id).GetText();
+    }
+    void Fill(uint32_t id) {
+        const int32_t scrolling = dynamic_cast<CGUIScrollTextBox*>(m_project.GetRoot()->FindById(id)) ? 1 : 0;
+        m_ui.SetObjectText(id, scrolling, u"x", 1, CMVL_UIEvent::kKeepColour, 0, 0, 1);
+        ASSERT_EQ(BoxText(id), u"x");
+    }
+    int32_t Flag(MVL_UIWindow w) { return m_ui.State().windows[static_cast<size_t>(w)]; }
+
+    ScreenHost m_host;
+};
+
+using Pos = std::pair<int32_t, int32_t>;
+enum class Place { Kept, Saved, Centred };
+
+struct Row {
+    const char* what;
+    std::function<void(CMVL_UIEvent&, int32_t show, int32_t save)> op;
+    uint32_t id;
+    MVL_UIWindow flag;
+    Place place;
+    bool front;
+    std::vector<uint32_t> clears;
+    bool savesOnHide;
+};
+
+} // namespace
+
+TEST_F(UIEventGameWindowsTest, ShowAndHideEveryPlainWindow) {
+    using U = CMVL_UIEvent;
+    const Row rows[] = {
+        {"stash", [](U& u, int32_t s, int32_t v) { u.ShowStashWindow(s, -1, v); }, 107, kWinContainer107, Place::Saved, false, {}, true},
+        {"loot", [](U& u, int32_t s, int32_t v) { u.ShowLootWindow(s, v); }, 163, kWinLoot163, Place::Saved, false, {}, true},
+        {"amount", [](U& u, int32_t s, int32_t) { u.ShowAmountDialog(s); }, 99, kWinAmount99, Place::Kept, true, {}, false},
+        {"merchant", [](U& u, int32_t s, int32_t v) { u.ShowMerchantWindow(s, v); }, 339, kWinMerchant339, Place::Saved, true, {}, true},
+        {"side pockets", [](U& u, int32_t s, int32_t v) { u.ShowSidePocketWindow(s, v, 7); }, 176, kWinSidePocket176, Place::Saved, true, {}, true},
+        {"clan", [](U& u, int32_t s, int32_t v) { u.ShowClanWindow(s, v); }, 643, kWinClan643, Place::Saved, true, {648}, true},
+        {"friends", [](U& u, int32_t s, int32_t v) { u.ShowFriendWindow(s, v); }, 654, kWinFriend654, Place::Saved, true, {659}, true},
+        {"brothers", [](U& u, int32_t s, int32_t v) { u.ShowBrotherWindow(s, v); }, 632, kWinBrother632, Place::Saved, true, {637}, true},
+        {"auction", [](U& u, int32_t s, int32_t v) { u.ShowAuctionWindow(s, v); }, 695, kWinAuction695, Place::Saved, true, {}, true},
+        {"who", [](U& u, int32_t s, int32_t v) { u.ShowWhoWindow(s, v); }, 746, kWinWho746, Place::Saved, true, {750}, true},
+        {"ignore", [](U& u, int32_t s, int32_t v) { u.ShowIgnoreWindow(s, v); }, 735, kWinIgnore735, Place::Saved, true, {739}, true},
+        {"clan ban", [](U& u, int32_t s, int32_t v) { u.ShowClanBanWindow(s, v); }, 757, kWinClanBan757, Place::Saved, true, {760}, true},
+        {"quantity", [](U& u, int32_t s, int32_t) { u.ShowQuantityDialog(s); }, 768, kWinQuantity768, Place::Centred, true, {772}, false},
+        {"bug report", [](U& u, int32_t s, int32_t v) { u.ShowBugReportWindow(s, v); }, 816, kWinBugReport816, Place::Saved, true, {821, 824}, true},
+        {"target", [](U& u, int32_t s, int32_t v) { u.ShowTargetWindow(s, v); }, 880, kWinTarget880, Place::Saved, true, {}, true},
+        {"tell tab", [](U& u, int32_t s, int32_t v) { u.ShowTellTargetTab(s, v); }, 875, kWinTellTab875, Place::Saved, true, {}, true},
+        {"large map", [](U& u, int32_t s, int32_t) { u.ShowMapWindow(s); }, 891, kWinLargeMap891, Place::Saved, true, {}, false},
+        {"guild name", [](U& u, int32_t s, int32_t) { u.ShowGuildCreateDialog(s); }, 911, kWinGuildName911, Place::Centred, true, {912}, false},
+        {"guild list", [](U& u, int32_t s, int32_t v) { u.ShowGuildListWindow(s, v); }, 916, kWinGuildList916, Place::Saved, true, {921}, true},
+        {"clan info", [](U& u, int32_t s, int32_t v) { u.ShowClanInfoWindow(s, v); }, 927, kWinClanInfo927, Place::Saved, true, {931}, true},
+        {"guild members", [](U& u, int32_t s, int32_t v) { u.ShowGuildMemberWindow(s, v); }, 934, kWinGuildMember934, Place::Saved, true, {938}, true},
+        {"chain powers", [](U& u, int32_t s, int32_t v) { u.ShowChainPowerWindow(s, v); }, 947, kWinChainPower947, Place::Saved, true, {}, true},
+        {"shop", [](U& u, int32_t s, int32_t v) { u.ShowShopWindow(s, v); }, 994, kWinMerchant994, Place::Saved, true, {}, true},
+        {"clan upgrade", [](U& u, int32_t s, int32_t v) { u.ShowClanUpgradeWindow(s, 1, v); }, 1074, kWinClanUpgrade1074, Place::Saved, true, {}, true},
+        {"guard range (no record)", [](U& u, int32_t s, int32_t v) { u.ShowGuardRangeWindow(s, v); }, 1152, kWinGuardRange1152, Place::Saved, true, {}, false},
+        {"tip", [](U& u, int32_t s, int32_t) { u.ShowTipWindow(s); }, 1160, kWinTip1160, Place::Centred, true, {}, false},
+        {"small party", [](U& u, int32_t s, int32_t v) { u.ShowPartyWindow(s, v, -1); }, 1188, kWinSmallParty1188, Place::Saved, true, {}, true},
+        {"guild info", [](U& u, int32_t s, int32_t v) { u.ShowGuildInfoWindow(s, v, 0); }, 1230, kWinGuildInfo1230, Place::Saved, true, {1232}, true},
+        {"tutorial", [](U& u, int32_t s, int32_t) { u.ShowTutorialPrompt(s); }, 1244, kWinTutorial1244, Place::Centred, true, {}, false},
+        {"trade", [](U& u, int32_t s, int32_t v) { u.ShowTradeWindow(s, v, 0); }, 136, kWinTrade136, Place::Saved, true, {}, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const uint32_t slot = CMVL_Data::GetWindowLayoutSlot(r.id);
+        MVL_WindowPosition unused;
+        MVL_WindowPosition& record = slot ? m_game.m_data.m_windowLayout.positions[1][slot - 1] : unused;
+        record = {33, 44};
+        for (uint32_t box : r.clears) Fill(box);
+        Window(r.id).MoveTo(500, 500);
+        m_ui.SetWindowOrder(r.id, 2);
+        m_ui.State().wheelScroll = 1;
+
+        m_ui.State().interfaceHidden = 1;
+        r.op(m_ui, 1, 1);
+        EXPECT_EQ(Flag(r.flag), 0) << "hidden interface";
+        EXPECT_EQ(m_ui.State().wheelScroll, 0);
+        m_ui.State().interfaceHidden = 0;
+
+        r.op(m_ui, 1, 1);
+        EXPECT_EQ(Flag(r.flag), 1);
+        EXPECT_EQ(Window(r.id).IsShown(), 1);
+        EXPECT_EQ(Window(r.id).IsEnabled(), 1);
+        const Pos expected = r.place == Place::Centred ? Pos{(1024 - 160) / 2, (768 - 120) / 2}
+                             : r.place == Place::Saved && slot ? Pos{33, 44}
+                                                                : Pos{500, 500};
+        EXPECT_EQ(At(r.id), expected);
+        EXPECT_EQ(LastChild() == r.id, r.front);
+
+        Window(r.id).MoveTo(60, 70);
+        r.op(m_ui, 0, 1);
+        EXPECT_EQ(Flag(r.flag), 0);
+        EXPECT_EQ(Window(r.id).IsShown(), 0);
+        EXPECT_EQ(Window(r.id).IsEnabled(), 0);
+        for (uint32_t box : r.clears) EXPECT_EQ(BoxText(box), u"") << box;
+        EXPECT_EQ(record.x, !slot ? record.x : r.savesOnHide ? 60 : 33);
+    }
+}
+
+TEST_F(UIEventGameWindowsTest, WindowExtras) {
+    auto shown = [&](uint32_t id) { return Window(id).IsShown() && Window(id).IsEnabled(); };
+    auto checked = [&](uint32_t id) { return Object<CGUICheckBox>(id).IsChecked(); };
+
+    m_ui.ShowStashWindow(1, 1, 0);
+    EXPECT_TRUE(shown(133) && shown(134) && shown(135));
+    EXPECT_EQ(checked(133) + 2 * checked(134) + 4 * checked(135), 2);
+    m_ui.ShowLootWindow(1, 0);   // closes the container window
+    EXPECT_EQ(Flag(kWinContainer107), 0);
+    EXPECT_EQ(Flag(kWinLoot163), 1);
+    m_ui.ShowStashWindow(1, -1, 0);   // and the other way round
+    EXPECT_EQ(Flag(kWinLoot163), 0);
+    EXPECT_FALSE(Window(133).IsShown() || Window(134).IsShown() || Window(135).IsShown());
+
+    m_ui.ShowAmountDialog(1);
+    EXPECT_EQ(BoxText(106), u"0");
+    EXPECT_EQ(m_ui.GetFocus(), &Window(106));
+
+    const struct {
+        int32_t tab;
+        bool s1114, s1115, s1113, s1075;
+    } tabs[] = {{1, false, false, false, true}, {2, false, false, true, false}, {3, false, true, false, false},
+                {4, true, false, false, false}, {0, false, false, false, false}};
+    for (const auto& t : tabs) {
+        SCOPED_TRACE(t.tab);
+        m_ui.ShowClanUpgradeWindow(1, t.tab, 0);
+        EXPECT_EQ(shown(1114), t.s1114);
+        EXPECT_EQ(shown(1115), t.s1115);
+        EXPECT_EQ(shown(1113), t.s1113);
+        EXPECT_EQ(shown(1075), t.s1075);
+    }
+
+    const uint32_t rows[] = {1193, 1198, 1202, 1206, 1210, 1214, 1218, 1222, 1226};
+    m_ui.ShowPartyWindow(1, 0, 9);   // hides none
+    for (uint32_t row : rows) EXPECT_TRUE(shown(row)) << row;
+    m_ui.ShowPartyWindow(1, 0, 3);
+    for (int32_t i = 0; i < 9; ++i) EXPECT_EQ(shown(rows[i]), i < 3) << i;
+    m_ui.ShowPartyWindow(1, 0, 0);
+    for (uint32_t row : rows) EXPECT_FALSE(shown(row)) << row;
+
+    const struct {
+        uint32_t subPage, visible;
+    } pages[] = {{13, 1235}, {12, 1238}, {14, 1237}, {0, 1236}, {0xF0000002u, 1236}, {5, 0}};
+    for (const auto& p : pages) {
+        SCOPED_TRACE(p.subPage);
+        m_ui.ShowGuildInfoWindow(1, 0, p.subPage);
+        for (uint32_t page : {1235u, 1236u, 1237u, 1238u}) EXPECT_EQ(Window(page).IsShown(), page == p.visible) << page;
+    }
+}
