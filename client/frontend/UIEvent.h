@@ -196,6 +196,25 @@ public:
     // A title text id other than 0 is formatted into the title box.
     void ShowTradeWindow(int32_t show, int32_t save, uint32_t titleTextId);
 
+    // ---- popup menu, options pages and boxes (UIEvent_Boxes.cpp) ------------------------------------------
+    static constexpr int32_t kPopupRows = 10;
+    static constexpr int32_t kMaxBoxText = 256;
+
+    // entries 0-10 rows shown; opens to the left of and above the point when it would pass the screen's
+    // right or bottom edge. x and y both -1: the menu's own place is the point.
+    void ShowPopupMenu(int32_t show, int32_t entries, int32_t x, int32_t y);
+    // Pages 0-3: graphics, sound, interface, chat.
+    void ShowOptionsWindow(int32_t show, int32_t page, int32_t ignored);
+    // The boxes: centred and in front, with the text id formatted with its values into their text box.
+    void ShowMessageBox(int32_t show, uint32_t textId, uint8_t count, const uint32_t* values, int32_t okShown);
+    void ShowMessage(int32_t show, uint32_t textId, uint32_t value1, uint32_t value2, int32_t okShown);
+    // The menu family's or the game family's question; in other states nothing.
+    void ShowQuestion(int32_t show, uint32_t textId, uint8_t count, const uint32_t* values);
+    // Menu family only.
+    void ShowWaitBox(int32_t show, uint32_t textId, uint8_t count, const uint32_t* values, int32_t cancelEnabled);
+    void ShowNoticeBox(int32_t show, uint32_t textId, uint8_t count, const uint32_t* values);
+    void ShowNotice(int32_t show, uint32_t textId, uint32_t value1, uint32_t value2);
+
     // ---- floating labels (UIEvent_Labels.cpp) ------------------------------------------------------------
     static constexpr int32_t kLabelSlots = kLabelBoxes;   // slot n draws through label box n
     static constexpr uint32_t kLabelColour = 0xC0FFFFFFu;
@@ -266,6 +285,9 @@ private:
     // null otherwise. Closing clears the boxes named.
     CGUIObject* ShowGameWindow(uint32_t id, MVL_UIWindow flag, int32_t show, int32_t save, Placement placement,
                                int32_t front, std::initializer_list<uint32_t> clears = {});
+    // A box opened with its text, or closed; 0 when it did not open.
+    int32_t ShowBox(uint32_t box, uint32_t textBox, MVL_UIWindow flag, int32_t show, uint32_t textId, uint8_t count,
+                    const uint32_t* values);
     // The list (scrolling) or entry box emptied.
     void ClearBox(uint32_t id);
     // Within the margins past the screen edges.

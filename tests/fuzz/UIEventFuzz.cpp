@@ -52,6 +52,7 @@ struct FuzzHost : CMVL_UIHost {
         y = 0;
     }
     void OnWorldMapPointer(int32_t, int32_t, int32_t) override {}
+    void ClearDialogReplyPending() override {}
     int32_t screenWidth = 1024, marginX = 0, marginY = 0, mouseX = 0;
 };
 
@@ -175,6 +176,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             ui.ShowTradeWindow(show, save, static_cast<uint32_t>(value));
             ui.ShowFriendWindow(show, save);
             ui.ShowBugReportWindow(show, save);
+            ui.ShowPopupMenu(show, value, value * 3, -value);
+            ui.ShowOptionsWindow(show, value % 5, 0);
+            ui.State().uiState = static_cast<uint32_t>(value & 0x3000);
+            ui.ShowQuestion(show, 1, 1, reinterpret_cast<const uint32_t*>(&value));
+            ui.ShowWaitBox(show, 1, 0, nullptr, save);
+            ui.ShowMessage(show, 1, 2, 3, save);
+            ui.ShowNotice(show, 1, 2, 3);
             break;
         }
         default: ui.SetObjectEnabled(id, value & 1); Check(ui.IsTextEntryActive(id) <= 1); break;

@@ -5,6 +5,8 @@
 #include "gui/GUIButton.h"
 #include "gui/GUIScrollTextBox.h"
 #include "gui/GUITextBox.h"
+#include "TextTableFixture.h"
+#include "tools/datagen/LocalizedTableWriter.h"
 #include "UIEventFixture.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +25,8 @@ struct ScreenHost : CMVL_UIHost {
     void GetWindowMargins(int32_t& x, int32_t& y) const override { x = y = 0; }
     void GetLastMousePos(int32_t& x, int32_t& y) const override { x = y = 0; }
     void OnWorldMapPointer(int32_t, int32_t, int32_t) override {}
+    void ClearDialogReplyPending() override { ++pendingCleared; }
+    int32_t pendingCleared = 0;
 };
 
 class UIEventGameWindowsTest : public UIEventTest {
@@ -187,4 +191,108 @@ TEST_F(UIEventGameWindowsTest, WindowExtras) {
         m_ui.ShowGuildInfoWindow(1, 0, p.subPage);
         for (uint32_t page : {1235u, 1236u, 1237u, 1238u}) EXPECT_EQ(Window(page).IsShown(), page == p.visible) << page;
     }
+}
+
+TEST_F(UIEventGameWindowsTest, PopupMenuOpensAwayFromTheEdges) {
+    const struct {
+        const char* what;
+        int32_t entries, x, y;
+        Pos at;
+        int32_t rowsShown;
+    } cases[] = {
+        {"3 entries at the bottom right: left and up by the reduced height", 3, 1000, 750, {1000 - 160, 750 - 50}, 3},
+        {"10 entries inside", 10, 100, 100, {100, 100}, 10},
+        {"above 10 is 10, below the top left is 0", 12, -5, -7, {0, 0}, 10},
+        {"no entries, at its own place", -3, -1, -1, {0, 0}, 0},
+        {"0 entries low on the screen", 0, 10, 760, {10, 760 - 20}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_ui.ShowPopupMenu(1, c.entries, c.x, c.y);
+        EXPECT_EQ(At(671), c.at);
+        EXPECT_EQ(LastChild(), 671u);
+        EXPECT_EQ(Flag(kWinPopupMenu671), 1);
+        for (int32_t k = 1; k <= 10; ++k) {
+            const bool shown = k <= c.rowsShown;
+            EXPECT_EQ(Window(static_cast<uint32_t>(670 + 2 * k)).IsShown(), shown) << k;
+            EXPECT_EQ(Window(static_cast<uint32_t>(671 + 2 * k)).IsEnabled(), shown) << k;
+        }
+    }
+    m_ui.ShowPopupMenu(0, 0, 0, 0);
+    EXPECT_FALSE(Window(671).IsShown());
+    EXPECT_EQ(Flag(kWinPopupMenu671), 0);
+}
+
+TEST_F(UIEventGameWindowsTest, OptionsPages) {
+    const uint32_t windows[] = {189, 233, 211, 1116};
+    const uint32_t tabs[4][4] = {{195, 194, 196, 210}, {239, 238, 240, 248}, {219, 217, 218, 227},
+                                 {1123, 1120, 1121, 1122}};
+    m_game.m_data.m_windowLayout.positions[1][11] = {21, 22};   // record 11: the four pages
+    for (int32_t page = 0; page < 4; ++page) {
+        SCOPED_TRACE(page);
+        m_ui.ShowOptionsWindow(1, page, 99);
+        for (int32_t w = 0; w < 4; ++w) EXPECT_EQ(Window(windows[w]).IsShown(), w == page) << w;
+        EXPECT_EQ(At(windows[page]), Pos(21, 22));
+        EXPECT_EQ(LastChild(), windows[page]);
+        for (int32_t t = 0; t < 4; ++t) EXPECT_EQ(Object<CGUICheckBox>(tabs[page][t]).IsChecked(), t == 0) << t;
+        EXPECT_EQ(m_ui.State().optionsPage, page);
+        EXPECT_EQ(Flag(kWinOptions), 1);
+    }
+    m_ui.ShowOptionsWindow(1, 4, 0);   // no such page
+    EXPECT_EQ(m_ui.State().optionsPage, 3);
+    Window(1116).MoveTo(300, 300);
+    m_ui.ShowOptionsWindow(0, 0, 0);
+    for (uint32_t w : windows) EXPECT_FALSE(Window(w).IsShown() || Window(w).IsEnabled()) << w;
+    EXPECT_EQ(Flag(kWinOptions), 0);
+    EXPECT_EQ(m_game.m_data.m_windowLayout.positions[1][11].x, 21);   // closing saves nothing
+}
+
+TEST_F(UIEventGameWindowsTest, BoxesWithTextsFromTheStringTable) {
+    FixtureTables tables;
+    ASSERT_TRUE(tables.Load(datagen::TextTableFileBytes({datagen::kStringTableFormat, {0},
+                                                          {{500, {u"Are you sure?"}}, {501, {u"Please wait"}},
+                                                           {502, {u"Notice!"}}, {503, {u"Done."}}}}),
+                            datagen::TextTableFileBytes({datagen::kTipTableFormat, {0}, {}})));
+    m_game.m_textTable.SetStringTable(&tables);
+    m_ui.State().uiState = 0x2000;
+    auto text = [&](uint32_t id) { return BoxText(id); };
+    auto open = [&](uint32_t id) { return Window(id).IsShown() && Window(id).IsEnabled(); };
+
+    m_ui.ShowMessage(1, 503, 0, 0, 1);
+    EXPECT_EQ(text(152), u"Done.");
+    EXPECT_TRUE(open(150) && open(153));
+    EXPECT_EQ(At(150), Pos((1024 - 160) / 2, (768 - 120) / 2));
+    EXPECT_EQ(Flag(kWinMenuMessageBox), 1);
+    m_ui.ShowMessageBox(1, 500, 0, nullptr, 0);
+    EXPECT_EQ(text(152), u"Are you sure?");
+    EXPECT_FALSE(Window(153).IsShown());
+    m_ui.ShowMessageBox(0, 0, 0, nullptr, 0);
+    EXPECT_FALSE(open(150));
+    EXPECT_EQ(Flag(kWinMenuMessageBox), 0);
+
+    m_ui.ShowQuestion(1, 500, 0, nullptr);
+    EXPECT_EQ(text(1183), u"Are you sure?");
+    EXPECT_TRUE(open(1180));
+    EXPECT_FALSE(Window(1187).IsShown() || Window(1187).IsEnabled());
+    EXPECT_EQ(Flag(kWinQuestionBox), 1);
+    EXPECT_EQ(m_host.pendingCleared, 0);
+    m_ui.ShowQuestion(0, 0, 0, nullptr);
+    EXPECT_EQ(m_host.pendingCleared, 1);
+    EXPECT_EQ(Flag(kWinQuestionBox), 0);
+
+    m_ui.ShowWaitBox(1, 501, 0, nullptr, 1);   // the game family has none
+    EXPECT_EQ(Flag(kWinMenuWaitBox), 0);
+
+    m_ui.ShowNotice(1, 502, 0, 0);
+    EXPECT_EQ(text(1149), u"Notice!");
+    EXPECT_EQ(Flag(kWinNotice1146), 1);
+
+    m_ui.State().uiState = 0x3000;   // neither family: no question
+    m_ui.ShowQuestion(1, 500, 0, nullptr);
+    EXPECT_EQ(Flag(kWinQuestionBox), 0);
+    m_ui.State().uiState = 0x1000;   // the menu family's boxes are not in the game project
+    m_ui.ShowQuestion(1, 500, 0, nullptr);
+    m_ui.ShowWaitBox(1, 501, 0, nullptr, 1);
+    EXPECT_EQ(Flag(kWinQuestionBox), 0);
+    EXPECT_EQ(Flag(kWinMenuWaitBox), 0);
 }

@@ -34,6 +34,8 @@ public:
                         std::to_string(y) + ")");
     }
 
+    void ClearDialogReplyPending() override { calls.push_back("ClearDialogReplyPending"); }
+
     int32_t screenWidth = 1024, screenHeight = 768, marginX = 0, marginY = 0, mouseX = 0, mouseY = 0;
     std::vector<std::string> calls;
 };
