@@ -196,6 +196,13 @@ public:
     // A title text id other than 0 is formatted into the title box.
     void ShowTradeWindow(int32_t show, int32_t save, uint32_t titleTextId);
 
+    // ---- screens (UIEvent_States.cpp) ------------------------------------------------------------------------
+    // The one page of the social window for a list kind, the other nine closed (saving where they were);
+    // a kind no page shows changes nothing.
+    void ShowSocialPage(uint32_t listKind);
+    // Closes the container and loot windows where open.
+    void CloseContainerWindows(int32_t save);
+
     // ---- popup menu, options pages and boxes (UIEvent_Boxes.cpp) ------------------------------------------
     static constexpr int32_t kPopupRows = 10;
     static constexpr int32_t kMaxBoxText = 256;

@@ -183,6 +183,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             ui.ShowWaitBox(show, 1, 0, nullptr, save);
             ui.ShowMessage(show, 1, 2, 3, save);
             ui.ShowNotice(show, 1, 2, 3);
+            ui.ShowSocialPage(static_cast<uint32_t>(value) & 0xF0000003u);
+            ui.CloseContainerWindows(save);
             break;
         }
         default: ui.SetObjectEnabled(id, value & 1); Check(ui.IsTextEntryActive(id) <= 1); break;

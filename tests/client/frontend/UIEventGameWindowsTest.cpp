@@ -296,3 +296,40 @@ TEST_F(UIEventGameWindowsTest, BoxesWithTextsFromTheStringTable) {
     EXPECT_EQ(Flag(kWinQuestionBox), 0);
     EXPECT_EQ(Flag(kWinMenuWaitBox), 0);
 }
+
+TEST_F(UIEventGameWindowsTest, SocialPagesOneAtATimeInTheSharedPlace) {
+    const struct {
+        uint32_t kind;
+        uint32_t page;
+    } kinds[] = {{0, 654},   {1, 643},  {9, 643},   {15, 643}, {2, 632},          {3, 746},
+                 {6, 746},   {7, 746},  {11, 746},  {4, 735},  {5, 757},          {8, 916},
+                 {10, 934},  {12, 1230}, {13, 1230}, {14, 1230}, {0xF0000002u, 1230}, {0xF0000001u, 927}};
+    const uint32_t pages[] = {654, 643, 632, 746, 735, 757, 916, 934, 1230, 927};
+    uint32_t previous = 0;
+    int32_t x = 40;
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.kind);
+        // The open page moved: another page of the shared record opens there (the clan information has none).
+        if (previous) Window(previous).MoveTo(x, 50);
+        m_ui.ShowSocialPage(k.kind);
+        for (uint32_t page : pages) EXPECT_EQ(Window(page).IsShown(), page == k.page) << page;
+        if (previous && previous != k.page && CMVL_Data::GetWindowLayoutSlot(k.page)) {
+            EXPECT_EQ(At(k.page), Pos(x, 50));
+        }
+        previous = k.page;
+        x += 10;
+    }
+    m_ui.ShowSocialPage(16);   // no page: nothing changes
+    EXPECT_TRUE(Window(927).IsShown());
+}
+
+TEST_F(UIEventGameWindowsTest, ContainerWindowsClosedWhereOpen) {
+    m_game.m_data.m_windowLayout.positions[1][4] = {33, 44};   // record 4: container and loot
+    m_ui.ShowLootWindow(1, 0);
+    Window(163).MoveTo(70, 80);
+    Window(107).MoveTo(90, 90);
+    m_ui.CloseContainerWindows(1);
+    EXPECT_EQ(Flag(kWinLoot163), 0);
+    EXPECT_FALSE(Window(163).IsShown());
+    EXPECT_EQ(m_game.m_data.m_windowLayout.positions[1][4].x, 70);   // only the open one saved
+}
