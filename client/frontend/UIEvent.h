@@ -200,6 +200,23 @@ public:
     // The one page of the social window for a list kind, the other nine closed (saving where they were);
     // a kind no page shows changes nothing.
     void ShowSocialPage(uint32_t listKind);
+    static constexpr uint32_t kStateTitle = 0x1000, kStateWorld = 0x2000, kStateCharacter = 0x2001,
+                              kStateInventory = 0x2002, kStateSkills = 0x2003, kStateStances = 0x2004,
+                              kStatePowers = 0x2005, kStateParty = 0x2015, kStateQuests = 0x201A;
+
+    // Closes the current state's window on the way to state next.
+    void CloseStateWindow(uint32_t next);
+    void OpenCharacterScreen();
+    // Group 0-2 checks that group's tab.
+    void OpenInventoryScreen(int32_t group);
+    void OpenSkillScreen();
+    void OpenStanceScreen();
+    void OpenPowerScreen();
+    void OpenPartyScreen();
+    // On the stored quest page, then the journal is filled.
+    void OpenQuestScreen();
+    // Back to the world view.
+    void CloseScreen();
     // Closes the container and loot windows where open.
     void CloseContainerWindows(int32_t save);
 
@@ -292,6 +309,8 @@ private:
     // null otherwise. Closing clears the boxes named.
     CGUIObject* ShowGameWindow(uint32_t id, MVL_UIWindow flag, int32_t show, int32_t save, Placement placement,
                                int32_t front, std::initializer_list<uint32_t> clears = {});
+    // The common part of the game screens; the window for its extras, or null when nothing opened.
+    CGUIObject* OpenGameScreen(uint32_t window, uint32_t state);
     // A box opened with its text, or closed; 0 when it did not open.
     int32_t ShowBox(uint32_t box, uint32_t textBox, MVL_UIWindow flag, int32_t show, uint32_t textId, uint8_t count,
                     const uint32_t* values);

@@ -53,6 +53,7 @@ struct FuzzHost : CMVL_UIHost {
     }
     void OnWorldMapPointer(int32_t, int32_t, int32_t) override {}
     void ClearDialogReplyPending() override {}
+    void RefreshJournalWindow() override {}
     int32_t screenWidth = 1024, marginX = 0, marginY = 0, mouseX = 0;
 };
 
@@ -185,6 +186,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             ui.ShowNotice(show, 1, 2, 3);
             ui.ShowSocialPage(static_cast<uint32_t>(value) & 0xF0000003u);
             ui.CloseContainerWindows(save);
+            ui.State().uiState = 0x2000u | static_cast<uint32_t>(value & 0x1F);
+            ui.State().questPage = value % 4;
+            ui.OpenInventoryScreen(value % 4);
+            ui.OpenQuestScreen();
+            ui.CloseStateWindow(static_cast<uint32_t>(value));
+            ui.State().uiState = 0x1000u | static_cast<uint32_t>(value & 0xF);
+            ui.CloseStateWindow(0x1000);
+            ui.CloseScreen();
             break;
         }
         default: ui.SetObjectEnabled(id, value & 1); Check(ui.IsTextEntryActive(id) <= 1); break;

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -26,6 +27,8 @@ struct ScreenHost : CMVL_UIHost {
     void GetLastMousePos(int32_t& x, int32_t& y) const override { x = y = 0; }
     void OnWorldMapPointer(int32_t, int32_t, int32_t) override {}
     void ClearDialogReplyPending() override { ++pendingCleared; }
+    void RefreshJournalWindow() override { ++journalRefreshes; }
+    int32_t journalRefreshes = 0;
     int32_t pendingCleared = 0;
 };
 
@@ -332,4 +335,103 @@ TEST_F(UIEventGameWindowsTest, ContainerWindowsClosedWhereOpen) {
     EXPECT_EQ(Flag(kWinLoot163), 0);
     EXPECT_FALSE(Window(163).IsShown());
     EXPECT_EQ(m_game.m_data.m_windowLayout.positions[1][4].x, 70);   // only the open one saved
+}
+
+TEST_F(UIEventGameWindowsTest, GameScreensOneAtATime) {
+    m_ui.State().uiState = CMVL_UIEvent::kStateWorld;
+    m_game.m_data.m_windowLayout.positions[1][3] = {33, 44};   // record 3: every game screen
+    const struct {
+        const char* what;
+        std::function<void()> open;
+        uint32_t window, state;
+    } screens[] = {
+        {"character", [&] { m_ui.OpenCharacterScreen(); }, 249, 0x2001},
+        {"inventory", [&] { m_ui.OpenInventoryScreen(1); }, 286, 0x2002},
+        {"skills", [&] { m_ui.OpenSkillScreen(); }, 428, 0x2003},
+        {"stances", [&] { m_ui.OpenStanceScreen(); }, 381, 0x2004},
+        {"powers", [&] { m_ui.OpenPowerScreen(); }, 475, 0x2005},
+        {"party", [&] { m_ui.OpenPartyScreen(); }, 522, 0x2015},
+        {"quests", [&] { m_ui.OpenQuestScreen(); }, 618, 0x201A},
+    };
+    uint32_t previous = 0;
+    for (const auto& s : screens) {
+        SCOPED_TRACE(s.what);
+        if (previous) Window(previous).MoveTo(70, 80);   // the screen open before moved: the next opens there
+        s.open();
+        EXPECT_EQ(m_ui.State().uiState, s.state);
+        EXPECT_TRUE(Window(s.window).IsShown() && Window(s.window).IsEnabled());
+        EXPECT_EQ(LastChild(), s.window);
+        EXPECT_EQ(At(s.window), previous ? Pos(70, 80) : Pos(33, 44));
+        if (previous) {
+            EXPECT_FALSE(Window(previous).IsShown() || Window(previous).IsEnabled()) << previous;
+        }
+        previous = s.window;
+    }
+    EXPECT_EQ(Object<CGUICheckBox>(337).IsChecked(), 1);
+    EXPECT_EQ(Object<CGUICheckBox>(336).IsChecked() + Object<CGUICheckBox>(338).IsChecked(), 0);
+    EXPECT_EQ(m_host.journalRefreshes, 1);
+
+    m_ui.State().wheelScroll = 1;
+    m_ui.CloseScreen();
+    EXPECT_EQ(m_ui.State().uiState, CMVL_UIEvent::kStateWorld);
+    EXPECT_EQ(m_ui.State().wheelScroll, 0);
+    EXPECT_FALSE(Window(618).IsShown());
+    EXPECT_EQ(BoxText(623), u"");
+
+    m_ui.State().interfaceHidden = 1;   // nothing opens or closes
+    m_ui.OpenCharacterScreen();
+    EXPECT_EQ(m_ui.State().uiState, CMVL_UIEvent::kStateWorld);
+    EXPECT_FALSE(Window(249).IsShown());
+}
+
+TEST_F(UIEventGameWindowsTest, QuestScreenOnItsStoredPage) {
+    m_ui.State().uiState = CMVL_UIEvent::kStateWorld;
+    const struct {
+        int32_t page;
+        int32_t c625, c624, c631, s626, s627;
+    } pages[] = {{0, 1, 0, 0, 0, 1}, {1, 0, 1, 0, 1, 0}, {2, 0, 0, 1, 0, 0}};
+    for (const auto& p : pages) {
+        SCOPED_TRACE(p.page);
+        m_ui.State().questPage = p.page;
+        m_ui.OpenQuestScreen();
+        EXPECT_EQ(Object<CGUICheckBox>(625).IsChecked(), p.c625);
+        EXPECT_EQ(Object<CGUICheckBox>(624).IsChecked(), p.c624);
+        EXPECT_EQ(Object<CGUICheckBox>(631).IsChecked(), p.c631);
+        EXPECT_EQ(Window(626).IsShown(), p.s626);
+        for (uint32_t id : {627u, 628u, 629u, 630u}) EXPECT_EQ(Window(id).IsShown(), p.s627) << id;
+    }
+}
+
+TEST_F(UIEventGameWindowsTest, MenuScreenObjectsClosedByState) {
+    const struct {
+        uint32_t state, next;
+        std::vector<uint32_t> closed;
+    } cases[] = {
+        {0x1000, 0x1001, {195, 5, 6, 7, 8}},   // 8 lies inside 6 in the game project
+        {0x1001, 0x1002, {195, 8}}, {0x1002, 0x1003, {195, 20}},
+        {0x1003, 0x1006, {195, 48}},      {0x1006, 0x1003, {195, 48}}, {0x1005, 0x1002, {195, 0}},
+        {0x1008, 0x1009, {195, 136}},     {0x1009, 0x1000, {195, 164, 8}},
+    };
+    // The menu project's ids that the game project also has (20, 48 and 164 it lacks).
+    std::vector<uint32_t> all;
+    for (uint32_t id : {195u, 5u, 6u, 7u, 8u, 20u, 48u, 0u, 136u, 164u})
+        if (m_project.GetRoot()->FindById(id)) all.push_back(id);
+    ASSERT_EQ(all.size(), 7u);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.state);
+        for (uint32_t id : all) {
+            Window(id).Show(1);
+            Window(id).SetEnabled(1);
+        }
+        m_ui.State().uiState = c.state;
+        m_ui.CloseStateWindow(c.next);
+        for (uint32_t id : all) {
+            const bool closed = std::find(c.closed.begin(), c.closed.end(), id) != c.closed.end();
+            EXPECT_EQ(Window(id).IsShown(), closed ? 0 : 1) << id;
+        }
+    }
+    m_ui.State().uiState = 0;   // before the first screen: nothing
+    Window(195).Show(1);
+    m_ui.CloseStateWindow(0x1000);
+    EXPECT_EQ(Window(195).IsShown(), 1);
 }

@@ -35,6 +35,7 @@ public:
     }
 
     void ClearDialogReplyPending() override { calls.push_back("ClearDialogReplyPending"); }
+    void RefreshJournalWindow() override { calls.push_back("RefreshJournalWindow"); }
 
     int32_t screenWidth = 1024, screenHeight = 768, marginX = 0, marginY = 0, mouseX = 0, mouseY = 0;
     std::vector<std::string> calls;
