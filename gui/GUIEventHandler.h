@@ -88,6 +88,8 @@ public:
     uint32_t GetWebScrollBar(int32_t panel) const { return m_webScrollBars[static_cast<size_t>(panel)]; }
     void SetTickInterval(uint32_t ms) { m_tickInterval = ms; }
     void SetCursorOffset(int32_t x, int32_t y) { m_cursorOffsetX = x; m_cursorOffsetY = y; }
+    // The edge in pixels of the cursor object and the dragged icon, built at the next attach.
+    void SetCursorSize(int32_t pixels) { m_cursorSize = pixels; }
     // The icon groups of the cursor object and the dragged icon, shown from the first group on each attach.
     void SetIconTable(CGUIIconTable* table) { m_iconTable = table; }
     CGUIIconTable* GetIconTable() const { return m_iconTable; }

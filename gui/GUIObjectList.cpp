@@ -31,6 +31,19 @@ void CGUIObjectList::MoveToTail(CGUIObjectNode* node) {
     m_tail = node;
 }
 
+void CGUIObjectList::MoveToHead(CGUIObjectNode* node) {
+    if (node == m_head) return;
+    if (node->next)
+        node->next->prev = node->prev;
+    else
+        m_tail = node->prev;
+    node->prev->next = node->next;
+    node->next = m_head;
+    node->prev = nullptr;
+    m_head->prev = node;
+    m_head = node;
+}
+
 void CGUIObjectList::Clear() {
     CGUIObjectNode* n = m_head;
     m_head = m_tail = nullptr;

@@ -21,6 +21,8 @@ public:
     void Append(CGUIObject* object);
     // Unlinks the node and links it again at the tail.
     void MoveToTail(CGUIObjectNode* node);
+    // Unlinks the node and links it again at the head.
+    void MoveToHead(CGUIObjectNode* node);
     // Frees every node, destroying the objects when the list owns them.
     void Clear();
 

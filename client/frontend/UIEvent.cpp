@@ -6,6 +6,7 @@
 #include "gui/GUIButton.h"
 #include "gui/GUIGauge.h"
 #include "gui/GUIIconSlot.h"
+#include "gui/GUIIconTable.h"
 #include "gui/GUIScrollBar.h"
 #include "gui/GUIScrollTextBox.h"
 #include "gui/GUITextBox.h"
@@ -59,6 +60,12 @@ int32_t TextLength(const char16_t* text, int32_t count) {
 }
 
 } // namespace
+
+CMVL_UIEvent::CMVL_UIEvent() {
+    SetCursorSize(kCursorSize);
+    SetCursorOffset(kCursorOffset, kCursorOffset);
+    PrepareLabels();
+}
 
 // ---- lookup ------------------------------------------------------------------------------------------------
 
@@ -190,9 +197,20 @@ void CMVL_UIEvent::SetTextBoxPos(uint32_t id, int32_t scrolling, int32_t line) {
         plat::OutputDebugStringA("CMVL_UIEvent::SetTextBoxPos() - iPos must be > 0\n");
         return;
     }
-    if (scrolling) return;
+    if (scrolling) {
+        auto* box = FindTyped<CGUIScrollTextBox>(id, CGUIObject::kTypeScrollTextBox);
+        if (!box || !box->GetScrollBar() || box->GetTextBox().GetLineCount() < line) return;
+        box->GetTextBox().SetFirstLine(line);
+        FollowFirstLine(*box);
+        return;
+    }
     CGUITextBox* box = FindTyped<CGUITextBox>(id, CGUIObject::kTypeTextBox);
     if (box && box->GetLineCount() >= line) box->SetFirstLine(line);
+}
+
+void CMVL_UIEvent::FollowFirstLine(CGUIScrollTextBox& box) {
+    // Unnotified: the bar stops at its maximum, and its notice would pull a later first line back to it.
+    if (CGUIScrollBar* bar = box.GetScrollBar()) bar->SetPos(box.GetTextBox().GetFirstLine() - 1, 0);
 }
 
 void CMVL_UIEvent::ScrollTextBox(uint32_t id, int32_t delta) {
@@ -200,7 +218,9 @@ void CMVL_UIEvent::ScrollTextBox(uint32_t id, int32_t delta) {
     if (!box || delta == 0) return;
     CGUITextBox& inner = box->GetTextBox();
     const int64_t line = static_cast<int64_t>(inner.GetFirstLine()) + delta;
-    inner.SetFirstLine(static_cast<int32_t>(std::clamp<int64_t>(line, 1, inner.GetLineCount())));
+    const auto first = static_cast<int32_t>(std::clamp<int64_t>(line, 1, inner.GetLineCount()));
+    inner.SetFirstLine(first);
+    FollowFirstLine(*box);
 }
 
 void CMVL_UIEvent::TypeCharacter(uint32_t id, int32_t scrolling, char16_t ch, int32_t clear) {
@@ -352,7 +372,62 @@ void CMVL_UIEvent::RotateGUIObject(uint32_t id, float angle, int32_t negate) {
     o->SetVertexPositions(quad);
 }
 
-// ---- icon slots --------------------------------------------------------------------------------------------
+// ---- icon slots, cursor and held icon -----------------------------------------------------------------------
+
+const GUIIconGroup* CMVL_UIEvent::IconGroup(int32_t icon) const {
+    const CGUIIconTable* table = GetIconTable();
+    return table && icon > 0 ? table->GetGroup(icon - 1) : nullptr;
+}
+
+void CMVL_UIEvent::ShowSlotCount(CGUIIconSlot& slot, int32_t count) {
+    const int32_t n = count & 0xFF;
+    slot.ClearCount();
+    if (n < 2) {
+        slot.ShowCount(0);
+        return;
+    }
+    slot.SetCount(n);
+    slot.ShowCount(1);
+}
+
+void CMVL_UIEvent::SetCursorIcon(int32_t icon) {
+    if (CGUIIconSlot* cursor = GetCursorObject()) cursor->SetIcon(IconGroup(icon));
+}
+
+void CMVL_UIEvent::SetHeldIcon(int32_t icon) {
+    CGUIIconSlot* held = GetDraggedIcon();
+    if (!held || icon < 0) return;
+    if (icon == 0) {
+        held->Show(0);
+        return;
+    }
+    held->SetIcon(IconGroup(icon));
+    held->Show(1);
+    if (held->HasCountBox()) {
+        held->ClearCount();
+        held->ShowCount(0);
+    }
+}
+
+void CMVL_UIEvent::SetHeldIconCount(int32_t count) {
+    CGUIIconSlot* held = GetDraggedIcon();
+    if (held && held->HasCountBox()) ShowSlotCount(*held, count);
+}
+
+void CMVL_UIEvent::ResetSlot(uint32_t id, int32_t icon) {
+    auto* slot = FindTyped<CGUIIconSlot>(id, CGUIObject::kTypeIconSlot);
+    if (!slot) return;
+    slot->SetColour(slot->GetColour() | 0xFF000000u);
+    slot->ClearIcon();
+    slot->HideOutline();
+    slot->ClearTooltip();
+    if (slot->HasCountBox()) {
+        slot->ClearCount();
+        slot->ShowCount(0);
+    }
+    if (icon > 0) slot->SetIcon(IconGroup(icon));
+}
+
 
 void CMVL_UIEvent::SetSlotTooltip(uint32_t id, const char16_t* text, int32_t length, uint32_t colour) {
     auto* slot = FindTyped<CGUIIconSlot>(id, CGUIObject::kTypeIconSlot);
@@ -365,15 +440,7 @@ void CMVL_UIEvent::SetSlotTooltip(uint32_t id, const char16_t* text, int32_t len
 
 void CMVL_UIEvent::SetSlotCount(uint32_t id, int32_t count) {
     auto* slot = FindTyped<CGUIIconSlot>(id, CGUIObject::kTypeIconSlot);
-    const int32_t n = count & 0xFF;
-    if (!slot || !slot->HasCountBox() || n >= 100) return;
-    slot->ClearCount();
-    if (n < 2) {
-        slot->ShowCount(0);
-        return;
-    }
-    slot->SetCount(n);
-    slot->ShowCount(1);
+    if (slot && slot->HasCountBox() && (count & 0xFF) < 100) ShowSlotCount(*slot, count);
 }
 
 void CMVL_UIEvent::SetSlotAlpha(uint32_t id, float alpha) {

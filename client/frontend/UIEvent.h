@@ -1,16 +1,21 @@
 #pragma once
+#include "client/app/MVL_DataTypes.h"
 #include "gui/GUIEventHandler.h"
 #include "renderer/DrawItems.h"
 #include "renderer/RenderMesh.h"
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 
+class CGUIIconSlot;
 class CGUIObject;
 class CGUIScrollTextBox;
 class CGUITextBox;
 class CMVL_Game;
+class CMVL_UIHost;
 class CZPH_Renderer;
+struct GUIIconGroup;
 struct Matrix4;
 struct Vector3;
 
@@ -61,7 +66,10 @@ public:
     static constexpr int32_t kMaxTooltipText = 1024;
     static constexpr int32_t kMaxNarrowText = 256;
 
-    CMVL_UIEvent() { PrepareLabels(); }
+    static constexpr int32_t kCursorSize = 24;
+    static constexpr int32_t kCursorOffset = 12;
+
+    CMVL_UIEvent();
     CMVL_UIEvent(const CMVL_UIEvent&) = delete;   // the labels' draw descriptions point into the object
     CMVL_UIEvent& operator=(const CMVL_UIEvent&) = delete;
 
@@ -74,6 +82,7 @@ public:
     void ClearObjectCache();
 
     void SetOwner(CMVL_Game* owner) { m_owner = owner; }
+    void SetHost(CMVL_UIHost* host) { m_host = host; }
     MVL_UIState& State() { return m_state; }
     const MVL_UIState& State() const { return m_state; }
     int32_t AreTooltipsEnabled() const { return m_tooltipsEnabled; }
@@ -87,7 +96,7 @@ public:
     int32_t GetObjectText(uint32_t id, int32_t scrolling, char16_t* buffer, int32_t size);
     // At most size - 1 characters cut to their low byte, then 0; nothing at all for size 0.
     void GetObjectTextA(uint32_t id, int32_t scrolling, char* buffer, int32_t size);
-    // Type-8 boxes only: the scrolling form needs the scrolling box's scroll bar.
+    // The scrolling form needs the scrolling box's scroll bar, which follows as line - 1.
     void SetTextBoxPos(uint32_t id, int32_t scrolling, int32_t line);
     void ScrollTextBox(uint32_t id, int32_t delta);
     void TypeCharacter(uint32_t id, int32_t scrolling, char16_t ch, int32_t clear);
@@ -116,12 +125,119 @@ public:
     void SetObjectExternalTexture(uint32_t id, DrawDesc* record);
     void RotateGUIObject(uint32_t id, float angle, int32_t negate);
 
-    // ---- icon slots ---------------------------------------------------------------------------------
+    // ---- icon slots, cursor and held icon (icons are 1-based icon groups) ---------------------------------
+    void SetCursorIcon(int32_t icon);
+    // icon > 0 shows the held icon without a count; 0 hides it.
+    void SetHeldIcon(int32_t icon);
+    void SetHeldIconCount(int32_t count);
+    // Opaque, empty, no outline, tooltip or count; then the icon when it is > 0.
+    void ResetSlot(uint32_t id, int32_t icon);
     void SetSlotTooltip(uint32_t id, const char16_t* text, int32_t length, uint32_t colour);
     void SetSlotCount(uint32_t id, int32_t count);
     void SetSlotAlpha(uint32_t id, float alpha);
 
     int32_t IsTextEntryActive(uint32_t id);
+
+    // ---- window placement (UIEvent_Windows.cpp) ------------------------------------------------------------
+    static constexpr uint32_t kLargeMapWindow = 891;
+    static constexpr int32_t kMapMoved = 4;   // the map code's event for a moved map window
+
+    // Stores the window's place into its layout record, in the column of the screen width.
+    void UpdateUISettings(CGUIObject* window);
+    // Moves the window to its stored place; an unset x or y leaves it where the project put it.
+    void SetCanvasPos(CGUIObject* window);
+    // Unless told not to, keeps the window within the margins past the screen edges; the place is saved.
+    void MoveWindow(CGUIObject* window, int32_t x, int32_t y, int32_t noClamp);
+    // By the pointer's travel since the game last saw it; order 1 or 2 as SetWindowOrder.
+    void DragWindow(CGUIObject* window, int32_t mouseX, int32_t mouseY, int32_t noClamp, int32_t order);
+    void DragWindowById(uint32_t id, int32_t mouseX, int32_t mouseY, int32_t noClamp, int32_t order);
+    void CentreWindow(CGUIObject* window);
+    // Left of the anchor, else right of it; above it, else below it; else the window keeps that coordinate.
+    void PlaceBeside(uint32_t windowId, uint32_t anchorId);
+    // Order 1: the root's child drawn last (on top); order 2: drawn first.
+    void SetWindowOrder(uint32_t id, int32_t order);
+
+    // ---- game windows (UIEvent_GameWindows.cpp): show 1 opens, 0 closes; save keeps the place on closing --
+    // Tab 0-2 shows and checks that tab's box; -1 shows none. Opening closes the loot window.
+    void ShowStashWindow(int32_t show, int32_t tab, int32_t save);
+    // Opening closes the container window.
+    void ShowLootWindow(int32_t show, int32_t save);
+    // Opens with "0" typed into its entry box, which takes the focus.
+    void ShowAmountDialog(int32_t show);
+    void ShowMerchantWindow(int32_t show, int32_t save);
+    void ShowSidePocketWindow(int32_t show, int32_t save, int32_t ignored);
+    void ShowClanWindow(int32_t show, int32_t save);
+    void ShowFriendWindow(int32_t show, int32_t save);
+    void ShowBrotherWindow(int32_t show, int32_t save);
+    void ShowAuctionWindow(int32_t show, int32_t save);
+    void ShowWhoWindow(int32_t show, int32_t save);
+    void ShowIgnoreWindow(int32_t show, int32_t save);
+    void ShowClanBanWindow(int32_t show, int32_t save);
+    void ShowQuantityDialog(int32_t show);
+    void ShowBugReportWindow(int32_t show, int32_t save);
+    void ShowTargetWindow(int32_t show, int32_t save);
+    void ShowTellTargetTab(int32_t show, int32_t save);
+    // Opens at its saved place; closing saves nothing.
+    void ShowMapWindow(int32_t show);
+    void ShowGuildCreateDialog(int32_t show);
+    void ShowGuildListWindow(int32_t show, int32_t save);
+    void ShowClanInfoWindow(int32_t show, int32_t save);
+    void ShowGuildMemberWindow(int32_t show, int32_t save);
+    void ShowChainPowerWindow(int32_t show, int32_t save);
+    void ShowShopWindow(int32_t show, int32_t save);
+    // Tabs 1-4 each show their own objects.
+    void ShowClanUpgradeWindow(int32_t show, int32_t tab, int32_t save);
+    void ShowGuardRangeWindow(int32_t show, int32_t save);
+    void ShowTipWindow(int32_t show);
+    // rows 0-8 hides and disables the member rows past it; other values hide none.
+    void ShowPartyWindow(int32_t show, int32_t save, int32_t rows);
+    void ShowGuildInfoWindow(int32_t show, int32_t save, uint32_t subPage);
+    void ShowTutorialPrompt(int32_t show);
+    // A title text id other than 0 is formatted into the title box.
+    void ShowTradeWindow(int32_t show, int32_t save, uint32_t titleTextId);
+
+    // ---- screens (UIEvent_States.cpp) ------------------------------------------------------------------------
+    // The one page of the social window for a list kind, the other nine closed (saving where they were);
+    // a kind no page shows changes nothing.
+    void ShowSocialPage(uint32_t listKind);
+    static constexpr uint32_t kStateTitle = 0x1000, kStateWorld = 0x2000, kStateCharacter = 0x2001,
+                              kStateInventory = 0x2002, kStateSkills = 0x2003, kStateStances = 0x2004,
+                              kStatePowers = 0x2005, kStateParty = 0x2015, kStateQuests = 0x201A;
+
+    // Closes the current state's window on the way to state next.
+    void CloseStateWindow(uint32_t next);
+    void OpenCharacterScreen();
+    // Group 0-2 checks that group's tab.
+    void OpenInventoryScreen(int32_t group);
+    void OpenSkillScreen();
+    void OpenStanceScreen();
+    void OpenPowerScreen();
+    void OpenPartyScreen();
+    // On the stored quest page, then the journal is filled.
+    void OpenQuestScreen();
+    // Back to the world view.
+    void CloseScreen();
+    // Closes the container and loot windows where open.
+    void CloseContainerWindows(int32_t save);
+
+    // ---- popup menu, options pages and boxes (UIEvent_Boxes.cpp) ------------------------------------------
+    static constexpr int32_t kPopupRows = 10;
+    static constexpr int32_t kMaxBoxText = 256;
+
+    // entries 0-10 rows shown; opens to the left of and above the point when it would pass the screen's
+    // right or bottom edge. x and y both -1: the menu's own place is the point.
+    void ShowPopupMenu(int32_t show, int32_t entries, int32_t x, int32_t y);
+    // Pages 0-3: graphics, sound, interface, chat.
+    void ShowOptionsWindow(int32_t show, int32_t page, int32_t ignored);
+    // The boxes: centred and in front, with the text id formatted with its values into their text box.
+    void ShowMessageBox(int32_t show, uint32_t textId, uint8_t count, const uint32_t* values, int32_t okShown);
+    void ShowMessage(int32_t show, uint32_t textId, uint32_t value1, uint32_t value2, int32_t okShown);
+    // The menu family's or the game family's question; in other states nothing.
+    void ShowQuestion(int32_t show, uint32_t textId, uint8_t count, const uint32_t* values);
+    // Menu family only.
+    void ShowWaitBox(int32_t show, uint32_t textId, uint8_t count, const uint32_t* values, int32_t cancelEnabled);
+    void ShowNoticeBox(int32_t show, uint32_t textId, uint8_t count, const uint32_t* values);
+    void ShowNotice(int32_t show, uint32_t textId, uint32_t value1, uint32_t value2);
 
     // ---- floating labels (UIEvent_Labels.cpp) ------------------------------------------------------------
     static constexpr int32_t kLabelSlots = kLabelBoxes;   // slot n draws through label box n
@@ -184,10 +300,33 @@ private:
     CGUITextBox* FindAnyTextBox(uint32_t id, int32_t scrolling);
     template <class T>
     T* FindTyped(uint32_t id, int32_t type);
+    const GUIIconGroup* IconGroup(int32_t icon) const;
+    // The saved place of the window in the column of the screen width, or null (with the debug line
+    // naming the caller when the width has no column).
+    MVL_WindowPosition* LayoutRecord(CGUIObject& window, const char* caller);
+    enum class Placement { Kept, Saved, Centred };
+    // The show and hide every game window shares. On a show that went ahead, the window for its extras;
+    // null otherwise. Closing clears the boxes named.
+    CGUIObject* ShowGameWindow(uint32_t id, MVL_UIWindow flag, int32_t show, int32_t save, Placement placement,
+                               int32_t front, std::initializer_list<uint32_t> clears = {});
+    // The common part of the game screens; the window for its extras, or null when nothing opened.
+    CGUIObject* OpenGameScreen(uint32_t window, uint32_t state);
+    // A box opened with its text, or closed; 0 when it did not open.
+    int32_t ShowBox(uint32_t box, uint32_t textBox, MVL_UIWindow flag, int32_t show, uint32_t textId, uint8_t count,
+                    const uint32_t* values);
+    // The list (scrolling) or entry box emptied.
+    void ClearBox(uint32_t id);
+    // Within the margins past the screen edges.
+    void ClampToScreen(const CGUIObject& window, int32_t& x, int32_t& y) const;
+    // The scroll bar's position becomes the first line - 1.
+    static void FollowFirstLine(CGUIScrollTextBox& box);
+    // Low 8 bits below 2 hide the count, else it is shown; the count is cleared first.
+    static void ShowSlotCount(CGUIIconSlot& slot, int32_t count);
 
     MVL_UIState m_state;
     int32_t m_tooltipsEnabled = 1;
     CMVL_Game* m_owner = nullptr;
+    CMVL_UIHost* m_host = nullptr;
     std::array<CacheBucket, kCacheBuckets> m_cache{};
     std::array<Highlight, kHighlightSlots> m_highlights{};
     int32_t m_highlightCount = 0;

@@ -1,7 +1,9 @@
 // Random operations of the UI controller with random ids, values and texts on the datagen game project, with
 // the project loaded and attached again in between: nothing reads a deleted tree through the id cache or the
 // highlight slots, and no operation writes past its box or buffer.
+#include "client/app/MVL_Game.h"
 #include "client/frontend/UIEvent.h"
+#include "client/frontend/UIHost.h"
 #include "Engine/core/MathLib.h"
 #include "gui/GUIObject.h"
 #include "gui/GUIProject.h"
@@ -34,6 +36,26 @@ void CollectIds(CGUIObject& object, std::vector<uint32_t>& ids) {
         CollectIds(*child, ids);
     });
 }
+
+// A screen, margins and pointer set by the input.
+struct FuzzHost : CMVL_UIHost {
+    void GetScreenSize(int32_t& width, int32_t& height) const override {
+        width = screenWidth;
+        height = 768;
+    }
+    void GetWindowMargins(int32_t& x, int32_t& y) const override {
+        x = marginX;
+        y = marginY;
+    }
+    void GetLastMousePos(int32_t& x, int32_t& y) const override {
+        x = mouseX;
+        y = 0;
+    }
+    void OnWorldMapPointer(int32_t, int32_t, int32_t) override {}
+    void ClearDialogReplyPending() override {}
+    void RefreshJournalWindow() override {}
+    int32_t screenWidth = 1024, marginX = 0, marginY = 0, mouseX = 0;
+};
 
 std::filesystem::path g_folder;
 
@@ -75,7 +97,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         CollectIds(*project.GetRoot(), all);
         return all;
     }();
+    static CMVL_Game& game = *new CMVL_Game;
+    for (auto& column : game.m_data.m_windowLayout.positions)
+        for (MVL_WindowPosition& p : column) p = {};
+    FuzzHost host;
     CMVL_UIEvent ui;
+    ui.SetOwner(&game);
+    ui.SetHost(&host);
     ui.AttachProject(&project);
     plat::ByteReader in(data, size);
     char16_t text[300];
@@ -87,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const int32_t n = value & 0xFF;
         for (int32_t i = 0; i < n; ++i) text[i] = static_cast<char16_t>(in.Remaining() ? in.U8() : u'a');
         for (int32_t i = 0; i < n; ++i) narrow[i] = static_cast<char>(text[i]);
-        switch (op % 24) {
+        switch (op % 27) {
         case 0: ui.SetObjectText(id, op & 0x20, text, n, op & 0x40 ? 0xFFFF0000u : CMVL_UIEvent::kKeepColour, op & 0x80, value >> 12, op & 1); break;
         case 1: ui.SetObjectTextA(id, op & 0x20, narrow, n, CMVL_UIEvent::kKeepColour, op & 0x80, 0, op & 1); break;
         case 2: Check(ui.GetObjectText(id, op & 0x20, text, n) <= n); break;
@@ -115,6 +143,59 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         case 21: Check(project.Load("game.prj", nullptr, nullptr, 1) == 1); ui.AttachProject(&project); break;
         case 22: ui.SetTooltipsEnabled(op & 1); ui.SetSlotTooltip(id, text, n, 0xFF112233u); break;
+        case 24:
+            ui.ResetSlot(id, value);
+            ui.SetCursorIcon(value);
+            ui.SetHeldIcon(value >> 4);
+            ui.SetHeldIconCount(n);
+            break;
+        case 25: {
+            CGUIObject* window = ui.FindObject(id);
+            host.screenWidth = op & 0x20 ? 800 : 1024 + (value & 0x3FF);
+            host.marginX = value;
+            host.marginY = -value;
+            host.mouseX = value * 4099;
+            ui.MoveWindow(window, value * 65537, -value * 65537, op & 0x40);
+            ui.SetCanvasPos(window);
+            ui.CentreWindow(window);
+            ui.DragWindowById(id, -value * 8191, value, op & 0x40, op & 3);
+            ui.PlaceBeside(id, ids[static_cast<size_t>(n) % ids.size()]);
+            ui.SetWindowOrder(id, op & 3);
+            break;
+        }
+        case 26: {
+            const int32_t show = op & 1, save = (op >> 1) & 1;
+            ui.State().interfaceHidden = (op >> 6) & 1;
+            ui.ShowStashWindow(show, value % 4, save);
+            ui.ShowLootWindow(show ^ 1, save);
+            ui.ShowAmountDialog(show);
+            ui.ShowQuantityDialog(show);
+            ui.ShowMapWindow(show);
+            ui.ShowClanUpgradeWindow(show, value, save);
+            ui.ShowPartyWindow(show, save, value);
+            ui.ShowGuildInfoWindow(show, save, static_cast<uint32_t>(value));
+            ui.ShowTradeWindow(show, save, static_cast<uint32_t>(value));
+            ui.ShowFriendWindow(show, save);
+            ui.ShowBugReportWindow(show, save);
+            ui.ShowPopupMenu(show, value, value * 3, -value);
+            ui.ShowOptionsWindow(show, value % 5, 0);
+            ui.State().uiState = static_cast<uint32_t>(value & 0x3000);
+            ui.ShowQuestion(show, 1, 1, reinterpret_cast<const uint32_t*>(&value));
+            ui.ShowWaitBox(show, 1, 0, nullptr, save);
+            ui.ShowMessage(show, 1, 2, 3, save);
+            ui.ShowNotice(show, 1, 2, 3);
+            ui.ShowSocialPage(static_cast<uint32_t>(value) & 0xF0000003u);
+            ui.CloseContainerWindows(save);
+            ui.State().uiState = 0x2000u | static_cast<uint32_t>(value & 0x1F);
+            ui.State().questPage = value % 4;
+            ui.OpenInventoryScreen(value % 4);
+            ui.OpenQuestScreen();
+            ui.CloseStateWindow(static_cast<uint32_t>(value));
+            ui.State().uiState = 0x1000u | static_cast<uint32_t>(value & 0xF);
+            ui.CloseStateWindow(0x1000);
+            ui.CloseScreen();
+            break;
+        }
         default: ui.SetObjectEnabled(id, value & 1); Check(ui.IsTextEntryActive(id) <= 1); break;
         }
         Check(ui.GetHighlightCount() >= 0 && ui.GetHighlightCount() <= CMVL_UIEvent::kHighlightSlots);

@@ -57,7 +57,10 @@ const std::vector<Window>& Windows() {
     static const std::vector<Window> windows = {
         {0, {}}, {6, {{8, P::CheckBox}, {9, P::CheckBox}, {10, P::CheckBox}, {11, P::CheckBox}}}, {34, {}},
         {66, {{68, P::List}}}, {665, {{670, P::List}}}, {71, {{78, P::List}}}, {1036, {{1049, P::List}}},
-        {1055, {{1068, P::List}}}, {249, {}}, {286, {}}, {381, {}}, {428, {}}, {475, {}}, {522, {}}, {618, {}},
+        {1055, {{1068, P::List}}}, {249, {}}, {286, {{336, P::CheckBox}, {337, P::CheckBox}, {338, P::CheckBox}}}, {381, {}}, {428, {}},
+        {475, {}}, {522, {}},
+        {618, {{623, P::List}, {624, P::CheckBox}, {625, P::CheckBox}, {631, P::CheckBox}, {626, P::Image},
+               {627, P::Image}, {628, P::Image}, {629, P::Image}, {630, P::Image}}},
         {107, {{133, P::CheckBox}, {134, P::CheckBox}, {135, P::CheckBox}}}, {163, {}}, {99, {{106, P::Entry}}},
         {339, {}}, {994, {}}, {1074, {{1075, P::Image}, {1113, P::Image}, {1114, P::Image}, {1115, P::Image}}},
         {176, {}}, {136, {{139, P::Text}}}, {632, {{637, P::List}}}, {643, {{648, P::List}}},
