@@ -36,14 +36,14 @@ const std::string& TerrainPath() {
         const int fd = mkstemp(name);
         if (fd < 0) std::abort();
         close(fd);
-        datagen::TerrainFileSpec spec;
-        spec.tilesPerSide = kSide;
-        spec.height = [](float x, float z) { return 300.0f * std::sin(x * 0.0003f) * std::cos(z * 0.0002f); };
+        datagen::TerrainFileDesc desc;
+        desc.tilesPerSide = kSide;
+        desc.height = [](float x, float z) { return 300.0f * std::sin(x * 0.0003f) * std::cos(z * 0.0002f); };
         // Tiles turned and mirrored every way, as a painted terrain has them.
-        spec.tiles.resize(size_t{kSide} * kSide);
-        for (uint32_t t = 0; t < spec.tiles.size(); ++t)
-            spec.tiles[t].orientation = static_cast<uint16_t>((t * 7 % 4) | (t % 3 ? 0 : 0x80) | (t % 5 ? 0 : 0x100));
-        if (!plat::WriteFileReplacing(name, datagen::TerrainFileBytes(spec))) std::abort();
+        desc.tiles.resize(size_t{kSide} * kSide);
+        for (uint32_t t = 0; t < desc.tiles.size(); ++t)
+            desc.tiles[t].orientation = static_cast<uint16_t>((t * 7 % 4) | (t % 3 ? 0 : 0x80) | (t % 5 ? 0 : 0x100));
+        if (!plat::WriteFileReplacing(name, datagen::TerrainFileBytes(desc))) std::abort();
         static std::string kept = name;
         std::atexit([] { std::remove(kept.c_str()); });
         return kept;

@@ -211,6 +211,8 @@ protected:
                                      uint32_t indexCount, uint32_t stride, uint32_t fvf);
 
 private:
+    // The name a live slot was filled from: its animation script's, else its texture's.
+    static const char* SlotName(const MaterialTextures& set, size_t slot);
     plat::HRESULT ReadMesh(CZPH_ModelMesh& mesh, const uint8_t* body, size_t size);
     plat::HRESULT ReadMaterial(int32_t k, const uint8_t* body, size_t size);
     plat::HRESULT ReadFrames(const uint8_t* body, size_t size);

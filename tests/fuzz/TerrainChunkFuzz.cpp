@@ -25,10 +25,10 @@ struct Data {
     CZPH_Renderer renderer;
 
     Data() {
-        datagen::TerrainFileSpec spec;
-        spec.detailName = "detail.tga";
-        spec.tiles.assign(144, datagen::TerrainTile{1, 7, {0xFF, 0xFF, 0xFF, 0xFF}, 0, {1200.0f, 7680.0f, 1200.0f}});
-        folder.Write("land.trn", datagen::TerrainFileBytes(spec));
+        datagen::TerrainFileDesc desc;
+        desc.detailName = "detail.tga";
+        desc.tiles.assign(144, datagen::TerrainTile{1, 7, {0xFF, 0xFF, 0xFF, 0xFF}, 0, {1200.0f, 7680.0f, 1200.0f}});
+        folder.Write("land.trn", datagen::TerrainFileBytes(desc));
         locator.AddSearchDir(folder.Path().c_str());
         renderer.SetFileLocator(&locator);
     }

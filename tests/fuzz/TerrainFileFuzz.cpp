@@ -44,14 +44,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 // Both layouts with their trailers, the vertex blocks taken out (bit 0 puts them back), and one whole file.
 std::vector<std::vector<uint8_t>> FuzzSeeds() {
     std::vector<std::vector<uint8_t>> seeds;
-    datagen::TerrainFileSpec single;
+    datagen::TerrainFileDesc single;
     single.detailName = "detail.dds";
     single.tiles.assign(144, datagen::TerrainTile{3, 2, {0xFF, 0xFF, 0xFF, 0xFF}, 1, {1200.0f, 7680.0f, 1200.0f}});
-    datagen::TerrainFileSpec layered;
+    datagen::TerrainFileDesc layered;
     layered.version = 101;
     layered.layers = {{"grass.dds", 4.0f}, {"rock.dds", 2.0f}, {"sand.dds", 1.0f}, {"snow.dds", 3.0f}, {"mud.dds", 1.0f}};
-    for (const datagen::TerrainFileSpec& spec : {single, layered}) {
-        std::vector<uint8_t> file = datagen::TerrainFileBytes(spec);
+    for (const datagen::TerrainFileDesc& desc : {single, layered}) {
+        std::vector<uint8_t> file = datagen::TerrainFileBytes(desc);
         file.erase(file.begin() + CZPH_TerrainFile::kHeaderSize,
                    file.begin() + CZPH_TerrainFile::kHeaderSize + CZPH_TerrainFile::kChunkBlockSize);
         seeds.push_back(SeedAfter({3, 0}, file));

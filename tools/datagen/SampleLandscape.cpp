@@ -33,7 +33,7 @@ float SampleHillHeight(float x, float z) {
 
 std::map<std::string, std::vector<uint8_t>> SampleLandscapeFiles() {
     std::map<std::string, std::vector<uint8_t>> files;
-    TerrainFileSpec single;
+    TerrainFileDesc single;
     single.tilesPerSide = kSide;
     single.height = SampleHillHeight;
     single.detailName = "detail.dds";
@@ -48,7 +48,7 @@ std::map<std::string, std::vector<uint8_t>> SampleLandscapeFiles() {
         {{"grass.dds", {0, 0, 0, 0}}, {"dirt.dds", {1, 0, 0, 0}}, {"rock.dds", {2, 0, 0, 0}}, {"sand.dds", {3, 0, 0, 0}}});
     files["hills.tls"] = std::vector<uint8_t>(list.begin(), list.end());
 
-    TerrainFileSpec layered = single;
+    TerrainFileDesc layered = single;
     layered.version = 101;
     layered.layers = {{"grass.dds", 8.0f}, {"rock.dds", 4.0f}, {"sand.dds", 8.0f}, {"snow.dds", 2.0f}};
     for (TerrainTile& tile : layered.tiles) tile.layerOrder = {0, 1, 2, 3};

@@ -12,13 +12,13 @@ constexpr uint32_t kTilesPerChunk = 12;
 constexpr float kTileEdge = 2000.0f;
 constexpr float kCellEdge = 200.0f;
 
-float Height(const TerrainFileSpec& spec, float x, float z) { return spec.height ? spec.height(x, z) : 0.0f; }
+float Height(const TerrainFileDesc& desc, float x, float z) { return desc.height ? desc.height(x, z) : 0.0f; }
 
-void WriteVertex(plat::ByteWriter& w, const TerrainFileSpec& spec, float x, float z) {
-    const float y = Height(spec, x, z);
+void WriteVertex(plat::ByteWriter& w, const TerrainFileDesc& desc, float x, float z) {
+    const float y = Height(desc, x, z);
     // The normal of the surface from central differences one cell either side.
-    const float sx = (Height(spec, x + kCellEdge, z) - Height(spec, x - kCellEdge, z)) / (2 * kCellEdge);
-    const float sz = (Height(spec, x, z + kCellEdge) - Height(spec, x, z - kCellEdge)) / (2 * kCellEdge);
+    const float sx = (Height(desc, x + kCellEdge, z) - Height(desc, x - kCellEdge, z)) / (2 * kCellEdge);
+    const float sz = (Height(desc, x, z + kCellEdge) - Height(desc, x, z - kCellEdge)) / (2 * kCellEdge);
     const float length = std::sqrt(sx * sx + 1.0f + sz * sz);
     w.F32(x);
     w.F32(y);
@@ -37,15 +37,15 @@ std::array<float, 2> TerrainVertexXZ(uint32_t tilesPerSide, uint32_t row, uint32
             origin + (tilesPerSide - row) * kTileEdge - i * kCellEdge};
 }
 
-std::vector<uint8_t> TerrainFileBytes(const TerrainFileSpec& spec) {
-    const uint32_t n = spec.tilesPerSide;
+std::vector<uint8_t> TerrainFileBytes(const TerrainFileDesc& desc) {
+    const uint32_t n = desc.tilesPerSide;
     const uint32_t chunks = n / kTilesPerChunk;
-    const bool layered = spec.version == 101;
+    const bool layered = desc.version == 101;
     plat::ByteWriter w;
     w.Data().reserve(16 + size_t{chunks} * chunks * 418176 + size_t{n} * n * 24 + 1100);
-    w.U32(spec.firstWord);
-    w.U32(spec.version);
-    w.U32(spec.reserved);
+    w.U32(desc.firstWord);
+    w.U32(desc.version);
+    w.U32(desc.reserved);
     w.U32(n);
     for (uint32_t chunk = 0; chunk < chunks * chunks; ++chunk)
         for (uint32_t tile = 0; tile < kTilesPerChunk * kTilesPerChunk; ++tile)
@@ -53,10 +53,10 @@ std::vector<uint8_t> TerrainFileBytes(const TerrainFileSpec& spec) {
                 const uint32_t row = chunk / chunks * kTilesPerChunk + tile / kTilesPerChunk;
                 const uint32_t column = chunk % chunks * kTilesPerChunk + tile % kTilesPerChunk;
                 const auto xz = TerrainVertexXZ(n, row, column, v / 11, v % 11);
-                WriteVertex(w, spec, xz[0], xz[1]);
+                WriteVertex(w, desc, xz[0], xz[1]);
             }
     for (size_t t = 0; t < size_t{n} * n; ++t) {
-        const TerrainTile tile = t < spec.tiles.size() ? spec.tiles[t] : TerrainTile{};
+        const TerrainTile tile = t < desc.tiles.size() ? desc.tiles[t] : TerrainTile{};
         if (layered) {
             w.Bytes(tile.layerOrder.data(), tile.layerOrder.size());
         } else {
@@ -67,16 +67,16 @@ std::vector<uint8_t> TerrainFileBytes(const TerrainFileSpec& spec) {
         for (float f : tile.halfExtents) w.F32(f);
         if (layered) w.Zeros(4);
     }
-    if (spec.trailer == TerrainTrailer::kNone) return std::move(w.Data());
+    if (desc.trailer == TerrainTrailer::kNone) return std::move(w.Data());
     if (layered) {
-        w.U32(static_cast<uint32_t>(spec.layerCount < 0 ? spec.layers.size() : spec.layerCount));
-        for (const TerrainLayer& layer : spec.layers) {
+        w.U32(static_cast<uint32_t>(desc.layerCount < 0 ? desc.layers.size() : desc.layerCount));
+        for (const TerrainLayer& layer : desc.layers) {
             w.FixedString(layer.name, 256);
             w.F32(layer.scale);
         }
     } else {
-        w.FixedString(spec.detailName, 256);
-        if (spec.trailer == TerrainTrailer::kWhole) w.F32(spec.detailScale);
+        w.FixedString(desc.detailName, 256);
+        if (desc.trailer == TerrainTrailer::kWhole) w.F32(desc.detailScale);
     }
     return std::move(w.Data());
 }

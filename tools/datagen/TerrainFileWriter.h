@@ -30,7 +30,7 @@ enum class TerrainTrailer {
     kNone,           // the file ends after the tile records
 };
 
-struct TerrainFileSpec {
+struct TerrainFileDesc {
     uint32_t firstWord = 0;
     uint32_t version = 100;
     uint32_t reserved = 0;
@@ -47,7 +47,7 @@ struct TerrainFileSpec {
 // Where the vertex of tile (row, column) and vertex (row i, column j) stands in x and z.
 std::array<float, 2> TerrainVertexXZ(uint32_t tilesPerSide, uint32_t row, uint32_t column, uint32_t i, uint32_t j);
 
-std::vector<uint8_t> TerrainFileBytes(const TerrainFileSpec& spec);
+std::vector<uint8_t> TerrainFileBytes(const TerrainFileDesc& desc);
 
 // The body of a landscape scene file's terrain chunk (id 1): the terrain file name and the tile-set list name,
 // 256 bytes each, zero-padded and cut at 255 characters.

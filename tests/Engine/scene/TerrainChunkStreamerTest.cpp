@@ -23,15 +23,15 @@ const std::vector<uint8_t>& TerrainBytes(uint32_t side) {
     static std::map<uint32_t, std::vector<uint8_t>> files;
     std::vector<uint8_t>& bytes = files[side];
     if (bytes.empty()) {
-        datagen::TerrainFileSpec spec;
-        spec.tilesPerSide = side;
+        datagen::TerrainFileDesc desc;
+        desc.tilesPerSide = side;
         // Vertices on a chunk's edge take the height of the chunk inside which they stand, nudged inwards.
-        spec.height = [side](float x, float z) { return ChunkHeight(side, x, z); };
-        spec.tiles.resize(size_t{side} * side);
-        spec.tiles[1].orientation = 0x181;
+        desc.height = [side](float x, float z) { return ChunkHeight(side, x, z); };
+        desc.tiles.resize(size_t{side} * side);
+        desc.tiles[1].orientation = 0x181;
         // Chunk 0's first tile row turned every way, so reused meshes must set their UV grids again.
-        for (uint32_t c = 2; c < 12; ++c) spec.tiles[c].orientation = static_cast<uint16_t>(c % 4);
-        bytes = datagen::TerrainFileBytes(spec);
+        for (uint32_t c = 2; c < 12; ++c) desc.tiles[c].orientation = static_cast<uint16_t>(c % 4);
+        bytes = datagen::TerrainFileBytes(desc);
     }
     return bytes;
 }

@@ -11,27 +11,27 @@ constexpr uint64_t kOneChunk = CZPH_TerrainFile::kHeaderSize + CZPH_TerrainFile:
 
 float Hills(float x, float z) { return 0.25f * x - 0.5f * z + 300.0f; }
 
-datagen::TerrainFileSpec Single() {
-    datagen::TerrainFileSpec spec;
-    spec.firstWord = 7;
-    spec.reserved = 0xABCD;
-    spec.height = Hills;
-    spec.tiles.resize(144);
-    spec.tiles[0] = {1, 3, {0xFF, 0xFF, 0xFF, 0xFF}, 0x101, {1000.0f, 900.0f, 1100.0f}};
-    spec.tiles[143] = {0x181, 60000, {0xFF, 0xFF, 0xFF, 0xFF}, 2, {1200.0f, 7680.0f, 1200.0f}};
-    spec.detailName = "Terrain\\detail.dds";
-    spec.detailScale = 2.5f;
-    return spec;
+datagen::TerrainFileDesc Single() {
+    datagen::TerrainFileDesc desc;
+    desc.firstWord = 7;
+    desc.reserved = 0xABCD;
+    desc.height = Hills;
+    desc.tiles.resize(144);
+    desc.tiles[0] = {1, 3, {0xFF, 0xFF, 0xFF, 0xFF}, 0x101, {1000.0f, 900.0f, 1100.0f}};
+    desc.tiles[143] = {0x181, 60000, {0xFF, 0xFF, 0xFF, 0xFF}, 2, {1200.0f, 7680.0f, 1200.0f}};
+    desc.detailName = "Terrain\\detail.dds";
+    desc.detailScale = 2.5f;
+    return desc;
 }
 
-datagen::TerrainFileSpec Layered() {
-    datagen::TerrainFileSpec spec;
-    spec.version = 101;
-    spec.tiles.resize(144);
-    spec.tiles[5].layerOrder = {2, 0, 0xFF, 0xFF};
-    spec.tiles[6].layerOrder = {3, 2, 1, 0};
-    spec.layers = {{"grass.dds", 4.0f}, {"rock.dds", 8.0f}, {"sand.dds", 2.0f}, {"snow.dds", 1.5f}};
-    return spec;
+datagen::TerrainFileDesc Layered() {
+    datagen::TerrainFileDesc desc;
+    desc.version = 101;
+    desc.tiles.resize(144);
+    desc.tiles[5].layerOrder = {2, 0, 0xFF, 0xFF};
+    desc.tiles[6].layerOrder = {3, 2, 1, 0};
+    desc.layers = {{"grass.dds", 4.0f}, {"rock.dds", 8.0f}, {"sand.dds", 2.0f}, {"snow.dds", 1.5f}};
+    return desc;
 }
 
 plat::HRESULT OpenBytes(CZPH_TerrainFile& file, std::vector<uint8_t> bytes) {
@@ -68,11 +68,11 @@ TEST(TerrainFile, SingleTextureLayoutRoundTrips) {
 }
 
 TEST(TerrainFile, ChunkVerticesStandOnTheGrid) {
-    datagen::TerrainFileSpec spec = Single();
-    spec.tilesPerSide = 24;
-    spec.tiles.clear();
+    datagen::TerrainFileDesc desc = Single();
+    desc.tilesPerSide = 24;
+    desc.tiles.clear();
     CZPH_TerrainFile file;
-    ASSERT_EQ(OpenBytes(file, datagen::TerrainFileBytes(spec)), plat::S_OK) << file.Error();
+    ASSERT_EQ(OpenBytes(file, datagen::TerrainFileBytes(desc)), plat::S_OK) << file.Error();
     std::vector<CZPH_TerrainRenderVertex> vertices(CZPH_TerrainFile::kChunkVertices);
     vertices[7].u1 = 0.5f;
     // Chunk 3 is row 1, column 1: its first tile is tile row 12, column 12. The terrain spans -24000..24000.
@@ -147,12 +147,12 @@ TEST(TerrainFile, TrailersAreReadAsFarAsTheFileHoldsThem) {
     };
     for (const TrailerCase& c : cases) {
         SCOPED_TRACE(c.what);
-        datagen::TerrainFileSpec spec = Single();
-        spec.version = c.version;
-        spec.trailer = c.trailer;
-        spec.layerCount = c.layerCount;
-        for (size_t i = 0; i < c.layersWritten; ++i) spec.layers.push_back({"layer" + std::to_string(i), 1.0f + i});
-        std::vector<uint8_t> bytes = datagen::TerrainFileBytes(spec);
+        datagen::TerrainFileDesc desc = Single();
+        desc.version = c.version;
+        desc.trailer = c.trailer;
+        desc.layerCount = c.layerCount;
+        for (size_t i = 0; i < c.layersWritten; ++i) desc.layers.push_back({"layer" + std::to_string(i), 1.0f + i});
+        std::vector<uint8_t> bytes = datagen::TerrainFileBytes(desc);
         bytes.resize(bytes.size() - c.cut);
         CZPH_TerrainFile file;
         ASSERT_EQ(OpenBytes(file, bytes), plat::S_OK) << file.Error();
@@ -194,12 +194,12 @@ TEST(TerrainFile, RefusesBadSidesAndShortFiles) {
     };
     for (const RefusedCase& c : cases) {
         SCOPED_TRACE(c.what);
-        datagen::TerrainFileSpec spec;
-        spec.tilesPerSide = c.tilesPerSide;
-        spec.version = c.version;
+        datagen::TerrainFileDesc desc;
+        desc.tilesPerSide = c.tilesPerSide;
+        desc.version = c.version;
         // A side past the limit is given by its header alone.
-        if (c.keep == 16) spec.tilesPerSide = 0;
-        std::vector<uint8_t> bytes = datagen::TerrainFileBytes(spec);
+        if (c.keep == 16) desc.tilesPerSide = 0;
+        std::vector<uint8_t> bytes = datagen::TerrainFileBytes(desc);
         if (c.keep == 16) bytes[12] = c.tilesPerSide & 0xFF, bytes[13] = c.tilesPerSide >> 8 & 0xFF,
                           bytes[14] = c.tilesPerSide >> 16 & 0xFF;
         if (c.keep == 1) bytes.clear();

@@ -35,15 +35,15 @@ protected:
     }
     // A 24 x 24 single-texture terrain on the plane y = x / 10, its tiles using entries 1 and 2 and one past
     // the list of four.
-    static datagen::TerrainFileSpec Single() {
-        datagen::TerrainFileSpec spec;
-        spec.tilesPerSide = 24;
-        spec.height = [](float x, float) { return x * 0.1f; };
-        spec.tiles.resize(24 * 24);
-        for (size_t t = 0; t < spec.tiles.size(); ++t) spec.tiles[t].textureIndex = t == 5 ? 9 : 1 + t % 2;
-        spec.detailName = "detail.tga";
-        spec.detailScale = 4.0f;
-        return spec;
+    static datagen::TerrainFileDesc Single() {
+        datagen::TerrainFileDesc desc;
+        desc.tilesPerSide = 24;
+        desc.height = [](float x, float) { return x * 0.1f; };
+        desc.tiles.resize(24 * 24);
+        for (size_t t = 0; t < desc.tiles.size(); ++t) desc.tiles[t].textureIndex = t == 5 ? 9 : 1 + t % 2;
+        desc.detailName = "detail.tga";
+        desc.detailScale = 4.0f;
+        return desc;
     }
     static std::vector<uint8_t> SceneWith(const std::vector<uint8_t>& terrainChunk, uint32_t version = kVersion,
                                           int32_t kind = 0) {
@@ -109,10 +109,10 @@ TEST_F(Landscape, ASingleTextureTerrainLoadsItsUsedTilesDetailAndTheChunksAround
 }
 
 TEST_F(Landscape, ALayeredTerrainLoadsItsLayersAndNoTileTextures) {
-    datagen::TerrainFileSpec spec = Single();
-    spec.version = 101;
-    spec.layers = {{"a.tga", 8.0f}, {"b.tga", 4.0f}, {"c.tga", 2.0f}, {"", 1.0f}};
-    m_data.Write("land.trn", datagen::TerrainFileBytes(spec));
+    datagen::TerrainFileDesc desc = Single();
+    desc.version = 101;
+    desc.layers = {{"a.tga", 8.0f}, {"b.tga", 4.0f}, {"c.tga", 2.0f}, {"", 1.0f}};
+    m_data.Write("land.trn", datagen::TerrainFileBytes(desc));
     datagen::TerrainBlockHeader header;
     header.chunksPerSide = 2;
     m_data.Write("land.TLA", datagen::LayerAlphaBytes(header, [](uint32_t, uint32_t, uint32_t) -> uint16_t { return 0xF000; }));
@@ -132,9 +132,9 @@ TEST_F(Landscape, ALayeredTerrainLoadsItsLayersAndNoTileTextures) {
 }
 
 TEST_F(Landscape, AFileCutAfterItsTileRecordsLoadsWithoutDetail) {
-    datagen::TerrainFileSpec spec = Single();
-    spec.trailer = datagen::TerrainTrailer::kNone;
-    m_data.Write("land.trn", datagen::TerrainFileBytes(spec));
+    datagen::TerrainFileDesc desc = Single();
+    desc.trailer = datagen::TerrainTrailer::kNone;
+    m_data.Write("land.trn", datagen::TerrainFileBytes(desc));
     ASSERT_EQ(LoadScene(SceneWith(datagen::TerrainChunkBody("land.trn", ""))), plat::S_OK);
     EXPECT_TRUE(engine.Printed("WARNING::Terrain Tile Set name is NULL\n"));
     EXPECT_EQ(scene.DetailTexture(), nullptr);
@@ -143,7 +143,7 @@ TEST_F(Landscape, AFileCutAfterItsTileRecordsLoadsWithoutDetail) {
 }
 
 TEST_F(Landscape, RefusesBrokenTerrainChunksWithTheirLine) {
-    datagen::TerrainFileSpec badSide = Single();
+    datagen::TerrainFileDesc badSide = Single();
     badSide.tilesPerSide = 18;
     std::vector<uint8_t> shortFile = datagen::TerrainFileBytes(Single());
     shortFile.resize(shortFile.size() / 2);
