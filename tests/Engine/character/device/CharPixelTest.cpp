@@ -2,6 +2,7 @@
 #include "Engine/character/CharWithAttachments.h"
 #include "platform/gfx/StandaloneWindow.h"
 #include "renderer/Renderer.h"
+#include "tests/renderer/device/FlatView.h"
 #include "tests/renderer/device/TextureFixture.h"
 #include "tools/datagen/StageShaderWriter.h"
 #include "tools/datagen/UserShaderWriter.h"
@@ -60,20 +61,7 @@ protected:
         data.Write(CZPH_CharBase::kAlphaShaderName, factorShader);
         data.Write(CZPH_CharBase::kTrailShaderName, factorShader);
         m_renderer.UserShaders().SetFileLocator(&m_world.locator);
-        PassStateBlock& block = m_renderer.PassTable().Block(0);
-        block.cullMode = PassStateBlock::kSet;
-        block.cull = D3DCULL_NONE;
-        block.lightingMode = PassStateBlock::kOff;
-        block.zMode = PassStateBlock::kOff;
-        D3DMATRIX projection{};
-        projection.m[0][0] = 0.5f;
-        projection.m[1][1] = 2.0f / 3.0f;
-        projection.m[2][2] = 1.0f;
-        projection.m[3][1] = -2.0f / 3.0f;
-        projection.m[3][2] = 0.5f;
-        projection.m[3][3] = 1.0f;
-        m_renderer.StateCache().Projection(0) = projection;
-        m_renderer.SetViewMatrix(Matrix4(true));
+        UseFlatView(m_renderer);
 
         data.Write("body.zpm", datagen::WriteModelFile(WhiteLimb()));
         data.Write("box.zpm", datagen::WriteModelFile(datagen::MakeBoxModel({0.25f, 0.25f, 0.25f})));

@@ -4,6 +4,7 @@
 #include "Engine/model/Skinning.h"
 #include "platform/gfx/StandaloneWindow.h"
 #include "renderer/Renderer.h"
+#include "tests/renderer/device/FlatView.h"
 #include "tests/renderer/device/TextureFixture.h"
 #include "tests/support/TempFolder.h"
 #include "tools/datagen/ModelWriters.h"
@@ -46,21 +47,7 @@ protected:
         m_data.Write("diffuse.shs", datagen::StageShaderWriter().Name("diffuse").Stage({{"colorop", "SELECTARG1"}, {"colorarg1", "DIFFUSE"}}).Text());
         m_data.Write("shader.shd", datagen::StageShaderListText({"diffuse.shs"}));
         ASSERT_EQ(m_renderer.LoadStageShaders(m_data.Unix("shader.shd").c_str(), 0, nullptr), 0);
-        PassStateBlock& block = m_renderer.PassTable().Block(0);
-        block.cullMode = PassStateBlock::kSet;
-        block.cull = D3DCULL_NONE;
-        block.lightingMode = PassStateBlock::kOff;
-        block.zMode = PassStateBlock::kOff;
-        // x -2..2 and y -0.5..2.5 fill the screen: a unit is 40 pixels, the origin at pixel (80, 100).
-        D3DMATRIX projection{};
-        projection.m[0][0] = 0.5f;
-        projection.m[1][1] = 2.0f / 3.0f;
-        projection.m[2][2] = 1.0f;
-        projection.m[3][1] = -2.0f / 3.0f;
-        projection.m[3][2] = 0.5f;
-        projection.m[3][3] = 1.0f;
-        m_renderer.StateCache().Projection(0) = projection;
-        m_renderer.SetViewMatrix(Matrix4(true));
+        UseFlatView(m_renderer);
 
         const std::vector<uint8_t> skeleton = datagen::WriteAnimFile(datagen::MakeBendingLimb());
         ASSERT_EQ(m_set.ParseAnimFile(skeleton.data(), skeleton.size(), 0, 0), S_OK);
