@@ -44,13 +44,10 @@ void CZPH_CharBase::SetServices(CZPH_EngineContext* engine, CZPH_ModelManager* m
 }
 
 void CZPH_CharBase::Print(const char* format, ...) const {
-    if (!m_engine) return;
-    char line[1024];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(line, sizeof line, format, args);
+    PrintToEngine(m_engine, format, args);
     va_end(args);
-    m_engine->Print(line);
 }
 
 // ---- loading and life cycle

@@ -1,6 +1,7 @@
 #pragma once
 #include "Engine/core/MathLib.h"
 
+#include <cstdarg>
 #include <cstdint>
 
 class CZPH_AnimInstance;
@@ -34,6 +35,9 @@ public:
 protected:
     ~CZPH_EngineContext() = default;
 };
+
+// Formats one line (at most 1023 characters) onto the engine console; nothing without an engine.
+void PrintToEngine(CZPH_EngineContext* engine, const char* format, va_list args);
 
 // What a character needs of an effect instance of the effect manager.
 class CZPH_CharEffect {

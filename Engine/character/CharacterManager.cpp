@@ -12,8 +12,8 @@ namespace {
 constexpr float kRadiusPerSize = 1.7f;
 constexpr float kStillDistanceSq = 5.0f;                    // closer moves only turn the character
 
-const char* FileOf(const std::vector<PCType::FileName>* list, uint32_t index) {
-    return list && index < list->size() ? (*list)[index].data() : nullptr;
+const char* FileOf(const PCType* type, std::vector<PCType::FileName> PCType::*list, uint32_t index) {
+    return type && index < (type->*list).size() ? (type->*list)[index].data() : nullptr;
 }
 
 float Largest(const float v[3]) { return std::max(v[0], std::max(v[1], v[2])); }
@@ -34,33 +34,26 @@ CZPH_CharacterManager::~CZPH_CharacterManager() {
 }
 
 void CZPH_CharacterManager::Print(const char* format, ...) const {
-    if (!m_engine) return;
-    char line[1024];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(line, sizeof line, format, args);
+    PrintToEngine(m_engine, format, args);
     va_end(args);
-    m_engine->Print(line);
 }
 
 const char* CZPH_CharacterManager::GetHairFile(uint32_t type, uint32_t index) const {
-    const PCType* entry = Entry(type);
-    return FileOf(entry ? &entry->hair : nullptr, index);
+    return FileOf(Entry(type), &PCType::hair, index);
 }
 
 const char* CZPH_CharacterManager::GetHeadFile(uint32_t type, uint32_t index) const {
-    const PCType* entry = Entry(type);
-    return FileOf(entry ? &entry->head : nullptr, index);
+    return FileOf(Entry(type), &PCType::head, index);
 }
 
 const char* CZPH_CharacterManager::GetBodyFile(uint32_t type, uint32_t index) const {
-    const PCType* entry = Entry(type);
-    return FileOf(entry ? &entry->body : nullptr, index);
+    return FileOf(Entry(type), &PCType::body, index);
 }
 
 const char* CZPH_CharacterManager::GetSetupFile(uint32_t type, uint32_t index) const {
-    const PCType* entry = Entry(type);
-    return FileOf(entry ? &entry->setup : nullptr, index);
+    return FileOf(Entry(type), &PCType::setup, index);
 }
 
 // A character is filed only into a scene that is loaded: the events that load characters may come before

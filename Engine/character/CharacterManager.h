@@ -102,9 +102,14 @@ private:
     // Destroys a half-built handle and answers null.
     static CHandle* Discard(CHandle* handle);
     void NewCharacter(CHandle& handle, uint32_t id) const;
-    // Loads the parts of a PC or MPC from the type's files; false after a fatal failure (printed).
-    bool LoadPCParts(CZPH_CharWithAttachments& pc, uint32_t appearance, uint32_t& bodyIndex);
-    bool LoadMPCParts(CZPH_CharWithAttachments& pc, uint32_t appearance);
+    struct PartMessages;
+    static const PartMessages kPCMessages;
+    static const PartMessages kMPCMessages;
+    // An index of a part list, or 0 with a line when it lies past the list.
+    uint32_t PartIndex(const char* what, size_t count, uint32_t index);
+    // Loads the parts of a PC or the own character from the type's files; the body index comes back as used.
+    // False after a fatal failure (printed).
+    bool LoadParts(CZPH_CharWithAttachments& pc, uint32_t appearance, uint32_t& bodyIndex, bool own);
     static void ApplySkins(CZPH_CharWithAttachments& pc, uint32_t appearance);
     void AttachWeapon(CZPH_CharBase& npc, uint32_t npcType);
     // Appends to the active list and places the entity (reset, box, matrices and centre, doubled radius).

@@ -57,50 +57,75 @@ void CZPH_CharacterManager::ApplySkins(CZPH_CharWithAttachments& pc, uint32_t ap
     if (pc.Hair) pc.Hair->SelectSkin(static_cast<int32_t>(HairSkin(appearance)));
 }
 
-bool CZPH_CharacterManager::LoadPCParts(CZPH_CharWithAttachments& pc, uint32_t n, uint32_t& body) {
+// The lines a PC and the own character print while their parts load.
+struct CZPH_CharacterManager::PartMessages {
+    const char* model;
+    const char* body;
+    const char* hair;
+    const char* head;
+    const char* anim;
+    const char* actions;
+};
+
+const CZPH_CharacterManager::PartMessages CZPH_CharacterManager::kPCMessages = {
+    "\tLoading PC Model (%s)",
+    "\nERROR:: Cannot Load PC Body Mesh File (ID=%u)!\n",
+    "\nERROR:: Cannot Load PC PC Hair File (ID=%u)!\n",
+    "\nERROR:: Cannot Load PC Head File (ID=%u)!\n",
+    "\nERROR:: Cannot Load PC Animation File (ID=%u)!\n",
+    "\nERROR:: Cannot Load PC Anim and Action File (ID=%u)!\n",
+};
+
+const CZPH_CharacterManager::PartMessages CZPH_CharacterManager::kMPCMessages = {
+    "\tLoading MPC Model (%s)",
+    "\nERROR:: Cannot Load MPC PC Body Mesh File (ID=%u)!\n",
+    "\nERROR:: Cannot Load MPC PC Hair File (ID=%u)!\n",
+    "\nERROR:: Cannot Load MPC PC Head File (ID=%u)!\n",
+    "\nERROR:: Cannot Load MPC PC Animation File (ID=%u)!\n",
+    "\nERROR:: Cannot Load MPC PC Anim and Action File (ID=%u)!\n",
+};
+
+uint32_t CZPH_CharacterManager::PartIndex(const char* what, size_t count, uint32_t index) {
+    if (index < count) return index;
+    Print("\nERROR:: %sCount (%d) < Index (%d) defaulting to 0\n", what, static_cast<int>(count),
+          static_cast<int>(index));
+    return 0;
+}
+
+// The own character's body and head indices were checked before; its hair is not put back to 0 and has no
+// "NOHAIR" entry, and its actions are always read.
+bool CZPH_CharacterManager::LoadParts(CZPH_CharWithAttachments& pc, uint32_t n, uint32_t& body, bool own) {
+    const PartMessages& say = own ? kMPCMessages : kPCMessages;
     const uint32_t t = Type(n);
     const PCType& type = *Entry(t);
-    Print("\tLoading PC Model (%s)", Shown(GetBodyFile(t, body)));
-    if (body >= type.body.size()) {
-        Print("\nERROR:: BodyCount (%d) < Index (%d) defaulting to 0\n", static_cast<int>(type.body.size()),
-              static_cast<int>(body));
-        body = 0;
-    }
+    Print(say.model, Shown(GetBodyFile(t, body)));
+    body = PartIndex("Body", type.body.size(), body);
     if (plat::FAILED(pc.LoadModel(GetBodyFile(t, body)))) {
-        Print("\nERROR:: Cannot Load PC Body Mesh File (ID=%u)!\n", n);
+        Print(say.body, n);
         return false;
     }
     uint32_t hair = HairIndex(n);
     Print("\tLoading Hair Model (%s)", Shown(GetHairFile(t, hair)));
-    if (hair >= type.hair.size()) {
-        Print("\nERROR:: HairCount (%d) < Index (%d) defaulting to 0\n", static_cast<int>(type.hair.size()),
-              static_cast<int>(hair));
-        hair = 0;
-    }
+    if (!own) hair = PartIndex("Hair", type.hair.size(), hair);
     const char* hairFile = GetHairFile(t, hair);
-    if (plat::FAILED(pc.LoadHair(hairFile)) && !(hairFile && std::strcmp(hairFile, "NOHAIR") == 0))
-        Print("\nERROR:: Cannot Load PC PC Hair File (ID=%u)!\n", n);
-    uint32_t head = HeadIndex(n);
+    const bool noHair = !own && hairFile && std::strcmp(hairFile, "NOHAIR") == 0;
+    if (plat::FAILED(pc.LoadHair(hairFile)) && !noHair) Print(say.hair, n);
+    const uint32_t head = HeadIndex(n);
     Print("\tLoading Head Model (%s)", Shown(GetHeadFile(t, head)));
-    if (head >= type.head.size()) {
-        Print("\nERROR:: HeadCount (%d) < Index (%d) defaulting to 0\n", static_cast<int>(type.head.size()),
-              static_cast<int>(head));
-        head = 0;
-    }
-    if (plat::FAILED(pc.LoadHead(GetHeadFile(t, head)))) Print("\nERROR:: Cannot Load PC Head File (ID=%u)!\n", n);
+    if (plat::FAILED(pc.LoadHead(GetHeadFile(t, PartIndex("Head", type.head.size(), head))))) Print(say.head, n);
     Print("\tLoading Anim (%s)", type.animation);
     if (plat::FAILED(pc.LoadAnimSet(type.animation))) {
-        Print("\nERROR:: Cannot Load PC Animation File (ID=%u)!\n", n);
+        Print(say.anim, n);
         return false;
     }
-    if (const CHandle* same = FindActivePCOfType(t)) {
+    if (const CHandle* same = own ? nullptr : FindActivePCOfType(t)) {
         pc.CopyActionTable(*same->character);
         pc.CopyAnimOffsets(*same->character);
         return true;
     }
     Print("\tLoading Action And Anim (%s, %s)", type.actionList, type.animList);
     if (plat::FAILED(pc.LoadActionList(type.actionList, type.animList))) {
-        Print("\nERROR:: Cannot Load PC Anim and Action File (ID=%u)!\n", n);
+        Print(say.actions, n);
         return false;
     }
     return true;
@@ -118,7 +143,7 @@ CHandle* CZPH_CharacterManager::LoadPC(uint32_t n, const Matrix4& world, int32_t
         if (const CHandle* same = FindActivePC(n)) {
             if (plat::FAILED(pc->CloneFrom(*static_cast<const CZPH_CharWithAttachments*>(same->character))))
                 return Discard(pc);
-        } else if (!LoadPCParts(*pc, n, body)) {
+        } else if (!LoadParts(*pc, n, body, false)) {
             return Discard(pc);
         }
         const char* setup = GetSetupFile(Type(n), body);
@@ -203,34 +228,6 @@ CHandle* CZPH_CharacterManager::LoadNPC(uint32_t n, const Matrix4& world, int32_
     return handle;
 }
 
-bool CZPH_CharacterManager::LoadMPCParts(CZPH_CharWithAttachments& pc, uint32_t n) {
-    const uint32_t t = Type(n);
-    const PCType& type = *Entry(t);
-    const char* body = GetBodyFile(t, BodyIndex(n));
-    Print("\tLoading MPC Model (%s)", Shown(body));
-    if (plat::FAILED(pc.LoadModel(body))) {
-        Print("\nERROR:: Cannot Load MPC PC Body Mesh File (ID=%u)!\n", n);
-        return false;
-    }
-    const char* hair = GetHairFile(t, HairIndex(n));
-    Print("\tLoading Hair Model (%s)", Shown(hair));
-    if (plat::FAILED(pc.LoadHair(hair))) Print("\nERROR:: Cannot Load MPC PC Hair File (ID=%u)!\n", n);
-    const char* head = GetHeadFile(t, HeadIndex(n));
-    Print("\tLoading Head Model (%s)", Shown(head));
-    if (plat::FAILED(pc.LoadHead(head))) Print("\nERROR:: Cannot Load MPC PC Head File (ID=%u)!\n", n);
-    Print("\tLoading Anim (%s)", type.animation);
-    if (plat::FAILED(pc.LoadAnimSet(type.animation))) {
-        Print("\nERROR:: Cannot Load MPC PC Animation File (ID=%u)!\n", n);
-        return false;
-    }
-    Print("\tLoading Action And Anim (%s, %s)", type.actionList, type.animList);
-    if (plat::FAILED(pc.LoadActionList(type.actionList, type.animList))) {
-        Print("\nERROR:: Cannot Load MPC PC Anim and Action File (ID=%u)!\n", n);
-        return false;
-    }
-    return true;
-}
-
 CHandle* CZPH_CharacterManager::LoadMPC(uint32_t n, const Matrix4& world, int32_t addToScene) {
     if (!m_engine) return nullptr;
     DownsampleScope downsample(*m_engine);
@@ -243,7 +240,7 @@ CHandle* CZPH_CharacterManager::LoadMPC(uint32_t n, const Matrix4& world, int32_
     if (const CHandle* cached = m_pcHash.FindById(n)) {
         if (plat::FAILED(mpc->CloneFrom(*static_cast<const CZPH_CharWithAttachments*>(cached->character))))
             return Discard(mpc);
-    } else if (!LoadMPCParts(*mpc, n)) {
+    } else if (uint32_t body = BodyIndex(n); !LoadParts(*mpc, n, body, true)) {
         return Discard(mpc);
     }
     const char* setup = GetSetupFile(Type(n), BodyIndex(n));

@@ -20,14 +20,7 @@ protected:
         const char* name = part ? world.models.GetInstanceName(part) : nullptr;
         return name ? name : "";
     }
-    struct Counts {
-        int32_t pcs, pcCache, npcs, npcCache;
-    };
-    Counts Count() const {
-        Counts c{};
-        world.manager.CountCharacters(c.pcs, c.pcCache, c.npcs, c.npcCache);
-        return c;
-    }
+    CharacterCounts Count() const { return CountOf(world.manager); }
     bool Printed(const std::string& lines, const std::string& line) const {
         return lines.find(line + "|") != std::string::npos;
     }
@@ -64,7 +57,7 @@ TEST_F(CharacterManager, APCLoadsItsPartsPrintsEachStepAndStartsInIdle) {
     ASSERT_EQ(world.scene.calls.size(), 1u);
     EXPECT_EQ(world.scene.calls[0].what, "insert");
     EXPECT_EQ(world.scene.calls[0].entity, &h->entity);
-    const Counts c = Count();
+    const CharacterCounts c = Count();
     EXPECT_EQ(c.pcs, 1);
     EXPECT_EQ(world.manager.FindActivePC(n), h);
     EXPECT_EQ(world.manager.FindActivePCOfType(0), h);
@@ -483,7 +476,7 @@ TEST_F(CharacterManager, RemoveAllReleasesEveryActiveHandleIntoTheCaches) {
     world.scene.calls.clear();
     world.manager.RemoveAll();
     EXPECT_EQ(world.scene.calls.size(), 3u);
-    const Counts c = Count();
+    const CharacterCounts c = Count();
     EXPECT_EQ(c.pcs + c.npcs, 0);
     EXPECT_EQ(c.pcCache, 1);
     EXPECT_EQ(c.npcCache, 1);

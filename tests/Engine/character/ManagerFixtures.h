@@ -134,6 +134,15 @@ public:
     CZPH_CharacterManager manager;
 };
 
+struct CharacterCounts {
+    int32_t pcs, pcCache, npcs, npcCache;
+};
+inline CharacterCounts CountOf(const CZPH_CharacterManager& manager) {
+    CharacterCounts c{};
+    manager.CountCharacters(c.pcs, c.pcCache, c.npcs, c.npcCache);
+    return c;
+}
+
 // The packed appearance number.
 inline uint32_t Appearance(uint32_t type, uint32_t head, uint32_t body, uint32_t hair = 0, uint32_t headSkin = 0,
                            uint32_t bodySkin = 0, uint32_t hairSkin = 0) {

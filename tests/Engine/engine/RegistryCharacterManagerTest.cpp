@@ -34,14 +34,7 @@ private:
 
 class RegistryWithCharacters : public ::testing::Test {
 protected:
-    struct Counts {
-        int32_t pcs, pcCache, npcs, npcCache;
-    };
-    Counts Count() const {
-        Counts c{};
-        world.manager.CountCharacters(c.pcs, c.pcCache, c.npcs, c.npcCache);
-        return c;
-    }
+    CharacterCounts Count() const { return CountOf(world.manager); }
     static CHandle* HandleOf(const CZPH_RegistryEntry* entry) { return static_cast<CHandle*>(entry->object); }
 
     ManagerWorld world;
