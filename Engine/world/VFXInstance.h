@@ -43,7 +43,6 @@ public:
     uint32_t NameHash() const { return m_hash; }
     int32_t Lod() const { return m_lod; }
     Place Where() const { return m_place; }
-    int32_t Handle() const { return m_handle; }               // its number in the pool
     bool Live() const { return m_place == Place::kAttached || m_place == Place::kOneShot; }
 
 private:
@@ -66,7 +65,7 @@ private:
     CZPH_VFX m_vfx;
     EffectEntity m_entity;
     CZPH_VFXManager* m_manager;
-    int32_t m_handle;
+    int32_t m_handle;                                      // its number in the pool
     std::array<char, kMaxName + 1> m_name{};
     uint32_t m_hash = 0;
     CZPH_CharBase* m_owner = nullptr;

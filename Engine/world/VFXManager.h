@@ -41,9 +41,6 @@ public:
     void SetEngine(CZPH_VFXEngine* engine) { m_engine = engine; }
     // The effect list; E_FAIL when it cannot be read (the table is then empty).
     plat::HRESULT LoadNames(const char* fileName, CZPH_FileLocator& locator) { return m_names.Load(fileName, locator); }
-    const CZPH_IdNameList& Names() const { return m_names; }
-    // The generator every emitter draws from.
-    RandomSource& Random() { return m_random; }
 
     // Effect id of the list at the matrix; with an owner, attached to that character (started at its
     // animation time after its timer reached time), else filed in the active scene and started at time.
@@ -112,6 +109,6 @@ private:
     InstanceList m_oneShots{false};
     CIntrusiveList<CZPH_VFXInstance> m_cache{false};      // newest at the head
     std::array<InstanceList, kHashBuckets> m_hash;
-    RandomSource m_random;
+    RandomSource m_random;                                 // every emitter draws from it
     CZPH_VFXEngine* m_engine = nullptr;
 };

@@ -91,7 +91,6 @@ TEST_F(VFXManagerTest, IdsAndNamesThatPlayNothing) {
         {"no such file", 0, "missing.zfx", "ERROR: Failed to load missing.zfx\n"},
         {"a name over 255 characters", 0, longName.c_str(), nullptr},
     };
-    ASSERT_EQ(m_manager.Names().Count(), 260u);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         m_engine.log.clear();
