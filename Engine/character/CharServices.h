@@ -62,8 +62,9 @@ public:
 // What a character needs of the effect manager.
 class CZPH_CharEffectService {
 public:
-    // Creates effect id and attaches it to the owner (through CZPH_CharBase::AddEffect); null when it cannot.
-    virtual CZPH_CharEffect* PlayById(int32_t id, const Matrix4& world, CZPH_CharBase* owner, uint32_t flags) = 0;
+    // Creates effect id and attaches it to the owner (through CZPH_CharBase::AddEffect), started at the owner's
+    // animation time once its timer reached the engine time given (seconds); null when it cannot.
+    virtual CZPH_CharEffect* PlayById(uint32_t id, const Matrix4& world, CZPH_CharBase* owner, float time) = 0;
     // Queues the effect for drawing at a detail level.
     virtual void QueueRender(CZPH_CharEffect* effect, int32_t lod) = 0;
     // The effect goes back to the manager.
