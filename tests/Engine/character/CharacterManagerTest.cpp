@@ -1,5 +1,6 @@
 #include "ManagerFixtures.h"
 #include "MoveFixtures.h"
+#include "tools/datagen/DefinitionListWriters.h"
 #include "tools/datagen/UsageHistoryWriter.h"
 
 #include <gtest/gtest.h>
@@ -508,4 +509,34 @@ TEST_F(CharacterManager, ItemListsThatFailOnlyWarn) {
     EXPECT_TRUE(Printed(lines, "WARNING:: Failed to load PC Itemlist ()!\n")) << "the types without an item list";
     EXPECT_TRUE(Printed(lines, "WARNING:: Failed to load NPC Itemlist (missing.txt)!\n"));
     EXPECT_EQ(lines.find("items0.txt"), std::string::npos);
+}
+
+// A number naming another type keeps the set and actions of the first; a body that needs more bones than that
+// set has is then left unskinned rather than read past the set's bones.
+TEST_F(CharacterManager, AnAppearanceOfAnotherTypeKeepsTheSetAndSkinsNoBoneItLacks) {
+    datagen::ModelFileDesc big = datagen::MakeLimbModel();
+    big.boneCount = 5;
+    world.folder.Write("big.zpm", datagen::WriteModelFile(big));
+    datagen::PCEntry first{"MALE", {"hair0.zpm"}, {"head0.zpm"}, {"body0.zpm"}, {"setup0.vad"},
+                           "char.zpa", "charoff.txt", "char.txt", "items0.txt"};
+    datagen::PCEntry second{"FEMALE", {"hair0.zpm"}, {"head0.zpm"}, {"big.zpm"}, {"setup1.vad"},
+                            "other.zpa", "charoff.txt", "other.txt", "items1.txt"};
+    const std::string list = datagen::PCListText({first, second});
+    ASSERT_EQ(world.manager.Parse(list.data(), list.size()), plat::S_OK);
+
+    CHandle* h = PC(Appearance(0, 0, 0));
+    ASSERT_NE(h, nullptr);
+    auto& pc = *static_cast<CZPH_CharWithAttachments*>(h->character);
+    CZPH_AnimSet* set = pc.Skeleton;
+    const int32_t modes = pc.ModeCount;
+    ASSERT_EQ(world.manager.ChangePCAppearance(h, Appearance(1, 0, 0)), plat::S_OK);
+    EXPECT_EQ(ModelOf(pc.Model), "big.zpm");
+    EXPECT_EQ(pc.Skeleton, set) << "the first type's set stays";
+    EXPECT_EQ(pc.Model->AnimSet(), set);
+    EXPECT_EQ(pc.ModeCount, modes);
+    const float before = pc.Model->Mesh(0).plain[24].position[0];
+    pc.PlayAction(2, 0.0f, 0);
+    EXPECT_EQ(pc.Update(0.8f, 0), 1);
+    EXPECT_EQ(pc.Model->Mesh(0).plain[24].position[0], before) << "not skinned with a set of too few bones";
+    EXPECT_NE(pc.Head->Mesh(0).plain[24].position[0], before) << "the head fits the set and moves";
 }
