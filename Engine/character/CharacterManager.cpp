@@ -201,6 +201,10 @@ void CZPH_CharacterManager::ReleaseHandle(CHandle* handle, int32_t removeFromSce
     character.RemoveAllEffects(0);
     character.Alpha = 1.0f;
     character.DontRenderChar = 0;
+    // A cached handle may next be handed to a caller without a registry entry; picking must not lead it
+    // back to the entry released now.
+    handle->registryEntry = nullptr;
+    handle->registryId = 0;
     if (handle->kind == CHandle::kMPC) {
         m_active.Remove(handle);
         return;

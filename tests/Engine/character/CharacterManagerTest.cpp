@@ -454,6 +454,7 @@ TEST_F(CharacterManager, DestroyAllAndTheRegistrysSide) {
     EXPECT_EQ(npc->registryId, 12u);
     registry.RemoveHandle(npc);
     EXPECT_EQ(Count().npcCache, 2);
+    EXPECT_EQ(npc->registryEntry, nullptr) << "the cached handle no longer leads to the released entry";
 
     world.scene.calls.clear();
     world.TakeLines();
