@@ -3,12 +3,12 @@
 // highlight slots, and no operation writes past its box or buffer.
 #include "client/app/MVL_Game.h"
 #include "client/frontend/UIEvent.h"
-#include "client/frontend/UIHost.h"
 #include "Engine/core/MathLib.h"
 #include "gui/GUIObject.h"
 #include "gui/GUIProject.h"
 #include "platform/core/ByteIO.h"
 #include "platform/core/Clock.h"
+#include "tests/client/frontend/RecordingUIHost.h"
 #include "tools/datagen/ProjectWriter.h"
 #include "tools/datagen/UIProjectWriters.h"
 
@@ -37,25 +37,6 @@ void CollectIds(CGUIObject& object, std::vector<uint32_t>& ids) {
     });
 }
 
-// A screen, margins and pointer set by the input.
-struct FuzzHost : CMVL_UIHost {
-    void GetScreenSize(int32_t& width, int32_t& height) const override {
-        width = screenWidth;
-        height = 768;
-    }
-    void GetWindowMargins(int32_t& x, int32_t& y) const override {
-        x = marginX;
-        y = marginY;
-    }
-    void GetLastMousePos(int32_t& x, int32_t& y) const override {
-        x = mouseX;
-        y = 0;
-    }
-    void OnWorldMapPointer(int32_t, int32_t, int32_t) override {}
-    void ClearDialogReplyPending() override {}
-    void RefreshJournalWindow() override {}
-    int32_t screenWidth = 1024, marginX = 0, marginY = 0, mouseX = 0;
-};
 
 std::filesystem::path g_folder;
 
@@ -89,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // fresh controller, and loads again when it asks.
     // Kept to the process's end: its fonts must not outlive the text library, which ends at exit.
     static CGUIProject& project = *new CGUIProject;
-    static const bool loaded = project.Load("game.prj", nullptr, nullptr, 1) == 1;
+    static const bool loaded = project.Load("game.prj", nullptr, nullptr, 2) == 1;
     Check(loaded);
     // The project's ids and two it lacks.
     static const std::vector<uint32_t> ids = [] {
@@ -100,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static CMVL_Game& game = *new CMVL_Game;
     for (auto& column : game.m_data.m_windowLayout.positions)
         for (MVL_WindowPosition& p : column) p = {};
-    FuzzHost host;
+    RecordingUIHost host;   // screen, margins and pointer set by the input
     CMVL_UIEvent ui;
     ui.SetOwner(&game);
     ui.SetHost(&host);
@@ -141,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             ui.PlaceLabel(value % 60, op & 1, Vector3(1, 2, 3), world, static_cast<float>(n));
             break;
         }
-        case 21: Check(project.Load("game.prj", nullptr, nullptr, 1) == 1); ui.AttachProject(&project); break;
+        case 21: Check(project.Load("game.prj", nullptr, nullptr, 2) == 1); ui.AttachProject(&project); break;
         case 22: ui.SetTooltipsEnabled(op & 1); ui.SetSlotTooltip(id, text, n, 0xFF112233u); break;
         case 24:
             ui.ResetSlot(id, value);
