@@ -1,6 +1,5 @@
 #include "client/frontend/UIEvent.h"
 
-#include "client/app/MVL_Game.h"
 #include "client/frontend/UIHost.h"
 #include "gui/GUITextBox.h"
 
@@ -27,7 +26,7 @@ void CMVL_UIEvent::SelectChatChannel(int32_t channel, int32_t request) {
     if (channel < 0 || channel >= kChatChannels) return;
     if (const ChatLayout* layout = CurrentChatLayout())
         for (int32_t i = 0; i < kChatChannels; ++i) SetCheckBox(layout->tabs[i], i == channel ? 1 : 0);
-    if (request && m_owner) m_owner->RequestChatFilters(static_cast<uint32_t>(channel));
+    if (request && m_host) m_host->RequestChatFilters(static_cast<uint32_t>(channel));
     m_state.chatChannel = channel;
 }
 

@@ -1,6 +1,5 @@
 #include "client/frontend/UIEvent.h"
 
-#include "client/app/MVL_Game.h"
 #include "client/frontend/UIHost.h"
 #include "gui/GUIObject.h"
 
@@ -22,7 +21,7 @@ constexpr OptionsFill kOptionsFills[] = {
 
 bool CMVL_UIEvent::BeginToggle() {
     m_state.wheelScroll = 0;
-    if (m_state.interfaceHidden || !m_owner || !m_host) return false;
+    if (m_state.interfaceHidden || !m_host) return false;
     return true;
 }
 
@@ -34,7 +33,7 @@ void CMVL_UIEvent::ToggleCharacterScreen() {
         return;
     }
     OpenCharacterScreen();
-    m_owner->RequestCharAttributes();
+    m_host->RequestCharAttributes();
     m_host->RefreshCharacterWindow();
 }
 
@@ -43,11 +42,11 @@ void CMVL_UIEvent::ToggleInventoryScreen(int32_t group) {
     m_host->CloseMerchant();
     if (m_state.uiState == kStateInventory) {
         CloseScreen();
-        m_owner->SendInventoryOpen(0, 0, 1);
+        m_host->SendInventoryOpen(0, 0, 1);
         return;
     }
     OpenInventoryScreen(group);
-    m_owner->SendInventoryOpen(1, m_state.inventoryGroup, 1);
+    m_host->SendInventoryOpen(1, m_state.inventoryGroup, 1);
     m_host->RefreshInventoryWindow();
 }
 
@@ -61,19 +60,19 @@ void CMVL_UIEvent::ToggleListScreen(uint32_t state) {
     switch (state) {
     case kStateSkills:
         OpenSkillScreen();
-        m_owner->RequestSkillList(0);
+        m_host->RequestSkillList(0);
         m_host->SetListPage(CMVL_UIHost::kSkillListPage, 0);
         m_host->RefreshSkillList();
         break;
     case kStateStances:
         OpenStanceScreen();
-        m_owner->RequestStanceList(0);
+        m_host->RequestStanceList(0);
         m_host->SetListPage(CMVL_UIHost::kStanceListPage, 0);
         m_host->RefreshStanceList();
         break;
     default:
         OpenPowerScreen();
-        m_owner->RequestPowerList(0);
+        m_host->RequestPowerList(0);
         m_host->SetListPage(CMVL_UIHost::kPowerListPage, 0);
         m_host->RefreshPowerList();
         break;
@@ -105,7 +104,7 @@ void CMVL_UIEvent::TogglePartyScreen(int32_t screen) {
         if (m_state.uiState == kStateParty) CloseScreen();
         ShowPartyWindow(1, 1, -1);
     }
-    m_owner->RequestPartyList();
+    m_host->RequestPartyList();
     m_host->RefreshPartyWindow();
 }
 
@@ -117,9 +116,9 @@ void CMVL_UIEvent::ToggleQuestScreen() {
     }
     OpenQuestScreen();
     switch (m_state.questPage) {
-    case 0: m_owner->RequestStoryQuest(-1); break;
-    case 1: m_owner->RequestQuestJournal(); break;
-    case 2: m_owner->RequestWarDiary(); break;
+    case 0: m_host->RequestStoryQuest(-1); break;
+    case 1: m_host->RequestQuestJournal(); break;
+    case 2: m_host->RequestWarDiary(); break;
     default: break;
     }
 }
@@ -146,6 +145,6 @@ void CMVL_UIEvent::ToggleSidePocketWindow() {
     }
     if (m_state.windows[kWinTrade136]) return;
     ShowSidePocketWindow(1, 1, 0);
-    m_owner->RequestSidePockets();
+    m_host->RequestSidePockets();
     m_host->RefreshSidePockets();
 }

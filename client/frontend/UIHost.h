@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-// What the UI controller asks of the game around it: the screen, how far a window may be pushed past its
+// What the UI controller asks of the game around it: the requests its toggles send, the screen, how far a window may be pushed past its
 // edges, the pointer as the game's mouse-move handler last saw it, and the map code's notice that its window
 // moved; the dialog replies a closed question leaves; the pages and windows the in-world code fills when the
 // controller opens them; the front end's camera; the message log.
@@ -17,6 +17,20 @@ public:
     virtual void ClearDialogReplyPending() = 0;
     // The quest screen opened: its journal page filled for the stored quest page.
     virtual void RefreshJournalWindow() = 0;
+
+    // ---- requests, as the game's request senders take them (0, or -1 when the message could not be sent) ----
+    virtual int32_t RequestCharAttributes() = 0;
+    virtual int32_t SendInventoryOpen(uint8_t flag, int32_t group, uint8_t getAll) = 0;
+    virtual int32_t RequestSkillList(uint16_t index) = 0;
+    virtual int32_t RequestStanceList(uint16_t index) = 0;
+    virtual int32_t RequestPowerList(uint16_t index) = 0;
+    virtual int32_t RequestPartyList() = 0;
+    // A negative index asks for the last story quest the player looked at.
+    virtual int32_t RequestStoryQuest(int32_t index) = 0;
+    virtual int32_t RequestQuestJournal() = 0;
+    virtual int32_t RequestWarDiary() = 0;
+    virtual int32_t RequestSidePockets() = 0;
+    virtual int32_t RequestChatFilters(uint32_t tab) = 0;
 
     // ---- the in-world side's answers to a page or window the player opened -------------------------------
     virtual void CloseMerchant() = 0;

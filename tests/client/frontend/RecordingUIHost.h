@@ -1,4 +1,5 @@
 #pragma once
+#include "client/app/MVL_Game.h"
 #include "client/frontend/UIHost.h"
 #include "Engine/core/Console.h"
 
@@ -6,9 +7,10 @@
 #include <vector>
 
 // The game around the UI controller as a test sets it: a screen, margins and pointer from plain fields, and
-// every call into the in-world side recorded in order as one line ("Name" or "Name a,b"). With a console
-// attached, the requests the game traced there since the last call are recorded first, each as its line, so
-// requests and calls keep their order.
+// every call into the in-world side recorded in order as one line ("Name" or "Name a,b"). Requests go to the
+// game's own senders when a game is given, else they are recorded like calls. With a console attached, the
+// requests the game traced there since the last call are recorded first, each as its line, so requests and
+// calls keep their order.
 class RecordingUIHost : public CMVL_UIHost {
 public:
     void GetScreenSize(int32_t& width, int32_t& height) const override {
@@ -23,6 +25,23 @@ public:
         x = mouseX;
         y = mouseY;
     }
+    int32_t RequestCharAttributes() override { return game ? game->RequestCharAttributes() : Record("RequestCharAttributes"); }
+    int32_t SendInventoryOpen(uint8_t flag, int32_t group, uint8_t getAll) override {
+        return game ? game->SendInventoryOpen(flag, group, getAll) : Record("SendInventoryOpen", flag, group, getAll);
+    }
+    int32_t RequestSkillList(uint16_t index) override { return game ? game->RequestSkillList(index) : Record("RequestSkillList", index); }
+    int32_t RequestStanceList(uint16_t index) override {
+        return game ? game->RequestStanceList(index) : Record("RequestStanceList", index);
+    }
+    int32_t RequestPowerList(uint16_t index) override { return game ? game->RequestPowerList(index) : Record("RequestPowerList", index); }
+    int32_t RequestPartyList() override { return game ? game->RequestPartyList() : Record("RequestPartyList"); }
+    int32_t RequestStoryQuest(int32_t index) override {
+        return game ? game->RequestStoryQuest(index) : Record("RequestStoryQuest", index);
+    }
+    int32_t RequestQuestJournal() override { return game ? game->RequestQuestJournal() : Record("RequestQuestJournal"); }
+    int32_t RequestWarDiary() override { return game ? game->RequestWarDiary() : Record("RequestWarDiary"); }
+    int32_t RequestSidePockets() override { return game ? game->RequestSidePockets() : Record("RequestSidePockets"); }
+    int32_t RequestChatFilters(uint32_t tab) override { return game ? game->RequestChatFilters(tab) : Record("RequestChatFilters", tab); }
     void OnWorldMapPointer(int32_t event, int32_t x, int32_t y) override { Record("OnWorldMapPointer", event, x, y); }
     void ClearDialogReplyPending() override { Record("ClearDialogReplyPending"); }
     void RefreshJournalWindow() override { Record("RefreshJournalWindow"); }
@@ -65,16 +84,18 @@ public:
     std::vector<std::string> calls;
     std::vector<std::string> messageLog;
     CZPH_Console* console = nullptr;
+    CMVL_Game* game = nullptr;
 
 private:
     template <class... Args>
-    void Record(const char* name, Args... args) {
+    int32_t Record(const char* name, Args... args) {
         DrainConsole();
         std::string line = name;
         std::string values;
         ((values += (values.empty() ? "" : ",") + std::to_string(args)), ...);
         if (!values.empty()) line += " " + values;
         calls.push_back(line);
+        return 0;
     }
     // The console shows line feeds as blanks; they are trimmed.
     void DrainConsole() {

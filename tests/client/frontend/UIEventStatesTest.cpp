@@ -31,6 +31,7 @@ protected:
     void SetUp() override {
         UIEventTest::SetUp();
         m_host.console = &m_console;
+        m_host.game = &m_game;
         m_ui.SetHost(&m_host);
         m_game.AttachLogs(&m_console, nullptr);
         m_game.AttachPorts(&m_ui, &m_world);
