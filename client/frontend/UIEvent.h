@@ -205,6 +205,8 @@ public:
     // Closing empties its box and ends the non-player character's message.
     void ShowInfoWindow(int32_t show, int32_t save, int32_t front) override;
     void ShowMiniMapWindow(int32_t show);
+    // The saved stub window has no window: only its open state is kept, here and in the client data.
+    void ShowStubSavedWindow(int32_t show, int32_t save);
     // Page 0-3 (others are held to that range) checked and stored.
     void ShowHotbar(int32_t show, int32_t page, int32_t save);
     // Shown with refresh: the indicator is brought up to date.

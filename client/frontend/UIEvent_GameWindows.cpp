@@ -246,6 +246,13 @@ void CMVL_UIEvent::ShowMiniMapWindow(int32_t show) {
     if (changes) SaveOpenState(kSavedMiniMap, kWinMiniMap34);
 }
 
+void CMVL_UIEvent::ShowStubSavedWindow(int32_t show, int32_t) {
+    m_state.wheelScroll = 0;
+    if (m_state.interfaceHidden) return;
+    m_state.windows[kWinSavedStub] = show;
+    SaveOpenState(kSavedStub, kWinSavedStub);
+}
+
 void CMVL_UIEvent::ShowHotbar(int32_t show, int32_t page, int32_t save) {
     const bool changes = CanChangeWindow(6);
     if (ShowGameWindow(6, kWinHotbar6, show, save, Placement::Saved, 0)) {

@@ -148,7 +148,7 @@ void CMVL_UIEvent::ResetGameUI() {
     ShowMessageWindow(message, 0, 0);
     ShowChatWindow(chat, 0, 0);
     ShowMiniMapWindow(miniMap);
-    m_state.windows[kWinSavedStub] = stub;   // it has no window: only its state is carried
+    ShowStubSavedWindow(stub, 0);
     ShowHotbar(hotbar, m_state.hotbarPage, 0);
     ShowPingIndicator(connection, 0);
 

@@ -242,6 +242,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             ui.ShowChatWindow(show ^ 1, save, op & 0x20);
             ui.ShowInfoWindow(show, save, 0);
             ui.ShowMiniMapWindow(show);
+            ui.ShowStubSavedWindow(show ^ 1, save);
             ui.ShowHotbar(show, value, save);
             ui.ShowPingIndicator(show, save);
             ui.ShowFilterWindow(show, save, static_cast<uint32_t>(value), value, 0);

@@ -311,6 +311,19 @@ TEST_F(UIEventStatesTest, WindowsWithSavedOpenStates) {
         EXPECT_EQ(m_host.Take(), r.onHide);
     }
 
+    // The saved stub window has no window: its state alone is kept, not under a hidden interface.
+    const struct {
+        int32_t hidden, show;
+        uint32_t state;
+    } stubs[] = {{0, 1, 1}, {1, 0, 1}, {0, 0, 0}, {0, 5, 1}};
+    for (const auto& s : stubs) {
+        m_ui.State().interfaceHidden = s.hidden;
+        m_ui.ShowStubSavedWindow(s.show, 1);
+        EXPECT_EQ(Flag(kWinSavedStub) != 0, s.state != 0) << s.show;
+        EXPECT_EQ(OpenFlags()[3], s.state) << s.show;
+    }
+    m_ui.State().interfaceHidden = 0;
+
     // The chat window on its channel, the hotbar on its page held to 0-3.
     m_ui.State().chatChannel = 5;
     m_ui.ShowChatWindow(1, 0, 0);

@@ -5,7 +5,6 @@
 #include "tests/client/frontend/RecordingUIHost.h"
 #include "tests/gui/device/HiddenRenderer.h"
 #include "tools/datagen/ProjectWriter.h"
-#include "tools/datagen/StageShaderWriter.h"
 #include "tools/datagen/UIProjectWriters.h"
 
 #include <gtest/gtest.h>
@@ -28,23 +27,7 @@ class UIEventScreens : public HiddenRendererTest {
 protected:
     void SetUp() override {
         StartRenderer(kWidth, kHeight, 1, 100);
-        std::vector<std::string> names;
-        for (int i = 0; i < 8; ++i) {
-            const std::string name = "c" + std::to_string(i) + ".shs";
-            m_folder.Write(name, datagen::StageShaderWriter()
-                                     .Name(name)
-                                     .Stage({{"colorop", "SELECTARG1"}, {"colorarg1", "DIFFUSE"},
-                                             {"alphaop", "SELECTARG1"}, {"alphaarg1", "DIFFUSE"}})
-                                     .Text());
-            names.push_back(name);
-        }
-        m_folder.Write("shader.shd", datagen::StageShaderListText(names));
-        ASSERT_EQ(m_renderer->LoadStageShaders(m_folder.Unix("shader.shd").c_str(), 0, nullptr), 0);
-        PassStateBlock& block = m_renderer->PassTable().Block(0);
-        block.cullMode = PassStateBlock::kSet;
-        block.cull = D3DCULL_NONE;
-        block.lightingMode = PassStateBlock::kOff;
-        block.zMode = PassStateBlock::kOff;
+        UseTexelShaders("DIFFUSE");
         m_folder.Write("FontList.dat", datagen::FontListText({{0, "DejaVu Sans"}}));
         m_folder.Write("menu.prj", datagen::MenuUIProject(kWidth));
         m_folder.Write("game.prj", datagen::GameUIProject(kWidth));
