@@ -2,12 +2,15 @@
 
 #include "gui/GUIButton.h"
 #include "gui/GUIIconSlot.h"
+#include "gui/GUIListFiles.h"
 #include "gui/GUIProject.h"
 #include "gui/GUIScrollTextBox.h"
 #include "gui/GUITextBox.h"
 #include "RecordingUIHost.h"
 #include "TextTableFixture.h"
+#include "platform/core/Files.h"
 #include "tools/datagen/LocalizedTableWriter.h"
+#include "tools/datagen/SampleData.h"
 #include "UIEventFixture.h"
 
 #include <gtest/gtest.h>
@@ -245,4 +248,27 @@ TEST_F(UIEventMenuTest, CreationTexts) {
         m_ui.SelectCreationStep(step);
         for (uint32_t id = 57; id <= 61; ++id) EXPECT_EQ(Shown(id), id == step) << step << " " << id;
     }
+}
+
+TEST(UIProjectSample, ProjectsLoadUnderTheClientsNamesWithTheirKinds) {
+    WorkFolder folder;
+    ASSERT_TRUE(datagen::WriteSampleUIProjects(folder.Path()));
+    const struct {
+        const char* project;
+        const char* textures;
+        uint32_t kind;
+        int32_t width;
+    } files[] = {{"uimenu800.prj", "uimenutex_EN800.dat", 1, 800}, {"uimenu1024.prj", "uimenutex_EN1024.dat", 1, 1024},
+                 {"uigame800.prj", "uigametex_EN800.dat", 2, 800}, {"uigame1024.prj", "uigametex_EN1024.dat", 2, 1024}};
+    CGUIProject project;
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.project);
+        EXPECT_EQ(project.Load(f.project, nullptr, nullptr, f.kind), 1);
+        EXPECT_EQ(project.Load(f.project, nullptr, nullptr, 3 - f.kind), 0);   // not the other kind
+        std::vector<uint8_t> list;
+        ASSERT_TRUE(plat::ReadWholeFile(folder.Unix(f.textures).c_str(), list));
+        EXPECT_TRUE(ParseTextureList(list.data(), list.size(), 10, nullptr).empty());
+    }
+    ASSERT_EQ(project.Load("uimenu1024.prj", nullptr, nullptr, 1), 1);
+    EXPECT_EQ(project.GetRoot()->FindById(3)->GetRect().width, 1024);
 }
