@@ -79,6 +79,8 @@ public:
     CGUIObject* FindObject(uint32_t id) override;
     // A new tree: the cache and the highlights hold pointers into the old one, so both are emptied.
     void AttachRoot(CGUIObject* root) override;
+    // Lays the tree out again: objects with layout flags are placed against the screen (after each load).
+    void Relayout();
     void CacheObject(CGUIObject* object);
     CGUIObject* LookupCachedObject(uint32_t id);
     void ClearObjectCache();

@@ -131,6 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const bool menu = op & 0x20;
             Check(project.Load(menu ? "menu.prj" : "game.prj", nullptr, nullptr, menu ? 1 : 2) == 1);
             ui.AttachProject(&project);
+            ui.Relayout();
             if (op & 0x40) menu ? ui.ResetMenuUI() : ui.ResetGameUI();
             break;
         }

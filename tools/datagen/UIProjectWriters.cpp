@@ -11,6 +11,7 @@ namespace datagen {
 namespace {
 
 constexpr float kSpace = 511.0f;
+constexpr uint32_t kLayoutCentre = 0x10;
 
 // The area (x, y, w, h) of a character-space texture in texture coordinates.
 PrjQuad Area(float x, float y, float w, float h) {
@@ -54,6 +55,7 @@ struct Window {
     uint32_t id;
     std::vector<Child> children;
     float left = 0, top = 0, width = 0, height = 0;
+    uint32_t layout = 0;   // the project's layout flags: placed against the screen when the tree is laid out
 };
 
 // The character-space areas the windows' text boxes draw into: one-line boxes in a grid of 140 by 20 areas
@@ -108,7 +110,9 @@ void WriteWindows(PrjWriter& w, const std::vector<Window>& windows, int32_t scre
             height = 120;
             ++n;
         }
-        w.Image(Placed(left, top, width, height, window.id), PrjQuad{});
+        PrjObject o = Placed(left, top, width, height, window.id);
+        o.layout = window.layout;
+        w.Image(o, PrjQuad{});
         w.Push();
         float y = top + 4;
         float x = left + 4;
@@ -193,7 +197,7 @@ std::vector<Window> MenuWindows(float width, float height) {
         {3, {{5, P::Button}, {6, P::Button}, {7, P::Button}}, 0, 0, width, height},
         {8, {{11, P::Image}, {12, P::Image}, {13, P::CheckBox}, {15, P::Entry, 20}, {17, P::Password, 20},
              {18, P::Button}, {19, P::Button}},
-         midX - 160, midY - 80, 320, 160},
+         midX - 160, midY - 80, 320, 160, kLayoutCentre},
         {20, worlds, 40, 40, 420, 360},
         {48, creation, 10, 10, width - 20, height - 20},
         {0, {{2, P::Button}}, 100, 100, 320, 200},

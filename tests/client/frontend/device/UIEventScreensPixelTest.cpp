@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace plat;
@@ -81,6 +82,12 @@ struct Spot {
 
 TEST_F(UIEventScreens, TitleScreenAfterTheMenuReset) {
     Load("menu.prj", 1);
+    // The login window is centred by its layout flags once the tree is laid out, one pixel up and left of
+    // the place the file gives it.
+    EXPECT_EQ(m_project->GetRoot()->FindById(8)->GetRect().x, 240);
+    m_ui.Relayout();
+    const GUIRect login = m_project->GetRoot()->FindById(8)->GetRect();
+    EXPECT_EQ(std::make_pair(login.x, login.y), std::make_pair((kWidth - 320) / 2 - 1, (kHeight - 160) / 2 - 1));
     m_ui.ResetMenuUI();
     DrawFrame("ui_title.bmp");
     const Spot spots[] = {
