@@ -109,6 +109,10 @@ void CMVL_UIEvent::CacheObject(CGUIObject* object) {
 
 void CMVL_UIEvent::ClearObjectCache() { m_cache = {}; }
 
+void CMVL_UIEvent::Relayout() {
+    if (CGUIObject* root = GetRoot()) root->SetQuad(nullptr, 0);
+}
+
 void CMVL_UIEvent::AttachRoot(CGUIObject* root) {
     ClearObjectCache();
     m_highlights = {};

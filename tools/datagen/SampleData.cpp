@@ -4,8 +4,10 @@
 #include "tools/datagen/FontWriter.h"
 #include "tools/datagen/ImageWriters.h"
 #include "tools/datagen/PortalSceneWriter.h"
+#include "tools/datagen/ProjectWriter.h"
 #include "tools/datagen/ModelWriters.h"
 #include "tools/datagen/StageShaderWriter.h"
+#include "tools/datagen/UIProjectWriters.h"
 #include "tools/datagen/UserShaderWriter.h"
 #include "tools/datagen/VFXFileWriter.h"
 
@@ -161,9 +163,27 @@ bool WriteSampleEffects(const std::string& folder) {
 
 } // namespace
 
+bool WriteSampleUIProjects(const std::string& folder) {
+    const std::string fonts = FontListText({{0, "DejaVu Sans"}});
+    const std::string noTextures = TextureListText({});
+    if (!plat::WriteFileReplacing((folder + "/FontList.dat").c_str(), fonts.data(), fonts.size())) return false;
+    for (int32_t width : {800, 1024}) {
+        const std::string w = std::to_string(width);
+        for (const char* kind : {"menu", "game"}) {
+            const std::string k = kind;
+            const std::vector<uint8_t> project = k == "menu" ? MenuUIProject(width) : GameUIProject(width);
+            if (!plat::WriteFileReplacing((folder + "/ui" + k + w + ".prj").c_str(), project) ||
+                !plat::WriteFileReplacing((folder + "/ui" + k + "tex_EN" + w + ".dat").c_str(), noTextures.data(),
+                                          noTextures.size()))
+                return false;
+        }
+    }
+    return true;
+}
+
 bool WriteSampleData(const std::string& folder) {
     return WriteSampleStageShaders(folder) && WriteSampleConsole(folder) && WriteSamplePortalScene(folder) &&
-           WriteSampleEffects(folder);
+           WriteSampleEffects(folder) && WriteSampleUIProjects(folder);
 }
 
 } // namespace datagen

@@ -9,7 +9,13 @@ namespace datagen {
 // "iarial.fnt" with the glyph-box page "iarial.tga", and "Shaders/text.ush" (alpha-blended, no depth).
 // The sample portal scene "Scenes/rooms.zsc" with its lightmaps "Scenes/rooms.LMP", its textures and the
 // lightmap shader "Shaders/lmap.ush". The effect list "VFXList.txt", its six sample effects with their sheets and
-// model, "Shaders/TFactor.ush" and "Shaders/TFactorZ.ush". False when a file cannot be written.
+// model, "Shaders/TFactor.ush" and "Shaders/TFactorZ.ush". The UI projects (below). False when a file cannot
+// be written.
 bool WriteSampleData(const std::string& folder);
+
+// The UI projects under the client data's default names: "uimenu800.prj", "uimenu1024.prj", "uigame800.prj"
+// and "uigame1024.prj", their (empty) English texture lists "uimenutex_EN800.dat", "uimenutex_EN1024.dat",
+// "uigametex_EN800.dat" and "uigametex_EN1024.dat", and "FontList.dat".
+bool WriteSampleUIProjects(const std::string& folder);
 
 } // namespace datagen

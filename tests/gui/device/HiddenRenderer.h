@@ -34,16 +34,16 @@ protected:
         ASSERT_EQ(m_renderer->Init(settings, m_folder.Unix("ZPHLog.txt").c_str()), 0);
     }
 
-    // Stage shaders 0 to 7 that show the texels as they are (no blending), and pass 0 without culling,
-    // lighting or depth: GUI frames are checked through them.
-    void UseTexelShaders() {
+    // Stage shaders 0 to 7 that show the texels as they are (no blending), or with source "DIFFUSE" the vertex
+    // colours, and pass 0 without culling, lighting or depth: GUI frames are checked through them.
+    void UseTexelShaders(const char* source = "TEXTURE") {
         std::vector<std::string> names;
         for (int i = 0; i < 8; ++i) {
             const std::string name = "g" + std::to_string(i) + ".shs";
             m_folder.Write(name, datagen::StageShaderWriter()
                                      .Name(name)
-                                     .Stage({{"colorop", "SELECTARG1"}, {"colorarg1", "TEXTURE"},
-                                             {"alphaop", "SELECTARG1"}, {"alphaarg1", "TEXTURE"}})
+                                     .Stage({{"colorop", "SELECTARG1"}, {"colorarg1", source},
+                                             {"alphaop", "SELECTARG1"}, {"alphaarg1", source}})
                                      .Text());
             names.push_back(name);
         }
