@@ -117,7 +117,9 @@ void CGUIEventHandler::CreateCursorObjects(CGUIProject* project) {
             (*slot)->SetQuadAbsolute(Box(0, 0, edge, edge));
         }
         if (project) (*slot)->SetUserShader(project->GetUserShader());
-        if (!fresh || slot != &m_cursor || !project) continue;
+        // The count box draws through the project's drawing context, which a reload replaces: it is set up
+        // again at every attach, else a second load leaves it drawing into freed bits.
+        if (slot != &m_cursor || !project) continue;
         static constexpr float kCountCell[8] = {0, 484.0f / 511, 11.0f / 511, 484.0f / 511,
                                                11.0f / 511, 495.0f / 511, 0, 495.0f / 511};
         m_cursor->SetUpCountBox(project->GetRenderer(), project->GetCharSpaceTexture(0), kCountCell,

@@ -303,6 +303,17 @@ TEST_F(ControlsFrame, DirtyTextIsRedrawnOnTheTickAndTheCursorFollowsThePointer) 
     EXPECT_EQ(m_handler->GetDraggedIcon()->HasCountBox(), 0);
 }
 
+TEST_F(ControlsFrame, TheCursorCountDrawsIntoTheContextOfTheProjectLoadedLast) {
+    // The game loads its second project into the same project object and attaches it again.
+    ASSERT_EQ(m_project->Load("controls.prj", m_renderer.get(), nullptr, 0), 1);
+    m_handler->AttachProject(m_project.get());
+    CGUIIconSlot& cursor = *m_handler->GetCursorObject();
+    ASSERT_EQ(cursor.SetCount(7), 1);
+    m_handler->OnPointerMove(100, 120);
+    DrawFrame();
+    EXPECT_EQ(cursor.GetCountBox().GetText(), u"7");
+}
+
 TEST_F(ControlsFrame, WebScrollBarsAreBoundHiddenAndDisabled) {
     m_handler->SetWebScrollBar1(2);
     m_handler->SetWebScrollBar2(999);
