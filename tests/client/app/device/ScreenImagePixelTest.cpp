@@ -1,7 +1,5 @@
 #include "client/app/ScreenImage.h"
-#include "tests/renderer/device/TextureFixture.h"
-#include "tools/datagen/ShaderFileWriter.h"
-#include "tools/datagen/StageShaderWriter.h"
+#include "tests/client/app/device/ScreenFixture.h"
 #include "tools/datagen/UserShaderWriter.h"
 
 #include <string>
@@ -26,22 +24,11 @@ std::vector<uint8_t> Quarters() {
 
 } // namespace
 
-// Images on a 64 x 48 device, shown through stage shader 0: the texture, point sampled.
-class ScreenImagePixelTest : public TextureTest {
+// Images drawn through the texture stage shader.
+class ScreenImagePixelTest : public ScreenTest {
 protected:
     void SetUp() override {
-        TextureTest::SetUp();
-        Start(true, 1);
-        m_data.Write("texture.shs", datagen::StageShaderWriter().Name("texture").Stage({{"colorop", "SELECTARG1"},
-                         {"colorarg1", "TEXTURE"}, {"magfilter", "POINT"}, {"minfilter", "POINT"}, {"mipfilter", "NONE"},
-                         {"addressu", "CLAMP"}, {"addressv", "CLAMP"}}).Text());
-        m_data.Write("shader.shd", datagen::StageShaderListText({"texture.shs"}));
-        ASSERT_EQ(m_renderer->LoadStageShaders(m_data.Unix("shader.shd").c_str(), 0, nullptr), 0);
-        PassStateBlock& block = m_renderer->PassTable().Block(0);
-        block.cullMode = PassStateBlock::kSet;
-        block.cull = D3DCULL_NONE;
-        block.lightingMode = PassStateBlock::kOff;
-        block.zMode = PassStateBlock::kOff;
+        ScreenTest::SetUp();
         m_data.Write("quarters.tga", Quarters());
         m_data.Write("alphaxz.ush", datagen::UserShaderWriter().ZEnable(false).ZWriteEnable(false).Text());
     }
