@@ -206,7 +206,7 @@ bool CMVL_MovieGraph::State::DecodeOne() {
 bool CMVL_MovieGraph::State::Hungry() {
     if (endOfFile) return false;
     std::lock_guard guard(lock);
-    return frames.size() < kFrameQueue && pcm.size() < ringBytes + 1;
+    return frames.size() < kFrameQueue && pcm.size() <= ringBytes;   // sound: a ring ahead at most
 }
 
 void CMVL_MovieGraph::State::StartSound() {

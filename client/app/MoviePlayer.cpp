@@ -178,14 +178,7 @@ void CMVL_MoviePlayer::BuildQuad() {
     m_vertices[1] = {left, bottom, 0.0f, 1.0f, 0xFFFFFFFFu, 0.0f, 1.0f};
     m_vertices[2] = {right, bottom, 0.0f, 1.0f, 0xFFFFFFFFu, 1.0f, 1.0f};
     m_vertices[3] = {right, top, 0.0f, 1.0f, 0xFFFFFFFFu, 1.0f, 0.0f};
-    m_desc = DrawDesc{};
-    m_desc.vertices = m_vertices;
-    m_desc.indices = m_indices;
-    m_desc.vertexCount = 4;
-    m_desc.indexCount = 6;
-    m_desc.primitiveCount = 2;
-    m_desc.fvf = CMVL_ScreenImage::kFvf;
-    m_desc.stride = sizeof(CMVL_ScreenImage::Vertex);
+    CMVL_ScreenImage::DescribeQuad(m_desc, m_vertices, m_indices);
     m_desc.stageShader = m_stageShader;
     m_desc.textures.textures[0] = &m_frameTexture;
     m_desc.textures.count = 1;

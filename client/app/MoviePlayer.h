@@ -80,6 +80,6 @@ private:
     CZPH_Texture m_frameTexture;              // the player's own record, not in the texture manager
     CMVL_MovieGraph::Frame m_frame;
     CMVL_ScreenImage::Vertex m_vertices[4] = {};
-    uint16_t m_indices[6] = {0, 3, 2, 0, 2, 1};
+    uint16_t m_indices[6] = {};
     DrawDesc m_desc;
 };

@@ -6,14 +6,21 @@
 
 CMVL_ScreenImage::CMVL_ScreenImage() {
     for (Vertex& v : m_vertices) v = Vertex{0.0f, 0.0f, 0.0f, 1.0f, 0xFFFFFFFFu, 0.0f, 0.0f};
-    m_desc.primitiveType = plat::D3DPT_TRIANGLELIST;
-    m_desc.vertices = m_vertices;
-    m_desc.indices = m_indices;
-    m_desc.vertexCount = 4;
-    m_desc.indexCount = 6;
-    m_desc.primitiveCount = 2;
-    m_desc.fvf = kFvf;
-    m_desc.stride = sizeof(Vertex);
+    DescribeQuad(m_desc, m_vertices, m_indices);
+}
+
+void CMVL_ScreenImage::DescribeQuad(DrawDesc& desc, Vertex* vertices, uint16_t* indices) {
+    static constexpr uint16_t kIndices[6] = {0, 3, 2, 0, 2, 1};
+    std::copy(kIndices, kIndices + 6, indices);
+    desc = DrawDesc{};
+    desc.primitiveType = plat::D3DPT_TRIANGLELIST;
+    desc.vertices = vertices;
+    desc.indices = indices;
+    desc.vertexCount = 4;
+    desc.indexCount = 6;
+    desc.primitiveCount = 2;
+    desc.fvf = kFvf;
+    desc.stride = sizeof(Vertex);
 }
 
 int32_t CMVL_ScreenImage::Load(CZPH_Renderer* renderer, const char* texture, const char* userShader, int32_t,

@@ -40,13 +40,16 @@ public:
     // Queues the image when loaded; the argument is not used.
     void Draw(int32_t unused);
 
+    // A description drawing the four vertices as two triangles (indices 0 3 2, 0 2 1), without textures.
+    static void DescribeQuad(DrawDesc& desc, Vertex* vertices, uint16_t* indices);
+
     bool IsLoaded() const { return m_loaded != 0; }
     const Vertex* Vertices() const { return m_vertices; }
     const DrawDesc& Description() const { return m_desc; }
 
 private:
     Vertex m_vertices[4];
-    uint16_t m_indices[6] = {0, 3, 2, 0, 2, 1};
+    uint16_t m_indices[6];
     DrawDesc m_desc;
     int32_t m_rect[4] = {};                 // left, top, right, bottom
     int32_t m_loaded = 0;
