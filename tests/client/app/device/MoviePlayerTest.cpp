@@ -2,10 +2,10 @@
 #include "platform/core/Clock.h"
 #include "platform/sound/DrivenOutput.h"
 #include "platform/window/MessageQueue.h"
-#include "platform/window/SdlWindow.h"
 #include "platform/window/Window.h"
 #include "tests/client/app/device/MovieFiles.h"
 #include "tests/client/app/device/ScreenFixture.h"
+#include "tests/platform/window/WindowTestSupport.h"
 
 #include <chrono>
 #include <cmath>
@@ -75,15 +75,7 @@ protected:
     }
 
     // Presses Esc in the owner window the way the video driver reports it.
-    void PressEscape() {
-        SDL_Event e{};
-        e.type = SDL_KEYDOWN;
-        e.key.windowID = SDL_GetWindowID(SdlWindowOf(m_owner));
-        e.key.state = SDL_PRESSED;
-        e.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
-        e.key.keysym.sym = SDLK_ESCAPE;
-        ASSERT_EQ(SDL_PushEvent(&e), 1);
-    }
+    void PressEscape() { Push({Key(SDL_GetWindowID(SdlWindowOf(m_owner)), true, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE)}); }
 
     DrivenClock m_clock{5000};
     CMVL_MoviePlayer m_player;
