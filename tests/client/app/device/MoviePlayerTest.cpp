@@ -144,6 +144,15 @@ TEST_F(MoviePlayerTest, AsynchronousPlayShowsEachFrameWhenDueAndNotifiesTheEnd) 
     EXPECT_EQ(DrawnColour(), 0u);
 }
 
+TEST_F(MoviePlayerTest, ACutFilePlaysWhatItHoldsAndEnds) {
+    std::string bytes = m_data.Read("colours.mkv");
+    m_data.Write("cut.mkv", bytes.substr(0, bytes.size() / 2));
+    ASSERT_EQ(m_player.Play(m_data.Unix("cut.mkv").c_str(), 0, 0), S_OK);
+    EXPECT_EQ(DrawnColour(), kRed);
+    m_clock.Advance(400);
+    EXPECT_EQ(m_player.HandleGraphEvent(), 1);
+}
+
 TEST_F(MoviePlayerTest, SkippedTimeShowsTheNewestDueFrame) {
     ASSERT_EQ(m_player.Play(m_data.Unix("colours.mkv").c_str(), 0, 0), S_OK);
     m_clock.Advance(320);
