@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <memory>
 #include <sstream>
 
@@ -75,7 +74,7 @@ TEST_F(EngineTest, StartsFromAGeneratedFolderAndLogsEachStep) {
         "->Zephine Engine Build 138, Started: ", "->Initializing...", "->Initializing Subsystem...",
         "->\tInitializing Renderer...->DONE!", "->\tRenderer Initialization time = ",
         "->\tInitializing Sound System...", "->Subsystem Initialization Completed!", "->Sound list loaded!",
-        "->VFX list loaded!", "->PC type list loaded!", "->NPC type list loaded!", "->Game Obj type list loaded!",
+        "->VFX list loaded!", "->PC type list loaded!", "->NPC type list loaded!", "->Item type lists loaded!", "->Game Obj type list loaded!",
         "->Decal type list loaded!", "->Fog list skipped: no fog manager",
         "->Shadow, water, particle shader, decal and weather set-up skipped: no world managers",
         "->Initialization time = ",
@@ -100,12 +99,12 @@ TEST_F(EngineTest, AMissingListStopsStartUpOnlyWhenItIsFatal) {
         {"NPCList.txt", plat::E_FAIL, "->ERROR:: Cannot load NPC type list! (NPCList.txt)"},
         {"GameObjL.txt", plat::E_FAIL, "->ERROR:: Cannot load Game Obj type list! (GameObjL.txt)"},
         {"SndList.txt", 0, "->ERROR:: Cannot load Sound list! (SndList.txt)"},
+        {"NPCItemL.txt", 0, "->Item type lists loaded!"},
         {"Decal.txt", 0, "->ERROR:: Failed to read decal list!"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         m_engine.reset();
-        std::filesystem::remove(m_folder.Unix(c.file));        // written for the case before
         Start(Small(), {c.file});
         EXPECT_EQ(m_init, c.result);
         EXPECT_TRUE(Logged(c.line));
