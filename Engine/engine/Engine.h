@@ -65,8 +65,10 @@ public:
     // The owner gets the engine and registry pointers and becomes the input listener's target.
     void SetOwner(CZPH_Application* owner);
     plat::HRESULT Init(plat::HWND window);
-    // The device check of start-up on the renderer's capabilities; the Direct3D object answers the formats.
-    plat::HRESULT CheckDevice();
+    // The device check of start-up on the renderer's capabilities (or the ones given); the Direct3D object
+    // answers the formats.
+    plat::HRESULT CheckDevice() { return CheckDevice(m_renderer.Caps()); }
+    plat::HRESULT CheckDevice(const plat::D3DCAPS9& caps);
     // Where the renderer and the device check take the Direct3D object from (tests make up a device).
     void SetDirect3DFactory(CZPH_Renderer::Direct3DFactory factory);
     void ReserveListNodes(uint32_t count);

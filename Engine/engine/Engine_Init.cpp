@@ -210,8 +210,7 @@ plat::HRESULT CZPH_Engine::LoadDefinitionLists() {
     return 0;
 }
 
-plat::HRESULT CZPH_Engine::CheckDevice() {
-    const plat::D3DCAPS9& caps = m_renderer.Caps();
+plat::HRESULT CZPH_Engine::CheckDevice(const plat::D3DCAPS9& caps) {
     if (caps.MaxTextureWidth < 1024) {
         m_log.WriteLine("ERROR: 3D Device, Texture Width supported is only = %d \n", static_cast<int>(caps.MaxTextureWidth));
         return plat::E_FAIL;
