@@ -189,6 +189,10 @@ public:
     const plat::D3DVIEWPORT9* SubViewport() const { return m_subViewportOn ? &m_subViewport : nullptr; }
 
 private:
+    static Vector3 TranslationOf(const Matrix4& m) { return {m.m[3][0], m.m[3][1], m.m[3][2]}; }
+    // Seconds since a GetTickCount reading.
+    static float SecondsSince(uint32_t startMs);
+
     // What the object registry reads of the engine; the registry's Renderer() differs in type from the
     // characters' and scenes' one, so it is answered by this link.
     class RegistryLink final : public CZPH_RegistryEngine {

@@ -13,8 +13,6 @@ constexpr uint32_t kGameFirst = 640;
 constexpr uint32_t kGameLast = 1535;
 constexpr float kDegreesToRadians = 0.0174533f;
 
-Vector3 TranslationOf(const Matrix4& m) { return {m.m[3][0], m.m[3][1], m.m[3][2]}; }
-
 } // namespace
 
 // The key events of animations and effects carry an object and words from their files: what only the

@@ -16,11 +16,6 @@ constexpr int32_t kVkPrior = 0x21;
 constexpr int32_t kVkNext = 0x22;
 constexpr uint32_t kClearTargetAndDepth = 3;
 constexpr int32_t kReflectionPass = 3;
-constexpr float kCollisionDebugRadius = 200.0f;
-
-Vector3 TranslationOf(const Matrix4& m) { return {m.m[3][0], m.m[3][1], m.m[3][2]}; }
-
-float SecondsSince(uint32_t startMs) { return static_cast<float>(plat::GetTickCount() - startMs) / 1000.0f; }
 
 } // namespace
 

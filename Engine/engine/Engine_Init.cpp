@@ -19,9 +19,11 @@ constexpr float kPi = 3.14159265f;
 constexpr int32_t kListNodeBlocks = 10;                        // room for 47,000 nodes in blocks of 5000
 constexpr plat::UINT kSystemModal = 0x1000;                   // MB_SYSTEMMODAL
 
-float SecondsSince(uint32_t startMs) { return static_cast<float>(plat::GetTickCount() - startMs) / 1000.0f; }
-
 } // namespace
+
+float CZPH_Engine::SecondsSince(uint32_t startMs) {
+    return static_cast<float>(plat::GetTickCount() - startMs) / 1000.0f;
+}
 
 CZPH_Engine::CZPH_Engine(CZPH_EngineScene& landscape, CZPH_EngineScene& portal)
     : m_device(CZPH_EngineConfig::DefaultDeviceSettings()),

@@ -7,15 +7,17 @@ namespace {
 
 constexpr float kTurnPerPixel = 0.01f;
 
-// The client area's centre, and the cursor put on it.
-plat::POINT CentreCursor(plat::HWND window) {
+// The centre of the window's client area, in integer halves.
+plat::POINT ClientCentre(plat::HWND window) {
     plat::RECT client{};
     plat::GetClientRect(window, &client);
-    plat::POINT centre{client.right / 2, client.bottom / 2};
-    plat::POINT screen = centre;
+    return {client.right / 2, client.bottom / 2};
+}
+
+void CentreCursor(plat::HWND window) {
+    plat::POINT screen = ClientCentre(window);
     plat::ClientToScreen(window, &screen);
     plat::SetCursorPos(screen.x, screen.y);
-    return centre;
 }
 
 } // namespace
@@ -44,9 +46,8 @@ void CZPH_Engine::OnMouseMove(CZPH_InputListener*, int32_t x, int32_t y) {
         return;
     }
     if (m_freeCameraMode != 1) return;
-    plat::RECT client{};
-    plat::GetClientRect(m_device.window, &client);
-    const int32_t cx = client.right / 2, cy = client.bottom / 2;
+    const plat::POINT centre = ClientCentre(m_device.window);
+    const int32_t cx = centre.x, cy = centre.y;
     m_lastMouseX = cx;
     m_lastMouseY = cy;
     if (x == cx && y == cy) return;

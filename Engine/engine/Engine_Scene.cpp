@@ -7,8 +7,6 @@
 
 namespace {
 
-float SecondsSince(uint32_t startMs) { return static_cast<float>(plat::GetTickCount() - startMs) / 1000.0f; }
-
 // Data the engine loaded itself goes back to the locator on every path; the caller's data is never freed.
 class SceneData {
 public:

@@ -450,3 +450,41 @@ TEST_F(EngineTest, WireframeClearsBothBuffersUntilSwitchedOff) {
     EXPECT_EQ(passes.Block(4).fill, plat::D3DFILL_SOLID);
     EXPECT_EQ(passes.Block(0).cull, plat::D3DCULL_CCW);
 }
+
+TEST_F(EngineTest, ASceneLoadedByNameIsFreedAndItsHistoriesSavedAfterTwoMinutes) {
+    Start();
+    ASSERT_EQ(m_init, 0);
+    EXPECT_EQ(m_engine->LoadScene("missing.zsc", nullptr, 0), plat::E_FAIL);
+    EXPECT_TRUE(Logged("->\tERROR::Cannot open missing.zsc"));
+
+    m_folder.Write("rooms.zsc", datagen::SceneFileBytes(12, 1, {}));
+    ASSERT_EQ(m_engine->LoadScene("rooms.zsc", nullptr, 0), 0);
+    EXPECT_FALSE(m_folder.Exists("sound.bhv"));
+    m_clock.Advance(121000);
+    m_engine->RemoveScene();
+    for (const char* history : {"sound.bhv", "vfx.bhv", "npc.bhv"}) {
+        SCOPED_TRACE(history);
+        EXPECT_TRUE(m_folder.Exists(history));
+    }
+    EXPECT_TRUE(Logged("->Removing Scene Done! ("));
+    EXPECT_EQ(m_engine->ActiveScene(), nullptr);
+}
+
+TEST_F(EngineTest, KeyEventsOfCharactersNeverRunWhatOnlyTheConsoleSends) {
+    Start();
+    ASSERT_EQ(m_init, 0);
+    struct Case { uint32_t type; bool dropped; };
+    const Case cases[] = {{3, true}, {5, true}, {100, true}, {101, true}, {127, true}, {640, true},
+                          {1535, true}, {2, false}, {89, false}, {1536, false}};
+    int character = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        CZPH_EngineEvent event;
+        event.type = c.type;
+        m_engine->ExecuteEvent(&event, kEventModeSet, &character);
+        EXPECT_EQ(Logged("->WARNING:: Event " + std::to_string(c.type) + " from an object dropped"), c.dropped);
+    }
+    EXPECT_TRUE(m_owner.commands.empty());
+    EXPECT_FALSE(Printed("->Exitting Program!"));
+    EXPECT_TRUE(Printed("->Zephine Engine Build 138"));
+}
