@@ -185,8 +185,12 @@ TEST_F(EngineTest, LoadingASceneReportsProgressAndShowsIt) {
     const std::vector<uint8_t> file = datagen::SceneFileBytes(12, 1, {});
     Take();
     ASSERT_EQ(m_engine->LoadScene("rooms.zsc", file.data(), static_cast<uint32_t>(file.size())), 0);
+    const std::vector<std::string> load = Take();
+    // The progress frames keep drawing the owner's screen but not the world.
+    EXPECT_EQ(std::count(load.begin(), load.end(), "owner.Render 10"), 6);
+    EXPECT_EQ(std::count(load.begin(), load.end(), "portal.Cull 0"), 0);
     std::vector<std::string> progress;
-    for (const std::string& call : Take())
+    for (const std::string& call : load)
         if (call.rfind("owner.Progress", 0) == 0 || call.rfind("portal.Load", 0) == 0) progress.push_back(call);
     EXPECT_EQ(progress, (std::vector<std::string>{
                             "owner.Progress null 0/0 0", "portal.Load rooms.zsc", "owner.Progress \"\" 3/4 0",
@@ -198,9 +202,8 @@ TEST_F(EngineTest, LoadingASceneReportsProgressAndShowsIt) {
 
     m_clock.Advance(20);
     m_engine->Update();
-    const std::vector<std::string> frame = Take();
-    EXPECT_NE(std::find(frame.begin(), frame.end(), "portal.Cull 0"), frame.end());
-    EXPECT_NE(std::find(frame.begin(), frame.end(), "portal.Render"), frame.end());
+    EXPECT_EQ(Take(), (std::vector<std::string>{"portal.GetPasses", "portal.Cull 0", "portal.Update", "portal.Render",
+                                                "owner.Render 10", "owner.Update 1"}));
 
     m_owner.sceneCheck = -1;
     EXPECT_EQ(m_engine->LoadScene("rooms.zsc", file.data(), static_cast<uint32_t>(file.size())), plat::E_FAIL);
