@@ -491,3 +491,23 @@ TEST_F(EngineTest, KeyEventsOfCharactersNeverRunWhatOnlyTheConsoleSends) {
     EXPECT_FALSE(Printed("->Exitting Program!"));
     EXPECT_TRUE(Printed("->Zephine Engine Build 138"));
 }
+
+TEST_F(EngineTest, MouseMovesTurnTheCameraAndTheClockRefusesASpeedOfZero) {
+    Start();
+    ASSERT_EQ(m_init, 0);
+    CZPH_InputListener* sender = &m_engine->InputListener();
+    m_engine->OnMouseMove(sender, 0, 0);
+    const float pitch = m_engine->Camera().Pitch();
+    m_engine->OnMouseMove(sender, 0, 10);
+    EXPECT_NEAR(m_engine->Camera().Pitch() - pitch, 0.1f, 1e-5f);
+    m_engine->OnMouseDown(sender, CZPH_InputListener::kLeftButton);   // no scene: nothing to pick
+
+    CZPH_EngineEvent speed;
+    speed.type = 59;
+    speed.arg1 = CZPH_EventArg::FromFloat(0.0f);
+    m_engine->ExecuteEvent(&speed, kEventModeSet, nullptr);
+    EXPECT_DOUBLE_EQ(m_engine->DayClock().TimeSpeed(), 2000.0);
+    m_clock.Advance(1000);
+    m_engine->UpdateDayClock();
+    EXPECT_NEAR(m_engine->TimeOfDay(), 2000.0f, 1.0f);
+}
