@@ -174,35 +174,26 @@ plat::HRESULT CZPH_Engine::Init(plat::HWND window) {
 // held by the engine until it is; the fog list and the world managers' set-up wait for theirs and are named
 // in the log as skipped.
 plat::HRESULT CZPH_Engine::LoadDefinitionLists() {
-    if (m_audio.LoadSoundList("SndList.txt") < 0)
-        m_log.WriteLine("ERROR:: Cannot load Sound list! (%s)\n", "SndList.txt");
-    else
-        m_log.WriteLine("Sound list loaded!\n");
-
-    if (m_vfxNames.Load("VFXList.txt", m_locator) < 0) {
-        m_log.WriteLine("ERROR:: Cannot load VFX list! (%s)\n", "VFXList.txt");
+    // "<what> loaded!", or the error line naming the file; only the sound list may fail and start-up go on.
+    const auto loaded = [this](plat::HRESULT result, const char* what, const char* file) {
+        if (result < 0) {
+            m_log.WriteLine("ERROR:: Cannot load %s! (%s)\n", what, file);
+            return false;
+        }
+        m_log.WriteLine("%s loaded!\n", what);
+        return true;
+    };
+    loaded(m_audio.LoadSoundList("SndList.txt"), "Sound list", "SndList.txt");
+    if (!loaded(m_vfxNames.Load("VFXList.txt", m_locator), "VFX list", "VFXList.txt") ||
+        !loaded(m_characters.Load("PCList.txt", m_locator), "PC type list", "PCList.txt") ||
+        !loaded(m_characters.NPCTypes().Load("NPCList.txt", m_locator), "NPC type list", "NPCList.txt"))
         return plat::E_FAIL;
-    }
-    m_log.WriteLine("VFX list loaded!\n");
-    if (m_characters.Load("PCList.txt", m_locator) < 0) {
-        m_log.WriteLine("ERROR:: Cannot load PC type list! (%s)\n", "PCList.txt");
-        return plat::E_FAIL;
-    }
-    m_log.WriteLine("PC type list loaded!\n");
-    if (m_characters.NPCTypes().Load("NPCList.txt", m_locator) < 0) {
-        m_log.WriteLine("ERROR:: Cannot load NPC type list! (%s)\n", "NPCList.txt");
-        return plat::E_FAIL;
-    }
-    m_log.WriteLine("NPC type list loaded!\n");
     if (m_characters.LoadItemLists("NPCItemL.txt", m_locator) < 0)
         m_log.WriteLine("ERROR:: Cannot load item list!\n");
     else
         m_log.WriteLine("Item type lists loaded!\n");
-    if (m_gameObjTypes.Load("GameObjL.txt", m_locator) < 0) {
-        m_log.WriteLine("ERROR:: Cannot load Game Obj type list! (%s)\n", "GameObjL.txt");
+    if (!loaded(m_gameObjTypes.Load("GameObjL.txt", m_locator), "Game Obj type list", "GameObjL.txt"))
         return plat::E_FAIL;
-    }
-    m_log.WriteLine("Game Obj type list loaded!\n");
     if (m_decalTypes.Load("Decal.txt", m_locator) < 0)
         m_log.WriteLine("ERROR:: Failed to read decal list!\n");
     else
