@@ -83,7 +83,8 @@ std::string VertexShaderText(const FixedFunctionKey& k) {
     if (k.rhw) {
         s += "    float w = aPos.w != 0.0 ? 1.0 / aPos.w : 1.0;\n"
              "    vec2 ndc = (aPos.xy + 0.5 - uViewport.xy) / uViewport.zw * 2.0 - 1.0;\n"
-             "    float z = (aPos.z - uDepthRange.x) / max(uDepthRange.y - uDepthRange.x, 1e-6) * 2.0 - 1.0;\n"
+             // A pre-transformed z is the final depth: never clipped, held to the viewport's range.
+             "    float z = clamp((aPos.z - uDepthRange.x) / max(uDepthRange.y - uDepthRange.x, 1e-6) * 2.0 - 1.0, -1.0, 1.0);\n"
              "    gl_Position = vec4(ndc * w, z * w, w);\n"
              "    eyePos = vec3(aPos.xy, w);\n    vDepth = w;\n";
     } else {

@@ -192,6 +192,22 @@ TEST_F(DrawTest, StencilAndDepthBias) {
     EXPECT_EQ(Pixel(5, 5) & 0xFFFFFF, 0x0000FFu);
 }
 
+TEST_F(DrawTest, PreTransformedDepthOutsideTheViewportRangeIsHeldToItNotClipped) {
+    // The engine's viewport runs from 0.1 to 1 and its screen items lie at z 0: they must still draw.
+    D3DVIEWPORT9 vp = {0, 0, kSize, kSize, 0.1f, 1.0f};
+    ASSERT_EQ(m_dev->SetViewport(&vp), D3D_OK);
+    m_dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+    m_dev->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
+    DrawQuad(0xFF00FF00, 0, 0.0f);
+    EXPECT_EQ(Pixel(5, 5) & 0xFFFFFF, 0x00FF00u);
+    // Held to 0.1, it still hides what lies behind it, and a quad past the far end is held to 1.
+    DrawQuad(0xFFFF0000, 0, 0.5f);
+    EXPECT_EQ(Pixel(5, 5) & 0xFFFFFF, 0x00FF00u);
+    m_dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+    DrawQuad(0xFF0000FF, 0, 1.5f);
+    EXPECT_EQ(Pixel(5, 5) & 0xFFFFFF, 0x0000FFu);
+}
+
 TEST_F(DrawTest, FlatShadingTakesTheFirstVertexColour) {
     const float lo = -0.5f, hi = kSize - 0.5f;
     const TlVertex v[3] = {{lo, lo, 0.5f, 1, 0xFFFF0000, 0, 0, 0}, {hi * 2, lo, 0.5f, 1, 0xFF00FF00, 0, 0, 0},
