@@ -1,0 +1,191 @@
+#include "Engine/engine/Engine.h"
+
+#include "Engine/character/CharBase.h"
+#include "Engine/engine/EventSources.h"
+#include "platform/core/SystemInfo.h"
+#include "platform/window/MessageQueue.h"
+
+namespace {
+
+constexpr uint32_t kObjectBit = 0x10000;
+constexpr uintptr_t kObjectIsThirdArgument = 1;
+constexpr uint32_t kGameFirst = 640;
+constexpr uint32_t kGameLast = 1535;
+constexpr float kDegreesToRadians = 0.0174533f;
+
+Vector3 TranslationOf(const Matrix4& m) { return {m.m[3][0], m.m[3][1], m.m[3][2]}; }
+
+} // namespace
+
+// The key events of animations and effects carry an object and words from their files: what only the
+// console may send (files, characters, quitting, the game's commands) is dropped when it comes from one.
+bool CZPH_Engine::EventFromCharacter(const CZPH_EngineEvent& event, void* object) {
+    if (!object || !IsConsoleOnlyEvent(event.type)) return false;
+    m_log.WriteLine("WARNING:: Event %u from an object dropped: only the console sends it\n", event.type);
+    return true;
+}
+
+void CZPH_Engine::ExecuteEvent(CZPH_EngineEvent* event, float mode, void* object) {
+    if (!event || EventFromCharacter(*event, object)) return;
+    const bool query = mode < kEventModeSet;
+    CZPH_EngineEvent& e = *event;
+    switch (e.type) {
+    case 1: m_console.Clear(); break;
+    case 2: m_console.Printf("->Zephine Engine Build %u", kBuild); break;
+    case 3:
+        if (const char* file = e.arg1.Ptr<const char>())
+            m_console.Print(m_console.Dump(file) >= 0 ? "Console dump completed successfully!"
+                                                      : "Failed to dump console outputs!");
+        break;
+    case 4: m_console.ListCommands(); break;
+    case 5:
+        if (const char* file = e.arg1.Ptr<const char>()) m_console.ExecFile(file);
+        break;
+    case 10: m_collisionDebug = e.arg1.I32(); break;
+    case 11: m_statisticsLevel = e.arg1.I32(); break;
+    case 12:
+        m_wireframe = e.arg1.I32();
+        if (m_wireframe == 0) ApplyProjection();
+        break;
+    case 13:
+        if (query)
+            m_console.Printf("->Current gamma value is = %f", static_cast<double>(m_gamma.Value()));
+        else
+            SetGamma(e.arg1.Float());
+        break;
+    case 30: TakeScreenshot(nullptr, 0); break;
+    case 31:
+        m_console.Printf("->No of Texture Loaded = %u", static_cast<unsigned>(m_renderer.TextureManager().HashedCount()));
+        m_console.Printf("->Estimated Texture Memory Used = %u", m_renderer.TextureManager().GetMemoryUsage());
+        m_console.Printf("->Estimated Texture Memory Available return by D3D = %u",
+                         m_renderer.Device() ? m_renderer.Device()->GetAvailableTextureMem() : 0u);
+        break;
+    case 32: m_console.Print("->Memory Information is only available in DEBUG version!"); break;
+    case 34: {
+        plat::MEMORYSTATUS memory;
+        plat::GlobalMemoryStatus(&memory);
+        m_console.Print("Memory Information...");
+        m_console.Printf("..Physical Memory = %u/%u", memory.dwAvailPhys, memory.dwTotalPhys);
+        m_console.Printf("..Virtual Memory = %u/%u", memory.dwAvailVirtual, memory.dwTotalVirtual);
+        m_console.Printf("..Memory Load = %u", memory.dwMemoryLoad);
+        break;
+    }
+    case 35: PrintResourceReport(); break;
+    case 50: m_camera.StartShake(e.arg1.Float(), m_timer.Time(), e.arg2.Float()); break;
+    case 58:
+        m_dayClock.SetTimeOfDay(e.arg1.Float());
+        UpdateDayClock();
+        break;
+    case 59:
+        if (m_dayClock.SetTimeSpeed(e.arg1.Float())) UpdateDayClock();
+        break;
+    case 61:
+        if (query)
+            m_console.Printf("->Sway Factor = %f", static_cast<double>(m_sway.Factor()));
+        else
+            m_sway.SetFactorTarget(e.arg1.Float());
+        break;
+    case 62: m_sway.HoldFactor(e.arg1.Float(), m_timer.Time(), e.arg2.Float()); break;
+    case 63:
+        if (query)
+            m_console.Printf("->Sway Speed Factor = %f", static_cast<double>(m_sway.SpeedFactor()));
+        else
+            m_sway.SetSpeedTarget(e.arg1.Float());
+        break;
+    case 64: m_sway.HoldSpeed(e.arg1.Float(), m_timer.Time(), e.arg2.Float()); break;
+    case 65:
+        m_sway.HoldFactor(e.arg1.Float(), m_timer.Time(), e.arg3.Float());
+        m_sway.HoldSpeed(e.arg2.Float(), m_timer.Time(), e.arg3.Float());
+        break;
+    case 66: m_lightAngle = e.arg1.Float() * kDegreesToRadians; break;
+    case 80:
+        if (query)
+            m_console.Printf("->Character render cut-off distance = %f", static_cast<double>(m_charLod.CutOffDistance));
+        else
+            m_charLod.CutOffDistance = e.arg1.Float();
+        break;
+    case 81:
+        if (query)
+            m_console.Printf("->Maximum character on screen = %u", static_cast<unsigned>(m_charLod.MaxDrawn));
+        else
+            m_charLod.MaxDrawn = e.arg1.I32();
+        break;
+    case 82:
+        if (query)
+            m_console.Printf("->Character animation detail = %u", static_cast<unsigned>(m_charLod.AnimDetail));
+        else
+            m_charLod.AnimDetail = e.arg1.I32();
+        break;
+    case 85:
+        if (query)
+            m_console.Printf("->Billboard render distance = %f", static_cast<double>(m_billboardDistance));
+        else
+            m_billboardDistance = e.arg1.Float();
+        break;
+    case 87:
+        if (query)
+            m_console.Printf("->View render distance = %f", static_cast<double>(m_viewDistance));
+        else
+            SetViewDistance(e.arg1.Float());
+        break;
+    case 89:
+        if (e.arg1.U32() > 2) e.arg1 = CZPH_EventArg::FromU32(2);
+        m_sceneDetail = e.arg1.U32();
+        break;
+    case 110:
+        if (auto* character = static_cast<CZPH_CharBase*>(object)) {
+            character->DontRenderChar = static_cast<int32_t>(e.arg1.U32() & 1);
+            character->EnableMotionBlur(static_cast<int32_t>(e.arg1.U32() & 2));
+        }
+        break;
+    case 127:
+        m_console.Print("->Exitting Program!");
+        plat::PostQuitMessage(0);
+        break;
+    case 128: PlaySoundEvent(e, object); break;
+    default:
+        if (e.type >= kGameFirst && e.type <= kGameLast && m_owner) m_owner->OnConsoleCommand(event, mode, object);
+        break;
+    }
+}
+
+void CZPH_Engine::PlaySoundEvent(const CZPH_EngineEvent& event, void* object) {
+    const uint32_t id = event.arg1.U32() & 0xFFFF;
+    Vector3 position;
+    if (!event.arg3.Ptr<void>()) return;
+    if (event.arg1.U32() & kObjectBit) {
+        if (reinterpret_cast<uintptr_t>(object) == kObjectIsThirdArgument) {
+            position = TranslationOf(event.arg3.Ptr<const CZPH_CharBase>()->Matrix);
+        } else {
+            Matrix4 placed;
+            MatrixMultiply(placed, m_camera.WorldMatrix(), *event.arg3.Ptr<const Matrix4>());
+            position = TranslationOf(placed);
+        }
+    } else {
+        position = TranslationOf(*event.arg3.Ptr<const Matrix4>());
+    }
+    m_audio.QueueSound(id, m_timer.Time(), position, 2);
+}
+
+// The counts of the managers that are engine members; a manager that is not has no lines.
+void CZPH_Engine::PrintResourceReport() {
+    int32_t models = 0, idle = 0, instances = 0, animations = 0, paths = 0;
+    m_models.GetCounts(models, idle, instances, animations, paths);
+    int32_t sounds = 0, durations = 0, cached = 0;
+    m_audio.GetStats(&sounds, &durations, &cached);
+    m_console.Print("->Resource Information...");
+    m_console.Print("...Low Level...");
+    m_console.Printf("......Mesh = %u", static_cast<unsigned>(models));
+    m_console.Printf("......Model = %u", static_cast<unsigned>(instances));
+    m_console.Printf("......Mesh Cache = %u", static_cast<unsigned>(idle));
+    m_console.Printf("......Animation = %u", static_cast<unsigned>(animations));
+    m_console.Printf("......Path = %u", static_cast<unsigned>(paths));
+    m_console.Print("......");
+    m_console.Print("...High Level...");
+    m_console.Print("......");
+    m_console.Print("......");
+    m_console.Print("......");
+    m_console.Printf("......Sound = %u", static_cast<unsigned>(sounds));
+    m_console.Printf("......Sound Duration = %u", static_cast<unsigned>(durations));
+    m_console.Printf("......Sound Cache = %u", static_cast<unsigned>(cached));
+}

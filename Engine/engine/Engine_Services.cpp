@@ -1,0 +1,54 @@
+#include "Engine/engine/Engine.h"
+
+#include "Engine/scene/SceneEntity.h"
+
+namespace {
+
+// The scene lighting tracks and the two clear colours the scenes read.
+constexpr uint32_t kSunColourTrack = 0;
+constexpr uint32_t kSecondLightTrack = 1;
+constexpr uint32_t kZenithTrack = 2;
+constexpr uint32_t kSkyOffClearTrack = 5;
+constexpr uint32_t kAmbientTrack = 7;
+
+Vector3 Rgb(const plat::D3DCOLORVALUE& c) { return {c.r, c.g, c.b}; }
+
+} // namespace
+
+void CZPH_Engine::Print(const char* text) { m_console.Print(text); }
+
+// Ripples belong to the water; without a water manager no surface takes them.
+void CZPH_Engine::AddWaterRipple(const Vector3&, float, float) {}
+
+void CZPH_Engine::SetDownsampleLevel(int32_t level) { m_renderer.TextureManager().SetDefaultDownsample(level); }
+
+void CZPH_Engine::SetAudioEnvironment(int32_t environment) { m_audio.SetEnvironment(environment); }
+
+void CZPH_Engine::ReleaseSoundToCache(CZPH_SoundInstance* sound) { m_audio.ReleaseToCache(sound); }
+
+void CZPH_Engine::SetTimeOfDayTrack(uint32_t entry, std::vector<CZPH_TrackKey> keys) { m_tracks.Set(entry, std::move(keys)); }
+
+CZPH_OrbitPoint CZPH_Engine::Orbit(int32_t body) const {
+    const CZPH_Orbit& orbit = m_orbits[body & 1];
+    return {orbit.x, orbit.y};
+}
+
+// The sun and the moon stand on their orbits in the plane of x and y; the scenes negate and turn the
+// vectors by the light angle.
+Vector3 CZPH_Engine::SunVector() const { return {m_orbits[0].x, m_orbits[0].y, 0.0f}; }
+Vector3 CZPH_Engine::SecondLightVector() const { return {m_orbits[1].x, m_orbits[1].y, 0.0f}; }
+Vector3 CZPH_Engine::SunColour() const { return Rgb(m_tracks.Value(kSunColourTrack)); }
+Vector3 CZPH_Engine::SecondLightColour() const { return Rgb(m_tracks.Value(kSecondLightTrack)); }
+Vector3 CZPH_Engine::AmbientColour() const { return Rgb(m_tracks.Value(kAmbientTrack)); }
+
+plat::D3DCOLORVALUE CZPH_Engine::ClearColour(uint32_t which) const {
+    return m_tracks.Value(which == 0 ? kSkyOffClearTrack : kZenithTrack);
+}
+
+// Only characters and game objects belong to registry entries, and their managers are not engine members
+// yet: a picked entity is described by its flags alone.
+CZPH_PickedEntity CZPH_Engine::RegistryLink::DescribeEntity(CZPH_SceneEntity* entity) {
+    CZPH_PickedEntity picked;
+    if (entity) picked.flags = entity->flags;
+    return picked;
+}
