@@ -5,8 +5,14 @@
 
 class CZPH_AnimInstance;
 class CZPH_CharBase;
+class CZPH_CharEffectService;
+class CZPH_CharLodList;
+class CZPH_EventHandler;
 class CZPH_FileLocator;
+class CZPH_ModelManager;
 class CZPH_Renderer;
+class CZPH_Scene;
+class CZPH_UsageHistory;
 
 // The engine's time for one frame: its time and the seconds since the previous frame.
 struct CZPH_FrameTime {
@@ -61,4 +67,26 @@ public:
 
 protected:
     ~CZPH_CharEffectService() = default;
+};
+
+// What the character manager and its characters' scene entities read of the engine beyond a character's
+// context: the managers its characters share, the scene in play and its NPC usage history, the settings the
+// loaders follow, the engine log, the level-of-detail list and the shadow casters.
+class CZPH_CharManagerContext : public CZPH_EngineContext {
+public:
+    virtual CZPH_ModelManager* MeshManager() = 0;
+    virtual CZPH_CharEffectService* VFXManager() = 0;
+    virtual CZPH_EventHandler* EventReceiver() = 0;
+    virtual CZPH_Scene* CurrentScene() = 0;                // null between scenes
+    virtual CZPH_UsageHistory& NpcHistory() = 0;           // of the scene in play
+    virtual int32_t CharDownsample() const = 0;            // "chardownsample": texture downsample while loading
+    virtual void SetDownsampleLevel(int32_t level) = 0;    // the renderer's texture downsample level
+    virtual int32_t LoadTiming() const = 0;                // nonzero: loads write their time into the log
+    virtual void Log(const char* line) = 0;                // one line into the engine log
+    virtual CZPH_CharLodList& LodList() = 0;
+    // Offers a character the scene found visible as a shadow caster at its camera distance.
+    virtual void AddShadowCaster(CZPH_CharBase* character, float distance) = 0;
+
+protected:
+    ~CZPH_CharManagerContext() = default;
 };

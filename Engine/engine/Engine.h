@@ -2,12 +2,12 @@
 #include "Engine/audio/AudioManager.h"
 #include "Engine/character/CharLodList.h"
 #include "Engine/character/CharServices.h"
+#include "Engine/character/CharacterManager.h"
 #include "Engine/core/EngineEvent.h"
 #include "Engine/core/EntryTypeLists.h"
 #include "Engine/core/FileLocator.h"
 #include "Engine/core/Frustum.h"
 #include "Engine/core/IdNameList.h"
-#include "Engine/core/PCTypeList.h"
 #include "Engine/core/RandomSource.h"
 #include "Engine/engine/Application.h"
 #include "Engine/engine/Camera.h"
@@ -42,7 +42,7 @@
 // the object registry through its own link.
 class CZPH_Engine : public CZPH_InputHandler,
                     public CZPH_EventHandler,
-                    public CZPH_EngineContext,
+                    public CZPH_CharManagerContext,
                     public CZPH_SceneEngineServices {
 public:
     static constexpr uint32_t kBuild = 138;
@@ -65,8 +65,10 @@ public:
     // The owner gets the engine and registry pointers and becomes the input listener's target.
     void SetOwner(CZPH_Application* owner);
     plat::HRESULT Init(plat::HWND window);
-    // The device check of start-up on the renderer's capabilities; the Direct3D object answers the formats.
-    plat::HRESULT CheckDevice();
+    // The device check of start-up on the renderer's capabilities (or the ones given); the Direct3D object
+    // answers the formats.
+    plat::HRESULT CheckDevice() { return CheckDevice(m_renderer.Caps()); }
+    plat::HRESULT CheckDevice(const plat::D3DCAPS9& caps);
     // Where the renderer and the device check take the Direct3D object from (tests make up a device).
     void SetDirect3DFactory(CZPH_Renderer::Direct3DFactory factory);
     void ReserveListNodes(uint32_t count);
@@ -103,7 +105,8 @@ public:
     void SetFreeCamera(int32_t mode);
     void SetCameraOrbitMode(int32_t on);
 
-    // What characters read (CZPH_EngineContext) and scenes read (CZPH_SceneEngineServices), Engine_Services.cpp.
+    // What characters read (CZPH_CharManagerContext) and scenes read (CZPH_SceneEngineServices),
+    // Engine_Services.cpp.
     void Print(const char* text) override;
     CZPH_FileLocator* FileLocator() override { return &m_locator; }
     CZPH_Renderer* Renderer() override { return m_renderer.Device() ? &m_renderer : nullptr; }
@@ -134,6 +137,16 @@ public:
     plat::D3DCOLORVALUE ClearColour(uint32_t which) const override;
     void SetSunDirection(const Vector3& direction) override { m_sunDirection = direction; }
     CZPH_SceneWorldServices& World() override { return m_world; }
+    CZPH_ModelManager* MeshManager() override { return &m_models; }
+    CZPH_CharEffectService* VFXManager() override { return nullptr; }
+    CZPH_EventHandler* EventReceiver() override { return this; }
+    CZPH_Scene* CurrentScene() override { return ActiveScene(); }
+    CZPH_UsageHistory& NpcHistory() override { return m_histories.Npc(); }
+    int32_t CharDownsample() const override { return m_config.Read().charDownsample; }
+    int32_t LoadTiming() const override { return 0; }
+    void Log(const char* line) override { m_log.WriteLine("%s", line); }
+    CZPH_CharLodList& LodList() override { return m_charLod; }
+    void AddShadowCaster(CZPH_CharBase*, float) override {}
 
     // Members and state words read by the game and by tests.
     CZPH_Renderer& RendererObject() { return m_renderer; }
@@ -144,8 +157,7 @@ public:
     CZPH_ObjectRegistry& Registry() { return m_registry; }
     CZPH_InputListener& InputListener() { return m_input; }
     CZPH_Camera& Camera() { return m_camera; }
-    CZPH_CharLodList& CharLodList() { return m_charLod; }
-    CZPH_EngineLog& Log() { return m_log; }
+    CZPH_EngineLog& EngineLog() { return m_log; }
     CZPH_Timer& Timer() { return m_timer; }
     CZPH_DayClock& DayClock() { return m_dayClock; }
     CZPH_WindSway& Sway() { return m_sway; }
@@ -154,8 +166,7 @@ public:
     const CZPH_EngineConfig& Config() const { return m_config; }
     const CZPH_EngineSettings& DeviceSettings() const { return m_device; }
     const CZPH_IdNameList& VfxNames() const { return m_vfxNames; }
-    const CZPH_PCTypeList& PCTypes() const { return m_pcTypes; }
-    const CZPH_NPCTypeList& NPCTypes() const { return m_npcTypes; }
+    CZPH_CharacterManager& Characters() { return m_characters; }
     const CZPH_GameObjTypeList& GameObjTypes() const { return m_gameObjTypes; }
     const CZPH_DecalTypeList& DecalTypes() const { return m_decalTypes; }
     CZPH_SceneHistories& Histories() { return m_histories; }
@@ -222,9 +233,7 @@ private:
     CZPH_ModelManager m_models;
     CZPH_EngineScene* m_scenes[2];                         // landscape, portal
     CZPH_SceneCollision* m_container = nullptr;
-    CZPH_StandInCharacters m_characters;
-    CZPH_PCTypeList m_pcTypes;
-    CZPH_NPCTypeList m_npcTypes;
+    CZPH_CharacterManager m_characters;
     CZPH_GameObjTypeList m_gameObjTypes;
     CZPH_IdNameList m_vfxNames;
     CZPH_CharLodList m_charLod;

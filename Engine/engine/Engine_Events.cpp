@@ -132,6 +132,17 @@ void CZPH_Engine::ExecuteEvent(CZPH_EngineEvent* event, float mode, void* object
         if (e.arg1.U32() > 2) e.arg1 = CZPH_EventArg::FromU32(2);
         m_sceneDetail = e.arg1.U32();
         break;
+    case 100:
+    case 101:
+        if (const auto* at = e.arg2.Ptr<const float>()) {
+            Matrix4 world(true);
+            world.MakeTranslationXYZ(at[0], at[1], at[2]);
+            if (e.type == 100)
+                m_characters.LoadPC(e.arg1.U32(), world, 1);
+            else
+                m_characters.LoadNPC(e.arg1.U32(), world, 1);
+        }
+        break;
     case 110:
         if (auto* character = static_cast<CZPH_CharBase*>(object)) {
             character->DontRenderChar = static_cast<int32_t>(e.arg1.U32() & 1);
@@ -181,7 +192,13 @@ void CZPH_Engine::PrintResourceReport() {
     m_console.Printf("......Animation = %u", static_cast<unsigned>(animations));
     m_console.Printf("......Path = %u", static_cast<unsigned>(paths));
     m_console.Print("......");
+    int32_t pcs = 0, pcCache = 0, npcs = 0, npcCache = 0;
+    m_characters.CountCharacters(pcs, pcCache, npcs, npcCache);
     m_console.Print("...High Level...");
+    m_console.Printf("......PC = %u", static_cast<unsigned>(pcs));
+    m_console.Printf("......PC Cache = %u", static_cast<unsigned>(pcCache));
+    m_console.Printf("......NPC = %u", static_cast<unsigned>(npcs));
+    m_console.Printf("......NPC Cache = %u", static_cast<unsigned>(npcCache));
     m_console.Print("......");
     m_console.Print("......");
     m_console.Print("......");

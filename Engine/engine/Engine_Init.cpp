@@ -30,6 +30,7 @@ CZPH_Engine::CZPH_Engine(CZPH_EngineScene& landscape, CZPH_EngineScene& portal)
       m_models(&m_locator, &m_renderer),
       m_scenes{&landscape, &portal} {
     m_renderer.SetFileLocator(&m_locator);
+    m_characters.SetEngine(this);
     m_audio.SetLog(&m_log);
     m_audio.SetSoundHistory(&m_histories.Sound());
     m_font.SetRenderer(&m_renderer);
@@ -47,6 +48,7 @@ CZPH_Engine::~CZPH_Engine() {
     RemoveScene();
     m_log.WriteLine("Removing Sky...\n");
     m_log.WriteLine("Removing Characters...\n");
+    m_characters.DestroyAll(1);
     // The scenes outlive the engine in the game object: they forget it once emptied.
     for (CZPH_EngineScene* scene : m_scenes) {
         scene->Scene().Unload();
@@ -161,13 +163,14 @@ plat::HRESULT CZPH_Engine::Init(plat::HWND window) {
     m_dayClock.Start(m_config.StartTime());
     ResetGamma();
     m_timer.Start();
+    if (!read.disablePrecache) m_characters.PrecachePC();
     return 0;
 }
 
-// Steps 12 to 20 of start-up: the sound list and the definition lists. A missing effect, character or
-// game-object list is fatal; the others are logged and start-up goes on. Lists whose manager is not yet an
-// engine member are held by the engine until it is; the fog list and the world managers' set-up wait for
-// theirs and are named in the log as skipped.
+// The sound list and the definition lists of start-up. A missing effect, character or game-object list is
+// fatal; the others are logged and start-up goes on. Lists whose manager is not yet an engine member are
+// held by the engine until it is; the fog list and the world managers' set-up wait for theirs and are named
+// in the log as skipped.
 plat::HRESULT CZPH_Engine::LoadDefinitionLists() {
     if (m_audio.LoadSoundList("SndList.txt") < 0)
         m_log.WriteLine("ERROR:: Cannot load Sound list! (%s)\n", "SndList.txt");
@@ -179,16 +182,20 @@ plat::HRESULT CZPH_Engine::LoadDefinitionLists() {
         return plat::E_FAIL;
     }
     m_log.WriteLine("VFX list loaded!\n");
-    if (m_pcTypes.Load("PCList.txt", m_locator) < 0) {
+    if (m_characters.Load("PCList.txt", m_locator) < 0) {
         m_log.WriteLine("ERROR:: Cannot load PC type list! (%s)\n", "PCList.txt");
         return plat::E_FAIL;
     }
     m_log.WriteLine("PC type list loaded!\n");
-    if (m_npcTypes.Load("NPCList.txt", m_locator) < 0) {
+    if (m_characters.NPCTypes().Load("NPCList.txt", m_locator) < 0) {
         m_log.WriteLine("ERROR:: Cannot load NPC type list! (%s)\n", "NPCList.txt");
         return plat::E_FAIL;
     }
     m_log.WriteLine("NPC type list loaded!\n");
+    if (m_characters.LoadItemLists("NPCItemL.txt", m_locator) < 0)
+        m_log.WriteLine("ERROR:: Cannot load item list!\n");
+    else
+        m_log.WriteLine("Item type lists loaded!\n");
     if (m_gameObjTypes.Load("GameObjL.txt", m_locator) < 0) {
         m_log.WriteLine("ERROR:: Cannot load Game Obj type list! (%s)\n", "GameObjL.txt");
         return plat::E_FAIL;
@@ -203,8 +210,7 @@ plat::HRESULT CZPH_Engine::LoadDefinitionLists() {
     return 0;
 }
 
-plat::HRESULT CZPH_Engine::CheckDevice() {
-    const plat::D3DCAPS9& caps = m_renderer.Caps();
+plat::HRESULT CZPH_Engine::CheckDevice(const plat::D3DCAPS9& caps) {
     if (caps.MaxTextureWidth < 1024) {
         m_log.WriteLine("ERROR: 3D Device, Texture Width supported is only = %d \n", static_cast<int>(caps.MaxTextureWidth));
         return plat::E_FAIL;

@@ -54,6 +54,7 @@ plat::HRESULT CZPH_Engine::LoadScene(const char* name, const uint8_t* data, uint
     const uint32_t start = plat::GetTickCount();
     m_timer.Start();
     m_timer.Update();
+    m_characters.RemoveAll();
     for (CZPH_EngineScene* scene : m_scenes) scene->Scene().Unload();
     m_sway.ResetUpdateTimes();
 
@@ -97,6 +98,7 @@ plat::HRESULT CZPH_Engine::LoadScene(const char* name, const uint8_t* data, uint
         m_histories.Load(m_locator, name, 0);
         const int32_t n = m_activeScene->ProgressSteps();
         ReportLoadProgress("", n - 1, n, 0.0f);
+        m_characters.PrecacheNPC();
         ReportLoadProgress("", n - 1, n, 33.0f);
         ReportLoadProgress("", n - 1, n, 66.0f);
         m_audio.PrecacheSounds();
@@ -130,6 +132,7 @@ void CZPH_Engine::RemoveScene() {
     m_log.WriteLine("...Clearing Events\n");
     m_log.WriteLine("...Clearing Mesh Objects\n");
     m_log.WriteLine("...Clearing Characters\n");
+    m_characters.RemoveAll();
     m_log.WriteLine("...Clearing VFX\n");
     m_log.WriteLine("...Clearing Scene\n");
     m_scenes[1]->Scene().Unload();

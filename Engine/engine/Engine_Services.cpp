@@ -1,6 +1,6 @@
 #include "Engine/engine/Engine.h"
 
-#include "Engine/scene/SceneEntity.h"
+#include "Engine/character/CharHandle.h"
 
 namespace {
 
@@ -45,10 +45,17 @@ plat::D3DCOLORVALUE CZPH_Engine::ClearColour(uint32_t which) const {
     return m_tracks.Value(which == 0 ? kSkyOffClearTrack : kZenithTrack);
 }
 
-// Only characters and game objects belong to registry entries, and their managers are not engine members
-// yet: a picked entity is described by its flags alone.
+// A character's entity leads through its handle to the registry entry holding it; game objects, whose
+// manager is not an engine member yet, lead nowhere.
 CZPH_PickedEntity CZPH_Engine::RegistryLink::DescribeEntity(CZPH_SceneEntity* entity) {
     CZPH_PickedEntity picked;
-    if (entity) picked.flags = entity->flags;
+    if (!entity) return picked;
+    picked.flags = entity->flags;
+    if (entity->kind != CZPH_CharEntity::kCharacterKind) return picked;
+    auto* character = static_cast<CZPH_CharEntity*>(entity);
+    if (const auto* handle = static_cast<const CHandle*>(character->owner)) picked.entry = handle->registryEntry;
+    picked.model = character->model;
+    if (const char* name = character->model ? m_engine.m_models.GetModelName(character->model) : nullptr)
+        picked.modelName = name;
     return picked;
 }

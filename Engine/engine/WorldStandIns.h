@@ -1,5 +1,4 @@
 #pragma once
-#include "Engine/engine/RegistryServices.h"
 #include "Engine/scene/QuadBatch.h"
 #include "Engine/scene/SceneLoadServices.h"
 
@@ -34,15 +33,4 @@ public:
     std::unique_ptr<CZPH_QuadBatch> NewQuadBatch(CZPH_Renderer*) override { return nullptr; }
     void RenderBillboard(CZPH_Billboard&, float, float) override {}
     void RenderBillboardGroup(CZPH_BillboardGroup&, float) override {}
-};
-
-// The object registry's characters while the character manager is not a member of the engine: no
-// character can be loaded, so the registry makes no handle.
-class CZPH_StandInCharacters final : public CZPH_RegistryCharacters {
-public:
-    CHandleBase* LoadPC(uint32_t, const Matrix4&, int32_t) override { return nullptr; }
-    CHandleBase* LoadNPC(uint32_t, const Matrix4&, int32_t) override { return nullptr; }
-    void BindEntry(CHandleBase*, CZPH_RegistryEntry*, uint32_t) override {}
-    void RemoveHandle(CHandleBase*) override {}
-    void SetHandleMatrix(CZPH_RegistryEntry*, const Matrix4&) override {}
 };

@@ -1,6 +1,7 @@
 #include "tools/datagen/EngineDataFolder.h"
 
 #include "platform/core/Files.h"
+#include "tools/datagen/CharacterDataSet.h"
 #include "tools/datagen/DefinitionListWriters.h"
 #include "tools/datagen/FontWriter.h"
 #include "tools/datagen/StageShaderWriter.h"
@@ -29,26 +30,18 @@ bool WriteEngineDataFolder(const std::string& folder, const EngineSettingIni& se
     const FontFile font = GridFont(kLineHeight, kCellWidth);
     const std::string textShader =
         UserShaderWriter().Blend("SRCALPHA", "INVSRCALPHA").ZEnable(false).ZWriteEnable(false).Cull("NONE").Text();
-    PCEntry male;
-    male.slot = "MALE";
-    male.hair = {"hair.zms"};
-    male.head = {"head.zms"};
-    male.body = {"body.zms"};
-    male.setup = {"male.vad"};
-    male.animation = "male.zpa";
-    male.itemList = "MaleItem.txt";
     const std::vector<ConsoleCommandEntry> commands = {
         {"CLS", 1, 0, {}}, {"VERSION", 2, 0, {}}, {"FPS", 11, 1, {"INT"}}, {"GAMMA", 13, 101, {"FLT"}},
         {"WIREFRAME", 12, 1, {"INT"}}, {"SCREENSHOT", 30, 0, {}}, {"QUIT", 127, 0, {}},
     };
+    if (!WriteCharacterDataSet(folder)) return false;
+    for (const std::string& name : leaveOut) plat::DeleteFileA((folder + "/" + name).c_str());
     return WriteSampleStageShaders(folder) && SettingIni(settings).Save(folder + "/setting.ini") &&
            write("iarial.fnt", bytes(FntBytes(font))) &&
            write("iarial.tga", bytes(GlyphBoxPage(font, kPageSize, kPageSize))) &&
            write("Shaders/text.ush", textShader) && write("cmdlist.txt", CommandListText(commands)) &&
            write("SndList.txt", IdNameListText({{0, "click.wav"}})) &&
-           write("VFXList.txt", IdNameListText({{0, "sprite.vfx"}})) && write("PCList.txt", PCListText({male})) &&
-           write("NPCList.txt", NPCListText({{"wolf.zms", "wolf.zpa", "wolf.vad", "wolf.act", "wolf.zpl", 0, 0}})) &&
-           write("NPCItemL.txt", ItemListText({ItemEntry{"sword.zms", "", 0, 1, 2, 1.0f, {}, {}, {}, {}}})) &&
+           write("VFXList.txt", IdNameListText({{0, "sprite.vfx"}})) &&
            write("GameObjL.txt", GameObjListText({{"tree.zms", "", 0}})) &&
            write("Decal.txt", DecalListText({{"scorch.tga", 40.0f, 10.0f}}));
 }

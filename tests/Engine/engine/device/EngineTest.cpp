@@ -1,5 +1,6 @@
 #include "Engine/engine/Engine.h"
 #include "platform/core/Clock.h"
+#include "platform/core/DebugOutput.h"
 #include "platform/gfx/StandaloneWindow.h"
 #include "tests/Engine/engine/EngineDoubles.h"
 #include "tests/support/TempFolder.h"
@@ -9,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
+#include <functional>
 #include <memory>
 #include <sstream>
 
@@ -42,9 +43,10 @@ protected:
         for (std::string line; std::getline(in, line);) lines.push_back(line);
         return lines;
     }
-    bool Logged(const std::string& begin) const {
+    // Lines the engine writes without a line end share the file's line with the next one.
+    bool Logged(const std::string& text) const {
         for (const std::string& line : LogLines())
-            if (line.rfind(begin, 0) == 0) return true;
+            if (line.find(text) != std::string::npos) return true;
         return false;
     }
     bool Printed(const std::string& text) const {
@@ -75,7 +77,7 @@ TEST_F(EngineTest, StartsFromAGeneratedFolderAndLogsEachStep) {
         "->Zephine Engine Build 138, Started: ", "->Initializing...", "->Initializing Subsystem...",
         "->\tInitializing Renderer...->DONE!", "->\tRenderer Initialization time = ",
         "->\tInitializing Sound System...", "->Subsystem Initialization Completed!", "->Sound list loaded!",
-        "->VFX list loaded!", "->PC type list loaded!", "->NPC type list loaded!", "->Game Obj type list loaded!",
+        "->VFX list loaded!", "->PC type list loaded!", "->NPC type list loaded!", "->Item type lists loaded!", "->Game Obj type list loaded!",
         "->Decal type list loaded!", "->Fog list skipped: no fog manager",
         "->Shadow, water, particle shader, decal and weather set-up skipped: no world managers",
         "->Initialization time = ",
@@ -100,12 +102,12 @@ TEST_F(EngineTest, AMissingListStopsStartUpOnlyWhenItIsFatal) {
         {"NPCList.txt", plat::E_FAIL, "->ERROR:: Cannot load NPC type list! (NPCList.txt)"},
         {"GameObjL.txt", plat::E_FAIL, "->ERROR:: Cannot load Game Obj type list! (GameObjL.txt)"},
         {"SndList.txt", 0, "->ERROR:: Cannot load Sound list! (SndList.txt)"},
+        {"NPCItemL.txt", 0, "->Item type lists loaded!"},
         {"Decal.txt", 0, "->ERROR:: Failed to read decal list!"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         m_engine.reset();
-        std::filesystem::remove(m_folder.Unix(c.file));        // written for the case before
         Start(Small(), {c.file});
         EXPECT_EQ(m_init, c.result);
         EXPECT_TRUE(Logged(c.line));
@@ -220,4 +222,231 @@ TEST_F(EngineTest, WithoutPrecacheALoadReportsNoCachingSteps) {
         if (call.rfind("owner.Progress", 0) == 0) progress.push_back(call);
     EXPECT_EQ(progress, (std::vector<std::string>{"owner.Progress null 0/0 0", "owner.Progress null -1/0 0"}));
     EXPECT_EQ(m_engine->ActiveScene(), &m_landscape);
+}
+
+namespace {
+
+// The real Direct3D object refusing one texture format, for the device check.
+plat::D3DFORMAT g_refusedFormat = plat::D3DFMT_UNKNOWN;
+
+class RefusingFormat final : public plat::IDirect3D9 {
+public:
+    explicit RefusingFormat(plat::IDirect3D9* real) : m_real(real) {}
+    ~RefusingFormat() override { m_real->Release(); }
+    plat::UINT GetAdapterCount() override { return m_real->GetAdapterCount(); }
+    plat::HRESULT GetAdapterIdentifier(plat::UINT a, plat::DWORD f, plat::D3DADAPTER_IDENTIFIER9* id) override {
+        return m_real->GetAdapterIdentifier(a, f, id);
+    }
+    plat::UINT GetAdapterModeCount(plat::UINT a, plat::D3DFORMAT f) override { return m_real->GetAdapterModeCount(a, f); }
+    plat::HRESULT EnumAdapterModes(plat::UINT a, plat::D3DFORMAT f, plat::UINT m, plat::D3DDISPLAYMODE* out) override {
+        return m_real->EnumAdapterModes(a, f, m, out);
+    }
+    plat::HRESULT GetAdapterDisplayMode(plat::UINT a, plat::D3DDISPLAYMODE* m) override {
+        return m_real->GetAdapterDisplayMode(a, m);
+    }
+    plat::HRESULT CheckDeviceType(plat::UINT a, plat::D3DDEVTYPE t, plat::D3DFORMAT d, plat::D3DFORMAT b,
+                                  plat::BOOL w) override {
+        return m_real->CheckDeviceType(a, t, d, b, w);
+    }
+    plat::HRESULT CheckDeviceFormat(plat::UINT a, plat::D3DDEVTYPE t, plat::D3DFORMAT af, plat::DWORD u,
+                                    plat::D3DRESOURCETYPE r, plat::D3DFORMAT f) override {
+        return f == g_refusedFormat ? plat::D3DERR_NOTAVAILABLE : m_real->CheckDeviceFormat(a, t, af, u, r, f);
+    }
+    plat::HRESULT GetDeviceCaps(plat::UINT a, plat::D3DDEVTYPE t, plat::D3DCAPS9* caps) override {
+        return m_real->GetDeviceCaps(a, t, caps);
+    }
+    plat::HRESULT CreateDevice(plat::UINT a, plat::D3DDEVTYPE t, plat::HWND w, plat::DWORD b,
+                               plat::D3DPRESENT_PARAMETERS* p, plat::IDirect3DDevice9** d) override {
+        return m_real->CreateDevice(a, t, w, b, p, d);
+    }
+
+private:
+    plat::IDirect3D9* m_real;
+};
+
+plat::IDirect3D9* RefusingDirect3D(plat::UINT version) {
+    plat::IDirect3D9* real = plat::Direct3DCreate9(version);
+    return real ? new RefusingFormat(real) : nullptr;
+}
+
+// An engine whose Direct3D object comes from RefusingDirect3D.
+class RefusingDeviceTest : public EngineTest {
+protected:
+    void StartRefusing(plat::D3DFORMAT format) {
+        g_refusedFormat = format;
+        ASSERT_TRUE(datagen::WriteEngineDataFolder(m_folder.Path(), Small()));
+        m_window = std::make_unique<plat::gfx::StandaloneWindow>(64, 48, false);
+        m_engine = std::make_unique<CZPH_Engine>(m_landscape, m_portal);
+        m_engine->SetSettingsPath(m_folder.Unix("setting.ini").c_str());
+        m_engine->ReadSettings();
+        m_engine->SetDirect3DFactory(RefusingDirect3D);
+        m_init = m_engine->Init(m_window->Handle());
+    }
+};
+
+} // namespace
+
+TEST_F(RefusingDeviceTest, AMissingTextureFormatFailsStartUpWithItsLineAndTheMessageBox) {
+    struct Case { plat::D3DFORMAT refused; plat::HRESULT result; const char* line; };
+    const Case cases[] = {
+        {plat::D3DFMT_A8R8G8B8, plat::E_FAIL, "->ERROR: 3D Device, Does not support D3DFMT_A8R8G8B8 texture format"},
+        {plat::D3DFMT_X8R8G8B8, plat::E_FAIL, "->ERROR: 3D Device, Does not support D3DFMT_X8R8G8B8 texture format"},
+        {plat::D3DFMT_UNKNOWN, 0, "->VFX list loaded!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        m_engine.reset();
+        plat::MessageBoxCapture boxes;
+        StartRefusing(c.refused);
+        EXPECT_EQ(m_init, c.result);
+        EXPECT_TRUE(Logged(c.line));
+        const std::vector<plat::MessageBoxRecord> shown = boxes.Shown();
+        ASSERT_EQ(shown.size(), c.result < 0 ? 1u : 0u);
+        if (!shown.empty()) {
+            EXPECT_EQ(shown[0].caption, "MorvaIen");
+            EXPECT_EQ(shown[0].text.rfind("Your Graphics card does not meet the minimum requirement", 0), 0u);
+            EXPECT_TRUE(Logged("->ERROR:: The selected Graphics Device does not support the required features"));
+        }
+    }
+}
+
+TEST_F(EngineTest, TheDeviceCheckStopsAtTheFirstMissingCapability) {
+    Start();
+    ASSERT_EQ(m_init, 0);
+    const plat::D3DCAPS9 real = m_engine->RendererObject().Caps();
+    struct Case { const char* what; std::function<void(plat::D3DCAPS9&)> change; const char* line; };
+    const Case cases[] = {
+        {"width 1023", [](plat::D3DCAPS9& c) { c.MaxTextureWidth = 1023; },
+         "->ERROR: 3D Device, Texture Width supported is only = 1023 "},
+        {"height 512", [](plat::D3DCAPS9& c) { c.MaxTextureHeight = 512; },
+         "->ERROR: 3D Device, Texture Height supported is only = 512 "},
+        {"null reference", [](plat::D3DCAPS9& c) { c.PrimitiveMiscCaps |= plat::D3DPMISCCAPS_NULLREFERENCE; },
+         "->ERROR: 3D Device is a NULLREFERENCE"},
+        {"square only", [](plat::D3DCAPS9& c) { c.TextureCaps |= plat::D3DPTEXTURECAPS_SQUAREONLY; },
+         "->ERROR: 3D Device, Support only square texture"},
+        {"no alpha", [](plat::D3DCAPS9& c) { c.TextureCaps &= ~plat::D3DPTEXTURECAPS_ALPHA; },
+         "->ERROR: 3D Device, Does not support Texture with Alpha"},
+        {"no mipmaps", [](plat::D3DCAPS9& c) { c.TextureCaps &= ~plat::D3DPTEXTURECAPS_MIPMAP; },
+         "->ERROR: 3D Device, Does not support MipMap Texture"},
+        {"one texture", [](plat::D3DCAPS9& c) { c.MaxSimultaneousTextures = 1; }, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        plat::D3DCAPS9 caps = real;
+        c.change(caps);
+        const size_t before = m_engine->Console().OutputCount();
+        EXPECT_EQ(m_engine->CheckDevice(caps), plat::E_FAIL);
+        ASSERT_EQ(m_engine->Console().OutputCount(), before + (c.line ? 1 : 0));
+        if (c.line) {
+            EXPECT_TRUE(Logged(c.line));
+        }
+    }
+    plat::D3DCAPS9 wide = real;
+    wide.MaxTextureWidth = 1024;
+    EXPECT_EQ(m_engine->CheckDevice(wide), 0);
+}
+
+TEST_F(EngineTest, GammaAndScreenshotEventsReachTheDeviceAndTheFolder) {
+    Start();
+    ASSERT_EQ(m_init, 0);
+    struct Case { float gamma; uint16_t first, last; };
+    for (const Case c : {Case{0.5f, 0, 65535}, Case{4.0f, 65535, 65535}, Case{-3.0f, 0, 0}}) {
+        SCOPED_TRACE(c.gamma);
+        CZPH_EngineEvent event;
+        event.type = 13;
+        event.arg1 = CZPH_EventArg::FromFloat(c.gamma);
+        m_engine->ExecuteEvent(&event, kEventModeSet, nullptr);
+        plat::D3DGAMMARAMP sent;
+        m_engine->RendererObject().Device()->GetGammaRamp(0, &sent);
+        EXPECT_EQ(sent.red[0], c.first);
+        EXPECT_EQ(sent.blue[255], c.last);
+    }
+    EXPECT_TRUE(Printed("->Current gamma change to = 4.000000"));
+
+    for (int n = 0; n < 5; ++n) m_folder.Write("Screenshots/scr00" + std::to_string(n) + ".jpg", "earlier");
+    ASSERT_EQ(m_engine->RenderFrame(nullptr, nullptr), 0);
+    CZPH_EngineEvent shot;
+    shot.type = 30;
+    m_engine->ExecuteEvent(&shot, kEventModeSet, nullptr);
+    EXPECT_TRUE(m_folder.Exists("Screenshots/scr005.jpg"));
+    EXPECT_TRUE(Printed("->Screenshot taken!"));
+}
+
+TEST_F(EngineTest, ConsoleKeysStepTheModesAndOnlyModeTwoTakesText) {
+    Start();
+    ASSERT_EQ(m_init, 0);
+    struct Step { uint32_t character; int32_t mode; const char* input; };
+    const Step steps[] = {
+        {'`', 2, ""}, {'a', 2, "a"}, {0x4E60, 2, "a"}, {0xE9, 2, "a"}, {'~', 1, "a"}, {'b', 1, "a"}, {'`', 0, "a"},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.character);
+        m_engine->OnChar(&m_engine->InputListener(), s.character);
+        EXPECT_EQ(m_engine->ConsoleMode(), s.mode);
+        EXPECT_STREQ(m_engine->Console().InputLine(), s.input);
+    }
+}
+
+TEST_F(EngineTest, TheFreeCameraIsEnteredOnceAndLeftByAnyOtherMode) {
+    Start();
+    ASSERT_EQ(m_init, 0);
+    Matrix4 world(true);
+    world.MakeTranslationXYZ(10.0f, 20.0f, 30.0f);
+    m_engine->Camera().SetWorldMatrix(world);
+    m_engine->SetFreeCamera(1);
+    EXPECT_EQ(m_engine->FreeCameraMode(), 1);
+    EXPECT_FLOAT_EQ(m_engine->FreeCameraPosition().y, 20.0f);
+    m_engine->SetFreeCamera(1);
+    EXPECT_EQ(m_engine->FreeCameraMode(), 1);
+    m_engine->TurnFreeCamera(0.1f, 0.2f, 0.0f);
+    EXPECT_FLOAT_EQ(m_engine->FreeCameraMatrix().m[3][2], 30.0f);
+    m_engine->SetFreeCamera(2);
+    EXPECT_EQ(m_engine->FreeCameraMode(), 0);
+}
+
+TEST_F(EngineTest, ViewDistanceFollowsTheShownScenesKind) {
+    Start();
+    ASSERT_EQ(m_init, 0);
+    struct Case { const char* what; int32_t kind; float asked; float kept; };
+    const Case cases[] = {
+        {"no scene, above the top", -1, 60000.0f, 50000.0f},
+        {"no scene, below the bottom", -1, 1000.0f, 15000.0f},
+        {"kind 2 keeps 25500", 2, 10000.0f, 25500.0f},
+        {"kind 0 keeps 15000", 0, 10000.0f, 15000.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.kind >= 0) {
+            const std::vector<uint8_t> file = datagen::SceneFileBytes(12, c.kind, {});
+            ASSERT_EQ(m_engine->LoadScene("scene.zsc", file.data(), static_cast<uint32_t>(file.size())), 0);
+        }
+        Take();
+        m_engine->SetViewDistance(c.asked);
+        EXPECT_FLOAT_EQ(m_engine->ViewDistance(), c.kept);
+        if (c.kind >= 0) {
+            const std::string name = c.kind == 0 ? "landscape" : "portal";
+            const std::vector<std::string> calls = Take();
+            EXPECT_NE(std::find(calls.begin(), calls.end(),
+                                name + ".SetViewDistance " + std::to_string(static_cast<int>(c.kept))),
+                      calls.end());
+        }
+    }
+}
+
+TEST_F(EngineTest, WireframeClearsBothBuffersUntilSwitchedOff) {
+    Start();
+    ASSERT_EQ(m_init, 0);
+    const std::vector<uint8_t> file = datagen::SceneFileBytes(12, 1, {});
+    ASSERT_EQ(m_engine->LoadScene("rooms.zsc", file.data(), static_cast<uint32_t>(file.size())), 0);
+    CZPH_EngineEvent wire;
+    wire.type = 12;
+    wire.arg1 = CZPH_EventArg::FromU32(1);
+    m_engine->ExecuteEvent(&wire, kEventModeSet, nullptr);
+    ASSERT_EQ(m_engine->RenderFrame(nullptr, nullptr), 0);
+    CZPH_PassTable& passes = m_engine->RendererObject().PassTable();
+    EXPECT_EQ(passes.Block(4).fill, plat::D3DFILL_WIREFRAME);
+    wire.arg1 = CZPH_EventArg::FromU32(0);
+    m_engine->ExecuteEvent(&wire, kEventModeSet, nullptr);
+    EXPECT_EQ(passes.Block(4).fill, plat::D3DFILL_SOLID);
+    EXPECT_EQ(passes.Block(0).cull, plat::D3DCULL_CCW);
 }
