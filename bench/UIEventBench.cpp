@@ -39,7 +39,7 @@ void FindGameObjects(benchmark::State& state) {
     }
     CMVL_UIEvent ui;
     CGUIProject project;
-    if (project.Load("game.prj", nullptr, nullptr, 1) != 1) {
+    if (project.Load("game.prj", nullptr, nullptr, 2) != 1) {
         state.SkipWithError("the game project did not load");
         return;
     }

@@ -1,5 +1,6 @@
 #pragma once
 #include "client/app/MVL_DataTypes.h"
+#include "client/app/MVL_GamePorts.h"
 #include "gui/GUIEventHandler.h"
 #include "renderer/DrawItems.h"
 #include "renderer/RenderMesh.h"
@@ -58,7 +59,8 @@ struct MVL_UIRect {
 // The one UI controller: handler of whichever UI project is loaded, and the only way the rest of the client
 // changes what the player sees. Objects are named by event id; an object that is missing or of another type
 // than an operation expects makes the operation do nothing, since the same calls run against either project.
-class CMVL_UIEvent : public CGUIEventHandler {
+// The protocol code reaches it through its UI port.
+class CMVL_UIEvent : public CGUIEventHandler, public CMVL_UIPort {
 public:
     static constexpr int32_t kCacheBuckets = 256;
     static constexpr int32_t kCacheWays = 10;
@@ -166,13 +168,13 @@ public:
     void ShowAmountDialog(int32_t show);
     void ShowMerchantWindow(int32_t show, int32_t save);
     void ShowSidePocketWindow(int32_t show, int32_t save, int32_t ignored);
-    void ShowClanWindow(int32_t show, int32_t save);
-    void ShowFriendWindow(int32_t show, int32_t save);
-    void ShowBrotherWindow(int32_t show, int32_t save);
+    void ShowClanWindow(int32_t show, int32_t save) override;
+    void ShowFriendWindow(int32_t show, int32_t save) override;
+    void ShowBrotherWindow(int32_t show, int32_t save) override;
     void ShowAuctionWindow(int32_t show, int32_t save);
-    void ShowWhoWindow(int32_t show, int32_t save);
-    void ShowIgnoreWindow(int32_t show, int32_t save);
-    void ShowClanBanWindow(int32_t show, int32_t save);
+    void ShowWhoWindow(int32_t show, int32_t save) override;
+    void ShowIgnoreWindow(int32_t show, int32_t save) override;
+    void ShowClanBanWindow(int32_t show, int32_t save) override;
     void ShowQuantityDialog(int32_t show);
     void ShowBugReportWindow(int32_t show, int32_t save);
     void ShowTargetWindow(int32_t show, int32_t save);
@@ -181,7 +183,7 @@ public:
     void ShowMapWindow(int32_t show);
     void ShowGuildCreateDialog(int32_t show);
     void ShowGuildListWindow(int32_t show, int32_t save);
-    void ShowClanInfoWindow(int32_t show, int32_t save);
+    void ShowClanInfoWindow(int32_t show, int32_t save) override;
     void ShowGuildMemberWindow(int32_t show, int32_t save);
     void ShowChainPowerWindow(int32_t show, int32_t save);
     void ShowShopWindow(int32_t show, int32_t save);
@@ -191,10 +193,45 @@ public:
     void ShowTipWindow(int32_t show);
     // rows 0-8 hides and disables the member rows past it; other values hide none.
     void ShowPartyWindow(int32_t show, int32_t save, int32_t rows);
-    void ShowGuildInfoWindow(int32_t show, int32_t save, uint32_t subPage);
+    void ShowGuildInfoWindow(int32_t show, int32_t save, uint32_t subPage) override;
     void ShowTutorialPrompt(int32_t show);
     // A title text id other than 0 is formatted into the title box.
     void ShowTradeWindow(int32_t show, int32_t save, uint32_t titleTextId);
+    // The windows whose open state the client data keeps for the next world entry: front 1 also brings the
+    // window to the front.
+    void ShowMessageWindow(int32_t show, int32_t save, int32_t front) override;
+    // The chat window of the current layout, on its stored channel.
+    void ShowChatWindow(int32_t show, int32_t save, int32_t front);
+    // Closing empties its box and ends the non-player character's message.
+    void ShowInfoWindow(int32_t show, int32_t save, int32_t front) override;
+    void ShowMiniMapWindow(int32_t show);
+    // Page 0-3 (others are held to that range) checked and stored.
+    void ShowHotbar(int32_t show, int32_t page, int32_t save);
+    // Shown with refresh: the indicator is brought up to date.
+    void ShowPingIndicator(int32_t show, int32_t refresh);
+    // A title text id other than 0 goes into the title box (the whole title as its tooltip when it is cut);
+    // the code is kept as the filter tab code.
+    void ShowFilterWindow(int32_t show, int32_t save, uint32_t titleTextId, int32_t code, int32_t ignored);
+
+    // ---- the protocol's names of two social pages and its open-window tests --------------------------------
+    // The guild list page.
+    void ShowHallListWindow(int32_t show, int32_t save) override { ShowGuildListWindow(show, save); }
+    // The guild member page.
+    void ShowClanOfficerWindow(int32_t show, int32_t save) override { ShowGuildMemberWindow(show, save); }
+    bool IsWhoWindowOpen() const override { return m_state.windows[kWinWho746] != 0; }
+    bool IsAuctionWindowOpen() const override { return m_state.windows[kWinAuction695] != 0; }
+
+    // ---- chat window (UIEvent_Chat.cpp) -------------------------------------------------------------------
+    static constexpr int32_t kChatLayouts = 3;
+    static constexpr int32_t kChatChannels = 6;
+    // Checks the channel's tab of the current layout, the only one checked; with request the channel's chat
+    // filters are asked for. Channels outside 0-5 change nothing.
+    void SelectChatChannel(int32_t channel, int32_t request);
+    // Layouts outside 0-2 change nothing. With reopen an open chat window moves to the new layout.
+    void SetChatLayout(int32_t layout, int32_t reopen);
+    // The system message window's box: the line in its colour, ended when asked; a line with text also goes
+    // to the message log.
+    void AddMessageLine(const char16_t* text, int32_t length, uint32_t colour, int32_t newLine) override;
 
     // ---- screens (UIEvent_States.cpp) ------------------------------------------------------------------------
     // The one page of the social window for a list kind, the other nine closed (saving where they were);
@@ -219,6 +256,57 @@ public:
     void CloseScreen();
     // Closes the container and loot windows where open.
     void CloseContainerWindows(int32_t save);
+
+    // ---- toggles (UIEvent_Toggles.cpp): open the page with its request, or close it again ----------------------
+    void ToggleCharacterScreen();
+    void ToggleInventoryScreen(int32_t group);
+    void ToggleSkillScreen();
+    void ToggleStanceScreen();
+    void TogglePowerScreen();
+    // screen 1: the party screen; 0: the small party window, which the party screen replaces.
+    void TogglePartyScreen(int32_t screen);
+    void ToggleQuestScreen();
+    // On the stored options page, which is filled.
+    void ToggleOptionsWindow();
+    // Opens only while the trade window is closed.
+    void ToggleSidePocketWindow();
+
+    // ---- resets (UIEvent_Resets.cpp) ------------------------------------------------------------------------
+    // The menu screens entered: the title screen over a new menu project.
+    void ResetMenuUI();
+    // A world entered: the game project's windows as the saved states and the stored settings have them.
+    void ResetGameUI();
+    // Hides every window but the restore button, or shows them again (with refresh, as at a world entry).
+    void ToggleInterface(int32_t refresh);
+
+    // ---- menu screens (UIEvent_MenuScreens.cpp) ----------------------------------------------------------------
+    static constexpr uint32_t kStateLogin = 0x1001, kStateWorldList = 0x1002, kStateCharacterList = 0x1003,
+                              kStateNotice = 0x1005, kStateCreation = 0x1006, kStateLineup = 0x1008,
+                              kStateLooks = 0x1009;
+    static constexpr uint32_t kCreationHighlight = 0xFFFF0000u;
+
+    void OpenLoginScreen();
+    void OpenWorldListScreen();
+    void OpenCharacterListScreen();
+    void OpenNoticeScreen();
+    void OpenCreationScreen();
+    void OpenLineupScreen();
+    void OpenLooksScreen();
+    void ReturnToTitle();
+    // The hint line, its frame shown only with a text.
+    void SetScreenHint(const char16_t* text, int32_t length);
+    void SetMenuInfoText(const char16_t* text, int32_t length);
+    // The low 8 bits of the value as a decimal number.
+    void SetCreationPointsText(int32_t value);
+    // Attribute values 0-4 in the boxes of attributes 1, 3, 2, 5 and 4; other numbers change nothing.
+    void SetCreationStatText(int32_t stat, int32_t value);
+    // The typed name: at most size - 1 units and a 0; nothing at all for size 0.
+    void GetCreationName(char16_t* buffer, int32_t size);
+    void SelectCreationTab(uint32_t id);
+    void SelectCreationStep(uint32_t id);
+    // Rows 1-14 of the option list and 1-7 of the second list; a highlighted row is red. Other rows: nothing.
+    void SetCreationOptionText(int32_t row, const char16_t* text, int32_t length, int32_t highlighted);
+    void SetCreationListText(int32_t row, const char16_t* text, int32_t length, int32_t highlighted);
 
     // ---- popup menu, options pages and boxes (UIEvent_Boxes.cpp) ------------------------------------------
     static constexpr int32_t kPopupRows = 10;
@@ -305,6 +393,33 @@ private:
     // naming the caller when the width has no column).
     MVL_WindowPosition* LayoutRecord(CGUIObject& window, const char* caller);
     enum class Placement { Kept, Saved, Centred };
+    // A title text formatted into a one-line box, the whole title as its tooltip when it is cut; 0: none.
+    void SetTitleText(uint32_t box, uint32_t textId);
+    // The objects of one chat layout: window, chat box and the six channel tabs.
+    struct ChatLayout {
+        uint32_t window;
+        uint32_t box;
+        uint32_t tabs[kChatChannels];
+    };
+    static const ChatLayout kChatLayoutObjects[kChatLayouts];
+    // The stored layout's objects; none for a layout outside 0-2.
+    const ChatLayout* CurrentChatLayout() const;
+    // The windows the client data keeps an open state for, in the order of its open flags.
+    enum SavedWindow : int32_t { kSavedMiniMap, kSavedMessage, kSavedChat, kSavedStub, kSavedHotbar, kSavedConnection };
+    // A window operation goes ahead: the interface is shown and the window is in the project.
+    bool CanChangeWindow(uint32_t id);
+    void SaveOpenState(SavedWindow saved, MVL_UIWindow flag);
+    int32_t SavedOpenState(SavedWindow saved) const;
+    // The menu screen's hint from a text id; an empty text hides the hint box.
+    void ShowHint(uint32_t textId);
+    // The text of a creation row, or nothing for a box of none.
+    void SetCreationRowText(uint32_t box, const char16_t* text, int32_t length, int32_t highlighted);
+    void HideAndDisable(uint32_t id);
+    void ShowAndEnable(uint32_t id);
+    // A toggle goes ahead: the interface is shown and the game is there to ask. Any toggle clears the wheel.
+    bool BeginToggle();
+    // The skill, stance or power page by its state.
+    void ToggleListScreen(uint32_t state);
     // The show and hide every game window shares. On a show that went ahead, the window for its extras;
     // null otherwise. Closing clears the boxes named.
     CGUIObject* ShowGameWindow(uint32_t id, MVL_UIWindow flag, int32_t show, int32_t save, Placement placement,

@@ -1,11 +1,13 @@
 #include "client/frontend/UIEvent.h"
 
 #include "client/app/MVL_Game.h"
+#include "client/frontend/UIHost.h"
 #include "gui/GUIButton.h"
 #include "gui/GUIObject.h"
 #include "gui/GUIScrollTextBox.h"
 #include "gui/GUITextBox.h"
 
+#include <algorithm>
 #include <iterator>
 
 namespace {
@@ -14,6 +16,10 @@ constexpr uint32_t kStashTabs[] = {133, 134, 135};
 constexpr uint32_t kPartyRows[] = {1193, 1198, 1202, 1206, 1210, 1214, 1218, 1222, 1226};
 constexpr uint32_t kAmountEntry = 106;
 constexpr uint32_t kTradeTitle = 139;
+constexpr uint32_t kFilterTitle = 799;
+constexpr uint32_t kMessageWindow = 66;
+constexpr uint32_t kMessageBox = 68;
+constexpr uint32_t kHotbarTabs[] = {8, 9, 10, 11};
 constexpr uint32_t kSubPageUnset = 0xF0000002u;
 
 } // namespace
@@ -192,9 +198,76 @@ void CMVL_UIEvent::ShowTutorialPrompt(int32_t show) {
     ShowGameWindow(1244, kWinTutorial1244, show, 0, Placement::Centred, 1);
 }
 
-void CMVL_UIEvent::ShowTradeWindow(int32_t show, int32_t save, uint32_t titleTextId) {
-    if (!ShowGameWindow(136, kWinTrade136, show, save, Placement::Saved, 1) || titleTextId == 0 || !m_owner) return;
+void CMVL_UIEvent::SetTitleText(uint32_t box, uint32_t textId) {
+    if (textId == 0 || !m_owner) return;
     char16_t title[CMVL_TextTable::kTextCapacity];
-    const int32_t n = m_owner->m_textTable.Format(titleTextId, title, CMVL_TextTable::kTextCapacity, 0);
-    SetObjectText(kTradeTitle, 0, title, n > 0 ? n : 0, kKeepColour, 1, 0, 0);
+    const int32_t n = m_owner->m_textTable.Format(textId, title, CMVL_TextTable::kTextCapacity, 0);
+    SetObjectText(box, 0, title, std::max(n, 0), kKeepColour, 1, 0, 0);
+}
+
+void CMVL_UIEvent::ShowTradeWindow(int32_t show, int32_t save, uint32_t titleTextId) {
+    if (ShowGameWindow(136, kWinTrade136, show, save, Placement::Saved, 1)) SetTitleText(kTradeTitle, titleTextId);
+}
+
+bool CMVL_UIEvent::CanChangeWindow(uint32_t id) { return !m_state.interfaceHidden && FindObject(id) != nullptr; }
+
+void CMVL_UIEvent::SaveOpenState(SavedWindow saved, MVL_UIWindow flag) {
+    if (m_owner) m_owner->m_data.m_windowLayout.openFlags[saved] = m_state.windows[static_cast<size_t>(flag)] ? 1 : 0;
+}
+
+int32_t CMVL_UIEvent::SavedOpenState(SavedWindow saved) const {
+    return m_owner && m_owner->m_data.m_windowLayout.openFlags[saved] ? 1 : 0;
+}
+
+void CMVL_UIEvent::ShowMessageWindow(int32_t show, int32_t save, int32_t front) {
+    const bool changes = CanChangeWindow(kMessageWindow);
+    ShowGameWindow(kMessageWindow, kWinSystemMessage66, show, save, Placement::Saved, front, {kMessageBox});
+    if (changes) SaveOpenState(kSavedMessage, kWinSystemMessage66);
+}
+
+void CMVL_UIEvent::ShowChatWindow(int32_t show, int32_t save, int32_t front) {
+    const ChatLayout* layout = CurrentChatLayout();
+    if (!layout) return;
+    const bool changes = CanChangeWindow(layout->window);
+    if (ShowGameWindow(layout->window, kWinChat, show, save, Placement::Saved, front, {layout->box}))
+        SelectChatChannel(m_state.chatChannel, 0);
+    if (changes) SaveOpenState(kSavedChat, kWinChat);
+}
+
+void CMVL_UIEvent::ShowInfoWindow(int32_t show, int32_t save, int32_t front) {
+    const bool closes = !show && CanChangeWindow(665);
+    ShowGameWindow(665, kWinInformation665, show, save, Placement::Saved, front, {670});
+    if (closes && m_host) m_host->ClearNpcMessageFlag();
+}
+
+void CMVL_UIEvent::ShowMiniMapWindow(int32_t show) {
+    const bool changes = CanChangeWindow(34);
+    ShowGameWindow(34, kWinMiniMap34, show, 0, Placement::Kept, 0);
+    if (changes) SaveOpenState(kSavedMiniMap, kWinMiniMap34);
+}
+
+void CMVL_UIEvent::ShowHotbar(int32_t show, int32_t page, int32_t save) {
+    const bool changes = CanChangeWindow(6);
+    if (ShowGameWindow(6, kWinHotbar6, show, save, Placement::Saved, 0)) {
+        const int32_t p = std::clamp(page, 0, 3);
+        for (int32_t i = 0; i < 4; ++i) SetCheckBox(kHotbarTabs[i], i == p ? 1 : 0);
+        m_state.hotbarPage = p;
+    }
+    if (changes) SaveOpenState(kSavedHotbar, kWinHotbar6);
+}
+
+void CMVL_UIEvent::ShowPingIndicator(int32_t show, int32_t refresh) {
+    const bool changes = CanChangeWindow(0);
+    if (ShowGameWindow(0, kWinConnection0, show, 0, Placement::Kept, 0) && refresh && m_host)
+        m_host->UpdatePingIndicator();
+    if (changes) SaveOpenState(kSavedConnection, kWinConnection0);
+}
+
+void CMVL_UIEvent::ShowFilterWindow(int32_t show, int32_t save, uint32_t titleTextId, int32_t code, int32_t) {
+    if (!CanChangeWindow(775)) {
+        m_state.wheelScroll = 0;
+        return;
+    }
+    m_state.filterTab = code;
+    if (ShowGameWindow(775, kWinFilter775, show, save, Placement::Saved, 1)) SetTitleText(kFilterTitle, titleTextId);
 }

@@ -1,9 +1,10 @@
 #pragma once
 #include <cstdint>
 
-// What the UI controller asks of the game around it for placing windows: the screen, how far a window may
-// be pushed past its edges, the pointer as the game's mouse-move handler last saw it, and the map code's
-// notice that its window moved; the dialog replies a closed question leaves; the quest journal's filling.
+// What the UI controller asks of the game around it: the requests its toggles send, the screen, how far a window may be pushed past its
+// edges, the pointer as the game's mouse-move handler last saw it, and the map code's notice that its window
+// moved; the dialog replies a closed question leaves; the pages and windows the in-world code fills when the
+// controller opens them; the front end's camera; the message log.
 class CMVL_UIHost {
 public:
     virtual ~CMVL_UIHost() = default;
@@ -16,4 +17,49 @@ public:
     virtual void ClearDialogReplyPending() = 0;
     // The quest screen opened: its journal page filled for the stored quest page.
     virtual void RefreshJournalWindow() = 0;
+
+    // ---- requests, as the game's request senders take them (0, or -1 when the message could not be sent) ----
+    virtual int32_t RequestCharAttributes() = 0;
+    virtual int32_t SendInventoryOpen(uint8_t flag, int32_t group, uint8_t getAll) = 0;
+    virtual int32_t RequestSkillList(uint16_t index) = 0;
+    virtual int32_t RequestStanceList(uint16_t index) = 0;
+    virtual int32_t RequestPowerList(uint16_t index) = 0;
+    virtual int32_t RequestPartyList() = 0;
+    // A negative index asks for the last story quest the player looked at.
+    virtual int32_t RequestStoryQuest(int32_t index) = 0;
+    virtual int32_t RequestQuestJournal() = 0;
+    virtual int32_t RequestWarDiary() = 0;
+    virtual int32_t RequestSidePockets() = 0;
+    virtual int32_t RequestChatFilters(uint32_t tab) = 0;
+
+    // ---- the in-world side's answers to a page or window the player opened -------------------------------
+    virtual void CloseMerchant() = 0;
+    virtual void RefreshCharacterWindow() = 0;
+    virtual void RefreshInventoryWindow() = 0;
+    // The skill, stance and power lists start again from their first page.
+    enum ListPage : int32_t { kSkillListPage, kStanceListPage, kPowerListPage };
+    virtual void SetListPage(ListPage list, int32_t page) = 0;
+    virtual void RefreshSkillList() = 0;
+    virtual void RefreshStanceList() = 0;
+    virtual void RefreshPowerList() = 0;
+    virtual void RefreshPartyWindow() = 0;
+    virtual void RefreshSidePockets() = 0;
+    virtual void ShowGraphicsOptions() = 0;
+    virtual void ShowSoundOptions() = 0;
+    virtual void ShowInterfaceOptions() = 0;
+    virtual void ShowChatOptions() = 0;
+    // The information window closed: the non-player character's message is no longer shown.
+    virtual void ClearNpcMessageFlag() = 0;
+    virtual void UpdatePingIndicator() = 0;
+    // The interface shown again: what its windows show, refreshed.
+    virtual void RefreshActionBar() = 0;
+    virtual void RefreshEffectIcons() = 0;
+    virtual void UpdateHUDGauges(int32_t flag) = 0;
+    virtual void RefreshTellTargetLabel(int32_t flag) = 0;
+    virtual void RefreshTargetWindow(int32_t flag) = 0;
+    // A line of the system message window, for the message log file (written only while it is open).
+    virtual void WriteMessageLogLine(const char16_t* text, int32_t length) = 0;
+
+    // ---- front end ---------------------------------------------------------------------------------------
+    virtual void PlaceMenuCamera(int32_t toggle, int32_t nearView) = 0;
 };

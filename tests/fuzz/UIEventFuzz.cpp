@@ -1,14 +1,15 @@
-// Random operations of the UI controller with random ids, values and texts on the datagen game project, with
-// the project loaded and attached again in between: nothing reads a deleted tree through the id cache or the
-// highlight slots, and no operation writes past its box or buffer.
+// Random operations of the UI controller with random ids, values and texts on the datagen game and menu
+// projects, with a project loaded and attached again in between and the resets, screens and toggles run on
+// whichever is loaded: nothing reads a deleted tree through the id cache or the highlight slots, and no
+// operation writes past its box or buffer.
 #include "client/app/MVL_Game.h"
 #include "client/frontend/UIEvent.h"
-#include "client/frontend/UIHost.h"
 #include "Engine/core/MathLib.h"
 #include "gui/GUIObject.h"
 #include "gui/GUIProject.h"
 #include "platform/core/ByteIO.h"
 #include "platform/core/Clock.h"
+#include "tests/client/frontend/RecordingUIHost.h"
 #include "tools/datagen/ProjectWriter.h"
 #include "tools/datagen/UIProjectWriters.h"
 
@@ -18,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 #include <vector>
 
@@ -37,25 +39,6 @@ void CollectIds(CGUIObject& object, std::vector<uint32_t>& ids) {
     });
 }
 
-// A screen, margins and pointer set by the input.
-struct FuzzHost : CMVL_UIHost {
-    void GetScreenSize(int32_t& width, int32_t& height) const override {
-        width = screenWidth;
-        height = 768;
-    }
-    void GetWindowMargins(int32_t& x, int32_t& y) const override {
-        x = marginX;
-        y = marginY;
-    }
-    void GetLastMousePos(int32_t& x, int32_t& y) const override {
-        x = mouseX;
-        y = 0;
-    }
-    void OnWorldMapPointer(int32_t, int32_t, int32_t) override {}
-    void ClearDialogReplyPending() override {}
-    void RefreshJournalWindow() override {}
-    int32_t screenWidth = 1024, marginX = 0, marginY = 0, mouseX = 0;
-};
 
 std::filesystem::path g_folder;
 
@@ -71,9 +54,11 @@ void EnterDataFolder() {
         std::filesystem::create_directories(g_folder);
         std::filesystem::current_path(g_folder);
         std::atexit(RemoveDataFolder);
-        const std::vector<uint8_t> bytes = datagen::GameUIProject(800);
-        std::ofstream("game.prj", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                          static_cast<std::streamsize>(bytes.size()));
+        for (const char* name : {"game.prj", "menu.prj"}) {
+            const std::vector<uint8_t> bytes = name[0] == 'g' ? datagen::GameUIProject(800) : datagen::MenuUIProject(800);
+            std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                        static_cast<std::streamsize>(bytes.size()));
+        }
         std::ofstream("FontList.dat") << datagen::FontListText({{0, "DejaVu Sans"}});
         return true;
     }();
@@ -89,18 +74,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // fresh controller, and loads again when it asks.
     // Kept to the process's end: its fonts must not outlive the text library, which ends at exit.
     static CGUIProject& project = *new CGUIProject;
-    static const bool loaded = project.Load("game.prj", nullptr, nullptr, 1) == 1;
+    static const bool loaded = project.Load("game.prj", nullptr, nullptr, 2) == 1;
     Check(loaded);
-    // The project's ids and two it lacks.
+    // The game project's ids, the menu project's (all below 200) and two neither has.
     static const std::vector<uint32_t> ids = [] {
         std::vector<uint32_t> all = {4000, 65535};
+        for (uint32_t id = 0; id < 200; ++id) all.push_back(id);
         CollectIds(*project.GetRoot(), all);
         return all;
     }();
     static CMVL_Game& game = *new CMVL_Game;
     for (auto& column : game.m_data.m_windowLayout.positions)
         for (MVL_WindowPosition& p : column) p = {};
-    FuzzHost host;
+    RecordingUIHost host;   // screen, margins and pointer set by the input
     CMVL_UIEvent ui;
     ui.SetOwner(&game);
     ui.SetHost(&host);
@@ -115,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const int32_t n = value & 0xFF;
         for (int32_t i = 0; i < n; ++i) text[i] = static_cast<char16_t>(in.Remaining() ? in.U8() : u'a');
         for (int32_t i = 0; i < n; ++i) narrow[i] = static_cast<char>(text[i]);
-        switch (op % 27) {
+        switch (op % 31) {
         case 0: ui.SetObjectText(id, op & 0x20, text, n, op & 0x40 ? 0xFFFF0000u : CMVL_UIEvent::kKeepColour, op & 0x80, value >> 12, op & 1); break;
         case 1: ui.SetObjectTextA(id, op & 0x20, narrow, n, CMVL_UIEvent::kKeepColour, op & 0x80, 0, op & 1); break;
         case 2: Check(ui.GetObjectText(id, op & 0x20, text, n) <= n); break;
@@ -141,7 +127,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             ui.PlaceLabel(value % 60, op & 1, Vector3(1, 2, 3), world, static_cast<float>(n));
             break;
         }
-        case 21: Check(project.Load("game.prj", nullptr, nullptr, 1) == 1); ui.AttachProject(&project); break;
+        case 21: {
+            const bool menu = op & 0x20;
+            Check(project.Load(menu ? "menu.prj" : "game.prj", nullptr, nullptr, menu ? 1 : 2) == 1);
+            ui.AttachProject(&project);
+            if (op & 0x40) menu ? ui.ResetMenuUI() : ui.ResetGameUI();
+            break;
+        }
         case 22: ui.SetTooltipsEnabled(op & 1); ui.SetSlotTooltip(id, text, n, 0xFF112233u); break;
         case 24:
             ui.ResetSlot(id, value);
@@ -196,6 +188,65 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             ui.CloseScreen();
             break;
         }
+        case 27:
+            switch (value & 7) {
+            case 0: ui.OpenLoginScreen(); break;
+            case 1: ui.OpenWorldListScreen(); break;
+            case 2: ui.OpenCharacterListScreen(); break;
+            case 3: ui.OpenNoticeScreen(); break;
+            case 4: ui.OpenCreationScreen(); break;
+            case 5: ui.OpenLineupScreen(); break;
+            case 6: ui.OpenLooksScreen(); break;
+            default: ui.ReturnToTitle(); break;
+            }
+            ui.SetScreenHint(op & 1 ? text : nullptr, n);
+            ui.SetMenuInfoText(text, n - (value >> 8));
+            break;
+        case 28: {
+            ui.SetCreationPointsText(value);
+            ui.SetCreationStatText(value % 7 - 1, value);
+            text[n] = u'?';
+            ui.GetCreationName(text, n);
+            Check(n == 0 ? text[0] == u'?' : std::char_traits<char16_t>::find(text, static_cast<size_t>(n), 0) != nullptr);
+            ui.SetCreationOptionText(value % 16, text, n, op & 1);
+            ui.SetCreationListText((value >> 4) % 9, text, n - 3, op & 2);
+            ui.SelectCreationTab(id);
+            ui.SelectCreationStep(id);
+            break;
+        }
+        case 29:
+            ui.State().interfaceHidden = (op >> 6) & 1;
+            switch (value % 10) {
+            case 0: ui.ToggleCharacterScreen(); break;
+            case 1: ui.ToggleInventoryScreen(value >> 8); break;
+            case 2: ui.ToggleSkillScreen(); break;
+            case 3: ui.ToggleStanceScreen(); break;
+            case 4: ui.TogglePowerScreen(); break;
+            case 5: ui.TogglePartyScreen(op & 1); break;
+            case 6: ui.State().questPage = value >> 8; ui.ToggleQuestScreen(); break;
+            case 7: ui.State().optionsPage = value >> 8; ui.ToggleOptionsWindow(); break;
+            case 8: ui.ToggleSidePocketWindow(); break;
+            default: ui.SetChatLayout(value >> 8, op & 1); break;
+            }
+            ui.SelectChatChannel(value >> 12, op & 2);
+            ui.AddMessageLine(text, n - (value >> 8), 0xFF00FF00u, op & 1);
+            break;
+        case 30: {
+            const int32_t show = op & 1, save = (op >> 1) & 1;
+            switch ((op >> 2) & 3) {
+            case 0: ui.ResetMenuUI(); break;
+            case 1: ui.ResetGameUI(); break;
+            default: ui.ToggleInterface(op & 0x10); break;
+            }
+            ui.ShowMessageWindow(show, save, op & 0x20);
+            ui.ShowChatWindow(show ^ 1, save, op & 0x20);
+            ui.ShowInfoWindow(show, save, 0);
+            ui.ShowMiniMapWindow(show);
+            ui.ShowHotbar(show, value, save);
+            ui.ShowPingIndicator(show, save);
+            ui.ShowFilterWindow(show, save, static_cast<uint32_t>(value), value, 0);
+            break;
+        }
         default: ui.SetObjectEnabled(id, value & 1); Check(ui.IsTextEntryActive(id) <= 1); break;
         }
         Check(ui.GetHighlightCount() >= 0 && ui.GetHighlightCount() <= CMVL_UIEvent::kHighlightSlots);
@@ -216,7 +267,7 @@ std::vector<std::vector<uint8_t>> FuzzSeeds() {
         for (char c : text) w.U8(static_cast<uint8_t>(c));
         out.insert(out.end(), w.Data().begin(), w.Data().end());
     };
-    std::vector<std::vector<uint8_t>> seeds(3);
+    std::vector<std::vector<uint8_t>> seeds(4);
     for (uint16_t index = 100; index < 140; ++index) {
         record(seeds[0], 0, index, 0, "abcdefgh");
         record(seeds[0], 2, index, 0, "abcd");
@@ -237,5 +288,12 @@ std::vector<std::vector<uint8_t>> FuzzSeeds() {
         record(seeds[2], 3, slot, 0, "x");
         record(seeds[2], 23, slot, 0x0100, "");
     }
+    // The menu project and its road, then the game project entered and its windows and toggles.
+    record(seeds[3], 21 | 0x20 | 0x40, 0, 0, "");
+    for (uint16_t screen = 0; screen < 8; ++screen) record(seeds[3], 27, 0, screen, "hint");
+    record(seeds[3], 28, 150, 0x0300, "Rowena");
+    record(seeds[3], 21 | 0x40, 0, 0, "");
+    for (uint16_t toggle = 0; toggle < 20; ++toggle) record(seeds[3], 29, 0, toggle, "line");
+    for (uint8_t op = 30; op < 30 + 4 * 31; op += 31) record(seeds[3], op, 0, 0x0100, "");
     return seeds;
 }

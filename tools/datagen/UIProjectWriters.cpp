@@ -24,13 +24,15 @@ PrjObject Placed(float left, float top, float width, float height, uint32_t id) 
     return o;
 }
 
-// A text box drawn into character space 1 at the given row of the space.
-void TextBox(PrjWriter& w, PrjObject o, float spaceY, int32_t maxLength, int32_t maxLines, uint32_t editable) {
+// A text box drawn into character space 1 at the given place of the space.
+void TextBox(PrjWriter& w, PrjObject o, float spaceX, float spaceY, int32_t maxLength, int32_t maxLines,
+             uint32_t editable, uint32_t password = 0) {
     PrjTextBox t;
     const float width = o.corners[3] - o.corners[0] + 1;
     const float height = o.corners[7] - o.corners[1] + 1;
-    t.uv = Area(0, spaceY, width, height);
+    t.uv = Area(spaceX, spaceY, width, height);
     t.editable = editable;
+    t.password = password;
     t.maxLength = maxLength;
     t.maxLines = maxLines;
     o.textureKind = 3;
@@ -38,26 +40,104 @@ void TextBox(PrjWriter& w, PrjObject o, float spaceY, int32_t maxLength, int32_t
     w.TextBox(o, t);
 }
 
-
-enum class Part { Image, CheckBox, Entry, Text, List, Button };
+enum class Part { Image, CheckBox, Entry, Password, Text, List, Button };
 
 struct Child {
     uint32_t id;
     Part part;
+    int32_t limit = 64;   // characters an entry box takes
 };
 
+// A window with the objects inside it that the controller's operations address; without a size it is one of
+// the 160 by 120 windows staggered over the lower screen.
 struct Window {
     uint32_t id;
     std::vector<Child> children;
+    float left = 0, top = 0, width = 0, height = 0;
 };
 
-// The game windows with the objects inside them that their show and hide operations address.
-const std::vector<Window>& Windows() {
-    using P = Part;
+// The character-space areas the windows' text boxes draw into: one-line boxes in a grid of 140 by 20 areas
+// over space 1 below the controls' rows, lists in a grid of 100 by 40 areas over space 3.
+struct Areas {
+    int32_t line = 0;
+    int32_t list = 0;
+};
+
+void WriteChild(PrjWriter& w, const Child& c, float left, float top, Areas& areas) {
+    switch (c.part) {
+    case Part::Image: w.Image(Placed(left, top, 20, 10, c.id), PrjQuad{}); break;
+    case Part::CheckBox: w.CheckBox(Placed(left, top, 16, 16, c.id), PrjQuad{}, PrjQuad{}); break;
+    case Part::Button: w.Button(Placed(left, top, 40, 16, c.id), PrjQuad{}, PrjQuad{}); break;
+    case Part::Entry:
+    case Part::Password:
+    case Part::Text:
+        TextBox(w, Placed(left, top, 140, 20, c.id), static_cast<float>(areas.line / 15 * 140),
+                static_cast<float>(200 + areas.line % 15 * 20), c.limit, 1, c.part == Part::Text ? 0 : 1,
+                c.part == Part::Password ? 1 : 0);
+        ++areas.line;
+        break;
+    case Part::List: {
+        PrjObject box = Placed(left, top, 100, 40, c.id);
+        PrjObject inner = box;
+        inner.eventId = 2;
+        inner.textureKind = 3;
+        inner.texture = 3;
+        PrjTextBox t;
+        t.uv = Area(static_cast<float>(areas.list % 5 * 100), static_cast<float>(areas.list / 5 * 40), 100, 40);
+        t.maxLines = 50;
+        w.ScrollTextBox(box, inner, t, 0);
+        ++areas.list;
+        break;
+    }
+    }
+}
+
+bool Wide(Part part) { return part == Part::List || part == Part::Entry || part == Part::Password || part == Part::Text; }
+
+// Each window with its parts in rows inside it.
+void WriteWindows(PrjWriter& w, const std::vector<Window>& windows, int32_t screenWidth) {
+    Areas areas;
+    const int32_t perRow = std::max(1, (screenWidth - 200) / 120);
+    int32_t n = 0;
+    for (const Window& window : windows) {
+        float left = window.left, top = window.top, width = window.width, height = window.height;
+        if (width == 0) {
+            left = 20.0f + static_cast<float>(n % perRow * 120);
+            top = 320.0f + static_cast<float>(n / perRow * 20);
+            width = 160;
+            height = 120;
+            ++n;
+        }
+        w.Image(Placed(left, top, width, height, window.id), PrjQuad{});
+        w.Push();
+        float y = top + 4;
+        float x = left + 4;
+        for (const Child& c : window.children) {
+            WriteChild(w, c, x, y, areas);
+            x += Wide(c.part) ? 148 : 44;
+            if (x > left + width - 150) {
+                x = left + 4;
+                y += c.part == Part::List ? 44 : 24;
+            }
+        }
+        w.Pop();
+    }
+}
+
+using P = Part;
+
+// The game windows.
+const std::vector<Window>& GameWindows() {
     static const std::vector<Window> windows = {
         {0, {}}, {6, {{8, P::CheckBox}, {9, P::CheckBox}, {10, P::CheckBox}, {11, P::CheckBox}}}, {34, {}},
-        {66, {{68, P::List}}}, {665, {{670, P::List}}}, {71, {{78, P::List}}}, {1036, {{1049, P::List}}},
-        {1055, {{1068, P::List}}}, {249, {}}, {286, {{336, P::CheckBox}, {337, P::CheckBox}, {338, P::CheckBox}}}, {381, {}}, {428, {}},
+        {66, {{68, P::List}}}, {665, {{670, P::List}}},
+        {71, {{78, P::List}, {74, P::CheckBox}, {72, P::CheckBox}, {73, P::CheckBox}, {79, P::CheckBox},
+              {81, P::CheckBox}, {82, P::CheckBox}}},
+        {1036, {{1049, P::List}, {1041, P::CheckBox}, {1043, P::CheckBox}, {1042, P::CheckBox}, {1044, P::CheckBox},
+                {1045, P::CheckBox}, {1046, P::CheckBox}}},
+        {1055, {{1068, P::List}, {1060, P::CheckBox}, {1062, P::CheckBox}, {1061, P::CheckBox}, {1063, P::CheckBox},
+                {1064, P::CheckBox}, {1065, P::CheckBox}}},
+        {249, {}}, {286, {{336, P::CheckBox}, {337, P::CheckBox}, {338, P::CheckBox}}}, {381, {}}, {428, {}},
         {475, {}}, {522, {}},
         {618, {{623, P::List}, {624, P::CheckBox}, {625, P::CheckBox}, {631, P::CheckBox}, {626, P::Image},
                {627, P::Image}, {628, P::Image}, {629, P::Image}, {630, P::Image}}},
@@ -82,66 +162,50 @@ const std::vector<Window>& Windows() {
                {677, P::Image}, {678, P::Image}, {679, P::Image}, {680, P::Image}, {681, P::Image},
                {682, P::Image}, {683, P::Image}, {684, P::Image}, {685, P::Image}, {686, P::Image},
                {687, P::Image}, {688, P::Image}, {689, P::Image}, {690, P::Image}, {691, P::Image}}},
+        {63, {}}, {85, {}}, {92, {}}, {692, {}}, {831, {}}, {805, {}},
     };
     return windows;
 }
 
-// The character-space areas the window's text boxes draw into: one-line boxes in rows of space 1 below the
-// controls' rows, lists in a grid of 100 by 40 areas over space 3.
-struct Areas {
-    float lineY = 200;
-    int32_t list = 0;
-};
+// The menu screens, placed for a screen of that size: the title frame over the whole screen with its three
+// buttons, the login window at the centre, the other screens and boxes at their own places.
+std::vector<Window> MenuWindows(float width, float height) {
+    std::vector<Child> creation = {{56, P::Image}, {57, P::Image}, {58, P::Image}, {59, P::Image}, {60, P::Image},
+                                   {61, P::Image}, {64, P::Button}, {65, P::Button}, {79, P::Image}, {81, P::List},
+                                   {82, P::Button}, {83, P::Button}, {84, P::Button}, {85, P::Image}};
+    for (uint32_t id : {90u, 91u, 94u, 95u, 98u, 99u, 102u, 103u, 106u, 107u}) creation.push_back({id, P::Button});
+    creation.push_back({112, P::Image});
+    creation.push_back({113, P::Button});
+    creation.push_back({114, P::Entry, 19});
+    for (uint32_t id : {115u, 116u, 125u, 126u, 127u, 135u}) creation.push_back({id, P::Button});
+    creation.push_back({117, P::Image});
+    for (uint32_t id = 129; id <= 134; ++id) creation.push_back({id, P::Image});
+    for (uint32_t id : {62u, 66u, 67u, 68u, 69u, 70u, 71u, 72u, 73u, 74u, 75u, 76u, 77u, 78u}) creation.push_back({id, P::Text});
+    for (uint32_t id = 118; id <= 124; ++id) creation.push_back({id, P::Text});
+    for (uint32_t id : {92u, 96u, 100u, 104u, 108u, 111u}) creation.push_back({id, P::Text});
 
-void WriteChild(PrjWriter& w, const Child& c, float left, float top, Areas& areas) {
-    switch (c.part) {
-    case Part::Image: w.Image(Placed(left, top, 20, 10, c.id), PrjQuad{}); break;
-    case Part::CheckBox: w.CheckBox(Placed(left, top, 16, 16, c.id), PrjQuad{}, PrjQuad{}); break;
-    case Part::Button: w.Button(Placed(left, top, 40, 16, c.id), PrjQuad{}, PrjQuad{}); break;
-    case Part::Entry:
-    case Part::Text:
-        TextBox(w, Placed(left, top, 140, 20, c.id), areas.lineY, 64, 1, c.part == Part::Entry ? 1 : 0);
-        areas.lineY += 20;
-        break;
-    case Part::List: {
-        PrjObject box = Placed(left, top, 100, 40, c.id);
-        PrjObject inner = box;
-        inner.eventId = 2;
-        inner.textureKind = 3;
-        inner.texture = 3;
-        PrjTextBox t;
-        t.uv = Area(static_cast<float>(areas.list % 5 * 100), static_cast<float>(areas.list / 5 * 40), 100, 40);
-        t.maxLines = 50;
-        w.ScrollTextBox(box, inner, t, 0);
-        ++areas.list;
-        break;
-    }
-    }
-}
+    std::vector<Child> worlds = {{23, P::Image}, {25, P::Image}, {44, P::Image}, {45, P::Image}};
+    for (uint32_t id = 30; id <= 47; ++id)
+        if (id != 44 && id != 45) worlds.push_back({id, P::Button});
 
-// Each window 160 by 120, staggered over the lower screen, its parts in rows inside it.
-void WriteWindows(PrjWriter& w, int32_t screenWidth) {
-    Areas areas;
-    const int32_t perRow = std::max(1, (screenWidth - 200) / 120);
-    int32_t n = 0;
-    for (const Window& window : Windows()) {
-        const float left = 20.0f + static_cast<float>(n % perRow * 120);
-        const float top = 320.0f + static_cast<float>(n / perRow * 20);
-        w.Image(Placed(left, top, 160, 120, window.id), PrjQuad{});
-        w.Push();
-        float y = top + 4;
-        float x = left + 4;
-        for (const Child& c : window.children) {
-            WriteChild(w, c, x, y, areas);
-            x += 24;
-            if (x > left + 120 || c.part == Part::List || c.part == Part::Entry || c.part == Part::Text) {
-                x = left + 4;
-                y += c.part == Part::List ? 44 : 22;
-            }
-        }
-        w.Pop();
-        ++n;
-    }
+    const float midX = width / 2, midY = height / 2;
+    return {
+        {3, {{5, P::Button}, {6, P::Button}, {7, P::Button}}, 0, 0, width, height},
+        {8, {{11, P::Image}, {12, P::Image}, {13, P::CheckBox}, {15, P::Entry, 20}, {17, P::Password, 20},
+             {18, P::Button}, {19, P::Button}},
+         midX - 160, midY - 80, 320, 160},
+        {20, worlds, 40, 40, 420, 360},
+        {48, creation, 10, 10, width - 20, height - 20},
+        {0, {{2, P::Button}}, 100, 100, 320, 200},
+        {136, {{138, P::Button}, {139, P::Button}, {140, P::Image}, {141, P::Button}, {142, P::Button}, {144, P::Button}},
+         60, 60, 320, 200},
+        {164, {{191, P::Button}}, 80, 80, 320, 200},
+        {154, {}, 20, height - 40, 100, 20},
+        {195, {{196, P::List}}, 0, height - 60, width, 60},
+        {145, {{147, P::List}}, midX - 150, midY - 60, 300, 120},
+        {150, {{152, P::List}, {153, P::Button}}, midX - 150, midY - 60, 300, 120},
+        {160, {{162, P::List}, {163, P::Button}}, midX - 150, midY - 60, 300, 120},
+    };
 }
 
 } // namespace
@@ -198,12 +262,12 @@ const std::vector<GameUITooltip>& GameUITooltips() {
 
 std::vector<uint8_t> GameUIProject(int32_t screenWidth) {
     PrjHeader h;
-    h.kind = 1;
+    h.kind = 2;
     PrjWriter w(h);
     w.Push();
     // The tooltip objects: 12-pixel squares, as many to a row as the screen holds.
     std::set<uint32_t> placed;
-    for (const Window& window : Windows()) {
+    for (const Window& window : GameWindows()) {
         placed.insert(window.id);
         for (const Child& c : window.children) placed.insert(c.id);
     }
@@ -221,13 +285,13 @@ std::vector<uint8_t> GameUIProject(int32_t screenWidth) {
     float spaceY = 0;
     for (uint32_t id : kGameUIEntryBoxes) {
         if (placed.count(id)) continue;   // inside its window
-        TextBox(w, Placed(10, y, 200, 20, id), spaceY, 64, 1, 1);
+        TextBox(w, Placed(10, y, 200, 20, id), 0, spaceY, 64, 1, 1);
         y += 24;
         spaceY += 20;
     }
-    TextBox(w, Placed(230, 100, 60, 20, GameUIIds::kOneLineBox), spaceY, 64, 1, 0);
+    TextBox(w, Placed(230, 100, 60, 20, GameUIIds::kOneLineBox), 0, spaceY, 64, 1, 0);
     spaceY += 20;
-    TextBox(w, Placed(230, 130, 200, 60, GameUIIds::kMultiLineBox), spaceY, -1, 3, 0);
+    TextBox(w, Placed(230, 130, 200, 60, GameUIIds::kMultiLineBox), 0, spaceY, -1, 3, 0);
     spaceY += 60;
     {
         PrjObject box = Placed(450, 100, 200, 160, GameUIIds::kScrollBox);
@@ -247,7 +311,35 @@ std::vector<uint8_t> GameUIProject(int32_t screenWidth) {
     w.CheckBox(Placed(160, 260, 16, 16, GameUIIds::kCheckBox), PrjQuad{}, PrjQuad{});
     w.IconSlot(Placed(200, 260, 32, 32, GameUIIds::kIconSlot), PrjQuad{}, 0xFFFFFF00u, 1, 3, Area(0, 0, 12, 12));
     w.Image(Placed(300, 300, 40, 20, GameUIIds::kSeeThrough), PrjQuad{});
-    WriteWindows(w, screenWidth);
+    // What a world entry resets: the action bar's slots, the HUD's and windows' gauges and the option sliders.
+    for (uint32_t i = 0; i < 10; ++i)
+        w.IconSlot(Placed(300.0f + static_cast<float>(i) * 18, 60, 16, 16, 24 + i), PrjQuad{}, 0xFFFFFF00u, 1, -1,
+                   PrjQuad{});
+    float x = 4;
+    for (uint32_t id : kGameUIResetGauges) {
+        w.HGauge(Placed(x, 78, 28, 6, id), PrjQuad{}, 0xFF00FF00u, PrjQuad{}, 0, -1);
+        x += 30;
+    }
+    x = 4;
+    for (uint32_t id : kGameUIResetSliders) {
+        w.StyledOnly(5, Placed(x, 86, 40, 13, id));
+        x += 44;
+    }
+    // The web panels' scroll bars, which keep their state when the interface is hidden.
+    for (uint32_t id : {1033u, 1034u, 1035u})
+        w.StyledOnly(4, Placed(680.0f + static_cast<float>(id - 1033) * 16, 100, 13, 100, id));
+    WriteWindows(w, GameWindows(), screenWidth);
+    w.Pop();
+    return w.Bytes();
+}
+
+std::vector<uint8_t> MenuUIProject(int32_t screenWidth) {
+    PrjHeader h;
+    h.kind = 1;
+    PrjWriter w(h);
+    w.Push();
+    const int32_t height = screenWidth == 800 ? 600 : screenWidth * 3 / 4;
+    WriteWindows(w, MenuWindows(static_cast<float>(screenWidth), static_cast<float>(height)), screenWidth);
     w.Pop();
     return w.Bytes();
 }

@@ -2,9 +2,12 @@
 #include <cstdint>
 #include <vector>
 
-// The game UI project the UI controller is tested with: every object of the default tooltip table as a small
-// image in a colour of its own, the six text entry boxes, and one control of each kind the controller's
-// operations address.
+// The UI projects the UI controller is tested with, each object in a colour of its own. The game project:
+// every object of the default tooltip table as a small image, the game windows with the controls inside them
+// that the controller's operations address, the six text entry boxes, and one control of each kind. The menu
+// project: the title frame with its three buttons over the whole screen, the login window (user name box 15,
+// password box 17, both taking 20 characters), the world list, the character screen with the creation
+// page's boxes (name box 114 taking 19), the notice, line-up and looks screens, the hint line and the boxes.
 namespace datagen {
 
 struct GameUIIds {
@@ -20,6 +23,12 @@ struct GameUIIds {
     static constexpr uint32_t kMultiLineBox = 2010;   // type 8, several lines
 };
 
+// The horizontal gauges and sliders (type 7 and 5) that a world entry resets.
+inline constexpr uint32_t kGameUIResetGauges[] = {56,  57,  58,  328,  885,  529,  546,  563,  580,
+                                                  597, 530, 547, 564,  581,  598,  1156, 1195, 1199,
+                                                  1203, 1207, 1211, 1215, 1219, 1223, 1227};
+inline constexpr uint32_t kGameUIResetSliders[] = {243, 244, 198, 202, 203, 204, 205, 231, 232, 230};
+
 // The text entry boxes (type 8, editable, one line).
 inline constexpr uint32_t kGameUIEntryBoxes[] = {106, 772, 821, 824, 912, 946};
 
@@ -30,8 +39,11 @@ struct GameUITooltip {
 };
 const std::vector<GameUITooltip>& GameUITooltips();
 
-// The ".prj" bytes of the game project (kind 1) for a screen of that width.
+// The ".prj" bytes of the game project (kind 2) for a screen of that width.
 std::vector<uint8_t> GameUIProject(int32_t screenWidth);
+
+// The ".prj" bytes of the menu project (kind 1) for a screen of that width (800 x 600, else 4:3).
+std::vector<uint8_t> MenuUIProject(int32_t screenWidth);
 
 // The colour the project gives an object: distinct for every id, opaque.
 uint32_t GameUIColour(uint32_t id);

@@ -7,6 +7,7 @@
 #include "gui/GUITextBox.h"
 #include "TextTableFixture.h"
 #include "tools/datagen/LocalizedTableWriter.h"
+#include "RecordingUIHost.h"
 #include "UIEventFixture.h"
 
 #include <gtest/gtest.h>
@@ -18,19 +19,6 @@
 
 namespace {
 
-struct ScreenHost : CMVL_UIHost {
-    void GetScreenSize(int32_t& width, int32_t& height) const override {
-        width = 1024;
-        height = 768;
-    }
-    void GetWindowMargins(int32_t& x, int32_t& y) const override { x = y = 0; }
-    void GetLastMousePos(int32_t& x, int32_t& y) const override { x = y = 0; }
-    void OnWorldMapPointer(int32_t, int32_t, int32_t) override {}
-    void ClearDialogReplyPending() override { ++pendingCleared; }
-    void RefreshJournalWindow() override { ++journalRefreshes; }
-    int32_t journalRefreshes = 0;
-    int32_t pendingCleared = 0;
-};
 
 class UIEventGameWindowsTest : public UIEventTest {
 protected:
@@ -56,7 +44,7 @@ protected:
     }
     int32_t Flag(MVL_UIWindow w) { return m_ui.State().windows[static_cast<size_t>(w)]; }
 
-    ScreenHost m_host;
+    RecordingUIHost m_host;
 };
 
 using Pos = std::pair<int32_t, int32_t>;
@@ -278,9 +266,9 @@ TEST_F(UIEventGameWindowsTest, BoxesWithTextsFromTheStringTable) {
     EXPECT_TRUE(open(1180));
     EXPECT_FALSE(Window(1187).IsShown() || Window(1187).IsEnabled());
     EXPECT_EQ(Flag(kWinQuestionBox), 1);
-    EXPECT_EQ(m_host.pendingCleared, 0);
+    EXPECT_TRUE(m_host.Take().empty());
     m_ui.ShowQuestion(0, 0, 0, nullptr);
-    EXPECT_EQ(m_host.pendingCleared, 1);
+    EXPECT_EQ(m_host.Take(), std::vector<std::string>{"ClearDialogReplyPending"});
     EXPECT_EQ(Flag(kWinQuestionBox), 0);
 
     m_ui.ShowWaitBox(1, 501, 0, nullptr, 1);   // the game family has none
@@ -369,7 +357,7 @@ TEST_F(UIEventGameWindowsTest, GameScreensOneAtATime) {
     }
     EXPECT_EQ(Object<CGUICheckBox>(337).IsChecked(), 1);
     EXPECT_EQ(Object<CGUICheckBox>(336).IsChecked() + Object<CGUICheckBox>(338).IsChecked(), 0);
-    EXPECT_EQ(m_host.journalRefreshes, 1);
+    EXPECT_EQ(m_host.Take(), std::vector<std::string>{"RefreshJournalWindow"});
 
     m_ui.State().wheelScroll = 1;
     m_ui.CloseScreen();

@@ -3,6 +3,7 @@
 #include "client/frontend/UIHost.h"
 #include "platform/core/DebugOutput.h"
 #include "tools/datagen/UserDataFileWriter.h"
+#include "RecordingUIHost.h"
 #include "UIEventFixture.h"
 
 #include <gtest/gtest.h>
@@ -15,31 +16,7 @@
 namespace {
 
 // The screen, margins and pointer the test sets, and the map notices the controller gives.
-class RecordingHost : public CMVL_UIHost {
-public:
-    void GetScreenSize(int32_t& width, int32_t& height) const override {
-        width = screenWidth;
-        height = screenHeight;
-    }
-    void GetWindowMargins(int32_t& x, int32_t& y) const override {
-        x = marginX;
-        y = marginY;
-    }
-    void GetLastMousePos(int32_t& x, int32_t& y) const override {
-        x = mouseX;
-        y = mouseY;
-    }
-    void OnWorldMapPointer(int32_t event, int32_t x, int32_t y) override {
-        calls.push_back("OnWorldMapPointer(" + std::to_string(event) + "," + std::to_string(x) + "," +
-                        std::to_string(y) + ")");
-    }
-
-    void ClearDialogReplyPending() override { calls.push_back("ClearDialogReplyPending"); }
-    void RefreshJournalWindow() override { calls.push_back("RefreshJournalWindow"); }
-
-    int32_t screenWidth = 1024, screenHeight = 768, marginX = 0, marginY = 0, mouseX = 0, mouseY = 0;
-    std::vector<std::string> calls;
-};
+using RecordingHost = RecordingUIHost;
 
 constexpr uint32_t kCharacter = 249, kInventory = 286;   // both kept in record 3
 constexpr uint32_t kSystemMessage = 66;                  // record 0
@@ -174,7 +151,7 @@ TEST_F(UIEventWindowsTest, CentringDraggingAndTheMapNotice) {
     EXPECT_EQ(At(kHotbar), Pos((1024 - kEdge) / 2, (768 - kHeight) / 2));
 
     m_ui.MoveWindow(&Window(kLargeMap), 10, 10, 0);
-    EXPECT_EQ(m_host.calls, std::vector<std::string>{"OnWorldMapPointer(4,0,0)"});
+    EXPECT_EQ(m_host.calls, std::vector<std::string>{"OnWorldMapPointer 4,0,0"});
 
     const struct {
         const char* what;

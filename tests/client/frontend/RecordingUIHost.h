@@ -1,0 +1,110 @@
+#pragma once
+#include "client/app/MVL_Game.h"
+#include "client/frontend/UIHost.h"
+#include "Engine/core/Console.h"
+
+#include <string>
+#include <vector>
+
+// The game around the UI controller as a test sets it: a screen, margins and pointer from plain fields, and
+// every call into the in-world side recorded in order as one line ("Name" or "Name a,b"). Requests go to the
+// game's own senders when a game is given, else they are recorded like calls. With a console attached, the
+// requests the game traced there since the last call are recorded first, each as its line, so requests and
+// calls keep their order.
+class RecordingUIHost : public CMVL_UIHost {
+public:
+    void GetScreenSize(int32_t& width, int32_t& height) const override {
+        width = screenWidth;
+        height = screenHeight;
+    }
+    void GetWindowMargins(int32_t& x, int32_t& y) const override {
+        x = marginX;
+        y = marginY;
+    }
+    void GetLastMousePos(int32_t& x, int32_t& y) const override {
+        x = mouseX;
+        y = mouseY;
+    }
+    int32_t RequestCharAttributes() override { return game ? game->RequestCharAttributes() : Record("RequestCharAttributes"); }
+    int32_t SendInventoryOpen(uint8_t flag, int32_t group, uint8_t getAll) override {
+        return game ? game->SendInventoryOpen(flag, group, getAll) : Record("SendInventoryOpen", flag, group, getAll);
+    }
+    int32_t RequestSkillList(uint16_t index) override { return game ? game->RequestSkillList(index) : Record("RequestSkillList", index); }
+    int32_t RequestStanceList(uint16_t index) override {
+        return game ? game->RequestStanceList(index) : Record("RequestStanceList", index);
+    }
+    int32_t RequestPowerList(uint16_t index) override { return game ? game->RequestPowerList(index) : Record("RequestPowerList", index); }
+    int32_t RequestPartyList() override { return game ? game->RequestPartyList() : Record("RequestPartyList"); }
+    int32_t RequestStoryQuest(int32_t index) override {
+        return game ? game->RequestStoryQuest(index) : Record("RequestStoryQuest", index);
+    }
+    int32_t RequestQuestJournal() override { return game ? game->RequestQuestJournal() : Record("RequestQuestJournal"); }
+    int32_t RequestWarDiary() override { return game ? game->RequestWarDiary() : Record("RequestWarDiary"); }
+    int32_t RequestSidePockets() override { return game ? game->RequestSidePockets() : Record("RequestSidePockets"); }
+    int32_t RequestChatFilters(uint32_t tab) override { return game ? game->RequestChatFilters(tab) : Record("RequestChatFilters", tab); }
+    void OnWorldMapPointer(int32_t event, int32_t x, int32_t y) override { Record("OnWorldMapPointer", event, x, y); }
+    void ClearDialogReplyPending() override { Record("ClearDialogReplyPending"); }
+    void RefreshJournalWindow() override { Record("RefreshJournalWindow"); }
+    void CloseMerchant() override { Record("CloseMerchant"); }
+    void RefreshCharacterWindow() override { Record("RefreshCharacterWindow"); }
+    void RefreshInventoryWindow() override { Record("RefreshInventoryWindow"); }
+    void SetListPage(ListPage list, int32_t page) override { Record("SetListPage", list, page); }
+    void RefreshSkillList() override { Record("RefreshSkillList"); }
+    void RefreshStanceList() override { Record("RefreshStanceList"); }
+    void RefreshPowerList() override { Record("RefreshPowerList"); }
+    void RefreshPartyWindow() override { Record("RefreshPartyWindow"); }
+    void RefreshSidePockets() override { Record("RefreshSidePockets"); }
+    void ShowGraphicsOptions() override { Record("ShowGraphicsOptions"); }
+    void ShowSoundOptions() override { Record("ShowSoundOptions"); }
+    void ShowInterfaceOptions() override { Record("ShowInterfaceOptions"); }
+    void ShowChatOptions() override { Record("ShowChatOptions"); }
+    void ClearNpcMessageFlag() override { Record("ClearNpcMessageFlag"); }
+    void UpdatePingIndicator() override { Record("UpdatePingIndicator"); }
+    void RefreshActionBar() override { Record("RefreshActionBar"); }
+    void RefreshEffectIcons() override { Record("RefreshEffectIcons"); }
+    void UpdateHUDGauges(int32_t flag) override { Record("UpdateHUDGauges", flag); }
+    void RefreshTellTargetLabel(int32_t flag) override { Record("RefreshTellTargetLabel", flag); }
+    void RefreshTargetWindow(int32_t flag) override { Record("RefreshTargetWindow", flag); }
+    void WriteMessageLogLine(const char16_t* text, int32_t length) override {
+        std::string line;
+        for (int32_t i = 0; i < length; ++i) line.push_back(static_cast<char>(text[i]));
+        messageLog.push_back(line);
+    }
+    void PlaceMenuCamera(int32_t toggle, int32_t nearView) override { Record("PlaceMenuCamera", toggle, nearView); }
+
+    // The calls (and traced requests) since the last take.
+    std::vector<std::string> Take() {
+        DrainConsole();
+        std::vector<std::string> out;
+        out.swap(calls);
+        return out;
+    }
+
+    int32_t screenWidth = 1024, screenHeight = 768, marginX = 0, marginY = 0, mouseX = 0, mouseY = 0;
+    std::vector<std::string> calls;
+    std::vector<std::string> messageLog;
+    CZPH_Console* console = nullptr;
+    CMVL_Game* game = nullptr;
+
+private:
+    template <class... Args>
+    int32_t Record(const char* name, Args... args) {
+        DrainConsole();
+        std::string line = name;
+        std::string values;
+        ((values += (values.empty() ? "" : ",") + std::to_string(args)), ...);
+        if (!values.empty()) line += " " + values;
+        calls.push_back(line);
+        return 0;
+    }
+    // The console shows line feeds as blanks; they are trimmed.
+    void DrainConsole() {
+        if (!console) return;
+        for (size_t i = 0; i < console->OutputCount(); ++i) {
+            std::string line = console->OutputLine(i);
+            while (!line.empty() && line.back() == ' ') line.pop_back();
+            calls.push_back(line);
+        }
+        console->Clear();
+    }
+};
