@@ -168,6 +168,7 @@ bool WriteInterface(const Files& files) {
     const std::string noTextures = TextureListText({});
     return files.Text("iconlist.dat", IconListText({"icons0.dds"})) &&
            files.Text("viconlist.dat", VIconListText({{0, 1, 2, 3}})) && files.Bytes("icons0.dds", IconTextureDds(0)) &&
+           files.Bytes("uimenu1024.prj", MenuUIProject(1024)) && files.Bytes("uimenu800.prj", MenuUIProject(800)) &&
            files.Bytes("uigame1024.prj", GameUIProject(1024)) && files.Bytes("uigame800.prj", GameUIProject(800)) &&
            files.Text("uigametex_EN1024.dat", noTextures) && files.Text("uigametex_EN800.dat", noTextures) &&
            files.Text("uimenutex_EN1024.dat", noTextures) && files.Text("uimenutex_EN800.dat", noTextures) &&

@@ -2,9 +2,9 @@
 #include <string>
 
 // The files the client reads at start-up, beside the engine's sample data: settings, the launcher's tokens,
-// the server lists and version, the client data files, the localized tables, the icon table, the game UI
-// project with its texture lists and fonts, the engine's definition lists and the textures the start-up
-// names. The demo plays against the peer on kSampleServer.
+// the server lists and version, the client data files, the localized tables, the icon table, the menu and
+// game UI projects with their texture lists and fonts, the engine's definition lists and the textures the
+// start-up names. The demo plays against the peer on kSampleServer.
 namespace datagen {
 
 inline constexpr const char* kSampleLauncherToken = "MVL-launcher-token-0123456789abcdefg";

@@ -38,6 +38,7 @@ TEST_F(SampleSetTest, TheClientDataFilesLoad) {
     EXPECT_TRUE(m_folder.Exists(data->m_interface.SelectionRecticleTexture));
 
     data->LoadUIDefinition();
+    EXPECT_TRUE(m_folder.Exists(data->m_uiDefinition.menu1024));
     EXPECT_TRUE(m_folder.Exists(data->m_uiDefinition.game1024));
     EXPECT_TRUE(m_folder.Exists(data->m_uiDefinition.languages[0].game1024));
     EXPECT_TRUE(m_folder.Exists(data->m_uiDefinition.languages[0].menu1024));
