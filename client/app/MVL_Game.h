@@ -2,6 +2,9 @@
 #include "client/app/MVL_Data.h"
 #include "client/app/MVL_EntityTableManager.h"
 #include "client/app/MVL_GamePorts.h"
+#include "client/app/PreparedReplies.h"
+#include "client/app/ScreenImage.h"
+#include "client/app/ServerNameList.h"
 #include "client/frontend/EventQueue.h"
 #include "client/frontend/TextTable.h"
 #include "Engine/core/Console.h"
@@ -14,6 +17,8 @@
 #include <cstdarg>
 #include <cstdint>
 #include <optional>
+
+class CZPH_FileLocator;
 
 // The application object. This part holds what the game protocol uses: the network client, the client
 // data and tables, the received-message dispatcher with its handler conventions, and every request sender.
@@ -263,6 +268,20 @@ public:
     uint32_t m_offerPartner = 0;             // the partner of the pending trade or party offer, 0 when none
     uint8_t m_motdHeldKey = 0;               // the message-of-the-day key the client holds
     uint16_t m_shownClanId = 0;              // the clan whose member list a game master asked for
+
+    // ---- prepared replies, screen images, version and server lists (MVL_Game_StartupLists.cpp) ------
+    // Start-up readers through the engine's file locator. The version text stays as it was when
+    // "version.txt" cannot be read; a list reader gives 0 when its file cannot be read.
+    void ReadVersionText(CZPH_FileLocator& locator);
+    int32_t LoadLoginServerList(CZPH_FileLocator& locator);
+    int32_t LoadForumServerList(CZPH_FileLocator& locator);
+
+    CMVL_DialogReplies m_dialogReplies{&m_events};
+    CMVL_GoldEntryReplies m_goldEntryReplies{&m_events};
+    CMVL_LoadingScreen m_loadingScreen;
+    char m_versionText[256] = {};            // at most 255 bytes of "version.txt", always terminated
+    MVL_ServerNameList m_loginServers;       // from "forumdatas.txt", in the file's order
+    MVL_ServerNameList m_forumServers;       // from "ForumList.txt"
 
 private:
     // Sends the payload as the request id with the delivery class through the outgoing header.
