@@ -107,7 +107,7 @@ bool WriteSettings(const Files& files) {
     launcher.Section("Launcher").Key("LauncherToken", kSampleLauncherToken).Key("MultiClientToken", kSampleMultiClientToken);
     return files.Ini("setting.ini", SettingIni(engine)) && files.Ini("MVConfig.ini", config) &&
            files.Ini("launcher.ini", launcher) && files.Text("forumdatas.txt", std::string(kSampleServer) + "\r\n") &&
-           files.Text("ForumList.txt", std::string(kSampleServer) + "\r\n") && files.Text("version.txt", "1.0 sample\r\n");
+           files.Text("ForumList.txt", std::string(kSampleServer) + "\r\n") && files.Text("version.txt", "1.0 sample");
 }
 
 bool WriteClientDataFiles(const Files& files) {

@@ -1,5 +1,6 @@
 #include "client/app/MVL_Data.h"
 #include "client/app/MVL_EntityTableManager.h"
+#include "client/app/MVL_Game.h"
 #include "client/app/ProgramEntry.h"
 #include "Engine/core/FileLocator.h"
 #include "tests/support/TempFolder.h"
@@ -24,9 +25,18 @@ TEST_F(SampleSetTest, TheLauncherTokenStartsTheClient) {
     EXPECT_EQ(tokens.launcher, datagen::kSampleLauncherToken);
     EXPECT_EQ(tokens.multiClient, datagen::kSampleMultiClientToken);
     EXPECT_TRUE(ScanCommandLine(datagen::kSampleLauncherToken, tokens).launcher);
-    EXPECT_EQ(m_folder.Read("forumdatas.txt"), std::string(datagen::kSampleServer) + "\r\n");
-    EXPECT_TRUE(m_folder.Exists("ForumList.txt"));
-    EXPECT_TRUE(m_folder.Exists("version.txt"));
+}
+
+TEST_F(SampleSetTest, TheServerListsAndVersionNameThePeer) {
+    CZPH_FileLocator locator;
+    auto game = std::make_unique<CMVL_Game>();
+    ASSERT_EQ(game->LoadLoginServerList(locator), 1);
+    ASSERT_EQ(game->LoadForumServerList(locator), 1);
+    EXPECT_STREQ(GetServerListName(game->m_loginServers, 0), datagen::kSampleServer);
+    EXPECT_STREQ(GetServerListName(game->m_loginServers, 1), "");
+    EXPECT_STREQ(GetServerListName(game->m_forumServers, 0), datagen::kSampleServer);
+    game->ReadVersionText(locator);
+    EXPECT_STREQ(game->m_versionText, "1.0 sample");   // the caption shows it as it is: no line end
 }
 
 TEST_F(SampleSetTest, TheClientDataFilesLoad) {
