@@ -9,6 +9,7 @@
 #include "client/frontend/TextTable.h"
 #include "Engine/core/Console.h"
 #include "Engine/core/Crc32.h"
+#include "Engine/core/EngineEvent.h"
 #include "Engine/core/LogWriter.h"
 #include "net/Comms.h"
 #include "platform/core/ByteIO.h"
@@ -32,6 +33,12 @@ public:
 
     void AttachLogs(CZPH_Console* console, CZPH_LogWriter* engineLog);
     void AttachPorts(CMVL_UIPort* ui, CMVL_WorldPort* world);
+    // The engine's event sink, through which the game sets the engine's clocks.
+    void AttachEngineEvents(CZPH_EventHandler* engine) { m_engineEvents = engine; }
+
+    // ---- shared game routines (MVL_Game_Clock.cpp) ------------------------------------------------
+    // The world clock: the speed first when above 0 (engine event 59), then the time of day in hours (58).
+    void SetGameTime(float hours, float speed);
 
     // ---- dispatch (MVL_Game_Dispatch.cpp) ---------------------------------------------------------
     // The message in the receive record; 0 ends the frame's receive loop.
@@ -305,6 +312,7 @@ private:
     CZPH_LogWriter* m_engineLog = nullptr;
     CMVL_UIPort* m_ui = nullptr;
     CMVL_WorldPort* m_world = nullptr;
+    CZPH_EventHandler* m_engineEvents = nullptr;
 
     struct JumpRecord {
         MVL_Vec3 position;

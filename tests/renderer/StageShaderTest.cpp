@@ -169,12 +169,13 @@ TEST_F(StageShaderListTest, LaterShadersStartAsCopiesOfTheFirst) {
     EXPECT_TRUE(m_log.Has("The Shader Initialization OK! (./Shaders/shader.shd)\n"));
 }
 
-TEST_F(StageShaderListTest, SampleSetHasSevenShaders) {
+TEST_F(StageShaderListTest, SampleSetHasEightShaders) {
     ASSERT_TRUE(datagen::WriteSampleStageShaders(m_data.Path()));
     ASSERT_EQ(m_renderer.LoadStageShaders("./Shaders/shader.shd", 0, nullptr), 0);
-    ASSERT_EQ(m_renderer.StageShaders().size(), 7u);
+    ASSERT_EQ(m_renderer.StageShaders().size(), 8u);
     EXPECT_STREQ(m_renderer.StageShaders()[6].Name(), "console");
     EXPECT_EQ(m_renderer.StageShaders()[6].Stages()[0].samplerValues[4], 1u);   // point filtered text
+    EXPECT_STREQ(m_renderer.StageShaders()[7].Name(), "gui");   // the GUI's stage shader 7
 }
 
 TEST_F(StageShaderListTest, RefusesListsItCannotUse) {

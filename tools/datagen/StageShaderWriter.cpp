@@ -70,6 +70,13 @@ std::vector<SampleShader> SampleShaders() {
                                              {"magfilter", "POINT"}, {"minfilter", "POINT"}, {"mipfilter", "NONE"},
                                              {"addressu", "CLAMP"}, {"addressv", "CLAMP"}})
                                      .Text()},
+        // The GUI's quads: their texels tinted and faded by the object's colour, never repeated past an edge.
+        {"Shaders\\gui.shs", StageShaderWriter().Name("gui")
+                                 .Stage({{"colorop", "MODULATE"}, {"colorarg1", "TEXTURE"}, {"colorarg2", "DIFFUSE"},
+                                         {"alphaop", "MODULATE"}, {"alphaarg1", "TEXTURE"}, {"alphaarg2", "DIFFUSE"},
+                                         {"magfilter", "LINEAR"}, {"minfilter", "LINEAR"}, {"mipfilter", "NONE"},
+                                         {"addressu", "CLAMP"}, {"addressv", "CLAMP"}})
+                                 .Text()},
     };
 }
 

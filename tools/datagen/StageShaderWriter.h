@@ -24,8 +24,8 @@ private:
 
 std::string StageShaderListText(const std::vector<std::string>& fileNames);
 
-// The sample set: "Shaders/shader.shd" and the seven stage shaders it names under folder (the console draws
-// with the seventh). False when a file cannot be written.
+// The sample set: "Shaders/shader.shd" and the eight stage shaders it names under folder (the console draws
+// with the seventh, the GUI with the eighth). False when a file cannot be written.
 bool WriteSampleStageShaders(const std::string& folder);
 
 } // namespace datagen

@@ -1,0 +1,96 @@
+#include "client/app/MVL_Data.h"
+#include "client/app/MVL_EntityTableManager.h"
+#include "client/app/MVL_Game.h"
+#include "client/app/ProgramEntry.h"
+#include "Engine/core/FileLocator.h"
+#include "tests/support/TempFolder.h"
+#include "tools/datagen/SampleClientData.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+// The client's own readers over the sample set: what the demo's start-up will find.
+class SampleSetTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(datagen::WriteSampleSet(m_folder.Path())); }
+    WorkFolder m_folder;
+};
+
+TEST_F(SampleSetTest, TheLauncherTokenStartsTheClient) {
+    const MVL_LaunchTokens tokens = ReadLaunchTokens("launcher.ini");
+    EXPECT_EQ(tokens.launcher, datagen::kSampleLauncherToken);
+    EXPECT_EQ(tokens.multiClient, datagen::kSampleMultiClientToken);
+    EXPECT_TRUE(ScanCommandLine(datagen::kSampleLauncherToken, tokens).launcher);
+}
+
+TEST_F(SampleSetTest, TheServerListsAndVersionNameThePeer) {
+    CZPH_FileLocator locator;
+    auto game = std::make_unique<CMVL_Game>();
+    ASSERT_EQ(game->LoadLoginServerList(locator), 1);
+    ASSERT_EQ(game->LoadForumServerList(locator), 1);
+    EXPECT_STREQ(GetServerListName(game->m_loginServers, 0), datagen::kSampleServer);
+    EXPECT_STREQ(GetServerListName(game->m_loginServers, 1), "");
+    EXPECT_STREQ(GetServerListName(game->m_forumServers, 0), datagen::kSampleServer);
+    game->ReadVersionText(locator);
+    EXPECT_STREQ(game->m_versionText, "1.0 sample");   // the caption shows it as it is: no line end
+}
+
+TEST_F(SampleSetTest, TheClientDataFilesLoad) {
+    auto data = std::make_unique<CMVL_Data>();
+    data->LoadSettings();
+    EXPECT_EQ(data->m_settings.NetPriority, 3u);
+    EXPECT_EQ(data->m_settings.NetTimeOutValue, 20000u);
+    EXPECT_TRUE(m_folder.Exists(data->m_interface.HealthBarIndicatorTexture));
+    EXPECT_TRUE(m_folder.Exists(data->m_interface.SelectionRecticleTexture));
+
+    data->LoadUIDefinition();
+    EXPECT_TRUE(m_folder.Exists(data->m_uiDefinition.menu1024));
+    EXPECT_TRUE(m_folder.Exists(data->m_uiDefinition.game1024));
+    EXPECT_TRUE(m_folder.Exists(data->m_uiDefinition.languages[0].game1024));
+    EXPECT_TRUE(m_folder.Exists(data->m_uiDefinition.languages[0].menu1024));
+
+    data->LoadSceneMap();
+    char scene[260] = {};
+    ASSERT_EQ(data->GetSceneFileName(datagen::kSampleSceneId, scene, sizeof(scene)), 1);
+    EXPECT_STREQ(scene, datagen::kSampleSceneFile);
+    EXPECT_TRUE(m_folder.Exists("Scenes/rooms.zsc"));
+
+    data->LoadMapData();
+    const MVL_MapInfo* map = data->GetMapInfo(datagen::kSampleSceneId);
+    ASSERT_NE(map, nullptr);
+    EXPECT_TRUE(m_folder.Exists(map->mapName));
+
+    data->LoadProgressBar();
+    EXPECT_TRUE(m_folder.Exists(data->m_progressBar.maskTexture));
+    EXPECT_TRUE(m_folder.Exists(data->m_progressBar.barTexture));
+
+    data->LoadClanLogos();
+    EXPECT_EQ(data->GetClanLogo(1), 1u);
+    data->LoadBugReportSettings();
+    EXPECT_EQ(data->m_bugReport.servers.size(), 1u);
+}
+
+TEST_F(SampleSetTest, TheTablesHoldTheStartUpTexts) {
+    CZPH_FileLocator locator;
+    auto tables = std::make_unique<CMVL_EntityTableManager>();
+    tables->SetFileLocator(&locator);
+    tables->LoadMap("map.bin", 0);
+    tables->LoadTable("string.bin", 0);
+    tables->LoadTOTD("tip.bin", 0);
+    tables->LoadSetItem("setitem.bin");
+    for (uint32_t id : {57u, 58u, 60u, 61u, 69u, 70u, 102u, 141u, 142u, 611u, 612u, 613u, 703u, 704u, 705u, 706u, 797u}) {
+        SCOPED_TRACE(id);
+        EXPECT_FALSE(tables->GetString(id).empty());
+    }
+    char16_t text[64];
+    uint32_t length = 64;
+    EXPECT_EQ(tables->GetItemName(1, 0, text, &length), 1);
+    length = 64;
+    EXPECT_EQ(tables->GetTipString(1, text, &length), 1);
+}
+
+} // namespace

@@ -1,0 +1,224 @@
+#include "tools/datagen/SampleClientData.h"
+
+#include "platform/core/Files.h"
+#include "tools/datagen/ClientDataIniWriter.h"
+#include "tools/datagen/DefinitionListWriters.h"
+#include "tools/datagen/FileIndexWriter.h"
+#include "tools/datagen/IconListWriters.h"
+#include "tools/datagen/ImageWriters.h"
+#include "tools/datagen/IniFileWriter.h"
+#include "tools/datagen/LocalizedTableWriter.h"
+#include "tools/datagen/ModelWriters.h"
+#include "tools/datagen/ProjectWriter.h"
+#include "tools/datagen/SampleData.h"
+#include "tools/datagen/SettingIniWriter.h"
+#include "tools/datagen/UIProjectWriters.h"
+#include "tools/datagen/UserShaderWriter.h"
+#include "tools/datagen/WaveWriter.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace datagen {
+
+static_assert(std::char_traits<char>::length(kSampleLauncherToken) == 36);
+static_assert(std::char_traits<char>::length(kSampleMultiClientToken) == 33);
+
+namespace {
+
+class Files {
+public:
+    explicit Files(const std::string& folder) : m_folder(folder) {}
+    bool Bytes(const std::string& name, const std::vector<uint8_t>& bytes) const {
+        return plat::WriteFileReplacing((m_folder + "/" + name).c_str(), bytes);
+    }
+    bool Text(const std::string& name, const std::string& text) const {
+        return plat::WriteFileReplacing((m_folder + "/" + name).c_str(), text.data(), text.size());
+    }
+    bool Ini(const std::string& name, const IniFileWriter& ini) const { return ini.Save(m_folder + "/" + name); }
+
+private:
+    std::string m_folder;
+};
+
+// A size x size A8R8G8B8 DDS of one colour, its alpha fading to the edge when round.
+std::vector<uint8_t> SolidDds(uint32_t size, uint32_t argb, bool round) {
+    std::vector<uint8_t> pixels;
+    const int half = static_cast<int>(size / 2);
+    for (uint32_t y = 0; y < size; ++y)
+        for (uint32_t x = 0; x < size; ++x) {
+            const int dx = static_cast<int>(x) - half, dy = static_cast<int>(y) - half;
+            const bool inside = !round || dx * dx + dy * dy < half * half;
+            pixels.insert(pixels.end(), {static_cast<uint8_t>(argb), static_cast<uint8_t>(argb >> 8),
+                                         static_cast<uint8_t>(argb >> 16), static_cast<uint8_t>(inside ? argb >> 24 : 0)});
+        }
+    return DdsBytes(DdsFile(DdsPixelFormatOf(plat::D3DFMT_A8R8G8B8), size, size, 1, pixels));
+}
+
+// The texts the start-up, the menus and the world's messages name, in English only.
+TextTableFile SampleStrings() {
+    const std::vector<std::pair<uint32_t, std::u16string>> texts = {
+        {57, u"The connection to the server was lost."},
+        {58, u"Leaving the world..."},
+        {60, u"Please wait..."},
+        {61, u"Entering the world..."},
+        {69, u"The scene of this world is not installed."},
+        {70, u"The scene could not be loaded."},
+        {102, u"Loading the world..."},
+        {141, u"Logging in again..."},
+        {142, u"Taking a screenshot..."},
+        {611, u"Leaving the world in %1 seconds."},
+        {612, u"Leaving cancelled."},
+        {613, u"Leaving the world in %1 seconds."},
+        {703, u"Sending the bug report..."},
+        {704, u"The bug report could not be sent."},
+        {705, u"The bug report was sent."},
+        {706, u"The bug report could not be sent."},
+        {797, u"%1, %2"},
+        {4700 + kSampleSceneId, u"Sample rooms"},
+    };
+    TextTableFile file;
+    file.languages = {0};
+    for (const auto& [id, text] : texts) file.entries.push_back({id, {text}});
+    return file;
+}
+
+bool WriteSettings(const Files& files) {
+    EngineSettingIni engine;
+    engine.width = kSampleScreenWidth;
+    engine.height = kSampleScreenHeight;
+    engine.pixelDepth = 32;
+    engine.name = "Morvalen sample";
+    IniFileWriter config;
+    config.Section("System")
+        .Key("Language", 0)
+        .Key("NetPriority", 3)
+        .Key("NetTimeOutValue", 20000)
+        .Key("MouseSpeed", 10)
+        .Key("SoundVolume", 0)
+        .Key("MusicVolume", -1000)
+        .Key("EnableToolTip", 1)
+        .Key("ToolTipSpeed", 500)
+        .Section("Interface")
+        .Key("SelectionRecticleTexture", "arrow.dds")
+        .Key("HealthBarIndicatorTexture", "indicator.dds");
+    IniFileWriter launcher;
+    launcher.Section("Launcher").Key("LauncherToken", kSampleLauncherToken).Key("MultiClientToken", kSampleMultiClientToken);
+    return files.Ini("setting.ini", SettingIni(engine)) && files.Ini("MVConfig.ini", config) &&
+           files.Ini("launcher.ini", launcher) && files.Text("forumdatas.txt", std::string(kSampleServer) + "\r\n") &&
+           files.Text("ForumList.txt", std::string(kSampleServer) + "\r\n") && files.Text("version.txt", "1.0 sample");
+}
+
+bool WriteClientDataFiles(const Files& files) {
+    IniFileWriter uiDef;
+    uiDef.Section("Main")
+        .Key("UIMenu_800", "uimenu800.prj")
+        .Key("UIMenu_1024", "uimenu1024.prj")
+        .Key("UIGame_800", "uigame800.prj")
+        .Key("UIGame_1024", "uigame1024.prj")
+        .Section("Eng")
+        .Key("MenuTex_800", "uimenutex_EN800.dat")
+        .Key("MenuTex_1024", "uimenutex_EN1024.dat")
+        .Key("GameTex_800", "uigametex_EN800.dat")
+        .Key("GameTex_1024", "uigametex_EN1024.dat");
+    MapDataScene map;
+    map.index = kSampleSceneId;
+    map.mapName = "map_rooms.dds";
+    map.sceneNameId = 4700 + kSampleSceneId;
+    map.minX = map.minY = -2000;
+    map.maxX = map.maxY = 2000;
+    ProgBar bar;
+    bar.mask = "loadmask.dds";
+    bar.bar = "loadbar.dds";
+    bar.left = 312;
+    bar.right = 712;
+    bar.top = 700;
+    bar.bottom = 716;
+    IniFileWriter charWnd;
+    charWnd.Section("CharType1").Key("DefaultHeadModel", 0).Key("DefaultBodyModel", 0).Key("DefaultHairModel", 1);
+    IniFileWriter pcGen;
+    pcGen.Section("Main").Key("CharMinX", -125).Key("CharMaxX", 125);
+    IniFileWriter bugOptions;
+    bugOptions.Section("Options").Key("EnglishOnly", 0).Key("ImageQuality", 1);
+    const std::string sceneValue = std::to_string(kSampleSceneId) + "," + kSampleSceneFile;
+    return files.Ini("MVLUIDef.dat", uiDef) && files.Ini("MVLSceneMap.ini", SceneMapIni(1, {{{sceneValue, 1}}})) &&
+           files.Ini("MVLMapData.dat", MapDataIni("radarblp.dds", "radarblp.dds", {map})) &&
+           files.Ini("MVLCharWnd.dat", charWnd) && files.Ini("MVLProgBar.dat", ProgBarIni(bar)) &&
+           files.Ini("logo.dat", ClanLogoIni({{1, 1}})) && files.Ini("MVLPCGen.dat", pcGen) &&
+           files.Ini("bugrpt.ini", BugReportIni(kDefaultBugReportAddress, {kDefaultBugReportServer})) &&
+           files.Ini("bugrptop.ini", bugOptions) && files.Ini("bugrpt_defaults.ini", BugReportDefaultsIni());
+}
+
+bool WriteTables(const Files& files) {
+    ItemTableFile items;
+    items.languages = {0};
+    items.entries.push_back({1, 0, 0, 0, 0, {{u"Sample sword", u"A plain sword."}}, {}});
+    TextTableFile tips;
+    tips.format = kTipTableFormat;
+    tips.languages = {0};
+    tips.entries.push_back({1, {u"Press F1 for help."}});
+    SetItemTableFile setItems;
+    setItems.entries.push_back({1, 0, 0, 0, 0, 0, {{1, 0, 0, 0}}});
+    return files.Bytes("string.bin", TextTableFileBytes(SampleStrings())) && files.Bytes("map.bin", ItemTableFileBytes(items)) &&
+           files.Bytes("tip.bin", TextTableFileBytes(tips)) && files.Bytes("setitem.bin", SetItemTableFileBytes(setItems));
+}
+
+bool WriteInterface(const Files& files) {
+    const std::string noTextures = TextureListText({});
+    return files.Text("iconlist.dat", IconListText({"icons0.dds"})) &&
+           files.Text("viconlist.dat", VIconListText({{0, 1, 2, 3}})) && files.Bytes("icons0.dds", IconTextureDds(0)) &&
+           files.Bytes("uimenu1024.prj", MenuUIProject(1024)) && files.Bytes("uimenu800.prj", MenuUIProject(800)) &&
+           files.Bytes("uigame1024.prj", GameUIProject(1024)) && files.Bytes("uigame800.prj", GameUIProject(800)) &&
+           files.Text("uigametex_EN1024.dat", noTextures) && files.Text("uigametex_EN800.dat", noTextures) &&
+           files.Text("uimenutex_EN1024.dat", noTextures) && files.Text("uimenutex_EN800.dat", noTextures) &&
+           files.Text("FontList.dat", FontListText({{0, "DejaVu Sans"}})) &&
+           files.Text("Alpha.USH", UserShaderWriter().Blend("SRCALPHA", "INVSRCALPHA").ZEnable(false).Text()) &&
+           files.Bytes("indicator.dds", SolidDds(16, 0xFFD02020u, false)) &&
+           files.Bytes("arrow.dds", SolidDds(32, 0xFFF0D040u, true)) &&
+           files.Bytes("radarblp.dds", SolidDds(8, 0xFF40F040u, true)) &&
+           files.Bytes("map_rooms.dds", SolidDds(64, 0xFF406080u, false)) &&
+           files.Bytes("loadmask.dds", SolidDds(16, 0xFF202020u, false)) &&
+           files.Bytes("loadbar.dds", SolidDds(16, 0xFF30A0F0u, false));
+}
+
+// The lists the engine reads as it starts: sounds with one tone, the sample limb as a player type, a game
+// object and a non-player character, a decal and the client's console commands; and the folders it searches.
+bool WriteEngineLists(const Files& files) {
+    WaveFormat format;
+    const std::vector<uint8_t> tone = WaveBytes(format, LittleEndianBytes(SineWave(format.sampleRate, format.channels, 440.0, 0.3,
+                                                                                   format.sampleRate / 4)));
+    PCEntry pc;
+    pc.slot = "MALE";
+    pc.body = {"Models\\limb.zpm"};
+    pc.animation = "Models\\limb.zpa";
+    NPCEntry npc;
+    npc.model = "Models\\limb.zpm";
+    npc.animation = "Models\\limb.zpa";
+    const std::vector<ConsoleCommandEntry> commands = {
+        {"recvlog", 1024, 1, {"INT"}}, {"sendlog", 1025, 1, {"INT"}}, {"where", 1026, 0, {}},
+        {"teleport", 1027, 3, {"FLT", "FLT", "FLT"}}, {"version", 1028, 0, {}}, {"idfilter", 1029, 1, {"INT"}},
+        {"hideui", 1030, 1, {"INT"}}, {"echo", 1031, 0, {}}, {"server", 1033, 1, {"STR"}}, {"udpports", 1034, 1, {"INT"}},
+    };
+    return files.Bytes("tone.wav", tone) && files.Text("SndList.txt", IdNameListText({{1, "tone.wav"}})) &&
+           files.Text("PCList.txt", PCListText({pc})) && files.Text("NPCList.txt", NPCListText({npc})) &&
+           files.Text("NPCItemL.txt", ItemListText({})) &&
+           files.Text("GameObjL.txt", GameObjListText({{"halo.zms", "", 0}})) &&
+           files.Text("Decal.txt", DecalListText({{"spark.tga", 40.0f, 5.0f}})) &&
+           files.Text("cmdlist.txt", CommandListText(commands)) &&
+           files.Text("searchdir.ini", SearchDirIniText({"Textures", "Models", "Scenes", "Shaders"}, {}));
+}
+
+} // namespace
+
+bool WriteSampleClientData(const std::string& folder) {
+    const Files files(folder);
+    return WriteSettings(files) && WriteClientDataFiles(files) && WriteTables(files) && WriteInterface(files) &&
+           WriteEngineLists(files);
+}
+
+bool WriteSampleSet(const std::string& folder) {
+    return WriteSampleData(folder) && WriteSampleModels(folder) && WriteSampleClientData(folder);
+}
+
+} // namespace datagen
