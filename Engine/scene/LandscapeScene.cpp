@@ -23,7 +23,7 @@ std::string WithExtension(const std::string& path, const char* extension) {
 
 } // namespace
 
-CZPH_LandscapeScene::CZPH_LandscapeScene() = default;
+CZPH_LandscapeScene::CZPH_LandscapeScene() { m_visibleTiles.reserve(kVisibleTileBudget); }
 
 CZPH_LandscapeScene::~CZPH_LandscapeScene() { UnloadTerrain(); }
 
@@ -84,6 +84,7 @@ int32_t CZPH_LandscapeScene::Unload() {
 }
 
 void CZPH_LandscapeScene::UnloadTerrain() {
+    ReleaseShaders();
     ReleaseTileTextures();
     ReleaseLayerTextures();
     SetDetailTexture("");
@@ -177,6 +178,7 @@ plat::HRESULT CZPH_LandscapeScene::ReadTerrainFile(const char* path) {
         LoadLayerTextures();
         m_chunkTextures.ReadLayerFile(WithExtension(m_terrainPath, "TLA").c_str());
     }
+    LoadShaders();
     CreateFadeTexture();
     return plat::S_OK;
 }

@@ -5,16 +5,21 @@
 #include "Engine/scene/TerrainFile.h"
 #include "Engine/scene/TerrainGrid.h"
 #include "Engine/scene/TerrainObjectGrid.h"
+#include "Engine/scene/TerrainTileCull.h"
+#include "Engine/scene/TerrainTileItems.h"
 #include "Engine/scene/TileSetList.h"
 
 #include <cstdint>
 #include <string>
+
+struct PassStateBlock;
 #include <vector>
 
 // The outdoor scene kind: a square height-field terrain of tiles and chunks streamed from its open terrain
 // file around the camera, textured by a tile set (one texture a tile) or by four blended layers, with the
-// scene's things filed in the tiles they cover. Collision, culling and drawing come with the kinds' own
-// slots in the classes that finish it.
+// scene's things filed in the tiles they cover. Each frame it culls the tiles around the camera nearest
+// first, walks their things, and queues each tile with textures and user shaders chosen by distance, layout
+// and shadows. Its collision part (slots 0 and 1) comes with the class that finishes it.
 class CZPH_LandscapeScene : public CZPH_Scene {
 public:
     static constexpr int32_t kTerrainChunk = 1;
@@ -27,6 +32,13 @@ public:
     static constexpr uint32_t kLayerSlots = CZPH_TerrainFile::kLayerSlots;
     static constexpr uint32_t kDebugBoxes = 5000;
     static constexpr uint32_t kDebugBoxColour = 0xFF00FF00;
+    static constexpr uint32_t kVisibleTileBudget = 5000;
+    static constexpr uint32_t kTerrainFvf = 0x212;
+    static constexpr uint32_t kTerrainStride = 40;
+    static constexpr uint32_t kPassLights = 6;
+    static constexpr float kSoundReachSq = 1e8f;              // 10000 units
+    static constexpr float kUpdateReachSq = 25e6f;            // 5000 units: unseen entities still update
+    static const plat::D3DMATERIAL9 kTerrainMaterial;
 
     struct Layer {
         std::string name;
@@ -44,6 +56,21 @@ public:
     // The chunks go with the device and come back around the camera after the reset.
     void OnDeviceLost() override;
     void OnDeviceReset() override;
+
+    // The pass after the terrain's: two passes, three in the layered layout.
+    int32_t GetPassCount() override;
+    // The lights, ambient colours and fog of the terrain's passes, after the sun and the second light.
+    void Update() override;
+    // Clears with flags 2, or with the second clear colour and flags 3 while there is weather.
+    void GetPasses(uint32_t& clearColour, uint32_t& clearFlags) override;
+    // The camera is the renderer's (the inverse of its view). Streams the chunks around it, refreshes their
+    // shadow and layer textures, finds the visible tiles nearest first and walks their things.
+    void Cull(CZPH_Camera* view, CZPH_Frustum* frustum, int32_t viewMode, const Vector3* focus) override;
+    // The sky, every visible tile in its passes, the visible things, the batches and the pass lights.
+    void Render() override;
+    // Gets the nine terrain user shaders, or releases them; a missing one stays empty.
+    void LoadShaders();
+    void ReleaseShaders();
 
     // The tile lists: each thing is filed in the tiles it covers.
     void PlaceLight(CZPH_SceneLight& light) override { m_objects.PlaceLight(light); }
@@ -91,6 +118,12 @@ public:
     bool ShadowsOff() const { return m_shadowsOff; }
     float LayerDistance() const { return m_layerDistance; }
     float LodFactor() const { return m_lodFactor; }
+    const std::vector<CZPH_VisibleTile>& VisibleTiles() const { return m_visibleTiles; }
+    uint32_t QueuedTiles() const { return m_queuedTiles; }
+    const CZPH_UserShader* Shader(CZPH_TerrainShader shader) const { return m_shaders[shader]; }
+    // What Render draws the terrain with this frame.
+    CZPH_TerrainLook Look() const;
+    CZPH_TileLook TileLook(const CZPH_VisibleTile& tile) const;
 
 protected:
     KindChunk ReadKindChunk(int32_t id, const uint8_t* body, size_t size, uint32_t version) override;
@@ -101,6 +134,15 @@ private:
     // A file found through the file locator: its path, or empty.
     std::string FindFile(const std::string& name) const;
     CZPH_Texture* LoadTexture(const char* name, uint32_t levels) const;
+    // The things of the tiles: sounds of every tile in reach, then the objects, billboards, lights and
+    // spawners of the visible tiles, nearest first; last the sounds left behind stop and the marks clear.
+    void WalkSounds();
+    void WalkVisibleTiles(const CZPH_Frustum& frustum);
+    void EndWalk();
+    void QueueTile(const CZPH_VisibleTile& tile, const CZPH_TerrainLook& look);
+    // Pass k of the scene, held to the renderer's passes; its block is null without passes.
+    int32_t PassIndex(int32_t k) const;
+    PassStateBlock* PassBlock(int32_t k);
 
     std::string m_terrainPath;
     std::string m_detailName;
@@ -114,6 +156,11 @@ private:
     CZPH_TerrainChunkStreamer m_streamer{m_terrain, m_grid};
     CZPH_TerrainObjectGrid m_objects{m_grid};
     CZPH_TerrainChunkTextures m_chunkTextures{m_grid};
+    CZPH_UserShader* m_shaders[kTerrainShaderCount] = {};
+    std::vector<CZPH_VisibleTile> m_visibleTiles;
+    CZPH_TileRange m_range;                                   // this frame's tiles around the camera
+    int32_t m_viewMode = 0;
+    uint32_t m_queuedTiles = 0;
     float m_layerDistance = 5200.0f;
     float m_lodFactor = 30.5f;
     bool m_shadowsOff = false;
