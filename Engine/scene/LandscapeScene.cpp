@@ -84,6 +84,7 @@ int32_t CZPH_LandscapeScene::Unload() {
 }
 
 void CZPH_LandscapeScene::UnloadTerrain() {
+    ReleaseBuffers();
     ReleaseShaders();
     ReleaseTileTextures();
     ReleaseLayerTextures();
@@ -95,21 +96,6 @@ void CZPH_LandscapeScene::UnloadTerrain() {
     m_grid.Reset(0);
     m_objects.Reset();
     m_chunkTextures.Reset(m_renderer);
-}
-
-void CZPH_LandscapeScene::OnDeviceLost() {
-    CZPH_Scene::OnDeviceLost();
-    m_streamer.ReleaseChunks();
-}
-
-void CZPH_LandscapeScene::OnDeviceReset() {
-    CZPH_Scene::OnDeviceReset();
-    if (m_terrain.IsOpen()) m_streamer.StreamChunks(m_cameraPosition);
-}
-
-void CZPH_LandscapeScene::SetViewDistance(float distance) {
-    m_streamer.SetViewDistance(distance);
-    if (m_terrain.IsOpen()) m_streamer.StreamChunks(m_cameraPosition);
 }
 
 plat::HRESULT CZPH_LandscapeScene::ReadTerrainChunk(const uint8_t* body, size_t size) {

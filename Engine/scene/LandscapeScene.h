@@ -1,5 +1,6 @@
 #pragma once
 #include "Engine/scene/Scene.h"
+#include "Engine/scene/TerrainBuffers.h"
 #include "Engine/scene/TerrainChunkStreamer.h"
 #include "Engine/scene/TerrainChunkTextures.h"
 #include "Engine/scene/TerrainFile.h"
@@ -51,11 +52,17 @@ public:
 
     plat::HRESULT Load(const char* path, const uint8_t* image, size_t size) override;
     int32_t Unload() override;
-    // View range and chunk-mesh budget, then the ring around the camera.
+    // View range and chunk-mesh budget, then the buffers and the ring around the camera.
     void SetViewDistance(float distance) override;
-    // The chunks go with the device and come back around the camera after the reset.
+    // The chunks and the buffers go with the device and come back, around the camera, after the reset.
     void OnDeviceLost() override;
     void OnDeviceReset() override;
+    // Hardware mode: the index buffer and a vertex buffer a chunk mesh; the loaded chunks go, to come back
+    // into their buffers. A failure leaves software mode. Only with a terrain and not in hardware mode.
+    void CreateBuffers();
+    void ReleaseBuffers();
+    // The ring of chunks around the camera; in hardware mode each chunk read fills its mesh's buffer.
+    void StreamChunks(const Vector3& camera);
 
     // The pass after the terrain's: two passes, three in the layered layout.
     int32_t GetPassCount() override;
@@ -105,6 +112,7 @@ public:
     const CZPH_TerrainGrid& Grid() const { return m_grid; }
     const CZPH_TerrainFile& TerrainFile() const { return m_terrain; }
     const CZPH_TerrainChunkStreamer& Streamer() const { return m_streamer; }
+    const CZPH_TerrainBuffers& Buffers() const { return m_buffers; }
     const CZPH_TerrainObjectGrid& Objects() const { return m_objects; }
     const CZPH_TerrainChunkTextures& ChunkTextures() const { return m_chunkTextures; }
     const CZPH_TileSetList& TileSet() const { return m_tileSet; }
@@ -156,6 +164,7 @@ private:
     CZPH_TerrainChunkStreamer m_streamer{m_terrain, m_grid};
     CZPH_TerrainObjectGrid m_objects{m_grid};
     CZPH_TerrainChunkTextures m_chunkTextures{m_grid};
+    CZPH_TerrainBuffers m_buffers;
     CZPH_UserShader* m_shaders[kTerrainShaderCount] = {};
     std::vector<CZPH_VisibleTile> m_visibleTiles;
     CZPH_TileRange m_range;                                   // this frame's tiles around the camera

@@ -24,7 +24,8 @@ void CZPH_LandscapeScene::Cull(CZPH_Camera*, CZPH_Frustum* frustum, int32_t view
     m_viewMode = viewMode;
     m_cameraMatrix = m_renderer->ViewInverse();
     m_cameraPosition = m_renderer->CameraPosition();
-    m_streamer.StreamChunks(m_cameraPosition);
+    StreamChunks(m_cameraPosition);
+    if (!m_buffers.Hardware()) CreateBuffers();
     m_referencePosition = focus ? *focus : m_cameraPosition;
 
     const float reach = m_streamer.ViewRange() + CZPH_TerrainTileCull::kRangeMargin;

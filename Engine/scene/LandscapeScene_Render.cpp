@@ -183,9 +183,18 @@ void CZPH_LandscapeScene::QueueTile(const CZPH_VisibleTile& visible, const CZPH_
     DrawDesc desc;
     desc.material = &kTerrainMaterial;
     desc.primitiveType = D3DPT_TRIANGLELIST;
-    // The renderer only reads the vertices and the shared index tables.
-    desc.vertices = const_cast<CZPH_TerrainRenderVertex*>(m_grid.TileVertices(visible.tile));
-    desc.indices = const_cast<uint16_t*>(level.indices);
+    const int32_t mesh = m_streamer.MeshOfChunk(static_cast<int32_t>(m_grid.ChunkOfTile(visible.tile)));
+    if (GeometryBuffer* buffer = mesh >= 0 ? m_buffers.Buffer(static_cast<uint32_t>(mesh)) : nullptr) {
+        const uint32_t n = m_grid.TilesPerSide();
+        const uint32_t row = visible.tile / n % CZPH_TerrainGrid::kTilesPerChunk, column = visible.tile % n % CZPH_TerrainGrid::kTilesPerChunk;
+        desc.geometryBuffer = buffer;
+        desc.baseVertexIndex = static_cast<int32_t>((row * CZPH_TerrainGrid::kTilesPerChunk + column) * CZPH_TerrainChunkStreamer::kTileVertices);
+        desc.startIndex = level.startIndex;
+    } else {
+        // The renderer only reads the vertices and the shared index tables.
+        desc.vertices = const_cast<CZPH_TerrainRenderVertex*>(m_grid.TileVertices(visible.tile));
+        desc.indices = const_cast<uint16_t*>(level.indices);
+    }
     desc.vertexCount = CZPH_TerrainChunkStreamer::kTileVertices;
     desc.indexCount = level.indexCount;
     desc.primitiveCount = level.triangleCount;

@@ -67,3 +67,54 @@ TEST_F(LandscapeFrame, TheSampleLandscapeIsDrawnInBothLayouts) {
     }
     EXPECT_EQ(m_renderer->SaveScreenshot("landscape_scene.bmp"), 0);
 }
+
+TEST_F(LandscapeFrame, ChunkMeshesHaveVertexBuffersSharingOneIndexBufferAcrossDeviceResets) {
+    WriteFlatTerrain(kGreen);
+    m_data.Write("flat.SHA", CornerShadow());
+    ASSERT_EQ(LoadFlat(), plat::S_OK);
+    ASSERT_TRUE(scene.Buffers().Hardware());
+    EXPECT_EQ(scene.Buffers().Count(), 12u);
+    EXPECT_TRUE(engine.Printed("Terrain:: Filling IB... Done!\n"));
+    EXPECT_EQ(std::count(engine.lines.begin(), engine.lines.end(), "Terrain:: Filling VB...Done\n"), 4)
+        << "one fill a chunk read around the camera";
+    const GeometryBuffer* first = scene.Buffers().Buffer(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->flags, 0x14u);
+    EXPECT_EQ(first->vertexCount, 17424u);
+    for (uint32_t k = 1; k < 12; ++k) EXPECT_EQ(scene.Buffers().Buffer(k)->indexBuffer, first->indexBuffer);
+
+    scene.OnDeviceLost();
+    EXPECT_FALSE(scene.Buffers().Hardware());
+    EXPECT_TRUE(scene.Streamer().LoadedChunks().empty());
+    scene.OnDeviceReset();
+    EXPECT_TRUE(scene.Buffers().Hardware());
+    EXPECT_EQ(scene.Streamer().LoadedChunks().size(), 4u);
+
+    scene.SetViewDistance(24001.0f);
+    EXPECT_EQ(scene.Buffers().Count(), 4u) << "the budget of 20, held to the terrain's four chunks";
+    EXPECT_TRUE(scene.Buffers().Hardware());
+    const std::vector<uint8_t> pixels = DrawFrame();
+    EXPECT_TRUE(Near(At(pixels, 1500.0f, 1500.0f), 0, 0xC0, 0)) << "drawn from the buffers";
+    EXPECT_TRUE(Near(At(pixels, -1500.0f, 1500.0f), 0, 0, 0));
+}
+
+// A renderer without a device makes no buffers: the terrain stays in software mode and its tiles are still
+// culled and queued from their vertex arrays.
+TEST_F(LandscapeFrame, WithoutBuffersTheTilesAreDrawnFromTheirArrays) {
+    WriteFlatTerrain(kGreen);
+    CZPH_Renderer bare;
+    bare.SetFileLocator(&m_locator);
+    engine.renderer = &bare;
+    TestLandscape software;
+    software.SetEngine(&engine);
+    const std::vector<uint8_t> image = datagen::SceneFileBytes(
+        15, 0, {{CZPH_LandscapeScene::kTerrainChunk, datagen::TerrainChunkBody("flat.trn", "flat.tls")}});
+    ASSERT_EQ(software.Load("flat.zsc", image.data(), image.size()), plat::S_OK);
+    EXPECT_FALSE(software.Buffers().Hardware());
+    software.Cull(nullptr, &frustum, 0, nullptr);
+    EXPECT_FALSE(software.Buffers().Hardware());
+    EXPECT_FALSE(software.VisibleTiles().empty());
+    software.Render();
+    EXPECT_EQ(software.QueuedTiles(), software.VisibleTiles().size());
+    software.Unload();
+}
