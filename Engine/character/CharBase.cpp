@@ -44,13 +44,10 @@ void CZPH_CharBase::SetServices(CZPH_EngineContext* engine, CZPH_ModelManager* m
 }
 
 void CZPH_CharBase::Print(const char* format, ...) const {
-    if (!m_engine) return;
-    char line[1024];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(line, sizeof line, format, args);
+    PrintToEngine(m_engine, format, args);
     va_end(args);
-    m_engine->Print(line);
 }
 
 // ---- loading and life cycle
@@ -161,7 +158,8 @@ void CZPH_CharBase::Reset() {
     AnimTimer.rate = 1.0f;
     if (Model) Model->StopOverlay();
     RemoveAllEffects(0);
-    if (DefaultVFX > 0 && VFXManager) VFXManager->PlayById(DefaultVFX, Matrix, this, 0);
+    if (DefaultVFX > 0 && VFXManager)
+        VFXManager->PlayById(static_cast<uint32_t>(DefaultVFX), Matrix, this, m_engine ? m_engine->EngineTime() : 0.0f);
 }
 
 void CZPH_CharBase::Release() {

@@ -8,15 +8,19 @@ CZPH_CharLodList::CZPH_CharLodList() : m_candidates(kCapacity) {}
 
 void CZPH_CharLodList::Add(CZPH_CharBase* character, float distance) {
     if (character->OwnCharacter) distance = 0.0f;
-    if (distance > CutOffDistance || m_count >= kCapacity) return;
-    m_candidates[static_cast<size_t>(m_count++)] = {character, distance};
+    // Written so that a NaN distance is refused as well: the sort needs a strict ordering.
+    if (!(distance <= CutOffDistance) || m_count >= kCapacity) return;
+    m_candidates[static_cast<size_t>(m_count)] = {character, distance, m_count};
+    ++m_count;
 }
 
 void CZPH_CharLodList::Process(CZPH_EngineContext& engine, int32_t update) {
     if (m_count == 0) return;
-    // By the distances themselves: a rounded difference is no strict ordering and can lead the sort astray.
-    std::stable_sort(m_candidates.begin(), m_candidates.begin() + m_count,
-                     [](const Candidate& a, const Candidate& b) { return a.distance < b.distance; });
+    // By the distances themselves, equal ones in the order reported: a rounded difference is no strict
+    // ordering and can lead the sort astray. The report order breaks ties, so no merge buffer is needed.
+    std::sort(m_candidates.begin(), m_candidates.begin() + m_count, [](const Candidate& a, const Candidate& b) {
+        return a.distance < b.distance || (a.distance == b.distance && a.order < b.order);
+    });
     const int32_t n = std::min(m_count, MaxDrawn);
     const float t = engine.EngineTime();
     for (int32_t i = 0; i < n; ++i) {

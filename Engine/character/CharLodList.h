@@ -37,6 +37,7 @@ private:
     struct Candidate {
         CZPH_CharBase* character;
         float distance;
+        int32_t order;                                     // place among this frame's reports
     };
     void UpdateAndDraw(CZPH_EngineContext& engine, CZPH_CharBase& character, float distance, float t) const;
     void Ripple(CZPH_EngineContext& engine, CZPH_CharBase& character, float t) const;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <deque>
 #include <vector>
 
@@ -62,6 +63,17 @@ TEST_F(CharLodListTest, SortsByTheDistancesThemselves) {
     EXPECT_EQ(drawn[2]->id, 3);
     EXPECT_EQ(drawn[3]->id, 0);
     EXPECT_TRUE(probes[0].details.empty());                 // without the flag, drawing only
+}
+
+TEST_F(CharLodListTest, EqualDistancesKeepTheirReportOrderAndNoDistanceIsRefused) {
+    for (float d : {50.0f, 20.0f, 50.0f, 20.0f, 50.0f}) list.Add(&Make(), d);
+    list.Add(&Make(), std::nanf(""));
+    EXPECT_EQ(list.Count(), 5);
+    list.MaxDrawn = 6;
+    list.Process(engine, 0);
+    std::vector<int32_t> order;
+    for (const Probe* p : drawn) order.push_back(p->id);
+    EXPECT_EQ(order, (std::vector<int32_t>{1, 3, 0, 2, 4}));
 }
 
 TEST_F(CharLodListTest, FadesOverTheLast150UnitsAndDropsBeyondTheCutOff) {
