@@ -70,13 +70,6 @@ const std::string& Folder() {
 
 std::string TerrainPath() { return Folder() + "/walk.trn"; }
 
-// The landscape's collision part is not what these frames time.
-class WalkScene : public CZPH_LandscapeScene {
-public:
-    int32_t TestSegment(const Vector3&, const Vector3&, float) override { return 0; }
-    int32_t FindObjectAt(const Matrix4&, uint32_t) override { return 0; }
-};
-
 // The offscreen device's renderer that the walking scenes queue into.
 struct Device {
     CZPH_FileLocator locator;
@@ -109,7 +102,7 @@ Device& TheDevice() {
 struct WalkingScene {
     RecordingWorld world;
     RecordingEngine engine{world};
-    WalkScene scene;
+    CZPH_LandscapeScene scene;
 
     WalkingScene() {
         InitMathTables();

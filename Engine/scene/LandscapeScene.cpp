@@ -264,6 +264,19 @@ void CZPH_LandscapeScene::DebugDrawObjects(const Vector3& position, float radius
     }
 }
 
+CZPH_TerrainObjectGrid::TileLists* CZPH_LandscapeScene::ListsOf(int32_t tile) {
+    return tile >= 0 && static_cast<uint32_t>(tile) < m_grid.TileCount() ? &m_objects.Tile(static_cast<uint32_t>(tile)) : nullptr;
+}
+
+CZPH_TerrainObjectGrid::TileLists* CZPH_LandscapeScene::ListsAt(int32_t column, int32_t row) {
+    const int32_t n = static_cast<int32_t>(m_grid.TilesPerSide());
+    return column >= 0 && row >= 0 && column < n && row < n ? ListsOf(row * n + column) : nullptr;
+}
+
+CZPH_TileRange CZPH_LandscapeScene::TilesAround(float x, float z, float reach) const {
+    return m_grid.TileCount() ? m_objects.RangeOf(x, z, reach) : CZPH_TileRange{};
+}
+
 std::string CZPH_LandscapeScene::FindFile(const std::string& name) const {
     CZPH_FileLocator* locator = m_renderer ? m_renderer->TextureManager().FileLocator() : nullptr;
     std::string path;

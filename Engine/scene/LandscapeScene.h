@@ -3,6 +3,7 @@
 #include "Engine/scene/TerrainBuffers.h"
 #include "Engine/scene/TerrainChunkStreamer.h"
 #include "Engine/scene/TerrainChunkTextures.h"
+#include "Engine/scene/TerrainCollision.h"
 #include "Engine/scene/TerrainFile.h"
 #include "Engine/scene/TerrainGrid.h"
 #include "Engine/scene/TerrainObjectGrid.h"
@@ -20,8 +21,8 @@ struct PassStateBlock;
 // file around the camera, textured by a tile set (one texture a tile) or by four blended layers, with the
 // scene's things filed in the tiles they cover. Each frame it culls the tiles around the camera nearest
 // first, walks their things, and queues each tile with textures and user shaders chosen by distance, layout
-// and shadows. Its collision part (slots 0 and 1) comes with the class that finishes it.
-class CZPH_LandscapeScene : public CZPH_Scene {
+// and shadows. Its collision part, the second base, answers over the ground and the tiles' lists.
+class CZPH_LandscapeScene : public CZPH_Scene, public CZPH_TerrainCollision {
 public:
     static constexpr int32_t kTerrainChunk = 1;
     static constexpr int32_t kLoadSteps = 11;
@@ -63,6 +64,18 @@ public:
     void ReleaseBuffers();
     // The ring of chunks around the camera; in hardware mode each chunk read fills its mesh's buffer.
     void StreamChunks(const Vector3& camera);
+
+    // The collision part's segment test and box at a point.
+    int32_t TestSegment(const Vector3& from, const Vector3& to, float limit) override { return SegmentTest(from, to, limit, 0); }
+    int32_t FindObjectAt(const Matrix4& m, uint32_t roleMask) override { return BoxAtPoint(m, roleMask); }
+    // The collision part's box slots are the scene's, and its triangles those of the ground.
+    void InsertBox(CZPH_SceneBox* box) override { InsertCollisionBox(*box); }
+    void RemoveBox(CZPH_SceneBox* box) override { RemoveCollisionBox(*box); }
+    void CollectTriangles(const Vector3& centre, float halfSize, float* vertices, uint32_t vertexCapacity,
+                          uint32_t& triangleCount) override {
+        m_grid.CollectTriangles(centre, halfSize, vertices, vertexCapacity, triangleCount);
+    }
+    float HeightAt(float x, float z, int32_t& tile) const { return m_grid.HeightAt(x, z, tile); }
 
     // The pass after the terrain's: two passes, three in the layered layout.
     int32_t GetPassCount() override;
@@ -135,6 +148,10 @@ public:
 
 protected:
     KindChunk ReadKindChunk(int32_t id, const uint8_t* body, size_t size, uint32_t version) override;
+    float GroundAt(float x, float z, int32_t& tile) const override { return HeightAt(x, z, tile); }
+    CZPH_TerrainObjectGrid::TileLists* ListsOf(int32_t tile) override;
+    CZPH_TerrainObjectGrid::TileLists* ListsAt(int32_t column, int32_t row) override;
+    CZPH_TileRange TilesAround(float x, float z, float reach) const override;
 
 private:
     // Everything the terrain chunk builds, and nothing the other chunks placed.
