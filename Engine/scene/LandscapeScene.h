@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 
+struct DrawDesc;
 struct PassStateBlock;
 #include <vector>
 
@@ -88,6 +89,11 @@ public:
     void Cull(CZPH_Camera* view, CZPH_Frustum* frustum, int32_t viewMode, const Vector3* focus) override;
     // The sky, every visible tile in its passes, the visible things, the batches and the pass lights.
     void Render() override;
+    // Renders one chunk seen from above, white ground and its objects in black (with proxies each as the
+    // model "x.zpm" when that loads), into a new s x s R5G6B5 system-memory surface the caller releases.
+    // Texel row 0 lies at the chunk's edge of largest z, texel 0 of a row at its smallest x. 0, or E_FAIL for
+    // a chunk off the terrain or when a target or the surface cannot be made.
+    plat::HRESULT BakeChunkShadow(int32_t column, int32_t row, plat::IDirect3DSurface9** out, uint32_t size, bool proxies);
     // Gets the nine terrain user shaders, or releases them; a missing one stays empty.
     void LoadShaders();
     void ReleaseShaders();
@@ -165,6 +171,10 @@ private:
     void WalkVisibleTiles(const CZPH_Frustum& frustum);
     void EndWalk();
     void QueueTile(const CZPH_VisibleTile& tile, const CZPH_TerrainLook& look);
+    // A tile's geometry at a level: its chunk mesh's buffer in hardware mode, else its arrays.
+    DrawDesc TileDesc(uint32_t tile, uint32_t level) const;
+    // The objects of a chunk's tiles not yet collected and not skipped, into the visible list, marked.
+    void CollectChunkObjects(uint32_t firstTile, float distance);
     // Pass k of the scene, held to the renderer's passes; its block is null without passes.
     int32_t PassIndex(int32_t k) const;
     PassStateBlock* PassBlock(int32_t k);

@@ -178,21 +178,21 @@ CZPH_TileLook CZPH_LandscapeScene::TileLook(const CZPH_VisibleTile& visible) con
     return tile;
 }
 
-void CZPH_LandscapeScene::QueueTile(const CZPH_VisibleTile& visible, const CZPH_TerrainLook& look) {
-    const CZPH_TerrainLevel& level = CZPH_TerrainTileMesh::Level(visible.level);
+DrawDesc CZPH_LandscapeScene::TileDesc(uint32_t tile, uint32_t levelNumber) const {
+    const CZPH_TerrainLevel& level = CZPH_TerrainTileMesh::Level(levelNumber);
     DrawDesc desc;
     desc.material = &kTerrainMaterial;
     desc.primitiveType = D3DPT_TRIANGLELIST;
-    const int32_t mesh = m_streamer.MeshOfChunk(static_cast<int32_t>(m_grid.ChunkOfTile(visible.tile)));
+    const int32_t mesh = m_streamer.MeshOfChunk(static_cast<int32_t>(m_grid.ChunkOfTile(tile)));
     if (GeometryBuffer* buffer = mesh >= 0 ? m_buffers.Buffer(static_cast<uint32_t>(mesh)) : nullptr) {
-        const uint32_t n = m_grid.TilesPerSide();
-        const uint32_t row = visible.tile / n % CZPH_TerrainGrid::kTilesPerChunk, column = visible.tile % n % CZPH_TerrainGrid::kTilesPerChunk;
+        const uint32_t n = m_grid.TilesPerSide(), side = CZPH_TerrainGrid::kTilesPerChunk;
+        const uint32_t row = tile / n % side, column = tile % n % side;
         desc.geometryBuffer = buffer;
-        desc.baseVertexIndex = static_cast<int32_t>((row * CZPH_TerrainGrid::kTilesPerChunk + column) * CZPH_TerrainChunkStreamer::kTileVertices);
+        desc.baseVertexIndex = static_cast<int32_t>((row * side + column) * CZPH_TerrainChunkStreamer::kTileVertices);
         desc.startIndex = level.startIndex;
     } else {
         // The renderer only reads the vertices and the shared index tables.
-        desc.vertices = const_cast<CZPH_TerrainRenderVertex*>(m_grid.TileVertices(visible.tile));
+        desc.vertices = const_cast<CZPH_TerrainRenderVertex*>(m_grid.TileVertices(tile));
         desc.indices = const_cast<uint16_t*>(level.indices);
     }
     desc.vertexCount = CZPH_TerrainChunkStreamer::kTileVertices;
@@ -200,8 +200,12 @@ void CZPH_LandscapeScene::QueueTile(const CZPH_VisibleTile& visible, const CZPH_
     desc.primitiveCount = level.triangleCount;
     desc.fvf = kTerrainFvf;
     desc.stride = kTerrainStride;
-    desc.centre = m_grid.TileCentre(visible.tile);
+    desc.centre = m_grid.TileCentre(tile);
+    return desc;
+}
 
+void CZPH_LandscapeScene::QueueTile(const CZPH_VisibleTile& visible, const CZPH_TerrainLook& look) {
+    DrawDesc desc = TileDesc(visible.tile, visible.level);
     CZPH_TerrainTileItem items[CZPH_TerrainTileItems::kMaxItems];
     const uint32_t count = CZPH_TerrainTileItems::Items(look, TileLook(visible), items);
     for (uint32_t k = 0; k < count; ++k) {

@@ -25,8 +25,8 @@
 
 // A landscape over the offscreen device's real renderer, seen straight down from (0, 10000, 0) through an
 // orthographic view 24000 x 18000 units wide (150 units a pixel of the 160 x 120 frame, +x to the right, +z
-// up): world (x, z) is pixel (80 + x / 150, 60 - z / 150). The stage shaders the terrain names draw their
-// first texture; 8 multiplies the second (the shadow) through the chunk coordinates, 14 takes its alpha
+// up): world (x, z) is pixel (80 + x / 150, 60 - z / 150). Stage shader 0 draws the vertex colour, 1 the
+// texture factor; the ones the terrain names draw their first texture; 8 multiplies the second (the shadow) through the chunk coordinates, 14 takes its alpha
 // from the fade ramp through the camera-space depth, 17 multiplies the third.
 class LandscapeFrame : public TextureTest {
 protected:
@@ -67,8 +67,9 @@ protected:
         std::vector<std::string> names;
         for (int k = 0; k < 18; ++k) {
             StageShaderWriter w;
-            w.Name("s" + std::to_string(k)).Stage({{"colorop", "SELECTARG1"}, {"colorarg1", "TEXTURE"}, {"alphaop", "SELECTARG1"},
-                                                   {"alphaarg1", "TEXTURE"}});
+            const char* source = k == 0 ? "DIFFUSE" : k == 1 ? "TFACTOR" : "TEXTURE";
+            w.Name("s" + std::to_string(k)).Stage({{"colorop", "SELECTARG1"}, {"colorarg1", source}, {"alphaop", "SELECTARG1"},
+                                                   {"alphaarg1", source}});
             if (k == 8)
                 w.Stage({{"colorop", "MODULATE"}, {"colorarg1", "TEXTURE"}, {"colorarg2", "CURRENT"}, {"texcoordindex", "1"}});
             if (k == 14)
