@@ -1,13 +1,21 @@
 // Terrain streaming beside its yardsticks, on a 5 x 5-chunk terrain read from a file on disk. A 600-frame
-// walk along the middle row that crosses a chunk border every 60 frames (each frame: stream the chunks
-// around the camera, cull the terrain's tiles, sample the ground under it) beside the same 600 frames inside
-// one chunk; and one crossing (three chunks read, converted and attached) beside a plain read of the same
-// three chunks' bytes. Queueing the tiles for drawing is not part of these frames yet.
+// walk along the middle row that crosses a chunk border every 60 frames (each frame, through the landscape
+// scene on the offscreen device: stream the chunks around the camera, cull the terrain's tiles, walk their
+// things and queue every visible tile for drawing; then sample the ground under the camera) beside the same
+// 600 frames inside one chunk; and one crossing (three chunks read, converted and attached) beside a plain
+// read of the same three chunks' bytes.
+#include "Engine/core/FileLocator.h"
+#include "Engine/scene/LandscapeScene.h"
 #include "Engine/scene/TerrainChunkStreamer.h"
 #include "Engine/scene/TerrainFile.h"
 #include "Engine/scene/TerrainGrid.h"
 #include "Engine/scene/TerrainTileCull.h"
 #include "platform/core/Files.h"
+#include "platform/gfx/StandaloneWindow.h"
+#include "renderer/Renderer.h"
+#include "tests/Engine/scene/SceneDoubles.h"
+#include "tools/datagen/SceneFileWriter.h"
+#include "tools/datagen/StageShaderWriter.h"
 #include "tools/datagen/TerrainFileWriter.h"
 
 #include "Beside.h"
@@ -17,6 +25,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -29,13 +40,14 @@ constexpr int kFramesPerChunk = 60;
 // The chunk column of each 60-frame stretch: ten crossings a walk, the wrap to the next walk included.
 constexpr int kColumns[kFrames / kFramesPerChunk] = {1, 2, 3, 2, 1, 2, 3, 2, 1, 2};
 
-// The terrain file, written once and removed at exit.
-const std::string& TerrainPath() {
-    static const std::string path = [] {
+// A folder with the terrain file "walk.trn" and the 18 stage shaders the terrain names, written once and
+// removed at exit.
+const std::string& Folder() {
+    static const std::string folder = [] {
         char name[] = "/tmp/mvl-bench-terrain-XXXXXX";
-        const int fd = mkstemp(name);
-        if (fd < 0) std::abort();
-        close(fd);
+        if (!mkdtemp(name)) std::abort();
+        static std::string kept = name;
+        std::atexit([] { std::filesystem::remove_all(kept); });
         datagen::TerrainFileDesc desc;
         desc.tilesPerSide = kSide;
         desc.height = [](float x, float z) { return 300.0f * std::sin(x * 0.0003f) * std::cos(z * 0.0002f); };
@@ -43,25 +55,63 @@ const std::string& TerrainPath() {
         desc.tiles.resize(size_t{kSide} * kSide);
         for (uint32_t t = 0; t < desc.tiles.size(); ++t)
             desc.tiles[t].orientation = static_cast<uint16_t>((t * 7 % 4) | (t % 3 ? 0 : 0x80) | (t % 5 ? 0 : 0x100));
-        if (!plat::WriteFileReplacing(name, datagen::TerrainFileBytes(desc))) std::abort();
-        static std::string kept = name;
-        std::atexit([] { std::remove(kept.c_str()); });
+        if (!plat::WriteFileReplacing((kept + "/walk.trn").c_str(), datagen::TerrainFileBytes(desc))) std::abort();
+        std::vector<std::string> files;
+        for (int k = 0; k < 18; ++k) {
+            files.push_back("s" + std::to_string(k) + ".shs");
+            std::ofstream(kept + "/" + files.back())
+                << datagen::StageShaderWriter().Name(files.back()).Stage({{"colorop", "SELECTARG1"}, {"colorarg1", "TEXTURE"}}).Text();
+        }
+        std::ofstream(kept + "/shader.shd") << datagen::StageShaderListText(files);
         return kept;
     }();
-    return path;
+    return folder;
 }
 
-struct Landscape {
-    CZPH_TerrainFile file;
-    CZPH_TerrainGrid grid;
-    CZPH_TerrainChunkStreamer streamer{file, grid};
-    std::vector<CZPH_VisibleTile> visible;
+std::string TerrainPath() { return Folder() + "/walk.trn"; }
 
-    Landscape() {
+// The offscreen device's renderer that the walking scenes queue into.
+struct Device {
+    CZPH_FileLocator locator;
+    std::unique_ptr<plat::gfx::StandaloneWindow> window = std::make_unique<plat::gfx::StandaloneWindow>(64, 64, false);
+    CZPH_Renderer renderer;
+
+    Device() {
+        locator.AddSearchDir(Folder().c_str());
+        renderer.SetFileLocator(&locator);
+        renderer.UserShaders().SetFileLocator(&locator);
+        CZPH_EngineSettings settings;
+        settings.windowed = 1;
+        settings.width = settings.height = 64;
+        settings.viewportFar = 1;
+        settings.passCount = 8;
+        settings.dynamicVertexCount = 4096;
+        settings.dynamicIndexCount = 8192;
+        settings.window = window->Handle();
+        if (!window->Ok() || renderer.Init(settings, (Folder() + "/ZPHLog.txt").c_str()) != 0) std::abort();
+        if (renderer.LoadStageShaders((Folder() + "/shader.shd").c_str(), 0, nullptr) != 0) std::abort();
+        renderer.PassTable().Build(8, renderer.StageShaders());
+    }
+};
+
+Device& TheDevice() {
+    static Device device;
+    return device;
+}
+
+struct WalkingScene {
+    RecordingWorld world;
+    RecordingEngine engine{world};
+    CZPH_LandscapeScene scene;
+
+    WalkingScene() {
         InitMathTables();
-        if (file.Open(TerrainPath().c_str()) != plat::S_OK) std::abort();
-        grid.Reset(kSide);
-        streamer.BuildMeshes();
+        engine.renderer = &TheDevice().renderer;
+        engine.viewDistance = 17000.0f;
+        scene.SetEngine(&engine);
+        const std::vector<uint8_t> image =
+            datagen::SceneFileBytes(15, 0, {{CZPH_LandscapeScene::kTerrainChunk, datagen::TerrainChunkBody("walk.trn", "")}});
+        if (scene.Load("walk.zsc", image.data(), image.size()) != plat::S_OK) std::abort();
     }
 };
 
@@ -89,29 +139,50 @@ CZPH_Frustum Frustum(const Vector3& camera) {
     return f;
 }
 
-float Walk(Landscape& land, bool crossing) {
+float Walk(WalkingScene& walking, bool crossing) {
+    CZPH_Renderer& renderer = TheDevice().renderer;
     float sum = 0.0f;
     for (int frame = 0; frame < kFrames; ++frame) {
         const Vector3 p = Camera(crossing ? kColumns[frame / kFramesPerChunk] : 2, frame);
-        land.streamer.StreamChunks(p);
-        CZPH_TerrainTileCull::Collect(land.grid, land.file.Tiles(), Frustum(p), p, 18000.0f, 30.5f, land.visible);
+        Matrix4 view(true);
+        view.m[3][0] = -p.x;
+        view.m[3][1] = -500.0f;
+        view.m[3][2] = -p.z;
+        renderer.SetViewMatrix(view);
+        renderer.BeginFrame(0, 0);
+        CZPH_Frustum frustum = Frustum(p);
+        walking.scene.Cull(nullptr, &frustum, 0, nullptr);
+        walking.scene.Render();
         int32_t tile = -1;
-        sum += land.grid.HeightAt(p.x, p.z, tile) + static_cast<float>(land.visible.size());
+        sum += walking.scene.Grid().HeightAt(p.x, p.z, tile) + static_cast<float>(walking.scene.QueuedTiles());
     }
     return sum;
 }
 
 void WalkCrossingChunkBorders(benchmark::State& state) {
-    Landscape crossing, inside;
-    const uint32_t loadsBefore = crossing.streamer.LoadCount();
+    WalkingScene crossing, inside;
+    const uint32_t loadsBefore = crossing.scene.Streamer().LoadCount();
     TimeBeside(
         state, [&] { benchmark::DoNotOptimize(Walk(crossing, true)); },
         [&] { benchmark::DoNotOptimize(Walk(inside, false)); });
     state.counters["chunks_read_per_walk"] =
-        static_cast<double>(crossing.streamer.LoadCount() - loadsBefore) / static_cast<double>(state.iterations());
+        static_cast<double>(crossing.scene.Streamer().LoadCount() - loadsBefore) / static_cast<double>(state.iterations());
     state.counters["frame_ratio_to_inside"] =
         state.counters["speed_vs_baseline"] > 0.0 ? 1.0 / state.counters["speed_vs_baseline"] : 0.0;
 }
+
+// The streaming alone, for the crossing.
+struct Landscape {
+    CZPH_TerrainFile file;
+    CZPH_TerrainGrid grid;
+    CZPH_TerrainChunkStreamer streamer{file, grid};
+
+    Landscape() {
+        if (file.Open(TerrainPath().c_str()) != plat::S_OK) std::abort();
+        grid.Reset(kSide);
+        streamer.BuildMeshes();
+    }
+};
 
 // One crossing from chunk (1, 2) into (2, 2): column 3 is read. Set up (untimed) by releasing everything and
 // streaming at (1, 2); the yardstick reads chunks 8, 13 and 18's blocks with plain fread calls.

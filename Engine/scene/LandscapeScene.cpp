@@ -23,7 +23,7 @@ std::string WithExtension(const std::string& path, const char* extension) {
 
 } // namespace
 
-CZPH_LandscapeScene::CZPH_LandscapeScene() = default;
+CZPH_LandscapeScene::CZPH_LandscapeScene() { m_visibleTiles.reserve(kVisibleTileBudget); }
 
 CZPH_LandscapeScene::~CZPH_LandscapeScene() { UnloadTerrain(); }
 
@@ -84,6 +84,8 @@ int32_t CZPH_LandscapeScene::Unload() {
 }
 
 void CZPH_LandscapeScene::UnloadTerrain() {
+    ReleaseBuffers();
+    ReleaseShaders();
     ReleaseTileTextures();
     ReleaseLayerTextures();
     SetDetailTexture("");
@@ -94,21 +96,6 @@ void CZPH_LandscapeScene::UnloadTerrain() {
     m_grid.Reset(0);
     m_objects.Reset();
     m_chunkTextures.Reset(m_renderer);
-}
-
-void CZPH_LandscapeScene::OnDeviceLost() {
-    CZPH_Scene::OnDeviceLost();
-    m_streamer.ReleaseChunks();
-}
-
-void CZPH_LandscapeScene::OnDeviceReset() {
-    CZPH_Scene::OnDeviceReset();
-    if (m_terrain.IsOpen()) m_streamer.StreamChunks(m_cameraPosition);
-}
-
-void CZPH_LandscapeScene::SetViewDistance(float distance) {
-    m_streamer.SetViewDistance(distance);
-    if (m_terrain.IsOpen()) m_streamer.StreamChunks(m_cameraPosition);
 }
 
 plat::HRESULT CZPH_LandscapeScene::ReadTerrainChunk(const uint8_t* body, size_t size) {
@@ -177,6 +164,7 @@ plat::HRESULT CZPH_LandscapeScene::ReadTerrainFile(const char* path) {
         LoadLayerTextures();
         m_chunkTextures.ReadLayerFile(WithExtension(m_terrainPath, "TLA").c_str());
     }
+    LoadShaders();
     CreateFadeTexture();
     return plat::S_OK;
 }
@@ -274,6 +262,19 @@ void CZPH_LandscapeScene::DebugDrawObjects(const Vector3& position, float radius
         m_renderer->DrawDebugBox(matrix, half, kDebugBoxColour);
         box->collisionMark &= ~1;
     }
+}
+
+CZPH_TerrainObjectGrid::TileLists* CZPH_LandscapeScene::ListsOf(int32_t tile) {
+    return tile >= 0 && static_cast<uint32_t>(tile) < m_grid.TileCount() ? &m_objects.Tile(static_cast<uint32_t>(tile)) : nullptr;
+}
+
+CZPH_TerrainObjectGrid::TileLists* CZPH_LandscapeScene::ListsAt(int32_t column, int32_t row) {
+    const int32_t n = static_cast<int32_t>(m_grid.TilesPerSide());
+    return column >= 0 && row >= 0 && column < n && row < n ? ListsOf(row * n + column) : nullptr;
+}
+
+CZPH_TileRange CZPH_LandscapeScene::TilesAround(float x, float z, float reach) const {
+    return m_grid.TileCount() ? m_objects.RangeOf(x, z, reach) : CZPH_TileRange{};
 }
 
 std::string CZPH_LandscapeScene::FindFile(const std::string& name) const {

@@ -198,6 +198,16 @@ void CZPH_Scene::DrawVisible() {
     }
 }
 
+void CZPH_Scene::DrawQuadBatches() {
+    if (!m_engine) return;
+    for (const auto& batch : m_batchCache) m_engine->World().DrawQuadBatch(*batch);
+}
+
+void CZPH_Scene::ClearQuadBatches() {
+    if (!m_engine) return;
+    for (const auto& batch : m_batchCache) m_engine->World().ClearQuadBatch(*batch);
+}
+
 CZPH_QuadBatch* CZPH_Scene::FindQuadBatch(const char* texture, const char* shader) {
     for (const auto& batch : m_batchCache) {
         if (batch->unshared) continue;

@@ -18,6 +18,19 @@ struct CZPH_OrbitPoint {
     float depth = 0.0f;
 };
 
+// What the sky is given each frame: whether the sun and the moon stand in view, their orbit points, the time
+// of day and the environment's colours packed A8R8G8B8 (five for scene files before version 14, else six).
+struct CZPH_SkyFrame {
+    int32_t sunVisible = 0;
+    int32_t moonVisible = 0;
+    CZPH_OrbitPoint sun;
+    CZPH_OrbitPoint moon;
+    float timeOfDay = 0.0f;
+    uint32_t colours[6] = {};
+    uint32_t colourCount = 0;
+    float time = 0.0f;                                             // engine time, seconds
+};
+
 // A fog colour (A8R8G8B8) and density.
 struct CZPH_FogValue {
     uint32_t colour = 0;
@@ -65,6 +78,8 @@ public:
     virtual plat::D3DCOLORVALUE ClearColour(uint32_t which) const = 0;
     // The direction the sunlight falls in this frame, written by the scene's update.
     virtual void SetSunDirection(const Vector3& direction) = 0;
+    // The environment's current colours handed to the sky each frame (0 to 5), red, green, blue, alpha.
+    virtual plat::D3DCOLORVALUE EnvironmentColour(uint32_t which) const = 0;
     virtual CZPH_Renderer* Renderer() = 0;
     virtual CZPH_SceneWorldServices& World() = 0;
 };
@@ -103,4 +118,26 @@ public:
     // One billboard quad into its batch, at a squared distance from the camera and the limit it is drawn to.
     virtual void RenderBillboard(CZPH_Billboard& billboard, float distanceSq, float limit) = 0;
     virtual void RenderBillboardGroup(CZPH_BillboardGroup& group, float distance) = 0;
+    // A batch of the scene's batch cache (made by NewQuadBatch) queued for this frame, or emptied after it.
+    virtual void DrawQuadBatch(CZPH_QuadBatch& batch) = 0;
+    virtual void ClearQuadBatch(CZPH_QuadBatch& batch) = 0;
+    // The engine's own billboard batches: queued, or emptied as a landscape cull starts.
+    virtual void DrawBillboardBatches() = 0;
+    virtual void ClearBillboardBatches() = 0;
+
+    // The sky of an open landscape: whether it is on, its frame update and its three drawings.
+    virtual bool SkyOn() const = 0;
+    virtual void UpdateSky(const CZPH_SkyFrame& frame) = 0;
+    virtual void RenderSky(const Vector3& focus, int32_t viewMode) = 0;
+    virtual void RenderSkyModel(const Vector3& camera) = 0;
+    virtual void RenderSunFlare(const Vector3& camera, float time) = 0;
+    virtual int32_t WeatherLevel() const = 0;                         // 0: no weather
+    // The direction the light of the projected character shadows falls in.
+    virtual void SetShadowLightDirection(const Vector3& direction) = 0;
+
+    // The per-frame step of a scene sound within reach (time window, looping start, chance play), its stop
+    // once out of reach, and an ambient spawner's spawn.
+    virtual void UpdateSceneSound(CZPH_SceneSound& sound) = 0;
+    virtual void StopSceneSound(CZPH_SceneSound& sound) = 0;
+    virtual void Spawn(CZPH_AmbientSpawner& spawner) = 0;
 };

@@ -42,19 +42,28 @@ void CZPH_TerrainChunkStreamer::Resize(uint32_t budget) {
     }
 }
 
-void CZPH_TerrainChunkStreamer::SetViewDistance(float distance) {
+bool CZPH_TerrainChunkStreamer::SetViewDistance(float distance) {
     m_viewRange = distance + 1000.0f;
     const uint32_t chunks = m_grid.ChunkCount();
     if (m_viewRange > kFarthestRange || m_viewRange > kFarRange) {
         const uint32_t budget = std::min(m_viewRange > kFarthestRange ? kFarthestBudget : kFarBudget, chunks);
         ReleaseChunks();
-        if (!m_extendedRing) Resize(budget);
+        const bool rebuild = !m_extendedRing;
+        if (rebuild) Resize(budget);
         m_extendedRing = true;
-    } else {
-        ReleaseChunks();
-        if (m_extendedRing || Budget() != kNormalBudget) Resize(kNormalBudget);
-        m_extendedRing = false;
+        return rebuild;
     }
+    ReleaseChunks();
+    const bool rebuild = m_extendedRing || Budget() != kNormalBudget;
+    if (rebuild) Resize(kNormalBudget);
+    m_extendedRing = false;
+    return rebuild;
+}
+
+int32_t CZPH_TerrainChunkStreamer::MeshOfChunk(int32_t chunk) const {
+    for (uint32_t mesh : m_loaded)
+        if (m_meshes[mesh].index == chunk) return static_cast<int32_t>(mesh);
+    return -1;
 }
 
 bool CZPH_TerrainChunkStreamer::IsLoaded(int32_t index) const {
@@ -62,6 +71,7 @@ bool CZPH_TerrainChunkStreamer::IsLoaded(int32_t index) const {
 }
 
 void CZPH_TerrainChunkStreamer::StreamChunks(const Vector3& camera) {
+    m_justLoaded.clear();
     int32_t column = 0, row = 0;
     m_grid.ChunkAt(camera, column, row);
     if (column == m_cameraColumn && row == m_cameraRow) return;
@@ -120,6 +130,7 @@ plat::HRESULT CZPH_TerrainChunkStreamer::LoadChunk(int32_t column, int32_t row, 
         return plat::E_FAIL;
     }
     ++m_loads;
+    if (std::find(m_justLoaded.begin(), m_justLoaded.end(), mesh) == m_justLoaded.end()) m_justLoaded.push_back(mesh);
     m.column = column;
     m.row = row;
     m.index = column + row * chunks;

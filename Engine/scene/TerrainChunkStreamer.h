@@ -34,8 +34,9 @@ public:
     void BuildMeshes();
     // View range = distance + 1000; above 35000 the budget is 35 and above 25000 20 (neither past the
     // terrain's chunk count) with the extended ring, else 12 with the 3 x 3 ring. Releases the chunks and
-    // rebuilds the pool when the ring changes; between 25000 and 35000 the pool keeps its size.
-    void SetViewDistance(float distance);
+    // rebuilds the pool when the ring changes; between 25000 and 35000 the pool keeps its size. True when
+    // the pool was rebuilt.
+    bool SetViewDistance(float distance);
     // Loads the ring's chunks that are missing when the camera has entered another chunk.
     void StreamChunks(const Vector3& camera);
     // Every loaded mesh back to the free list; the tiles lose their vertices; the camera chunk is forgotten.
@@ -49,6 +50,10 @@ public:
     size_t FreeCount() const { return m_free.size(); }
     uint32_t LoadCount() const { return m_loads; }          // chunks read since construction
     const Mesh& MeshAt(uint32_t mesh) const { return m_meshes[mesh]; }
+    // The meshes the last StreamChunks filled, in loading order, each once.
+    const std::vector<uint32_t>& JustLoaded() const { return m_justLoaded; }
+    // The mesh that holds a chunk, or -1.
+    int32_t MeshOfChunk(int32_t chunk) const;
 
 private:
     // Fills a mesh taken off both lists with a chunk; on failure the mesh goes back to the free list.
@@ -64,6 +69,7 @@ private:
     std::vector<Mesh> m_meshes;
     std::vector<uint32_t> m_loaded;                          // mesh numbers, oldest first
     std::vector<uint32_t> m_free;
+    std::vector<uint32_t> m_justLoaded;
     float m_viewRange = 18000.0f;
     bool m_extendedRing = false;
     int32_t m_cameraColumn = -1, m_cameraRow = -1;

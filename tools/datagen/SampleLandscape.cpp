@@ -1,5 +1,6 @@
 #include "tools/datagen/SampleLandscape.h"
 
+#include "tools/datagen/ImageWriters.h"
 #include "tools/datagen/TerrainFileWriter.h"
 #include "tools/datagen/TerrainTextureWriters.h"
 
@@ -23,6 +24,19 @@ uint16_t LayerWeights(uint32_t chunk, uint32_t x, uint32_t y) {
     const uint32_t sand = h < -600.0f ? 15 - rock : 0;
     const uint32_t grass = 15 - std::min<uint32_t>(15, rock + snow + sand);
     return static_cast<uint16_t>(grass | rock << 4 | sand << 8 | snow << 12);
+}
+
+// A 16 x 16 A8R8G8B8 texture of the colour with a lighter checker, so that orientations and repeats show.
+std::vector<uint8_t> CheckerDds(uint32_t rgb) {
+    std::vector<uint8_t> texels;
+    for (uint32_t y = 0; y < 16; ++y)
+        for (uint32_t x = 0; x < 16; ++x) {
+            const uint32_t lift = ((x / 4 + y / 4) % 2) ? 0x202020 : 0;
+            const uint32_t c = 0xFF000000 | (rgb + lift);
+            texels.insert(texels.end(), {static_cast<uint8_t>(c), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c >> 16),
+                                         static_cast<uint8_t>(c >> 24)});
+        }
+    return DdsBytes(DdsFile(DdsPixelFormatOf(plat::D3DFMT_A8R8G8B8), 16, 16, 1, texels));
 }
 
 } // namespace
@@ -56,6 +70,9 @@ std::map<std::string, std::vector<uint8_t>> SampleLandscapeFiles() {
     TerrainBlockHeader header;
     header.chunksPerSide = kSide / 12;
     files["hills_layered.TLA"] = LayerAlphaBytes(header, LayerWeights);
+    const std::pair<const char*, uint32_t> textures[] = {{"grass.dds", 0x307830}, {"dirt.dds", 0x705030}, {"rock.dds", 0x606060},
+                                                         {"sand.dds", 0xA09060}, {"snow.dds", 0xD0D0D0}, {"detail.dds", 0xC0C0C0}};
+    for (const auto& [name, rgb] : textures) files[name] = CheckerDds(rgb);
     return files;
 }
 

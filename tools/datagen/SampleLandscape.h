@@ -8,7 +8,7 @@
 // (single-texture layout: a tile set of four textures spread over the tiles in all orientations, detail
 // texture "detail.dds" at scale 4) with its tile-set list "hills.tls", and the layered variant
 // "hills_layered.trn" with four layers and its layer alpha file "hills_layered.TLA" (grass low, rock on the
-// slopes, snow high).
+// slopes, snow high), with their textures (16 x 16 DDS, a colour each with a lighter checker).
 namespace datagen {
 
 float SampleHillHeight(float x, float z);

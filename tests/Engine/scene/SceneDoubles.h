@@ -60,6 +60,10 @@ struct RecordingEngine : CZPH_SceneEngineServices {
     Vector3 AmbientColour() const override { return ambient; }
     plat::D3DCOLORVALUE ClearColour(uint32_t which) const override { return clearColours[which]; }
     void SetSunDirection(const Vector3& direction) override { sunDirections.push_back(direction); }
+    plat::D3DCOLORVALUE EnvironmentColour(uint32_t which) const override {
+        const float v = static_cast<float>(which) / 8.0f;
+        return {v, v, v, 1.0f};
+    }
     CZPH_Renderer* Renderer() override { return renderer; }
     CZPH_SceneWorldServices& World() override;
     void SetDownsampleLevel(int32_t level) override { downsampleLevels.push_back(level); }
@@ -124,6 +128,10 @@ struct RecordingWorld : CZPH_SceneWorldServices {
     std::vector<std::string> calls;   // sky, fog and drawing calls in order
     int32_t skies = 0;
     int32_t skyLevel = 0;
+    bool skyOn = false;
+    int32_t weatherLevel = 0;
+    std::vector<CZPH_SkyFrame> skyFrames;
+    std::vector<Vector3> shadowDirections;
     bool weatherFog = false;
     bool weatherActive = false;
     std::vector<float> weatherVolumes;
@@ -192,6 +200,23 @@ struct RecordingWorld : CZPH_SceneWorldServices {
     void RenderBillboardGroup(CZPH_BillboardGroup& group, float distance) override {
         calls.push_back("group " + group.look.name + " " + std::to_string(static_cast<int>(distance)));
     }
+    void DrawQuadBatch(CZPH_QuadBatch& batch) override { calls.push_back(std::string("draw batch ") + batch.TextureName()); }
+    void ClearQuadBatch(CZPH_QuadBatch& batch) override { calls.push_back(std::string("clear batch ") + batch.TextureName()); }
+    void DrawBillboardBatches() override { calls.push_back("draw billboard batches"); }
+    void ClearBillboardBatches() override { calls.push_back("clear billboard batches"); }
+    bool SkyOn() const override { return skyOn; }
+    void UpdateSky(const CZPH_SkyFrame& frame) override {
+        skyFrames.push_back(frame);
+        calls.push_back("update sky");
+    }
+    void RenderSky(const Vector3&, int32_t viewMode) override { calls.push_back("render sky " + std::to_string(viewMode)); }
+    void RenderSkyModel(const Vector3&) override { calls.push_back("sky model"); }
+    void RenderSunFlare(const Vector3&, float) override { calls.push_back("sun flare"); }
+    int32_t WeatherLevel() const override { return weatherLevel; }
+    void SetShadowLightDirection(const Vector3& direction) override { shadowDirections.push_back(direction); }
+    void UpdateSceneSound(CZPH_SceneSound& sound) override { calls.push_back("update sound " + std::to_string(sound.soundId)); }
+    void StopSceneSound(CZPH_SceneSound& sound) override { calls.push_back("stop sound " + std::to_string(sound.soundId)); }
+    void Spawn(CZPH_AmbientSpawner& spawner) override { calls.push_back("spawn " + spawner.spawnName); }
 };
 
 inline CZPH_SceneWorldServices& RecordingEngine::World() { return world; }

@@ -94,10 +94,16 @@ TEST(TerrainChunkStreamer, LoadsTheRingAroundTheCameraOnce) {
     }
     EXPECT_EQ(land.streamer.LoadCount(), 9u);
 
+    EXPECT_TRUE(land.streamer.JustLoaded().empty());
+
     // Crossing into chunk (3, 2) reads only column 4; the three free meshes take it.
     land.streamer.StreamChunks(ChunkCentre(3, 2));
     EXPECT_EQ(land.streamer.LoadCount(), 12u);
     EXPECT_EQ(land.streamer.FreeCount(), 0u);
+    ASSERT_EQ(land.streamer.JustLoaded().size(), 3u);
+    for (uint32_t mesh : land.streamer.JustLoaded())
+        EXPECT_EQ(land.streamer.MeshOfChunk(land.streamer.MeshAt(mesh).index), static_cast<int32_t>(mesh));
+    EXPECT_EQ(land.streamer.MeshOfChunk(0), -1) << "not loaded";
     // Crossing again into (4, 2) reads nothing new: column 5 is off the terrain.
     land.streamer.StreamChunks(ChunkCentre(4, 2));
     EXPECT_EQ(land.streamer.LoadCount(), 12u);
@@ -212,10 +218,10 @@ TEST(TerrainChunkStreamer, BudgetsFollowTheViewAcrossChanges) {
     EXPECT_TRUE(std::count(loaded.begin(), loaded.end(), 12));
     EXPECT_EQ(land.streamer.LoadedChunks().back(), 24);
     // Between 25000 and 35000 the pool keeps the size it was built with; on a 5 x 5 terrain 35 becomes 25.
-    land.streamer.SetViewDistance(30000.0f);
+    EXPECT_FALSE(land.streamer.SetViewDistance(30000.0f)) << "the pool is not rebuilt";
     EXPECT_EQ(land.streamer.Budget(), 20u);
     EXPECT_TRUE(land.streamer.LoadedChunks().empty());
-    land.streamer.SetViewDistance(17000.0f);
+    EXPECT_TRUE(land.streamer.SetViewDistance(17000.0f));
     EXPECT_EQ(land.streamer.Budget(), 12u);
     EXPECT_FALSE(land.streamer.ExtendedRing());
     land.streamer.SetViewDistance(40000.0f);
