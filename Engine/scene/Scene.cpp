@@ -198,6 +198,14 @@ void CZPH_Scene::DrawVisible() {
     }
 }
 
+void CZPH_Scene::DrawQuadBatches() {
+    for (const auto& batch : m_batchCache) batch->Draw();
+}
+
+void CZPH_Scene::ClearQuadBatches() {
+    for (const auto& batch : m_batchCache) batch->Clear();
+}
+
 CZPH_QuadBatch* CZPH_Scene::FindQuadBatch(const char* texture, const char* shader) {
     for (const auto& batch : m_batchCache) {
         if (batch->unshared) continue;

@@ -110,6 +110,9 @@ public:
                                  bool unshared, uint32_t quads);
     void AddQuadBatch(std::unique_ptr<CZPH_QuadBatch> batch);
     void ClearBatchCache();
+    // Every batch of the cache queued for this frame, or emptied for the next.
+    void DrawQuadBatches();
+    void ClearQuadBatches();
     size_t BatchCount() const { return m_batchCache.size(); }
 
     // The chunk readers, each given the chunk's body.

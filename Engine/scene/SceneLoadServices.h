@@ -8,6 +8,7 @@
 
 class CZPH_BillboardGroup;
 class CZPH_Billboard;
+class CZPH_Camera;
 class CZPH_QuadBatch;
 class CZPH_Renderer;
 class CZPH_SceneWorldServices;
@@ -16,6 +17,18 @@ class CZPH_SceneWorldServices;
 struct CZPH_OrbitPoint {
     float height = 0.0f;
     float depth = 0.0f;
+};
+
+// What the sky is told once a frame before it is drawn: whether the sun and the moon stand in view, how high
+// each stands, the time of day, its six colours (A8R8G8B8) and the engine time.
+struct CZPH_SkyFrame {
+    int32_t sunVisible = 0;
+    int32_t moonVisible = 0;
+    float sunHeight = 0.0f;
+    float moonHeight = 0.0f;
+    float timeOfDay = 0.0f;
+    uint32_t colours[6] = {};
+    float time = 0.0f;
 };
 
 // A fog colour (A8R8G8B8) and density.
@@ -65,6 +78,17 @@ public:
     virtual plat::D3DCOLORVALUE ClearColour(uint32_t which) const = 0;
     // The direction the sunlight falls in this frame, written by the scene's update.
     virtual void SetSunDirection(const Vector3& direction) = 0;
+    // The five environment colours (0 to 4) and the environment's own colour (5) the sky is drawn with.
+    virtual uint32_t EnvironmentColour(uint32_t index) const = 0;
+    virtual uint32_t FrameNumber() const = 0;
+    // Set by engine event 11: 2 traces the portal walk, any non-zero value draws the debug outlines.
+    virtual int32_t DebugLevel() const = 0;
+    // Set by engine event 10: non-zero picks the frame's dynamic lights around the cull's own view rather
+    // than around the engine's camera.
+    virtual int32_t ViewValue() const = 0;
+    // The view matrix of a camera handed to a cull; the world matrix of the engine's own camera.
+    virtual Matrix4 ViewOf(const CZPH_Camera& camera) const = 0;
+    virtual Matrix4 CameraWorld() const = 0;
     virtual CZPH_Renderer* Renderer() = 0;
     virtual CZPH_SceneWorldServices& World() = 0;
 };
@@ -87,6 +111,19 @@ public:
     virtual void CreateSky(const CZPH_SceneEnvironment& environment) = 0;
     virtual int32_t SkyLevel() const = 0;                             // above 0: a third pass clears the frame
     virtual void ReleaseSky() = 0;
+    virtual bool SkyCreated() const = 0;
+    virtual void UpdateSky(const CZPH_SkyFrame& frame) = 0;
+    virtual void RenderSky(const Vector3& focus, int32_t viewMode) = 0;
+    virtual void RenderSkyModel(const Vector3& camera) = 0;
+    virtual void RenderSunFlare(const Vector3& camera, float time) = 0;
+
+    // A scene sound's step for a frame in which it is heard, and its stop once it is not; a spawner's turn.
+    virtual void UpdateSound(CZPH_SceneSound& sound) = 0;
+    virtual void StopSound(CZPH_SceneSound& sound) = 0;
+    virtual void Spawn(CZPH_AmbientSpawner& spawner) = 0;
+    // The engine's billboard batches: emptied as a frame's cull ends, queued by the scene's render.
+    virtual void ClearBillboardBatches() = 0;
+    virtual void DrawBillboardBatches() = 0;
 
     // The fog list: an entry (1 to 99) or a colour and density becomes the target, and the current fog moves
     // towards it by a factor.

@@ -1,15 +1,13 @@
 #pragma once
 #include "Engine/scene/PortalScene.h"
 
-// The portal scene with its cull, drawing, entity placement and entity trace doing nothing, for the tests of
-// its load, unload, lights and placement of what the scene file holds.
+// The portal scene with its entity placement and entity trace doing nothing, for the tests of its load,
+// unload, lights, frame and placement of what the scene file holds.
 class LoadOnlyPortalScene : public CZPH_PortalScene {
 public:
     using CZPH_PortalScene::m_dynamicLightCount;
     using CZPH_PortalScene::m_indoorLight;
 
-    void Cull(CZPH_Camera*, CZPH_Frustum*, int32_t, const Vector3*) override {}
-    void Render() override {}
     void InsertObject(CZPH_SceneEntity&) override {}
     void RemoveObject(CZPH_SceneEntity&) override {}
     void MoveObject(CZPH_SceneEntity&, const Vector3&) override {}
