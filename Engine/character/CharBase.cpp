@@ -161,7 +161,8 @@ void CZPH_CharBase::Reset() {
     AnimTimer.rate = 1.0f;
     if (Model) Model->StopOverlay();
     RemoveAllEffects(0);
-    if (DefaultVFX > 0 && VFXManager) VFXManager->PlayById(DefaultVFX, Matrix, this, 0);
+    if (DefaultVFX > 0 && VFXManager)
+        VFXManager->PlayById(static_cast<uint32_t>(DefaultVFX), Matrix, this, m_engine ? m_engine->EngineTime() : 0.0f);
 }
 
 void CZPH_CharBase::Release() {

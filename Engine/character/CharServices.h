@@ -5,8 +5,14 @@
 
 class CZPH_AnimInstance;
 class CZPH_CharBase;
+class CZPH_CharEffectService;
+class CZPH_CharLodList;
+class CZPH_EventHandler;
 class CZPH_FileLocator;
+class CZPH_ModelManager;
 class CZPH_Renderer;
+class CZPH_Scene;
+class CZPH_UsageHistory;
 
 // The engine's time for one frame: its time and the seconds since the previous frame.
 struct CZPH_FrameTime {
@@ -52,8 +58,9 @@ public:
 // What a character needs of the effect manager.
 class CZPH_CharEffectService {
 public:
-    // Creates effect id and attaches it to the owner (through CZPH_CharBase::AddEffect); null when it cannot.
-    virtual CZPH_CharEffect* PlayById(int32_t id, const Matrix4& world, CZPH_CharBase* owner, uint32_t flags) = 0;
+    // Creates effect id and attaches it to the owner (through CZPH_CharBase::AddEffect), started at the owner's
+    // animation time once its timer reached the engine time given (seconds); null when it cannot.
+    virtual CZPH_CharEffect* PlayById(uint32_t id, const Matrix4& world, CZPH_CharBase* owner, float time) = 0;
     // Queues the effect for drawing at a detail level.
     virtual void QueueRender(CZPH_CharEffect* effect, int32_t lod) = 0;
     // The effect goes back to the manager.
@@ -61,4 +68,26 @@ public:
 
 protected:
     ~CZPH_CharEffectService() = default;
+};
+
+// What the character manager and its characters' scene entities read of the engine beyond a character's
+// context: the managers its characters share, the scene in play and its NPC usage history, the settings the
+// loaders follow, the engine log, the level-of-detail list and the shadow casters.
+class CZPH_CharManagerContext : public CZPH_EngineContext {
+public:
+    virtual CZPH_ModelManager* MeshManager() = 0;
+    virtual CZPH_CharEffectService* VFXManager() = 0;
+    virtual CZPH_EventHandler* EventReceiver() = 0;
+    virtual CZPH_Scene* CurrentScene() = 0;                // null between scenes
+    virtual CZPH_UsageHistory& NpcHistory() = 0;           // of the scene in play
+    virtual int32_t CharDownsample() const = 0;            // "chardownsample": texture downsample while loading
+    virtual void SetDownsampleLevel(int32_t level) = 0;    // the renderer's texture downsample level
+    virtual int32_t LoadTiming() const = 0;                // nonzero: loads write their time into the log
+    virtual void Log(const char* line) = 0;                // one line into the engine log
+    virtual CZPH_CharLodList& LodList() = 0;
+    // Offers a character the scene found visible as a shadow caster at its camera distance.
+    virtual void AddShadowCaster(CZPH_CharBase* character, float distance) = 0;
+
+protected:
+    ~CZPH_CharManagerContext() = default;
 };

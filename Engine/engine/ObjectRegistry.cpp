@@ -72,7 +72,7 @@ CZPH_RegistryEntry* CZPH_ObjectRegistry::Find(uint32_t id) const {
 void CZPH_ObjectRegistry::SetMatrix(CZPH_RegistryEntry* entry, const Matrix4& world) {
     if (entry && (entry->kind == CZPH_RegistryEntry::kPlayerCharacter ||
                   entry->kind == CZPH_RegistryEntry::kNonPlayerCharacter))
-        m_engine.Characters().SetHandleMatrix(entry, world);
+        m_engine.Characters().SetHandleMatrix(entry->object, world);
 }
 
 void CZPH_ObjectRegistry::Release(CZPH_RegistryEntry* entry) {

@@ -1,4 +1,5 @@
 #pragma once
+#include "Engine/character/RegistryCharacters.h"
 #include "Engine/core/MathLib.h"
 #include "platform/gfx/D3D9Types.h"
 #include <cstdint>
@@ -10,22 +11,6 @@ class CZPH_RegistryEntry;
 class CZPH_Renderer;
 class CZPH_SceneCollision;
 struct CZPH_SceneEntity;
-
-// What the object registry asks of the character manager: character handles made from a number and a
-// world matrix (null when the character cannot be loaded), moved and released.
-class CZPH_RegistryCharacters {
-public:
-    virtual CHandleBase* LoadPC(uint32_t appearance, const Matrix4& world, int32_t addToScene) = 0;
-    virtual CHandleBase* LoadNPC(uint32_t npcType, const Matrix4& world, int32_t addToScene) = 0;
-    // The handle keeps its registry entry and id, through which the scene's entity leads back to the entry.
-    virtual void BindEntry(CHandleBase* handle, CZPH_RegistryEntry* entry, uint32_t id) = 0;
-    virtual void RemoveHandle(CHandleBase* handle) = 0;
-    // Moves the character of the entry to the matrix.
-    virtual void SetHandleMatrix(CZPH_RegistryEntry* entry, const Matrix4& world) = 0;
-
-protected:
-    ~CZPH_RegistryCharacters() = default;
-};
 
 // What picking reads of a scene entity the entity ray hit.
 struct CZPH_PickedEntity {

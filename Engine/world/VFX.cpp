@@ -2,6 +2,7 @@
 
 #include "Engine/core/FileLocator.h"
 #include "Engine/core/TextUtils.h"
+#include "Engine/model/AnimSet.h"
 #include "Engine/world/VFXAnimModelElement.h"
 #include "Engine/world/VFXEmitterElement.h"
 #include "Engine/world/VFXModelElement.h"
@@ -92,7 +93,7 @@ void CZPH_VFX::Free() {
     for (size_t i = m_elements.size(); i-- > 0;) m_elements[i].reset();
     m_elements.clear();
     m_owner = nullptr;
-    m_bones = {};
+    Unbind();
     m_firstStart = m_loopStart = m_lastKeyTime = 0.0f;
     m_duration = m_radius = 0.0f;
     m_flags = 0;
@@ -100,7 +101,7 @@ void CZPH_VFX::Free() {
 }
 
 int32_t CZPH_VFX::Update(float t) {
-    const CZPH_VFXState fx{m_world, m_elements, m_bones.matrices, m_bones.count};
+    const CZPH_VFXState fx{m_world, m_elements, m_bones, m_boneCount};
     for (auto& e : m_elements)
         if (e) e->Update(fx, t - m_loopStart, t - m_firstStart);
     if (!(t > m_loopStart + m_duration)) return 0;
@@ -131,16 +132,16 @@ void CZPH_VFX::OnEvent(CZPH_EngineEvent* event, float elapsed, void*) {
     target->OnEvent(event, elapsed, PlacedEvent(event->type) ? &m_world : nullptr);
 }
 
-void CZPH_VFX::BindToModel(const CZPH_VFXBones& bones) {
-    if (!bones.matrices || bones.count <= 0) return;
+void CZPH_VFX::BindToModel(const CZPH_Bone* bones, int32_t count) {
+    if (!bones || count <= 0) return;
     m_bones = bones;
+    m_boneCount = count;
     for (size_t i = m_elements.size(); i-- > 0;) {
         CZPH_VFXElement* e = m_elements[i].get();
         if (!e || e->AttachMode() != 2) continue;
-        if (e->Parent() < 0 || e->Parent() >= bones.count) e->SetParent(0);
-        if (!bones.names) continue;
-        for (int32_t b = 0; b < bones.count; ++b) {
-            if (CompareNoCase(bones.names[b].c_str(), e->BoneName().c_str()) == 0) {
+        if (e->Parent() < 0 || e->Parent() >= count) e->SetParent(0);
+        for (int32_t b = 0; b < count; ++b) {
+            if (CompareNoCase(bones[b].name.c_str(), e->BoneName().c_str()) == 0) {
                 e->SetParent(b);
                 break;
             }

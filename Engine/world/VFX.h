@@ -9,13 +9,7 @@
 #include <vector>
 
 class CZPH_FileLocator;
-
-// The bones an effect attached to a character follows: their current matrices and names, in bone order.
-struct CZPH_VFXBones {
-    const Matrix4* matrices = nullptr;
-    const std::string* names = nullptr;
-    int32_t count = 0;
-};
+struct CZPH_Bone;
 
 // The element set of one effect: its elements, key events, timing and world matrix. Key events leave
 // through the owner character's handler, or the engine's event sink for world effects.
@@ -50,8 +44,14 @@ public:
     // Sounds, effects and decals (types 128, 256, 384, 385) carry the effect's world matrix as their object,
     // so they happen where the effect is; every event goes to the owner, or without one to the event sink.
     void OnEvent(CZPH_EngineEvent* event, float elapsed, void* object) override;
-    // Bone-attached elements find their bone by name; an index outside the bones becomes 0 first.
-    void BindToModel(const CZPH_VFXBones& bones);
+    // Bone-attached elements follow the bone records of the model's animation set, as the set last
+    // evaluated them, finding their bone by name; an index outside the bones becomes 0 first.
+    void BindToModel(const CZPH_Bone* bones, int32_t count);
+    // Bone-attached elements stay where they are until bound again.
+    void Unbind() {
+        m_bones = nullptr;
+        m_boneCount = 0;
+    }
     // Queues the elements that are not hidden.
     void Render(int32_t lod);
 
@@ -77,6 +77,7 @@ private:
     float m_firstStart = 0.0f, m_loopStart = 0.0f, m_lastKeyTime = 0.0f;
     float m_duration = 0.0f, m_radius = 0.0f;
     uint32_t m_flags = 0;
-    CZPH_VFXBones m_bones;
+    const CZPH_Bone* m_bones = nullptr;
+    int32_t m_boneCount = 0;
     Matrix4 m_world{true};
 };

@@ -1,5 +1,6 @@
 #include "Engine/world/VFXElement.h"
 
+#include "Engine/model/AnimSet.h"
 #include "Engine/model/ModelManager.h"
 #include "Engine/model/PathSet.h"
 
@@ -50,7 +51,7 @@ void CZPH_VFXElement::UpdateWorldMatrix(const CZPH_VFXState& fx, float tl) {
             parent = &fx.elements[static_cast<size_t>(m_parent)]->m_world;
     } else if (m_attachMode == 2) {
         if (!fx.bones || m_parent < 0 || m_parent >= fx.boneCount) return;
-        parent = &fx.bones[m_parent];
+        parent = &fx.bones[m_parent].world;
     }
     Matrix4 placed;
     if (m_pathSet) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+struct CZPH_Bone;
 class CZPH_ModelManager;
 class CZPH_PathSet;
 class CZPH_VFXElement;
@@ -23,11 +24,11 @@ struct CZPH_VFXSources {
 };
 
 // What an element's update sees of its effect: the effect's world matrix, its elements in table order, the
-// bone matrices of the model it is bound to (none when unbound).
+// bone records of the model it is bound to (none when unbound).
 struct CZPH_VFXState {
     const Matrix4& world;
     const std::vector<std::unique_ptr<CZPH_VFXElement>>& elements;
-    const Matrix4* bones = nullptr;
+    const CZPH_Bone* bones = nullptr;
     int32_t boneCount = 0;
 };
 

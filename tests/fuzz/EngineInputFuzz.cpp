@@ -44,7 +44,10 @@ public:
         Check(live.erase(static_cast<Handle*>(h)) == 1);
         delete h;
     }
-    void SetHandleMatrix(CZPH_RegistryEntry* e, const Matrix4&) override { Check(e->kind == 2 || e->kind == 3); }
+    void SetHandleMatrix(CHandleBase* h, const Matrix4&) override {
+        const CZPH_RegistryEntry* e = static_cast<Handle*>(h)->entry;
+        Check(live.count(static_cast<Handle*>(h)) == 1 && (e->kind == 2 || e->kind == 3));
+    }
 
     CZPH_Renderer& Renderer() override { std::abort(); }
     CZPH_InputListener& InputListener() override { std::abort(); }

@@ -82,8 +82,8 @@ public:
 
 class RecordingEffects : public CZPH_CharEffectService {
 public:
-    CZPH_CharEffect* PlayById(int32_t id, const Matrix4&, CZPH_CharBase* owner, uint32_t) override {
-        played.push_back({id, owner});
+    CZPH_CharEffect* PlayById(uint32_t id, const Matrix4&, CZPH_CharBase* owner, float) override {
+        played.push_back({static_cast<int32_t>(id), owner});
         return nullptr;
     }
     void Release(CZPH_CharEffect* effect) override { released.push_back(effect); }

@@ -42,7 +42,9 @@ public:
         EXPECT_EQ(live.erase(h), 1u) << "a handle the manager did not hand out";
         delete h;
     }
-    void SetHandleMatrix(CZPH_RegistryEntry* entry, const Matrix4&) override { moved.push_back(entry); }
+    void SetHandleMatrix(CHandleBase* handle, const Matrix4&) override {
+        moved.push_back(static_cast<FakeHandle*>(handle)->entry);
+    }
 
 private:
     CHandleBase* Load(uint32_t number, int32_t addToScene) {

@@ -1,6 +1,7 @@
 // Effect elements by hand: world matrices by attach mode, sprite frames, facing, burst and delay emitters,
 // level of detail and the ribbon's sampling, shrinking and cut.
 #include "Engine/core/RandomSource.h"
+#include "Engine/model/AnimSet.h"
 #include "Engine/world/VFXEmitterElement.h"
 #include "Engine/world/VFXRenderer.h"
 #include "Engine/world/VFXRibbonElement.h"
@@ -79,7 +80,7 @@ protected:
         return made;
     }
 
-    void Update(float t, const Matrix4& world = Matrix4(true), const Matrix4* bones = nullptr, int32_t boneCount = 0) {
+    void Update(float t, const Matrix4& world = Matrix4(true), const CZPH_Bone* bones = nullptr, int32_t boneCount = 0) {
         const CZPH_VFXState fx{world, m_elements, bones, boneCount};
         for (auto& e : m_elements) e->Update(fx, t, t);
     }
@@ -91,7 +92,9 @@ protected:
 };
 
 TEST_F(VFXElements, WorldMatricesByAttachMode) {
-    const Matrix4 bones[2] = {At(100, 0, 0), At(0, 200, 0)};
+    CZPH_Bone bones[2];
+    bones[0].world = At(100, 0, 0);
+    bones[1].world = At(0, 200, 0);
     struct Case { const char* what; uint32_t mode; int32_t parent; bool bound; float x, y, z; };
     const Case cases[] = {
         {"the effect: local x effect", 0, -1, false, 11, 0, 0},

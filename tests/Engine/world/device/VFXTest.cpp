@@ -206,11 +206,12 @@ TEST_F(VFXSet, BoneElementsFindTheirBoneByName) {
     f.elements[4].parent = 9;
     f.elements[4].bone = "tail";
     ASSERT_EQ(Load(f), plat::S_OK);
-    Matrix4 matrices[2] = {Matrix4(true), Matrix4(true)};
-    matrices[0].MakeTranslationXYZ(5, 0, 0);
-    matrices[1].MakeTranslationXYZ(0, 7, 0);
-    const std::string names[2] = {"root", "hand"};
-    m_fx.BindToModel({matrices, names, 2});
+    CZPH_Bone bones[2];
+    bones[0].world.MakeTranslationXYZ(5, 0, 0);
+    bones[1].world.MakeTranslationXYZ(0, 7, 0);
+    bones[0].name = "root";
+    bones[1].name = "hand";
+    m_fx.BindToModel(bones, 2);
     EXPECT_EQ(m_fx.Elements()[0]->Parent(), 1);
     EXPECT_EQ(m_fx.Elements()[3]->Parent(), 0) << "no such bone: the repaired index";
     m_fx.SetStartTime(0.0f);
