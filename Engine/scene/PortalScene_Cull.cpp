@@ -112,8 +112,9 @@ void CZPH_PortalScene::VisitCell(int32_t c, const CZPH_Frustum& frustum) {
 }
 
 bool CZPH_PortalScene::PassPortal(const PortalLink& portal, const CZPH_Frustum& frustum, CZPH_Frustum& next) {
-    if (!frustum.TestQuad(portal.corners)) return false;
-    // A portal the camera stands in (corners before and behind the near plane) cannot be narrowed to.
+    // The tests are cheapest first; all must pass, so their order changes nothing but the cost.
+    // A portal the camera stands in (corners before and behind the near plane) cannot be narrowed to and
+    // is entered whichever way it faces.
     const Plane& near = frustum.WorldPlane(CZPH_Frustum::kNear);
     bool before = false, behind = false;
     for (const Vector3& corner : portal.corners) {
@@ -132,6 +133,7 @@ bool CZPH_PortalScene::PassPortal(const PortalLink& portal, const CZPH_Frustum& 
         if (!(f2 > kSideLow && f2 <= kFacingHigh)) return false;
     }
     if (std::find(m_path.begin(), m_path.begin() + m_depth, portal.target) != m_path.begin() + m_depth) return false;
+    if (!frustum.TestQuad(portal.corners)) return false;
     Vector3 rectangle[4];
     NarrowToPortal(frustum, m_view, portal, next, rectangle);
     if (m_engine->DebugLevel() != 0 && !m_secondaryPass) QueueOutline(rectangle);
