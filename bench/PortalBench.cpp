@@ -8,7 +8,6 @@
 #include "Engine/scene/PortalScene.h"
 #include "renderer/RenderMatrices.h"
 #include "renderer/Renderer.h"
-#include "tests/Engine/scene/LoadOnlyPortalScene.h"
 #include "tests/Engine/scene/SceneDoubles.h"
 #include "tests/renderer/MemoryFileLocator.h"
 #include "tools/datagen/PortalSceneWriter.h"
@@ -56,7 +55,7 @@ struct Portals {
     CZPH_Renderer renderer;
     RecordingWorld world;
     RecordingEngine engine{world};
-    LoadOnlyPortalScene scene;
+    CZPH_PortalScene scene;
     std::vector<View> path;
 
     Portals() {

@@ -11,6 +11,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <unordered_map>
+#include <vector>
 
 struct ColorArgb;
 struct PassStateBlock;
@@ -20,8 +22,9 @@ class CZPH_UserShader;
 // grid of the brushes' triangles. The scene base comes first, the collision part second; the collision
 // part's box insertion, removal and box-at-point query are the scene's slots 20, 21 and 1.
 // Each frame the cull walks from the cells holding the viewpoint through every portal it can see, the view
-// narrowed to each portal's opening, and lists what the walk found; the render queues it by pass.
-// The entities' placement into cells and the ray trace through the cells are left to the kinds built on it.
+// narrowed to each portal's opening, and lists what the walk found; the render queues it by pass. Entities
+// are filed in the cells their boxes overlap, and a ray finds the first entity it hits by walking the cells
+// along it through the portals.
 class CZPH_PortalScene : public CZPH_Scene, public CZPH_CollisionMesh {
 public:
     static constexpr int32_t kLoadSteps = 14;
@@ -68,6 +71,13 @@ public:
     plat::HRESULT Load(const char* path, const uint8_t* image, size_t size) override;
     // Lights, billboards, sound objects and spawners join the list of every cell their box overlaps (a light
     // by its range, or by a 20-unit cube when placed as a point; sounds and spawners by a 0.2-unit cube).
+    // An entity joins the object list of each cell its box overlaps (at most 10, found through the cell
+    // grid), at the front; a scene of one cell keeps everything in cell 0, at the end. A move files it under
+    // the cells of its new place, keeping the nodes of the cells it stays in; a removal takes it out of its
+    // cells.
+    void InsertObject(CZPH_SceneEntity& entity) override;
+    void RemoveObject(CZPH_SceneEntity& entity) override;
+    void MoveObject(CZPH_SceneEntity& entity, const Vector3& centre) override;
     void PlaceLight(CZPH_SceneLight& light) override;
     void InsertBillboard(CZPH_Billboard& billboard) override;
     void InsertSound(CZPH_SceneSound& sound) override;
@@ -99,6 +109,10 @@ public:
     uint32_t DrawnBrushes() const { return m_drawnBrushes; }
 
 protected:
+    // The first entity the ray hits within the distance: the cells whose boxes the segment enters are
+    // searched first, then every cell behind a portal the ray passes nearer than the best hit so far.
+    int32_t TraceEntities(const Vector3& origin, const Vector3& dir, float maxDistance, float& distance,
+                          CZPH_SceneEntity*& entity) override;
     KindChunk ReadKindChunk(int32_t id, const uint8_t* body, size_t size, uint32_t version) override;
 
     CZPH_PortalCells m_cells;
@@ -137,6 +151,18 @@ private:
     void SelectLights();
     void QueueBrushes(CZPH_PtrList<PortalBrush>& list, float dropRatio, float far, const Matrix4& fade);
 
+    static constexpr int32_t kEntityCells = 10;
+    struct Ray {
+        CZPH_SceneEntity* hit;
+        Vector3 origin, direction, end;
+        float maximum, best;
+    };
+    void TraceCell(int32_t cell, Ray& ray);
+    // The entity's list of cells: a model entity's own, or one the scene keeps for any other entity.
+    int32_t* CellListOf(CZPH_SceneEntity& entity);
+    bool ValidCell(int32_t cell) const { return cell >= 0 && static_cast<uint32_t>(cell) < m_cells.Count(); }
+    void ClearSeen() { m_seen.assign(m_cells.Count(), 0); }
+
     CZPH_LightmapFile m_lightmaps;
     CZPH_UserShader* m_lightmapShader = nullptr;
 
@@ -151,4 +177,7 @@ private:
     int32_t m_secondaryPass = 0;                           // the cull's view mode
     CZPH_TraceText m_trace;
     uint32_t m_drawnBrushes = 0;
+
+    std::vector<uint8_t> m_seen;                           // cells met by the running placement or trace
+    std::unordered_map<const CZPH_SceneEntity*, std::array<int32_t, kEntityCells>> m_otherCells;
 };

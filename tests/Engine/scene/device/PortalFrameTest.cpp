@@ -2,7 +2,7 @@
 #include "Engine/scene/PortalScene.h"
 #include "renderer/RenderMatrices.h"
 #include "renderer/Renderer.h"
-#include "tests/Engine/scene/LoadOnlyPortalScene.h"
+#include "tests/Engine/scene/OpenPortalScene.h"
 #include "tests/Engine/scene/SceneDoubles.h"
 #include "tests/renderer/device/TextureFixture.h"
 #include "tools/datagen/ImageWriters.h"
@@ -22,13 +22,6 @@ using namespace datagen;
 
 constexpr float kQuarterTurn = 3.14159265f / 2;
 constexpr float kNear = 10.0f, kFar = 20000.0f;
-
-// The portal scene with its cells open to the test, for the entities, sounds and lights the file does not
-// place, and for portals turned by hand.
-class FrameScene : public LoadOnlyPortalScene {
-public:
-    using CZPH_PortalScene::m_cells;
-};
 
 // An entity that writes down what the cull and the drawing did to it.
 struct RecordingEntity : CZPH_SceneEntity {
@@ -121,7 +114,7 @@ protected:
     const PortalSample sample = MakePortalSample();
     RecordingWorld world;
     RecordingEngine engine{world};
-    FrameScene scene;
+    OpenPortalScene scene;                                 // cells open for what the file does not place
     Matrix4 view;
     CZPH_Frustum frustum;
 };
