@@ -28,6 +28,8 @@ public:
     int32_t TestQuad(const Vector3 corners[4]) const;
 
     const Plane& ViewPlane(int k) const { return m_viewPlanes[k]; }
+    // A view-space plane replaced; the world planes follow at the next TransformPlanes.
+    void SetViewPlane(int k, const Plane& p) { m_viewPlanes[k] = p; }
     const Plane& WorldPlane(int k) const { return m_worldPlanes[k]; }
     float FieldOfView() const { return m_fov; }
     float NearDistance() const { return m_near; }

@@ -136,6 +136,12 @@ public:
     Vector3 AmbientColour() const override;
     plat::D3DCOLORVALUE ClearColour(uint32_t which) const override;
     void SetSunDirection(const Vector3& direction) override { m_sunDirection = direction; }
+    uint32_t EnvironmentColour(uint32_t index) const override;
+    uint32_t FrameNumber() const override { return m_timer.FrameCount(); }
+    int32_t DebugLevel() const override { return m_statisticsLevel; }
+    int32_t ViewValue() const override { return m_collisionDebug; }
+    Matrix4 ViewOf(const CZPH_Camera& camera) const override { return camera.ViewMatrix(); }
+    Matrix4 CameraWorld() const override { return m_camera.WorldMatrix(); }
     CZPH_SceneWorldServices& World() override { return m_world; }
     CZPH_ModelManager* MeshManager() override { return &m_models; }
     CZPH_CharEffectService* VFXManager() override { return nullptr; }

@@ -1,6 +1,7 @@
 #include "Engine/engine/Engine.h"
 
 #include "Engine/character/CharHandle.h"
+#include "Engine/core/ColorArgb.h"
 
 namespace {
 
@@ -43,6 +44,14 @@ Vector3 CZPH_Engine::AmbientColour() const { return Rgb(m_tracks.Value(kAmbientT
 
 plat::D3DCOLORVALUE CZPH_Engine::ClearColour(uint32_t which) const {
     return m_tracks.Value(which == 0 ? kSkyOffClearTrack : kZenithTrack);
+}
+
+// The environment colours are the current values of the time-of-day tracks of the same number (0 past the
+// table).
+uint32_t CZPH_Engine::EnvironmentColour(uint32_t index) const {
+    const plat::D3DCOLORVALUE c = m_tracks.Value(index);
+    ColorArgb packed;
+    return packed.Set(c.a, c.r, c.g, c.b).value;
 }
 
 // A character's entity leads through its handle to the registry entry holding it; game objects, whose

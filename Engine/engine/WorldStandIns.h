@@ -33,4 +33,16 @@ public:
     std::unique_ptr<CZPH_QuadBatch> NewQuadBatch(CZPH_Renderer*) override { return nullptr; }
     void RenderBillboard(CZPH_Billboard&, float, float) override {}
     void RenderBillboardGroup(CZPH_BillboardGroup&, float) override {}
+    bool SkyCreated() const override { return false; }
+    void UpdateSky(const CZPH_SkyFrame&) override {}
+    void RenderSky(const Vector3&, int32_t) override {}
+    void RenderSkyModel(const Vector3&) override {}
+    void RenderSunFlare(const Vector3&, float) override {}
+    void UpdateSound(CZPH_SceneSound&) override {}
+    void StopSound(CZPH_SceneSound&) override {}
+    void Spawn(CZPH_AmbientSpawner&) override {}
+    void ClearBillboardBatches() override {}
+    void DrawBillboardBatches() override {}
+    int32_t WeatherLevel() const override { return 0; }
+    void SetShadowLightDirection(const Vector3&) override {}
 };

@@ -18,7 +18,6 @@ using namespace plat;
 
 namespace {
 
-constexpr size_t kGridHeader = 20;
 constexpr size_t kEntryBytes = 4;
 constexpr float kHitSlack = -1e-5f;                      // a hit this far behind the start still blocks
 constexpr float kBoxReach = 1.7f;                        // of a box's largest half extent

@@ -53,7 +53,7 @@ void CZPH_LandscapeScene::WalkSounds() {
                 if ((sound->flags & kTouched) || DistanceSq(RowThree(sound->matrix), m_cameraPosition) >= kSoundReachSq)
                     continue;
                 sound->flags |= kTouched;
-                world.UpdateSceneSound(*sound);
+                world.UpdateSound(*sound);
                 if (!(sound->flags & kActive)) {
                     sound->flags |= kActive;
                     m_playingSounds.push_back(sound);
@@ -111,7 +111,7 @@ void CZPH_LandscapeScene::EndWalk() {
         CZPH_SceneWorldServices& world = m_engine->World();
         std::erase_if(m_playingSounds, [&](CZPH_SceneSound* sound) {
             if (sound->flags & kTouched) return false;
-            world.StopSceneSound(*sound);
+            world.StopSound(*sound);
             sound->flags &= ~kActive;
             return true;
         });

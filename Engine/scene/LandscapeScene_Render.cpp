@@ -229,7 +229,7 @@ void CZPH_LandscapeScene::Render() {
     const int32_t layered = Layered() ? 1 : 0;
     m_renderer->SetDrawLayer(PassIndex(0));
     CZPH_SceneWorldServices& world = m_engine->World();
-    if (world.SkyOn()) {
+    if (world.SkyCreated()) {
         if (m_viewMode != 1) {
             CZPH_SkyFrame frame;
             frame.sunVisible = IsSunVisible(m_cameraMatrix, m_cameraPosition);
@@ -238,7 +238,7 @@ void CZPH_LandscapeScene::Render() {
             frame.moon = m_engine->Orbit(1);
             frame.timeOfDay = GetTimeOfDay();
             frame.colourCount = m_version < kOldSkyVersion ? 5 : 6;
-            for (uint32_t k = 0; k < frame.colourCount; ++k) frame.colours[k] = Packed(m_engine->EnvironmentColour(k)).value;
+            for (uint32_t k = 0; k < frame.colourCount; ++k) frame.colours[k] = m_engine->EnvironmentColour(k);
             frame.time = m_engine->EngineTime();
             world.UpdateSky(frame);
         }

@@ -15,7 +15,6 @@ using namespace plat;
 
 namespace {
 
-constexpr size_t kObjectHead = 72;                        // name, an unread word, the brush count
 constexpr size_t kObjectTail = 24;
 constexpr size_t kBrushHead = 68;                         // name, vertex count
 constexpr size_t kBrushTail = 2344;                       // stage shader to surface value

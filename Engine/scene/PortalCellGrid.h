@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class CZPH_PortalCells;
@@ -40,6 +41,23 @@ public:
     int32_t SquareCount() const { return m_width * m_depth; }
     const CZPH_NodeList<CellBox>& Square(int32_t column, int32_t row) const {
         return m_squares[static_cast<size_t>(row) * static_cast<size_t>(m_width) + static_cast<size_t>(column)];
+    }
+    // Each box listed in the squares under the x-z rectangle from a to b (either corner first), square by
+    // square, row by row; nothing without a grid.
+    template <class Visit>
+    void ForEachBox(const Vector3& a, const Vector3& b, Visit&& visit) {
+        if (SquareCount() == 0) return;
+        int32_t c0, r0, c1, r1;
+        SquareOf(a, c0, r0);
+        SquareOf(b, c1, r1);
+        if (c0 > c1) std::swap(c0, c1);
+        if (r0 > r1) std::swap(r0, r1);
+        for (int32_t row = r0; row <= r1; ++row)
+            for (int32_t column = c0; column <= c1; ++column) {
+                CZPH_NodeList<CellBox>& list =
+                    m_squares[static_cast<size_t>(row) * static_cast<size_t>(m_width) + static_cast<size_t>(column)];
+                for (list.MoveFirst(); CellBox* box = list.GetCursorItem(); list.MoveNext()) visit(*box);
+            }
     }
 
 private:

@@ -151,6 +151,7 @@ int32_t CZPH_PortalScene::Unload() {
     m_rayCells.Clear();
     m_brushes.Release(m_renderer);
     m_cells.Clear();
+    m_otherCells.clear();
     m_enclosed = 0;
     ResetFades();
     return CZPH_Scene::Unload();

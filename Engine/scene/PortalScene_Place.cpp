@@ -1,5 +1,8 @@
 #include "Engine/core/Geometry.h"
+#include "Engine/scene/ModelEntity.h"
 #include "Engine/scene/PortalScene.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -27,6 +30,71 @@ void PlaceInCells(CZPH_PortalCells& cells, T& item, CZPH_NodeList<T> PortalCell:
 }
 
 } // namespace
+
+int32_t* CZPH_PortalScene::CellListOf(CZPH_SceneEntity& entity) {
+    if (auto* model = dynamic_cast<CZPH_ModelEntity*>(&entity)) return model->cellList;
+    std::array<int32_t, kEntityCells> none;
+    none.fill(-1);
+    return m_otherCells.try_emplace(&entity, none).first->second.data();
+}
+
+void CZPH_PortalScene::InsertObject(CZPH_SceneEntity& entity) {
+    const uint32_t count = m_cells.Count();
+    if (count == 0) return;
+    if (count == 1) {
+        m_cells[0].objects.PushBack(&entity);
+        return;
+    }
+    int32_t* list = CellListOf(entity);
+    int32_t written = 0;
+    ClearSeen();
+    const Vector3& c = entity.centre;
+    const Vector3& h = entity.halfExtents;
+    m_grid.ForEachBox(Vector3(c.x - h.x, c.y - h.y, c.z - h.z), Vector3(c.x + h.x, c.y + h.y, c.z + h.z),
+                      [&](CellBox& box) {
+                          const uint32_t cell = static_cast<uint32_t>(box.cell);
+                          if (written >= kEntityCells || m_seen[cell] || !TestOBBOverlap(c, h, box.matrix, box.half)) return;
+                          m_cells[cell].objects.PushFront(&entity);
+                          m_seen[cell] = 1;
+                          list[written++] = box.cell;
+                      });
+    if (written < kEntityCells) list[written] = -1;
+}
+
+void CZPH_PortalScene::MoveObject(CZPH_SceneEntity& entity, const Vector3& c) {
+    if (m_cells.Count() <= 1) return;
+    int32_t* list = CellListOf(entity);
+    std::array<int32_t, kEntityCells> old;
+    std::copy(list, list + kEntityCells, old.begin());
+    const auto oldEnd = std::find_if(old.begin(), old.end(), [this](int32_t cell) { return !ValidCell(cell); });
+    int32_t written = 0;
+    ClearSeen();
+    const Vector3& h = entity.halfExtents;
+    m_grid.ForEachBox(Vector3(c.x - h.x, c.y - h.y, c.z - h.z), Vector3(c.x + h.x, c.y + h.y, c.z + h.z),
+                      [&](CellBox& box) {
+                          const uint32_t cell = static_cast<uint32_t>(box.cell);
+                          if (written >= kEntityCells || m_seen[cell] || !TestOBBOverlap(c, h, box.matrix, box.half)) return;
+                          m_seen[cell] = 1;
+                          list[written++] = box.cell;
+                          if (std::find(old.begin(), oldEnd, box.cell) == oldEnd) m_cells[cell].objects.PushFront(&entity);
+                      });
+    if (written < kEntityCells) list[written] = -1;
+    for (auto it = old.begin(); it != oldEnd; ++it)
+        if (!m_seen[static_cast<uint32_t>(*it)]) m_cells[static_cast<uint32_t>(*it)].objects.RemoveItem(&entity);
+}
+
+void CZPH_PortalScene::RemoveObject(CZPH_SceneEntity& entity) {
+    const uint32_t count = m_cells.Count();
+    if (count == 0) return;
+    if (count == 1) {
+        m_cells[0].objects.RemoveItem(&entity);
+        return;
+    }
+    const int32_t* list = CellListOf(entity);
+    for (int32_t i = 0; i < kEntityCells && ValidCell(list[i]); ++i)
+        m_cells[static_cast<uint32_t>(list[i])].objects.RemoveItem(&entity);
+    m_otherCells.erase(&entity);
+}
 
 void CZPH_PortalScene::PlaceLight(CZPH_SceneLight& light) {
     const float reach = light.flags & kLightPlacedAsPoint ? kPointLightHalf : light.light.Range;

@@ -15,6 +15,9 @@ public:
     virtual void Release() = 0;
     virtual const char* TextureName() const = 0;              // "" without a texture
     virtual const char* ShaderName() const = 0;               // "" without a shader
+    // Queues this frame's quads; forgets them for the next frame.
+    virtual void Draw() = 0;
+    virtual void Clear() = 0;
 
     int32_t refCount = 1;
     bool unshared = false;                                     // a billboard group's own batch

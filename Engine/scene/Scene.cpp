@@ -199,13 +199,11 @@ void CZPH_Scene::DrawVisible() {
 }
 
 void CZPH_Scene::DrawQuadBatches() {
-    if (!m_engine) return;
-    for (const auto& batch : m_batchCache) m_engine->World().DrawQuadBatch(*batch);
+    for (const auto& batch : m_batchCache) batch->Draw();
 }
 
 void CZPH_Scene::ClearQuadBatches() {
-    if (!m_engine) return;
-    for (const auto& batch : m_batchCache) m_engine->World().ClearQuadBatch(*batch);
+    for (const auto& batch : m_batchCache) batch->Clear();
 }
 
 CZPH_QuadBatch* CZPH_Scene::FindQuadBatch(const char* texture, const char* shader) {

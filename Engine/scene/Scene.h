@@ -110,7 +110,7 @@ public:
                                  bool unshared, uint32_t quads);
     void AddQuadBatch(std::unique_ptr<CZPH_QuadBatch> batch);
     void ClearBatchCache();
-    // Every batch of the cache queued for this frame, or emptied after it, by the world objects that made it.
+    // Every batch of the cache queued for this frame, or emptied for the next.
     void DrawQuadBatches();
     void ClearQuadBatches();
     size_t BatchCount() const { return m_batchCache.size(); }

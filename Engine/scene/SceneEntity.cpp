@@ -9,6 +9,7 @@ void CZPH_SceneEntity::Reset() {
     halfExtents = Vector3(0.0f, 0.0f, 0.0f);
     link = nullptr;
     drawn = 0;
+    queried = 0;
     radius = 0.0f;
     flags = 0;
     flags2 = 0;

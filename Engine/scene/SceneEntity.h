@@ -27,6 +27,7 @@ public:
     Vector3 halfExtents;
     void* link;                                            // the holder's own bookkeeping
     uint32_t drawn;                                        // set by the cull that lists the entity, cleared when drawn
+    uint32_t queried;                                      // set while a ray trace has tested it, cleared at its end
     float radius;
     uint32_t flags;
     uint32_t flags2;

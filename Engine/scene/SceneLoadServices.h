@@ -8,6 +8,7 @@
 
 class CZPH_BillboardGroup;
 class CZPH_Billboard;
+class CZPH_Camera;
 class CZPH_QuadBatch;
 class CZPH_Renderer;
 class CZPH_SceneWorldServices;
@@ -78,8 +79,17 @@ public:
     virtual plat::D3DCOLORVALUE ClearColour(uint32_t which) const = 0;
     // The direction the sunlight falls in this frame, written by the scene's update.
     virtual void SetSunDirection(const Vector3& direction) = 0;
-    // The environment's current colours handed to the sky each frame (0 to 5), red, green, blue, alpha.
-    virtual plat::D3DCOLORVALUE EnvironmentColour(uint32_t which) const = 0;
+    // The five environment colours (0 to 4) and the environment's own colour (5) the sky is drawn with.
+    virtual uint32_t EnvironmentColour(uint32_t index) const = 0;
+    virtual uint32_t FrameNumber() const = 0;
+    // Set by engine event 11: 2 traces the portal walk, any non-zero value draws the debug outlines.
+    virtual int32_t DebugLevel() const = 0;
+    // Set by engine event 10: non-zero picks the frame's dynamic lights around the cull's own view rather
+    // than around the engine's camera.
+    virtual int32_t ViewValue() const = 0;
+    // The view matrix of a camera handed to a cull; the world matrix of the engine's own camera.
+    virtual Matrix4 ViewOf(const CZPH_Camera& camera) const = 0;
+    virtual Matrix4 CameraWorld() const = 0;
     virtual CZPH_Renderer* Renderer() = 0;
     virtual CZPH_SceneWorldServices& World() = 0;
 };
@@ -102,6 +112,20 @@ public:
     virtual void CreateSky(const CZPH_SceneEnvironment& environment) = 0;
     virtual int32_t SkyLevel() const = 0;                             // above 0: a third pass clears the frame
     virtual void ReleaseSky() = 0;
+    virtual bool SkyCreated() const = 0;
+    virtual void UpdateSky(const CZPH_SkyFrame& frame) = 0;
+    virtual void RenderSky(const Vector3& focus, int32_t viewMode) = 0;
+    virtual void RenderSkyModel(const Vector3& camera) = 0;
+    virtual void RenderSunFlare(const Vector3& camera, float time) = 0;
+
+    // A scene sound's step for a frame in which it is heard (time window, looping start, chance play), its
+    // stop once it is not; a spawner's turn.
+    virtual void UpdateSound(CZPH_SceneSound& sound) = 0;
+    virtual void StopSound(CZPH_SceneSound& sound) = 0;
+    virtual void Spawn(CZPH_AmbientSpawner& spawner) = 0;
+    // The engine's billboard batches: emptied by a frame's cull, queued by the scene's render.
+    virtual void ClearBillboardBatches() = 0;
+    virtual void DrawBillboardBatches() = 0;
 
     // The fog list: an entry (1 to 99) or a colour and density becomes the target, and the current fog moves
     // towards it by a factor.
@@ -118,26 +142,7 @@ public:
     // One billboard quad into its batch, at a squared distance from the camera and the limit it is drawn to.
     virtual void RenderBillboard(CZPH_Billboard& billboard, float distanceSq, float limit) = 0;
     virtual void RenderBillboardGroup(CZPH_BillboardGroup& group, float distance) = 0;
-    // A batch of the scene's batch cache (made by NewQuadBatch) queued for this frame, or emptied after it.
-    virtual void DrawQuadBatch(CZPH_QuadBatch& batch) = 0;
-    virtual void ClearQuadBatch(CZPH_QuadBatch& batch) = 0;
-    // The engine's own billboard batches: queued, or emptied as a landscape cull starts.
-    virtual void DrawBillboardBatches() = 0;
-    virtual void ClearBillboardBatches() = 0;
-
-    // The sky of an open landscape: whether it is on, its frame update and its three drawings.
-    virtual bool SkyOn() const = 0;
-    virtual void UpdateSky(const CZPH_SkyFrame& frame) = 0;
-    virtual void RenderSky(const Vector3& focus, int32_t viewMode) = 0;
-    virtual void RenderSkyModel(const Vector3& camera) = 0;
-    virtual void RenderSunFlare(const Vector3& camera, float time) = 0;
     virtual int32_t WeatherLevel() const = 0;                         // 0: no weather
     // The direction the light of the projected character shadows falls in.
     virtual void SetShadowLightDirection(const Vector3& direction) = 0;
-
-    // The per-frame step of a scene sound within reach (time window, looping start, chance play), its stop
-    // once out of reach, and an ambient spawner's spawn.
-    virtual void UpdateSceneSound(CZPH_SceneSound& sound) = 0;
-    virtual void StopSceneSound(CZPH_SceneSound& sound) = 0;
-    virtual void Spawn(CZPH_AmbientSpawner& spawner) = 0;
 };

@@ -26,7 +26,7 @@ public:
     void AddWorldQuad(const Vector3& c, const CZPH_FrameCorners& corners, float h, float alpha);
     // A square facing the camera at c, half edge s.
     void AddBillboard(const Vector3& c, const CZPH_FrameCorners& corners, float s, float alpha);
-    void Draw();
+    void Draw() override;
 
     // Set: the quads are already in camera space and are drawn under the identity.
     void SetCameraSpace(bool on) { m_cameraSpace = on; }

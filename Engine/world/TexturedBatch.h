@@ -76,7 +76,7 @@ public:
     const char* ShaderName() const override { return m_shader ? m_shader->fileName.c_str() : ""; }
     const CZPH_UserShader* Shader() const { return m_shader; }
 
-    void Clear() { m_count = 0; }
+    void Clear() override { m_count = 0; }
     uint32_t Count() const { return m_count; }
     uint32_t Capacity() const { return m_capacity; }
     bool Full() const { return m_count >= m_capacity; }

@@ -20,7 +20,7 @@ public:
     // A copy of the quad as it is; nothing when full.
     void AddQuad(const CZPH_QuadVertex (&quad)[4]);
     // Nothing without quads; the quads are in world space under the renderer's current world matrix.
-    void Draw();
+    void Draw() override;
 
 private:
     void InitQuad(CZPH_QuadVertex* quad) override;

@@ -2,7 +2,7 @@
 // collision grid included, within the image, answers 0 or E_FAIL, is loaded only when it answers 0, and its
 // unload leaves nothing. No device exists, so textures, shaders and buffers fail and are left out.
 #include "renderer/Renderer.h"
-#include "tests/Engine/scene/LoadOnlyPortalScene.h"
+#include "Engine/scene/PortalScene.h"
 #include "tests/Engine/scene/SceneDoubles.h"
 #include "tools/datagen/PortalSceneWriter.h"
 
@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine.sunDirections.clear();
     world.calls.clear();
     world.weatherVolumes.clear();
-    LoadOnlyPortalScene scene;
+    CZPH_PortalScene scene;
     scene.SetEngine(&engine);
     const plat::HRESULT result = scene.Load("fuzz.zsc", data, size);
     if (result != plat::S_OK && result != plat::E_FAIL) std::abort();

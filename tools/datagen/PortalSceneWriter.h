@@ -44,6 +44,14 @@ std::vector<uint8_t> SceneBrushBody(const SceneBrushChunk& chunk);
 // A box-shaped brush: the 8 corners of an axis-aligned box and its 12 triangles facing in (a room's walls,
 // floor and ceiling seen from inside) or out.
 SceneBrushRecord SceneBoxBrush(const SceneVec3& centre, const SceneVec3& half, bool facingIn, const std::string& texture);
+// A room: the inside of an axis-aligned box, each face a quad (uv 0 to 1 across it in both sets), with a
+// doorway cut into its west (-x) or east (+x) wall from the floor up to a height between two z values.
+struct SceneDoorway {
+    bool east = false;
+    float zMin = 0.0f, zMax = 0.0f, height = 0.0f;
+};
+SceneBrushRecord SceneRoomBrush(const SceneVec3& centre, const SceneVec3& half, const std::vector<SceneDoorway>& doorways,
+                                const std::string& texture);
 
 // Chunk 5: cells, each the union of its boxes, with the indices of the brushes it holds.
 struct SceneCellBox {
@@ -84,9 +92,10 @@ inline constexpr int32_t kSceneChunkCollisionGrid = 11;
 std::vector<uint8_t> SceneCollisionGridBody(const SceneCollisionGrid& grid);
 
 // The sample portal scene: three rooms of 400 x 200 x 400 in a row along x, each a cell of one box
-// holding one brush that faces in, joined by two doorways at x 400 and x 800; one lightmap per room and
-// a collision grid of one 400-unit square per room. Textures and the shader are named by file name alone, as
-// the file index finds them.
+// holding one room brush, joined by two doorways (z 150 to 250, 150 high) at x 400 and x 800 with a portal
+// in each whose normal points into the room it leads to; one lightmap per room, drawn by stage shader 2 of
+// the sample set (texture times lightmap), and a collision grid of one 400-unit square per room. Textures
+// and the shader are named by file name alone, as the file index finds them.
 struct PortalSample {
     std::vector<SceneChunk> chunks;                           // brushes, cells, portals, collision grid
     std::vector<uint8_t> scene;                               // the whole "ZPSC" file, version 15, enclosed
@@ -94,5 +103,17 @@ struct PortalSample {
     std::vector<std::string> textures;                        // the brushes' texture names, one per room
 };
 PortalSample MakePortalSample();
+
+// A generated scene of columns x rows square cells of 1000 units (400 high) over the x-z plane from the
+// origin, cell (i, j) numbered j x columns + i; each cell holds four box brushes (half size 50, standing on
+// the floor 250 units from the cell's centre along both axes, texture "grid.tga", stage shader 0) and
+// every two neighbours share a doorway portal 400 wide and 300 high in the middle of their wall.
+inline constexpr float kPortalGridCell = 1000.0f;
+inline constexpr float kPortalGridHeight = 400.0f;
+struct PortalGrid {
+    std::vector<SceneChunk> chunks;                           // brushes, cells, portals
+    std::vector<uint8_t> scene;                               // the whole "ZPSC" file
+};
+PortalGrid MakePortalGrid(int32_t columns, int32_t rows, uint32_t version = 15, int32_t kind = 2);
 
 } // namespace datagen

@@ -61,7 +61,12 @@ public:
     Vector3 AmbientColour() const override { return Vector3(1.0f, 1.0f, 1.0f); }
     plat::D3DCOLORVALUE ClearColour(uint32_t) const override { return kWhite; }
     void SetSunDirection(const Vector3&) override {}
-    plat::D3DCOLORVALUE EnvironmentColour(uint32_t) const override { return kWhite; }
+    uint32_t EnvironmentColour(uint32_t) const override { return 0xFFFFFFFFu; }
+    uint32_t FrameNumber() const override { return 0; }
+    int32_t DebugLevel() const override { return 0; }
+    int32_t ViewValue() const override { return 0; }
+    Matrix4 ViewOf(const CZPH_Camera&) const override { return Matrix4(true); }
+    Matrix4 CameraWorld() const override { return Matrix4(true); }
     CZPH_Renderer* Renderer() override { return &m_renderer; }
     CZPH_SceneWorldServices& World() override { return *this; }
 
@@ -89,19 +94,17 @@ public:
     std::unique_ptr<CZPH_QuadBatch> NewQuadBatch(CZPH_Renderer*) override { return nullptr; }
     void RenderBillboard(CZPH_Billboard&, float, float) override {}
     void RenderBillboardGroup(CZPH_BillboardGroup&, float) override {}
-    void DrawQuadBatch(CZPH_QuadBatch&) override {}
-    void ClearQuadBatch(CZPH_QuadBatch&) override {}
     void DrawBillboardBatches() override {}
     void ClearBillboardBatches() override {}
-    bool SkyOn() const override { return false; }
+    bool SkyCreated() const override { return false; }
     void UpdateSky(const CZPH_SkyFrame&) override {}
     void RenderSky(const Vector3&, int32_t) override {}
     void RenderSkyModel(const Vector3&) override {}
     void RenderSunFlare(const Vector3&, float) override {}
     int32_t WeatherLevel() const override { return 0; }
     void SetShadowLightDirection(const Vector3&) override {}
-    void UpdateSceneSound(CZPH_SceneSound&) override {}
-    void StopSceneSound(CZPH_SceneSound&) override {}
+    void UpdateSound(CZPH_SceneSound&) override {}
+    void StopSound(CZPH_SceneSound&) override {}
     void Spawn(CZPH_AmbientSpawner&) override {}
 
 private:

@@ -29,6 +29,10 @@ struct RecordingEngine : CZPH_SceneEngineServices {
     std::vector<Vector3> sunDirections;
     std::vector<CZPH_SoundInstance*> soundsToCache;
     CZPH_Renderer* renderer = nullptr;
+    uint32_t frame = 7;
+    int32_t debugLevel = 0, viewValue = 0;
+    Matrix4 cameraWorld{true};
+    uint32_t environmentColours[6] = {0xFF000001, 0xFF000002, 0xFF000003, 0xFF000004, 0xFF000005, 0xFF000006};
     RecordingWorld& world;
 
     explicit RecordingEngine(RecordingWorld& w) : world(w) {}
@@ -60,10 +64,13 @@ struct RecordingEngine : CZPH_SceneEngineServices {
     Vector3 AmbientColour() const override { return ambient; }
     plat::D3DCOLORVALUE ClearColour(uint32_t which) const override { return clearColours[which]; }
     void SetSunDirection(const Vector3& direction) override { sunDirections.push_back(direction); }
-    plat::D3DCOLORVALUE EnvironmentColour(uint32_t which) const override {
-        const float v = static_cast<float>(which) / 8.0f;
-        return {v, v, v, 1.0f};
-    }
+    uint32_t EnvironmentColour(uint32_t index) const override { return environmentColours[index]; }
+    uint32_t FrameNumber() const override { return frame; }
+    int32_t DebugLevel() const override { return debugLevel; }
+    int32_t ViewValue() const override { return viewValue; }
+    // The camera a cull is handed is its view matrix.
+    Matrix4 ViewOf(const CZPH_Camera& camera) const override { return reinterpret_cast<const Matrix4&>(camera); }
+    Matrix4 CameraWorld() const override { return cameraWorld; }
     CZPH_Renderer* Renderer() override { return renderer; }
     CZPH_SceneWorldServices& World() override;
     void SetDownsampleLevel(int32_t level) override { downsampleLevels.push_back(level); }
@@ -102,6 +109,9 @@ struct RecordingBatch : CZPH_QuadBatch {
     void Release() override { released.push_back(texture); }
     const char* TextureName() const override { return texture.c_str(); }
     const char* ShaderName() const override { return shader.c_str(); }
+    void Draw() override { calls->push_back("draw batch " + texture); }
+    void Clear() override { calls->push_back("clear batch " + texture); }
+    std::vector<std::string>* calls = nullptr;
 };
 
 struct RecordingWorld : CZPH_SceneWorldServices {
@@ -128,9 +138,7 @@ struct RecordingWorld : CZPH_SceneWorldServices {
     std::vector<std::string> calls;   // sky, fog and drawing calls in order
     int32_t skies = 0;
     int32_t skyLevel = 0;
-    bool skyOn = false;
     int32_t weatherLevel = 0;
-    std::vector<CZPH_SkyFrame> skyFrames;
     std::vector<Vector3> shadowDirections;
     bool weatherFog = false;
     bool weatherActive = false;
@@ -190,7 +198,28 @@ struct RecordingWorld : CZPH_SceneWorldServices {
     void SetWeatherSoundVolume(float factor) override { weatherVolumes.push_back(factor); }
     float WeatherDarkness() const override { return darkness; }
     std::unique_ptr<CZPH_QuadBatch> NewQuadBatch(CZPH_Renderer*) override {
-        return std::make_unique<RecordingBatch>(batches, releasedBatches, missing);
+        auto batch = std::make_unique<RecordingBatch>(batches, releasedBatches, missing);
+        batch->calls = &calls;
+        return batch;
+    }
+    bool skyCreated = false;
+    std::vector<CZPH_SkyFrame> skyFrames;
+    void UpdateSky(const CZPH_SkyFrame& frame) override { skyFrames.push_back(frame); }
+    bool SkyCreated() const override { return skyCreated; }
+    void RenderSky(const Vector3& focus, int32_t viewMode) override { calls.push_back(Where("sky", focus, viewMode)); }
+    void RenderSkyModel(const Vector3& camera) override { calls.push_back(Where("sky model", camera, 0)); }
+    void RenderSunFlare(const Vector3& camera, float time) override {
+        calls.push_back(Where("sun flare", camera, static_cast<int32_t>(time)));
+    }
+    void UpdateSound(CZPH_SceneSound& sound) override { calls.push_back("sound " + std::to_string(sound.soundId)); }
+    void StopSound(CZPH_SceneSound& sound) override { calls.push_back("stop " + std::to_string(sound.soundId)); }
+    void Spawn(CZPH_AmbientSpawner& spawner) override { calls.push_back("spawn " + spawner.spawnName); }
+    void ClearBillboardBatches() override { calls.push_back("clear billboard batches"); }
+    void DrawBillboardBatches() override { calls.push_back("draw billboard batches"); }
+    static std::string Where(const char* what, const Vector3& at, int32_t value) {
+        char text[128];
+        std::snprintf(text, sizeof text, "%s %g %g %g %d", what, at.x, at.y, at.z, value);
+        return text;
     }
     void RenderBillboard(CZPH_Billboard& billboard, float distanceSq, float limit) override {
         char text[128];
@@ -200,23 +229,8 @@ struct RecordingWorld : CZPH_SceneWorldServices {
     void RenderBillboardGroup(CZPH_BillboardGroup& group, float distance) override {
         calls.push_back("group " + group.look.name + " " + std::to_string(static_cast<int>(distance)));
     }
-    void DrawQuadBatch(CZPH_QuadBatch& batch) override { calls.push_back(std::string("draw batch ") + batch.TextureName()); }
-    void ClearQuadBatch(CZPH_QuadBatch& batch) override { calls.push_back(std::string("clear batch ") + batch.TextureName()); }
-    void DrawBillboardBatches() override { calls.push_back("draw billboard batches"); }
-    void ClearBillboardBatches() override { calls.push_back("clear billboard batches"); }
-    bool SkyOn() const override { return skyOn; }
-    void UpdateSky(const CZPH_SkyFrame& frame) override {
-        skyFrames.push_back(frame);
-        calls.push_back("update sky");
-    }
-    void RenderSky(const Vector3&, int32_t viewMode) override { calls.push_back("render sky " + std::to_string(viewMode)); }
-    void RenderSkyModel(const Vector3&) override { calls.push_back("sky model"); }
-    void RenderSunFlare(const Vector3&, float) override { calls.push_back("sun flare"); }
     int32_t WeatherLevel() const override { return weatherLevel; }
     void SetShadowLightDirection(const Vector3& direction) override { shadowDirections.push_back(direction); }
-    void UpdateSceneSound(CZPH_SceneSound& sound) override { calls.push_back("update sound " + std::to_string(sound.soundId)); }
-    void StopSceneSound(CZPH_SceneSound& sound) override { calls.push_back("stop sound " + std::to_string(sound.soundId)); }
-    void Spawn(CZPH_AmbientSpawner& spawner) override { calls.push_back("spawn " + spawner.spawnName); }
 };
 
 inline CZPH_SceneWorldServices& RecordingEngine::World() { return world; }

@@ -97,17 +97,17 @@ TEST_F(LandscapeWalk, SoundsWithin10000UnitsPlayAndStopOnceLeftBehind) {
     scene.InsertSound(beyond);
 
     Cull();
-    EXPECT_TRUE(Has(world.calls, "update sound 1"));
-    EXPECT_FALSE(Has(world.calls, "update sound 2"));
+    EXPECT_TRUE(Has(world.calls, "sound 1"));
+    EXPECT_FALSE(Has(world.calls, "sound 2"));
     EXPECT_EQ(within.flags, 0x200u) << "playing, and no longer marked as touched";
 
     LookFrom(Vector3(-2.0f, kHeight, 0.0f));
     Cull();
-    EXPECT_FALSE(Has(world.calls, "update sound 1"));
-    EXPECT_TRUE(Has(world.calls, "stop sound 1"));
+    EXPECT_FALSE(Has(world.calls, "sound 1"));
+    EXPECT_TRUE(Has(world.calls, "stop 1"));
     EXPECT_EQ(within.flags, 0u);
     Cull();
-    EXPECT_FALSE(Has(world.calls, "stop sound 1")) << "stopped once";
+    EXPECT_FALSE(Has(world.calls, "stop 1")) << "stopped once";
 
     Cull(1);
     EXPECT_TRUE(std::none_of(world.calls.begin(), world.calls.end(),
@@ -150,20 +150,22 @@ TEST_F(LandscapeWalk, BillboardsAreListedOnlyFromTilesWithinTheBillboardDistance
 }
 
 TEST_F(LandscapeWalk, TheFrameDrawsTheSkyTheBatchesAndTheFlareInTheirOrder) {
-    world.skyOn = true;
+    world.skyCreated = true;
     Cull();
     EXPECT_EQ(world.calls, (std::vector<std::string>{"clear billboard batches"}));
     world.calls.clear();
     scene.Render();
-    EXPECT_EQ(Drawing(world.calls), (std::vector<std::string>{"update sky", "render sky 0", "sky model", "draw billboard batches",
-                                                     "sun flare"}));
+    EXPECT_EQ(Drawing(world.calls), (std::vector<std::string>{"sky -0 10000 -0 0", "sky model -0 10000 -0 0", "draw billboard batches",
+                                                              "sun flare -0 10000 -0 100"}));
     ASSERT_EQ(world.skyFrames.size(), 1u);
     EXPECT_EQ(world.skyFrames[0].colourCount, 6u) << "a version 15 file";
     Cull(1);
     world.calls.clear();
     scene.Render();
-    EXPECT_EQ(Drawing(world.calls), (std::vector<std::string>{"render sky 1", "sky model", "draw billboard batches", "sun flare"}))
+    EXPECT_EQ(Drawing(world.calls), (std::vector<std::string>{"sky -0 10000 -0 1", "sky model -0 10000 -0 0", "draw billboard batches",
+                                                              "sun flare -0 10000 -0 100"}))
         << "another view does not move the sky";
+    EXPECT_EQ(world.skyFrames.size(), 1u);
 }
 
 TEST_F(LandscapeWalk, PassesFollowTheWeatherTheLayoutAndTheTimeOfDay) {

@@ -1,6 +1,6 @@
 #include "Engine/scene/PortalScene.h"
 #include "renderer/Renderer.h"
-#include "tests/Engine/scene/LoadOnlyPortalScene.h"
+#include "tests/Engine/scene/OpenPortalScene.h"
 #include "tests/Engine/scene/SceneDoubles.h"
 #include "tests/renderer/device/TextureFixture.h"
 #include "tools/datagen/PortalSceneWriter.h"
@@ -49,7 +49,7 @@ protected:
     const std::vector<SceneChunk>& chunks = sample.chunks;
     RecordingWorld world;
     RecordingEngine engine{world};
-    LoadOnlyPortalScene scene;
+    OpenPortalScene scene;
     int32_t baseline = 0;
 };
 
