@@ -1,17 +1,23 @@
 #pragma once
 #include "client/app/MVL_Data.h"
 #include "client/app/MVL_EntityTableManager.h"
+#include "client/app/LoginCredentials.h"
 #include "client/app/MVL_GamePorts.h"
+#include "client/app/MVL_ShellPorts.h"
+#include "client/app/ServerNameList.h"
 #include "client/frontend/EventQueue.h"
 #include "client/frontend/TextTable.h"
 #include "Engine/core/Console.h"
 #include "Engine/core/Crc32.h"
 #include "Engine/core/LogWriter.h"
+#include "Engine/core/MathLib.h"
+#include "Engine/core/Timers.h"
 #include "net/Comms.h"
 #include "platform/core/ByteIO.h"
 
 #include <cstdarg>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 // The application object. This part holds what the game protocol uses: the network client, the client
@@ -238,6 +244,41 @@ public:
     int32_t SendAdminClanList(uint16_t id, uint16_t index);
     int32_t SendAdminWarList(uint16_t id);
 
+    // ---- login, menu requests and logout (MVL_Game_Login.cpp) -------------------------------------
+    static constexpr uint32_t kWorldListBlockSize = 31052;
+    static constexpr uint32_t kWorldAddressText = 256;     // each world's dotted address leads its entry
+    static constexpr uint32_t kLogoutWaitMs = 3000;
+    static constexpr uint32_t kLogoutPollGapMs = 500;
+
+    void AttachShellPorts(CMVL_ShellUIPort* ui, CMVL_ShellWorldPort* world);
+    // Tries each login server in turn; the result of the last CComms::Login, or E_FAIL.
+    int32_t Login(const char* user, const char* password, int32_t retry);
+    // The stored name and password at the login server after the one in use; 0, or E_FAIL.
+    int32_t RetryLogin();
+    int32_t Logout(int32_t restart);
+    int32_t RequestWorldList();
+    int32_t SelectWorld();
+    int32_t SendCharacterListRequest();
+    int32_t RequestClassTemplate(uint8_t classIndex);
+    int32_t RequestCharacterCreation();
+    int32_t RequestZoneInfo();
+    const char* GetForumServerName(int32_t flag);
+    // Wipes the stored user name and password text (the login screen was left).
+    void ClearCredentials() { m_credentials.Clear(); }
+    const CMVL_LoginCredentials& Credentials() const { return m_credentials; }
+
+    MVL_ServerNameList m_loginServers;
+    MVL_ServerNameList m_forumServers;
+    int32_t m_loginRetry = 0;                // 1 while the login is an automatic repeat
+    CMVL_CountdownTimer m_responseCountdown; // the menu screens' wait for a reply
+    uint8_t m_worldList[kWorldListBlockSize] = {};
+    uint32_t m_chosenWorld = 0;              // index into the world list
+    uint32_t m_chosenRow = 0;                // the character row chosen on the character screen
+    uint32_t m_newCharacterRow = 0;          // the row of the "new character" entry
+    bool m_zoneRequestWaiting = false;
+    // What Logout does between two polls: sleeps the gap. Tests drive the clock here instead.
+    std::function<void(uint32_t)> m_logoutPause;
+
     // ---- members ----------------------------------------------------------------------------------
     CComms m_comms;
     CCrc32 m_nameHasher;
@@ -286,6 +327,11 @@ private:
     CZPH_LogWriter* m_engineLog = nullptr;
     CMVL_UIPort* m_ui = nullptr;
     CMVL_WorldPort* m_world = nullptr;
+    CMVL_ShellUIPort* m_shellUi = nullptr;
+    CMVL_ShellWorldPort* m_shellWorld = nullptr;
+    CMVL_LoginCredentials m_credentials;
+    // Logs in at the cursor's server and each one after it until one takes the request.
+    int32_t LoginFromCursor(const char* firstServer);
 
     struct JumpRecord {
         MVL_Vec3 position;
