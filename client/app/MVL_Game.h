@@ -279,6 +279,28 @@ public:
     // What Logout does between two polls: sleeps the gap. Tests drive the clock here instead.
     std::function<void(uint32_t)> m_logoutPause;
 
+    // ---- auction window actions (MVL_Game_Auction.cpp) --------------------------------------------
+    static constexpr uint32_t kAuctionPageRows = 6;
+    static constexpr uint32_t kAmountBid = 3;        // the amount dialog's type for an auction bid
+
+    // Row n (1 to 6) of the shown page: selected, or unselected when it was.
+    void OnAuctionSelect(int32_t n);
+    void OnAuctionPage(int32_t back, int32_t n);
+    void OnAuctionBid();
+    void OnAuctionSell();
+    void OnAuctionCollect();
+    void OnAuctionPriceEntered();
+    void CloseDialogWindow();
+
+    // The item held on the mouse cursor (item-location entry 0); item 0 when none.
+    struct ItemPlace {
+        uint32_t item = 0;
+        uint8_t count = 0;
+        uint8_t identified = 0;
+    };
+    ItemPlace m_mouseSlot;
+    uint32_t m_amountDialogType = 0;         // what the amount dialog asks for; its replies follow it
+
     // ---- members ----------------------------------------------------------------------------------
     CComms m_comms;
     CCrc32 m_nameHasher;
