@@ -301,6 +301,29 @@ public:
     ItemPlace m_mouseSlot;
     uint32_t m_amountDialogType = 0;         // what the amount dialog asks for; its replies follow it
 
+    // ---- world and screen geometry (MVL_Game_Geometry.cpp) ----------------------------------------
+    // The camera as the last frame left it: the renderer's view and projection, its back-buffer size and
+    // the engine's screen size.
+    struct ScreenView {
+        Matrix4 view{true};
+        Matrix4 projection{true};
+        int32_t backBufferWidth = 0;
+        int32_t backBufferHeight = 0;
+        int32_t screenWidth = 0;
+        int32_t screenHeight = 0;
+    };
+    static constexpr float kNearScreenDepth = 500.0f;
+
+    // Points nearer than kNearScreenDepth are divided by that depth: a stable place near the camera.
+    void WorldToScreen(const Vector3& point, int32_t& sx, int32_t& sy) const;
+    void ScreenToWorldRay(int32_t x, int32_t y, Vector3& origin, Vector3& direction) const;
+    void GetScreenSize(int32_t& width, int32_t& height) const;
+    // Takes the frame's camera and screen; the view-projection product is formed here once.
+    void SetScreenView(const ScreenView& view);
+    const ScreenView& GetScreenView() const { return m_screenView; }
+    // The movement flag value of a mount or movement type (low 8 bits).
+    static uint32_t GetMountFlags(uint32_t type);
+
     // ---- members ----------------------------------------------------------------------------------
     CComms m_comms;
     CCrc32 m_nameHasher;
@@ -352,6 +375,8 @@ private:
     CMVL_ShellUIPort* m_shellUi = nullptr;
     CMVL_ShellWorldPort* m_shellWorld = nullptr;
     CMVL_LoginCredentials m_credentials;
+    ScreenView m_screenView;
+    Matrix4 m_viewProjection{true};
     // Logs in at the cursor's server and each one after it until one takes the request.
     int32_t LoginFromCursor(const char* firstServer);
 
