@@ -9,11 +9,14 @@ float GetHeadingFromMatrix(const Matrix4& m) {
 }
 
 void CMVL_Game::WorldToScreen(const Vector3& point, int32_t& sx, int32_t& sy) const {
-    Vector3 p;
-    Vector3TransformPoint(p, m_viewProjection, point);
-    const float depth = std::fabs(p.z) < kNearScreenDepth ? kNearScreenDepth : std::fabs(p.z);
-    const float x = p.x / depth;
-    const float y = p.y / depth;
+    // The position transform written out (no w division): this runs for every label and text each frame.
+    const float (&m)[4][4] = m_viewProjection.m;
+    const float px = point.x * m[0][0] + point.y * m[1][0] + point.z * m[2][0] + m[3][0];
+    const float py = point.x * m[0][1] + point.y * m[1][1] + point.z * m[2][1] + m[3][1];
+    const float pz = std::fabs(point.x * m[0][2] + point.y * m[1][2] + point.z * m[2][2] + m[3][2]);
+    const float depth = pz < kNearScreenDepth ? kNearScreenDepth : pz;
+    const float x = px / depth;
+    const float y = py / depth;
     sx = static_cast<int32_t>((x + 1.0f) * 0.5f * static_cast<float>(m_screenView.backBufferWidth));
     sy = static_cast<int32_t>((0.5f - y * 0.5f) * static_cast<float>(m_screenView.backBufferHeight));
 }
