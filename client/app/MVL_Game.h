@@ -324,6 +324,24 @@ public:
     // The movement flag value of a mount or movement type (low 8 bits).
     static uint32_t GetMountFlags(uint32_t type);
 
+    // ---- option setters of the interface and chat/effects pages (MVL_Game_Options.cpp) ------------
+    static constexpr int32_t kMinMouseSpeed = 1;
+    static constexpr int32_t kMaxMouseSpeed = 20;
+
+    // The system speed held to 1..20; the setting keeps the speed as given.
+    void SetMouseSpeed(int32_t speed);
+    void SetSystemMouseSpeed(int32_t speed);
+    void SetFeedbackMode(int32_t value);
+    void SetToolTipsEnabled(int32_t on);
+    void SetToolTipSpeed(int32_t milliseconds);
+    void SetShowVFX(int32_t value);
+    // A ticked box (flag not 0) clears the bit of the per-character flags, an unticked one sets it.
+    void SetMessageFilterBit2(int32_t flag);
+    void SetMessageFilterBit4(int32_t flag);
+    void SetMessageFilterBit8(int32_t flag);
+    void SetShowMotionBlur(int32_t flag);
+    void SetDefaultEffectOptions();
+
     // ---- members ----------------------------------------------------------------------------------
     CComms m_comms;
     CCrc32 m_nameHasher;
@@ -379,6 +397,7 @@ private:
     Matrix4 m_viewProjection{true};
     // Logs in at the cursor's server and each one after it until one takes the request.
     int32_t LoginFromCursor(const char* firstServer);
+    void SetMessageFilterBit(uint32_t bit, int32_t flag);
 
     struct JumpRecord {
         MVL_Vec3 position;

@@ -23,6 +23,8 @@ public:
     virtual void AddInfoLine(const char16_t* text, int32_t length, uint32_t colour, int32_t clickValue,
                              int32_t clearFirst, int32_t endLine) = 0;
     virtual void SetFocus(uint32_t id) = 0;
+    virtual void SetTooltipsEnabled(int32_t on) = 0;
+    virtual void SetTooltipDelay(uint32_t milliseconds) = 0;
 };
 
 // What those actions ask of the in-world side beyond the protocol's port.
@@ -33,4 +35,7 @@ public:
     // The amount dialog's replies for its current type (3: a bid on the selected auction row).
     virtual void PrepareAmountReplies() = 0;
     virtual void ShowSystemString(uint32_t textId, uint32_t colour) = 0;
+    // The options window's pages, redrawn from the settings.
+    virtual void ShowInterfaceOptions() = 0;
+    virtual void ShowChatOptions() = 0;
 };

@@ -38,6 +38,10 @@ public:
         Record("AddInfoLine", colour, click, clear, end);
     }
     void SetFocus(uint32_t id) override { Record("SetFocus", id); }
+    void SetTooltipsEnabled(int32_t on) override { Record("SetTooltipsEnabled", on); }
+    void SetTooltipDelay(uint32_t ms) override { Record("SetTooltipDelay", ms); }
+    void ShowInterfaceOptions() override { Record("ShowInterfaceOptions"); }
+    void ShowChatOptions() override { Record("ShowChatOptions"); }
     void PrepareAmountReplies() override { Record("PrepareAmountReplies"); }
     void ShowSystemString(uint32_t textId, uint32_t colour) override { Record("ShowSystemString", textId, colour); }
 
