@@ -20,6 +20,8 @@
 #include <functional>
 #include <optional>
 
+class CZPH_AudioManager;
+
 // The application object. This part holds what the game protocol uses: the network client, the client
 // data and tables, the received-message dispatcher with its handler conventions, and every request sender.
 // The engine log and console are reached through pointers until the engine object is a member; the UI
@@ -328,6 +330,15 @@ public:
     static constexpr int32_t kMinMouseSpeed = 1;
     static constexpr int32_t kMaxMouseSpeed = 20;
 
+    // The audio manager the sound setters drive (the engine's).
+    void AttachAudio(CZPH_AudioManager* audio) { m_audio = audio; }
+    // Slider v (low 8 bits) to an attenuation in hundredths of a decibel: 0 silent, 100 full.
+    static int32_t SliderAttenuation(int32_t v);
+    void SetMusicVolume(int32_t v);
+    void SetSoundVolume(int32_t v);
+    void SetRepeatMusic(int32_t flag);
+    void SetDefaultSoundOptions();
+
     // The system speed held to 1..20; the setting keeps the speed as given.
     void SetMouseSpeed(int32_t speed);
     void SetSystemMouseSpeed(int32_t speed);
@@ -388,6 +399,7 @@ private:
     uint32_t m_idFilter = 0;
     CZPH_Console* m_console = nullptr;
     CZPH_LogWriter* m_engineLog = nullptr;
+    CZPH_AudioManager* m_audio = nullptr;
     CMVL_UIPort* m_ui = nullptr;
     CMVL_WorldPort* m_world = nullptr;
     CMVL_ShellUIPort* m_shellUi = nullptr;

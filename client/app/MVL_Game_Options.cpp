@@ -1,7 +1,47 @@
 #include "client/app/MVL_Game.h"
+#include "Engine/audio/AudioManager.h"
 #include "platform/core/SystemParameters.h"
 
+#include <cmath>
 #include <cstdint>
+
+namespace {
+
+constexpr int32_t kDefaultMusicSlider = 75;
+constexpr int32_t kDefaultSoundSlider = 100;
+
+}  // namespace
+
+int32_t CMVL_Game::SliderAttenuation(int32_t v) {
+    const float slider = static_cast<float>(v & 0xFF);
+    const float percent = 100.0f * std::log(slider + 1.0f) / std::log(101.0f);
+    return static_cast<int32_t>(percent) * 100 - 10000;
+}
+
+void CMVL_Game::SetMusicVolume(int32_t v) {
+    const int32_t volume = SliderAttenuation(v);
+    if (m_audio) m_audio->SetMusicVolume(volume);
+    m_data.m_settings.MusicVolume = volume;
+}
+
+void CMVL_Game::SetSoundVolume(int32_t v) {
+    const int32_t volume = SliderAttenuation(v);
+    if (m_audio) m_audio->SetSoundVolume(volume);
+    m_data.m_settings.SoundVolume = volume;
+}
+
+void CMVL_Game::SetRepeatMusic(int32_t flag) {
+    m_data.m_settings.RepeatMusic = flag;
+    m_shellWorld->ShowSoundOptions();
+    if (flag != 0) m_shellWorld->UpdateMusic(0);
+}
+
+void CMVL_Game::SetDefaultSoundOptions() {
+    SetMusicVolume(kDefaultMusicSlider);
+    SetSoundVolume(kDefaultSoundSlider);
+    SetRepeatMusic(0);
+    m_shellWorld->ShowSoundOptions();
+}
 
 void CMVL_Game::SetSystemMouseSpeed(int32_t speed) {
     const int32_t held = speed < kMinMouseSpeed ? kMinMouseSpeed : speed > kMaxMouseSpeed ? kMaxMouseSpeed : speed;

@@ -36,6 +36,9 @@ public:
     virtual void PrepareAmountReplies() = 0;
     virtual void ShowSystemString(uint32_t textId, uint32_t colour) = 0;
     // The options window's pages, redrawn from the settings.
+    virtual void ShowSoundOptions() = 0;
     virtual void ShowInterfaceOptions() = 0;
     virtual void ShowChatOptions() = 0;
+    // The zone's music brought up to date (flag 0: no forced restart).
+    virtual void UpdateMusic(int32_t flag) = 0;
 };

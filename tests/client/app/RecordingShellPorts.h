@@ -42,6 +42,8 @@ public:
     void SetTooltipDelay(uint32_t ms) override { Record("SetTooltipDelay", ms); }
     void ShowInterfaceOptions() override { Record("ShowInterfaceOptions"); }
     void ShowChatOptions() override { Record("ShowChatOptions"); }
+    void ShowSoundOptions() override { Record("ShowSoundOptions"); }
+    void UpdateMusic(int32_t flag) override { Record("UpdateMusic", flag); }
     void PrepareAmountReplies() override { Record("PrepareAmountReplies"); }
     void ShowSystemString(uint32_t textId, uint32_t colour) override { Record("ShowSystemString", textId, colour); }
 
