@@ -1,9 +1,11 @@
 #pragma once
 #include "client/app/MVL_Data.h"
 #include "client/app/MVL_EntityTableManager.h"
+#include "client/app/LoginCredentials.h"
 #include "client/app/MVL_GamePorts.h"
 #include "client/app/PreparedReplies.h"
 #include "client/app/ScreenImage.h"
+#include "client/app/MVL_ShellPorts.h"
 #include "client/app/ServerNameList.h"
 #include "client/frontend/EventQueue.h"
 #include "client/frontend/TextTable.h"
@@ -11,14 +13,18 @@
 #include "Engine/core/Crc32.h"
 #include "Engine/core/EngineEvent.h"
 #include "Engine/core/LogWriter.h"
+#include "Engine/core/MathLib.h"
+#include "Engine/core/Timers.h"
 #include "net/Comms.h"
 #include "platform/core/ByteIO.h"
 
 #include <cstdarg>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 class CZPH_FileLocator;
+class CZPH_AudioManager;
 
 // The application object. This part holds what the game protocol uses: the network client, the client
 // data and tables, the received-message dispatcher with its handler conventions, and every request sender.
@@ -250,6 +256,111 @@ public:
     int32_t SendAdminClanList(uint16_t id, uint16_t index);
     int32_t SendAdminWarList(uint16_t id);
 
+    // ---- login, menu requests and logout (MVL_Game_Login.cpp) -------------------------------------
+    static constexpr uint32_t kWorldListBlockSize = 31052;
+    static constexpr uint32_t kWorldAddressText = 256;     // each world's dotted address leads its entry
+    static constexpr uint32_t kLogoutWaitMs = 3000;
+    static constexpr uint32_t kLogoutPollGapMs = 500;
+
+    void AttachShellPorts(CMVL_ShellUIPort* ui, CMVL_ShellWorldPort* world);
+    // Tries each login server in turn; the result of the last CComms::Login, or E_FAIL.
+    int32_t Login(const char* user, const char* password, int32_t retry);
+    // The stored name and password at the login server after the one in use; 0, or E_FAIL.
+    int32_t RetryLogin();
+    int32_t Logout(int32_t restart);
+    int32_t RequestWorldList();
+    int32_t SelectWorld();
+    int32_t SendCharacterListRequest();
+    int32_t RequestClassTemplate(uint8_t classIndex);
+    int32_t RequestCharacterCreation();
+    int32_t RequestZoneInfo();
+    const char* GetForumServerName(int32_t flag);
+    // Wipes the stored user name and password text (the login screen was left).
+    void ClearCredentials() { m_credentials.Clear(); }
+    const CMVL_LoginCredentials& Credentials() const { return m_credentials; }
+
+    int32_t m_loginRetry = 0;                // 1 while the login is an automatic repeat
+    CMVL_CountdownTimer m_responseCountdown; // the menu screens' wait for a reply
+    uint8_t m_worldList[kWorldListBlockSize] = {};
+    uint32_t m_chosenWorld = 0;              // index into the world list
+    uint32_t m_chosenRow = 0;                // the character row chosen on the character screen
+    uint32_t m_newCharacterRow = 0;          // the row of the "new character" entry
+    bool m_zoneRequestWaiting = false;
+    // What Logout does between two polls: sleeps the gap. Tests drive the clock here instead.
+    std::function<void(uint32_t)> m_logoutPause;
+
+    // ---- auction window actions (MVL_Game_Auction.cpp) --------------------------------------------
+    static constexpr uint32_t kAuctionPageRows = 6;
+    static constexpr uint32_t kAmountBid = 3;        // the amount dialog's type for an auction bid
+
+    // Row n (1 to 6) of the shown page: selected, or unselected when it was.
+    void OnAuctionSelect(int32_t n);
+    void OnAuctionPage(int32_t back, int32_t n);
+    void OnAuctionBid();
+    void OnAuctionSell();
+    void OnAuctionCollect();
+    void OnAuctionPriceEntered();
+    void CloseDialogWindow();
+
+    // The item held on the mouse cursor (item-location entry 0); item 0 when none.
+    struct ItemPlace {
+        uint32_t item = 0;
+        uint8_t count = 0;
+        uint8_t identified = 0;
+    };
+    ItemPlace m_mouseSlot;
+    uint32_t m_amountDialogType = 0;         // what the amount dialog asks for; its replies follow it
+
+    // ---- world and screen geometry (MVL_Game_Geometry.cpp) ----------------------------------------
+    // The camera as the last frame left it: the renderer's view and projection, its back-buffer size and
+    // the engine's screen size.
+    struct ScreenView {
+        Matrix4 view{true};
+        Matrix4 projection{true};
+        int32_t backBufferWidth = 0;
+        int32_t backBufferHeight = 0;
+        int32_t screenWidth = 0;
+        int32_t screenHeight = 0;
+    };
+    static constexpr float kNearScreenDepth = 500.0f;
+
+    // Points nearer than kNearScreenDepth are divided by that depth: a stable place near the camera.
+    void WorldToScreen(const Vector3& point, int32_t& sx, int32_t& sy) const;
+    void ScreenToWorldRay(int32_t x, int32_t y, Vector3& origin, Vector3& direction) const;
+    void GetScreenSize(int32_t& width, int32_t& height) const;
+    // Takes the frame's camera and screen; the view-projection product is formed here once.
+    void SetScreenView(const ScreenView& view);
+    const ScreenView& GetScreenView() const { return m_screenView; }
+    // The movement flag value of a mount or movement type (low 8 bits).
+    static uint32_t GetMountFlags(uint32_t type);
+
+    // ---- option setters of the interface and chat/effects pages (MVL_Game_Options.cpp) ------------
+    static constexpr int32_t kMinMouseSpeed = 1;
+    static constexpr int32_t kMaxMouseSpeed = 20;
+
+    // The audio manager the sound setters drive (the engine's).
+    void AttachAudio(CZPH_AudioManager* audio) { m_audio = audio; }
+    // Slider v (low 8 bits) to an attenuation in hundredths of a decibel: 0 silent, 100 full.
+    static int32_t SliderAttenuation(int32_t v);
+    void SetMusicVolume(int32_t v);
+    void SetSoundVolume(int32_t v);
+    void SetRepeatMusic(int32_t flag);
+    void SetDefaultSoundOptions();
+
+    // The system speed held to 1..20; the setting keeps the speed as given.
+    void SetMouseSpeed(int32_t speed);
+    void SetSystemMouseSpeed(int32_t speed);
+    void SetFeedbackMode(int32_t value);
+    void SetToolTipsEnabled(int32_t on);
+    void SetToolTipSpeed(int32_t milliseconds);
+    void SetShowVFX(int32_t value);
+    // A ticked box (flag not 0) clears the bit of the per-character flags, an unticked one sets it.
+    void SetMessageFilterBit2(int32_t flag);
+    void SetMessageFilterBit4(int32_t flag);
+    void SetMessageFilterBit8(int32_t flag);
+    void SetShowMotionBlur(int32_t flag);
+    void SetDefaultEffectOptions();
+
     // ---- members ----------------------------------------------------------------------------------
     CComms m_comms;
     CCrc32 m_nameHasher;
@@ -310,9 +421,18 @@ private:
     uint32_t m_idFilter = 0;
     CZPH_Console* m_console = nullptr;
     CZPH_LogWriter* m_engineLog = nullptr;
+    CZPH_AudioManager* m_audio = nullptr;
     CMVL_UIPort* m_ui = nullptr;
     CMVL_WorldPort* m_world = nullptr;
     CZPH_EventHandler* m_engineEvents = nullptr;
+    CMVL_ShellUIPort* m_shellUi = nullptr;
+    CMVL_ShellWorldPort* m_shellWorld = nullptr;
+    CMVL_LoginCredentials m_credentials;
+    ScreenView m_screenView;
+    Matrix4 m_viewProjection{true};
+    // Logs in at the cursor's server and each one after it until one takes the request.
+    int32_t LoginFromCursor(const char* firstServer);
+    void SetMessageFilterBit(uint32_t bit, int32_t flag);
 
     struct JumpRecord {
         MVL_Vec3 position;

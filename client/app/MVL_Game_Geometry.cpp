@@ -1,0 +1,56 @@
+#include "client/app/GeometryMath.h"
+#include "client/app/MVL_Game.h"
+
+#include <cmath>
+
+float GetHeadingFromMatrix(const Matrix4& m) {
+    const float sign = m.m[1][1] < 0.0f ? -1.0f : 1.0f;
+    return std::atan2(-(sign * m.m[2][0]), sign * m.m[2][2]);
+}
+
+void CMVL_Game::WorldToScreen(const Vector3& point, int32_t& sx, int32_t& sy) const {
+    // The position transform written out (no w division): this runs for every label and text each frame.
+    const float (&m)[4][4] = m_viewProjection.m;
+    const float px = point.x * m[0][0] + point.y * m[1][0] + point.z * m[2][0] + m[3][0];
+    const float py = point.x * m[0][1] + point.y * m[1][1] + point.z * m[2][1] + m[3][1];
+    const float pz = std::fabs(point.x * m[0][2] + point.y * m[1][2] + point.z * m[2][2] + m[3][2]);
+    const float depth = pz < kNearScreenDepth ? kNearScreenDepth : pz;
+    const float x = px / depth;
+    const float y = py / depth;
+    sx = static_cast<int32_t>((x + 1.0f) * 0.5f * static_cast<float>(m_screenView.backBufferWidth));
+    sy = static_cast<int32_t>((0.5f - y * 0.5f) * static_cast<float>(m_screenView.backBufferHeight));
+}
+
+void CMVL_Game::ScreenToWorldRay(int32_t x, int32_t y, Vector3& origin, Vector3& direction) const {
+    const Matrix4& p = m_screenView.projection;
+    Matrix4 inverse;
+    m_screenView.view.Inverse(inverse);
+    const Vector3 d((2.0f * static_cast<float>(x) / static_cast<float>(m_screenView.screenWidth) - 1.0f) / p.m[0][0],
+                    -((2.0f * static_cast<float>(y) / static_cast<float>(m_screenView.screenHeight) - 1.0f) / p.m[1][1]),
+                    1.0f);
+    origin = Vector3(inverse.m[3][0], inverse.m[3][1], inverse.m[3][2]);
+    inverse.m[3][0] = inverse.m[3][1] = inverse.m[3][2] = 0.0f;
+    Vector3TransformPoint(direction, inverse, d);
+    direction.Normalize();
+}
+
+void CMVL_Game::SetScreenView(const ScreenView& view) {
+    m_screenView = view;
+    MatrixMultiply(m_viewProjection, view.view, view.projection);
+}
+
+void CMVL_Game::GetScreenSize(int32_t& width, int32_t& height) const {
+    width = m_screenView.screenWidth;
+    height = m_screenView.screenHeight;
+}
+
+uint32_t CMVL_Game::GetMountFlags(uint32_t type) {
+    switch (type & 0xFF) {
+    case 1: return 64;
+    case 2: return 264;
+    case 3: return 136;
+    case 4: return 272;
+    case 5: return 144;
+    default: return 0;
+    }
+}

@@ -1,0 +1,100 @@
+#include "client/app/MVL_Game.h"
+#include "Engine/audio/AudioManager.h"
+#include "platform/core/SystemParameters.h"
+
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+constexpr int32_t kDefaultMusicSlider = 75;
+constexpr int32_t kDefaultSoundSlider = 100;
+
+}  // namespace
+
+int32_t CMVL_Game::SliderAttenuation(int32_t v) {
+    const float slider = static_cast<float>(v & 0xFF);
+    const float percent = 100.0f * std::log(slider + 1.0f) / std::log(101.0f);
+    return static_cast<int32_t>(percent) * 100 - 10000;
+}
+
+void CMVL_Game::SetMusicVolume(int32_t v) {
+    const int32_t volume = SliderAttenuation(v);
+    if (m_audio) m_audio->SetMusicVolume(volume);
+    m_data.m_settings.MusicVolume = volume;
+}
+
+void CMVL_Game::SetSoundVolume(int32_t v) {
+    const int32_t volume = SliderAttenuation(v);
+    if (m_audio) m_audio->SetSoundVolume(volume);
+    m_data.m_settings.SoundVolume = volume;
+}
+
+void CMVL_Game::SetRepeatMusic(int32_t flag) {
+    m_data.m_settings.RepeatMusic = flag;
+    m_shellWorld->ShowSoundOptions();
+    if (flag != 0) m_shellWorld->UpdateMusic(0);
+}
+
+void CMVL_Game::SetDefaultSoundOptions() {
+    SetMusicVolume(kDefaultMusicSlider);
+    SetSoundVolume(kDefaultSoundSlider);
+    SetRepeatMusic(0);
+    m_shellWorld->ShowSoundOptions();
+}
+
+void CMVL_Game::SetSystemMouseSpeed(int32_t speed) {
+    const int32_t held = speed < kMinMouseSpeed ? kMinMouseSpeed : speed > kMaxMouseSpeed ? kMaxMouseSpeed : speed;
+    plat::SystemParametersInfoA(plat::SPI_SETMOUSESPEED, 0, reinterpret_cast<void*>(static_cast<intptr_t>(held)), 0);
+}
+
+void CMVL_Game::SetMouseSpeed(int32_t speed) {
+    SetSystemMouseSpeed(speed);
+    m_data.m_settings.MouseSpeed = speed;
+    m_shellWorld->ShowInterfaceOptions();
+}
+
+void CMVL_Game::SetFeedbackMode(int32_t value) {
+    m_data.m_settings.FeedbackMode = value & 0xFF;
+    m_shellWorld->ShowInterfaceOptions();
+}
+
+void CMVL_Game::SetToolTipsEnabled(int32_t on) {
+    m_shellUi->SetTooltipsEnabled(on);
+    m_data.m_settings.EnableToolTip = on;
+    m_shellWorld->ShowInterfaceOptions();
+}
+
+void CMVL_Game::SetToolTipSpeed(int32_t milliseconds) {
+    m_shellUi->SetTooltipDelay(static_cast<uint32_t>(milliseconds));
+    m_data.m_settings.ToolTipSpeed = milliseconds;
+    m_shellWorld->ShowInterfaceOptions();
+}
+
+void CMVL_Game::SetShowVFX(int32_t value) {
+    m_data.m_settings.ShowVFX = value;
+    m_shellWorld->ShowChatOptions();
+}
+
+void CMVL_Game::SetMessageFilterBit(uint32_t bit, int32_t flag) {
+    uint32_t& flags = m_data.m_own.characterFlags;
+    flags = flag != 0 ? flags & ~bit : flags | bit;
+    m_shellWorld->ShowChatOptions();
+}
+
+void CMVL_Game::SetMessageFilterBit2(int32_t flag) { SetMessageFilterBit(2, flag); }
+void CMVL_Game::SetMessageFilterBit4(int32_t flag) { SetMessageFilterBit(4, flag); }
+void CMVL_Game::SetMessageFilterBit8(int32_t flag) { SetMessageFilterBit(8, flag); }
+
+void CMVL_Game::SetShowMotionBlur(int32_t flag) {
+    m_data.m_settings.ShowMotionBlur = flag != 0 ? 1 : 0;
+    m_shellWorld->ShowChatOptions();
+}
+
+void CMVL_Game::SetDefaultEffectOptions() {
+    SetShowVFX(1);
+    SetMessageFilterBit4(1);
+    SetMessageFilterBit8(1);
+    SetMessageFilterBit2(1);
+    SetShowMotionBlur(1);
+}

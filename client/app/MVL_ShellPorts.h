@@ -1,0 +1,44 @@
+#pragma once
+#include <cstdint>
+
+// What the login flow and the auction window's actions ask of the UI controller beyond the protocol's port:
+// the menu message and wait boxes, the amount and quantity dialogs, the information box and the focus.
+class CMVL_ShellUIPort {
+public:
+    virtual ~CMVL_ShellUIPort() = default;
+
+    // The menu message box with text id formatted with the values; the OK button shown when okButton is 1.
+    virtual void ShowMessage(int32_t show, uint32_t textId, int32_t valueCount, uint32_t value,
+                             int32_t okButton) = 0;
+    // The menu wait box; extra 1 also shows its extra object.
+    virtual void ShowWaitBox(int32_t show, uint32_t textId, int32_t valueCount, uint32_t value,
+                             int32_t extra) = 0;
+    virtual void ShowAmountDialog(int32_t show) = 0;
+    // Hiding also empties its entry box 772.
+    virtual void ShowQuantityDialog(int32_t show) = 0;
+    virtual void PlaceBeside(uint32_t windowId, uint32_t anchorId) = 0;
+    virtual void SetObjectEnabled(uint32_t id, int32_t enabled) = 0;
+    // At most size - 1 bytes of the box's text, then 0.
+    virtual void GetObjectTextA(uint32_t id, int32_t scrolling, char* buffer, int32_t size) = 0;
+    virtual void AddInfoLine(const char16_t* text, int32_t length, uint32_t colour, int32_t clickValue,
+                             int32_t clearFirst, int32_t endLine) = 0;
+    virtual void SetFocus(uint32_t id) = 0;
+    virtual void SetTooltipsEnabled(int32_t on) = 0;
+    virtual void SetTooltipDelay(uint32_t milliseconds) = 0;
+};
+
+// What those actions ask of the in-world side beyond the protocol's port.
+class CMVL_ShellWorldPort {
+public:
+    virtual ~CMVL_ShellWorldPort() = default;
+
+    // The amount dialog's replies for its current type (3: a bid on the selected auction row).
+    virtual void PrepareAmountReplies() = 0;
+    virtual void ShowSystemString(uint32_t textId, uint32_t colour) = 0;
+    // The options window's pages, redrawn from the settings.
+    virtual void ShowSoundOptions() = 0;
+    virtual void ShowInterfaceOptions() = 0;
+    virtual void ShowChatOptions() = 0;
+    // The zone's music brought up to date (flag 0: no forced restart).
+    virtual void UpdateMusic(int32_t flag) = 0;
+};
