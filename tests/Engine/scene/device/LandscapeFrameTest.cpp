@@ -48,7 +48,7 @@ TEST_F(LandscapeFrame, TheGroundShowsItsShadowTexelsAndFadesOutBeforeTheViewDist
 }
 
 // The sample hills in both layouts, under shadows of plain white: the ground covers the frame; the single-texture frame is kept as
-// "landscape_scene.bmp" for a person to look at.
+// "landscape.bmp" for a person to look at.
 TEST_F(LandscapeFrame, TheSampleLandscapeIsDrawnInBothLayouts) {
     for (const auto& [name, bytes] : datagen::SampleLandscapeFiles()) m_data.Write(name, bytes);
     datagen::TerrainBlockHeader header;
@@ -65,7 +65,7 @@ TEST_F(LandscapeFrame, TheSampleLandscapeIsDrawnInBothLayouts) {
         EXPECT_GT(ground, pixels.size() / 4 * 3 / 4) << "valleys deeper than 1000 fade out whole";
         EXPECT_EQ(scene.QueuedTiles(), 21u * 21u);
     }
-    EXPECT_EQ(m_renderer->SaveScreenshot("landscape_scene.bmp"), 0);
+    EXPECT_EQ(m_renderer->SaveScreenshot("landscape.bmp"), 0);
 }
 
 TEST_F(LandscapeFrame, ChunkMeshesHaveVertexBuffersSharingOneIndexBufferAcrossDeviceResets) {
