@@ -312,6 +312,33 @@ public:
     void SetCreationOptionText(int32_t row, const char16_t* text, int32_t length, int32_t highlighted);
     void SetCreationListText(int32_t row, const char16_t* text, int32_t length, int32_t highlighted);
 
+    // ---- event dispatch and the menu screens' handlers (UIEvent_Dispatch.cpp) ------------------------------
+    // Event kinds as the GUI objects report them.
+    enum EventKind : int32_t {
+        kEvLeftDown = 0, kEvClick = 1, kEvRightClick = 2, kEvRightDown = 3, kEvChar = 4, kEvMove = 5,
+        kEvButtonClicked = 6, kEvHover = 7, kEvLeave = 8, kEvKey = 19
+    };
+    static constexpr int32_t kMaxLoginText = 20;
+
+    // Every event of either project: the menu family's boxes alone while one is open, else the screen's
+    // handler. Returns the last handler's result (non-zero: handled).
+    void OnEvent(uint32_t id, int32_t kind, void* data, CGUIObject* object) override;
+    int32_t DispatchEvent(uint32_t id, int32_t kind, const void* data);
+    int32_t OnTitleEvent(uint32_t id, int32_t kind);
+    int32_t OnLoginEvent(uint32_t id, int32_t kind, const void* data);
+    int32_t OnWorldListEvent(uint32_t id, int32_t kind);
+    int32_t OnCharacterScreenEvent(uint32_t id, int32_t kind, const void* data);
+    int32_t OnNoticeScreenEvent(uint32_t id, int32_t kind);
+    int32_t OnLineupEvent(uint32_t id, int32_t kind);
+    int32_t OnLooksEvent(uint32_t id, int32_t kind);
+    int32_t OnMessageBoxEvent(uint32_t id, int32_t kind);
+    int32_t OnWaitBoxEvent(uint32_t id, int32_t kind);
+    int32_t OnQuestionEvent(uint32_t id, int32_t kind);
+    // The user name and password of the login boxes: at most 20 units each, each from 0x20 to 0x7E.
+    void SubmitLogin();
+    void SubmitWorld();
+    void SubmitCharacter();
+
     // ---- popup menu, options pages and boxes (UIEvent_Boxes.cpp) ------------------------------------------
     static constexpr int32_t kPopupRows = 10;
     static constexpr int32_t kMaxBoxText = 256;
@@ -414,6 +441,13 @@ private:
     bool CanChangeWindow(uint32_t id);
     void SaveOpenState(SavedWindow saved, MVL_UIWindow flag);
     int32_t SavedOpenState(SavedWindow saved) const;
+    // A request that could not start: logged out, back at the title, text 75 explains.
+    void FailToTitle();
+    // The character or key word of an event's data; 0 without data.
+    static int32_t EventWord(const void* data);
+    // A typed character, a backspace (or delete) and the focus moves an entry box shares.
+    void TypeLimited(uint32_t id, const void* data, int32_t limit, bool asciiOnly);
+    void EraseLast(uint32_t id);
     // The menu screen's hint from a text id; an empty text hides the hint box.
     void ShowHint(uint32_t textId);
     // The text of a creation row, or nothing for a box of none.

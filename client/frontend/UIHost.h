@@ -62,4 +62,48 @@ public:
 
     // ---- front end ---------------------------------------------------------------------------------------
     virtual void PlaceMenuCamera(int32_t toggle, int32_t nearView) = 0;
+
+    // ---- what the menu screens' and the boxes' controls start ---------------------------------------------
+    // The game's left-button-held flag, which drives window dragging.
+    virtual int32_t IsLeftButtonHeld() const = 0;
+    // Keeps the world click handler from acting on the current mouse release.
+    virtual void BlockWorldClick() = 0;
+    virtual void PostQuit() = 0;
+    virtual void OnTextObjectHook(int32_t checked) = 0;
+    // False when either text holds a character a name may not hold.
+    virtual bool IsValidName(const char* userName, const char* password) = 0;
+    // The first try of the login exchange; negative when it cannot start.
+    virtual int32_t Login(const char* userName, const char* password) = 0;
+    virtual void Logout(int32_t restart) = 0;
+    virtual void AbortConnect() = 0;
+    virtual void SelectWorldRow(int32_t row) = 0;
+    virtual void ScrollWorldRows(int32_t up) = 0;
+    // Negative when the connection to the chosen world cannot start.
+    virtual int32_t SelectWorld() = 0;
+    // The new-character row is selected (its index equals the character count).
+    virtual bool IsNewCharacterRowSelected() const = 0;
+    virtual int32_t RequestCharacterCreation() = 0;
+    // Negative when the zone request cannot start.
+    virtual int32_t RequestZoneInfo() = 0;
+    virtual void PrepareCharacterDelete() = 0;
+    virtual void ClickCreationEntry(int32_t row) = 0;
+    virtual void ShowEntryHelp(int32_t row) = 0;
+    virtual void ScrollCreationList(int32_t up) = 0;
+    virtual void CreationNext(int32_t next) = 0;
+    virtual void ChangeAttribute(int32_t attribute, int32_t up) = 0;
+    virtual void ShowAttributeHelp(int32_t attribute) = 0;
+    virtual void ResetCreationValues(int32_t looks) = 0;
+    virtual void SetCreationPage(int32_t page) = 0;
+    virtual void TakeLineUpFigure() = 0;
+    virtual void RotateLineUp(int32_t direction) = 0;
+    virtual void PickLineUpFigure(int32_t x, int32_t y) = 0;
+    virtual void CycleHairColour(int32_t next) = 0;
+    virtual void CycleFace(int32_t next) = 0;
+    virtual void CycleBodySkin(int32_t next) = 0;
+    virtual void CycleHair(int32_t next) = 0;
+    virtual void BuildLineUp() = 0;
+    // The stored answer of the question box: accepted or declined.
+    virtual void AcceptDialog() = 0;
+    virtual void DeclineDialog() = 0;
+    virtual void ShowDialogItemInfo() = 0;
 };

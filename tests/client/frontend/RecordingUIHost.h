@@ -4,6 +4,7 @@
 #include "Engine/core/Console.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The game around the UI controller as a test sets it: a screen, margins and pointer from plain fields, and
@@ -71,6 +72,55 @@ public:
         messageLog.push_back(line);
     }
     void PlaceMenuCamera(int32_t toggle, int32_t nearView) override { Record("PlaceMenuCamera", toggle, nearView); }
+    int32_t IsLeftButtonHeld() const override { return leftButtonHeld; }
+    void BlockWorldClick() override { Record("BlockWorldClick"); }
+    void PostQuit() override { Record("PostQuit"); }
+    void OnTextObjectHook(int32_t checked) override { Record("OnTextObjectHook", checked); }
+    bool IsValidName(const char* userName, const char* password) override {
+        const auto valid = [](std::string_view s) { return s.find_first_of(" \"%'") == std::string_view::npos; };
+        return valid(userName) && valid(password);
+    }
+    int32_t Login(const char* userName, const char* password) override {
+        calls.push_back(std::string("Login ") + userName + "," + password);
+        return loginResult;
+    }
+    void Logout(int32_t restart) override { Record("Logout", restart); }
+    void AbortConnect() override { Record("AbortConnect"); }
+    void SelectWorldRow(int32_t row) override { Record("SelectWorldRow", row); }
+    void ScrollWorldRows(int32_t up) override { Record("ScrollWorldRows", up); }
+    int32_t SelectWorld() override {
+        Record("SelectWorld");
+        return requestResult;
+    }
+    bool IsNewCharacterRowSelected() const override { return newCharacterRow; }
+    int32_t RequestCharacterCreation() override {
+        Record("RequestCharacterCreation");
+        return requestResult;
+    }
+    int32_t RequestZoneInfo() override {
+        Record("RequestZoneInfo");
+        return requestResult;
+    }
+    void PrepareCharacterDelete() override { Record("PrepareCharacterDelete"); }
+    void ClickCreationEntry(int32_t row) override { Record("ClickCreationEntry", row); }
+    void ShowEntryHelp(int32_t row) override { Record("ShowEntryHelp", row); }
+    void ScrollCreationList(int32_t up) override { Record("ScrollCreationList", up); }
+    void CreationNext(int32_t next) override { Record("CreationNext", next); }
+    void ChangeAttribute(int32_t attribute, int32_t up) override { Record("ChangeAttribute", attribute, up); }
+    void ShowAttributeHelp(int32_t attribute) override { Record("ShowAttributeHelp", attribute); }
+    void ResetCreationValues(int32_t looks) override { Record("ResetCreationValues", looks); }
+    void SetCreationPage(int32_t page) override { Record("SetCreationPage", page); }
+    void TakeLineUpFigure() override { Record("TakeLineUpFigure"); }
+    void RotateLineUp(int32_t direction) override { Record("RotateLineUp", direction); }
+    void PickLineUpFigure(int32_t x, int32_t y) override { Record("PickLineUpFigure", x, y); }
+    void CycleHairColour(int32_t next) override { Record("CycleHairColour", next); }
+    void CycleFace(int32_t next) override { Record("CycleFace", next); }
+    void CycleBodySkin(int32_t next) override { Record("CycleBodySkin", next); }
+    void CycleHair(int32_t next) override { Record("CycleHair", next); }
+    void BuildLineUp() override { Record("BuildLineUp"); }
+    void AcceptDialog() override { Record("AcceptDialog"); }
+    void DeclineDialog() override { Record("DeclineDialog"); }
+    void ShowDialogItemInfo() override { Record("ShowDialogItemInfo"); }
 
     // The calls (and traced requests) since the last take.
     std::vector<std::string> Take() {
@@ -81,6 +131,10 @@ public:
     }
 
     int32_t screenWidth = 1024, screenHeight = 768, marginX = 0, marginY = 0, mouseX = 0, mouseY = 0;
+    int32_t leftButtonHeld = 0;
+    int32_t loginResult = 0;     // what Login gives back
+    int32_t requestResult = 0;   // what the world, creation and zone requests give back
+    bool newCharacterRow = false;
     std::vector<std::string> calls;
     std::vector<std::string> messageLog;
     CZPH_Console* console = nullptr;
