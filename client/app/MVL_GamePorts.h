@@ -3,13 +3,16 @@
 
 #include <cstdint>
 
-// What the protocol code of CMVL_Game asks of the UI controller: message and information windows, the
+// What the protocol code of CMVL_Game asks of the UI controller: message, chat and information lines and windows, the
 // pages of the social window and two open-window tests. The UI controller implements it.
 class CMVL_UIPort {
 public:
     virtual ~CMVL_UIPort() = default;
 
     virtual void AddMessageLine(const char16_t* text, int32_t length, uint32_t colour, int32_t newLine) = 0;
+    virtual void AddChatLine(const char16_t* text, int32_t length, uint32_t colour, int32_t newLine, int32_t log) = 0;
+    virtual void AddInfoLine(const char16_t* text, int32_t length, uint32_t colour, int32_t tag, int32_t clear,
+                             int32_t newLine) = 0;
     virtual void ShowMessageWindow(int32_t show, int32_t save, int32_t raise) = 0;
     virtual void ShowInfoWindow(int32_t show, int32_t keepPosition, int32_t raise) = 0;
 

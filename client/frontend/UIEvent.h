@@ -1,6 +1,7 @@
 #pragma once
 #include "client/app/MVL_DataTypes.h"
 #include "client/app/MVL_GamePorts.h"
+#include "client/frontend/ChatHistory.h"
 #include "gui/GUIEventHandler.h"
 #include "renderer/DrawItems.h"
 #include "renderer/RenderMesh.h"
@@ -237,6 +238,23 @@ public:
     // to the message log.
     void AddMessageLine(const char16_t* text, int32_t length, uint32_t colour, int32_t newLine) override;
 
+    // ---- HUD, chat input and message lines (UIEvent_Hud.cpp) ---------------------------------------------------
+    static constexpr int32_t kMaxChatEntry = 80;
+    // The HUD's buttons, the message, chat and information windows and the chat entry box; non-zero for
+    // the objects it knows.
+    int32_t OnHudEvent(uint32_t id, int32_t kind, const void* data);
+    // The entry box's line kept in the history, then a slash line to the command parser and any other as
+    // chat on the stored channel; the prompt returns in every case.
+    void SubmitChatLine();
+    // older 1: page up, 0: page down.
+    void RecallChatLine(int32_t older);
+    // The chat box of the current layout; with log a line with text also goes to the chat log.
+    void AddChatLine(const char16_t* text, int32_t length, uint32_t colour, int32_t newLine, int32_t log) override;
+    // The information box: a tag other than 0 makes the text one tagged line, which answers the dialog.
+    void AddInfoLine(const char16_t* text, int32_t length, uint32_t colour, int32_t tag, int32_t clear,
+                     int32_t newLine) override;
+    const CMVL_ChatHistory& ChatHistory() const { return m_chatHistory; }
+
     // ---- screens (UIEvent_States.cpp) ------------------------------------------------------------------------
     // The one page of the social window for a list kind, the other nine closed (saving where they were);
     // a kind no page shows changes nothing.
@@ -334,6 +352,8 @@ public:
     int32_t OnMessageBoxEvent(uint32_t id, int32_t kind);
     int32_t OnWaitBoxEvent(uint32_t id, int32_t kind);
     int32_t OnQuestionEvent(uint32_t id, int32_t kind);
+    // Entries 1-10 (673, 675, ..., 691), clicked or right-clicked, run their menu action.
+    int32_t OnPopupMenuEvent(uint32_t id, int32_t kind, const void* data);
     // The user name and password of the login boxes: at most 20 units each, each from 0x20 to 0x7E.
     void SubmitLogin();
     void SubmitWorld();
@@ -441,6 +461,15 @@ private:
     bool CanChangeWindow(uint32_t id);
     void SaveOpenState(SavedWindow saved, MVL_UIWindow flag);
     int32_t SavedOpenState(SavedWindow saved) const;
+    // The game family: the hidden interface's restore button alone, the focus dropped by a click, the open
+    // windows' handlers in their fixed order, then the HUD.
+    int32_t DispatchGameEvent(uint32_t id, int32_t kind, const void* data);
+    int32_t OnGameQuestionEvent(uint32_t id, int32_t kind, const void* data);
+    struct WindowHandler {
+        MVL_UIWindow window;
+        int32_t (CMVL_UIEvent::*handler)(uint32_t id, int32_t kind, const void* data);
+    };
+    static const WindowHandler kWindowHandlers[];
     // A request that could not start: logged out, back at the title, text 75 explains.
     void FailToTitle();
     // The character or key word of an event's data; 0 without data.
@@ -448,6 +477,9 @@ private:
     // A typed character, a backspace (or delete) and the focus moves an entry box shares.
     void TypeLimited(uint32_t id, const void* data, int32_t limit, bool asciiOnly);
     void EraseLast(uint32_t id);
+    // A line in its colour appended to a scrolling box and ended when asked; the units appended, 0 without
+    // the box.
+    int32_t AppendBoxLine(uint32_t id, const char16_t* text, int32_t length, uint32_t colour, int32_t newLine);
     // The menu screen's hint from a text id; an empty text hides the hint box.
     void ShowHint(uint32_t textId);
     // The text of a creation row, or nothing for a box of none.
@@ -485,4 +517,5 @@ private:
     int32_t m_highlightCount = 0;
     std::array<Label, kLabelSlots> m_labels;
     int32_t m_freeLabels = kLabelSlots;
+    CMVL_ChatHistory m_chatHistory;   // kept across worlds
 };

@@ -8,7 +8,8 @@
 
 namespace {
 
-constexpr uint32_t kFamilyMask = 0xF000, kMenuFamily = 0x1000;
+constexpr uint32_t kFamilyMask = 0xF000, kMenuFamily = 0x1000, kGameFamily = 0x2000;
+constexpr uint32_t kPopupFirstEntry = 673;
 constexpr uint32_t kLoginWindow = 8, kUserNameBox = 15, kPasswordBox = 17, kCreationNameBox = 114;
 constexpr int32_t kCreationNameLimit = 19;
 constexpr int32_t kKeyBackspace = 8, kKeyTab = 9, kKeyEnter = 13, kKeyEscape = 27, kKeyDelete = 46;
@@ -84,6 +85,12 @@ void Wipe(char* buffer, size_t size) {
 
 } // namespace
 
+// The open windows' handlers in the order they are asked; the first that handles an event ends the dispatch.
+const CMVL_UIEvent::WindowHandler CMVL_UIEvent::kWindowHandlers[] = {
+    {kWinQuestionBox, &CMVL_UIEvent::OnGameQuestionEvent},
+    {kWinPopupMenu671, &CMVL_UIEvent::OnPopupMenuEvent},
+};
+
 int32_t CMVL_UIEvent::EventWord(const void* data) {
     int32_t word = 0;
     if (data) std::memcpy(&word, data, sizeof word);
@@ -95,7 +102,9 @@ void CMVL_UIEvent::OnEvent(uint32_t id, int32_t kind, void* data, CGUIObject*) {
 }
 
 int32_t CMVL_UIEvent::DispatchEvent(uint32_t id, int32_t kind, const void* data) {
-    if ((m_state.uiState & kFamilyMask) != kMenuFamily || !m_host) return 0;
+    if (!m_host) return 0;
+    if ((m_state.uiState & kFamilyMask) == kGameFamily) return DispatchGameEvent(id, kind, data);
+    if ((m_state.uiState & kFamilyMask) != kMenuFamily) return 0;
     // The boxes are modal: while one is open no screen control reacts.
     if (m_state.windows[kWinMenuMessageBox]) return OnMessageBoxEvent(id, kind);
     if (m_state.windows[kWinQuestionBox]) return OnQuestionEvent(id, kind);
@@ -112,6 +121,34 @@ int32_t CMVL_UIEvent::DispatchEvent(uint32_t id, int32_t kind, const void* data)
     default: return 0;
     }
 }
+
+int32_t CMVL_UIEvent::DispatchGameEvent(uint32_t id, int32_t kind, const void* data) {
+    const bool click = kind == kEvClick || kind == kEvRightClick;
+    if (m_state.interfaceHidden) {
+        if (kind != kEvClick || (id != 49 && id != 65)) return 0;
+        ToggleInterface(1);
+        return 1;
+    }
+    // A click elsewhere takes the focus from a button, never from a box the player is typing into.
+    if (click && GetFocus() && !IsTextEntryActive(GetFocus()->GetEventId())) KillFocus(0);
+    for (const WindowHandler& w : kWindowHandlers) {
+        if (!m_state.windows[w.window]) continue;
+        if (const int32_t handled = (this->*w.handler)(id, kind, data)) return handled;
+        // The popup menu closes on a click anywhere but on its entries.
+        if (w.window == kWinPopupMenu671 && click) ShowPopupMenu(0, 0, -1, -1);
+    }
+    return OnHudEvent(id, kind, data);
+}
+
+int32_t CMVL_UIEvent::OnPopupMenuEvent(uint32_t id, int32_t kind, const void*) {
+    if (id < kPopupFirstEntry || id > kPopupFirstEntry + 2 * (kPopupRows - 1) || (id - kPopupFirstEntry) % 2) return 0;
+    if (kind != kEvClick && kind != kEvRightClick) return 0;
+    m_host->ExecuteMenuAction(static_cast<int32_t>(id - kPopupFirstEntry) / 2 + 1);
+    m_host->BlockWorldClick();
+    return 1;
+}
+
+int32_t CMVL_UIEvent::OnGameQuestionEvent(uint32_t id, int32_t kind, const void*) { return OnQuestionEvent(id, kind); }
 
 void CMVL_UIEvent::TypeLimited(uint32_t id, const void* data, int32_t limit, bool asciiOnly) {
     CGUITextBox* box = FindAnyTextBox(id, 0);

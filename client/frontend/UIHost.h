@@ -106,4 +106,24 @@ public:
     virtual void AcceptDialog() = 0;
     virtual void DeclineDialog() = 0;
     virtual void ShowDialogItemInfo() = 0;
+
+    // ---- what the HUD and the chat entry box start ----------------------------------------------------------
+    virtual void BuildContextMenu(int32_t type, int32_t flag) = 0;
+    // Entry 1-10 of the popup menu chosen.
+    virtual void ExecuteMenuAction(int32_t entry) = 0;
+    virtual void ToggleHelpWindow() = 0;
+    virtual void CycleChatLayout(int32_t step) = 0;
+    virtual void ShowChatTab(int32_t channel) = 0;
+    virtual void OpenChatTabSettings(int32_t channel) = 0;
+    // 1 puts the prompt text into the chat entry box (the prompt flag set); 0 empties it for typing.
+    virtual void ActivateChatInput(int32_t on) = 0;
+    virtual void TypeEntityNameIntoChat(int32_t a, int32_t b, int32_t blank) = 0;
+    // Keeps the key handlers from acting on the current key.
+    virtual void BlockGameKeys() = 0;
+    // A slash line: macros and slash commands.
+    virtual void PreprocessChatLine(const char16_t* text, int32_t length) = 0;
+    virtual int32_t SendChat(const char16_t* text, int32_t length, uint32_t type) = 0;
+    virtual int32_t SendDialogResponse(uint32_t response) = 0;
+    // A line of the chat box, for the chat log file (written only while it is open).
+    virtual void WriteChatLogLine(const char16_t* text, int32_t length) = 0;
 };

@@ -66,11 +66,7 @@ public:
     void UpdateHUDGauges(int32_t flag) override { Record("UpdateHUDGauges", flag); }
     void RefreshTellTargetLabel(int32_t flag) override { Record("RefreshTellTargetLabel", flag); }
     void RefreshTargetWindow(int32_t flag) override { Record("RefreshTargetWindow", flag); }
-    void WriteMessageLogLine(const char16_t* text, int32_t length) override {
-        std::string line;
-        for (int32_t i = 0; i < length; ++i) line.push_back(static_cast<char>(text[i]));
-        messageLog.push_back(line);
-    }
+    void WriteMessageLogLine(const char16_t* text, int32_t length) override { messageLog.push_back(Narrow(text, length)); }
     void PlaceMenuCamera(int32_t toggle, int32_t nearView) override { Record("PlaceMenuCamera", toggle, nearView); }
     int32_t IsLeftButtonHeld() const override { return leftButtonHeld; }
     void BlockWorldClick() override { Record("BlockWorldClick"); }
@@ -121,6 +117,29 @@ public:
     void AcceptDialog() override { Record("AcceptDialog"); }
     void DeclineDialog() override { Record("DeclineDialog"); }
     void ShowDialogItemInfo() override { Record("ShowDialogItemInfo"); }
+    void BuildContextMenu(int32_t type, int32_t flag) override { Record("BuildContextMenu", type, flag); }
+    void ExecuteMenuAction(int32_t entry) override { Record("ExecuteMenuAction", entry); }
+    void ToggleHelpWindow() override { Record("ToggleHelpWindow"); }
+    void CycleChatLayout(int32_t step) override { Record("CycleChatLayout", step); }
+    void ShowChatTab(int32_t channel) override { Record("ShowChatTab", channel); }
+    void OpenChatTabSettings(int32_t channel) override { Record("OpenChatTabSettings", channel); }
+    void ActivateChatInput(int32_t on) override { Record("ActivateChatInput", on); }
+    void TypeEntityNameIntoChat(int32_t a, int32_t b, int32_t blank) override {
+        Record("TypeEntityNameIntoChat", a, b, blank);
+    }
+    void BlockGameKeys() override { Record("BlockGameKeys"); }
+    void PreprocessChatLine(const char16_t* text, int32_t length) override {
+        calls.push_back("PreprocessChatLine " + Narrow(text, length));
+    }
+    int32_t SendChat(const char16_t* text, int32_t length, uint32_t type) override {
+        if (game) return game->SendChat(text, length, type, 0, 0);
+        calls.push_back("SendChat " + Narrow(text, length) + "," + std::to_string(type));
+        return 0;
+    }
+    int32_t SendDialogResponse(uint32_t response) override {
+        return game ? game->SendDialogResponse(response) : Record("SendDialogResponse", response);
+    }
+    void WriteChatLogLine(const char16_t* text, int32_t length) override { chatLog.push_back(Narrow(text, length)); }
 
     // The calls (and traced requests) since the last take.
     std::vector<std::string> Take() {
@@ -137,10 +156,16 @@ public:
     bool newCharacterRow = false;
     std::vector<std::string> calls;
     std::vector<std::string> messageLog;
+    std::vector<std::string> chatLog;
     CZPH_Console* console = nullptr;
     CMVL_Game* game = nullptr;
 
 private:
+    static std::string Narrow(const char16_t* text, int32_t length) {
+        std::string line;
+        for (int32_t i = 0; i < length; ++i) line.push_back(static_cast<char>(text[i]));
+        return line;
+    }
     template <class... Args>
     int32_t Record(const char* name, Args... args) {
         DrainConsole();

@@ -1,0 +1,207 @@
+#include "client/frontend/UIEvent.h"
+
+#include "gui/GUIScrollTextBox.h"
+#include "gui/GUITextBox.h"
+#include "RecordingUIHost.h"
+#include "UIEventFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Calls = std::vector<std::string>;
+
+// The controller on the datagen game project after a world entry, with a recording host.
+class UIEventHudTest : public UIEventTest {
+protected:
+    void SetUp() override {
+        UIEventTest::SetUp();
+        m_ui.SetHost(&m_host);
+        m_ui.ResetGameUI();
+        m_host.Take();
+    }
+    void Event(uint32_t id, int32_t kind, int32_t word = 0) {
+        int32_t data[2] = {word, 0};
+        m_ui.OnEvent(id, kind, data, nullptr);
+    }
+    void Click(uint32_t id) { Event(id, CMVL_UIEvent::kEvClick); }
+    void Key(int32_t key) { Event(946, CMVL_UIEvent::kEvKey, key); }
+    // Types the line into the emptied chat entry box and sends it with enter.
+    void Send(const std::u16string& line) {
+        Entry().Clear();
+        for (char16_t ch : line) Event(946, CMVL_UIEvent::kEvChar, ch);
+        Key(13);
+    }
+    CGUITextBox& Entry() { return Object<CGUITextBox>(946); }
+
+    RecordingUIHost m_host;
+};
+
+std::u16string Line(int32_t i) { return u"line " + std::u16string(1, static_cast<char16_t>(u'0' + i % 10)); }
+
+} // namespace
+
+TEST(ChatHistory, KeepsTheNewest255Lines) {
+    CMVL_ChatHistory history;
+    for (int32_t i = 1; i <= 256; ++i) {
+        const std::u16string text = Line(i) + std::u16string(static_cast<size_t>(i), u'x');
+        ASSERT_TRUE(history.Append(text.data(), static_cast<int32_t>(text.size())));
+    }
+    EXPECT_EQ(history.Count(), CMVL_ChatHistory::kLimit);
+    EXPECT_EQ(history.First()->length, 6 + 2) << "the first line went, the second is the oldest";
+    EXPECT_EQ(history.Last()->length, CMVL_ChatHistory::kMaxText) << "262 units are cut to 256";
+    EXPECT_EQ(history.Cursor(), history.Last());
+    int32_t forward = 0;
+    for (auto* e = history.First(); e; e = e->next) ++forward;
+    int32_t backward = 0;
+    for (auto* e = history.Last(); e; e = e->prev) ++backward;
+    EXPECT_EQ(forward, 255);
+    EXPECT_EQ(backward, 255);
+}
+
+TEST_F(UIEventHudTest, ChatLinesGoToTheParserOrAsChatByChannel) {
+    const struct {
+        const char* what;
+        int32_t channel;
+        std::u16string line;
+        Calls calls;
+    } cases[] = {
+        {"say", 0, u"hello", {"SendChat hello,1", "ActivateChatInput 1", "BlockGameKeys"}},
+        {"channel 4", 4, u"hi", {"SendChat hi,512", "ActivateChatInput 1", "BlockGameKeys"}},
+        {"channel 5", 5, u"hi", {"SendChat hi,256", "ActivateChatInput 1", "BlockGameKeys"}},
+        {"slash command", 0, u"/who", {"PreprocessChatLine /who", "ActivateChatInput 1", "BlockGameKeys"}},
+        {"lone slash", 3, u"/", {"SendChat /,8", "ActivateChatInput 1", "BlockGameKeys"}},
+        {"empty line", 0, u"", {"ActivateChatInput 1", "BlockGameKeys"}},
+    };
+    int32_t kept = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_ui.SelectChatChannel(c.channel, 0);
+        Send(c.line);
+        EXPECT_EQ(m_host.Take(), c.calls);
+        kept += c.line.empty() ? 0 : 1;
+        EXPECT_EQ(m_ui.ChatHistory().Count(), kept);
+    }
+}
+
+TEST_F(UIEventHudTest, RecallWalksTheSentLines) {
+    Send(u"A");
+    Send(u"B");
+    const struct {
+        const char* what;
+        int32_t key;
+        std::u16string shown;
+    } steps[] = {
+        {"page up", 33, u"B"}, {"page up again", 33, u"A"}, {"page up at the oldest", 33, u"A"},
+        {"page down", 34, u"B"}, {"past the newest", 34, u""}, {"past the newest again", 34, u""},
+    };
+    Entry().Clear();
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.what);
+        Key(s.key);
+        EXPECT_EQ(Entry().GetText(), s.shown);
+    }
+    m_host.Take();
+    Entry().Clear();
+    for (char16_t ch : std::u16string(u"unsent")) Event(946, CMVL_UIEvent::kEvChar, ch);
+    Key(27);
+    EXPECT_EQ(m_host.Take(), Calls{"ActivateChatInput 1"}) << "escape sends nothing";
+    Key(33);
+    EXPECT_EQ(Entry().GetText(), u"B") << "escape put the cursor on the newest line";
+}
+
+TEST_F(UIEventHudTest, HudControls) {
+    using U = CMVL_UIEvent;
+    const struct {
+        const char* what;
+        int32_t layout;
+        uint32_t id;
+        int32_t kind;
+        Calls calls;
+        int32_t channel;
+    } cases[] = {
+        {"tab 3 of layout 1 right-clicked", 1, 1044, U::kEvRightClick, {"OpenChatTabSettings 3", "BlockWorldClick"}, 0},
+        {"tab 2 of layout 1 clicked", 1, 1042, U::kEvClick,
+         {"RequestChatFilters 2", "ShowChatTab 2", "BlockWorldClick"}, 2},
+        {"tab 4 of layout 0 clicked", 0, 81, U::kEvClick, {"RequestChatFilters 4", "ShowChatTab 4", "BlockWorldClick"}, 4},
+        {"layout button", 2, 1071, U::kEvClick, {"CycleChatLayout 1", "BlockWorldClick"}, 0},
+        {"layout button right-clicked", 2, 1071, U::kEvRightClick, {"BlockWorldClick"}, 0},
+        {"group menu", 0, 44, U::kEvClick, {"BuildContextMenu 21,1", "BlockWorldClick"}, 0},
+        {"menu 30", 0, 53, U::kEvClick, {"BuildContextMenu 30,1", "BlockWorldClick"}, 0},
+        {"help", 0, 54, U::kEvClick, {"ToggleHelpWindow", "BlockWorldClick"}, 0},
+        {"chat box", 0, 78, U::kEvRightClick, {}, 0},
+        {"entry right-clicked", 0, 946, U::kEvRightClick, {"BuildContextMenu 24,1", "BlockWorldClick"}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_ui.SetChatLayout(c.layout, 0);
+        m_ui.SelectChatChannel(0, 0);
+        m_host.Take();
+        Event(c.id, c.kind);
+        EXPECT_EQ(m_host.Take(), c.calls);
+        EXPECT_EQ(m_ui.State().chatChannel, c.channel);
+    }
+    m_ui.State().chatPrompt = 1;
+    Click(946);
+    EXPECT_EQ(m_host.Take(), Calls{"ActivateChatInput 0"});
+    m_ui.State().chatPrompt = 0;
+    Click(946);
+    EXPECT_TRUE(m_host.Take().empty()) << "typed text stays";
+}
+
+TEST_F(UIEventHudTest, InformationLineTagAnswersTheDialog) {
+    m_ui.ShowInfoWindow(1, 0, 0);
+    m_ui.AddInfoLine(u"Tell me more", 12, 0xFFFFFFFFu, 0x12345, 1, 1);
+    m_host.Take();
+    Event(670, 15, 0x12345);
+    EXPECT_EQ(m_host.Take(), (Calls{"SendDialogResponse 9029", "ClearNpcMessageFlag", "BlockWorldClick"}));
+    EXPECT_EQ(m_ui.State().windows[kWinInformation665], 0);
+
+    m_ui.ShowInfoWindow(1, 0, 0);
+    m_host.Take();
+    Click(666);
+    uint32_t kind = 0, a = 0, b = 0;
+    ASSERT_EQ(m_game.m_events.Peek(kind, a, b), 0);
+    EXPECT_EQ(kind, 9u);
+    EXPECT_EQ(a, 665u);
+}
+
+TEST_F(UIEventHudTest, ChatAndMessageLinesGoToTheirBoxesAndLogs) {
+    m_ui.SetChatLayout(1, 0);
+    m_ui.AddChatLine(u"kept", 4, 0xFF00FF00u, 1, 1);
+    m_ui.AddChatLine(u"unlogged", 8, 0xFF00FF00u, 1, 0);
+    EXPECT_EQ(Object<CGUIScrollTextBox>(1049).GetTextBox().GetText(), u"keptunlogged");
+    EXPECT_EQ(m_host.chatLog, std::vector<std::string>{"kept"});
+    m_ui.AddMessageLine(u"system", 6, 0xFF00FF00u, 1);
+    EXPECT_EQ(m_host.messageLog, std::vector<std::string>{"system"});
+}
+
+TEST_F(UIEventHudTest, GameDispatchOrder) {
+    m_ui.ToggleInterface(0);
+    ASSERT_NE(m_ui.State().interfaceHidden, 0);
+    m_host.Take();
+    Click(48);
+    EXPECT_NE(m_ui.State().interfaceHidden, 0) << "48 does nothing while hidden";
+    EXPECT_TRUE(m_host.Take().empty());
+    Click(49);
+    EXPECT_EQ(m_ui.State().interfaceHidden, 0) << "49 restores the interface";
+
+    m_ui.SetFocus(946);
+    Click(56);
+    EXPECT_EQ(m_ui.GetFocus(), &Object<CGUIObject>(946)) << "an active entry box keeps the focus";
+    m_ui.SetFocus(54);
+    Click(56);
+    EXPECT_EQ(m_ui.GetFocus(), nullptr) << "a button's focus is dropped";
+
+    m_ui.ShowPopupMenu(1, 3, 10, 10);
+    m_host.Take();
+    Click(675);
+    EXPECT_EQ(m_host.Take(), (Calls{"ExecuteMenuAction 2", "BlockWorldClick"}));
+    EXPECT_NE(m_ui.State().windows[kWinPopupMenu671], 0) << "its own entry leaves closing to the action";
+    Click(56);
+    EXPECT_EQ(m_ui.State().windows[kWinPopupMenu671], 0) << "a HUD click closes it";
+    EXPECT_EQ(m_host.Take(), Calls{"BlockWorldClick"});
+}
