@@ -28,6 +28,9 @@ public:
     virtual void ShowClanOfficerWindow(int32_t show, int32_t keepPosition) = 0;
     virtual void ShowGuildInfoWindow(int32_t show, int32_t keepPosition, uint32_t subPage) = 0;
 
+    // Tab 1-4; closing ignores it.
+    virtual void ShowClanUpgradeWindow(int32_t show, int32_t tab, int32_t save) = 0;
+
     virtual bool IsWhoWindowOpen() const = 0;
     virtual bool IsAuctionWindowOpen() const = 0;
 };
@@ -50,4 +53,7 @@ public:
     virtual uint16_t GetLastStoryQuestIndex() const = 0;
     virtual uint32_t GetSelectedChatTab() const = 0;
     virtual bool IsMessageWindowOptionOn() const = 0;
+    // The merchant and clan upgrade windows drawn again from their lists.
+    virtual void RefreshMerchantWindow() = 0;
+    virtual void RefreshClanUpgradeWindow() = 0;
 };

@@ -191,7 +191,7 @@ public:
     void ShowChainPowerWindow(int32_t show, int32_t save);
     void ShowShopWindow(int32_t show, int32_t save);
     // Tabs 1-4 each show their own objects.
-    void ShowClanUpgradeWindow(int32_t show, int32_t tab, int32_t save);
+    void ShowClanUpgradeWindow(int32_t show, int32_t tab, int32_t save) override;
     void ShowGuardRangeWindow(int32_t show, int32_t save);
     void ShowTipWindow(int32_t show);
     // rows 0-8 hides and disables the member rows past it; other values hide none.
