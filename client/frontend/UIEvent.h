@@ -352,6 +352,17 @@ public:
     int32_t OnMessageBoxEvent(uint32_t id, int32_t kind);
     int32_t OnWaitBoxEvent(uint32_t id, int32_t kind);
     int32_t OnQuestionEvent(uint32_t id, int32_t kind);
+    // The dialogs and small windows: amount (99), quantity (768), guild name (911), bug report (816), notice
+    // (1146), connection indicator (0), chain power (947), tip (1160) and tutorial prompt (1244).
+    int32_t OnAmountDialogEvent(uint32_t id, int32_t kind, const void* data);
+    int32_t OnQuantityDialogEvent(uint32_t id, int32_t kind, const void* data);
+    int32_t OnGuildCreateEvent(uint32_t id, int32_t kind, const void* data);
+    int32_t OnBugReportEvent(uint32_t id, int32_t kind, const void* data);
+    int32_t OnNoticeEvent(uint32_t id, int32_t kind, const void* data);
+    int32_t OnPingIndicatorEvent(uint32_t id, int32_t kind, const void* data);
+    int32_t OnChainPowerEvent(uint32_t id, int32_t kind, const void* data);
+    int32_t OnTipEvent(uint32_t id, int32_t kind, const void* data);
+    int32_t OnTutorialEvent(uint32_t id, int32_t kind, const void* data);
     // Entries 1-10 (673, 675, ..., 691), clicked or right-clicked, run their menu action.
     int32_t OnPopupMenuEvent(uint32_t id, int32_t kind, const void* data);
     // The user name and password of the login boxes: at most 20 units each, each from 0x20 to 0x7E.
@@ -470,6 +481,10 @@ private:
         int32_t (CMVL_UIEvent::*handler)(uint32_t id, int32_t kind, const void* data);
     };
     static const WindowHandler kWindowHandlers[];
+    // A window's title bar: pressed brings the window to the front, moved with the button held drags it.
+    int32_t TitleBarEvent(uint32_t window, int32_t kind);
+    // A click runs the action (none: nothing) and blocks; with rightBlocks a right click only blocks. 1.
+    int32_t ClickAndBlock(int32_t kind, void (CMVL_UIHost::*action)(), bool rightBlocks);
     // A request that could not start: logged out, back at the title, text 75 explains.
     void FailToTitle();
     // The character or key word of an event's data; 0 without data.

@@ -87,8 +87,17 @@ void Wipe(char* buffer, size_t size) {
 
 // The open windows' handlers in the order they are asked; the first that handles an event ends the dispatch.
 const CMVL_UIEvent::WindowHandler CMVL_UIEvent::kWindowHandlers[] = {
+    {kWinNotice1146, &CMVL_UIEvent::OnNoticeEvent},
     {kWinQuestionBox, &CMVL_UIEvent::OnGameQuestionEvent},
+    {kWinAmount99, &CMVL_UIEvent::OnAmountDialogEvent},
     {kWinPopupMenu671, &CMVL_UIEvent::OnPopupMenuEvent},
+    {kWinConnection0, &CMVL_UIEvent::OnPingIndicatorEvent},
+    {kWinQuantity768, &CMVL_UIEvent::OnQuantityDialogEvent},
+    {kWinBugReport816, &CMVL_UIEvent::OnBugReportEvent},
+    {kWinGuildName911, &CMVL_UIEvent::OnGuildCreateEvent},
+    {kWinChainPower947, &CMVL_UIEvent::OnChainPowerEvent},
+    {kWinTip1160, &CMVL_UIEvent::OnTipEvent},
+    {kWinTutorial1244, &CMVL_UIEvent::OnTutorialEvent},
 };
 
 int32_t CMVL_UIEvent::EventWord(const void* data) {
@@ -392,17 +401,7 @@ int32_t CMVL_UIEvent::OnQuestionEvent(uint32_t id, int32_t kind) {
     const uint32_t text = menu ? 145 : 1180, frame = menu ? 147 : 1183;
     const uint32_t yes = menu ? 148 : 1185, no = menu ? 149 : 1184;
     if (id == text || id == frame) return 1;
-    if (!menu && id == 1181) {
-        if (kind == kEvLeftDown) {
-            SetWindowOrder(1180, 1);
-            m_host->BlockWorldClick();
-        } else if (kind == kEvMove && m_host->IsLeftButtonHeld()) {
-            int32_t x = 0, y = 0;
-            m_host->GetLastMousePos(x, y);
-            DragWindowById(1180, x, y, 0, 0);
-        }
-        return 1;
-    }
+    if (!menu && id == 1181) return TitleBarEvent(1180, kind);
     const bool accept = id == yes;
     const bool decline = id == no || (!menu && id == 1186);
     const bool itemInfo = !menu && id == 1187;

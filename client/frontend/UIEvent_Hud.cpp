@@ -38,18 +38,6 @@ constexpr ContextButton kContextButtons[] = {{44, 21}, {49, 17}, {65, 17}, {50, 
 int32_t CMVL_UIEvent::OnHudEvent(uint32_t id, int32_t kind, const void* data) {
     if (!m_host) return 0;
     const bool click = kind == kEvClick;
-    // A title bar: pressed brings its window to the front, moved with the button held drags it.
-    auto titleBar = [&](uint32_t window) {
-        if (kind == kEvLeftDown) {
-            SetWindowOrder(window, 1);
-            m_host->BlockWorldClick();
-        } else if (kind == kEvMove && m_host->IsLeftButtonHeld()) {
-            int32_t x = 0, y = 0;
-            m_host->GetLastMousePos(x, y);
-            DragWindowById(window, x, y, 0, 0);
-        }
-        return 1;
-    };
     auto blockClick = [&](auto action) {
         if (!click) return 1;
         action();
@@ -62,7 +50,7 @@ int32_t CMVL_UIEvent::OnHudEvent(uint32_t id, int32_t kind, const void* data) {
     for (int32_t layout = 0; layout < kChatLayouts; ++layout) {
         const ChatLayout& objects = kChatLayoutObjects[layout];
         const ChatLayoutControls& controls = kChatLayoutControls[layout];
-        if (id == controls.titleBar) return titleBar(objects.window);
+        if (id == controls.titleBar) return TitleBarEvent(objects.window, kind);
         if (id == controls.close) return blockClick([&] { ShowChatWindow(0, 1, 0); });
         if (id == controls.layoutButton) {
             if (click) m_host->CycleChatLayout(1);
@@ -88,13 +76,13 @@ int32_t CMVL_UIEvent::OnHudEvent(uint32_t id, int32_t kind, const void* data) {
     case 56:
     case 57: return blockClick([] {});
     case 67: return blockClick([&] { ShowMessageWindow(0, 1, 0); });
-    case 69: return titleBar(kMessageWindow);
+    case 69: return TitleBarEvent(kMessageWindow, kind);
     case 666:
         return blockClick([&] {
             ShowInfoWindow(0, 1, 0);
             if (m_owner) m_owner->m_events.Post(kEventWindowClosed, kInfoWindow, 0, 0);
         });
-    case 668: return titleBar(kInfoWindow);
+    case 668: return TitleBarEvent(kInfoWindow, kind);
     case kInfoBox:
         if (kind == kEvTaggedLine) {
             m_host->SendDialogResponse(static_cast<uint32_t>(EventWord(data)) & 0xFFFF);

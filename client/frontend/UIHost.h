@@ -109,6 +109,25 @@ public:
 
     // ---- what the HUD and the chat entry box start ----------------------------------------------------------
     virtual void BuildContextMenu(int32_t type, int32_t flag) = 0;
+    // ---- what the dialogs and small windows start -----------------------------------------------------------
+    virtual void PrepareAmountReplies() = 0;
+    // The amount dialog's reply slots 1, 2, 3 and the one its amount chose.
+    virtual void SendFirstAmountReply() = 0;
+    virtual void SendSecondAmountReply() = 0;
+    virtual void SendThirdAmountReply() = 0;
+    virtual void SendSelectedAmountReply() = 0;
+    virtual void CloseDialogWindow() = 0;
+    virtual void OnAuctionPriceEntered() = 0;
+    virtual void SubmitGuildCreation() = 0;
+    // The bug report of the window's texts, sent.
+    virtual void RunBugReport() = 0;
+    virtual void AnswerRespawnPrompt(int32_t yes) = 0;
+    virtual void ScrollChainPowerBar(int32_t next) = 0;
+    virtual void OnChainPowerSlot(int32_t slot, int32_t leftButton, int32_t flag) = 0;
+    virtual void OnChainPowerGridClick(int32_t row, int32_t column, int32_t leftButton) = 0;
+    virtual void CloseTipWindow() = 0;
+    virtual void ShowNextTip() = 0;
+    virtual void AnswerTutorialPrompt(int32_t yes) = 0;
     // Entry 1-10 of the popup menu chosen.
     virtual void ExecuteMenuAction(int32_t entry) = 0;
     virtual void ToggleHelpWindow() = 0;

@@ -118,6 +118,26 @@ public:
     void DeclineDialog() override { Record("DeclineDialog"); }
     void ShowDialogItemInfo() override { Record("ShowDialogItemInfo"); }
     void BuildContextMenu(int32_t type, int32_t flag) override { Record("BuildContextMenu", type, flag); }
+    void PrepareAmountReplies() override { Record("PrepareAmountReplies"); }
+    void SendFirstAmountReply() override { Record("SendFirstAmountReply"); }
+    void SendSecondAmountReply() override { Record("SendSecondAmountReply"); }
+    void SendThirdAmountReply() override { Record("SendThirdAmountReply"); }
+    void SendSelectedAmountReply() override { Record("SendSelectedAmountReply"); }
+    void CloseDialogWindow() override { Record("CloseDialogWindow"); }
+    void OnAuctionPriceEntered() override { Record("OnAuctionPriceEntered"); }
+    void SubmitGuildCreation() override { Record("SubmitGuildCreation"); }
+    void RunBugReport() override { Record("RunBugReport"); }
+    void AnswerRespawnPrompt(int32_t yes) override { Record("AnswerRespawnPrompt", yes); }
+    void ScrollChainPowerBar(int32_t next) override { Record("ScrollChainPowerBar", next); }
+    void OnChainPowerSlot(int32_t slot, int32_t leftButton, int32_t flag) override {
+        Record("OnChainPowerSlot", slot, leftButton, flag);
+    }
+    void OnChainPowerGridClick(int32_t row, int32_t column, int32_t leftButton) override {
+        Record("OnChainPowerGridClick", row, column, leftButton);
+    }
+    void CloseTipWindow() override { Record("CloseTipWindow"); }
+    void ShowNextTip() override { Record("ShowNextTip"); }
+    void AnswerTutorialPrompt(int32_t yes) override { Record("AnswerTutorialPrompt", yes); }
     void ExecuteMenuAction(int32_t entry) override { Record("ExecuteMenuAction", entry); }
     void ToggleHelpWindow() override { Record("ToggleHelpWindow"); }
     void CycleChatLayout(int32_t step) override { Record("CycleChatLayout", step); }

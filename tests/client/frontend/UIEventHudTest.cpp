@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -204,4 +205,64 @@ TEST_F(UIEventHudTest, GameDispatchOrder) {
     Click(56);
     EXPECT_EQ(m_ui.State().windows[kWinPopupMenu671], 0) << "a HUD click closes it";
     EXPECT_EQ(m_host.Take(), Calls{"BlockWorldClick"});
+}
+
+TEST_F(UIEventHudTest, DialogEntryBoxes) {
+    m_ui.ShowAmountDialog(1);
+    ASSERT_EQ(Object<CGUITextBox>(106).GetText(), u"0");
+    Event(106, CMVL_UIEvent::kEvChar, u'a');
+    Event(106, CMVL_UIEvent::kEvChar, u'7');
+    EXPECT_EQ(Object<CGUITextBox>(106).GetText(), u"07") << "a letter is refused";
+    m_host.Take();
+    Event(106, CMVL_UIEvent::kEvKey, 13);
+    EXPECT_EQ(m_host.Take(), (Calls{"PrepareAmountReplies", "SendSelectedAmountReply"}));
+    EXPECT_EQ(m_ui.State().windows[kWinAmount99], 0);
+
+    m_ui.ShowGuildCreateDialog(1);
+    auto& name = Object<CGUITextBox>(912);
+    name.Clear();
+    for (int32_t i = 0; i < 18; ++i) Event(912, CMVL_UIEvent::kEvChar, u'i');   // narrow enough for one line
+    Event(912, CMVL_UIEvent::kEvChar, u'l');
+    EXPECT_EQ(name.GetLength(), 19) << "the one typed at 18 is taken";
+    Event(912, CMVL_UIEvent::kEvChar, u'j');
+    EXPECT_EQ(name.GetText().back(), u'l') << "the 20th is refused";
+}
+
+TEST_F(UIEventHudTest, DialogAndSmallWindowControls) {
+    using U = CMVL_UIEvent;
+    const struct {
+        const char* what;
+        std::function<void(U&)> open;
+        uint32_t id;
+        int32_t kind;
+        Calls calls;
+    } cases[] = {
+        {"amount first reply", [](U& u) { u.ShowAmountDialog(1); }, 103, U::kEvClick,
+         {"PrepareAmountReplies", "SendFirstAmountReply", "BlockWorldClick"}},
+        {"amount escape", [](U& u) { u.ShowAmountDialog(1); }, 106, U::kEvKey,
+         {"PrepareAmountReplies", "SendThirdAmountReply"}},
+        {"quantity cancel", [](U& u) { u.ShowQuantityDialog(1); }, 774, U::kEvClick, {"CloseDialogWindow", "BlockWorldClick"}},
+        {"guild create lets the event on", [](U& u) { u.ShowGuildCreateDialog(1); }, 913, U::kEvClick,
+         {"SubmitGuildCreation", "BlockWorldClick"}},
+        {"bug report send", [](U& u) { u.ShowBugReportWindow(1, 0); }, 827, U::kEvClick, {"RunBugReport", "BlockWorldClick"}},
+        {"bug report right click", [](U& u) { u.ShowBugReportWindow(1, 0); }, 827, U::kEvRightClick, {"BlockWorldClick"}},
+        {"respawn yes", [](U& u) { u.ShowNotice(1, 0, 0, 0); }, 1151, U::kEvClick, {"AnswerRespawnPrompt 1", "BlockWorldClick"}},
+        {"chain slot 2", [](U& u) { u.ShowChainPowerWindow(1, 0); }, 970, U::kEvClick, {"OnChainPowerSlot 2,1,0", "BlockWorldClick"}},
+        {"chain grid row 2 column 3", [](U& u) { u.ShowChainPowerWindow(1, 0); }, 976, U::kEvClick,
+         {"OnChainPowerGridClick 2,3,1", "BlockWorldClick"}},
+        {"chain grid row 3 right click", [](U& u) { u.ShowChainPowerWindow(1, 0); }, 985, U::kEvRightClick,
+         {"OnChainPowerGridClick 3,1,0", "BlockWorldClick"}},
+        {"chain bar", [](U& u) { u.ShowChainPowerWindow(1, 0); }, 954, U::kEvClick, {"ScrollChainPowerBar 1", "BlockWorldClick"}},
+        {"next tip", [](U& u) { u.ShowTipWindow(1); }, 1167, U::kEvClick, {"ShowNextTip", "BlockWorldClick"}},
+        {"tutorial no", [](U& u) { u.ShowTutorialPrompt(1); }, 1262, U::kEvClick, {"AnswerTutorialPrompt 0", "BlockWorldClick"}},
+        {"popup entry 10", [](U& u) { u.ShowPopupMenu(1, 10, 0, 0); }, 691, U::kEvRightClick,
+         {"ExecuteMenuAction 10", "BlockWorldClick"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.open(m_ui);
+        m_host.Take();
+        Event(c.id, c.kind, 27);
+        EXPECT_EQ(m_host.Take(), c.calls);
+    }
 }
