@@ -363,6 +363,17 @@ public:
     int32_t OnChainPowerEvent(uint32_t id, int32_t kind, const void* data);
     int32_t OnTipEvent(uint32_t id, int32_t kind, const void* data);
     int32_t OnTutorialEvent(uint32_t id, int32_t kind, const void* data);
+    // The social pages: a tagged list entry clicked goes to the social code; paging and menu buttons.
+    int32_t OnFriendEvent(uint32_t id, int32_t kind, const void* data);
+    int32_t OnClanEvent(uint32_t id, int32_t kind, const void* data);
+    int32_t OnBrotherEvent(uint32_t id, int32_t kind, const void* data);
+    int32_t OnWhoEvent(uint32_t id, int32_t kind, const void* data);
+    int32_t OnIgnoreEvent(uint32_t id, int32_t kind, const void* data);
+    int32_t OnClanBanEvent(uint32_t id, int32_t kind, const void* data);
+    int32_t OnGuildListEvent(uint32_t id, int32_t kind, const void* data);
+    int32_t OnClanInfoEvent(uint32_t id, int32_t kind, const void* data);
+    int32_t OnGuildMemberEvent(uint32_t id, int32_t kind, const void* data);
+    int32_t OnGuildInfoEvent(uint32_t id, int32_t kind, const void* data);
     // Entries 1-10 (673, 675, ..., 691), clicked or right-clicked, run their menu action.
     int32_t OnPopupMenuEvent(uint32_t id, int32_t kind, const void* data);
     // The user name and password of the login boxes: at most 20 units each, each from 0x20 to 0x7E.
@@ -481,6 +492,15 @@ private:
         int32_t (CMVL_UIEvent::*handler)(uint32_t id, int32_t kind, const void* data);
     };
     static const WindowHandler kWindowHandlers[];
+    struct SocialPage {
+        uint32_t window, close, titleBar, list, previous, next;
+        void (CMVL_UIHost::*page)(int32_t previous);   // none: the page has no paging buttons
+        uint32_t menu;
+        int32_t menuType;                               // 0: the list's own menu
+        void (CMVL_UIEvent::*show)(int32_t show, int32_t save);   // none: the guild information page
+    };
+    static const SocialPage kSocialPageObjects[];
+    int32_t OnSocialPageEvent(const SocialPage& page, uint32_t id, int32_t kind, const void* data);
     // A window's title bar: pressed brings the window to the front, moved with the button held drags it.
     int32_t TitleBarEvent(uint32_t window, int32_t kind);
     // A click runs the action (none: nothing) and blocks; with rightBlocks a right click only blocks. 1.

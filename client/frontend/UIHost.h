@@ -128,6 +128,18 @@ public:
     virtual void CloseTipWindow() = 0;
     virtual void ShowNextTip() = 0;
     virtual void AnswerTutorialPrompt(int32_t yes) = 0;
+    // ---- what the social pages start (previous 1: the page before, 0: the next) ----------------------------
+    virtual void OnSocialListEntryClicked(int32_t tag) = 0;
+    virtual void OpenSocialListMenu() = 0;
+    virtual void PageFriendList(int32_t previous) = 0;
+    virtual void PageClanLists(int32_t previous) = 0;
+    virtual void PageBrotherList(int32_t previous) = 0;
+    virtual void PageWhoLists(int32_t previous) = 0;
+    virtual void PageIgnoreList(int32_t previous) = 0;
+    virtual void PageClanBanList(int32_t previous) = 0;
+    virtual void ScrollLargeSocialList(int32_t previous) = 0;
+    virtual void ScrollSmallSocialList(int32_t previous) = 0;
+    virtual void PageGuildLists(int32_t previous) = 0;
     // Entry 1-10 of the popup menu chosen.
     virtual void ExecuteMenuAction(int32_t entry) = 0;
     virtual void ToggleHelpWindow() = 0;

@@ -138,6 +138,17 @@ public:
     void CloseTipWindow() override { Record("CloseTipWindow"); }
     void ShowNextTip() override { Record("ShowNextTip"); }
     void AnswerTutorialPrompt(int32_t yes) override { Record("AnswerTutorialPrompt", yes); }
+    void OnSocialListEntryClicked(int32_t tag) override { Record("OnSocialListEntryClicked", tag); }
+    void OpenSocialListMenu() override { Record("OpenSocialListMenu"); }
+    void PageFriendList(int32_t previous) override { Record("PageFriendList", previous); }
+    void PageClanLists(int32_t previous) override { Record("PageClanLists", previous); }
+    void PageBrotherList(int32_t previous) override { Record("PageBrotherList", previous); }
+    void PageWhoLists(int32_t previous) override { Record("PageWhoLists", previous); }
+    void PageIgnoreList(int32_t previous) override { Record("PageIgnoreList", previous); }
+    void PageClanBanList(int32_t previous) override { Record("PageClanBanList", previous); }
+    void ScrollLargeSocialList(int32_t previous) override { Record("ScrollLargeSocialList", previous); }
+    void ScrollSmallSocialList(int32_t previous) override { Record("ScrollSmallSocialList", previous); }
+    void PageGuildLists(int32_t previous) override { Record("PageGuildLists", previous); }
     void ExecuteMenuAction(int32_t entry) override { Record("ExecuteMenuAction", entry); }
     void ToggleHelpWindow() override { Record("ToggleHelpWindow"); }
     void CycleChatLayout(int32_t step) override { Record("CycleChatLayout", step); }

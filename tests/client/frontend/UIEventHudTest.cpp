@@ -266,3 +266,41 @@ TEST_F(UIEventHudTest, DialogAndSmallWindowControls) {
         EXPECT_EQ(m_host.Take(), c.calls);
     }
 }
+
+TEST_F(UIEventHudTest, SocialPageControls) {
+    using U = CMVL_UIEvent;
+    const struct {
+        const char* what;
+        std::function<void(U&)> open;
+        uint32_t id;
+        int32_t kind;
+        Calls calls;
+        MVL_UIWindow closed;   // the window the event closes; kWinCount: none
+    } cases[] = {
+        {"friend list entry", [](U& u) { u.ShowFriendWindow(1, 0); }, 659, 15,
+         {"OnSocialListEntryClicked 27", "BlockWorldClick"}, kWinCount},
+        {"friend next page", [](U& u) { u.ShowFriendWindow(1, 0); }, 661, U::kEvClick, {"PageFriendList 0", "BlockWorldClick"}, kWinCount},
+        {"friend menu", [](U& u) { u.ShowFriendWindow(1, 0); }, 662, U::kEvClick, {"BuildContextMenu 20,1", "BlockWorldClick"}, kWinCount},
+        {"friend menu right-clicked", [](U& u) { u.ShowFriendWindow(1, 0); }, 662, U::kEvRightClick, {"BlockWorldClick"}, kWinCount},
+        {"friend close", [](U& u) { u.ShowFriendWindow(1, 0); }, 655, U::kEvClick, {"BlockWorldClick"}, kWinFriend654},
+        {"clan previous", [](U& u) { u.ShowClanWindow(1, 0); }, 649, U::kEvClick, {"PageClanLists 1", "BlockWorldClick"}, kWinCount},
+        {"clan ban menu", [](U& u) { u.ShowClanBanWindow(1, 0); }, 767, U::kEvClick, {"BuildContextMenu 26,1", "BlockWorldClick"}, kWinCount},
+        {"guild member scroll", [](U& u) { u.ShowGuildMemberWindow(1, 0); }, 942, U::kEvClick,
+         {"ScrollSmallSocialList 1", "BlockWorldClick"}, kWinCount},
+        {"clan information has no paging", [](U& u) { u.ShowClanInfoWindow(1, 0); }, 931, U::kEvClick, {"BlockWorldClick"}, kWinCount},
+        {"guild information menu", [](U& u) { u.ShowGuildInfoWindow(1, 0, 0); }, 1243, U::kEvClick,
+         {"OpenSocialListMenu", "BlockWorldClick"}, kWinCount},
+        {"guild information close", [](U& u) { u.ShowGuildInfoWindow(1, 0, 0); }, 1240, U::kEvClick, {"BlockWorldClick"},
+         kWinGuildInfo1230},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.open(m_ui);
+        m_host.Take();
+        Event(c.id, c.kind, 27);
+        EXPECT_EQ(m_host.Take(), c.calls);
+        if (c.closed != kWinCount) {
+            EXPECT_EQ(m_ui.State().windows[c.closed], 0);
+        }
+    }
+}
