@@ -37,6 +37,13 @@ protected:
         Key(13);
     }
     CGUITextBox& Entry() { return Object<CGUITextBox>(946); }
+    // The calls one event makes on the window the opener shows; its word is 27 (escape, or a list tag).
+    Calls Control(const std::function<void(CMVL_UIEvent&)>& open, uint32_t id, int32_t kind) {
+        open(m_ui);
+        m_host.Take();
+        Event(id, kind, 27);
+        return m_host.Take();
+    }
 
     RecordingUIHost m_host;
 };
@@ -260,10 +267,7 @@ TEST_F(UIEventHudTest, DialogAndSmallWindowControls) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        c.open(m_ui);
-        m_host.Take();
-        Event(c.id, c.kind, 27);
-        EXPECT_EQ(m_host.Take(), c.calls);
+        EXPECT_EQ(Control(c.open, c.id, c.kind), c.calls);
     }
 }
 
@@ -295,10 +299,7 @@ TEST_F(UIEventHudTest, SocialPageControls) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        c.open(m_ui);
-        m_host.Take();
-        Event(c.id, c.kind, 27);
-        EXPECT_EQ(m_host.Take(), c.calls);
+        EXPECT_EQ(Control(c.open, c.id, c.kind), c.calls);
         if (c.closed != kWinCount) {
             EXPECT_EQ(m_ui.State().windows[c.closed], 0);
         }
