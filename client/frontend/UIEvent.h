@@ -374,6 +374,13 @@ public:
     int32_t OnClanInfoEvent(uint32_t id, int32_t kind, const void* data);
     int32_t OnGuildMemberEvent(uint32_t id, int32_t kind, const void* data);
     int32_t OnGuildInfoEvent(uint32_t id, int32_t kind, const void* data);
+    // The target window (880), the tell target tab (875), the guard range window (1152), the auction (695)
+    // and the filter window (775).
+    int32_t OnTargetEvent(uint32_t id, int32_t kind, const void* data);
+    int32_t OnTellTargetEvent(uint32_t id, int32_t kind, const void* data);
+    int32_t OnGuardRangeEvent(uint32_t id, int32_t kind, const void* data);
+    int32_t OnAuctionEvent(uint32_t id, int32_t kind, const void* data);
+    int32_t OnFilterEvent(uint32_t id, int32_t kind, const void* data);
     // Entries 1-10 (673, 675, ..., 691), clicked or right-clicked, run their menu action.
     int32_t OnPopupMenuEvent(uint32_t id, int32_t kind, const void* data);
     // The user name and password of the login boxes: at most 20 units each, each from 0x20 to 0x7E.

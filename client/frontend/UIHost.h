@@ -140,6 +140,23 @@ public:
     virtual void ScrollLargeSocialList(int32_t previous) = 0;
     virtual void ScrollSmallSocialList(int32_t previous) = 0;
     virtual void PageGuildLists(int32_t previous) = 0;
+    // ---- what the target, tell, guard range, auction and filter windows start ------------------------------
+    virtual void FaceTarget() = 0;
+    virtual void OpenTargetContextMenu() = 0;
+    virtual void ClearTellTarget() = 0;
+    virtual void TargetTellName() = 0;
+    virtual int32_t RequestCancelGuard() = 0;
+    // The guarded entity made the target; false when there is none.
+    virtual bool TargetTrackedEntity() = 0;
+    virtual void OnAuctionSelect(int32_t row) = 0;
+    virtual void OnAuctionBid() = 0;
+    virtual void OnAuctionSell() = 0;
+    virtual void OnAuctionCollect() = 0;
+    virtual void OnAuctionPage(int32_t previous, int32_t rows) = 0;
+    virtual void ToggleFilterOption(int32_t row) = 0;
+    virtual void PageFilterOptions(int32_t previous) = 0;
+    virtual void CancelFilterSettings() = 0;
+    virtual void ApplyFilterSettings() = 0;
     // Entry 1-10 of the popup menu chosen.
     virtual void ExecuteMenuAction(int32_t entry) = 0;
     virtual void ToggleHelpWindow() = 0;

@@ -149,6 +149,21 @@ public:
     void ScrollLargeSocialList(int32_t previous) override { Record("ScrollLargeSocialList", previous); }
     void ScrollSmallSocialList(int32_t previous) override { Record("ScrollSmallSocialList", previous); }
     void PageGuildLists(int32_t previous) override { Record("PageGuildLists", previous); }
+    void FaceTarget() override { Record("FaceTarget"); }
+    void OpenTargetContextMenu() override { Record("OpenTargetContextMenu"); }
+    void ClearTellTarget() override { Record("ClearTellTarget"); }
+    void TargetTellName() override { Record("TargetTellName"); }
+    int32_t RequestCancelGuard() override { return game ? game->RequestCancelGuard() : Record("RequestCancelGuard"); }
+    bool TargetTrackedEntity() override { return tracking; }
+    void OnAuctionSelect(int32_t row) override { Record("OnAuctionSelect", row); }
+    void OnAuctionBid() override { Record("OnAuctionBid"); }
+    void OnAuctionSell() override { Record("OnAuctionSell"); }
+    void OnAuctionCollect() override { Record("OnAuctionCollect"); }
+    void OnAuctionPage(int32_t previous, int32_t rows) override { Record("OnAuctionPage", previous, rows); }
+    void ToggleFilterOption(int32_t row) override { Record("ToggleFilterOption", row); }
+    void PageFilterOptions(int32_t previous) override { Record("PageFilterOptions", previous); }
+    void CancelFilterSettings() override { Record("CancelFilterSettings"); }
+    void ApplyFilterSettings() override { Record("ApplyFilterSettings"); }
     void ExecuteMenuAction(int32_t entry) override { Record("ExecuteMenuAction", entry); }
     void ToggleHelpWindow() override { Record("ToggleHelpWindow"); }
     void CycleChatLayout(int32_t step) override { Record("CycleChatLayout", step); }
@@ -185,6 +200,7 @@ public:
     int32_t loginResult = 0;     // what Login gives back
     int32_t requestResult = 0;   // what the world, creation and zone requests give back
     bool newCharacterRow = false;
+    bool tracking = false;       // what TargetTrackedEntity gives back
     std::vector<std::string> calls;
     std::vector<std::string> messageLog;
     std::vector<std::string> chatLog;

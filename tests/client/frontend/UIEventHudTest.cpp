@@ -305,3 +305,39 @@ TEST_F(UIEventHudTest, SocialPageControls) {
         }
     }
 }
+
+TEST_F(UIEventHudTest, TargetAuctionAndFilterControls) {
+    using U = CMVL_UIEvent;
+    const struct {
+        const char* what;
+        std::function<void(U&)> open;
+        bool tracking;
+        uint32_t id;
+        int32_t kind;
+        Calls calls;
+    } cases[] = {
+        {"face target", [](U& u) { u.ShowTargetWindow(1, 0); }, false, 884, U::kEvClick, {"FaceTarget", "BlockWorldClick"}},
+        {"target menu", [](U& u) { u.ShowTargetWindow(1, 0); }, false, 884, U::kEvRightClick,
+         {"OpenTargetContextMenu", "BlockWorldClick"}},
+        {"tell name menu", [](U& u) { u.ShowTellTargetTab(1, 0); }, false, 879, U::kEvRightClick,
+         {"BuildContextMenu 24,1", "BlockWorldClick"}},
+        {"cancel guard", [](U& u) { u.ShowGuardRangeWindow(1, 0); }, false, 1153, U::kEvClick,
+         {"RequestCancelGuard", "BlockWorldClick"}},
+        {"guarded entity faced", [](U& u) { u.ShowGuardRangeWindow(1, 0); }, true, 1155, U::kEvClick,
+         {"FaceTarget", "BlockWorldClick"}},
+        {"no guarded entity", [](U& u) { u.ShowGuardRangeWindow(1, 0); }, false, 1155, U::kEvClick, {"BlockWorldClick"}},
+        {"auction row 5", [](U& u) { u.ShowAuctionWindow(1, 0); }, false, 722, U::kEvClick, {"OnAuctionSelect 5", "BlockWorldClick"}},
+        {"auction row hovered", [](U& u) { u.ShowAuctionWindow(1, 0); }, false, 727, U::kEvHover, {}},
+        {"auction previous page", [](U& u) { u.ShowAuctionWindow(1, 0); }, false, 730, U::kEvClick,
+         {"OnAuctionPage 1,6", "BlockWorldClick"}},
+        {"filter row 7", [](U& u) { u.ShowFilterWindow(1, 0, 0, 0, 0); }, false, 798, U::kEvClick,
+         {"ToggleFilterOption 7", "BlockWorldClick"}},
+        {"filter apply right-clicked", [](U& u) { u.ShowFilterWindow(1, 0, 0, 0, 0); }, false, 804, U::kEvRightClick,
+         {"BlockWorldClick"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_host.tracking = c.tracking;
+        EXPECT_EQ(Control(c.open, c.id, c.kind), c.calls);
+    }
+}
