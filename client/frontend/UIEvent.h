@@ -351,7 +351,7 @@ public:
     int32_t OnLooksEvent(uint32_t id, int32_t kind);
     int32_t OnMessageBoxEvent(uint32_t id, int32_t kind);
     int32_t OnWaitBoxEvent(uint32_t id, int32_t kind);
-    int32_t OnQuestionEvent(uint32_t id, int32_t kind);
+    int32_t OnQuestionEvent(uint32_t id, int32_t kind, const void* data);
     // The dialogs and small windows: amount (99), quantity (768), guild name (911), bug report (816), notice
     // (1146), connection indicator (0), chain power (947), tip (1160) and tutorial prompt (1244).
     int32_t OnAmountDialogEvent(uint32_t id, int32_t kind, const void* data);
@@ -381,6 +381,9 @@ public:
     int32_t OnGuardRangeEvent(uint32_t id, int32_t kind, const void* data);
     int32_t OnAuctionEvent(uint32_t id, int32_t kind, const void* data);
     int32_t OnFilterEvent(uint32_t id, int32_t kind, const void* data);
+    // The mini-map (34) and the large map (891): the map areas tell the map code where the pointer is.
+    int32_t OnMiniMapEvent(uint32_t id, int32_t kind, const void* data);
+    int32_t OnMapEvent(uint32_t id, int32_t kind, const void* data);
     // Entries 1-10 (673, 675, ..., 691), clicked or right-clicked, run their menu action.
     int32_t OnPopupMenuEvent(uint32_t id, int32_t kind, const void* data);
     // The user name and password of the login boxes: at most 20 units each, each from 0x20 to 0x7E.
@@ -493,7 +496,6 @@ private:
     // The game family: the hidden interface's restore button alone, the focus dropped by a click, the open
     // windows' handlers in their fixed order, then the HUD.
     int32_t DispatchGameEvent(uint32_t id, int32_t kind, const void* data);
-    int32_t OnGameQuestionEvent(uint32_t id, int32_t kind, const void* data);
     struct WindowHandler {
         MVL_UIWindow window;
         int32_t (CMVL_UIEvent::*handler)(uint32_t id, int32_t kind, const void* data);
@@ -509,13 +511,15 @@ private:
     static const SocialPage kSocialPageObjects[];
     int32_t OnSocialPageEvent(const SocialPage& page, uint32_t id, int32_t kind, const void* data);
     // A window's title bar: pressed brings the window to the front, moved with the button held drags it.
-    int32_t TitleBarEvent(uint32_t window, int32_t kind);
+    int32_t TitleBarEvent(uint32_t window, int32_t kind, const void* data);
     // A click runs the action (none: nothing) and blocks; with rightBlocks a right click only blocks. 1.
     int32_t ClickAndBlock(int32_t kind, void (CMVL_UIHost::*action)(), bool rightBlocks);
     // A request that could not start: logged out, back at the title, text 75 explains.
     void FailToTitle();
     // The character or key word of an event's data; 0 without data.
     static int32_t EventWord(const void* data);
+    // The pointer position of a pointer event's data; 0, 0 without data.
+    static void EventPointer(const void* data, int32_t& x, int32_t& y);
     // A typed character, a backspace (or delete) and the focus moves an entry box shares.
     void TypeLimited(uint32_t id, const void* data, int32_t limit, bool asciiOnly);
     void EraseLast(uint32_t id);

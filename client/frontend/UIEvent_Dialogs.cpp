@@ -19,13 +19,14 @@ bool IsDigit(int32_t ch) { return ch >= u'0' && ch <= u'9'; }
 
 } // namespace
 
-int32_t CMVL_UIEvent::TitleBarEvent(uint32_t window, int32_t kind) {
+int32_t CMVL_UIEvent::TitleBarEvent(uint32_t window, int32_t kind, const void* data) {
     if (kind == kEvLeftDown) {
         SetWindowOrder(window, 1);
         m_host->BlockWorldClick();
     } else if (kind == kEvMove && m_host->IsLeftButtonHeld()) {
+        // By the pointer's travel from where the game last saw it to where the event puts it.
         int32_t x = 0, y = 0;
-        m_host->GetLastMousePos(x, y);
+        EventPointer(data, x, y);
         DragWindowById(window, x, y, 0, 0);
     }
     return 1;
@@ -49,7 +50,7 @@ int32_t CMVL_UIEvent::OnAmountDialogEvent(uint32_t id, int32_t kind, const void*
         ShowAmountDialog(0);
     };
     switch (id) {
-    case 100: return TitleBarEvent(99, kind);
+    case 100: return TitleBarEvent(99, kind, data);
     case 101:
     case 104:
     case 102:
@@ -77,7 +78,7 @@ int32_t CMVL_UIEvent::OnAmountDialogEvent(uint32_t id, int32_t kind, const void*
 
 int32_t CMVL_UIEvent::OnQuantityDialogEvent(uint32_t id, int32_t kind, const void* data) {
     switch (id) {
-    case 769: return TitleBarEvent(768, kind);
+    case 769: return TitleBarEvent(768, kind, data);
     case 770:
     case 774: return ClickAndBlock(kind, &CMVL_UIHost::CloseDialogWindow, false);
     case 773: return ClickAndBlock(kind, &CMVL_UIHost::OnAuctionPriceEntered, false);
@@ -120,7 +121,7 @@ int32_t CMVL_UIEvent::OnGuildCreateEvent(uint32_t id, int32_t kind, const void* 
 
 int32_t CMVL_UIEvent::OnBugReportEvent(uint32_t id, int32_t kind, const void* data) {
     switch (id) {
-    case 819: return TitleBarEvent(816, kind);
+    case 819: return TitleBarEvent(816, kind, data);
     case kBugLineEntry:
     case kBugTextEntry:
         if (kind == kEvChar) TypeLimited(id, data, kNoLimit, false);
@@ -142,8 +143,8 @@ int32_t CMVL_UIEvent::OnBugReportEvent(uint32_t id, int32_t kind, const void* da
     }
 }
 
-int32_t CMVL_UIEvent::OnNoticeEvent(uint32_t id, int32_t kind, const void*) {
-    if (id == 1147) return TitleBarEvent(1146, kind);
+int32_t CMVL_UIEvent::OnNoticeEvent(uint32_t id, int32_t kind, const void* data) {
+    if (id == 1147) return TitleBarEvent(1146, kind, data);
     if (id != 1150 && id != 1151) return 0;
     if (kind != kEvClick) return 1;
     m_host->AnswerRespawnPrompt(id == 1151 ? 1 : 0);
@@ -158,10 +159,10 @@ int32_t CMVL_UIEvent::OnPingIndicatorEvent(uint32_t id, int32_t kind, const void
     return ClickAndBlock(kind, nullptr, false);
 }
 
-int32_t CMVL_UIEvent::OnChainPowerEvent(uint32_t id, int32_t kind, const void*) {
+int32_t CMVL_UIEvent::OnChainPowerEvent(uint32_t id, int32_t kind, const void* data) {
     const bool click = kind == kEvClick;
     const int32_t button = click ? 1 : 0;
-    if (id == 949) return TitleBarEvent(947, kind);
+    if (id == 949) return TitleBarEvent(947, kind, data);
     if (id == 952) {
         if (click) ShowChainPowerWindow(0, 1);
         return ClickAndBlock(kind, nullptr, true);
@@ -192,10 +193,10 @@ int32_t CMVL_UIEvent::OnTipEvent(uint32_t id, int32_t kind, const void*) {
     }
 }
 
-int32_t CMVL_UIEvent::OnTutorialEvent(uint32_t id, int32_t kind, const void*) {
+int32_t CMVL_UIEvent::OnTutorialEvent(uint32_t id, int32_t kind, const void* data) {
     switch (id) {
     case 1245:
-    case 1246: return TitleBarEvent(1244, kind);
+    case 1246: return TitleBarEvent(1244, kind, data);
     case 1260:
         if (kind == kEvClick) ShowTutorialPrompt(0);
         return ClickAndBlock(kind, nullptr, false);

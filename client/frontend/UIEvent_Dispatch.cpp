@@ -88,12 +88,13 @@ void Wipe(char* buffer, size_t size) {
 // The open windows' handlers in the order they are asked; the first that handles an event ends the dispatch.
 const CMVL_UIEvent::WindowHandler CMVL_UIEvent::kWindowHandlers[] = {
     {kWinNotice1146, &CMVL_UIEvent::OnNoticeEvent},
-    {kWinQuestionBox, &CMVL_UIEvent::OnGameQuestionEvent},
+    {kWinQuestionBox, &CMVL_UIEvent::OnQuestionEvent},
     {kWinAmount99, &CMVL_UIEvent::OnAmountDialogEvent},
     {kWinPopupMenu671, &CMVL_UIEvent::OnPopupMenuEvent},
     {kWinBrother632, &CMVL_UIEvent::OnBrotherEvent},
     {kWinFriend654, &CMVL_UIEvent::OnFriendEvent},
     {kWinClan643, &CMVL_UIEvent::OnClanEvent},
+    {kWinMiniMap34, &CMVL_UIEvent::OnMiniMapEvent},
     {kWinAuction695, &CMVL_UIEvent::OnAuctionEvent},
     {kWinConnection0, &CMVL_UIEvent::OnPingIndicatorEvent},
     {kWinWho746, &CMVL_UIEvent::OnWhoEvent},
@@ -105,6 +106,7 @@ const CMVL_UIEvent::WindowHandler CMVL_UIEvent::kWindowHandlers[] = {
     {kWinTarget880, &CMVL_UIEvent::OnTargetEvent},
     {kWinTellTab875, &CMVL_UIEvent::OnTellTargetEvent},
     {kWinGuardRange1152, &CMVL_UIEvent::OnGuardRangeEvent},
+    {kWinLargeMap891, &CMVL_UIEvent::OnMapEvent},
     {kWinGuildName911, &CMVL_UIEvent::OnGuildCreateEvent},
     {kWinClanInfo927, &CMVL_UIEvent::OnClanInfoEvent},
     {kWinGuildList916, &CMVL_UIEvent::OnGuildListEvent},
@@ -121,6 +123,13 @@ int32_t CMVL_UIEvent::EventWord(const void* data) {
     return word;
 }
 
+void CMVL_UIEvent::EventPointer(const void* data, int32_t& x, int32_t& y) {
+    int32_t words[2] = {0, 0};
+    if (data) std::memcpy(words, data, sizeof words);
+    x = words[0];
+    y = words[1];
+}
+
 void CMVL_UIEvent::OnEvent(uint32_t id, int32_t kind, void* data, CGUIObject*) {
     DispatchEvent(id, kind, data);
 }
@@ -131,7 +140,7 @@ int32_t CMVL_UIEvent::DispatchEvent(uint32_t id, int32_t kind, const void* data)
     if ((m_state.uiState & kFamilyMask) != kMenuFamily) return 0;
     // The boxes are modal: while one is open no screen control reacts.
     if (m_state.windows[kWinMenuMessageBox]) return OnMessageBoxEvent(id, kind);
-    if (m_state.windows[kWinQuestionBox]) return OnQuestionEvent(id, kind);
+    if (m_state.windows[kWinQuestionBox]) return OnQuestionEvent(id, kind, data);
     if (m_state.windows[kWinMenuWaitBox]) return OnWaitBoxEvent(id, kind);
     switch (m_state.uiState) {
     case kStateTitle: return OnTitleEvent(id, kind);
@@ -171,8 +180,6 @@ int32_t CMVL_UIEvent::OnPopupMenuEvent(uint32_t id, int32_t kind, const void*) {
     m_host->BlockWorldClick();
     return 1;
 }
-
-int32_t CMVL_UIEvent::OnGameQuestionEvent(uint32_t id, int32_t kind, const void*) { return OnQuestionEvent(id, kind); }
 
 void CMVL_UIEvent::TypeLimited(uint32_t id, const void* data, int32_t limit, bool asciiOnly) {
     CGUITextBox* box = FindAnyTextBox(id, 0);
@@ -411,12 +418,12 @@ int32_t CMVL_UIEvent::OnWaitBoxEvent(uint32_t id, int32_t kind) {
     return 1;
 }
 
-int32_t CMVL_UIEvent::OnQuestionEvent(uint32_t id, int32_t kind) {
+int32_t CMVL_UIEvent::OnQuestionEvent(uint32_t id, int32_t kind, const void* data) {
     const bool menu = (m_state.uiState & kFamilyMask) == kMenuFamily;
     const uint32_t text = menu ? 145 : 1180, frame = menu ? 147 : 1183;
     const uint32_t yes = menu ? 148 : 1185, no = menu ? 149 : 1184;
     if (id == text || id == frame) return 1;
-    if (!menu && id == 1181) return TitleBarEvent(1180, kind);
+    if (!menu && id == 1181) return TitleBarEvent(1180, kind, data);
     const bool accept = id == yes;
     const bool decline = id == no || (!menu && id == 1186);
     const bool itemInfo = !menu && id == 1187;

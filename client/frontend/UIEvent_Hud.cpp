@@ -50,7 +50,7 @@ int32_t CMVL_UIEvent::OnHudEvent(uint32_t id, int32_t kind, const void* data) {
     for (int32_t layout = 0; layout < kChatLayouts; ++layout) {
         const ChatLayout& objects = kChatLayoutObjects[layout];
         const ChatLayoutControls& controls = kChatLayoutControls[layout];
-        if (id == controls.titleBar) return TitleBarEvent(objects.window, kind);
+        if (id == controls.titleBar) return TitleBarEvent(objects.window, kind, data);
         if (id == controls.close) return blockClick([&] { ShowChatWindow(0, 1, 0); });
         if (id == controls.layoutButton) {
             if (click) m_host->CycleChatLayout(1);
@@ -76,13 +76,13 @@ int32_t CMVL_UIEvent::OnHudEvent(uint32_t id, int32_t kind, const void* data) {
     case 56:
     case 57: return blockClick([] {});
     case 67: return blockClick([&] { ShowMessageWindow(0, 1, 0); });
-    case 69: return TitleBarEvent(kMessageWindow, kind);
+    case 69: return TitleBarEvent(kMessageWindow, kind, data);
     case 666:
         return blockClick([&] {
             ShowInfoWindow(0, 1, 0);
             if (m_owner) m_owner->m_events.Post(kEventWindowClosed, kInfoWindow, 0, 0);
         });
-    case 668: return TitleBarEvent(kInfoWindow, kind);
+    case 668: return TitleBarEvent(kInfoWindow, kind, data);
     case kInfoBox:
         if (kind == kEvTaggedLine) {
             m_host->SendDialogResponse(static_cast<uint32_t>(EventWord(data)) & 0xFFFF);

@@ -24,7 +24,7 @@ const CMVL_UIEvent::SocialPage CMVL_UIEvent::kSocialPageObjects[] = {
 };
 
 int32_t CMVL_UIEvent::OnSocialPageEvent(const SocialPage& page, uint32_t id, int32_t kind, const void* data) {
-    if (id == page.titleBar) return TitleBarEvent(page.window, kind);
+    if (id == page.titleBar) return TitleBarEvent(page.window, kind, data);
     if (id == page.list) {
         if (kind == kEvTaggedLine) {
             m_host->OnSocialListEntryClicked(EventWord(data));

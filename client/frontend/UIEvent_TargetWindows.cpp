@@ -18,9 +18,9 @@ int32_t RowOf(const uint32_t (&starts)[N], uint32_t width, uint32_t id) {
 
 } // namespace
 
-int32_t CMVL_UIEvent::OnTargetEvent(uint32_t id, int32_t kind, const void*) {
+int32_t CMVL_UIEvent::OnTargetEvent(uint32_t id, int32_t kind, const void* data) {
     switch (id) {
-    case 881: return TitleBarEvent(880, kind);
+    case 881: return TitleBarEvent(880, kind, data);
     case 883:
         if (kind == kEvClick) ShowTargetWindow(0, 1);
         return ClickAndBlock(kind, nullptr, false);
@@ -31,10 +31,10 @@ int32_t CMVL_UIEvent::OnTargetEvent(uint32_t id, int32_t kind, const void*) {
     }
 }
 
-int32_t CMVL_UIEvent::OnTellTargetEvent(uint32_t id, int32_t kind, const void*) {
+int32_t CMVL_UIEvent::OnTellTargetEvent(uint32_t id, int32_t kind, const void* data) {
     switch (id) {
     case 877: return ClickAndBlock(kind, &CMVL_UIHost::ClearTellTarget, false);
-    case 878: return TitleBarEvent(875, kind);
+    case 878: return TitleBarEvent(875, kind, data);
     case 879:
         if (kind == kEvRightClick) m_host->BuildContextMenu(24, 1);
         return ClickAndBlock(kind, &CMVL_UIHost::TargetTellName, true);
@@ -42,7 +42,7 @@ int32_t CMVL_UIEvent::OnTellTargetEvent(uint32_t id, int32_t kind, const void*) 
     }
 }
 
-int32_t CMVL_UIEvent::OnGuardRangeEvent(uint32_t id, int32_t kind, const void*) {
+int32_t CMVL_UIEvent::OnGuardRangeEvent(uint32_t id, int32_t kind, const void* data) {
     switch (id) {
     case 1153:
         if (kind == kEvClick) {
@@ -50,7 +50,7 @@ int32_t CMVL_UIEvent::OnGuardRangeEvent(uint32_t id, int32_t kind, const void*) 
             m_host->RequestCancelGuard();
         }
         return ClickAndBlock(kind, nullptr, false);
-    case 1154: return TitleBarEvent(1152, kind);
+    case 1154: return TitleBarEvent(1152, kind, data);
     case 1155:
         if ((kind == kEvClick || kind == kEvRightClick) && m_host->TargetTrackedEntity()) {
             if (kind == kEvClick) m_host->FaceTarget();
@@ -61,13 +61,13 @@ int32_t CMVL_UIEvent::OnGuardRangeEvent(uint32_t id, int32_t kind, const void*) 
     }
 }
 
-int32_t CMVL_UIEvent::OnAuctionEvent(uint32_t id, int32_t kind, const void*) {
+int32_t CMVL_UIEvent::OnAuctionEvent(uint32_t id, int32_t kind, const void* data) {
     if (const int32_t row = RowOf(kAuctionRowStarts, 3, id)) {
         if (kind == kEvClick) m_host->OnAuctionSelect(row);
         return ClickAndBlock(kind, nullptr, false);
     }
     switch (id) {
-    case 697: return TitleBarEvent(695, kind);
+    case 697: return TitleBarEvent(695, kind, data);
     case 698:
         if (kind == kEvClick) ShowAuctionWindow(0, 1);
         return ClickAndBlock(kind, nullptr, false);
@@ -85,13 +85,13 @@ int32_t CMVL_UIEvent::OnAuctionEvent(uint32_t id, int32_t kind, const void*) {
     }
 }
 
-int32_t CMVL_UIEvent::OnFilterEvent(uint32_t id, int32_t kind, const void*) {
+int32_t CMVL_UIEvent::OnFilterEvent(uint32_t id, int32_t kind, const void* data) {
     if (const int32_t row = RowOf(kFilterRowStarts, 2, id)) {
         if (kind == kEvClick) m_host->ToggleFilterOption(row);
         return ClickAndBlock(kind, nullptr, true);
     }
     switch (id) {
-    case 776: return TitleBarEvent(775, kind);
+    case 776: return TitleBarEvent(775, kind, data);
     case 801:
     case 802:
         if (kind == kEvClick) m_host->PageFilterOptions(id == 801 ? 1 : 0);

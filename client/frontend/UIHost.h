@@ -157,6 +157,9 @@ public:
     virtual void PageFilterOptions(int32_t previous) = 0;
     virtual void CancelFilterSettings() = 0;
     virtual void ApplyFilterSettings() = 0;
+    // The mini-map's pointer: 0 moved (x, y), 1 clicked, 2 right-clicked, 3 left the map.
+    virtual void OnMinimapPointer(int32_t event, int32_t x, int32_t y) = 0;
+    virtual void ZoomMap(int32_t in) = 0;
     // Entry 1-10 of the popup menu chosen.
     virtual void ExecuteMenuAction(int32_t entry) = 0;
     virtual void ToggleHelpWindow() = 0;

@@ -164,6 +164,8 @@ public:
     void PageFilterOptions(int32_t previous) override { Record("PageFilterOptions", previous); }
     void CancelFilterSettings() override { Record("CancelFilterSettings"); }
     void ApplyFilterSettings() override { Record("ApplyFilterSettings"); }
+    void OnMinimapPointer(int32_t event, int32_t x, int32_t y) override { Record("OnMinimapPointer", event, x, y); }
+    void ZoomMap(int32_t in) override { Record("ZoomMap", in); }
     void ExecuteMenuAction(int32_t entry) override { Record("ExecuteMenuAction", entry); }
     void ToggleHelpWindow() override { Record("ToggleHelpWindow"); }
     void CycleChatLayout(int32_t step) override { Record("CycleChatLayout", step); }

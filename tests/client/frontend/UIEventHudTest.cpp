@@ -341,3 +341,47 @@ TEST_F(UIEventHudTest, TargetAuctionAndFilterControls) {
         EXPECT_EQ(Control(c.open, c.id, c.kind), c.calls);
     }
 }
+
+TEST_F(UIEventHudTest, MapControls) {
+    using U = CMVL_UIEvent;
+    m_host.leftButtonHeld = 1;
+    const struct {
+        const char* what;
+        std::function<void(U&)> open;
+        uint32_t id;
+        int32_t kind;
+        Calls calls;
+    } cases[] = {
+        {"mini-map click goes on to the HUD", [](U& u) { u.ShowMiniMapWindow(1); }, 34, U::kEvClick,
+         {"OnMinimapPointer 1,0,0", "BlockWorldClick"}},
+        {"mini-map left", [](U& u) { u.ShowMiniMapWindow(1); }, 36, U::kEvLeave, {"OnMinimapPointer 3,0,0"}},
+        {"zoom in", [](U& u) { u.ShowMiniMapWindow(1); }, 40, U::kEvClick, {"ZoomMap 1", "BlockWorldClick"}},
+        {"large map right click", [](U& u) { u.ShowMapWindow(1); }, 892, U::kEvRightClick, {"OnWorldMapPointer 2,0,0"}},
+        {"large map dragged", [](U& u) { u.ShowMapWindow(1); }, 901, U::kEvMove, {"OnWorldMapPointer 4,0,0"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Control(c.open, c.id, c.kind), c.calls);
+    }
+    m_ui.ShowMiniMapWindow(1);
+    m_ui.ShowMapWindow(0);
+    Click(41);
+    EXPECT_NE(m_ui.State().windows[kWinLargeMap891], 0) << "41 shows the hidden large map";
+    Click(41);
+    EXPECT_EQ(m_ui.State().windows[kWinLargeMap891], 0);
+}
+
+TEST_F(UIEventHudTest, TitleBarDragsByThePointersTravel) {
+    m_ui.ShowMessageWindow(1, 0, 0);
+    auto& window = Object<CGUIObject>(66);
+    const GUIRect before = window.GetRect();
+    m_host.mouseX = 300;
+    m_host.mouseY = 200;
+    Event(69, CMVL_UIEvent::kEvMove, 310);
+    EXPECT_EQ(window.GetRect().x, before.x) << "not dragged without the button held";
+    m_host.leftButtonHeld = 1;
+    int32_t data[2] = {310, 195};
+    m_ui.OnEvent(69, CMVL_UIEvent::kEvMove, data, nullptr);
+    EXPECT_EQ(window.GetRect().x, before.x + 10);
+    EXPECT_EQ(window.GetRect().y, before.y - 5);
+}
