@@ -15,6 +15,15 @@ namespace {
 
 using Calls = std::vector<std::string>;
 
+// One event on a window the opener shows, and the calls it makes.
+struct ControlCase {
+    const char* what;
+    std::function<void(CMVL_UIEvent&)> open;
+    uint32_t id;
+    int32_t kind;
+    Calls calls;
+};
+
 // The controller on the datagen game project after a world entry, with a recording host.
 class UIEventHudTest : public UIEventTest {
 protected:
@@ -43,6 +52,12 @@ protected:
         m_host.Take();
         Event(id, kind, 27);
         return m_host.Take();
+    }
+    void CheckControls(const std::vector<ControlCase>& cases) {
+        for (const ControlCase& c : cases) {
+            SCOPED_TRACE(c.what);
+            EXPECT_EQ(Control(c.open, c.id, c.kind), c.calls);
+        }
     }
 
     RecordingUIHost m_host;
@@ -237,13 +252,7 @@ TEST_F(UIEventHudTest, DialogEntryBoxes) {
 
 TEST_F(UIEventHudTest, DialogAndSmallWindowControls) {
     using U = CMVL_UIEvent;
-    const struct {
-        const char* what;
-        std::function<void(U&)> open;
-        uint32_t id;
-        int32_t kind;
-        Calls calls;
-    } cases[] = {
+    CheckControls({
         {"amount first reply", [](U& u) { u.ShowAmountDialog(1); }, 103, U::kEvClick,
          {"PrepareAmountReplies", "SendFirstAmountReply", "BlockWorldClick"}},
         {"amount escape", [](U& u) { u.ShowAmountDialog(1); }, 106, U::kEvKey,
@@ -264,11 +273,7 @@ TEST_F(UIEventHudTest, DialogAndSmallWindowControls) {
         {"tutorial no", [](U& u) { u.ShowTutorialPrompt(1); }, 1262, U::kEvClick, {"AnswerTutorialPrompt 0", "BlockWorldClick"}},
         {"popup entry 10", [](U& u) { u.ShowPopupMenu(1, 10, 0, 0); }, 691, U::kEvRightClick,
          {"ExecuteMenuAction 10", "BlockWorldClick"}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_EQ(Control(c.open, c.id, c.kind), c.calls);
-    }
+    });
 }
 
 TEST_F(UIEventHudTest, SocialPageControls) {
@@ -308,61 +313,45 @@ TEST_F(UIEventHudTest, SocialPageControls) {
 
 TEST_F(UIEventHudTest, TargetAuctionAndFilterControls) {
     using U = CMVL_UIEvent;
-    const struct {
-        const char* what;
-        std::function<void(U&)> open;
-        bool tracking;
-        uint32_t id;
-        int32_t kind;
-        Calls calls;
-    } cases[] = {
-        {"face target", [](U& u) { u.ShowTargetWindow(1, 0); }, false, 884, U::kEvClick, {"FaceTarget", "BlockWorldClick"}},
-        {"target menu", [](U& u) { u.ShowTargetWindow(1, 0); }, false, 884, U::kEvRightClick,
-         {"OpenTargetContextMenu", "BlockWorldClick"}},
-        {"tell name menu", [](U& u) { u.ShowTellTargetTab(1, 0); }, false, 879, U::kEvRightClick,
-         {"BuildContextMenu 24,1", "BlockWorldClick"}},
-        {"cancel guard", [](U& u) { u.ShowGuardRangeWindow(1, 0); }, false, 1153, U::kEvClick,
-         {"RequestCancelGuard", "BlockWorldClick"}},
-        {"guarded entity faced", [](U& u) { u.ShowGuardRangeWindow(1, 0); }, true, 1155, U::kEvClick,
-         {"FaceTarget", "BlockWorldClick"}},
-        {"no guarded entity", [](U& u) { u.ShowGuardRangeWindow(1, 0); }, false, 1155, U::kEvClick, {"BlockWorldClick"}},
-        {"auction row 5", [](U& u) { u.ShowAuctionWindow(1, 0); }, false, 722, U::kEvClick, {"OnAuctionSelect 5", "BlockWorldClick"}},
-        {"auction row hovered", [](U& u) { u.ShowAuctionWindow(1, 0); }, false, 727, U::kEvHover, {}},
-        {"auction previous page", [](U& u) { u.ShowAuctionWindow(1, 0); }, false, 730, U::kEvClick,
-         {"OnAuctionPage 1,6", "BlockWorldClick"}},
-        {"filter row 7", [](U& u) { u.ShowFilterWindow(1, 0, 0, 0, 0); }, false, 798, U::kEvClick,
-         {"ToggleFilterOption 7", "BlockWorldClick"}},
-        {"filter apply right-clicked", [](U& u) { u.ShowFilterWindow(1, 0, 0, 0, 0); }, false, 804, U::kEvRightClick,
-         {"BlockWorldClick"}},
+    auto guard = [this](bool tracking) {
+        return [this, tracking](U& u) {
+            m_host.tracking = tracking;
+            u.ShowGuardRangeWindow(1, 0);
+        };
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        m_host.tracking = c.tracking;
-        EXPECT_EQ(Control(c.open, c.id, c.kind), c.calls);
-    }
+    CheckControls({
+        {"face target", [](U& u) { u.ShowTargetWindow(1, 0); }, 884, U::kEvClick, {"FaceTarget", "BlockWorldClick"}},
+        {"target menu", [](U& u) { u.ShowTargetWindow(1, 0); }, 884, U::kEvRightClick,
+         {"OpenTargetContextMenu", "BlockWorldClick"}},
+        {"tell name menu", [](U& u) { u.ShowTellTargetTab(1, 0); }, 879, U::kEvRightClick,
+         {"BuildContextMenu 24,1", "BlockWorldClick"}},
+        {"cancel guard", guard(false), 1153, U::kEvClick,
+         {"RequestCancelGuard", "BlockWorldClick"}},
+        {"guarded entity faced", guard(true), 1155, U::kEvClick,
+         {"FaceTarget", "BlockWorldClick"}},
+        {"no guarded entity", guard(false), 1155, U::kEvClick, {"BlockWorldClick"}},
+        {"auction row 5", [](U& u) { u.ShowAuctionWindow(1, 0); }, 722, U::kEvClick, {"OnAuctionSelect 5", "BlockWorldClick"}},
+        {"auction row hovered", [](U& u) { u.ShowAuctionWindow(1, 0); }, 727, U::kEvHover, {}},
+        {"auction previous page", [](U& u) { u.ShowAuctionWindow(1, 0); }, 730, U::kEvClick,
+         {"OnAuctionPage 1,6", "BlockWorldClick"}},
+        {"filter row 7", [](U& u) { u.ShowFilterWindow(1, 0, 0, 0, 0); }, 798, U::kEvClick,
+         {"ToggleFilterOption 7", "BlockWorldClick"}},
+        {"filter apply right-clicked", [](U& u) { u.ShowFilterWindow(1, 0, 0, 0, 0); }, 804, U::kEvRightClick,
+         {"BlockWorldClick"}},
+    });
 }
 
 TEST_F(UIEventHudTest, MapControls) {
     using U = CMVL_UIEvent;
     m_host.leftButtonHeld = 1;
-    const struct {
-        const char* what;
-        std::function<void(U&)> open;
-        uint32_t id;
-        int32_t kind;
-        Calls calls;
-    } cases[] = {
+    CheckControls({
         {"mini-map click goes on to the HUD", [](U& u) { u.ShowMiniMapWindow(1); }, 34, U::kEvClick,
          {"OnMinimapPointer 1,0,0", "BlockWorldClick"}},
         {"mini-map left", [](U& u) { u.ShowMiniMapWindow(1); }, 36, U::kEvLeave, {"OnMinimapPointer 3,0,0"}},
         {"zoom in", [](U& u) { u.ShowMiniMapWindow(1); }, 40, U::kEvClick, {"ZoomMap 1", "BlockWorldClick"}},
         {"large map right click", [](U& u) { u.ShowMapWindow(1); }, 892, U::kEvRightClick, {"OnWorldMapPointer 2,0,0"}},
         {"large map dragged", [](U& u) { u.ShowMapWindow(1); }, 901, U::kEvMove, {"OnWorldMapPointer 4,0,0"}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_EQ(Control(c.open, c.id, c.kind), c.calls);
-    }
+    });
     m_ui.ShowMiniMapWindow(1);
     m_ui.ShowMapWindow(0);
     Click(41);
