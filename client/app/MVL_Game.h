@@ -18,7 +18,9 @@
 #include "net/Comms.h"
 #include "platform/core/ByteIO.h"
 
+#include <array>
 #include <cstdarg>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -360,6 +362,46 @@ public:
     void SetMessageFilterBit8(int32_t flag);
     void SetShowMotionBlur(int32_t flag);
     void SetDefaultEffectOptions();
+
+    // ---- merchant, clan upgrade and trade requests (MVL_Game_ShopRequests.cpp) ---------------------
+    static constexpr size_t kShopEntries = 100;
+    // The open merchant's or clan upgrade window's list, as the server's messages fill it.
+    struct ShopList {
+        uint32_t merchantId = 0;             // 0xFEEDFACE: the special vendor
+        uint32_t kind = 0;                   // 0 items, 1 skills, 2 powers, 3 stances, 4 hero items
+        uint32_t third = 0;                  // passed on by the clan upgrade request
+        std::array<uint32_t, kShopEntries> entries{};   // 0: an empty place
+        uint32_t count = 0;
+        int32_t firstShown = 0;
+        int32_t selected = -1;               // -1: none
+
+        // The selected entry's id; 0 without a selection inside the count and the list's places.
+        uint32_t SelectedEntry() const;
+        // Seven rows are visible: down moves on only while the first shown row is below count - 7.
+        void Scroll(int32_t up, int32_t rows);
+        // Row 1-7 clicked; true when flag 2 asks for the selected entry to be bought at once.
+        bool Select(int32_t row, int32_t flags);
+    };
+    // With a trade partner END_TRADE; the partner is forgotten in any case.
+    int32_t SendEndTrade();
+    // Nothing is sent at the special vendor.
+    int32_t SendAppraise();
+    int32_t SendIdentify();
+    // VENDOR_SELL at the special vendor, else REQ_SELL.
+    int32_t SendSell();
+    // The buy request of the list's kind for the selected entry; VENDOR_BUY at the special vendor.
+    int32_t BuySelected();
+    void ScrollMerchantList(int32_t up, int32_t rows);
+    void SelectMerchantRow(int32_t row, int32_t flags);
+    void ScrollClanUpgradeList(int32_t up, int32_t rows);
+    void SelectClanUpgradeRow(int32_t row, int32_t flags);
+    // The selected upgrade requested, then the clan upgrade window closed.
+    int32_t BuyClanUpgrade();
+
+    std::optional<ShopList> m_merchantList;       // none while the merchant window is closed
+    std::optional<ShopList> m_clanUpgradeList;    // none while the clan upgrade window is closed
+    std::optional<uint32_t> m_tradePartner;       // the id of the player a trade or wager is open with
+    uint32_t m_ownSellValue = 0;                  // the own character's sell value VENDOR_SELL carries
 
     // ---- members ----------------------------------------------------------------------------------
     CComms m_comms;

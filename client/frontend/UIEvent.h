@@ -1,6 +1,7 @@
 #pragma once
 #include "client/app/MVL_DataTypes.h"
 #include "client/app/MVL_GamePorts.h"
+#include "client/frontend/ChatHistory.h"
 #include "gui/GUIEventHandler.h"
 #include "renderer/DrawItems.h"
 #include "renderer/RenderMesh.h"
@@ -190,7 +191,7 @@ public:
     void ShowChainPowerWindow(int32_t show, int32_t save);
     void ShowShopWindow(int32_t show, int32_t save);
     // Tabs 1-4 each show their own objects.
-    void ShowClanUpgradeWindow(int32_t show, int32_t tab, int32_t save);
+    void ShowClanUpgradeWindow(int32_t show, int32_t tab, int32_t save) override;
     void ShowGuardRangeWindow(int32_t show, int32_t save);
     void ShowTipWindow(int32_t show);
     // rows 0-8 hides and disables the member rows past it; other values hide none.
@@ -236,6 +237,23 @@ public:
     // The system message window's box: the line in its colour, ended when asked; a line with text also goes
     // to the message log.
     void AddMessageLine(const char16_t* text, int32_t length, uint32_t colour, int32_t newLine) override;
+
+    // ---- HUD, chat input and message lines (UIEvent_Hud.cpp) ---------------------------------------------------
+    static constexpr int32_t kMaxChatEntry = 80;
+    // The HUD's buttons, the message, chat and information windows and the chat entry box; non-zero for
+    // the objects it knows.
+    int32_t OnHudEvent(uint32_t id, int32_t kind, const void* data);
+    // The entry box's line kept in the history, then a slash line to the command parser and any other as
+    // chat on the stored channel; the prompt returns in every case.
+    void SubmitChatLine();
+    // older 1: page up, 0: page down.
+    void RecallChatLine(int32_t older);
+    // The chat box of the current layout; with log a line with text also goes to the chat log.
+    void AddChatLine(const char16_t* text, int32_t length, uint32_t colour, int32_t newLine, int32_t log) override;
+    // The information box: a tag other than 0 makes the text one tagged line, which answers the dialog.
+    void AddInfoLine(const char16_t* text, int32_t length, uint32_t colour, int32_t tag, int32_t clear,
+                     int32_t newLine) override;
+    const CMVL_ChatHistory& ChatHistory() const { return m_chatHistory; }
 
     // ---- screens (UIEvent_States.cpp) ------------------------------------------------------------------------
     // The one page of the social window for a list kind, the other nine closed (saving where they were);
@@ -311,6 +329,67 @@ public:
     // Rows 1-14 of the option list and 1-7 of the second list; a highlighted row is red. Other rows: nothing.
     void SetCreationOptionText(int32_t row, const char16_t* text, int32_t length, int32_t highlighted);
     void SetCreationListText(int32_t row, const char16_t* text, int32_t length, int32_t highlighted);
+
+    // ---- event dispatch and the menu screens' handlers (UIEvent_Dispatch.cpp) ------------------------------
+    // Event kinds as the GUI objects report them.
+    enum EventKind : int32_t {
+        kEvLeftDown = 0, kEvClick = 1, kEvRightClick = 2, kEvRightDown = 3, kEvChar = 4, kEvMove = 5,
+        kEvButtonClicked = 6, kEvHover = 7, kEvLeave = 8, kEvKey = 19
+    };
+    static constexpr int32_t kMaxLoginText = 20;
+
+    // Every event of either project: the menu family's boxes alone while one is open, else the screen's
+    // handler. Returns the last handler's result (non-zero: handled).
+    void OnEvent(uint32_t id, int32_t kind, void* data, CGUIObject* object) override;
+    int32_t DispatchEvent(uint32_t id, int32_t kind, const void* data);
+    int32_t OnTitleEvent(uint32_t id, int32_t kind);
+    int32_t OnLoginEvent(uint32_t id, int32_t kind, const void* data);
+    int32_t OnWorldListEvent(uint32_t id, int32_t kind);
+    int32_t OnCharacterScreenEvent(uint32_t id, int32_t kind, const void* data);
+    int32_t OnNoticeScreenEvent(uint32_t id, int32_t kind);
+    int32_t OnLineupEvent(uint32_t id, int32_t kind);
+    int32_t OnLooksEvent(uint32_t id, int32_t kind);
+    int32_t OnMessageBoxEvent(uint32_t id, int32_t kind);
+    int32_t OnWaitBoxEvent(uint32_t id, int32_t kind);
+    int32_t OnQuestionEvent(uint32_t id, int32_t kind, const void* data);
+    // The dialogs and small windows: amount (99), quantity (768), guild name (911), bug report (816), notice
+    // (1146), connection indicator (0), chain power (947), tip (1160) and tutorial prompt (1244).
+    int32_t OnAmountDialogEvent(uint32_t id, int32_t kind, const void* data);
+    int32_t OnQuantityDialogEvent(uint32_t id, int32_t kind, const void* data);
+    int32_t OnGuildCreateEvent(uint32_t id, int32_t kind, const void* data);
+    int32_t OnBugReportEvent(uint32_t id, int32_t kind, const void* data);
+    int32_t OnNoticeEvent(uint32_t id, int32_t kind, const void* data);
+    int32_t OnPingIndicatorEvent(uint32_t id, int32_t kind, const void* data);
+    int32_t OnChainPowerEvent(uint32_t id, int32_t kind, const void* data);
+    int32_t OnTipEvent(uint32_t id, int32_t kind, const void* data);
+    int32_t OnTutorialEvent(uint32_t id, int32_t kind, const void* data);
+    // The social pages: a tagged list entry clicked goes to the social code; paging and menu buttons.
+    int32_t OnFriendEvent(uint32_t id, int32_t kind, const void* data);
+    int32_t OnClanEvent(uint32_t id, int32_t kind, const void* data);
+    int32_t OnBrotherEvent(uint32_t id, int32_t kind, const void* data);
+    int32_t OnWhoEvent(uint32_t id, int32_t kind, const void* data);
+    int32_t OnIgnoreEvent(uint32_t id, int32_t kind, const void* data);
+    int32_t OnClanBanEvent(uint32_t id, int32_t kind, const void* data);
+    int32_t OnGuildListEvent(uint32_t id, int32_t kind, const void* data);
+    int32_t OnClanInfoEvent(uint32_t id, int32_t kind, const void* data);
+    int32_t OnGuildMemberEvent(uint32_t id, int32_t kind, const void* data);
+    int32_t OnGuildInfoEvent(uint32_t id, int32_t kind, const void* data);
+    // The target window (880), the tell target tab (875), the guard range window (1152), the auction (695)
+    // and the filter window (775).
+    int32_t OnTargetEvent(uint32_t id, int32_t kind, const void* data);
+    int32_t OnTellTargetEvent(uint32_t id, int32_t kind, const void* data);
+    int32_t OnGuardRangeEvent(uint32_t id, int32_t kind, const void* data);
+    int32_t OnAuctionEvent(uint32_t id, int32_t kind, const void* data);
+    int32_t OnFilterEvent(uint32_t id, int32_t kind, const void* data);
+    // The mini-map (34) and the large map (891): the map areas tell the map code where the pointer is.
+    int32_t OnMiniMapEvent(uint32_t id, int32_t kind, const void* data);
+    int32_t OnMapEvent(uint32_t id, int32_t kind, const void* data);
+    // Entries 1-10 (673, 675, ..., 691), clicked or right-clicked, run their menu action.
+    int32_t OnPopupMenuEvent(uint32_t id, int32_t kind, const void* data);
+    // The user name and password of the login boxes: at most 20 units each, each from 0x20 to 0x7E.
+    void SubmitLogin();
+    void SubmitWorld();
+    void SubmitCharacter();
 
     // ---- popup menu, options pages and boxes (UIEvent_Boxes.cpp) ------------------------------------------
     static constexpr int32_t kPopupRows = 10;
@@ -414,6 +493,39 @@ private:
     bool CanChangeWindow(uint32_t id);
     void SaveOpenState(SavedWindow saved, MVL_UIWindow flag);
     int32_t SavedOpenState(SavedWindow saved) const;
+    // The game family: the hidden interface's restore button alone, the focus dropped by a click, the open
+    // windows' handlers in their fixed order, then the HUD.
+    int32_t DispatchGameEvent(uint32_t id, int32_t kind, const void* data);
+    struct WindowHandler {
+        MVL_UIWindow window;
+        int32_t (CMVL_UIEvent::*handler)(uint32_t id, int32_t kind, const void* data);
+    };
+    static const WindowHandler kWindowHandlers[];
+    struct SocialPage {
+        uint32_t window, close, titleBar, list, previous, next;
+        void (CMVL_UIHost::*page)(int32_t previous);   // none: the page has no paging buttons
+        uint32_t menu;
+        int32_t menuType;                               // 0: the list's own menu
+        void (CMVL_UIEvent::*show)(int32_t show, int32_t save);   // none: the guild information page
+    };
+    static const SocialPage kSocialPageObjects[];
+    int32_t OnSocialPageEvent(const SocialPage& page, uint32_t id, int32_t kind, const void* data);
+    // A window's title bar: pressed brings the window to the front, moved with the button held drags it.
+    int32_t TitleBarEvent(uint32_t window, int32_t kind, const void* data);
+    // A click runs the action (none: nothing) and blocks; with rightBlocks a right click only blocks. 1.
+    int32_t ClickAndBlock(int32_t kind, void (CMVL_UIHost::*action)(), bool rightBlocks);
+    // A request that could not start: logged out, back at the title, text 75 explains.
+    void FailToTitle();
+    // The character or key word of an event's data; 0 without data.
+    static int32_t EventWord(const void* data);
+    // The pointer position of a pointer event's data; 0, 0 without data.
+    static void EventPointer(const void* data, int32_t& x, int32_t& y);
+    // A typed character, a backspace (or delete) and the focus moves an entry box shares.
+    void TypeLimited(uint32_t id, const void* data, int32_t limit, bool asciiOnly);
+    void EraseLast(uint32_t id);
+    // A line in its colour appended to a scrolling box and ended when asked; the units appended, 0 without
+    // the box.
+    int32_t AppendBoxLine(uint32_t id, const char16_t* text, int32_t length, uint32_t colour, int32_t newLine);
     // The menu screen's hint from a text id; an empty text hides the hint box.
     void ShowHint(uint32_t textId);
     // The text of a creation row, or nothing for a box of none.
@@ -451,4 +563,5 @@ private:
     int32_t m_highlightCount = 0;
     std::array<Label, kLabelSlots> m_labels;
     int32_t m_freeLabels = kLabelSlots;
+    CMVL_ChatHistory m_chatHistory;   // kept across worlds
 };

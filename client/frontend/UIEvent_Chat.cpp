@@ -42,13 +42,19 @@ void CMVL_UIEvent::SetChatLayout(int32_t layout, int32_t reopen) {
     if (wasOpen) ShowChatWindow(1, 1, 0);
 }
 
-void CMVL_UIEvent::AddMessageLine(const char16_t* text, int32_t length, uint32_t colour, int32_t newLine) {
-    CGUITextBox* inner = FindAnyTextBox(kMessageBox, 1);
-    if (!inner) return;
+int32_t CMVL_UIEvent::AppendBoxLine(uint32_t id, const char16_t* text, int32_t length, uint32_t colour,
+                                    int32_t newLine) {
+    CGUITextBox* inner = FindAnyTextBox(id, 1);
+    if (!inner) return 0;
     const int32_t n = text ? std::max(length, 0) : 0;
     inner->SetTextColour(colour);
     if (n > 0) inner->AppendText(text, n);
     if (newLine) inner->NewLine();
     inner->ResetTextColour();
+    return n;
+}
+
+void CMVL_UIEvent::AddMessageLine(const char16_t* text, int32_t length, uint32_t colour, int32_t newLine) {
+    const int32_t n = AppendBoxLine(kMessageBox, text, length, colour, newLine);
     if (n > 0 && m_host) m_host->WriteMessageLogLine(text, n);
 }

@@ -62,4 +62,119 @@ public:
 
     // ---- front end ---------------------------------------------------------------------------------------
     virtual void PlaceMenuCamera(int32_t toggle, int32_t nearView) = 0;
+
+    // ---- what the menu screens' and the boxes' controls start ---------------------------------------------
+    // The game's left-button-held flag, which drives window dragging.
+    virtual int32_t IsLeftButtonHeld() const = 0;
+    // Keeps the world click handler from acting on the current mouse release.
+    virtual void BlockWorldClick() = 0;
+    virtual void PostQuit() = 0;
+    virtual void OnTextObjectHook(int32_t checked) = 0;
+    // False when either text holds a character a name may not hold.
+    virtual bool IsValidName(const char* userName, const char* password) = 0;
+    // The first try of the login exchange; negative when it cannot start.
+    virtual int32_t Login(const char* userName, const char* password) = 0;
+    virtual void Logout(int32_t restart) = 0;
+    virtual void AbortConnect() = 0;
+    virtual void SelectWorldRow(int32_t row) = 0;
+    virtual void ScrollWorldRows(int32_t up) = 0;
+    // Negative when the connection to the chosen world cannot start.
+    virtual int32_t SelectWorld() = 0;
+    // The new-character row is selected (its index equals the character count).
+    virtual bool IsNewCharacterRowSelected() const = 0;
+    virtual int32_t RequestCharacterCreation() = 0;
+    // Negative when the zone request cannot start.
+    virtual int32_t RequestZoneInfo() = 0;
+    virtual void PrepareCharacterDelete() = 0;
+    virtual void ClickCreationEntry(int32_t row) = 0;
+    virtual void ShowEntryHelp(int32_t row) = 0;
+    virtual void ScrollCreationList(int32_t up) = 0;
+    virtual void CreationNext(int32_t next) = 0;
+    virtual void ChangeAttribute(int32_t attribute, int32_t up) = 0;
+    virtual void ShowAttributeHelp(int32_t attribute) = 0;
+    virtual void ResetCreationValues(int32_t looks) = 0;
+    virtual void SetCreationPage(int32_t page) = 0;
+    virtual void TakeLineUpFigure() = 0;
+    virtual void RotateLineUp(int32_t direction) = 0;
+    virtual void PickLineUpFigure(int32_t x, int32_t y) = 0;
+    virtual void CycleHairColour(int32_t next) = 0;
+    virtual void CycleFace(int32_t next) = 0;
+    virtual void CycleBodySkin(int32_t next) = 0;
+    virtual void CycleHair(int32_t next) = 0;
+    virtual void BuildLineUp() = 0;
+    // The stored answer of the question box: accepted or declined.
+    virtual void AcceptDialog() = 0;
+    virtual void DeclineDialog() = 0;
+    virtual void ShowDialogItemInfo() = 0;
+
+    // ---- what the HUD and the chat entry box start ----------------------------------------------------------
+    virtual void BuildContextMenu(int32_t type, int32_t flag) = 0;
+    // ---- what the dialogs and small windows start -----------------------------------------------------------
+    virtual void PrepareAmountReplies() = 0;
+    // The amount dialog's reply slots 1, 2, 3 and the one its amount chose.
+    virtual void SendFirstAmountReply() = 0;
+    virtual void SendSecondAmountReply() = 0;
+    virtual void SendThirdAmountReply() = 0;
+    virtual void SendSelectedAmountReply() = 0;
+    virtual void CloseDialogWindow() = 0;
+    virtual void OnAuctionPriceEntered() = 0;
+    virtual void SubmitGuildCreation() = 0;
+    // The bug report of the window's texts, sent.
+    virtual void RunBugReport() = 0;
+    virtual void AnswerRespawnPrompt(int32_t yes) = 0;
+    virtual void ScrollChainPowerBar(int32_t next) = 0;
+    virtual void OnChainPowerSlot(int32_t slot, int32_t leftButton, int32_t flag) = 0;
+    virtual void OnChainPowerGridClick(int32_t row, int32_t column, int32_t leftButton) = 0;
+    virtual void CloseTipWindow() = 0;
+    virtual void ShowNextTip() = 0;
+    virtual void AnswerTutorialPrompt(int32_t yes) = 0;
+    // ---- what the social pages start (previous 1: the page before, 0: the next) ----------------------------
+    virtual void OnSocialListEntryClicked(int32_t tag) = 0;
+    virtual void OpenSocialListMenu() = 0;
+    virtual void PageFriendList(int32_t previous) = 0;
+    virtual void PageClanLists(int32_t previous) = 0;
+    virtual void PageBrotherList(int32_t previous) = 0;
+    virtual void PageWhoLists(int32_t previous) = 0;
+    virtual void PageIgnoreList(int32_t previous) = 0;
+    virtual void PageClanBanList(int32_t previous) = 0;
+    virtual void ScrollLargeSocialList(int32_t previous) = 0;
+    virtual void ScrollSmallSocialList(int32_t previous) = 0;
+    virtual void PageGuildLists(int32_t previous) = 0;
+    // ---- what the target, tell, guard range, auction and filter windows start ------------------------------
+    virtual void FaceTarget() = 0;
+    virtual void OpenTargetContextMenu() = 0;
+    virtual void ClearTellTarget() = 0;
+    virtual void TargetTellName() = 0;
+    virtual int32_t RequestCancelGuard() = 0;
+    // The guarded entity made the target; false when there is none.
+    virtual bool TargetTrackedEntity() = 0;
+    virtual void OnAuctionSelect(int32_t row) = 0;
+    virtual void OnAuctionBid() = 0;
+    virtual void OnAuctionSell() = 0;
+    virtual void OnAuctionCollect() = 0;
+    virtual void OnAuctionPage(int32_t previous, int32_t rows) = 0;
+    virtual void ToggleFilterOption(int32_t row) = 0;
+    virtual void PageFilterOptions(int32_t previous) = 0;
+    virtual void CancelFilterSettings() = 0;
+    virtual void ApplyFilterSettings() = 0;
+    // The mini-map's pointer: 0 moved (x, y), 1 clicked, 2 right-clicked, 3 left the map.
+    virtual void OnMinimapPointer(int32_t event, int32_t x, int32_t y) = 0;
+    virtual void ZoomMap(int32_t in) = 0;
+    // Entry 1-10 of the popup menu chosen.
+    virtual void ExecuteMenuAction(int32_t entry) = 0;
+    virtual void ToggleHelpWindow() = 0;
+    virtual void CycleChatLayout(int32_t step) = 0;
+    virtual void ShowChatTab(int32_t channel) = 0;
+    virtual void OpenChatTabSettings(int32_t channel) = 0;
+    // 1 puts the prompt text into the chat entry box (the prompt flag set); 0 empties it for typing.
+    virtual void ActivateChatInput(int32_t on) = 0;
+    virtual void TypeEntityNameIntoChat(int32_t a, int32_t b, int32_t blank) = 0;
+    // Keeps the key handlers from acting on the current key.
+    virtual void BlockGameKeys() = 0;
+    // A slash line: macros and slash commands.
+    virtual void PreprocessChatLine(const char16_t* text, int32_t length) = 0;
+    virtual int32_t SendChat(const char16_t* text, int32_t length, uint32_t type) = 0;
+    virtual int32_t SendDialogResponse(uint32_t response) = 0;
+    // A line of the chat box, for the chat log file (written only while it is open).
+    virtual void WriteChatLogLine(const char16_t* text, int32_t length) = 0;
 };

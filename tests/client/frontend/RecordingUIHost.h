@@ -4,6 +4,7 @@
 #include "Engine/core/Console.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The game around the UI controller as a test sets it: a screen, margins and pointer from plain fields, and
@@ -65,12 +66,128 @@ public:
     void UpdateHUDGauges(int32_t flag) override { Record("UpdateHUDGauges", flag); }
     void RefreshTellTargetLabel(int32_t flag) override { Record("RefreshTellTargetLabel", flag); }
     void RefreshTargetWindow(int32_t flag) override { Record("RefreshTargetWindow", flag); }
-    void WriteMessageLogLine(const char16_t* text, int32_t length) override {
-        std::string line;
-        for (int32_t i = 0; i < length; ++i) line.push_back(static_cast<char>(text[i]));
-        messageLog.push_back(line);
-    }
+    void WriteMessageLogLine(const char16_t* text, int32_t length) override { messageLog.push_back(Narrow(text, length)); }
     void PlaceMenuCamera(int32_t toggle, int32_t nearView) override { Record("PlaceMenuCamera", toggle, nearView); }
+    int32_t IsLeftButtonHeld() const override { return leftButtonHeld; }
+    void BlockWorldClick() override { Record("BlockWorldClick"); }
+    void PostQuit() override { Record("PostQuit"); }
+    void OnTextObjectHook(int32_t checked) override { Record("OnTextObjectHook", checked); }
+    bool IsValidName(const char* userName, const char* password) override {
+        const auto valid = [](std::string_view s) { return s.find_first_of(" \"%'") == std::string_view::npos; };
+        return valid(userName) && valid(password);
+    }
+    int32_t Login(const char* userName, const char* password) override {
+        calls.push_back(std::string("Login ") + userName + "," + password);
+        return loginResult;
+    }
+    void Logout(int32_t restart) override { Record("Logout", restart); }
+    void AbortConnect() override { Record("AbortConnect"); }
+    void SelectWorldRow(int32_t row) override { Record("SelectWorldRow", row); }
+    void ScrollWorldRows(int32_t up) override { Record("ScrollWorldRows", up); }
+    int32_t SelectWorld() override {
+        Record("SelectWorld");
+        return requestResult;
+    }
+    bool IsNewCharacterRowSelected() const override { return newCharacterRow; }
+    int32_t RequestCharacterCreation() override {
+        Record("RequestCharacterCreation");
+        return requestResult;
+    }
+    int32_t RequestZoneInfo() override {
+        Record("RequestZoneInfo");
+        return requestResult;
+    }
+    void PrepareCharacterDelete() override { Record("PrepareCharacterDelete"); }
+    void ClickCreationEntry(int32_t row) override { Record("ClickCreationEntry", row); }
+    void ShowEntryHelp(int32_t row) override { Record("ShowEntryHelp", row); }
+    void ScrollCreationList(int32_t up) override { Record("ScrollCreationList", up); }
+    void CreationNext(int32_t next) override { Record("CreationNext", next); }
+    void ChangeAttribute(int32_t attribute, int32_t up) override { Record("ChangeAttribute", attribute, up); }
+    void ShowAttributeHelp(int32_t attribute) override { Record("ShowAttributeHelp", attribute); }
+    void ResetCreationValues(int32_t looks) override { Record("ResetCreationValues", looks); }
+    void SetCreationPage(int32_t page) override { Record("SetCreationPage", page); }
+    void TakeLineUpFigure() override { Record("TakeLineUpFigure"); }
+    void RotateLineUp(int32_t direction) override { Record("RotateLineUp", direction); }
+    void PickLineUpFigure(int32_t x, int32_t y) override { Record("PickLineUpFigure", x, y); }
+    void CycleHairColour(int32_t next) override { Record("CycleHairColour", next); }
+    void CycleFace(int32_t next) override { Record("CycleFace", next); }
+    void CycleBodySkin(int32_t next) override { Record("CycleBodySkin", next); }
+    void CycleHair(int32_t next) override { Record("CycleHair", next); }
+    void BuildLineUp() override { Record("BuildLineUp"); }
+    void AcceptDialog() override { Record("AcceptDialog"); }
+    void DeclineDialog() override { Record("DeclineDialog"); }
+    void ShowDialogItemInfo() override { Record("ShowDialogItemInfo"); }
+    void BuildContextMenu(int32_t type, int32_t flag) override { Record("BuildContextMenu", type, flag); }
+    void PrepareAmountReplies() override { Record("PrepareAmountReplies"); }
+    void SendFirstAmountReply() override { Record("SendFirstAmountReply"); }
+    void SendSecondAmountReply() override { Record("SendSecondAmountReply"); }
+    void SendThirdAmountReply() override { Record("SendThirdAmountReply"); }
+    void SendSelectedAmountReply() override { Record("SendSelectedAmountReply"); }
+    void CloseDialogWindow() override { Record("CloseDialogWindow"); }
+    void OnAuctionPriceEntered() override { Record("OnAuctionPriceEntered"); }
+    void SubmitGuildCreation() override { Record("SubmitGuildCreation"); }
+    void RunBugReport() override { Record("RunBugReport"); }
+    void AnswerRespawnPrompt(int32_t yes) override { Record("AnswerRespawnPrompt", yes); }
+    void ScrollChainPowerBar(int32_t next) override { Record("ScrollChainPowerBar", next); }
+    void OnChainPowerSlot(int32_t slot, int32_t leftButton, int32_t flag) override {
+        Record("OnChainPowerSlot", slot, leftButton, flag);
+    }
+    void OnChainPowerGridClick(int32_t row, int32_t column, int32_t leftButton) override {
+        Record("OnChainPowerGridClick", row, column, leftButton);
+    }
+    void CloseTipWindow() override { Record("CloseTipWindow"); }
+    void ShowNextTip() override { Record("ShowNextTip"); }
+    void AnswerTutorialPrompt(int32_t yes) override { Record("AnswerTutorialPrompt", yes); }
+    void OnSocialListEntryClicked(int32_t tag) override { Record("OnSocialListEntryClicked", tag); }
+    void OpenSocialListMenu() override { Record("OpenSocialListMenu"); }
+    void PageFriendList(int32_t previous) override { Record("PageFriendList", previous); }
+    void PageClanLists(int32_t previous) override { Record("PageClanLists", previous); }
+    void PageBrotherList(int32_t previous) override { Record("PageBrotherList", previous); }
+    void PageWhoLists(int32_t previous) override { Record("PageWhoLists", previous); }
+    void PageIgnoreList(int32_t previous) override { Record("PageIgnoreList", previous); }
+    void PageClanBanList(int32_t previous) override { Record("PageClanBanList", previous); }
+    void ScrollLargeSocialList(int32_t previous) override { Record("ScrollLargeSocialList", previous); }
+    void ScrollSmallSocialList(int32_t previous) override { Record("ScrollSmallSocialList", previous); }
+    void PageGuildLists(int32_t previous) override { Record("PageGuildLists", previous); }
+    void FaceTarget() override { Record("FaceTarget"); }
+    void OpenTargetContextMenu() override { Record("OpenTargetContextMenu"); }
+    void ClearTellTarget() override { Record("ClearTellTarget"); }
+    void TargetTellName() override { Record("TargetTellName"); }
+    int32_t RequestCancelGuard() override { return game ? game->RequestCancelGuard() : Record("RequestCancelGuard"); }
+    bool TargetTrackedEntity() override { return tracking; }
+    void OnAuctionSelect(int32_t row) override { Record("OnAuctionSelect", row); }
+    void OnAuctionBid() override { Record("OnAuctionBid"); }
+    void OnAuctionSell() override { Record("OnAuctionSell"); }
+    void OnAuctionCollect() override { Record("OnAuctionCollect"); }
+    void OnAuctionPage(int32_t previous, int32_t rows) override { Record("OnAuctionPage", previous, rows); }
+    void ToggleFilterOption(int32_t row) override { Record("ToggleFilterOption", row); }
+    void PageFilterOptions(int32_t previous) override { Record("PageFilterOptions", previous); }
+    void CancelFilterSettings() override { Record("CancelFilterSettings"); }
+    void ApplyFilterSettings() override { Record("ApplyFilterSettings"); }
+    void OnMinimapPointer(int32_t event, int32_t x, int32_t y) override { Record("OnMinimapPointer", event, x, y); }
+    void ZoomMap(int32_t in) override { Record("ZoomMap", in); }
+    void ExecuteMenuAction(int32_t entry) override { Record("ExecuteMenuAction", entry); }
+    void ToggleHelpWindow() override { Record("ToggleHelpWindow"); }
+    void CycleChatLayout(int32_t step) override { Record("CycleChatLayout", step); }
+    void ShowChatTab(int32_t channel) override { Record("ShowChatTab", channel); }
+    void OpenChatTabSettings(int32_t channel) override { Record("OpenChatTabSettings", channel); }
+    void ActivateChatInput(int32_t on) override { Record("ActivateChatInput", on); }
+    void TypeEntityNameIntoChat(int32_t a, int32_t b, int32_t blank) override {
+        Record("TypeEntityNameIntoChat", a, b, blank);
+    }
+    void BlockGameKeys() override { Record("BlockGameKeys"); }
+    void PreprocessChatLine(const char16_t* text, int32_t length) override {
+        calls.push_back("PreprocessChatLine " + Narrow(text, length));
+    }
+    int32_t SendChat(const char16_t* text, int32_t length, uint32_t type) override {
+        if (game) return game->SendChat(text, length, type, 0, 0);
+        calls.push_back("SendChat " + Narrow(text, length) + "," + std::to_string(type));
+        return 0;
+    }
+    int32_t SendDialogResponse(uint32_t response) override {
+        return game ? game->SendDialogResponse(response) : Record("SendDialogResponse", response);
+    }
+    void WriteChatLogLine(const char16_t* text, int32_t length) override { chatLog.push_back(Narrow(text, length)); }
 
     // The calls (and traced requests) since the last take.
     std::vector<std::string> Take() {
@@ -81,12 +198,23 @@ public:
     }
 
     int32_t screenWidth = 1024, screenHeight = 768, marginX = 0, marginY = 0, mouseX = 0, mouseY = 0;
+    int32_t leftButtonHeld = 0;
+    int32_t loginResult = 0;     // what Login gives back
+    int32_t requestResult = 0;   // what the world, creation and zone requests give back
+    bool newCharacterRow = false;
+    bool tracking = false;       // what TargetTrackedEntity gives back
     std::vector<std::string> calls;
     std::vector<std::string> messageLog;
+    std::vector<std::string> chatLog;
     CZPH_Console* console = nullptr;
     CMVL_Game* game = nullptr;
 
 private:
+    static std::string Narrow(const char16_t* text, int32_t length) {
+        std::string line;
+        for (int32_t i = 0; i < length; ++i) line.push_back(static_cast<char>(text[i]));
+        return line;
+    }
     template <class... Args>
     int32_t Record(const char* name, Args... args) {
         DrainConsole();

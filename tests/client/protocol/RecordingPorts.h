@@ -33,6 +33,17 @@ public:
         messageColours.push_back(colour);
         Record("AddMessageLine", newLine);
     }
+    void AddChatLine(const char16_t*, int32_t length, uint32_t, int32_t newLine, int32_t log) override {
+        Record("AddChatLine", length, newLine, log);
+    }
+    void AddInfoLine(const char16_t*, int32_t length, uint32_t, int32_t tag, int32_t clear, int32_t newLine) override {
+        Record("AddInfoLine", length, tag, clear, newLine);
+    }
+    void ShowClanUpgradeWindow(int32_t show, int32_t tab, int32_t save) override {
+        Record("ShowClanUpgradeWindow", show, tab, save);
+    }
+    void RefreshMerchantWindow() override { Record("RefreshMerchantWindow"); }
+    void RefreshClanUpgradeWindow() override { Record("RefreshClanUpgradeWindow"); }
     void ShowMessageWindow(int32_t show, int32_t save, int32_t raise) override { Record("ShowMessageWindow", show, save, raise); }
     void ShowInfoWindow(int32_t show, int32_t keep, int32_t raise) override { Record("ShowInfoWindow", show, keep, raise); }
     void ShowIgnoreWindow(int32_t show, int32_t keep) override { Record("ShowIgnoreWindow", show, keep); }

@@ -402,3 +402,66 @@ TEST(RequestsOnTheWire, GameMasterRequests)
     };
     CheckRows(rows);
 }
+
+namespace {
+
+constexpr uint32_t kMerchant = 0x30000500;
+constexpr uint32_t kSpecialVendor = 0xFEEDFACE;
+
+// A shop list of three entries with entry 1 (id 0x9001) selected.
+CMVL_Game::ShopList Shop(uint32_t merchant, uint32_t kind)
+{
+    CMVL_Game::ShopList list;
+    list.merchantId = merchant;
+    list.kind = kind;
+    list.third = 7;
+    list.entries[0] = 0x9000;
+    list.entries[1] = 0x9001;
+    list.entries[2] = 0x9002;
+    list.count = 3;
+    list.selected = 1;
+    return list;
+}
+
+std::function<void(CMVL_Game&)> AtShop(uint32_t merchant, uint32_t kind, int32_t (CMVL_Game::*op)())
+{
+    return [=](CMVL_Game& g) {
+        g.m_merchantList = Shop(merchant, kind);
+        (g.*op)();
+    };
+}
+
+} // namespace
+
+TEST(RequestsOnTheWire, MerchantAndTradeRequests)
+{
+    using G = CMVL_Game;
+    const Fields buy = {{"MERCHANT", kMerchant}, {"ENTRY", 0x9001}};
+    const std::vector<WireRow> rows = {
+        {"end trade", [](G& g) { g.m_tradePartner = kPartner; g.SendEndTrade(); }, 0x700C, 7,
+         {{"OWN", kOwn}, {"PARTNER", kPartner}}},
+        {"end trade again: the partner is forgotten", [](G& g) { g.SendEndTrade(); }, 0, 0, {}},
+        {"appraise", AtShop(kMerchant, 0, &G::SendAppraise), 0x7023, 7, {{"MERCHANT", kMerchant}}},
+        {"appraise at the special vendor", AtShop(kSpecialVendor, 0, &G::SendAppraise), 0, 0, {}},
+        {"identify", AtShop(kMerchant, 0, &G::SendIdentify), 0x7024, 7, {{"MERCHANT", kMerchant}}},
+        {"identify at the special vendor", AtShop(kSpecialVendor, 0, &G::SendIdentify), 0, 0, {}},
+        {"sell", AtShop(kMerchant, 0, &G::SendSell), 0x7022, 7, {{"MERCHANT", kMerchant}}},
+        {"sell at the special vendor", [](G& g) { g.m_ownSellValue = 777; AtShop(kSpecialVendor, 0, &G::SendSell)(g); },
+         0x6023, 7, {{"VALUE", 777}}},
+        {"buy item", AtShop(kMerchant, 0, &G::BuySelected), 0x7021, 7, buy},
+        {"buy skill", AtShop(kMerchant, 1, &G::BuySelected), 0x7027, 7, buy},
+        {"buy power", AtShop(kMerchant, 2, &G::BuySelected), 0x7025, 7, buy},
+        {"buy stance", AtShop(kMerchant, 3, &G::BuySelected), 0x7026, 7, buy},
+        {"buy hero item", AtShop(kMerchant, 4, &G::BuySelected), 0x704F, 7, buy},
+        {"kind 5 buys nothing", AtShop(kMerchant, 5, &G::BuySelected), 0, 0, {}},
+        {"buy at the special vendor", AtShop(kSpecialVendor, 3, &G::BuySelected), 0x6022, 7, {{"ENTRY", 0x9001}}},
+        {"merchant row 3 with flag 2 bought at once",
+         [](G& g) { g.m_merchantList = Shop(kMerchant, 0); g.SelectMerchantRow(3, 2); }, 0x7021, 7,
+         {{"MERCHANT", kMerchant}, {"ENTRY", 0x9002}}},
+        {"a selection past the count buys nothing",
+         [](G& g) { g.m_merchantList = Shop(kMerchant, 0); g.m_merchantList->selected = 3; g.BuySelected(); }, 0, 0, {}},
+        {"clan upgrade", [](G& g) { g.m_clanUpgradeList = Shop(kMerchant, 2); g.BuyClanUpgrade(); }, 0x7052, 7,
+         {{"TYPE", 2}, {"LOC", 7}, {"ID", 0x9001}}},
+    };
+    CheckRows(rows);
+}
