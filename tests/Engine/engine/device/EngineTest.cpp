@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -22,7 +23,7 @@ class EngineTest : public ::testing::Test {
 protected:
     void Start(const datagen::EngineSettingIni& settings = Small(), const std::vector<std::string>& leaveOut = {}) {
         ASSERT_TRUE(datagen::WriteEngineDataFolder(m_folder.Path(), settings, leaveOut));
-        m_window = std::make_unique<plat::gfx::StandaloneWindow>(64, 48, false);
+        m_window = std::make_unique<plat::gfx::StandaloneWindow>(settings.width, settings.height, false);
         ASSERT_TRUE(m_window->Ok());
         m_engine = std::make_unique<CZPH_Engine>(m_landscape, m_portal);
         m_engine->SetSettingsPath(m_folder.Unix("setting.ini").c_str());
@@ -510,4 +511,118 @@ TEST_F(EngineTest, MouseMovesTurnTheCameraAndTheClockRefusesASpeedOfZero) {
     m_clock.Advance(1000);
     m_engine->UpdateDayClock();
     EXPECT_NEAR(m_engine->TimeOfDay(), 2000.0f, 1.0f);
+}
+
+namespace {
+
+struct Rgb { int r, g, b; };
+
+// The box around the pixels of the presented frame in the given area that pass the test; an empty box
+// (left > right) when none does.
+struct PixelBox {
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+    bool Found() const { return right >= left; }
+};
+
+class FramePixels {
+public:
+    explicit FramePixels(CZPH_Renderer& renderer) { m_bgra = renderer.CaptureScreen(&m_width, &m_height); }
+    bool Ok() const { return !m_bgra.empty(); }
+    Rgb At(int x, int y) const {
+        const size_t i = (static_cast<size_t>(y) * m_width + static_cast<size_t>(x)) * 4;
+        return {m_bgra[i + 2], m_bgra[i + 1], m_bgra[i]};
+    }
+    PixelBox Find(int left, int top, int right, int bottom, const std::function<bool(Rgb)>& test) const {
+        PixelBox box;
+        for (int y = top; y <= bottom; ++y)
+            for (int x = left; x <= right; ++x)
+                if (test(At(x, y))) {
+                    box.left = std::min(box.left, x);
+                    box.top = std::min(box.top, y);
+                    box.right = std::max(box.right, x);
+                    box.bottom = std::max(box.bottom, y);
+                }
+        return box;
+    }
+
+private:
+    std::vector<uint8_t> m_bgra;
+    uint32_t m_width = 0, m_height = 0;
+};
+
+bool Near(Rgb p, Rgb want) {
+    return std::abs(p.r - want.r) <= 3 && std::abs(p.g - want.g) <= 3 && std::abs(p.b - want.b) <= 3;
+}
+
+} // namespace
+
+TEST_F(EngineTest, StatisticsAndConsoleAreDrawnWhereTheyBelong) {
+    datagen::EngineSettingIni settings;
+    settings.width = 256;
+    settings.height = 192;
+    Start(settings);
+    ASSERT_EQ(m_init, 0);
+    // With a scene shown: the frame without one writes its rate line with alpha 0, which the text shader's
+    // blending leaves unseen.
+    const std::vector<uint8_t> file = datagen::SceneFileBytes(12, 1, {});
+    ASSERT_EQ(m_engine->LoadScene("rooms.zsc", file.data(), static_cast<uint32_t>(file.size())), 0);
+
+    // The console key opens the console with input; "cls" empties its output so its lines do not cover the
+    // statistics, "fps" stays in the input line, and the second key leaves the console shown without input.
+    CZPH_InputListener* keys = &m_engine->InputListener();
+    for (char c : std::string("`cls\rfps~")) m_engine->OnChar(keys, static_cast<uint8_t>(c));
+    ASSERT_EQ(m_engine->ConsoleMode(), 1);
+    ASSERT_EQ(m_engine->Console().OutputCount(), 0u);
+    CZPH_EngineEvent statistics;
+    statistics.type = 11;
+    statistics.arg1 = CZPH_EventArg::FromU32(1);
+    m_engine->ExecuteEvent(&statistics, kEventModeSet, nullptr);
+    m_clock.Advance(20);
+    m_engine->Update();
+
+    // The panel is the top half less what its whole lines leave: 6 rows of 16 pixels and 3 more.
+    const int panelBottom = 99;
+    const Rgb clear = {0x20, 0x40, 0x60};
+    const Rgb border = {0x00, 0xC5, 0xFF};
+    // The mode-1 background (0x6E blue at alpha 0x30) over the scene's clear colour.
+    const auto underPanel = [](Rgb below) {
+        return Rgb{below.r * 207 / 255, below.g * 207 / 255, (below.b * 207 + 0x6E * 48) / 255};
+    };
+    const FramePixels shown(m_engine->RendererObject());
+    ASSERT_TRUE(shown.Ok());
+    EXPECT_TRUE(Near(shown.At(200, 60), underPanel(clear)));
+    EXPECT_TRUE(Near(shown.At(200, panelBottom + 5), clear));
+
+    struct Case { const char* what; int left, top, right, bottom; Rgb colour; int wantLeft, wantTop; };
+    const Case cases[] = {
+        {"frame rate line", 0, 0, 255, 24, underPanel({0xFF, 0x00, 0xFF}), 10, 10},
+        {"time of day", 0, 25, 255, 45, underPanel({0x0F, 0x00, 0xFF}), 20, 25},
+        {"panel's top border", 1, 0, 254, 5, border, 1, 0},
+        {"panel's left border", 0, 30, 5, 60, border, 0, 30},
+        {"panel's right border", 250, 30, 255, 60, border, 255, 30},
+        {"input separator", 1, 70, 254, 95, border, 1, 84},
+        {"panel's bottom border", 1, 96, 254, 191, border, 1, panelBottom},
+        // The separator covers the input line's top row.
+        {"input line", 1, 70, 254, 98, {0xFF, 0xFF, 0xFF}, 5, 85},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const PixelBox box = shown.Find(c.left, c.top, c.right, c.bottom, [&](Rgb p) { return Near(p, c.colour); });
+        ASSERT_TRUE(box.Found());
+        EXPECT_EQ(box.left, c.wantLeft);
+        EXPECT_EQ(box.top, c.wantTop);
+    }
+    // Level 1 leaves out the render statistics below the time.
+    EXPECT_FALSE(shown.Find(0, 60, 255, 191, [&](Rgb p) { return p.g > 150 && p.r < 60 && p.b < 150; }).Found());
+
+    // Both switched off, the same area shows the scene's clear colour alone.
+    statistics.arg1 = CZPH_EventArg::FromU32(0);
+    m_engine->ExecuteEvent(&statistics, kEventModeSet, nullptr);
+    m_engine->OnChar(keys, '`');
+    ASSERT_EQ(m_engine->ConsoleMode(), 0);
+    m_clock.Advance(20);
+    m_engine->Update();
+    const FramePixels hidden(m_engine->RendererObject());
+    ASSERT_TRUE(hidden.Ok());
+    EXPECT_FALSE(hidden.Find(0, 0, 255, 191, [&](Rgb p) { return !Near(p, clear); }).Found());
 }
