@@ -48,6 +48,7 @@ public:
     static constexpr uint32_t kBuild = 138;
     static constexpr float kMaxFrameStep = 0.075f;
     static constexpr float kOrbitRadius = 20000.0f;
+    static constexpr int32_t kFirstScenePass = 2;           // both scenes draw from this render pass on
     static constexpr float kFieldOfView = 1.0472f;              // pi / 3
     static constexpr float kNearPlane = 5.0f;
     static constexpr int32_t kStatisticsStageShader = 6;

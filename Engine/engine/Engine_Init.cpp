@@ -157,6 +157,8 @@ plat::HRESULT CZPH_Engine::Init(plat::HWND window) {
     m_log.WriteLine("\n");
     m_log.WriteLine("Initialization time = %f seconds \n", startUpTime);
 
+    for (CZPH_EngineScene* scene : m_scenes)
+        if (scene) scene->Scene().SetPassBase(kFirstScenePass);
     ApplyProjection();
     m_orbits[0] = {0.0f, kOrbitRadius};
     m_orbits[1] = {kPi, kOrbitRadius};

@@ -62,6 +62,9 @@ public:
     virtual int32_t FindObjectAt(const Matrix4& m, uint32_t roleMask) = 0;
     // The render pass that follows the scene's own passes.
     virtual int32_t GetPassCount() = 0;
+    // The first render pass the scene draws into; its passes are counted from it.
+    void SetPassBase(int32_t pass) { m_passBase = pass; }
+    int32_t PassBase() const { return m_passBase; }
     // Empties the scene; a kind frees its own data and then calls this. Returns 0.
     virtual int32_t Unload();
     virtual void SetViewDistance(float distance) = 0;

@@ -91,6 +91,8 @@ TEST_F(EngineTest, StartsFromAGeneratedFolderAndLogsEachStep) {
         ASSERT_LT(at, lines.size());
     }
     EXPECT_FLOAT_EQ(m_engine->Gamma().Value(), 0.5f);
+    EXPECT_EQ(m_landscape.PassBase(), 2);
+    EXPECT_EQ(m_portal.PassBase(), 2);
     EXPECT_EQ(m_engine->VfxNames().Count(), 1u);
     EXPECT_EQ(m_engine->GameObjTypes().Count(), 1u);
 }
