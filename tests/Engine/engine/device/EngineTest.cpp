@@ -589,6 +589,25 @@ TEST_F(EngineTest, SceneEffectsAndLoopingEffectsEndWithTheScene) {
         << "released before the scene is cleared";
 }
 
+TEST_F(EngineTest, TheNextLoadOfASceneCachesTheEffectsItsHistoryRemembers) {
+    Start();
+    ASSERT_EQ(m_init, 0);
+    WriteListedEffect(m_folder, 0);
+    const std::vector<uint8_t> file = datagen::SceneFileBytes(12, 1, {});
+    ASSERT_EQ(m_engine->LoadScene("rooms.zsc", file.data(), static_cast<uint32_t>(file.size())), 0);
+    EXPECT_TRUE(Logged("->***Finish Precaching VFX (0)..."));
+    const Matrix4 at(true);
+    CZPH_EngineEvent event = EffectEvent(0, &at);
+    m_engine->ExecuteEvent(&event, kEventModeSet, nullptr);
+    m_clock.Advance(121000);
+    m_engine->RemoveScene();
+    m_engine->Effects().ClearCache();
+
+    ASSERT_EQ(m_engine->LoadScene("rooms.zsc", file.data(), static_cast<uint32_t>(file.size())), 0);
+    EXPECT_TRUE(Logged("->***Finish Precaching VFX (1)..."));
+    EXPECT_EQ(CountsOf(m_engine->Effects()), (EffectCounts{0, 0, 1})) << "played and released: it waits in the cache";
+}
+
 TEST_F(EngineTest, AnEffectEventOnACharacterIsTimedByTheCharacter) {
     Start();
     ASSERT_EQ(m_init, 0);
