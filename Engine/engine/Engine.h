@@ -28,6 +28,8 @@
 #include "Engine/model/ModelManager.h"
 #include "Engine/scene/SceneHistories.h"
 #include "Engine/scene/SceneLoadServices.h"
+#include "Engine/world/VFXEngine.h"
+#include "Engine/world/VFXManager.h"
 #include "renderer/ConsoleView.h"
 #include "renderer/Renderer.h"
 
@@ -145,7 +147,7 @@ public:
     Matrix4 CameraWorld() const override { return m_camera.WorldMatrix(); }
     CZPH_SceneWorldServices& World() override { return m_world; }
     CZPH_ModelManager* MeshManager() override { return &m_models; }
-    CZPH_CharEffectService* VFXManager() override { return nullptr; }
+    CZPH_CharEffectService* VFXManager() override { return &m_vfx; }
     CZPH_EventHandler* EventReceiver() override { return this; }
     CZPH_Scene* CurrentScene() override { return ActiveScene(); }
     CZPH_UsageHistory& NpcHistory() override { return m_histories.Npc(); }
@@ -172,7 +174,8 @@ public:
     const CZPH_GammaRamps& Gamma() const { return m_gamma; }
     const CZPH_EngineConfig& Config() const { return m_config; }
     const CZPH_EngineSettings& DeviceSettings() const { return m_device; }
-    const CZPH_IdNameList& VfxNames() const { return m_vfxNames; }
+    CZPH_VFXManager& Effects() { return m_vfx; }
+    const CZPH_IdNameList& VfxNames() const { return m_vfx.Names(); }
     CZPH_CharacterManager& Characters() { return m_characters; }
     const CZPH_GameObjTypeList& GameObjTypes() const { return m_gameObjTypes; }
     const CZPH_DecalTypeList& DecalTypes() const { return m_decalTypes; }
@@ -218,6 +221,25 @@ private:
         CZPH_Engine& m_engine;
     };
 
+    // What the effect manager reads of the engine, answered by this link for the same reason.
+    class VFXLink final : public CZPH_VFXEngine {
+    public:
+        explicit VFXLink(CZPH_Engine& engine) : m_engine(engine) {}
+        void Log(const char* text) override { m_engine.m_log.WriteLine("%s", text); }
+        void Print(const char* text) override { m_engine.m_console.Print(text); }
+        int32_t ShowStatistics() const override { return m_engine.m_statisticsLevel; }
+        uint32_t FrameCounter() const override { return m_engine.m_timer.FrameCount(); }
+        float EngineTime() const override { return m_engine.m_timer.Time(); }
+        CZPH_FileLocator* FileLocator() override { return &m_engine.m_locator; }
+        CZPH_ModelManager* ModelManager() override { return &m_engine.m_models; }
+        CZPH_Scene* ActiveScene() override { return m_engine.ActiveScene(); }
+        CZPH_UsageHistory* EffectHistory() override { return &m_engine.m_histories.Vfx(); }
+        CZPH_EventHandler* EventSink() override { return &m_engine; }
+
+    private:
+        CZPH_Engine& m_engine;
+    };
+
     plat::HRESULT LoadDefinitionLists();
     // The world part of the frame while a scene is shown and not loading (step 8).
     void RenderWorld();
@@ -228,6 +250,7 @@ private:
     void SetPassViewportFull(uint32_t pass);
     // Event helpers (Engine_Events.cpp).
     void PlaySoundEvent(const CZPH_EngineEvent& event, void* object);
+    void PlayEffectEvent(const CZPH_EngineEvent& event, void* object);
     void PrintResourceReport();
     bool EventFromCharacter(const CZPH_EngineEvent& event, void* object);
 
@@ -246,7 +269,8 @@ private:
     CZPH_SceneCollision* m_container = nullptr;
     CZPH_CharacterManager m_characters;
     CZPH_GameObjTypeList m_gameObjTypes;
-    CZPH_IdNameList m_vfxNames;
+    CZPH_VFXManager m_vfx{&m_renderer};
+    VFXLink m_vfxLink{*this};
     CZPH_CharLodList m_charLod;
     CZPH_DecalTypeList m_decalTypes;
     RegistryLink m_registryLink{*this};
@@ -266,7 +290,7 @@ private:
     Vector3 m_freeCameraPosition{0.0f, 0.0f, 0.0f};
     Vector3 m_freeCameraAngles{0.0f, 0.0f, 0.0f};
     CZPH_Camera m_camera;
-    CZPH_NoWorldObjects m_world;
+    CZPH_NoWorldObjects m_world{m_vfx};
     CZPH_DayClock m_dayClock;
     CZPH_GammaRamps m_gamma;
     RandomSource m_random;

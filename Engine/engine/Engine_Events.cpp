@@ -152,6 +152,7 @@ void CZPH_Engine::ExecuteEvent(CZPH_EngineEvent* event, float mode, void* object
         plat::PostQuitMessage(0);
         break;
     case 128: PlaySoundEvent(e, object); break;
+    case 256: PlayEffectEvent(e, object); break;
     default:
         if (e.type >= kGameFirst && e.type <= kGameLast && m_owner) m_owner->OnConsoleCommand(event, mode, object);
         break;
@@ -174,6 +175,18 @@ void CZPH_Engine::PlaySoundEvent(const CZPH_EngineEvent& event, void* object) {
         position = TranslationOf(*event.arg3.Ptr<const Matrix4>());
     }
     m_audio.QueueSound(id, m_timer.Time(), position, 2);
+}
+
+// An effect on the object the event came from, or at the event's own matrix; a matrix given for another
+// object is not one the effect can follow, so nothing is played.
+void CZPH_Engine::PlayEffectEvent(const CZPH_EngineEvent& event, void* object) {
+    const uint32_t id = event.arg1.U32() & 0xFFFF;
+    if (event.arg1.U32() & kObjectBit) {
+        if (reinterpret_cast<uintptr_t>(object) != kObjectIsThirdArgument) return;
+        if (CZPH_CharBase* owner = event.arg3.Ptr<CZPH_CharBase>()) m_vfx.PlayById(id, owner->Matrix, owner, m_timer.Time());
+        return;
+    }
+    if (const Matrix4* placement = event.arg3.Ptr<const Matrix4>()) m_vfx.PlayById(id, *placement, nullptr, m_timer.Time());
 }
 
 // The counts of the managers that are engine members; a manager that is not has no lines.
@@ -199,6 +212,11 @@ void CZPH_Engine::PrintResourceReport() {
     m_console.Printf("......NPC Cache = %u", static_cast<unsigned>(npcCache));
     m_console.Print("......");
     m_console.Print("......");
+    int32_t attached = 0, oneShot = 0, effectCache = 0;
+    m_vfx.GetCounts(attached, oneShot, effectCache);
+    m_console.Printf("......VFX = %u", static_cast<unsigned>(attached));
+    m_console.Printf("......VFX Duration = %u", static_cast<unsigned>(oneShot));
+    m_console.Printf("......VFX Cache = %u", static_cast<unsigned>(effectCache));
     m_console.Print("......");
     m_console.Printf("......Sound = %u", static_cast<unsigned>(sounds));
     m_console.Printf("......Sound Duration = %u", static_cast<unsigned>(durations));

@@ -16,6 +16,7 @@ constexpr int32_t kVkPrior = 0x21;
 constexpr int32_t kVkNext = 0x22;
 constexpr uint32_t kClearTargetAndDepth = 3;
 constexpr int32_t kReflectionPass = 3;
+constexpr int32_t kEffectPass = 9;
 
 } // namespace
 
@@ -92,6 +93,7 @@ plat::HRESULT CZPH_Engine::RenderFrame(plat::HWND window, const plat::RECT* sour
 
     const FrameStatistics& counted = m_renderer.Statistics();
     m_stats.SetRendererCounters(counted.primitivesDrawn, counted.verticesDrawn, counted.meshItems, counted.screenItems);
+    m_vfx.Update(m_timer.Time());
     m_stats.CountFrame(plat::timeGetTime());
     return 0;
 }
@@ -120,6 +122,9 @@ void CZPH_Engine::RenderWorld() {
     m_renderer.SetDrawLayer(scene.GetPassCount());
     m_charLod.Process(*this, 1);
     m_stats.SetCharactersDrawn(static_cast<uint32_t>(std::min(m_charLod.Count(), m_charLod.MaxDrawn)));
+    m_vfx.RenderSecondList();
+    m_renderer.SetDrawLayer(kEffectPass);
+    m_vfx.RenderQueued();
     m_renderer.SetDrawLayer(kScreenPass);
     m_renderer.PushMatrix(Matrix4(true));
     if (m_statisticsLevel != 0) DrawStatistics();

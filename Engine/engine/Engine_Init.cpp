@@ -33,6 +33,7 @@ CZPH_Engine::CZPH_Engine(CZPH_EngineScene& landscape, CZPH_EngineScene& portal)
       m_scenes{&landscape, &portal} {
     m_renderer.SetFileLocator(&m_locator);
     m_characters.SetEngine(this);
+    m_vfx.SetEngine(&m_vfxLink);
     m_audio.SetLog(&m_log);
     m_audio.SetSoundHistory(&m_histories.Sound());
     m_font.SetRenderer(&m_renderer);
@@ -51,6 +52,7 @@ CZPH_Engine::~CZPH_Engine() {
     m_log.WriteLine("Removing Sky...\n");
     m_log.WriteLine("Removing Characters...\n");
     m_characters.DestroyAll(1);
+    m_vfx.ClearCache();
     // The scenes outlive the engine in the game object: they forget it once emptied.
     for (CZPH_EngineScene* scene : m_scenes) {
         scene->Scene().Unload();
@@ -173,8 +175,8 @@ plat::HRESULT CZPH_Engine::Init(plat::HWND window) {
 
 // The sound list and the definition lists of start-up. A missing effect, character or game-object list is
 // fatal; the others are logged and start-up goes on. Lists whose manager is not yet an engine member are
-// held by the engine until it is; the fog list and the world managers' set-up wait for theirs and are named
-// in the log as skipped.
+// held by the engine until it is; the fog list and the set-up of the world managers that are not members
+// wait for theirs and are named in the log as skipped.
 plat::HRESULT CZPH_Engine::LoadDefinitionLists() {
     // "<what> loaded!", or the error line naming the file; only the sound list may fail and start-up go on.
     const auto loaded = [this](plat::HRESULT result, const char* what, const char* file) {
@@ -186,7 +188,7 @@ plat::HRESULT CZPH_Engine::LoadDefinitionLists() {
         return true;
     };
     loaded(m_audio.LoadSoundList("SndList.txt"), "Sound list", "SndList.txt");
-    if (!loaded(m_vfxNames.Load("VFXList.txt", m_locator), "VFX list", "VFXList.txt") ||
+    if (!loaded(m_vfx.LoadNames("VFXList.txt", m_locator), "VFX list", "VFXList.txt") ||
         !loaded(m_characters.Load("PCList.txt", m_locator), "PC type list", "PCList.txt") ||
         !loaded(m_characters.NPCTypes().Load("NPCList.txt", m_locator), "NPC type list", "NPCList.txt"))
         return plat::E_FAIL;
@@ -201,7 +203,8 @@ plat::HRESULT CZPH_Engine::LoadDefinitionLists() {
     else
         m_log.WriteLine("Decal type list loaded!\n");
     m_log.WriteLine("Fog list skipped: no fog manager\n");
-    m_log.WriteLine("Shadow, water, particle shader, decal and weather set-up skipped: no world managers\n");
+    m_vfx.LoadShaders();
+    m_log.WriteLine("Shadow, water, decal and weather set-up skipped: no world managers\n");
     return 0;
 }
 

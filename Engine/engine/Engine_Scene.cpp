@@ -53,7 +53,9 @@ plat::HRESULT CZPH_Engine::LoadScene(const char* name, const uint8_t* data, uint
     m_timer.Start();
     m_timer.Update();
     m_characters.RemoveAll();
+    m_vfx.ReleaseAll();
     for (CZPH_EngineScene* scene : m_scenes) scene->Scene().Unload();
+    m_vfx.LoadShaders();
     m_sway.ResetUpdateTimes();
 
     m_log.WriteLine("\n");
@@ -98,6 +100,7 @@ plat::HRESULT CZPH_Engine::LoadScene(const char* name, const uint8_t* data, uint
         ReportLoadProgress("", n - 1, n, 0.0f);
         m_characters.PrecacheNPC();
         ReportLoadProgress("", n - 1, n, 33.0f);
+        m_vfx.Precache();
         ReportLoadProgress("", n - 1, n, 66.0f);
         m_audio.PrecacheSounds();
         ReportLoadProgress("", n - 1, n, 100.0f);
@@ -132,6 +135,7 @@ void CZPH_Engine::RemoveScene() {
     m_log.WriteLine("...Clearing Characters\n");
     m_characters.RemoveAll();
     m_log.WriteLine("...Clearing VFX\n");
+    m_vfx.ReleaseAll();
     m_log.WriteLine("...Clearing Scene\n");
     m_scenes[1]->Scene().Unload();
     m_scenes[0]->Scene().Unload();

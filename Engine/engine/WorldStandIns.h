@@ -1,16 +1,19 @@
 #pragma once
 #include "Engine/scene/QuadBatch.h"
 #include "Engine/scene/SceneLoadServices.h"
+#include "Engine/world/VFXManager.h"
 
 #include <cstdint>
 #include <memory>
 
-// The engine's answers while the world-object managers (game objects, effects, water, sky, fog, weather)
-// are not its members: no object can be made, so a scene that needs one reports it as missing; nothing is
-// drawn, the sky has no level and no weather runs.
+// The engine's answers while the world-object managers (game objects, water, sky, fog, weather) are not its
+// members: no such object can be made, so a scene that needs one reports it as missing; nothing is drawn,
+// the sky has no level and no weather runs. Effects placed by scene files go to the effect manager.
 class CZPH_NoWorldObjects final : public CZPH_SceneWorldServices {
 public:
     static constexpr int32_t kNoObject = -1;
+
+    explicit CZPH_NoWorldObjects(CZPH_VFXManager& effects) : m_effects(effects) {}
 
     int32_t LoadGO(const char*, const plat::D3DMATRIX&) override { return kNoObject; }
     int32_t LoadAnimatedGO(const char*, const char*, const plat::D3DMATRIX&, uint32_t, int32_t, int32_t) override {
@@ -18,8 +21,10 @@ public:
     }
     void SetObjectEntity(int32_t, int32_t, uint32_t, const char*, uint32_t, bool) override {}
     void AddSurface(int32_t) override {}
-    int32_t CreateByName(const char*, const plat::D3DMATRIX&, float) override { return kNoObject; }
-    void SetEffectFlags(int32_t, uint32_t) override {}
+    int32_t CreateByName(const char* name, const plat::D3DMATRIX& matrix, float startTime) override {
+        return m_effects.CreateSceneEffect(name, matrix, startTime);
+    }
+    void SetEffectFlags(int32_t handle, uint32_t flags) override { m_effects.SetEffectFlags(handle, flags); }
     void CreateSky(const CZPH_SceneEnvironment&) override {}
     int32_t SkyLevel() const override { return 0; }
     void ReleaseSky() override {}
@@ -45,4 +50,7 @@ public:
     void DrawBillboardBatches() override {}
     int32_t WeatherLevel() const override { return 0; }
     void SetShadowLightDirection(const Vector3&) override {}
+
+private:
+    CZPH_VFXManager& m_effects;
 };

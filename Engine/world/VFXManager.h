@@ -41,6 +41,7 @@ public:
     void SetEngine(CZPH_VFXEngine* engine) { m_engine = engine; }
     // The effect list; E_FAIL when it cannot be read (the table is then empty).
     plat::HRESULT LoadNames(const char* fileName, CZPH_FileLocator& locator) { return m_names.Load(fileName, locator); }
+    const CZPH_IdNameList& Names() const { return m_names; }
 
     // Effect id of the list at the matrix; with an owner, attached to that character (started at its
     // animation time after its timer reached time), else filed in the active scene and started at time.

@@ -39,8 +39,8 @@ struct RecordingScene final : CZPH_Scene, CZPH_SceneCollision, CZPH_EngineScene 
         return loadResult;
     }
     void PlaceLight(CZPH_SceneLight&) override {}
-    void InsertObject(CZPH_SceneEntity&) override {}
-    void RemoveObject(CZPH_SceneEntity&) override {}
+    void InsertObject(CZPH_SceneEntity& entity) override { Call("Insert kind " + std::to_string(entity.kind)); }
+    void RemoveObject(CZPH_SceneEntity& entity) override { Call("Remove kind " + std::to_string(entity.kind)); }
     void MoveObject(CZPH_SceneEntity&, const Vector3&) override {}
     void InsertBillboard(CZPH_Billboard&) override {}
     void InsertSound(CZPH_SceneSound&) override {}

@@ -1,3 +1,4 @@
+#include "Engine/character/CharHandle.h"
 #include "Engine/engine/Engine.h"
 #include "platform/core/Clock.h"
 #include "platform/core/DebugOutput.h"
@@ -6,6 +7,7 @@
 #include "tests/support/TempFolder.h"
 #include "tools/datagen/EngineDataFolder.h"
 #include "tools/datagen/SceneFileWriter.h"
+#include "tools/datagen/VFXFileWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -57,6 +59,13 @@ protected:
         return false;
     }
     std::vector<std::string> Take() { return std::exchange(m_calls, {}); }
+    // Frames of 50 ms on the driven clock; the engine's clock takes at most 75 ms from one frame.
+    void RunFrames(uint32_t ms) {
+        for (uint32_t run = 0; run < ms; run += 50) {
+            m_clock.Advance(50);
+            m_engine->Update();
+        }
+    }
 
     plat::DrivenClock m_clock{1000};
     WorkFolder m_folder;
@@ -80,7 +89,7 @@ TEST_F(EngineTest, StartsFromAGeneratedFolderAndLogsEachStep) {
         "->\tInitializing Sound System...", "->Subsystem Initialization Completed!", "->Sound list loaded!",
         "->VFX list loaded!", "->PC type list loaded!", "->NPC type list loaded!", "->Item type lists loaded!", "->Game Obj type list loaded!",
         "->Decal type list loaded!", "->Fog list skipped: no fog manager",
-        "->Shadow, water, particle shader, decal and weather set-up skipped: no world managers",
+        "->Shadow, water, decal and weather set-up skipped: no world managers",
         "->Initialization time = ",
     };
     const std::vector<std::string> lines = LogLines();
@@ -474,6 +483,153 @@ TEST_F(EngineTest, ASceneLoadedByNameIsFreedAndItsHistoriesSavedAfterTwoMinutes)
     }
     EXPECT_TRUE(Logged("->Removing Scene Done! ("));
     EXPECT_EQ(m_engine->ActiveScene(), nullptr);
+}
+
+namespace {
+
+// The effect list's one effect ("sprite.vfx"): a one-shot of a second with one unfilled entry, so it shows
+// nothing; a looping one when told.
+void WriteListedEffect(WorkFolder& folder, uint32_t flags) {
+    datagen::VfxFile f;
+    f.flags = flags;
+    f.duration = 1.0f;
+    f.count = 1;
+    folder.Write("sprite.vfx", datagen::WriteVfxFile(f));
+}
+
+struct EffectCounts {
+    int32_t attached = 0, oneShot = 0, cached = 0;
+    bool operator==(const EffectCounts&) const = default;
+};
+
+EffectCounts CountsOf(CZPH_VFXManager& effects) {
+    EffectCounts c;
+    effects.GetCounts(c.attached, c.oneShot, c.cached);
+    return c;
+}
+
+CZPH_EngineEvent EffectEvent(uint32_t arg1, const void* arg3) {
+    CZPH_EngineEvent event;
+    event.type = 256;
+    event.arg1 = CZPH_EventArg::FromU32(arg1);
+    event.arg3 = CZPH_EventArg::FromPtr(arg3);
+    return event;
+}
+
+} // namespace
+
+TEST_F(EngineTest, EffectEventsPlaceAWorldEffectThatExpiresAfterAPresentedFrame) {
+    Start();
+    ASSERT_EQ(m_init, 0);
+    WriteListedEffect(m_folder, 0);
+    const std::vector<uint8_t> file = datagen::SceneFileBytes(12, 1, {});
+    ASSERT_EQ(m_engine->LoadScene("rooms.zsc", file.data(), static_cast<uint32_t>(file.size())), 0);
+    CZPH_VFXManager& effects = m_engine->Effects();
+    Take();
+
+    Matrix4 at(true);
+    at.m[3][0] = 100.0f;
+    struct Case { const char* what; uint32_t arg1; const void* arg3; uintptr_t object; bool played; };
+    int other = 0;
+    const Case cases[] = {
+        {"no matrix", 0, nullptr, 0, false},
+        {"object bit with another object", 0x10000, &at, reinterpret_cast<uintptr_t>(&other), false},
+        {"an id outside the list", 1, &at, 0, false},
+        {"at the event's matrix", 0x20000, &at, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CZPH_EngineEvent event = EffectEvent(c.arg1, c.arg3);
+        m_engine->ExecuteEvent(&event, kEventModeSet, reinterpret_cast<void*>(c.object));
+        EXPECT_EQ(CountsOf(effects).oneShot, c.played ? 1 : 0);
+    }
+    EXPECT_TRUE(Logged("->ERROR: VFX ID out of range (1) "));
+    EXPECT_EQ(Take(), (std::vector<std::string>{"portal.Insert kind 3"}));
+
+    RunFrames(500);
+    EXPECT_EQ(CountsOf(effects), (EffectCounts{0, 1, 0})) << "half its second gone";
+    RunFrames(600);
+    EXPECT_EQ(CountsOf(effects), (EffectCounts{0, 0, 1})) << "expired once the frame was presented";
+    const std::vector<std::string> frame = Take();
+    EXPECT_EQ(std::count(frame.begin(), frame.end(), "portal.Remove kind 3"), 1);
+
+    m_engine->ExecuteEvent(nullptr, kEventModeSet, nullptr);
+    CZPH_EngineEvent report;
+    report.type = 35;
+    m_engine->ExecuteEvent(&report, kEventModeSet, nullptr);
+    EXPECT_TRUE(Printed("......VFX Cache = 1"));
+    EXPECT_TRUE(Printed("......VFX Duration = 0"));
+}
+
+TEST_F(EngineTest, SceneEffectsAndLoopingEffectsEndWithTheScene) {
+    Start();
+    ASSERT_EQ(m_init, 0);
+    WriteListedEffect(m_folder, CZPH_VFX::kLoops);
+    const std::vector<uint8_t> file = datagen::SceneFileBytes(12, 1, {});
+    ASSERT_EQ(m_engine->LoadScene("rooms.zsc", file.data(), static_cast<uint32_t>(file.size())), 0);
+    CZPH_VFXManager& effects = m_engine->Effects();
+
+    plat::D3DMATRIX placed{};
+    for (int i = 0; i < 4; ++i) placed.m[i][i] = 1.0f;
+    const int32_t handle = m_engine->World().CreateByName("sprite.vfx", placed, 0.0f);
+    EXPECT_GE(handle, 0) << "a scene file's effect is made by the effect manager";
+    m_engine->World().SetEffectFlags(handle, 4);
+    EXPECT_EQ(m_engine->World().CreateByName("missing.vfx", placed, 0.0f), -1);
+    const Matrix4 at(true);
+    CZPH_EngineEvent event = EffectEvent(0, &at);
+    m_engine->ExecuteEvent(&event, kEventModeSet, nullptr);
+    EXPECT_EQ(CountsOf(effects), (EffectCounts{2, 0, 0}));
+
+    RunFrames(2000);
+    EXPECT_EQ(CountsOf(effects), (EffectCounts{2, 0, 0})) << "looping effects never expire";
+    Take();
+    m_engine->RemoveScene();
+    EXPECT_EQ(CountsOf(effects), (EffectCounts{0, 0, 2}));
+    const std::vector<std::string> removal = Take();
+    EXPECT_EQ(std::count(removal.begin(), removal.end(), "portal.Remove kind 3"), 2);
+    EXPECT_LT(std::find(removal.begin(), removal.end(), "portal.Remove kind 3"),
+              std::find(removal.begin(), removal.end(), "portal.Unload"))
+        << "released before the scene is cleared";
+}
+
+TEST_F(EngineTest, TheNextLoadOfASceneCachesTheEffectsItsHistoryRemembers) {
+    Start();
+    ASSERT_EQ(m_init, 0);
+    WriteListedEffect(m_folder, 0);
+    const std::vector<uint8_t> file = datagen::SceneFileBytes(12, 1, {});
+    ASSERT_EQ(m_engine->LoadScene("rooms.zsc", file.data(), static_cast<uint32_t>(file.size())), 0);
+    EXPECT_TRUE(Logged("->***Finish Precaching VFX (0)..."));
+    const Matrix4 at(true);
+    CZPH_EngineEvent event = EffectEvent(0, &at);
+    m_engine->ExecuteEvent(&event, kEventModeSet, nullptr);
+    m_clock.Advance(121000);
+    m_engine->RemoveScene();
+    m_engine->Effects().ClearCache();
+
+    ASSERT_EQ(m_engine->LoadScene("rooms.zsc", file.data(), static_cast<uint32_t>(file.size())), 0);
+    EXPECT_TRUE(Logged("->***Finish Precaching VFX (1)..."));
+    EXPECT_EQ(CountsOf(m_engine->Effects()), (EffectCounts{0, 0, 1})) << "played and released: it waits in the cache";
+}
+
+TEST_F(EngineTest, AnEffectEventOnACharacterIsTimedByTheCharacter) {
+    Start();
+    ASSERT_EQ(m_init, 0);
+    WriteListedEffect(m_folder, 0);
+    auto* npc = static_cast<CHandleNPC*>(m_engine->Characters().LoadNPC(0, Matrix4(true), 0));
+    ASSERT_NE(npc, nullptr);
+    CZPH_VFXManager& effects = m_engine->Effects();
+    npc->Update(m_engine->EngineTime(), 0);
+
+    CZPH_EngineEvent event = EffectEvent(0x10000, static_cast<CZPH_CharBase*>(npc));
+    m_engine->ExecuteEvent(&event, kEventModeSet, reinterpret_cast<void*>(uintptr_t{1}));
+    EXPECT_EQ(CountsOf(effects), (EffectCounts{1, 0, 0}));
+    EXPECT_EQ(npc->VFXList.GetCount(), 1);
+
+    RunFrames(1500);
+    EXPECT_EQ(CountsOf(effects), (EffectCounts{1, 0, 0})) << "the manager leaves a character's effect alone";
+    npc->Update(m_engine->EngineTime(), 0);
+    EXPECT_EQ(CountsOf(effects), (EffectCounts{0, 0, 1})) << "its second passed on the character's clock";
+    EXPECT_EQ(npc->VFXList.GetCount(), 0);
 }
 
 TEST_F(EngineTest, KeyEventsOfCharactersNeverRunWhatOnlyTheConsoleSends) {
