@@ -24,7 +24,6 @@ constexpr uint32_t kMinVersion = 102;
 constexpr size_t kHeaderSize = 20;
 constexpr size_t kNameField = 256;
 constexpr size_t kWeightSize = 20;
-constexpr size_t kMaterialFixedSize = 28;
 constexpr size_t kFrameLong = 160;
 constexpr size_t kFrameShort = 148;
 constexpr size_t kPointSize = 72;
