@@ -26,6 +26,27 @@ uint16_t LayerWeights(uint32_t chunk, uint32_t x, uint32_t y) {
     return static_cast<uint16_t>(grass | rock << 4 | sand << 8 | snow << 12);
 }
 
+// Baked shadows: the sun stands low in the west (15 degrees up), and a point is shadowed when the hills
+// toward the sun rise above its ray within 6000 units. Worked out per 8 x 8-texel cell of each chunk's block.
+constexpr uint32_t kShadowCell = 8, kShadowCells = 512 / kShadowCell;
+constexpr uint16_t kLit = 0xFFFF, kShadowed = 0xBDEF;   // A1R5G5B5 white and half grey
+
+std::vector<uint8_t> HillShadowBytes(const TerrainBlockHeader& header) {
+    const uint32_t chunks = header.chunksPerSide * header.chunksPerSide;
+    std::vector<bool> shadowed(chunks * kShadowCells * kShadowCells);
+    for (uint32_t chunk = 0; chunk < chunks; ++chunk)
+        for (uint32_t cy = 0; cy < kShadowCells; ++cy)
+            for (uint32_t cx = 0; cx < kShadowCells; ++cx) {
+                const float cell = 24000.0f / kShadowCells;
+                const float x = -24000.0f + (chunk % header.chunksPerSide) * 24000.0f + (cx + 0.5f) * cell;
+                const float z = 24000.0f - (chunk / header.chunksPerSide) * 24000.0f - (cy + 0.5f) * cell;
+                shadowed[(chunk * kShadowCells + cy) * kShadowCells + cx] = SampleHillShadowed(x, z);
+            }
+    return ShadowBytes(header, [&](uint32_t chunk, uint32_t x, uint32_t y) {
+        return shadowed[(chunk * kShadowCells + y / kShadowCell) * kShadowCells + x / kShadowCell] ? kShadowed : kLit;
+    });
+}
+
 // A 16 x 16 A8R8G8B8 texture of the colour with a lighter checker, so that orientations and repeats show.
 std::vector<uint8_t> CheckerDds(uint32_t rgb) {
     std::vector<uint8_t> texels;
@@ -40,6 +61,14 @@ std::vector<uint8_t> CheckerDds(uint32_t rgb) {
 }
 
 } // namespace
+
+bool SampleHillShadowed(float x, float z) {
+    constexpr float kRise = 0.268f, kStep = 400.0f;   // tan 15 degrees
+    const float h = SampleHillHeight(x, z);
+    for (float d = kStep; d <= 6000.0f; d += kStep)
+        if (SampleHillHeight(x - d, z) > h + d * kRise) return true;
+    return false;
+}
 
 float SampleHillHeight(float x, float z) {
     return 1200.0f * std::sin(x * 0.00021f) * std::cos(z * 0.00017f) + 300.0f * std::sin((x + z) * 0.0007f);
@@ -70,6 +99,7 @@ std::map<std::string, std::vector<uint8_t>> SampleLandscapeFiles() {
     TerrainBlockHeader header;
     header.chunksPerSide = kSide / 12;
     files["hills_layered.TLA"] = LayerAlphaBytes(header, LayerWeights);
+    files["hills.SHA"] = HillShadowBytes(header);
     const std::pair<const char*, uint32_t> textures[] = {{"grass.dds", 0x307830}, {"dirt.dds", 0x705030}, {"rock.dds", 0x606060},
                                                          {"sand.dds", 0xA09060}, {"snow.dds", 0xD0D0D0}, {"detail.dds", 0xC0C0C0}};
     for (const auto& [name, rgb] : textures) files[name] = CheckerDds(rgb);

@@ -8,10 +8,13 @@
 // (single-texture layout: a tile set of four textures spread over the tiles in all orientations, detail
 // texture "detail.dds" at scale 4) with its tile-set list "hills.tls", and the layered variant
 // "hills_layered.trn" with four layers and its layer alpha file "hills_layered.TLA" (grass low, rock on the
-// slopes, snow high), with their textures (16 x 16 DDS, a colour each with a lighter checker).
+// slopes, snow high), with their textures (16 x 16 DDS, a colour each with a lighter checker), and the
+// baked shadows of the hills "hills.SHA" for a scene file named "hills" (white lit, half grey shadowed, in
+// cells of 8 x 8 texels; SampleHillShadowed tells a point's).
 namespace datagen {
 
 float SampleHillHeight(float x, float z);
+bool SampleHillShadowed(float x, float z);
 std::map<std::string, std::vector<uint8_t>> SampleLandscapeFiles();
 
 } // namespace datagen

@@ -46,3 +46,30 @@ TEST(SampleLandscape, EveryFileReadsAndTheGroundFollowsTheHills) {
     std::vector<uint8_t> block(CZPH_TerrainBlockFile::kLayers.blockSize);
     for (uint32_t chunk = 0; chunk < 4; ++chunk) EXPECT_EQ(alpha.ReadBlock(chunk, block.data()), plat::S_OK);
 }
+
+// The baked shadows lie on the slopes turned from the western sun: each texel is its cell's verdict, and the
+// sample has both lit and shadowed ground.
+TEST(SampleLandscape, TheShadowFileHoldsTheHillsShadowsByChunkAndTexel) {
+    TempFolder folder;
+    for (const auto& [name, bytes] : datagen::SampleLandscapeFiles()) folder.Write(name, bytes);
+    CZPH_TerrainBlockFile shadows;
+    ASSERT_EQ(shadows.Open(folder.Unix("hills.SHA").c_str(), CZPH_TerrainBlockFile::kShadows, 2), plat::S_OK)
+        << shadows.Error();
+    std::vector<uint8_t> block(CZPH_TerrainBlockFile::kShadows.blockSize);
+    uint32_t shadowed = 0, lit = 0;
+    for (uint32_t chunk = 0; chunk < 4; ++chunk) {
+        ASSERT_EQ(shadows.ReadBlock(chunk, block.data()), plat::S_OK);
+        for (uint32_t y = 4; y < 512; y += 8)
+            for (uint32_t x = 4; x < 512; x += 8) {
+                // Texel (x, y) of chunk (column, row): row 0 at the chunk's largest z, texel 0 at its smallest x.
+                const float worldX = -24000.0f + (chunk % 2) * 24000.0f + x * 24000.0f / 512;
+                const float worldZ = 24000.0f - (chunk / 2) * 24000.0f - y * 24000.0f / 512;
+                const uint16_t texel = static_cast<uint16_t>(block[(y * 512 + x) * 2] | block[(y * 512 + x) * 2 + 1] << 8);
+                const bool dark = datagen::SampleHillShadowed(worldX, worldZ);
+                ASSERT_EQ(texel, dark ? 0xBDEF : 0xFFFF) << chunk << " " << x << "," << y;
+                (dark ? shadowed : lit) += 1;
+            }
+    }
+    EXPECT_GT(shadowed, 4u * 64 * 64 / 10);
+    EXPECT_GT(lit, 4u * 64 * 64 / 2);
+}

@@ -144,6 +144,16 @@ protected:
         uint32_t width = 0, height = 0;
         return m_renderer->CaptureScreen(&width, &height);
     }
+    // The 16-bit texel (x, y) of a shadow texture's top level.
+    static uint32_t ShadowTexel(CZPH_Texture* texture, uint32_t x, uint32_t y) {
+        plat::IDirect3DTexture9* d3d = texture->Texture2D();
+        plat::D3DLOCKED_RECT lr;
+        if (!d3d || plat::FAILED(d3d->LockRect(0, &lr, nullptr, plat::D3DLOCK_READONLY))) return 0xDEADBEEF;
+        uint16_t v;
+        std::memcpy(&v, static_cast<const uint8_t*>(lr.pBits) + y * static_cast<uint32_t>(lr.Pitch) + x * 2, 2);
+        d3d->UnlockRect(0);
+        return v;
+    }
     // The pixel at world (x, z): red, green, blue.
     std::array<int, 3> At(const std::vector<uint8_t>& pixels, float x, float z) const {
         const int px = 80 + static_cast<int>(x / 150.0f), py = 60 - static_cast<int>(z / 150.0f);

@@ -47,23 +47,38 @@ TEST_F(LandscapeFrame, TheGroundShowsItsShadowTexelsAndFadesOutBeforeTheViewDist
     }
 }
 
-// The sample hills in both layouts, under shadows of plain white: the ground covers the frame; the single-texture frame is kept as
+// The sample hills in both layouts under their baked shadows: the ground covers the frame, every visible tile
+// carries its chunk's shadow texture holding the file's texels; the single-texture frame is kept as
 // "landscape.bmp" for a person to look at.
-TEST_F(LandscapeFrame, TheSampleLandscapeIsDrawnInBothLayouts) {
+TEST_F(LandscapeFrame, TheSampleLandscapeIsDrawnInBothLayoutsUnderItsShadows) {
     for (const auto& [name, bytes] : datagen::SampleLandscapeFiles()) m_data.Write(name, bytes);
-    datagen::TerrainBlockHeader header;
-    header.chunksPerSide = 2;
-    m_data.Write("hills.SHA", datagen::ShadowBytes(header, [](uint32_t, uint32_t, uint32_t) -> uint16_t { return 0xFFFF; }));
     for (const char* terrain : {"hills_layered.trn", "hills.trn"}) {
         SCOPED_TRACE(terrain);
         const std::vector<uint8_t> image =
             datagen::SceneFileBytes(15, 0, {{CZPH_LandscapeScene::kTerrainChunk, datagen::TerrainChunkBody(terrain, "hills.tls")}});
         ASSERT_EQ(scene.Load("hills.zsc", image.data(), image.size()), plat::S_OK);
+        ASSERT_FALSE(scene.ShadowsOff());
         const std::vector<uint8_t> pixels = DrawFrame();
         size_t ground = 0;
         for (size_t p = 0; p + 3 < pixels.size(); p += 4) ground += pixels[p] + pixels[p + 1] + pixels[p + 2] > 30;
         EXPECT_GT(ground, pixels.size() / 4 * 3 / 4) << "valleys deeper than 1000 fade out whole";
         EXPECT_EQ(scene.QueuedTiles(), 21u * 21u);
+        for (const CZPH_VisibleTile& tile : scene.VisibleTiles()) ASSERT_NE(scene.TileLook(tile).shadow, nullptr) << tile.tile;
+
+        // Texels of chunk 0 (x -24000 to 0, z 0 to 24000) at points in and out of the hills' shadows.
+        CZPH_Texture* shadow = nullptr;
+        for (const CZPH_VisibleTile& tile : scene.VisibleTiles())
+            if (scene.Grid().ChunkOfTile(tile.tile) == 0) shadow = scene.TileLook(tile).shadow;
+        ASSERT_NE(shadow, nullptr);
+        size_t checked[2] = {};
+        for (uint32_t y = 4; y < 512; y += 64)
+            for (uint32_t x = 4; x < 512; x += 64) {
+                const bool dark = datagen::SampleHillShadowed(-24000.0f + x * 24000.0f / 512, 24000.0f - y * 24000.0f / 512);
+                EXPECT_EQ(ShadowTexel(shadow, x, y), dark ? 0xBDEFu : 0xFFFFu) << x << "," << y;
+                ++checked[dark];
+            }
+        EXPECT_GT(checked[0], 0u);
+        EXPECT_GT(checked[1], 0u);
     }
     EXPECT_EQ(m_renderer->SaveScreenshot("landscape.bmp"), 0);
 }
