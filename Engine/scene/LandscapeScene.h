@@ -175,9 +175,6 @@ private:
     DrawDesc TileDesc(uint32_t tile, uint32_t level) const;
     // The objects of a chunk's tiles not yet collected and not skipped, into the visible list, marked.
     void CollectChunkObjects(uint32_t firstTile, float distance);
-    // Pass k of the scene, held to the renderer's passes; its block is null without passes.
-    int32_t PassIndex(int32_t k) const;
-    PassStateBlock* PassBlock(int32_t k);
 
     std::string m_terrainPath;
     std::string m_detailName;

@@ -94,16 +94,6 @@ void CZPH_LandscapeScene::GetPasses(uint32_t& clearColour, uint32_t& clearFlags)
     clearColour = Packed(m_engine->ClearColour(1)).value;
 }
 
-int32_t CZPH_LandscapeScene::PassIndex(int32_t k) const {
-    const int32_t last = static_cast<int32_t>(m_renderer->PassTable().PassCount()) - 1;
-    return std::clamp(m_passBase + k, 0, std::max(last, 0));
-}
-
-PassStateBlock* CZPH_LandscapeScene::PassBlock(int32_t k) {
-    CZPH_PassTable& passes = m_renderer->PassTable();
-    return passes.PassCount() ? &passes.Block(static_cast<uint32_t>(PassIndex(k))) : nullptr;
-}
-
 void CZPH_LandscapeScene::Update() {
     if (!m_engine || !m_renderer || !PassBlock(0)) return;
     const int32_t layered = Layered() ? 1 : 0;

@@ -132,9 +132,6 @@ private:
     plat::HRESULT ReadCollisionGrid(const uint8_t* body, size_t size);
     void ReadLightmaps();
     void ResetFades();
-    // A pass after the scene's first, held to the renderer's last pass; its block is null without passes.
-    int32_t PassIndex(int32_t offset) const;
-    PassStateBlock* PassBlock(int32_t offset);
     ColorArgb FadedLight(CZPH_SmoothedVector3& fade, const Vector3& full, int32_t lightBox);
     void SetPass(int32_t offset);
 

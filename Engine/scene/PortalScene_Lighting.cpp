@@ -63,16 +63,6 @@ void CZPH_PortalScene::GetPasses(uint32_t& clearColour, uint32_t& clearFlags) {
     clearFlags = sky ? 3 : 2;
 }
 
-int32_t CZPH_PortalScene::PassIndex(int32_t offset) const {
-    const int32_t last = static_cast<int32_t>(m_renderer->PassTable().PassCount()) - 1;
-    return std::clamp(m_passBase + offset, 0, std::max(last, 0));
-}
-
-PassStateBlock* CZPH_PortalScene::PassBlock(int32_t offset) {
-    CZPH_PassTable& passes = m_renderer->PassTable();
-    return passes.PassCount() ? &passes.Block(static_cast<uint32_t>(PassIndex(offset))) : nullptr;
-}
-
 ColorArgb CZPH_PortalScene::FadedLight(CZPH_SmoothedVector3& fade, const Vector3& full, int32_t lightBox) {
     CZPH_SceneWorldServices& world = m_engine->World();
     if (m_indoorLight == 0 || lightBox != 0) {

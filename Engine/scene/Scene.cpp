@@ -198,6 +198,16 @@ void CZPH_Scene::DrawVisible() {
     }
 }
 
+int32_t CZPH_Scene::PassIndex(int32_t k) const {
+    const int32_t last = static_cast<int32_t>(m_renderer->PassTable().PassCount()) - 1;
+    return std::clamp(m_passBase + k, 0, std::max(last, 0));
+}
+
+PassStateBlock* CZPH_Scene::PassBlock(int32_t k) {
+    CZPH_PassTable& passes = m_renderer->PassTable();
+    return passes.PassCount() ? &passes.Block(static_cast<uint32_t>(PassIndex(k))) : nullptr;
+}
+
 void CZPH_Scene::DrawQuadBatches() {
     for (const auto& batch : m_batchCache) batch->Draw();
 }

@@ -22,6 +22,7 @@ class CZPH_Frustum;
 class CZPH_Renderer;
 struct CZPH_Texture;
 class CZPH_UserShader;
+struct PassStateBlock;
 
 // The abstract base of the two scene kinds (landscape and portal scene). Everything the engine, the
 // characters and the world objects do to the active scene goes through its virtual slots, so none of them
@@ -150,6 +151,9 @@ public:
     uint32_t DrawnBillboards() const { return m_drawnBillboards; }
 
 protected:
+    // Pass k after the scene's first, held to the renderer's passes; its block is null without passes.
+    int32_t PassIndex(int32_t k) const;
+    PassStateBlock* PassBlock(int32_t k);
     // The opening of both kinds' Load: progress from step 0 of loadSteps, the fade ramp, the first line.
     void BeginLoad(int32_t loadSteps);
     // Keeps a non-empty path, cut to 1023 characters.
