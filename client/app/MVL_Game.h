@@ -276,6 +276,9 @@ public:
     int32_t RequestClassTemplate(uint8_t classIndex);
     int32_t RequestCharacterCreation();
     int32_t RequestZoneInfo();
+    // Asks whether to delete the chosen character, its accept reply prepared as the delete request; 1 (nothing
+    // asked) on the "new character" row, else 0.
+    int32_t PrepareCharacterDelete();
     const char* GetForumServerName(int32_t flag);
     // Wipes the stored user name and password text (the login screen was left).
     void ClearCredentials() { m_credentials.Clear(); }
