@@ -81,31 +81,38 @@ TEST(OptionSetters, ViewRangeIndexToTheEngineAndTheSetting) {
     }
 }
 
-TEST(OptionSetters, GammaInHundredthsOfTheLowByte) {
-    struct Case { int32_t v; int32_t stored; const char* sent; };
-    const Case cases[] = {{50, 50, "SetGamma 0.500000"}, {75, 75, "SetGamma 0.750000"},
-                          {0x132, 50, "SetGamma 0.500000"}, {255, 255, "SetGamma 2.550000"}};
+TEST(OptionSetters, GammaAndTurnSpeedReachTheEngineAndTheSettings) {
+    using Setting = int32_t MVL_SystemSettings::*;
+    struct Case {
+        const char* what;
+        void (CMVL_Game::*setter)(int32_t);
+        int32_t v;
+        const char* sent;
+        Setting setting;
+        int32_t stored;
+        Calls refreshed;
+    };
+    const Calls none;
+    const Calls page{"ShowInterfaceOptions"};
+    const Setting gamma = &MVL_SystemSettings::Gamma;
+    const Setting turn = &MVL_SystemSettings::CameraTurnSpeed;
+    const Case cases[] = {
+        {"gamma 50", &CMVL_Game::SetGamma, 50, "SetGamma 0.500000", gamma, 50, none},
+        {"gamma 75", &CMVL_Game::SetGamma, 75, "SetGamma 0.750000", gamma, 75, none},
+        {"gamma's low byte", &CMVL_Game::SetGamma, 0x132, "SetGamma 0.500000", gamma, 50, none},
+        {"gamma 255", &CMVL_Game::SetGamma, 255, "SetGamma 2.550000", gamma, 255, none},
+        {"turn speed 1", &CMVL_Game::SetCameraTurnSpeed, 1, "SetCameraTurnFactor 0.500000", turn, 1, page},
+        {"turn speed 2", &CMVL_Game::SetCameraTurnSpeed, 2, "SetCameraTurnFactor 1.000000", turn, 2, page},
+        {"turn speed 3", &CMVL_Game::SetCameraTurnSpeed, 3, "SetCameraTurnFactor 2.000000", turn, 3, page},
+        {"turn speed 4", &CMVL_Game::SetCameraTurnSpeed, 4, "SetCameraTurnFactor 4.000000", turn, 4, page},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.v);
+        SCOPED_TRACE(c.what);
         OptionsGame g;
-        g.game->SetGamma(c.v);
+        (g.game.get()->*c.setter)(c.v);
         EXPECT_EQ(g.engine.calls, Calls{c.sent});
-        EXPECT_EQ(g.game->m_data.m_settings.Gamma, c.stored);
-        EXPECT_TRUE(g.shell.calls.empty());
-    }
-}
-
-TEST(OptionSetters, CameraTurnSpeedGivesTheCameraItsFactor) {
-    struct Case { int32_t speed; const char* sent; };
-    const Case cases[] = {{1, "SetCameraTurnFactor 0.500000"}, {2, "SetCameraTurnFactor 1.000000"},
-                          {3, "SetCameraTurnFactor 2.000000"}, {4, "SetCameraTurnFactor 4.000000"}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.speed);
-        OptionsGame g;
-        g.game->SetCameraTurnSpeed(c.speed);
-        EXPECT_EQ(g.engine.calls, Calls{c.sent});
-        EXPECT_EQ(g.game->m_data.m_settings.CameraTurnSpeed, c.speed);
-        EXPECT_EQ(g.shell.calls, Calls{"ShowInterfaceOptions"});
+        EXPECT_EQ(g.game->m_data.m_settings.*c.setting, c.stored);
+        EXPECT_EQ(g.shell.calls, c.refreshed);
     }
 }
 
