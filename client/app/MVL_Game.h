@@ -1,6 +1,7 @@
 #pragma once
 #include "client/app/MVL_Data.h"
 #include "client/app/MVL_EntityTableManager.h"
+#include "client/app/MVL_EnginePort.h"
 #include "client/app/LoginCredentials.h"
 #include "client/app/MVL_GamePorts.h"
 #include "client/app/PreparedReplies.h"
@@ -276,6 +277,9 @@ public:
     int32_t RequestClassTemplate(uint8_t classIndex);
     int32_t RequestCharacterCreation();
     int32_t RequestZoneInfo();
+    // Asks whether to delete the chosen character, its accept reply prepared as the delete request; 1 (nothing
+    // asked) on the "new character" row, else 0.
+    int32_t PrepareCharacterDelete();
     const char* GetForumServerName(int32_t flag);
     // Wipes the stored user name and password text (the login screen was left).
     void ClearCredentials() { m_credentials.Clear(); }
@@ -336,7 +340,7 @@ public:
     // The movement flag value of a mount or movement type (low 8 bits).
     static uint32_t GetMountFlags(uint32_t type);
 
-    // ---- option setters of the interface and chat/effects pages (MVL_Game_Options.cpp) ------------
+    // ---- option setters (MVL_Game_Options.cpp) -------------------------------------------------------
     static constexpr int32_t kMinMouseSpeed = 1;
     static constexpr int32_t kMaxMouseSpeed = 20;
 
@@ -349,12 +353,21 @@ public:
     void SetRepeatMusic(int32_t flag);
     void SetDefaultSoundOptions();
 
+    // The engine the graphics setters and the camera turn speed drive.
+    void AttachEngine(CMVL_EnginePort* engine) { m_engine = engine; }
+    // v (low 8 bits) in hundredths: 50 leaves the picture as it is.
+    void SetGamma(int32_t v);
+    // Index 0, 1, 3, 4 to 16000, 20000, 40000, 50000 units; any other index 30000.
+    void SetViewRange(int32_t index);
+
     // The system speed held to 1..20; the setting keeps the speed as given.
     void SetMouseSpeed(int32_t speed);
     void SetSystemMouseSpeed(int32_t speed);
     void SetFeedbackMode(int32_t value);
     void SetToolTipsEnabled(int32_t on);
     void SetToolTipSpeed(int32_t milliseconds);
+    void SetCameraTurnSpeed(int32_t speed);
+    void SetDefaultInterfaceOptions();
     void SetShowVFX(int32_t value);
     // A ticked box (flag not 0) clears the bit of the per-character flags, an unticked one sets it.
     void SetMessageFilterBit2(int32_t flag);
@@ -464,6 +477,7 @@ private:
     CZPH_Console* m_console = nullptr;
     CZPH_LogWriter* m_engineLog = nullptr;
     CZPH_AudioManager* m_audio = nullptr;
+    CMVL_EnginePort* m_engine = nullptr;
     CMVL_UIPort* m_ui = nullptr;
     CMVL_WorldPort* m_world = nullptr;
     CZPH_EventHandler* m_engineEvents = nullptr;

@@ -15,6 +15,8 @@ constexpr uint32_t kRetryWaitMs = 30000;
 constexpr uint16_t kReqCharacterList = 0x2039;
 constexpr uint16_t kReqTemplate = 0x2034;
 constexpr uint16_t kReqNewCharacter = 0x2030;
+constexpr uint16_t kReqDeleteCharacter = 0x2031;
+constexpr uint32_t kTextDeleteQuestion = 138;
 constexpr uint8_t kMenuDeliveryClass = 0;
 
 }  // namespace
@@ -132,6 +134,15 @@ int32_t CMVL_Game::RequestZoneInfo() {
         m_zoneRequestWaiting = true;
     }
     return result;
+}
+
+int32_t CMVL_Game::PrepareCharacterDelete() {
+    if (m_chosenRow == m_newCharacterRow) return 1;
+    m_dialogReplies.Reset(kMenuDeliveryClass);
+    const uint8_t row = static_cast<uint8_t>(m_chosenRow + 1);
+    m_dialogReplies.SetReply(CMVL_DialogReplies::kAccept, kReqDeleteCharacter, sizeof row, &row);
+    m_shellUi->ShowQuestion(1, kTextDeleteQuestion, 0, nullptr);
+    return 0;
 }
 
 const char* CMVL_Game::GetForumServerName(int32_t flag) { return GetServerListName(m_forumServers, flag); }

@@ -4,11 +4,18 @@
 
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 
 namespace {
 
 constexpr int32_t kDefaultMusicSlider = 75;
 constexpr int32_t kDefaultSoundSlider = 100;
+constexpr int32_t kDefaultMouseSpeed = 10;
+constexpr int32_t kDefaultFeedbackMode = 2;
+constexpr int32_t kDefaultToolTipDelay = 250;
+constexpr int32_t kDefaultCameraTurnSpeed = 2;
+constexpr int32_t kViewRanges[] = {16000, 20000, 30000, 40000, 50000};
+constexpr int32_t kDefaultViewRange = 30000;
 
 }  // namespace
 
@@ -43,6 +50,19 @@ void CMVL_Game::SetDefaultSoundOptions() {
     m_shellWorld->ShowSoundOptions();
 }
 
+void CMVL_Game::SetGamma(int32_t v) {
+    const int32_t gamma = v & 0xFF;
+    if (m_engine) m_engine->SetGamma(static_cast<float>(gamma) / 100.0f);
+    m_data.m_settings.Gamma = gamma;
+}
+
+void CMVL_Game::SetViewRange(int32_t index) {
+    const bool listed = index >= 0 && index < static_cast<int32_t>(std::size(kViewRanges));
+    const int32_t distance = listed ? kViewRanges[index] : kDefaultViewRange;
+    if (m_engine) m_engine->SetViewDistance(static_cast<float>(distance));
+    m_data.m_settings.MaxViewDistance = distance;
+}
+
 void CMVL_Game::SetSystemMouseSpeed(int32_t speed) {
     const int32_t held = speed < kMinMouseSpeed ? kMinMouseSpeed : speed > kMaxMouseSpeed ? kMaxMouseSpeed : speed;
     plat::SystemParametersInfoA(plat::SPI_SETMOUSESPEED, 0, reinterpret_cast<void*>(static_cast<intptr_t>(held)), 0);
@@ -69,6 +89,20 @@ void CMVL_Game::SetToolTipSpeed(int32_t milliseconds) {
     m_shellUi->SetTooltipDelay(static_cast<uint32_t>(milliseconds));
     m_data.m_settings.ToolTipSpeed = milliseconds;
     m_shellWorld->ShowInterfaceOptions();
+}
+
+void CMVL_Game::SetCameraTurnSpeed(int32_t speed) {
+    m_data.m_settings.CameraTurnSpeed = speed;
+    if (m_engine) m_engine->SetCameraTurnFactor(m_data.GetCameraTurnFactor());
+    m_shellWorld->ShowInterfaceOptions();
+}
+
+void CMVL_Game::SetDefaultInterfaceOptions() {
+    SetMouseSpeed(kDefaultMouseSpeed);
+    SetFeedbackMode(kDefaultFeedbackMode);
+    SetToolTipsEnabled(1);
+    SetToolTipSpeed(kDefaultToolTipDelay);
+    SetCameraTurnSpeed(kDefaultCameraTurnSpeed);
 }
 
 void CMVL_Game::SetShowVFX(int32_t value) {

@@ -13,6 +13,8 @@ public:
     // The menu wait box; extra 1 also shows its extra object.
     virtual void ShowWaitBox(int32_t show, uint32_t textId, int32_t valueCount, uint32_t value,
                              int32_t extra) = 0;
+    // The yes/no question with text id formatted with count values; its buttons post the prepared replies.
+    virtual void ShowQuestion(int32_t show, uint32_t textId, uint8_t count, const uint32_t* values) = 0;
     virtual void ShowAmountDialog(int32_t show) = 0;
     // Hiding also empties its entry box 772.
     virtual void ShowQuantityDialog(int32_t show) = 0;

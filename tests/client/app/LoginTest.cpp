@@ -158,6 +158,13 @@ TEST_F(LoginFixture, LobbyRequestsReachTheWorldServer) {
         [&] { return game->SendCharacterListRequest(); },
         [&] { return game->RequestClassTemplate(4); },
         [&] { return game->RequestCharacterCreation(); },
+        // The question's accept button: the update sends the prepared reply with the replies' class.
+        [&] {
+            EXPECT_EQ(game->PrepareCharacterDelete(), 0);
+            NetMessage reply{};
+            EXPECT_EQ(game->m_dialogReplies.GetReply(CMVL_DialogReplies::kAccept, reply), 1);
+            return game->m_comms.Send(reply, static_cast<uint8_t>(game->m_dialogReplies.DeliveryClass()));
+        },
         [&] { return game->RequestZoneInfo(); },
     };
     for (const auto& send : senders) {
@@ -171,10 +178,11 @@ TEST_F(LoginFixture, LobbyRequestsReachTheWorldServer) {
         {21, {0x39, 0x20, 0, 0}},
         {21, {0x34, 0x20, 1, 0, 4}},
         {21, {0x30, 0x20, 2, 0, 3, 0}},
+        {21, {0x31, 0x20, 1, 0, 3}},
         {12, {3}},
     };
-    for (size_t i = 0; i < 4; ++i) {
-        const auto& r = requests[requests.size() - 4 + i];
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        const auto& r = requests[requests.size() - std::size(expected) + i];
         SCOPED_TRACE(i);
         EXPECT_EQ(r.server, peer::Server::World);
         EXPECT_EQ(r.type, expected[i].type);
@@ -182,6 +190,28 @@ TEST_F(LoginFixture, LobbyRequestsReachTheWorldServer) {
         EXPECT_EQ(std::vector<uint8_t>(r.payload.end() - expected[i].tail.size(), r.payload.end()), expected[i].tail);
     }
     EXPECT_TRUE(game->m_zoneRequestWaiting);
+    EXPECT_EQ(ports.calls.back(), "ShowQuestion 1,138,0");
+    EXPECT_EQ(game->m_dialogReplies.DeliveryClass(), 0u);
+}
+
+TEST(CharacterDelete, TheNewCharacterRowAsksNothing) {
+    CMVL_Game game;
+    RecordingShellPorts ports;
+    game.AttachShellPorts(&ports, &ports);
+    game.m_newCharacterRow = 3;
+    game.m_chosenRow = 3;
+    EXPECT_EQ(game.PrepareCharacterDelete(), 1);
+    EXPECT_TRUE(ports.calls.empty());
+    NetMessage reply{};
+    EXPECT_EQ(game.m_dialogReplies.GetReply(CMVL_DialogReplies::kAccept, reply), 0);
+
+    game.m_chosenRow = 0;
+    EXPECT_EQ(game.PrepareCharacterDelete(), 0);
+    ASSERT_EQ(game.m_dialogReplies.GetReply(CMVL_DialogReplies::kAccept, reply), 1);
+    EXPECT_EQ(reply.id, 0x2031);
+    ASSERT_EQ(reply.length, 1);
+    EXPECT_EQ(reply.data[0], 1);
+    EXPECT_EQ(game.m_dialogReplies.GetReply(CMVL_DialogReplies::kDecline, reply), 0);
 }
 
 // Logs in, takes the world list and chooses the world: the lobby, where a leave is a TCP request.

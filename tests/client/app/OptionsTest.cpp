@@ -13,8 +13,22 @@ namespace {
 
 using Calls = std::vector<std::string>;
 
+// The engine's option calls, each recorded as one line.
+class RecordingEngine : public CMVL_EnginePort {
+public:
+    void SetGamma(float gamma) override { calls.push_back("SetGamma " + std::to_string(gamma)); }
+    void SetViewDistance(float distance) override { calls.push_back("SetViewDistance " + std::to_string(distance)); }
+    void SetCameraTurnFactor(float factor) override {
+        calls.push_back("SetCameraTurnFactor " + std::to_string(factor));
+    }
+    Calls calls;
+};
+
 struct OptionsGame {
-    OptionsGame() { game->AttachShellPorts(&shell, &shell); }
+    OptionsGame() {
+        game->AttachShellPorts(&shell, &shell);
+        game->AttachEngine(&engine);
+    }
     int32_t SystemSpeed() const {
         int speed = 0;
         plat::SystemParametersInfoA(plat::SPI_GETMOUSESPEED, 0, &speed, 0);
@@ -22,6 +36,7 @@ struct OptionsGame {
     }
     std::unique_ptr<CMVL_Game> game = std::make_unique<CMVL_Game>();
     RecordingShellPorts shell;
+    RecordingEngine engine;
 };
 
 TEST(OptionSetters, MouseSpeedHeldForTheSystemButStoredAsGiven) {
@@ -51,6 +66,89 @@ TEST(OptionSetters, InterfacePageValuesReachTheControllerAndTheSettings) {
     EXPECT_EQ(s.ToolTipSpeed, 400);
     EXPECT_EQ(g.shell.calls, (Calls{"ShowInterfaceOptions", "SetTooltipsEnabled 0", "ShowInterfaceOptions",
                                     "SetTooltipDelay 400", "ShowInterfaceOptions"}));
+}
+
+TEST(OptionSetters, ViewRangeIndexToTheEngineAndTheSetting) {
+    struct Case { int32_t index; int32_t distance; };
+    const Case cases[] = {{0, 16000}, {1, 20000}, {2, 30000}, {3, 40000}, {4, 50000}, {7, 30000}, {-1, 30000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        OptionsGame g;
+        g.game->SetViewRange(c.index);
+        EXPECT_EQ(g.engine.calls, Calls{"SetViewDistance " + std::to_string(static_cast<float>(c.distance))});
+        EXPECT_EQ(g.game->m_data.m_settings.MaxViewDistance, c.distance);
+        EXPECT_TRUE(g.shell.calls.empty());
+    }
+}
+
+TEST(OptionSetters, GammaAndTurnSpeedReachTheEngineAndTheSettings) {
+    using Setting = int32_t MVL_SystemSettings::*;
+    struct Case {
+        const char* what;
+        void (CMVL_Game::*setter)(int32_t);
+        int32_t v;
+        const char* sent;
+        Setting setting;
+        int32_t stored;
+        Calls refreshed;
+    };
+    const Calls none;
+    const Calls page{"ShowInterfaceOptions"};
+    const Setting gamma = &MVL_SystemSettings::Gamma;
+    const Setting turn = &MVL_SystemSettings::CameraTurnSpeed;
+    const Case cases[] = {
+        {"gamma 50", &CMVL_Game::SetGamma, 50, "SetGamma 0.500000", gamma, 50, none},
+        {"gamma 75", &CMVL_Game::SetGamma, 75, "SetGamma 0.750000", gamma, 75, none},
+        {"gamma's low byte", &CMVL_Game::SetGamma, 0x132, "SetGamma 0.500000", gamma, 50, none},
+        {"gamma 255", &CMVL_Game::SetGamma, 255, "SetGamma 2.550000", gamma, 255, none},
+        {"turn speed 1", &CMVL_Game::SetCameraTurnSpeed, 1, "SetCameraTurnFactor 0.500000", turn, 1, page},
+        {"turn speed 2", &CMVL_Game::SetCameraTurnSpeed, 2, "SetCameraTurnFactor 1.000000", turn, 2, page},
+        {"turn speed 3", &CMVL_Game::SetCameraTurnSpeed, 3, "SetCameraTurnFactor 2.000000", turn, 3, page},
+        {"turn speed 4", &CMVL_Game::SetCameraTurnSpeed, 4, "SetCameraTurnFactor 4.000000", turn, 4, page},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OptionsGame g;
+        (g.game.get()->*c.setter)(c.v);
+        EXPECT_EQ(g.engine.calls, Calls{c.sent});
+        EXPECT_EQ(g.game->m_data.m_settings.*c.setting, c.stored);
+        EXPECT_EQ(g.shell.calls, c.refreshed);
+    }
+}
+
+TEST(OptionSetters, InterfaceDefaultsRefreshThePageAfterEach) {
+    OptionsGame g;
+    g.game->SetMouseSpeed(3);
+    g.game->SetFeedbackMode(0);
+    g.game->SetToolTipsEnabled(0);
+    g.game->SetToolTipSpeed(900);
+    g.game->SetCameraTurnSpeed(4);
+    g.shell.calls.clear();
+    g.engine.calls.clear();
+    g.game->SetDefaultInterfaceOptions();
+    const MVL_SystemSettings& s = g.game->m_data.m_settings;
+    EXPECT_EQ(g.SystemSpeed(), 10);
+    EXPECT_EQ(s.MouseSpeed, 10);
+    EXPECT_EQ(s.FeedbackMode, 2);
+    EXPECT_EQ(s.EnableToolTip, 1);
+    EXPECT_EQ(s.ToolTipSpeed, 250);
+    EXPECT_EQ(s.CameraTurnSpeed, 2);
+    EXPECT_EQ(g.engine.calls, Calls{"SetCameraTurnFactor 1.000000"});
+    EXPECT_EQ(g.shell.calls, (Calls{"ShowInterfaceOptions", "ShowInterfaceOptions", "SetTooltipsEnabled 1",
+                                    "ShowInterfaceOptions", "SetTooltipDelay 250", "ShowInterfaceOptions",
+                                    "ShowInterfaceOptions"}));
+}
+
+TEST(OptionSetters, WithoutAnEngineTheSettingsStillChange) {
+    CMVL_Game game;
+    RecordingShellPorts shell;
+    game.AttachShellPorts(&shell, &shell);
+    game.SetGamma(60);
+    game.SetViewRange(3);
+    game.SetCameraTurnSpeed(3);
+    EXPECT_EQ(game.m_data.m_settings.Gamma, 60);
+    EXPECT_EQ(game.m_data.m_settings.MaxViewDistance, 40000);
+    EXPECT_EQ(game.m_data.m_settings.CameraTurnSpeed, 3);
 }
 
 TEST(OptionSetters, TickedFilterBoxesClearTheirBits) {

@@ -19,6 +19,9 @@ public:
     void ShowWaitBox(int32_t show, uint32_t textId, int32_t count, uint32_t value, int32_t extra) override {
         Record("ShowWaitBox", show, textId, count, value, extra);
     }
+    void ShowQuestion(int32_t show, uint32_t textId, uint8_t count, const uint32_t*) override {
+        Record("ShowQuestion", show, textId, count);
+    }
     void ShowAmountDialog(int32_t show) override { Record("ShowAmountDialog", show); }
     void ShowQuantityDialog(int32_t show) override { Record("ShowQuantityDialog", show); }
     void PlaceBeside(uint32_t window, uint32_t anchor) override { Record("PlaceBeside", window, anchor); }
