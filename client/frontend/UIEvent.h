@@ -334,7 +334,7 @@ public:
     // Event kinds as the GUI objects report them.
     enum EventKind : int32_t {
         kEvLeftDown = 0, kEvClick = 1, kEvRightClick = 2, kEvRightDown = 3, kEvChar = 4, kEvMove = 5,
-        kEvButtonClicked = 6, kEvHover = 7, kEvLeave = 8, kEvTaggedLine = 15, kEvKey = 19
+        kEvButtonClicked = 6, kEvHover = 7, kEvLeave = 8, kEvSliderMoved = 11, kEvTaggedLine = 15, kEvKey = 19
     };
     static constexpr int32_t kMaxLoginText = 20;
 
@@ -402,6 +402,18 @@ public:
     int32_t OnPowerPageEvent(uint32_t id, int32_t kind, const void* data);
     int32_t OnPartyScreenEvent(uint32_t id, int32_t kind, const void* data);
     int32_t OnQuestEvent(uint32_t id, int32_t kind, const void* data);
+    // The options pages, asked by the stored page: page tabs, close, sliders (a move passes the position)
+    // and the setters' buttons.
+    struct OptionControl {
+        uint32_t id;
+        void (CMVL_UIHost::*set)(int32_t value);   // none: the page's defaults button
+        int32_t value;                             // a button's value; for a slider, the mask of its position
+        bool slider;
+    };
+    int32_t OnGraphicsOptionsEvent(uint32_t id, int32_t kind, const void* data);
+    int32_t OnSoundOptionsEvent(uint32_t id, int32_t kind, const void* data);
+    int32_t OnInterfaceOptionsEvent(uint32_t id, int32_t kind, const void* data);
+    int32_t OnChatOptionsEvent(uint32_t id, int32_t kind, const void* data);
     // Entries 1-10 (673, 675, ..., 691), clicked or right-clicked, run their menu action.
     int32_t OnPopupMenuEvent(uint32_t id, int32_t kind, const void* data);
     // The user name and password of the login boxes: at most 20 units each, each from 0x20 to 0x7E.
@@ -558,6 +570,17 @@ private:
     int32_t OnListPageEvent(const ListPageObjects& page, uint32_t id, int32_t kind, const void* data);
     // The page screen's close button: back to the world view, and block. 1.
     int32_t ClosePageEvent(int32_t kind);
+    // The stored options page's handler.
+    int32_t OnOptionsEvent(uint32_t id, int32_t kind, const void* data);
+    struct OptionsPageObjects {
+        uint32_t window, titleBar, close;
+        uint32_t tabs[4];   // pages 0-3
+        void (CMVL_UIHost::*defaults)();
+        const OptionControl* controls;
+        int32_t count;
+    };
+    static const OptionsPageObjects kOptionsPageObjects[];
+    int32_t OnOptionsPageEvent(const OptionsPageObjects& page, uint32_t id, int32_t kind, const void* data);
     // A request that could not start: logged out, back at the title, text 75 explains.
     void FailToTitle();
     // The character or key word of an event's data; 0 without data.

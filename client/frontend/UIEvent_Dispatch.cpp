@@ -101,6 +101,7 @@ const CMVL_UIEvent::WindowHandler CMVL_UIEvent::kWindowHandlers[] = {
     {kWinClan643, &CMVL_UIEvent::OnClanEvent},
     {kWinHotbar6, &CMVL_UIEvent::OnHotbarEvent},
     {kWinMiniMap34, &CMVL_UIEvent::OnMiniMapEvent},
+    {kWinOptions, &CMVL_UIEvent::OnOptionsEvent},
     {kWinAuction695, &CMVL_UIEvent::OnAuctionEvent},
     {kWinConnection0, &CMVL_UIEvent::OnPingIndicatorEvent},
     {kWinWho746, &CMVL_UIEvent::OnWhoEvent},

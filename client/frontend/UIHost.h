@@ -173,6 +173,30 @@ public:
     virtual void ShowQuestStepDetails(int32_t tag) = 0;
     virtual int32_t RequestQuitTask() = 0;
     virtual void PageStoryQuests(int32_t next) = 0;
+    // ---- what the options pages set (sliders pass their position cut as each setter takes it) ---------------
+    virtual void SetDefaultGraphics() = 0;
+    virtual void SetDefaultSoundOptions() = 0;
+    virtual void SetDefaultInterfaceOptions() = 0;
+    virtual void SetDefaultEffectOptions() = 0;
+    virtual void SetGamma(int32_t value) = 0;
+    virtual void SetCharacterDetail(int32_t value) = 0;
+    virtual void SetShadowDetail(int32_t value) = 0;
+    virtual void SetEnvironmentDetail(int32_t value) = 0;
+    virtual void SetViewRange(int32_t value) = 0;
+    virtual void SetGraphicsPreset(int32_t value) = 0;
+    virtual void SetMusicVolume(int32_t value) = 0;
+    virtual void SetSoundVolume(int32_t value) = 0;
+    virtual void SetRepeatMusic(int32_t value) = 0;
+    virtual void SetFeedbackMode(int32_t value) = 0;
+    virtual void SetToolTipsEnabled(int32_t value) = 0;
+    virtual void SetMouseSpeed(int32_t value) = 0;
+    virtual void SetToolTipSpeed(int32_t value) = 0;
+    virtual void SetCameraTurnSpeed(int32_t value) = 0;
+    virtual void SetShowVFX(int32_t value) = 0;
+    virtual void SetMessageFilterBit8(int32_t value) = 0;
+    virtual void SetMessageFilterBit4(int32_t value) = 0;
+    virtual void SetMessageFilterBit2(int32_t value) = 0;
+    virtual void SetShowMotionBlur(int32_t value) = 0;
     // ---- what the social pages start (previous 1: the page before, 0: the next) ----------------------------
     virtual void OnSocialListEntryClicked(int32_t tag) = 0;
     virtual void OpenSocialListMenu() = 0;

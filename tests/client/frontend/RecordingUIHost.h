@@ -184,6 +184,29 @@ public:
     void ShowQuestStepDetails(int32_t tag) override { Record("ShowQuestStepDetails", tag); }
     int32_t RequestQuitTask() override { return Record("RequestQuitTask"); }
     void PageStoryQuests(int32_t next) override { Record("PageStoryQuests", next); }
+    void SetDefaultGraphics() override { Record("SetDefaultGraphics"); }
+    void SetDefaultSoundOptions() override { Record("SetDefaultSoundOptions"); }
+    void SetDefaultInterfaceOptions() override { Record("SetDefaultInterfaceOptions"); }
+    void SetDefaultEffectOptions() override { Record("SetDefaultEffectOptions"); }
+    void SetGamma(int32_t value) override { Record("SetGamma", value); }
+    void SetCharacterDetail(int32_t value) override { Record("SetCharacterDetail", value); }
+    void SetShadowDetail(int32_t value) override { Record("SetShadowDetail", value); }
+    void SetEnvironmentDetail(int32_t value) override { Record("SetEnvironmentDetail", value); }
+    void SetViewRange(int32_t value) override { Record("SetViewRange", value); }
+    void SetGraphicsPreset(int32_t value) override { Record("SetGraphicsPreset", value); }
+    void SetMusicVolume(int32_t value) override { Record("SetMusicVolume", value); }
+    void SetSoundVolume(int32_t value) override { Record("SetSoundVolume", value); }
+    void SetRepeatMusic(int32_t value) override { Record("SetRepeatMusic", value); }
+    void SetFeedbackMode(int32_t value) override { Record("SetFeedbackMode", value); }
+    void SetToolTipsEnabled(int32_t value) override { Record("SetToolTipsEnabled", value); }
+    void SetMouseSpeed(int32_t value) override { Record("SetMouseSpeed", value); }
+    void SetToolTipSpeed(int32_t value) override { Record("SetToolTipSpeed", value); }
+    void SetCameraTurnSpeed(int32_t value) override { Record("SetCameraTurnSpeed", value); }
+    void SetShowVFX(int32_t value) override { Record("SetShowVFX", value); }
+    void SetMessageFilterBit8(int32_t value) override { Record("SetMessageFilterBit8", value); }
+    void SetMessageFilterBit4(int32_t value) override { Record("SetMessageFilterBit4", value); }
+    void SetMessageFilterBit2(int32_t value) override { Record("SetMessageFilterBit2", value); }
+    void SetShowMotionBlur(int32_t value) override { Record("SetShowMotionBlur", value); }
     void OnSocialListEntryClicked(int32_t tag) override { Record("OnSocialListEntryClicked", tag); }
     void OpenSocialListMenu() override { Record("OpenSocialListMenu"); }
     void PageFriendList(int32_t previous) override { Record("PageFriendList", previous); }
