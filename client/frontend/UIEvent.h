@@ -579,7 +579,7 @@ private:
         const OptionControl* controls;
         int32_t count;
     };
-    static const OptionsPageObjects kOptionsPageObjects[];
+    static const OptionsPageObjects kOptionsPageObjects[4];   // pages 0-3
     int32_t OnOptionsPageEvent(const OptionsPageObjects& page, uint32_t id, int32_t kind, const void* data);
     // A request that could not start: logged out, back at the title, text 75 explains.
     void FailToTitle();
