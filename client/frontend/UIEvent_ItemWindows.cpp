@@ -307,9 +307,7 @@ int32_t CMVL_UIEvent::OnInventoryEvent(uint32_t id, int32_t kind, const void* da
     case 331:
         if (kind == kEvHover) m_host->ShowGoldInfo();
         return 1;
-    case 333:
-        if (kind == kEvClick) m_host->OnItemSlotClick(0, 1, 0, 0, 0);
-        return 1;
+    case 333: return kind == kEvClick ? ItemSlotEvent(id, 0, kind, 0, 0) : 1;
     case 334:
         if (kind == kEvClick) ToggleSidePocketWindow();
         return ClickAndBlock(kind, nullptr, false);
