@@ -334,7 +334,7 @@ public:
     // Event kinds as the GUI objects report them.
     enum EventKind : int32_t {
         kEvLeftDown = 0, kEvClick = 1, kEvRightClick = 2, kEvRightDown = 3, kEvChar = 4, kEvMove = 5,
-        kEvButtonClicked = 6, kEvHover = 7, kEvLeave = 8, kEvKey = 19
+        kEvButtonClicked = 6, kEvHover = 7, kEvLeave = 8, kEvSliderMoved = 11, kEvTaggedLine = 15, kEvKey = 19
     };
     static constexpr int32_t kMaxLoginText = 20;
 
@@ -384,6 +384,36 @@ public:
     // The mini-map (34) and the large map (891): the map areas tell the map code where the pointer is.
     int32_t OnMiniMapEvent(uint32_t id, int32_t kind, const void* data);
     int32_t OnMapEvent(uint32_t id, int32_t kind, const void* data);
+    // The item, trade, merchant and hotbar windows (asked while open) and the page screens (as their
+    // state's handler): non-zero for every event on their objects.
+    int32_t OnStashEvent(uint32_t id, int32_t kind, const void* data);
+    int32_t OnLootEvent(uint32_t id, int32_t kind, const void* data);
+    int32_t OnMerchantEvent(uint32_t id, int32_t kind, const void* data);
+    int32_t OnShopEvent(uint32_t id, int32_t kind, const void* data);
+    int32_t OnClanUpgradeEvent(uint32_t id, int32_t kind, const void* data);
+    int32_t OnSidePocketEvent(uint32_t id, int32_t kind, const void* data);
+    int32_t OnTradeEvent(uint32_t id, int32_t kind, const void* data);
+    int32_t OnHotbarEvent(uint32_t id, int32_t kind, const void* data);
+    int32_t OnPartyWindowEvent(uint32_t id, int32_t kind, const void* data);
+    int32_t OnCharacterWindowEvent(uint32_t id, int32_t kind, const void* data);
+    int32_t OnInventoryEvent(uint32_t id, int32_t kind, const void* data);
+    int32_t OnSkillPageEvent(uint32_t id, int32_t kind, const void* data);
+    int32_t OnStancePageEvent(uint32_t id, int32_t kind, const void* data);
+    int32_t OnPowerPageEvent(uint32_t id, int32_t kind, const void* data);
+    int32_t OnPartyScreenEvent(uint32_t id, int32_t kind, const void* data);
+    int32_t OnQuestEvent(uint32_t id, int32_t kind, const void* data);
+    // The options pages, asked by the stored page: page tabs, close, sliders (a move passes the position)
+    // and the setters' buttons.
+    struct OptionControl {
+        uint32_t id;
+        void (CMVL_UIHost::*set)(int32_t value);   // none: the page's defaults button
+        int32_t value;                             // a button's value; for a slider, the mask of its position
+        bool slider;
+    };
+    int32_t OnGraphicsOptionsEvent(uint32_t id, int32_t kind, const void* data);
+    int32_t OnSoundOptionsEvent(uint32_t id, int32_t kind, const void* data);
+    int32_t OnInterfaceOptionsEvent(uint32_t id, int32_t kind, const void* data);
+    int32_t OnChatOptionsEvent(uint32_t id, int32_t kind, const void* data);
     // Entries 1-10 (673, 675, ..., 691), clicked or right-clicked, run their menu action.
     int32_t OnPopupMenuEvent(uint32_t id, int32_t kind, const void* data);
     // The user name and password of the login boxes: at most 20 units each, each from 0x20 to 0x7E.
@@ -514,6 +544,43 @@ private:
     int32_t TitleBarEvent(uint32_t window, int32_t kind, const void* data);
     // A click runs the action (none: nothing) and blocks; with rightBlocks a right click only blocks. 1.
     int32_t ClickAndBlock(int32_t kind, void (CMVL_UIHost::*action)(), bool rightBlocks);
+    // Shift (bit 0) and Alt (bit 1) as held now, within the mask.
+    static int32_t SlotModifiers(int32_t mask);
+    // An item slot: a click passes the modifiers within clickMask, a right click the slot object's place
+    // and those within rightMask; both block. 1.
+    int32_t ItemSlotEvent(uint32_t object, int32_t slot, int32_t kind, int32_t clickMask, int32_t rightMask);
+    int32_t ContainerSlotEvent(uint32_t object, int32_t slot, int32_t kind);
+    struct MerchantObjects {
+        uint32_t window, titleBar, close, buy, up, down;
+        uint32_t rows[7][2];
+        void (CMVL_UIHost::*select)(int32_t row, int32_t flags);
+        void (CMVL_UIHost::*buyAction)();
+        void (CMVL_UIHost::*scroll)(int32_t up, int32_t rows);
+    };
+    static const MerchantObjects kMerchantObjects[];
+    int32_t OnMerchantRowsEvent(const MerchantObjects& m, uint32_t id, int32_t kind, const void* data);
+    struct ListPageObjects {
+        uint32_t window, close, titleBar, up, down;
+        uint32_t use[7], hook[14], raise[7];
+        void (CMVL_UIHost::*useAction)(int32_t row, int32_t leftButton, int32_t flag);   // none: no use rows
+        void (CMVL_UIHost::*raiseAction)(int32_t row);
+        void (CMVL_UIHost::*page)(int32_t up, int32_t step);
+    };
+    static const ListPageObjects kListPageObjects[];
+    int32_t OnListPageEvent(const ListPageObjects& page, uint32_t id, int32_t kind, const void* data);
+    // The page screen's close button: back to the world view, and block. 1.
+    int32_t ClosePageEvent(int32_t kind);
+    // The stored options page's handler.
+    int32_t OnOptionsEvent(uint32_t id, int32_t kind, const void* data);
+    struct OptionsPageObjects {
+        uint32_t window, titleBar, close;
+        uint32_t tabs[4];   // pages 0-3
+        void (CMVL_UIHost::*defaults)();
+        const OptionControl* controls;
+        int32_t count;
+    };
+    static const OptionsPageObjects kOptionsPageObjects[4];   // pages 0-3
+    int32_t OnOptionsPageEvent(const OptionsPageObjects& page, uint32_t id, int32_t kind, const void* data);
     // A request that could not start: logged out, back at the title, text 75 explains.
     void FailToTitle();
     // The character or key word of an event's data; 0 without data.

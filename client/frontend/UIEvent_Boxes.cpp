@@ -13,16 +13,6 @@ constexpr uint32_t kPopupRowBase = 670;   // row k is 670 + 2k, its entry 671 + 
 
 constexpr uint32_t kMenuFamily = 0x1000, kGameFamily = 0x2000;
 
-// The options page windows by page, each with its four tab boxes, its own first.
-struct OptionsPage {
-    uint32_t window;
-    uint32_t tabs[4];
-};
-constexpr OptionsPage kOptionsPages[] = {
-    {189, {195, 194, 196, 210}}, {233, {239, 238, 240, 248}}, {211, {219, 217, 218, 227}},
-    {1116, {1123, 1120, 1121, 1122}},
-};
-
 } // namespace
 
 void CMVL_UIEvent::ShowPopupMenu(int32_t show, int32_t entries, int32_t x, int32_t y) {
@@ -77,7 +67,7 @@ void CMVL_UIEvent::ShowOptionsWindow(int32_t show, int32_t page, int32_t) {
     m_state.wheelScroll = 0;
     if (m_state.interfaceHidden) return;
     if (!show) {
-        for (const OptionsPage& p : kOptionsPages) {
+        for (const OptionsPageObjects& p : kOptionsPageObjects) {
             SetObjectShown(p.window, 0);
             SetObjectEnabled(p.window, 0);
         }
@@ -85,15 +75,15 @@ void CMVL_UIEvent::ShowOptionsWindow(int32_t show, int32_t page, int32_t) {
         return;
     }
     if (page < 0 || page > 3) return;
-    const OptionsPage& shown = kOptionsPages[page];
+    const OptionsPageObjects& shown = kOptionsPageObjects[page];
     CGUIObject* window = FindObject(shown.window);
     if (!window) return;
     SetCanvasPos(window);
     SetWindowOrder(shown.window, 1);
     window->SetEnabled(1);
     window->Show(1);
-    for (int32_t i = 0; i < 4; ++i) SetCheckBox(shown.tabs[i], i == 0 ? 1 : 0);
-    for (const OptionsPage& p : kOptionsPages) {
+    for (int32_t i = 0; i < 4; ++i) SetCheckBox(shown.tabs[i], i == page ? 1 : 0);
+    for (const OptionsPageObjects& p : kOptionsPageObjects) {
         if (&p == &shown) continue;
         SetObjectShown(p.window, 0);
         SetObjectEnabled(p.window, 0);

@@ -88,13 +88,20 @@ void Wipe(char* buffer, size_t size) {
 // The open windows' handlers in the order they are asked; the first that handles an event ends the dispatch.
 const CMVL_UIEvent::WindowHandler CMVL_UIEvent::kWindowHandlers[] = {
     {kWinNotice1146, &CMVL_UIEvent::OnNoticeEvent},
+    {kWinContainer107, &CMVL_UIEvent::OnStashEvent},
+    {kWinLoot163, &CMVL_UIEvent::OnLootEvent},
     {kWinQuestionBox, &CMVL_UIEvent::OnQuestionEvent},
     {kWinAmount99, &CMVL_UIEvent::OnAmountDialogEvent},
+    {kWinMerchant339, &CMVL_UIEvent::OnMerchantEvent},
+    {kWinSidePocket176, &CMVL_UIEvent::OnSidePocketEvent},
+    {kWinTrade136, &CMVL_UIEvent::OnTradeEvent},
     {kWinPopupMenu671, &CMVL_UIEvent::OnPopupMenuEvent},
     {kWinBrother632, &CMVL_UIEvent::OnBrotherEvent},
     {kWinFriend654, &CMVL_UIEvent::OnFriendEvent},
     {kWinClan643, &CMVL_UIEvent::OnClanEvent},
+    {kWinHotbar6, &CMVL_UIEvent::OnHotbarEvent},
     {kWinMiniMap34, &CMVL_UIEvent::OnMiniMapEvent},
+    {kWinOptions, &CMVL_UIEvent::OnOptionsEvent},
     {kWinAuction695, &CMVL_UIEvent::OnAuctionEvent},
     {kWinConnection0, &CMVL_UIEvent::OnPingIndicatorEvent},
     {kWinWho746, &CMVL_UIEvent::OnWhoEvent},
@@ -112,7 +119,10 @@ const CMVL_UIEvent::WindowHandler CMVL_UIEvent::kWindowHandlers[] = {
     {kWinGuildList916, &CMVL_UIEvent::OnGuildListEvent},
     {kWinGuildMember934, &CMVL_UIEvent::OnGuildMemberEvent},
     {kWinChainPower947, &CMVL_UIEvent::OnChainPowerEvent},
+    {kWinMerchant994, &CMVL_UIEvent::OnShopEvent},
+    {kWinClanUpgrade1074, &CMVL_UIEvent::OnClanUpgradeEvent},
     {kWinTip1160, &CMVL_UIEvent::OnTipEvent},
+    {kWinSmallParty1188, &CMVL_UIEvent::OnPartyWindowEvent},
     {kWinGuildInfo1230, &CMVL_UIEvent::OnGuildInfoEvent},
     {kWinTutorial1244, &CMVL_UIEvent::OnTutorialEvent},
 };
@@ -170,7 +180,17 @@ int32_t CMVL_UIEvent::DispatchGameEvent(uint32_t id, int32_t kind, const void* d
         // The popup menu closes on a click anywhere but on its entries.
         if (w.window == kWinPopupMenu671 && click) ShowPopupMenu(0, 0, -1, -1);
     }
-    return OnHudEvent(id, kind, data);
+    if (const int32_t handled = OnHudEvent(id, kind, data)) return handled;
+    switch (m_state.uiState) {
+    case kStateCharacter: return OnCharacterWindowEvent(id, kind, data);
+    case kStateInventory: return OnInventoryEvent(id, kind, data);
+    case kStateSkills: return OnSkillPageEvent(id, kind, data);
+    case kStateStances: return OnStancePageEvent(id, kind, data);
+    case kStatePowers: return OnPowerPageEvent(id, kind, data);
+    case kStateParty: return OnPartyScreenEvent(id, kind, data);
+    case kStateQuests: return OnQuestEvent(id, kind, data);
+    default: return 0;
+    }
 }
 
 int32_t CMVL_UIEvent::OnPopupMenuEvent(uint32_t id, int32_t kind, const void*) {

@@ -2,12 +2,6 @@
 
 #include "client/frontend/UIHost.h"
 
-namespace {
-
-constexpr int32_t kEvTaggedLine = 15;
-
-} // namespace
-
 // The social pages' objects: window flag, close, title bar, list, previous and next, the menu button and
 // its context-menu type (0: the list's own menu).
 const CMVL_UIEvent::SocialPage CMVL_UIEvent::kSocialPageObjects[] = {

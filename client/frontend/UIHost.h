@@ -128,6 +128,75 @@ public:
     virtual void CloseTipWindow() = 0;
     virtual void ShowNextTip() = 0;
     virtual void AnswerTutorialPrompt(int32_t yes) = 0;
+    // ---- what the item, trade, merchant, page, party, quest and hotbar windows start ------------------------
+    // The item-slot record: slot, left button (0: right click), the slot's place for right clicks, modifiers
+    // (bit 0 Shift, bit 1 Alt).
+    virtual void OnItemSlotClick(int32_t slot, int32_t leftButton, int32_t x, int32_t y, int32_t modifiers) = 0;
+    // Container slots 1-16, mapped to item slots by the in-world side.
+    virtual void OnContainerSlotClick(int32_t slot, int32_t leftButton, int32_t x, int32_t y, int32_t shift) = 0;
+    virtual int32_t RequestRaiseAttribute(int32_t attribute) = 0;
+    virtual void ShowGoldInfo() = 0;
+    virtual void SelectInventoryGroup(int32_t group) = 0;
+    virtual void CloseLootWindow() = 0;
+    virtual void OpenGoldEntryForTarget() = 0;
+    virtual void TakeAllFromContainer() = 0;
+    virtual void SelectStashGroup(int32_t group) = 0;
+    virtual int32_t SendEndTrade() = 0;
+    virtual void OpenGoldEntryForMerchant() = 0;
+    virtual int32_t SendTradeAgree(int32_t agreed) = 0;
+    // flags 2: buy at once.
+    virtual void SelectMerchantRow(int32_t row, int32_t flags) = 0;
+    virtual void BuySelected() = 0;
+    virtual void SendSell() = 0;
+    virtual void SendIdentify() = 0;
+    virtual void SendAppraise() = 0;
+    virtual void ScrollMerchantList(int32_t up, int32_t rows) = 0;
+    virtual void SelectClanUpgradeRow(int32_t row, int32_t flags) = 0;
+    virtual void BuyClanUpgrade() = 0;
+    virtual void ScrollClanUpgradeList(int32_t up, int32_t rows) = 0;
+    // Rows 1-7 of the shown list page; flag 2 with Alt held.
+    virtual void OnSkillListClick(int32_t row, int32_t leftButton, int32_t flag) = 0;
+    virtual void OnPowerListClick(int32_t row, int32_t leftButton, int32_t flag) = 0;
+    virtual void RaiseSkill(int32_t row) = 0;
+    virtual void RaiseStance(int32_t row) = 0;
+    virtual void RaisePower(int32_t row) = 0;
+    virtual void PageSkillList(int32_t up, int32_t step) = 0;
+    virtual void PageStanceList(int32_t up, int32_t step) = 0;
+    virtual void PagePowerList(int32_t up, int32_t step) = 0;
+    virtual void TargetPartyMember(int32_t row, int32_t flag) = 0;
+    virtual int32_t RequestLeaveParty() = 0;
+    virtual void PagePartyMembers(int32_t previous) = 0;
+    virtual void TogglePartyDisplay() = 0;
+    // The quest page kept in the client data.
+    virtual void StoreQuestPage(int32_t page) = 0;
+    virtual int32_t RequestStoryQuestInfo(int32_t tag) = 0;
+    virtual void ShowQuestStepDetails(int32_t tag) = 0;
+    virtual int32_t RequestQuitTask() = 0;
+    virtual void PageStoryQuests(int32_t next) = 0;
+    // ---- what the options pages set (sliders pass their position cut as each setter takes it) ---------------
+    virtual void SetDefaultGraphics() = 0;
+    virtual void SetDefaultSoundOptions() = 0;
+    virtual void SetDefaultInterfaceOptions() = 0;
+    virtual void SetDefaultEffectOptions() = 0;
+    virtual void SetGamma(int32_t value) = 0;
+    virtual void SetCharacterDetail(int32_t value) = 0;
+    virtual void SetShadowDetail(int32_t value) = 0;
+    virtual void SetEnvironmentDetail(int32_t value) = 0;
+    virtual void SetViewRange(int32_t value) = 0;
+    virtual void SetGraphicsPreset(int32_t value) = 0;
+    virtual void SetMusicVolume(int32_t value) = 0;
+    virtual void SetSoundVolume(int32_t value) = 0;
+    virtual void SetRepeatMusic(int32_t value) = 0;
+    virtual void SetFeedbackMode(int32_t value) = 0;
+    virtual void SetToolTipsEnabled(int32_t value) = 0;
+    virtual void SetMouseSpeed(int32_t value) = 0;
+    virtual void SetToolTipSpeed(int32_t value) = 0;
+    virtual void SetCameraTurnSpeed(int32_t value) = 0;
+    virtual void SetShowVFX(int32_t value) = 0;
+    virtual void SetMessageFilterBit8(int32_t value) = 0;
+    virtual void SetMessageFilterBit4(int32_t value) = 0;
+    virtual void SetMessageFilterBit2(int32_t value) = 0;
+    virtual void SetShowMotionBlur(int32_t value) = 0;
     // ---- what the social pages start (previous 1: the page before, 0: the next) ----------------------------
     virtual void OnSocialListEntryClicked(int32_t tag) = 0;
     virtual void OpenSocialListMenu() = 0;

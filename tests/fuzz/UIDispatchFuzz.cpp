@@ -45,7 +45,8 @@ struct Projects {
 } // namespace
 
 // Input: one project byte, then records {op, id (16 bits), kind, two data words (16 bits each)}. An op with
-// bit 7 set first moves the controller to the state its low bits pick and opens the boxes its bits 4-6 name.
+// bit 7 set first moves the controller to the state its low bits pick and opens the boxes its bits 4-6 name
+// (in the game also toggling the window bits 3-8 of the second word pick).
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Projects& projects = *new Projects;   // kept to the process's end, as the fonts need
     static CMVL_Game& game = *new CMVL_Game;
@@ -65,6 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (op & 0x80) {
             ui.State().uiState = kStates[(op & 0x0F) % std::size(kStates)];
             for (size_t i = 0; i < std::size(kBoxes); ++i) ui.State().windows[kBoxes[i]] = (op >> (4 + i)) & 1;
+            // In the game the second word's high bits also open or close a window, so its handler is asked.
+            const size_t window = static_cast<size_t>(words[1] >> 3 & 0x3F) % kWinCount;
+            if (!menu) ui.State().windows[window] = !ui.State().windows[window];
         }
         host.loginResult = words[1] & 1 ? -1 : 0;
         host.requestResult = words[1] & 2 ? -1 : 0;
@@ -83,16 +87,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
 // The menu road typed and clicked through, and clicks over the game project's ids in its states.
 std::vector<std::vector<uint8_t>> FuzzSeeds() {
-    auto event = [](std::vector<uint8_t>& out, uint8_t op, uint16_t id, uint8_t kind, uint16_t word) {
+    auto event = [](std::vector<uint8_t>& out, uint8_t op, uint16_t id, uint8_t kind, uint16_t word,
+                    uint16_t second = 0) {
         plat::ByteWriter w;
         w.U8(op);
         w.U16(id);
         w.U8(kind);
         w.U16(word);
-        w.U16(0);
+        w.U16(second);
         out.insert(out.end(), w.Data().begin(), w.Data().end());
     };
-    std::vector<std::vector<uint8_t>> seeds(2);
+    std::vector<std::vector<uint8_t>> seeds(3);
     seeds[0].push_back(0);
     event(seeds[0], 0x81, 5, CMVL_UIEvent::kEvClick, 0);
     for (char c : std::string("alice")) event(seeds[0], 0, 15, CMVL_UIEvent::kEvChar, static_cast<uint8_t>(c));
@@ -102,5 +107,11 @@ std::vector<std::vector<uint8_t>> FuzzSeeds() {
     for (uint16_t id = 0; id < 200; ++id) event(seeds[0], static_cast<uint8_t>(0x80 | id % 9), id, 1, 0);
     seeds[1].push_back(1);
     for (uint16_t id = 0; id < 1300; id += 7) event(seeds[1], static_cast<uint8_t>(0x89 + id % 8), id, id % 3, 0);
+    // Each game window opened in the world view, then right clicks and clicks over its neighbourhood of ids.
+    seeds[2].push_back(1);
+    for (uint16_t w = 0; w < kWinCount; ++w) {
+        event(seeds[2], 0x89, 0, 0, 0, static_cast<uint16_t>(w << 3));
+        for (uint16_t id = 0; id < 1300; id += 13) event(seeds[2], 0, id, 1 + id % 2, 0);
+    }
     return seeds;
 }

@@ -138,6 +138,75 @@ public:
     void CloseTipWindow() override { Record("CloseTipWindow"); }
     void ShowNextTip() override { Record("ShowNextTip"); }
     void AnswerTutorialPrompt(int32_t yes) override { Record("AnswerTutorialPrompt", yes); }
+    void OnItemSlotClick(int32_t slot, int32_t leftButton, int32_t x, int32_t y, int32_t modifiers) override {
+        Record("OnItemSlotClick", slot, leftButton, x, y, modifiers);
+    }
+    void OnContainerSlotClick(int32_t slot, int32_t leftButton, int32_t x, int32_t y, int32_t shift) override {
+        Record("OnContainerSlotClick", slot, leftButton, x, y, shift);
+    }
+    int32_t RequestRaiseAttribute(int32_t attribute) override { return Record("RequestRaiseAttribute", attribute); }
+    void ShowGoldInfo() override { Record("ShowGoldInfo"); }
+    void SelectInventoryGroup(int32_t group) override { Record("SelectInventoryGroup", group); }
+    void CloseLootWindow() override { Record("CloseLootWindow"); }
+    void OpenGoldEntryForTarget() override { Record("OpenGoldEntryForTarget"); }
+    void TakeAllFromContainer() override { Record("TakeAllFromContainer"); }
+    void SelectStashGroup(int32_t group) override { Record("SelectStashGroup", group); }
+    int32_t SendEndTrade() override { return Record("SendEndTrade"); }
+    void OpenGoldEntryForMerchant() override { Record("OpenGoldEntryForMerchant"); }
+    int32_t SendTradeAgree(int32_t agreed) override { return Record("SendTradeAgree", agreed); }
+    void SelectMerchantRow(int32_t row, int32_t flags) override { Record("SelectMerchantRow", row, flags); }
+    void BuySelected() override { Record("BuySelected"); }
+    void SendSell() override { Record("SendSell"); }
+    void SendIdentify() override { Record("SendIdentify"); }
+    void SendAppraise() override { Record("SendAppraise"); }
+    void ScrollMerchantList(int32_t up, int32_t rows) override { Record("ScrollMerchantList", up, rows); }
+    void SelectClanUpgradeRow(int32_t row, int32_t flags) override { Record("SelectClanUpgradeRow", row, flags); }
+    void BuyClanUpgrade() override { Record("BuyClanUpgrade"); }
+    void ScrollClanUpgradeList(int32_t up, int32_t rows) override { Record("ScrollClanUpgradeList", up, rows); }
+    void OnSkillListClick(int32_t row, int32_t leftButton, int32_t flag) override {
+        Record("OnSkillListClick", row, leftButton, flag);
+    }
+    void OnPowerListClick(int32_t row, int32_t leftButton, int32_t flag) override {
+        Record("OnPowerListClick", row, leftButton, flag);
+    }
+    void RaiseSkill(int32_t row) override { Record("RaiseSkill", row); }
+    void RaiseStance(int32_t row) override { Record("RaiseStance", row); }
+    void RaisePower(int32_t row) override { Record("RaisePower", row); }
+    void PageSkillList(int32_t up, int32_t step) override { Record("PageSkillList", up, step); }
+    void PageStanceList(int32_t up, int32_t step) override { Record("PageStanceList", up, step); }
+    void PagePowerList(int32_t up, int32_t step) override { Record("PagePowerList", up, step); }
+    void TargetPartyMember(int32_t row, int32_t flag) override { Record("TargetPartyMember", row, flag); }
+    int32_t RequestLeaveParty() override { return Record("RequestLeaveParty"); }
+    void PagePartyMembers(int32_t previous) override { Record("PagePartyMembers", previous); }
+    void TogglePartyDisplay() override { Record("TogglePartyDisplay"); }
+    void StoreQuestPage(int32_t page) override { Record("StoreQuestPage", page); }
+    int32_t RequestStoryQuestInfo(int32_t tag) override { return Record("RequestStoryQuestInfo", tag); }
+    void ShowQuestStepDetails(int32_t tag) override { Record("ShowQuestStepDetails", tag); }
+    int32_t RequestQuitTask() override { return Record("RequestQuitTask"); }
+    void PageStoryQuests(int32_t next) override { Record("PageStoryQuests", next); }
+    void SetDefaultGraphics() override { Record("SetDefaultGraphics"); }
+    void SetDefaultSoundOptions() override { Record("SetDefaultSoundOptions"); }
+    void SetDefaultInterfaceOptions() override { Record("SetDefaultInterfaceOptions"); }
+    void SetDefaultEffectOptions() override { Record("SetDefaultEffectOptions"); }
+    void SetGamma(int32_t value) override { Record("SetGamma", value); }
+    void SetCharacterDetail(int32_t value) override { Record("SetCharacterDetail", value); }
+    void SetShadowDetail(int32_t value) override { Record("SetShadowDetail", value); }
+    void SetEnvironmentDetail(int32_t value) override { Record("SetEnvironmentDetail", value); }
+    void SetViewRange(int32_t value) override { Record("SetViewRange", value); }
+    void SetGraphicsPreset(int32_t value) override { Record("SetGraphicsPreset", value); }
+    void SetMusicVolume(int32_t value) override { Record("SetMusicVolume", value); }
+    void SetSoundVolume(int32_t value) override { Record("SetSoundVolume", value); }
+    void SetRepeatMusic(int32_t value) override { Record("SetRepeatMusic", value); }
+    void SetFeedbackMode(int32_t value) override { Record("SetFeedbackMode", value); }
+    void SetToolTipsEnabled(int32_t value) override { Record("SetToolTipsEnabled", value); }
+    void SetMouseSpeed(int32_t value) override { Record("SetMouseSpeed", value); }
+    void SetToolTipSpeed(int32_t value) override { Record("SetToolTipSpeed", value); }
+    void SetCameraTurnSpeed(int32_t value) override { Record("SetCameraTurnSpeed", value); }
+    void SetShowVFX(int32_t value) override { Record("SetShowVFX", value); }
+    void SetMessageFilterBit8(int32_t value) override { Record("SetMessageFilterBit8", value); }
+    void SetMessageFilterBit4(int32_t value) override { Record("SetMessageFilterBit4", value); }
+    void SetMessageFilterBit2(int32_t value) override { Record("SetMessageFilterBit2", value); }
+    void SetShowMotionBlur(int32_t value) override { Record("SetShowMotionBlur", value); }
     void OnSocialListEntryClicked(int32_t tag) override { Record("OnSocialListEntryClicked", tag); }
     void OpenSocialListMenu() override { Record("OpenSocialListMenu"); }
     void PageFriendList(int32_t previous) override { Record("PageFriendList", previous); }
