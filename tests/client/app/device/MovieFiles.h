@@ -5,7 +5,7 @@
 
 // Movie files written with FFmpeg's encoders for the player's tests: lossless pictures (FFV1, so every
 // pixel comes back exactly) in Matroska, or a WAVE file, with a sine tone as 16-bit mono PCM.
-struct MovieSpec {
+struct MovieContent {
     std::vector<uint32_t> colours;   // one frame each, 0xRRGGBB; none: sound only
     int width = 32;
     int height = 24;
@@ -16,4 +16,4 @@ struct MovieSpec {
 };
 
 // false when an encoder or the container refused.
-bool WriteMovie(const std::string& path, const MovieSpec& spec);
+bool WriteMovie(const std::string& path, const MovieContent& content);

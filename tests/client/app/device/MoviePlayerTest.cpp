@@ -18,11 +18,11 @@ namespace {
 constexpr uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF, kWhite = 0xFFFFFF;
 
 // Four frames of 100 ms in four colours over a 400 ms tone.
-MovieSpec Colours() {
-    MovieSpec spec;
-    spec.colours = {kRed, kGreen, kBlue, kWhite};
-    spec.toneMs = 400;
-    return spec;
+MovieContent Colours() {
+    MovieContent content;
+    content.colours = {kRed, kGreen, kBlue, kWhite};
+    content.toneMs = 400;
+    return content;
 }
 
 } // namespace
@@ -160,10 +160,10 @@ TEST_F(MoviePlayerTest, SkippedTimeShowsTheNewestDueFrame) {
 }
 
 TEST_F(MoviePlayerTest, SoundAlonePlaysItsToneWithoutTouchingTheWindow) {
-    MovieSpec spec;
-    spec.toneMs = 300;
-    ASSERT_TRUE(WriteMovie(m_data.Unix("tone.wav"), spec));
-    sound::DrivenOutput output(spec.rate);
+    MovieContent content;
+    content.toneMs = 300;
+    ASSERT_TRUE(WriteMovie(m_data.Unix("tone.wav"), content));
+    sound::DrivenOutput output(content.rate);
     RECT before;
     GetWindowRect(m_owner, &before);
 
@@ -179,7 +179,7 @@ TEST_F(MoviePlayerTest, SoundAlonePlaysItsToneWithoutTouchingTheWindow) {
 
     // 300 ms of a 440 Hz tone, then silence: count the rising zero crossings of the left channel.
     const std::vector<float> mix = output.Render(400);
-    const size_t toneEnd = spec.rate * 300 / 1000;
+    const size_t toneEnd = content.rate * 300 / 1000;
     int crossings = 0;
     float loud = 0, after300 = 0;
     for (size_t i = 1; i < mix.size() / 2; ++i) {
