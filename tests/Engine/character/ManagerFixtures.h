@@ -4,6 +4,7 @@
 #include "Engine/character/CharacterManager.h"
 #include "Engine/core/UsageHistory.h"
 #include "Engine/scene/Scene.h"
+#include "tests/Engine/scene/QuietScene.h"
 #include "tools/datagen/CharacterDataSet.h"
 
 #include <gtest/gtest.h>
@@ -26,29 +27,13 @@ public:
     int32_t loads = 0;
 };
 
-class EntityScene : public CZPH_Scene {
+class EntityScene : public QuietScene {
 public:
     void SetLoaded(int32_t loaded) { m_loaded = loaded; }
 
     void InsertObject(CZPH_SceneEntity& e) override { Note("insert", e, e.centre); }
     void RemoveObject(CZPH_SceneEntity& e) override { Note("remove", e, e.centre); }
     void MoveObject(CZPH_SceneEntity& e, const Vector3& to) override { Note("move", e, to); }
-
-    int32_t TestSegment(const Vector3&, const Vector3&, float) override { return 0; }
-    int32_t FindObjectAt(const Matrix4&, uint32_t) override { return 0; }
-    int32_t GetPassCount() override { return 0; }
-    void SetViewDistance(float) override {}
-    void Update() override {}
-    void GetPasses(uint32_t&, uint32_t&) override {}
-    void Cull(CZPH_Camera*, CZPH_Frustum*, int32_t, const Vector3*) override {}
-    void Render() override {}
-    plat::HRESULT Load(const char*, const uint8_t*, size_t) override { return plat::E_FAIL; }
-    void PlaceLight(CZPH_SceneLight&) override {}
-    void InsertBillboard(CZPH_Billboard&) override {}
-    void InsertSound(CZPH_SceneSound&) override {}
-    void InsertSpawner(CZPH_AmbientSpawner&) override {}
-    void InsertCollisionBox(CZPH_SceneBox&) override {}
-    void RemoveCollisionBox(CZPH_SceneBox&) override {}
 
     struct Call {
         std::string what;

@@ -2,6 +2,7 @@
 #include "Engine/core/FileLocator.h"
 #include "Engine/core/UsageHistory.h"
 #include "Engine/scene/Scene.h"
+#include "tests/Engine/scene/QuietScene.h"
 #include "Engine/world/VFXEngine.h"
 #include "Engine/world/VFXManager.h"
 
@@ -24,18 +25,8 @@ public:
     std::map<std::string, int> loads;
 };
 
-class EffectScene : public CZPH_Scene {
+class EffectScene : public QuietScene {
 public:
-    int32_t TestSegment(const Vector3&, const Vector3&, float) override { return 0; }
-    int32_t FindObjectAt(const Matrix4&, uint32_t) override { return 0; }
-    int32_t GetPassCount() override { return 0; }
-    void SetViewDistance(float) override {}
-    void Update() override {}
-    void GetPasses(uint32_t&, uint32_t&) override {}
-    void Cull(CZPH_Camera*, CZPH_Frustum*, int32_t, const Vector3*) override {}
-    void Render() override {}
-    plat::HRESULT Load(const char*, const uint8_t*, size_t) override { return plat::E_FAIL; }
-    void PlaceLight(CZPH_SceneLight&) override {}
     void InsertObject(CZPH_SceneEntity& entity) override {
         filed.push_back(&entity);
         ++inserts;
@@ -50,12 +41,6 @@ public:
         }
         ++strayRemoves;
     }
-    void MoveObject(CZPH_SceneEntity&, const Vector3&) override {}
-    void InsertBillboard(CZPH_Billboard&) override {}
-    void InsertSound(CZPH_SceneSound&) override {}
-    void InsertSpawner(CZPH_AmbientSpawner&) override {}
-    void InsertCollisionBox(CZPH_SceneBox&) override {}
-    void RemoveCollisionBox(CZPH_SceneBox&) override {}
 
     bool Holds(const CZPH_SceneEntity& entity) const {
         for (const CZPH_SceneEntity* e : filed)
