@@ -7,6 +7,7 @@
 #include "tests/renderer/MemoryFileLocator.h"
 #include "tests/Engine/scene/TestBrush.h"
 #include "tools/datagen/PortalSceneWriter.h"
+#include "tests/Engine/scene/SceneBoxes.h"
 
 #include <gtest/gtest.h>
 
@@ -61,19 +62,6 @@ struct Room {
         return g;
     }
 };
-
-CZPH_SceneBox Box(Vector3 centre, Vector3 half, uint32_t roles, int32_t value = 0) {
-    CZPH_SceneBox box;
-    box.matrix = plat::D3DMATRIX();
-    for (int i = 0; i < 4; ++i) box.matrix.m[i][i] = 1.0f;
-    box.matrix.m[3][0] = centre.x;
-    box.matrix.m[3][1] = centre.y;
-    box.matrix.m[3][2] = centre.z;
-    box.halfExtents = {half.x, half.y, half.z};
-    box.roleFlags = roles;
-    box.roleValue = value;
-    return box;
-}
 
 Matrix4 At(float x, float y, float z) {
     Matrix4 m(true);

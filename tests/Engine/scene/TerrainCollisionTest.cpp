@@ -1,6 +1,7 @@
 #include "Engine/model/Model.h"
 #include "Engine/scene/ModelEntity.h"
 #include "tests/Engine/scene/LandscapeDoubles.h"
+#include "tests/Engine/scene/SceneBoxes.h"
 #include "tests/support/TempFolder.h"
 #include "tools/datagen/ModelWriters.h"
 #include "tools/datagen/TerrainFileWriter.h"
@@ -19,19 +20,6 @@ Matrix4 At(const Vector3& p) {
     m.m[3][1] = p.y;
     m.m[3][2] = p.z;
     return m;
-}
-
-CZPH_SceneBox Box(const Vector3& centre, const Vector3& half, uint32_t roles, int32_t value = 0) {
-    CZPH_SceneBox box;
-    box.matrix = plat::D3DMATRIX{};
-    for (int k = 0; k < 4; ++k) box.matrix.m[k][k] = 1.0f;
-    box.matrix.m[3][0] = centre.x;
-    box.matrix.m[3][1] = centre.y;
-    box.matrix.m[3][2] = centre.z;
-    box.halfExtents = {half.x, half.y, half.z};
-    box.roleFlags = roles;
-    box.roleValue = value;
-    return box;
 }
 
 // A model entity tested by its model's mesh boxes (kind 0).
