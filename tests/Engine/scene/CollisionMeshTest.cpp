@@ -6,8 +6,8 @@
 #include "renderer/Renderer.h"
 #include "tests/renderer/MemoryFileLocator.h"
 #include "tests/Engine/scene/TestBrush.h"
-#include "tools/datagen/PortalSceneWriter.h"
 #include "tests/Engine/scene/SceneBoxes.h"
+#include "tools/datagen/PortalSceneWriter.h"
 
 #include <gtest/gtest.h>
 
