@@ -98,7 +98,7 @@ struct Peer::State {
     void SendPacketLocked(uint8_t type, const Bytes& payload, uint8_t cls, bool compress);
     void FlushLocked();
     void SendAcksLocked();
-    void AcknowledgeLocked();
+    void AcknowledgeLocked(uint32_t arrivedAt);
     void RecordAckLocked(uint8_t seq);
     bool SeenLocked(uint8_t seq);
     void ReleaseLocked(const std::vector<uint8_t>& acks);

@@ -144,6 +144,9 @@ void Peer::State::ResetSessionLocked()
 
 void Peer::State::ServeLocked(const Bytes& datagram)
 {
+    // Taken before anything reaches the inbox: a test that sees the message and then moves the clock
+    // must find the acknowledgement delay counted from before its move.
+    const uint32_t arrivedAt = plat::GetTickCount();
     DatagramRecord record;
     record.port = UdpPort::Zone;
     record.raw = datagram;
@@ -160,7 +163,7 @@ void Peer::State::ServeLocked(const Bytes& datagram)
             record.duplicate = true;
             ++stats.duplicates;
             inbox.Add(std::move(record));
-            AcknowledgeLocked();
+            AcknowledgeLocked(arrivedAt);
             return;
         }
     }
@@ -203,7 +206,7 @@ void Peer::State::ServeLocked(const Bytes& datagram)
     for (GameMessage& m : messages)
         inbox.Add(MessageRecord{m.id, std::move(m.payload), cls, seq, type});
     if (guaranteed)
-        AcknowledgeLocked();
+        AcknowledgeLocked(arrivedAt);
     FlushLocked();
 }
 
@@ -303,12 +306,12 @@ void Peer::State::FlushLocked()
 }
 
 // One more guaranteed packet to acknowledge: at once, or with the `ackEvery`-th.
-void Peer::State::AcknowledgeLocked()
+void Peer::State::AcknowledgeLocked(uint32_t arrivedAt)
 {
     if (!immediateAcks)
         return;
     if (unacknowledged++ == 0)
-        firstUnacknowledgedAt = plat::GetTickCount();
+        firstUnacknowledgedAt = arrivedAt;
     if (unacknowledged >= ackEvery)
         SendAcksLocked();
 }
