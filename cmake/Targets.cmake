@@ -31,8 +31,13 @@ function(mvl_test name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_precompile_headers(${name} REUSE_FROM mvl_test_pch)
   add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  # Each test program gets its own runtime folder: the window classes' cross-process locks live there, so
+  # programs that run at the same time never see each other's windows.
+  set(runtime_dir ${CMAKE_CURRENT_BINARY_DIR}/${name}.runtime)
+  file(MAKE_DIRECTORY ${runtime_dir})
+  file(CHMOD ${runtime_dir} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
   set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT 600
-    ENVIRONMENT "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;${ARG_ENVIRONMENT}")
+    ENVIRONMENT "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;XDG_RUNTIME_DIR=${runtime_dir};${ARG_ENVIRONMENT}")
 endfunction()
 
 # mvl_fuzz(NAME SOURCES files... [DEPS targets...] [RUNS n])
