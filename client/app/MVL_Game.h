@@ -4,6 +4,7 @@
 #include "client/app/MVL_EnginePort.h"
 #include "client/app/LoginCredentials.h"
 #include "client/app/MVL_GamePorts.h"
+#include "client/app/MVL_MessageSource.h"
 #include "client/app/PreparedReplies.h"
 #include "client/app/ScreenImage.h"
 #include "client/app/MVL_ShellPorts.h"
@@ -15,7 +16,9 @@
 #include "Engine/core/EngineEvent.h"
 #include "Engine/core/LogWriter.h"
 #include "Engine/core/MathLib.h"
+#include "Engine/core/PooledList.h"
 #include "Engine/core/Timers.h"
+#include "Engine/engine/Application.h"
 #include "net/Comms.h"
 #include "platform/core/ByteIO.h"
 
@@ -32,8 +35,9 @@ class CZPH_AudioManager;
 // The application object. This part holds what the game protocol uses: the network client, the client
 // data and tables, the received-message dispatcher with its handler conventions, and every request sender.
 // The engine log and console are reached through pointers until the engine object is a member; the UI
-// controller and the in-world side through their ports.
-class CMVL_Game {
+// controller and the in-world side through their ports. The engine calls it as its application: the
+// per-frame update, the render hook, the console commands and the load progress.
+class CMVL_Game : public CZPH_Application {
 public:
     CMVL_Game();
     ~CMVL_Game();
@@ -416,6 +420,27 @@ public:
     std::optional<uint32_t> m_tradePartner;       // the id of the player a trade or wager is open with
     uint32_t m_ownSellValue = 0;                  // the own character's sell value VENDOR_SELL carries
 
+    // ---- per-frame update (MVL_Game_Update.cpp, MVL_Game_Render.cpp) --------------------------------
+    // Once per frame; rendered is 1 when the engine drew the frame (the menus always pass 1).
+    void Update(int32_t rendered) override;
+    // While the engine draws: the game's overlays into the screen-item layer.
+    void Render(int32_t layer) override;
+    // Takes received messages and the network error from the source instead of the network client (null:
+    // the network client again).
+    void AttachMessageSource(CMVL_MessageSource* source) { m_messageSource = source; }
+
+    // A received message held while the engine draws no frames in the world.
+    struct BufferedMessage {
+        uint16_t id;
+        uint16_t length;
+        uint8_t payload[kMaxMessagePayload];
+    };
+    CPooledList<BufferedMessage> m_bufferedMessages;
+    int32_t m_frameRendered = 0;             // the argument of the current update
+    bool m_inWorld = false;                  // from world entry until the return to the menus
+    bool m_worldReady = true;                // cleared by the play acknowledgement until the scene is loaded
+    uint32_t m_lastReceiveTick = 0;          // when the zone was last heard from (world ready only)
+
     // ---- members ----------------------------------------------------------------------------------
     CComms m_comms;
     CCrc32 m_nameHasher;
@@ -486,6 +511,11 @@ private:
     CMVL_LoginCredentials m_credentials;
     ScreenView m_screenView;
     Matrix4 m_viewProjection{true};
+    // Per-frame update steps; each gives true when the update ends there.
+    bool ReplayBufferedMessages();
+    bool ReceiveWorldMessages();
+    int PollMessage();
+    CMVL_MessageSource* m_messageSource = nullptr;
     // Logs in at the cursor's server and each one after it until one takes the request.
     int32_t LoginFromCursor(const char* firstServer);
     void SetMessageFilterBit(uint32_t bit, int32_t flag);
