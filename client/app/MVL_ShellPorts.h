@@ -37,6 +37,7 @@ public:
     virtual void PrepareAmountReplies() = 0;
     virtual void ShowSystemString(uint32_t textId, uint32_t colour) = 0;
     // The options window's pages, redrawn from the settings.
+    virtual void ShowGraphicsOptions() = 0;
     virtual void ShowSoundOptions() = 0;
     virtual void ShowInterfaceOptions() = 0;
     virtual void ShowChatOptions() = 0;

@@ -2,6 +2,7 @@
 #include "client/app/MVL_DataTypes.h"
 #include "client/app/MVL_GamePorts.h"
 #include "client/app/MVL_ShellPorts.h"
+#include "client/app/PortCall.h"
 #include "client/frontend/ChatHistory.h"
 #include "gui/GUIEventHandler.h"
 #include "renderer/DrawItems.h"
@@ -551,16 +552,10 @@ private:
     int32_t OnSocialPageEvent(const SocialPage& page, uint32_t id, int32_t kind, const void* data);
     // A window's title bar: pressed brings the window to the front, moved with the button held drags it.
     int32_t TitleBarEvent(uint32_t window, int32_t kind, const void* data);
-    // What the controller asks of a side: skipped, answering 0 or false, while that side is not attached.
-    template <class Side, class R, class... Params, class... Args>
-    static R Ask(Side* side, R (Side::*op)(Params...), Args... args) {
-        if (!side) return R();
-        return (side->*op)(args...);
-    }
     // A click runs the action and blocks; with rightBlocks a right click only blocks. 1.
     template <class Side, class R>
     int32_t ClickAndBlock(int32_t kind, Side* side, R (Side::*action)(), bool rightBlocks) {
-        if (kind == kEvClick) Ask(side, action);
+        if (kind == kEvClick) CallPort(side, action);
         return BlockClick(kind, rightBlocks);
     }
     // A click blocks; with rightBlocks a right click too. 1.

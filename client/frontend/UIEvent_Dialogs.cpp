@@ -40,7 +40,7 @@ int32_t CMVL_UIEvent::BlockClick(int32_t kind, bool rightBlocks) {
 int32_t CMVL_UIEvent::OnAmountDialogEvent(uint32_t id, int32_t kind, const void* data) {
     // The reply the button or key chose goes, then the dialog closes.
     auto reply = [&](void (CMVL_UIHost::*send)()) {
-        Ask(m_world, &CMVL_UIWorldHost::PrepareAmountReplies);
+        CallPort(m_world, &CMVL_UIWorldHost::PrepareAmountReplies);
         (m_host->*send)();
         ShowAmountDialog(0);
     };
@@ -142,7 +142,7 @@ int32_t CMVL_UIEvent::OnNoticeEvent(uint32_t id, int32_t kind, const void* data)
     if (id == 1147) return TitleBarEvent(1146, kind, data);
     if (id != 1150 && id != 1151) return 0;
     if (kind != kEvClick) return 1;
-    Ask(m_world, &CMVL_UIWorldHost::AnswerRespawnPrompt, id == 1151 ? 1 : 0);
+    CallPort(m_world, &CMVL_UIWorldHost::AnswerRespawnPrompt, id == 1151 ? 1 : 0);
     ShowNotice(0, 0, 0, 0);
     m_host->BlockWorldClick();
     return 1;
@@ -163,7 +163,7 @@ int32_t CMVL_UIEvent::OnChainPowerEvent(uint32_t id, int32_t kind, const void* d
         return BlockClick(kind, true);
     }
     if (id == 953 || id == 954) {
-        if (click) Ask(m_world, &CMVL_UIWorldHost::ScrollChainPowerBar, id == 954 ? 1 : 0);
+        if (click) CallPort(m_world, &CMVL_UIWorldHost::ScrollChainPowerBar, id == 954 ? 1 : 0);
         return BlockClick(kind, true);
     }
     for (int32_t row = 0; row < 3; ++row) {
@@ -171,8 +171,8 @@ int32_t CMVL_UIEvent::OnChainPowerEvent(uint32_t id, int32_t kind, const void* d
         const bool cell = id >= kChainGridRows[row] && id <= kChainGridRows[row] + 8 && (id - kChainGridRows[row]) % 2 == 0;
         if (!slot && !cell) continue;
         if (!click && kind != kEvRightClick) return 1;
-        if (slot) Ask(m_world, &CMVL_UIWorldHost::OnChainPowerSlot, row + 1, button, 0);
-        else Ask(m_world, &CMVL_UIWorldHost::OnChainPowerGridClick, row + 1,
+        if (slot) CallPort(m_world, &CMVL_UIWorldHost::OnChainPowerSlot, row + 1, button, 0);
+        else CallPort(m_world, &CMVL_UIWorldHost::OnChainPowerGridClick, row + 1,
                  static_cast<int32_t>(id - kChainGridRows[row]) / 2 + 1, button);
         m_host->BlockWorldClick();
         return 1;
@@ -198,7 +198,7 @@ int32_t CMVL_UIEvent::OnTutorialEvent(uint32_t id, int32_t kind, const void* dat
         return BlockClick(kind, false);
     case 1261:
     case 1262:
-        if (kind == kEvClick) Ask(m_world, &CMVL_UIWorldHost::AnswerTutorialPrompt, id == 1261 ? 1 : 0);
+        if (kind == kEvClick) CallPort(m_world, &CMVL_UIWorldHost::AnswerTutorialPrompt, id == 1261 ? 1 : 0);
         return BlockClick(kind, false);
     default: return 0;
     }

@@ -196,7 +196,7 @@ int32_t CMVL_UIEvent::DispatchGameEvent(uint32_t id, int32_t kind, const void* d
 int32_t CMVL_UIEvent::OnPopupMenuEvent(uint32_t id, int32_t kind, const void*) {
     if (id < kPopupFirstEntry || id > kPopupFirstEntry + 2 * (kPopupRows - 1) || (id - kPopupFirstEntry) % 2) return 0;
     if (kind != kEvClick && kind != kEvRightClick) return 0;
-    Ask(m_world, &CMVL_UIWorldHost::ExecuteMenuAction, static_cast<int32_t>(id - kPopupFirstEntry) / 2 + 1);
+    CallPort(m_world, &CMVL_UIWorldHost::ExecuteMenuAction, static_cast<int32_t>(id - kPopupFirstEntry) / 2 + 1);
     m_host->BlockWorldClick();
     return 1;
 }
@@ -291,7 +291,7 @@ void CMVL_UIEvent::SubmitLogin() {
 int32_t CMVL_UIEvent::OnWorldListEvent(uint32_t id, int32_t kind) {
     if (kind != kEvClick) return 0;
     if (const ClickRow* row = FindRow(std::begin(kWorldListRows), std::end(kWorldListRows), id)) {
-        Ask(m_frontEnd, row->action, row->value);
+        CallPort(m_frontEnd, row->action, row->value);
     } else if (id == 42) {
         m_host->Logout(1);
         ReturnToTitle();
@@ -333,8 +333,8 @@ int32_t CMVL_UIEvent::OnCharacterScreenEvent(uint32_t id, int32_t kind, const vo
             case kKeyBackspace:
             case kKeyDelete: EraseLast(id); break;
             case kKeyTab: KillFocus(0); break;
-            case kKeyEnter: Ask(m_frontEnd, &CMVL_UIFrontEndHost::CreationNext, 1); break;
-            case kKeyEscape: Ask(m_frontEnd, &CMVL_UIFrontEndHost::CreationNext, 0); break;
+            case kKeyEnter: CallPort(m_frontEnd, &CMVL_UIFrontEndHost::CreationNext, 1); break;
+            case kKeyEscape: CallPort(m_frontEnd, &CMVL_UIFrontEndHost::CreationNext, 0); break;
             default: break;
             }
         }
@@ -342,12 +342,12 @@ int32_t CMVL_UIEvent::OnCharacterScreenEvent(uint32_t id, int32_t kind, const vo
     }
     if (kind == kEvHover) {
         if (const int32_t row = CreationRow(id)) {
-            Ask(m_frontEnd, &CMVL_UIFrontEndHost::ShowEntryHelp, row);
+            CallPort(m_frontEnd, &CMVL_UIFrontEndHost::ShowEntryHelp, row);
             return 1;
         }
         for (const AttributeRow& a : kAttributeRows) {
             if (id == a.down || id == a.up || id == a.value) {
-                Ask(m_frontEnd, &CMVL_UIFrontEndHost::ShowAttributeHelp, a.attribute);
+                CallPort(m_frontEnd, &CMVL_UIFrontEndHost::ShowAttributeHelp, a.attribute);
                 return 1;
             }
         }
@@ -356,22 +356,22 @@ int32_t CMVL_UIEvent::OnCharacterScreenEvent(uint32_t id, int32_t kind, const vo
     if (kind != kEvClick) return 0;
     bool acted = true;
     if (const int32_t row = CreationRow(id)) {
-        Ask(m_frontEnd, &CMVL_UIFrontEndHost::ClickCreationEntry, row);
+        CallPort(m_frontEnd, &CMVL_UIFrontEndHost::ClickCreationEntry, row);
     } else {
         switch (id) {
-        case 64: Ask(m_frontEnd, &CMVL_UIFrontEndHost::ScrollCreationList, 1); break;
-        case 65: Ask(m_frontEnd, &CMVL_UIFrontEndHost::ScrollCreationList, 0); break;
+        case 64: CallPort(m_frontEnd, &CMVL_UIFrontEndHost::ScrollCreationList, 1); break;
+        case 65: CallPort(m_frontEnd, &CMVL_UIFrontEndHost::ScrollCreationList, 0); break;
         case 81: case 111: case 113: case 125: break;
-        case 82: case 116: case 127: Ask(m_frontEnd, &CMVL_UIFrontEndHost::CreationNext, 0); break;
-        case 83: case 115: case 126: Ask(m_frontEnd, &CMVL_UIFrontEndHost::CreationNext, 1); break;
+        case 82: case 116: case 127: CallPort(m_frontEnd, &CMVL_UIFrontEndHost::CreationNext, 0); break;
+        case 83: case 115: case 126: CallPort(m_frontEnd, &CMVL_UIFrontEndHost::CreationNext, 1); break;
         case 84: m_host->PrepareCharacterDelete(); break;
-        case 135: Ask(m_frontEnd, &CMVL_UIFrontEndHost::ResetCreationValues, 0); break;
+        case 135: CallPort(m_frontEnd, &CMVL_UIFrontEndHost::ResetCreationValues, 0); break;
         default: acted = false; break;
         }
         for (const AttributeRow& a : kAttributeRows) {
             if (acted) break;
             if (id == a.down || id == a.up)
-                Ask(m_frontEnd, &CMVL_UIFrontEndHost::ChangeAttribute, a.attribute, id == a.up ? 1 : 0);
+                CallPort(m_frontEnd, &CMVL_UIFrontEndHost::ChangeAttribute, a.attribute, id == a.up ? 1 : 0);
             acted = id == a.down || id == a.up || id == a.value;
         }
     }
@@ -390,13 +390,13 @@ int32_t CMVL_UIEvent::OnNoticeScreenEvent(uint32_t id, int32_t kind) {
 int32_t CMVL_UIEvent::OnLineupEvent(uint32_t id, int32_t kind) {
     if (kind != kEvClick) return 0;
     if (const ClickRow* row = FindRow(std::begin(kLineupRows), std::end(kLineupRows), id)) {
-        Ask(m_frontEnd, row->action, row->value);
+        CallPort(m_frontEnd, row->action, row->value);
     } else if (id == 139) {
-        Ask(m_frontEnd, &CMVL_UIFrontEndHost::TakeLineUpFigure);
+        CallPort(m_frontEnd, &CMVL_UIFrontEndHost::TakeLineUpFigure);
     } else if (id == 144) {
         int32_t x = 0, y = 0;
         m_host->GetLastMousePos(x, y);
-        Ask(m_frontEnd, &CMVL_UIFrontEndHost::PickLineUpFigure, x, y);
+        CallPort(m_frontEnd, &CMVL_UIFrontEndHost::PickLineUpFigure, x, y);
     } else {
         return 0;
     }
@@ -407,12 +407,12 @@ int32_t CMVL_UIEvent::OnLineupEvent(uint32_t id, int32_t kind) {
 int32_t CMVL_UIEvent::OnLooksEvent(uint32_t id, int32_t kind) {
     if (kind != kEvClick) return 0;
     if (const ClickRow* row = FindRow(std::begin(kLooksRows), std::end(kLooksRows), id)) {
-        Ask(m_frontEnd, row->action, row->value);
+        CallPort(m_frontEnd, row->action, row->value);
     } else if (id == 190) {
-        Ask(m_frontEnd, &CMVL_UIFrontEndHost::BuildLineUp);
+        CallPort(m_frontEnd, &CMVL_UIFrontEndHost::BuildLineUp);
         OpenLineupScreen();
     } else if (id == 193) {
-        Ask(m_frontEnd, &CMVL_UIFrontEndHost::PlaceMenuCamera, 1, 0);
+        CallPort(m_frontEnd, &CMVL_UIFrontEndHost::PlaceMenuCamera, 1, 0);
     } else {
         return 0;
     }
@@ -433,7 +433,7 @@ int32_t CMVL_UIEvent::OnMessageBoxEvent(uint32_t id, int32_t kind) {
 int32_t CMVL_UIEvent::OnWaitBoxEvent(uint32_t id, int32_t kind) {
     if (id != 163) return 0;
     if (kind == kEvClick) {
-        Ask(m_frontEnd, &CMVL_UIFrontEndHost::AbortConnect);
+        CallPort(m_frontEnd, &CMVL_UIFrontEndHost::AbortConnect);
         ShowWaitBox(0, 0, 0, nullptr, 0);
     }
     return 1;
@@ -451,7 +451,7 @@ int32_t CMVL_UIEvent::OnQuestionEvent(uint32_t id, int32_t kind, const void* dat
     if (!accept && !decline && !itemInfo) return 0;
     if (kind != kEvClick) return 1;
     if (itemInfo) {
-        Ask(m_world, &CMVL_UIWorldHost::ShowDialogItemInfo);
+        CallPort(m_world, &CMVL_UIWorldHost::ShowDialogItemInfo);
     } else {
         if (accept) m_host->AcceptDialog();
         else m_host->DeclineDialog();

@@ -90,12 +90,12 @@ int32_t CMVL_UIEvent::SlotModifiers(int32_t mask) {
 int32_t CMVL_UIEvent::ItemSlotEvent(uint32_t object, int32_t slot, int32_t kind, int32_t clickMask,
                                     int32_t rightMask) {
     if (kind == kEvClick) {
-        Ask(m_world, &CMVL_UIWorldHost::OnItemSlotClick, slot, 1, 0, 0, SlotModifiers(clickMask));
+        CallPort(m_world, &CMVL_UIWorldHost::OnItemSlotClick, slot, 1, 0, 0, SlotModifiers(clickMask));
         m_host->BlockWorldClick();
     } else if (kind == kEvRightClick) {
         MVL_UIRect rect{};
         GetObjectRect(object, rect);
-        Ask(m_world, &CMVL_UIWorldHost::OnItemSlotClick, slot, 0, rect.left, rect.top, SlotModifiers(rightMask));
+        CallPort(m_world, &CMVL_UIWorldHost::OnItemSlotClick, slot, 0, rect.left, rect.top, SlotModifiers(rightMask));
         m_host->BlockWorldClick();
     }
     return 1;
@@ -103,12 +103,12 @@ int32_t CMVL_UIEvent::ItemSlotEvent(uint32_t object, int32_t slot, int32_t kind,
 
 int32_t CMVL_UIEvent::ContainerSlotEvent(uint32_t object, int32_t slot, int32_t kind) {
     if (kind == kEvClick) {
-        Ask(m_world, &CMVL_UIWorldHost::OnContainerSlotClick, slot, 1, 0, 0, SlotModifiers(kModShift));
+        CallPort(m_world, &CMVL_UIWorldHost::OnContainerSlotClick, slot, 1, 0, 0, SlotModifiers(kModShift));
         m_host->BlockWorldClick();
     } else if (kind == kEvRightClick) {
         MVL_UIRect rect{};
         GetObjectRect(object, rect);
-        Ask(m_world, &CMVL_UIWorldHost::OnContainerSlotClick, slot, 0, rect.left, rect.top, 0);
+        CallPort(m_world, &CMVL_UIWorldHost::OnContainerSlotClick, slot, 0, rect.left, rect.top, 0);
         m_host->BlockWorldClick();
     }
     return 1;
@@ -122,7 +122,7 @@ int32_t CMVL_UIEvent::ClosePageEvent(int32_t kind) {
 int32_t CMVL_UIEvent::OnStashEvent(uint32_t id, int32_t kind, const void* data) {
     if (const SlotRow* slot = FindSlot(kContainerSlots, id)) return ContainerSlotEvent(id, slot->slot, kind);
     if (const SlotRow* group = FindSlot(kStashGroups, id)) {
-        if (kind == kEvClick) Ask(m_world, &CMVL_UIWorldHost::SelectStashGroup, group->slot);
+        if (kind == kEvClick) CallPort(m_world, &CMVL_UIWorldHost::SelectStashGroup, group->slot);
         return BlockClick(kind, true);
     }
     switch (id) {
@@ -192,7 +192,7 @@ int32_t CMVL_UIEvent::OnSidePocketEvent(uint32_t id, int32_t kind, const void* d
         if (kind == kEvClick) ShowSidePocketWindow(0, 1, 0);
         return BlockClick(kind, false);
     case 187:
-        if (kind == kEvClick) Ask(m_world, &CMVL_UIWorldHost::BuildContextMenu, 19, 1);
+        if (kind == kEvClick) CallPort(m_world, &CMVL_UIWorldHost::BuildContextMenu, 19, 1);
         return BlockClick(kind, false);
     default: return 0;
     }
@@ -231,7 +231,7 @@ int32_t CMVL_UIEvent::OnHotbarEvent(uint32_t id, int32_t kind, const void* data)
         if (kind != kEvClick && kind != kEvRightClick) return 1;
         MVL_UIRect rect{};
         GetObjectRect(id, rect);
-        Ask(m_world, &CMVL_UIWorldHost::OnItemSlotClick, slot, kind == kEvClick ? 1 : 0, rect.left, rect.top,
+        CallPort(m_world, &CMVL_UIWorldHost::OnItemSlotClick, slot, kind == kEvClick ? 1 : 0, rect.left, rect.top,
             SlotModifiers(kModBoth));
         m_host->BlockWorldClick();
         return 1;
@@ -246,7 +246,7 @@ int32_t CMVL_UIEvent::OnHotbarEvent(uint32_t id, int32_t kind, const void* data)
     case 11:
         if (kind == kEvClick) {
             ShowHotbar(1, static_cast<int32_t>(id) - 8, 1);
-            Ask(m_world, &CMVL_UIWorldHost::RefreshActionBar);
+            CallPort(m_world, &CMVL_UIWorldHost::RefreshActionBar);
         }
         return BlockClick(kind, true);
     case 22:
@@ -258,7 +258,7 @@ int32_t CMVL_UIEvent::OnHotbarEvent(uint32_t id, int32_t kind, const void* data)
 int32_t CMVL_UIEvent::OnPartyWindowEvent(uint32_t id, int32_t kind, const void* data) {
     if (id >= kFirstPartyRow && id < kFirstPartyRow + kPartyRows * kPartyRowStep && (id - kFirstPartyRow) % kPartyRowStep == 0) {
         if (kind == kEvClick)
-            Ask(m_world, &CMVL_UIWorldHost::TargetPartyMember,
+            CallPort(m_world, &CMVL_UIWorldHost::TargetPartyMember,
                 static_cast<int32_t>((id - kFirstPartyRow) / kPartyRowStep) + 1, 1);
         return BlockClick(kind, false);
     }
@@ -295,7 +295,7 @@ int32_t CMVL_UIEvent::OnInventoryEvent(uint32_t id, int32_t kind, const void* da
     }
     if (const SlotRow* slot = FindSlot(kEquipmentSlots, id)) return ItemSlotEvent(id, slot->slot, kind, 0, 0);
     if (const SlotRow* group = FindSlot(kInventoryGroups, id)) {
-        if (kind == kEvClick) Ask(m_world, &CMVL_UIWorldHost::SelectInventoryGroup, group->slot);
+        if (kind == kEvClick) CallPort(m_world, &CMVL_UIWorldHost::SelectInventoryGroup, group->slot);
         else if (kind == kEvRightClick) m_host->BlockWorldClick();
         return 1;
     }
@@ -308,14 +308,14 @@ int32_t CMVL_UIEvent::OnInventoryEvent(uint32_t id, int32_t kind, const void* da
         }
         return BlockClick(kind, false);
     case 331:
-        if (kind == kEvHover) Ask(m_world, &CMVL_UIWorldHost::ShowGoldInfo);
+        if (kind == kEvHover) CallPort(m_world, &CMVL_UIWorldHost::ShowGoldInfo);
         return 1;
     case 333: return kind == kEvClick ? ItemSlotEvent(id, 0, kind, 0, 0) : 1;
     case 334:
         if (kind == kEvClick) ToggleSidePocketWindow();
         return BlockClick(kind, false);
     case 335:
-        if (kind == kEvClick) Ask(m_world, &CMVL_UIWorldHost::BuildContextMenu, 31, 1);
+        if (kind == kEvClick) CallPort(m_world, &CMVL_UIWorldHost::BuildContextMenu, 31, 1);
         return BlockClick(kind, false);
     default: return 0;
     }
@@ -323,13 +323,13 @@ int32_t CMVL_UIEvent::OnInventoryEvent(uint32_t id, int32_t kind, const void* da
 
 int32_t CMVL_UIEvent::OnListPageEvent(const ListPageObjects& page, uint32_t id, int32_t kind, const void* data) {
     if (const int32_t row = IndexOf(page.use, id)) {
-        if (kind == kEvClick) Ask(m_world, page.useAction, row, 1, SlotModifiers(kModAlt) ? 2 : 0);
-        else if (kind == kEvRightClick) Ask(m_world, page.useAction, row, 0, 0);
+        if (kind == kEvClick) CallPort(m_world, page.useAction, row, 1, SlotModifiers(kModAlt) ? 2 : 0);
+        else if (kind == kEvRightClick) CallPort(m_world, page.useAction, row, 0, 0);
         return 1;
     }
     if (const int32_t row = IndexOf(page.raise, id)) {
         if (kind == kEvClick) {
-            Ask(m_world, page.raiseAction, row);
+            CallPort(m_world, page.raiseAction, row);
             SetObjectEnabled(id, 0);
         }
         return BlockClick(kind, false);
@@ -338,7 +338,7 @@ int32_t CMVL_UIEvent::OnListPageEvent(const ListPageObjects& page, uint32_t id, 
     if (id == page.close) return ClosePageEvent(kind);
     if (id == page.titleBar) return TitleBarEvent(page.window, kind, data);
     if (id != page.up && id != page.down) return 0;
-    if (kind == kEvClick) Ask(m_world, page.page, id == page.up ? 1 : 0, 7);
+    if (kind == kEvClick) CallPort(m_world, page.page, id == page.up ? 1 : 0, 7);
     return 1;
 }
 
@@ -356,14 +356,14 @@ int32_t CMVL_UIEvent::OnPowerPageEvent(uint32_t id, int32_t kind, const void* da
 
 int32_t CMVL_UIEvent::OnPartyScreenEvent(uint32_t id, int32_t kind, const void* data) {
     if (const SlotRow* row = FindSlot(kPartyScreenRows, id)) {
-        if (kind == kEvClick) Ask(m_world, &CMVL_UIWorldHost::TargetPartyMember, row->slot, 0);
+        if (kind == kEvClick) CallPort(m_world, &CMVL_UIWorldHost::TargetPartyMember, row->slot, 0);
         return BlockClick(kind, false);
     }
     switch (id) {
     case 523: return ClosePageEvent(kind);
     case 525: return TitleBarEvent(522, kind, data);
     case 611:
-        if (kind == kEvClick) Ask(m_world, &CMVL_UIWorldHost::BuildContextMenu, 7, 1);
+        if (kind == kEvClick) CallPort(m_world, &CMVL_UIWorldHost::BuildContextMenu, 7, 1);
         return BlockClick(kind, false);
     case 612:
         if (kind == kEvClick) {
@@ -373,7 +373,7 @@ int32_t CMVL_UIEvent::OnPartyScreenEvent(uint32_t id, int32_t kind, const void* 
         return BlockClick(kind, false);
     case 615:
     case 616:
-        if (kind == kEvClick) Ask(m_world, &CMVL_UIWorldHost::PagePartyMembers, id == 615 ? 1 : 0);
+        if (kind == kEvClick) CallPort(m_world, &CMVL_UIWorldHost::PagePartyMembers, id == 615 ? 1 : 0);
         return BlockClick(kind, false);
     case 617: return ClickAndBlock(kind, m_world, &CMVL_UIWorldHost::TogglePartyDisplay, false);
     default: return 0;
@@ -394,7 +394,7 @@ int32_t CMVL_UIEvent::OnQuestEvent(uint32_t id, int32_t kind, const void* data) 
         // The journal page's lines carry no action: the world click goes on.
         if (kind != kEvTaggedLine || m_state.questPage == 1) return 1;
         if (m_state.questPage == 0) m_host->RequestStoryQuestInfo(static_cast<uint16_t>(EventWord(data)));
-        else Ask(m_world, &CMVL_UIWorldHost::ShowQuestStepDetails, EventWord(data));
+        else CallPort(m_world, &CMVL_UIWorldHost::ShowQuestStepDetails, EventWord(data));
         m_host->BlockWorldClick();
         return 1;
     case 625:
@@ -418,7 +418,7 @@ int32_t CMVL_UIEvent::OnQuestEvent(uint32_t id, int32_t kind, const void* data) 
         return BlockClick(kind, false);
     case 629:
     case 630:
-        if (kind == kEvClick) Ask(m_world, &CMVL_UIWorldHost::PageStoryQuests, id == 629 ? 0 : 1);
+        if (kind == kEvClick) CallPort(m_world, &CMVL_UIWorldHost::PageStoryQuests, id == 629 ? 0 : 1);
         return BlockClick(kind, false);
     default: return 0;
     }

@@ -16,13 +16,13 @@ int32_t CMVL_UIEvent::OnMiniMapEvent(uint32_t id, int32_t kind, const void* data
         int32_t x = 0, y = 0;
         if (kind == kEvMove) {
             EventPointer(data, x, y);
-            Ask(m_world, &CMVL_UIWorldHost::OnMinimapPointer, kPointerMoved, x, y);
+            CallPort(m_world, &CMVL_UIWorldHost::OnMinimapPointer, kPointerMoved, x, y);
         } else if (kind == kEvClick || kind == kEvRightClick) {
-            Ask(m_world, &CMVL_UIWorldHost::OnMinimapPointer, kind == kEvClick ? kPointerClicked : kPointerRightClicked,
+            CallPort(m_world, &CMVL_UIWorldHost::OnMinimapPointer, kind == kEvClick ? kPointerClicked : kPointerRightClicked,
                 0, 0);
             m_host->BlockWorldClick();
         } else if (kind == kEvLeave) {
-            Ask(m_world, &CMVL_UIWorldHost::OnMinimapPointer, kPointerLeft, 0, 0);
+            CallPort(m_world, &CMVL_UIWorldHost::OnMinimapPointer, kPointerLeft, 0, 0);
         }
         return 0;
     }
@@ -33,7 +33,7 @@ int32_t CMVL_UIEvent::OnMiniMapEvent(uint32_t id, int32_t kind, const void* data
         return BlockClick(kind, false);
     case 39:
     case 40:
-        if (kind == kEvClick) Ask(m_world, &CMVL_UIWorldHost::ZoomMap, id == 40 ? 1 : 0);
+        if (kind == kEvClick) CallPort(m_world, &CMVL_UIWorldHost::ZoomMap, id == 40 ? 1 : 0);
         return BlockClick(kind, false);
     case 41:
         if (kind == kEvClick) ShowMapWindow(m_state.windows[kWinLargeMap891] ? 0 : 1);
@@ -49,19 +49,19 @@ int32_t CMVL_UIEvent::OnMapEvent(uint32_t id, int32_t kind, const void* data) {
         if (kind == kEvClick) {
             m_host->BlockWorldClick();
         } else if (kind == kEvRightClick) {
-            Ask(m_world, &CMVL_UIWorldHost::OnWorldMapPointer, kPointerRightClicked, 0, 0);
+            CallPort(m_world, &CMVL_UIWorldHost::OnWorldMapPointer, kPointerRightClicked, 0, 0);
         } else if (kind == kEvMove) {
             EventPointer(data, x, y);
-            Ask(m_world, &CMVL_UIWorldHost::OnWorldMapPointer, kPointerMoved, x, y);
+            CallPort(m_world, &CMVL_UIWorldHost::OnWorldMapPointer, kPointerMoved, x, y);
         } else if (kind == kEvLeave) {
-            Ask(m_world, &CMVL_UIWorldHost::OnWorldMapPointer, kPointerLeft, 0, 0);
+            CallPort(m_world, &CMVL_UIWorldHost::OnWorldMapPointer, kPointerLeft, 0, 0);
         }
         return 1;
     }
     case 901:
         TitleBarEvent(kLargeMapWindow, kind, data);
         if (kind == kEvMove && m_host->IsLeftButtonHeld())
-            Ask(m_world, &CMVL_UIWorldHost::OnWorldMapPointer, kMapMoved, 0, 0);
+            CallPort(m_world, &CMVL_UIWorldHost::OnWorldMapPointer, kMapMoved, 0, 0);
         return 1;
     case 902:
         if (kind == kEvClick) ShowMapWindow(0);

@@ -76,10 +76,10 @@ int32_t CMVL_UIEvent::OnOptionsPageEvent(const OptionsPageObjects& page, uint32_
             } else {
                 ShowOptionsWindow(1, tab, 0);
                 switch (tab) {
-                case 0: Ask(m_world, &CMVL_UIWorldHost::ShowGraphicsOptions); break;
-                case 1: Ask(m_world, &CMVL_UIWorldHost::ShowSoundOptions); break;
-                case 2: Ask(m_world, &CMVL_UIWorldHost::ShowInterfaceOptions); break;
-                default: Ask(m_world, &CMVL_UIWorldHost::ShowChatOptions); break;
+                case 0: CallPort(m_world, &CMVL_UIWorldHost::ShowGraphicsOptions); break;
+                case 1: CallPort(m_world, &CMVL_UIWorldHost::ShowSoundOptions); break;
+                case 2: CallPort(m_world, &CMVL_UIWorldHost::ShowInterfaceOptions); break;
+                default: CallPort(m_world, &CMVL_UIWorldHost::ShowChatOptions); break;
                 }
             }
         }

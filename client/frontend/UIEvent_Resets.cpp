@@ -174,9 +174,9 @@ void CMVL_UIEvent::ToggleInterface(int32_t refresh) {
     m_state.interfaceHidden = hide;
     if (hide || !refresh) return;
     ResetGameUI();
-    Ask(m_world, &CMVL_UIWorldHost::RefreshActionBar);
-    Ask(m_world, &CMVL_UIWorldHost::RefreshEffectIcons);
-    Ask(m_world, &CMVL_UIWorldHost::UpdateHUDGauges, 0);
-    Ask(m_world, &CMVL_UIWorldHost::RefreshTellTargetLabel, 0);
-    Ask(m_world, &CMVL_UIWorldHost::RefreshTargetWindow, 0);
+    CallPort(m_world, &CMVL_UIWorldHost::RefreshActionBar);
+    CallPort(m_world, &CMVL_UIWorldHost::RefreshEffectIcons);
+    CallPort(m_world, &CMVL_UIWorldHost::UpdateHUDGauges, 0);
+    CallPort(m_world, &CMVL_UIWorldHost::RefreshTellTargetLabel, 0);
+    CallPort(m_world, &CMVL_UIWorldHost::RefreshTargetWindow, 0);
 }

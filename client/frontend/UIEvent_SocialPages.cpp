@@ -23,7 +23,7 @@ int32_t CMVL_UIEvent::OnSocialPageEvent(const SocialPage& page, uint32_t id, int
     if (id == page.titleBar) return TitleBarEvent(page.window, kind, data);
     if (id == page.list) {
         if (kind == kEvTaggedLine) {
-            Ask(m_world, &CMVL_UIWorldHost::OnSocialListEntryClicked, EventWord(data));
+            CallPort(m_world, &CMVL_UIWorldHost::OnSocialListEntryClicked, EventWord(data));
             m_host->BlockWorldClick();
         } else if (kind == kEvClick || kind == kEvRightClick) {
             m_host->BlockWorldClick();
@@ -37,10 +37,10 @@ int32_t CMVL_UIEvent::OnSocialPageEvent(const SocialPage& page, uint32_t id, int
             if (page.show) (this->*page.show)(0, 1);
             else ShowGuildInfoWindow(0, 1, 0);
         } else if (id == page.menu) {
-            if (page.menuType) Ask(m_world, &CMVL_UIWorldHost::BuildContextMenu, page.menuType, 1);
-            else Ask(m_world, &CMVL_UIWorldHost::OpenSocialListMenu);
+            if (page.menuType) CallPort(m_world, &CMVL_UIWorldHost::BuildContextMenu, page.menuType, 1);
+            else CallPort(m_world, &CMVL_UIWorldHost::OpenSocialListMenu);
         } else {
-            Ask(m_world, page.page, id == page.previous ? 1 : 0);
+            CallPort(m_world, page.page, id == page.previous ? 1 : 0);
         }
     }
     return BlockClick(kind, true);

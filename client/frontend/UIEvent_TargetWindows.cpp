@@ -25,7 +25,7 @@ int32_t CMVL_UIEvent::OnTargetEvent(uint32_t id, int32_t kind, const void* data)
         if (kind == kEvClick) ShowTargetWindow(0, 1);
         return BlockClick(kind, false);
     case 884:
-        if (kind == kEvRightClick) Ask(m_world, &CMVL_UIWorldHost::OpenTargetContextMenu);
+        if (kind == kEvRightClick) CallPort(m_world, &CMVL_UIWorldHost::OpenTargetContextMenu);
         return ClickAndBlock(kind, m_world, &CMVL_UIWorldHost::FaceTarget, true);
     default: return 0;
     }
@@ -36,7 +36,7 @@ int32_t CMVL_UIEvent::OnTellTargetEvent(uint32_t id, int32_t kind, const void* d
     case 877: return ClickAndBlock(kind, m_world, &CMVL_UIWorldHost::ClearTellTarget, false);
     case 878: return TitleBarEvent(875, kind, data);
     case 879:
-        if (kind == kEvRightClick) Ask(m_world, &CMVL_UIWorldHost::BuildContextMenu, 24, 1);
+        if (kind == kEvRightClick) CallPort(m_world, &CMVL_UIWorldHost::BuildContextMenu, 24, 1);
         return ClickAndBlock(kind, m_world, &CMVL_UIWorldHost::TargetTellName, true);
     default: return 0;
     }
@@ -52,9 +52,9 @@ int32_t CMVL_UIEvent::OnGuardRangeEvent(uint32_t id, int32_t kind, const void* d
         return BlockClick(kind, false);
     case 1154: return TitleBarEvent(1152, kind, data);
     case 1155:
-        if ((kind == kEvClick || kind == kEvRightClick) && Ask(m_world, &CMVL_UIWorldHost::TargetTrackedEntity)) {
-            if (kind == kEvClick) Ask(m_world, &CMVL_UIWorldHost::FaceTarget);
-            else Ask(m_world, &CMVL_UIWorldHost::OpenTargetContextMenu);
+        if ((kind == kEvClick || kind == kEvRightClick) && CallPort(m_world, &CMVL_UIWorldHost::TargetTrackedEntity)) {
+            if (kind == kEvClick) CallPort(m_world, &CMVL_UIWorldHost::FaceTarget);
+            else CallPort(m_world, &CMVL_UIWorldHost::OpenTargetContextMenu);
         }
         return BlockClick(kind, true);
     default: return 0;
@@ -79,7 +79,7 @@ int32_t CMVL_UIEvent::OnAuctionEvent(uint32_t id, int32_t kind, const void* data
         if (kind == kEvClick) m_host->OnAuctionPage(id == 730 ? 1 : 0, 6);
         return BlockClick(kind, false);
     case 734:
-        if (kind == kEvClick) Ask(m_world, &CMVL_UIWorldHost::BuildContextMenu, 31, 1);
+        if (kind == kEvClick) CallPort(m_world, &CMVL_UIWorldHost::BuildContextMenu, 31, 1);
         return BlockClick(kind, false);
     default: return 0;
     }
@@ -87,14 +87,14 @@ int32_t CMVL_UIEvent::OnAuctionEvent(uint32_t id, int32_t kind, const void* data
 
 int32_t CMVL_UIEvent::OnFilterEvent(uint32_t id, int32_t kind, const void* data) {
     if (const int32_t row = RowOf(kFilterRowStarts, 2, id)) {
-        if (kind == kEvClick) Ask(m_world, &CMVL_UIWorldHost::ToggleFilterOption, row);
+        if (kind == kEvClick) CallPort(m_world, &CMVL_UIWorldHost::ToggleFilterOption, row);
         return BlockClick(kind, true);
     }
     switch (id) {
     case 776: return TitleBarEvent(775, kind, data);
     case 801:
     case 802:
-        if (kind == kEvClick) Ask(m_world, &CMVL_UIWorldHost::PageFilterOptions, id == 801 ? 1 : 0);
+        if (kind == kEvClick) CallPort(m_world, &CMVL_UIWorldHost::PageFilterOptions, id == 801 ? 1 : 0);
         return BlockClick(kind, true);
     case 803: return ClickAndBlock(kind, m_world, &CMVL_UIWorldHost::CancelFilterSettings, true);
     case 804: return ClickAndBlock(kind, m_world, &CMVL_UIWorldHost::ApplyFilterSettings, true);

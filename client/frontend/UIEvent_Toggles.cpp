@@ -27,19 +27,19 @@ bool CMVL_UIEvent::BeginToggle() {
 
 void CMVL_UIEvent::ToggleCharacterScreen() {
     if (!BeginToggle()) return;
-    Ask(m_world, &CMVL_UIWorldHost::CloseMerchant);
+    CallPort(m_world, &CMVL_UIWorldHost::CloseMerchant);
     if (m_state.uiState == kStateCharacter) {
         CloseScreen();
         return;
     }
     OpenCharacterScreen();
     m_host->RequestCharAttributes();
-    Ask(m_world, &CMVL_UIWorldHost::RefreshCharacterWindow);
+    CallPort(m_world, &CMVL_UIWorldHost::RefreshCharacterWindow);
 }
 
 void CMVL_UIEvent::ToggleInventoryScreen(int32_t group) {
     if (!BeginToggle()) return;
-    Ask(m_world, &CMVL_UIWorldHost::CloseMerchant);
+    CallPort(m_world, &CMVL_UIWorldHost::CloseMerchant);
     if (m_state.uiState == kStateInventory) {
         CloseScreen();
         m_host->SendInventoryOpen(0, 0, 1);
@@ -47,12 +47,12 @@ void CMVL_UIEvent::ToggleInventoryScreen(int32_t group) {
     }
     OpenInventoryScreen(group);
     m_host->SendInventoryOpen(1, m_state.inventoryGroup, 1);
-    Ask(m_world, &CMVL_UIWorldHost::RefreshInventoryWindow);
+    CallPort(m_world, &CMVL_UIWorldHost::RefreshInventoryWindow);
 }
 
 void CMVL_UIEvent::ToggleListScreen(uint32_t state) {
     if (!BeginToggle()) return;
-    Ask(m_world, &CMVL_UIWorldHost::CloseMerchant);
+    CallPort(m_world, &CMVL_UIWorldHost::CloseMerchant);
     if (m_state.uiState == state) {
         CloseScreen();
         return;
@@ -61,20 +61,20 @@ void CMVL_UIEvent::ToggleListScreen(uint32_t state) {
     case kStateSkills:
         OpenSkillScreen();
         m_host->RequestSkillList(0);
-        Ask(m_world, &CMVL_UIWorldHost::SetListPage, CMVL_UIWorldHost::kSkillListPage, 0);
-        Ask(m_world, &CMVL_UIWorldHost::RefreshSkillList);
+        CallPort(m_world, &CMVL_UIWorldHost::SetListPage, CMVL_UIWorldHost::kSkillListPage, 0);
+        CallPort(m_world, &CMVL_UIWorldHost::RefreshSkillList);
         break;
     case kStateStances:
         OpenStanceScreen();
         m_host->RequestStanceList(0);
-        Ask(m_world, &CMVL_UIWorldHost::SetListPage, CMVL_UIWorldHost::kStanceListPage, 0);
-        Ask(m_world, &CMVL_UIWorldHost::RefreshStanceList);
+        CallPort(m_world, &CMVL_UIWorldHost::SetListPage, CMVL_UIWorldHost::kStanceListPage, 0);
+        CallPort(m_world, &CMVL_UIWorldHost::RefreshStanceList);
         break;
     default:
         OpenPowerScreen();
         m_host->RequestPowerList(0);
-        Ask(m_world, &CMVL_UIWorldHost::SetListPage, CMVL_UIWorldHost::kPowerListPage, 0);
-        Ask(m_world, &CMVL_UIWorldHost::RefreshPowerList);
+        CallPort(m_world, &CMVL_UIWorldHost::SetListPage, CMVL_UIWorldHost::kPowerListPage, 0);
+        CallPort(m_world, &CMVL_UIWorldHost::RefreshPowerList);
         break;
     }
 }
@@ -89,7 +89,7 @@ void CMVL_UIEvent::TogglePartyScreen(int32_t screen) {
     if (!BeginToggle()) return;
     const bool smallOpen = m_state.windows[kWinSmallParty1188] != 0;
     if (screen) {
-        Ask(m_world, &CMVL_UIWorldHost::CloseMerchant);
+        CallPort(m_world, &CMVL_UIWorldHost::CloseMerchant);
         if (m_state.uiState == kStateParty) {
             CloseScreen();
             return;
@@ -105,7 +105,7 @@ void CMVL_UIEvent::TogglePartyScreen(int32_t screen) {
         ShowPartyWindow(1, 1, -1);
     }
     m_host->RequestPartyList();
-    Ask(m_world, &CMVL_UIWorldHost::RefreshPartyWindow);
+    CallPort(m_world, &CMVL_UIWorldHost::RefreshPartyWindow);
 }
 
 void CMVL_UIEvent::ToggleQuestScreen() {
@@ -134,7 +134,7 @@ void CMVL_UIEvent::ToggleOptionsWindow() {
         return;
     }
     ShowOptionsWindow(1, page, 0);
-    Ask(m_world, options.fill);
+    CallPort(m_world, options.fill);
 }
 
 void CMVL_UIEvent::ToggleSidePocketWindow() {
@@ -146,5 +146,5 @@ void CMVL_UIEvent::ToggleSidePocketWindow() {
     if (m_state.windows[kWinTrade136]) return;
     ShowSidePocketWindow(1, 1, 0);
     m_host->RequestSidePockets();
-    Ask(m_world, &CMVL_UIWorldHost::RefreshSidePockets);
+    CallPort(m_world, &CMVL_UIWorldHost::RefreshSidePockets);
 }

@@ -46,6 +46,7 @@ public:
     void ShowInterfaceOptions() override { Record("ShowInterfaceOptions"); }
     void ShowChatOptions() override { Record("ShowChatOptions"); }
     void ShowSoundOptions() override { Record("ShowSoundOptions"); }
+    void ShowGraphicsOptions() override { Record("ShowGraphicsOptions"); }
     void UpdateMusic(int32_t flag) override { Record("UpdateMusic", flag); }
     void PrepareAmountReplies() override { Record("PrepareAmountReplies"); }
     void ShowSystemString(uint32_t textId, uint32_t colour) override { Record("ShowSystemString", textId, colour); }
