@@ -1,6 +1,7 @@
 #pragma once
 #include "client/app/MVL_Data.h"
 #include "client/app/MVL_EntityTableManager.h"
+#include "client/app/MVL_WindowPorts.h"
 #include "client/app/MVL_EnginePort.h"
 #include "client/app/LoginCredentials.h"
 #include "client/app/MVL_GamePorts.h"
@@ -21,6 +22,7 @@
 #include "Engine/engine/Application.h"
 #include "net/Comms.h"
 #include "platform/core/ByteIO.h"
+#include "platform/window/Window.h"
 
 #include <array>
 #include <cstdarg>
@@ -321,6 +323,30 @@ public:
     ItemPlace m_mouseSlot;
     uint32_t m_amountDialogType = 0;         // what the amount dialog asks for; its replies follow it
 
+    // ---- main window, window procedure and main loop (MVL_Game_Window.cpp) --------------------------
+    static constexpr int32_t kMainWindowX = 100;
+    static constexpr int32_t kMainWindowY = 100;
+    static constexpr const char* kFirstCaption = "MorvaIen";
+    static constexpr uint32_t kSocketMessage = plat::WM_USER + 1;
+
+    // Registers the main window class with the procedure and creates the window, windowed or full screen
+    // as the engine's "window" setting says, its client area the engine's screen size, at (100, 100); then
+    // shows it, updates it and brings it to the foreground. The window, or null when it was not made.
+    plat::HWND CreateMainWindow(plat::WNDPROC procedure);
+    // Pumps the window messages until WM_QUIT and runs one frame whenever none waits; the quit's wParam.
+    plat::WPARAM MainLoop();
+    // The main window's handling of one message, for the game given.
+    static plat::LRESULT WndProc(CMVL_Game* game, plat::HWND window, plat::UINT message, plat::WPARAM wParam,
+                                 plat::LPARAM lParam);
+    // The in-world exit a close asks for while in the world (null: the close does nothing there).
+    void AttachExitPort(CMVL_ExitPort* exit) { m_exitPort = exit; }
+    // Told after every frame of the main loop (null: nobody).
+    void AttachFrameObserver(CMVL_FrameObserver* observer) { m_frameObserver = observer; }
+    plat::HWND MainWindow() const { return m_mainWindow; }
+
+    bool m_running = false;                  // the main loop runs: input, sockets and activation reach the game
+    bool m_doubleClick = false;              // a left double click was handled; the next left release is its own
+
     // ---- world and screen geometry (MVL_Game_Geometry.cpp) ----------------------------------------
     // The camera as the last frame left it: the renderer's view and projection, its back-buffer size and
     // the engine's screen size.
@@ -506,6 +532,10 @@ private:
     CMVL_UIPort* m_ui = nullptr;
     CMVL_WorldPort* m_world = nullptr;
     CZPH_EventHandler* m_engineEvents = nullptr;
+    plat::HWND m_mainWindow = nullptr;
+    CMVL_ExitPort* m_exitPort = nullptr;
+    CMVL_FrameObserver* m_frameObserver = nullptr;
+    plat::LRESULT DefaultWindowProc(plat::HWND window, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);
     CMVL_ShellUIPort* m_shellUi = nullptr;
     CMVL_ShellWorldPort* m_shellWorld = nullptr;
     CMVL_LoginCredentials m_credentials;
@@ -530,3 +560,9 @@ private:
 
 // A received message's handler; the argument is the row's (0 or 1) or the message id.
 using MVL_MessageHandler = void (CMVL_Game::*)(uint32_t);
+
+// The application the main window class's procedure reaches: set by WinMain for the application's life.
+extern CMVL_Game* g_application;
+// The main window class's procedure: CMVL_Game::WndProc for g_application (the default processing alone
+// while there is none).
+plat::LRESULT MainWndProc(plat::HWND window, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);
