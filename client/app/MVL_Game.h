@@ -1,4 +1,5 @@
 #pragma once
+#include "client/app/DataNameSource.h"
 #include "client/app/MVL_Data.h"
 #include "client/app/MVL_EntityTableManager.h"
 #include "client/app/MVL_WindowPorts.h"
@@ -11,7 +12,11 @@
 #include "client/app/MVL_ShellPorts.h"
 #include "client/app/ServerNameList.h"
 #include "client/frontend/EventQueue.h"
+#include "client/frontend/MenuScene.h"
+#include "client/frontend/MessageLog.h"
 #include "client/frontend/TextTable.h"
+#include "client/frontend/UIEvent.h"
+#include "diag/MVL_BugReportMail.h"
 #include "Engine/core/Console.h"
 #include "Engine/core/Crc32.h"
 #include "Engine/core/EngineEvent.h"
@@ -20,6 +25,11 @@
 #include "Engine/core/PooledList.h"
 #include "Engine/core/Timers.h"
 #include "Engine/engine/Application.h"
+#include "Engine/engine/Engine.h"
+#include "Engine/engine/EngineScenes.h"
+#include "gui/GUIIconTable.h"
+#include "gui/GUIProject.h"
+#include "gui/InputMethod.h"
 #include "net/Comms.h"
 #include "platform/core/ByteIO.h"
 #include "platform/window/Window.h"
@@ -45,6 +55,19 @@ public:
     ~CMVL_Game();
     CMVL_Game(const CMVL_Game&) = delete;
     CMVL_Game& operator=(const CMVL_Game&) = delete;
+
+    // ---- application object (MVL_Game.cpp, MVL_Game_Run.cpp, MVL_Game_UIProject.cpp) -------------
+    // Every record back to its list's free records; the blocks stay.
+    void ClearBufferedMessages();
+    void ClearNameWaitQueue();
+
+private:
+    // The two scene kinds, then the engine over them: every later member may hold the engine's textures and
+    // shaders, so the engine is built first and destroyed last.
+    CZPH_EngineScenes m_scenes;
+
+public:
+    CZPH_Engine m_engineObject{m_scenes.Landscape(), m_scenes.Portal()};
 
     void AttachLogs(CZPH_Console* console, CZPH_LogWriter* engineLog);
     void AttachPorts(CMVL_UIPort* ui, CMVL_WorldPort* world);
@@ -486,6 +509,26 @@ public:
     uint8_t m_motdHeldKey = 0;               // the message-of-the-day key the client holds
     uint16_t m_shownClanId = 0;              // the clan whose member list a game master asked for
 
+    // ---- application object: members held by value (MVL_Game.cpp) ------------------------------------
+    // A message held until the character (kind 1) or guild (kind 0) name it shows is known.
+    struct HeldMessage {
+        uint32_t key;
+        uint32_t kind;
+        uint16_t id;
+        uint16_t length;
+        uint8_t payload[kMaxMessagePayload];
+    };
+    CPooledList<HeldMessage> m_heldMessages;
+    CMVL_DataNameSource m_names{m_data};
+    CMVL_MenuScene m_menuScene;
+    CMVL_BugReportMail m_bugReportMail;
+    CGUIProject m_guiProject;
+    CMVL_InputMethod m_inputMethod;
+    CMVL_UIEvent m_uiEvent;
+    CGUIIconTable m_iconTable;
+    CMVL_MessageLog m_chatLog;
+    CMVL_MessageLog m_messageLog;
+
     // ---- prepared replies, screen images, version and server lists (MVL_Game_StartupLists.cpp) ------
     // Start-up readers through the engine's file locator. The version text stays as it was when
     // "version.txt" cannot be read; a list reader gives 0 when its file cannot be read.
@@ -539,6 +582,21 @@ private:
     CMVL_ShellUIPort* m_shellUi = nullptr;
     CMVL_ShellWorldPort* m_shellWorld = nullptr;
     CMVL_LoginCredentials m_credentials;
+    // The menu scene's owner: the engine's device objects around a reset, and its console while open.
+    class MenuSceneLink final : public CMVL_MenuSceneOwner {
+    public:
+        explicit MenuSceneLink(CZPH_Engine& engine) : m_engine(engine) {}
+        void OnDeviceLost() override { m_engine.OnDeviceLost(); }
+        void OnDeviceRestored() override { m_engine.OnDeviceRestored(); }
+        CZPH_ConsoleView* OpenConsoleView() override { return m_engine.ConsoleMode() ? &m_engine.Console() : nullptr; }
+
+    private:
+        CZPH_Engine& m_engine;
+    };
+    MenuSceneLink m_menuSceneLink{m_engineObject};
+    bool m_settingsLoaded = false;           // "MVConfig.ini" was read, so it is written back at the end
+    int32_t m_savedMouseSpeed = 0;           // the system's speed before start, put back at the end
+    CZPH_UserShader* m_alphaShader = nullptr;   // "Alpha.USH", held from start-up to the end
     ScreenView m_screenView;
     Matrix4 m_viewProjection{true};
     // Per-frame update steps; each gives true when the update ends there.
