@@ -44,11 +44,12 @@
 class CZPH_FileLocator;
 class CZPH_AudioManager;
 
-// The application object. This part holds what the game protocol uses: the network client, the client
-// data and tables, the received-message dispatcher with its handler conventions, and every request sender.
-// The engine log and console are reached through pointers until the engine object is a member; the UI
-// controller and the in-world side through their ports. The engine calls it as its application: the
-// per-frame update, the render hook, the console commands and the load progress.
+// The application object: it holds the engine, the network client, the client data and tables, the GUI
+// project and the UI controller by value, starts them in order in Run and writes the settings back when it
+// is destroyed. The protocol code reaches the engine's log and console through pointers (the engine's own
+// unless a test attaches others), the UI controller and the in-world side through their ports. The engine
+// calls it as its application: the per-frame update, the render hook, the console commands and the load
+// progress.
 class CMVL_Game : public CZPH_Application {
 public:
     CMVL_Game();
@@ -57,6 +58,20 @@ public:
     CMVL_Game& operator=(const CMVL_Game&) = delete;
 
     // ---- application object (MVL_Game.cpp, MVL_Game_Run.cpp, MVL_Game_UIProject.cpp) -------------
+    // Start-up, the main loop until WM_QUIT and the orderly end: 0, or -1 when the start-up failed.
+    int32_t Run();
+    // The engine started in the main window: its result.
+    int32_t InitEngine();
+    // The UI project file of a UI state's family (0x1000 menus, 0x2000 game) for the screen width: 800, or
+    // 1024 and wider; any other width shows "Critical UI Error". 1, or 0 with nothing copied.
+    int32_t GetUIProjectFile(uint32_t state, char* out, size_t size);
+    // The family's texture list of the language and width into the GUI project; 1, or 0 when there is none.
+    int32_t LoadUITextures(uint32_t state);
+    // The family's project into the GUI project, handed to the UI controller. A project that does not load
+    // ends the program ("UI Project Error", exit code -1). 1.
+    int32_t LoadUIProject(const char* file, uint32_t state);
+    // The receive thread's priority and the network priority of the NetPriority setting, then its console line.
+    void ApplyNetPriority();
     // Every record back to its list's free records; the blocks stay.
     void ClearBufferedMessages();
     void ClearNameWaitQueue();
@@ -597,6 +612,10 @@ private:
     bool m_settingsLoaded = false;           // "MVConfig.ini" was read, so it is written back at the end
     int32_t m_savedMouseSpeed = 0;           // the system's speed before start, put back at the end
     CZPH_UserShader* m_alphaShader = nullptr;   // "Alpha.USH", held from start-up to the end
+    int32_t EngineScreenWidth() const;
+    // A start-up that cannot go on: the reason in the engine log, the cursor shown again when it was hidden,
+    // the window class unregistered; -1.
+    int32_t EndStartUp(const char* reason, bool cursorHidden);
     ScreenView m_screenView;
     Matrix4 m_viewProjection{true};
     // Per-frame update steps; each gives true when the update ends there.
