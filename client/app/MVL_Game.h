@@ -6,7 +6,8 @@
 #include "client/app/MVL_EnginePort.h"
 #include "client/app/LoginCredentials.h"
 #include "client/app/MVL_GamePorts.h"
-#include "client/app/MVL_MessageSource.h"
+#include "client/app/MVL_FramePort.h"
+#include "client/app/MVL_NetLink.h"
 #include "client/app/PreparedReplies.h"
 #include "client/app/ScreenImage.h"
 #include "client/app/MVL_ShellPorts.h"
@@ -24,6 +25,7 @@
 #include "Engine/core/MathLib.h"
 #include "Engine/core/PooledList.h"
 #include "Engine/core/Timers.h"
+#include "diag/MVL_BugReportMail.h"
 #include "Engine/engine/Application.h"
 #include "Engine/engine/Engine.h"
 #include "Engine/engine/EngineScenes.h"
@@ -485,13 +487,24 @@ public:
     uint32_t m_ownSellValue = 0;                  // the own character's sell value VENDOR_SELL carries
 
     // ---- per-frame update (MVL_Game_Update.cpp, MVL_Game_Render.cpp) --------------------------------
+    static constexpr uint32_t kSystemColour = 0xFFFF00FF;     // opaque magenta: every system text
+    static constexpr uint32_t kNoticeSpanMs = 20000;          // the exit request's countdown
+    static constexpr uint32_t kWorldObjectsPerTick = 3;
+    static constexpr float kTargetDropDistanceSq = 9000000.0f;  // 3000 units
+    static constexpr uint32_t kReactivationPauseMs = 500;
+
     // Once per frame; rendered is 1 when the engine drew the frame (the menus always pass 1).
     void Update(int32_t rendered) override;
     // While the engine draws: the game's overlays into the screen-item layer.
     void Render(int32_t layer) override;
-    // Takes received messages and the network error from the source instead of the network client (null:
-    // the network client again).
-    void AttachMessageSource(CMVL_MessageSource* source) { m_messageSource = source; }
+    // The client's console commands 1024 to 1034, with the command's first argument.
+    void OnConsoleCommand(CZPH_EngineEvent* event, float mode, void* object) override;
+    // While the loading screen shows: the progress bar, and the progress reported to the server.
+    void OnLoadProgress(const char* text, int32_t step, int32_t steps, float percent) override;
+
+    void AttachFramePorts(CMVL_FrameUIPort* ui, CMVL_FramePort* world, CMVL_MenuReplyPort* replies);
+    // Polls and sends through the link instead of the network client (null: the network client again).
+    void AttachNetLink(CMVL_NetLink* link) { m_netLink = link; }
 
     // A received message held while the engine draws no frames in the world.
     struct BufferedMessage {
@@ -500,10 +513,33 @@ public:
         uint8_t payload[kMaxMessagePayload];
     };
     CPooledList<BufferedMessage> m_bufferedMessages;
+    struct RemovalEntry {
+        uint32_t entityId;
+    };
+    CPooledList<RemovalEntry> m_removalQueue;          // characters to take out at the next drawn frame
+    CPooledList<MVL_EntityRecord> m_objectModelQueue;  // world objects waiting for their engine model
+    CMVL_IntervalTimer m_shortTimer;         // 500 ms
+    CMVL_IntervalTimer m_scanTimer;          // 6000 ms
+    CMVL_IntervalTimer m_musicTimer;         // 5000 ms
+    // The exit request's countdown: 1000 ms steps from its start tick, then the stored event parameter.
+    CMVL_IntervalTimer m_noticeTimer;
+    uint32_t m_noticeStartTick = 0;
+    uint32_t m_noticeParameter = 0;
+    CMVL_BugReportMail m_bugReportMail;
     int32_t m_frameRendered = 0;             // the argument of the current update
     bool m_inWorld = false;                  // from world entry until the return to the menus
     bool m_worldReady = true;                // cleared by the play acknowledgement until the scene is loaded
+    bool m_hideInterface = false;            // also set while a screenshot is taken
+    bool m_holdFlag = false;                 // no position reports and no music while set
+    bool m_dialogueShown = false;            // a non-player dialogue is in the information window
+    bool m_worldClickBlocked = false;        // a GUI callback took this frame's world click
+    bool m_gameKeysBlocked = false;
     uint32_t m_lastReceiveTick = 0;          // when the zone was last heard from (world ready only)
+    // What the sound refresh after a window activation does for its pause: sleeps. Tests drive the clock.
+    std::function<void(uint32_t)> m_activationPause;
+    // The load progress last reported to the server: its step and tick.
+    int32_t m_loadStep = 0;
+    uint32_t m_loadReportTick = 0;
 
     // ---- members ----------------------------------------------------------------------------------
     CComms m_comms;
@@ -566,7 +602,8 @@ private:
     void PrintV(const char* format, va_list args) __attribute__((format(printf, 2, 0)));
     int32_t RunMessageRow(uint16_t id);
     void ShowCommsStatus(uint16_t id);
-    void AddSystemText(uint32_t textId);
+    // The text as a system line in the message box; the message window opens when the option asks.
+    void AddSystemText(uint32_t textId, uint8_t count = 0, const uint32_t* values = nullptr);
     // After a list request with the refresh flag: empties the social list, sets the list kind the answer
     // fills (when not -1) and hides the page (all five clan and guild pages when null).
     using SocialPage = void (CMVL_UIPort::*)(int32_t show, int32_t keepPosition);
@@ -619,10 +656,31 @@ private:
     ScreenView m_screenView;
     Matrix4 m_viewProjection{true};
     // Per-frame update steps; each gives true when the update ends there.
+    bool RunFrame();
+    bool RunClientEvents();
+    void PreviewClientEvent(const ClientEvent& event, bool& blockSeen);
+    bool ActOnClientEvent(const ClientEvent& event, bool blockSeen);
+    void SendPreparedReply(const NetMessage& reply, uint8_t deliveryClass, const char* trace);
+    void RefreshSoundAfterActivation();
+    void RemoveQueuedCharacters();
+    bool RunWorldFrame();
+    bool TimedOut(uint32_t now);
     bool ReplayBufferedMessages();
     bool ReceiveWorldMessages();
+    void RunNoticeTick();
+    void RunShortTick();
+    void CreateQueuedWorldObjects();
+    void DropDistantTarget();
+    void ShowMailProgress();
+    void RunMenuFrame();
+    void ShowSystemText(uint32_t textId);
+    float EngineTime() const;
     int PollMessage();
-    CMVL_MessageSource* m_messageSource = nullptr;
+    int SendToNetwork(const NetMessage& message, uint8_t deliveryClass);
+    CMVL_NetLink* m_netLink = nullptr;
+    CMVL_FrameUIPort* m_frameUi = nullptr;
+    CMVL_FramePort* m_frame = nullptr;
+    CMVL_MenuReplyPort* m_menuReplies = nullptr;
     // Logs in at the cursor's server and each one after it until one takes the request.
     int32_t LoginFromCursor(const char* firstServer);
     void SetMessageFilterBit(uint32_t bit, int32_t flag);
