@@ -1,7 +1,6 @@
 #include "client/app/MVL_Game.h"
 
 #include "client/app/ProgramEntry.h"
-#include "Engine/engine/Engine.h"
 #include "platform/window/Input.h"
 #include "platform/window/MessageQueue.h"
 #include "platform/window/VirtualKeys.h"
@@ -34,7 +33,7 @@ HWND CMVL_Game::CreateMainWindow(WNDPROC procedure) {
     windowClass.lpszClassName = kMainWindowClass;
     RegisterClassA(&windowClass);
 
-    const CZPH_EngineConfig::Values& settings = Engine()->Config().Read();
+    const CZPH_EngineConfig::Values& settings = m_engineObject.Config().Read();
     const bool windowed = settings.window != 0;
     const DWORD style = windowed ? WS_POPUP | WS_CAPTION : WS_POPUP;
     const DWORD exStyle = windowed ? 0 : WS_EX_TOPMOST;
@@ -61,9 +60,10 @@ WPARAM CMVL_Game::MainLoop() {
         }
         // No message waits: one frame. The engine frame calls the update itself after drawing.
         if (m_inWorld) {
-            Engine()->Update();
+            m_engineObject.Update();
         } else {
             Update(1);
+            m_menuScene.Update();
         }
         if (m_frameObserver) m_frameObserver->OnFrame();
     }
@@ -96,7 +96,7 @@ LRESULT CMVL_Game::WndProc(CMVL_Game* game, HWND window, UINT message, WPARAM wP
     case WM_SYSCOMMAND:
         // F10 is a system key: its release comes as the menu command, never as a key-up.
         if (wParam == SC_KEYMENU && GetAsyncKeyState(VK_F10) != 0)
-            game->OnKeyUp(&game->Engine()->InputListener(), VK_F10);
+            game->OnKeyUp(&game->m_engineObject.InputListener(), VK_F10);
         break;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
@@ -122,6 +122,8 @@ LRESULT CMVL_Game::WndProc(CMVL_Game* game, HWND window, UINT message, WPARAM wP
 }
 
 LRESULT CMVL_Game::DefaultWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (m_running) Engine()->InputListener().DispatchMessage(window, message, wParam, lParam);
+    // The GUI first: web panels, input language and composition, mouse focus.
+    if (m_uiEvent.OnWindowMessage(window, message, wParam, lParam) != 0) return 0;
+    if (m_running) m_engineObject.InputListener().DispatchMessage(window, message, wParam, lParam);
     return DefWindowProcA(window, message, wParam, lParam);
 }
