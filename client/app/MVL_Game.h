@@ -367,6 +367,9 @@ public:
     // The main window's handling of one message, for the game given.
     static plat::LRESULT WndProc(CMVL_Game* game, plat::HWND window, plat::UINT message, plat::WPARAM wParam,
                                  plat::LPARAM lParam);
+    // The click modifiers of a left double click: the double-click bit, Shift from the message's key flags,
+    // Alt from the key's state now.
+    static uint32_t DoubleClickModifiers(plat::WPARAM keys);
     // The in-world exit a close asks for while in the world (null: the close does nothing there).
     void AttachExitPort(CMVL_ExitPort* exit) { m_exitPort = exit; }
     // Told after every frame of the main loop (null: nobody).

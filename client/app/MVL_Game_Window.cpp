@@ -70,6 +70,13 @@ WPARAM CMVL_Game::MainLoop() {
     return message.wParam;
 }
 
+uint32_t CMVL_Game::DoubleClickModifiers(WPARAM keys) {
+    uint32_t modifiers = kDoubleClickModifier;
+    if (keys & MK_SHIFT) modifiers |= kShiftModifier;
+    if (static_cast<uint16_t>(GetAsyncKeyState(VK_MENU)) & 0x8000u) modifiers |= kAltModifier;
+    return modifiers;
+}
+
 LRESULT CMVL_Game::WndProc(CMVL_Game* game, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_DESTROY:
@@ -107,6 +114,17 @@ LRESULT CMVL_Game::WndProc(CMVL_Game* game, HWND window, UINT message, WPARAM wP
     case WM_RBUTTONUP:
     case WM_MBUTTONUP:
         ReleaseCapture();
+        break;
+    case WM_LBUTTONDBLCLK:
+        if (wParam & MK_LBUTTON) {
+            const uint32_t modifiers = DoubleClickModifiers(wParam);
+            game->m_input.doubleClick = 1;
+            game->OnClick(LOWORD(lParam), HIWORD(lParam), kLeftButton, modifiers);
+        }
+        break;
+    case WM_MOUSEWHEEL:
+        game->OnMouseWheel(LOWORD(wParam), static_cast<int16_t>(HIWORD(wParam)), static_cast<int16_t>(LOWORD(lParam)),
+                           static_cast<int16_t>(HIWORD(lParam)));
         break;
     case WM_POWERBROADCAST:
         if (wParam == PBT_APMQUERYSUSPEND) return BROADCAST_QUERY_DENY;

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,7 @@ public:
         calls.push_back(std::string("KeyUp ") + std::to_string(key) + (sender == &m_engineObject.InputListener() ? "" : " ?"));
     }
     void OnKeyDown(CZPH_InputListener*, uint32_t key) override { calls.push_back("KeyDown " + std::to_string(key)); }
+    void OnChar(CZPH_InputListener*, uint32_t character) override { calls.push_back("Char " + std::to_string(character)); }
 };
 
 class RecordingExit final : public CMVL_ExitPort {
@@ -249,6 +251,30 @@ TEST_F(MainWindowFixture, F10ReachesTheKeyUpHandlerThroughTheMenuCommand) {
     EXPECT_EQ(game->calls, Calls{"KeyUp 121"});
 }
 
+struct ModifierCase {
+    const char* what;
+    WPARAM keys;
+    bool alt;
+    uint32_t modifiers;
+};
+
+TEST_F(MainWindowFixture, DoubleClickModifiersFromShiftInTheMessageAndAltHeldNow) {
+    Start();
+    const ModifierCase cases[] = {
+        {"the left button", MK_LBUTTON, false, 4},
+        {"with Shift", MK_LBUTTON | MK_SHIFT, false, 5},
+        {"with Alt", MK_LBUTTON, true, 6},
+        {"with both", MK_LBUTTON | MK_SHIFT, true, 7},
+        {"Control is no modifier", MK_LBUTTON | MK_CONTROL, false, 4},
+    };
+    for (const ModifierCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::optional<HeldKey> alt;
+        if (c.alt) alt.emplace(window, SDL_SCANCODE_LALT, SDLK_LALT);
+        EXPECT_EQ(CMVL_Game::DoubleClickModifiers(c.keys), c.modifiers);
+    }
+}
+
 TEST_F(MainWindowFixture, PowerQueriesAreRefusedAndResumesAccepted) {
     Start();
     EXPECT_EQ(SendMessageA(window, WM_POWERBROADCAST, PBT_APMQUERYSUSPEND, 0), BROADCAST_QUERY_DENY);
@@ -265,6 +291,11 @@ TEST_F(MainWindowFixture, InputReachesTheGameOnlyWhileRunning) {
     PostMessageA(window, WM_KEYDOWN, 'A', 0x001E0001);
     Drain();
     EXPECT_EQ(game->calls, Calls{"KeyDown 65"});
+    game->calls.clear();
+    PostMessageA(window, WM_IME_CHAR, 'x', 0);
+    PostMessageA(window, WM_CHAR, 'y', 0);
+    Drain();
+    EXPECT_EQ(game->calls, Calls{"Char 121"}) << "the GUI's hook takes the composition's characters first";
 }
 
 TEST_F(MainWindowFixture, ButtonsTakeAndGiveBackTheCapture) {
