@@ -11,6 +11,7 @@
 #include "client/app/PreparedReplies.h"
 #include "client/app/ScreenImage.h"
 #include "client/app/MVL_ShellPorts.h"
+#include "client/app/MVL_InputPorts.h"
 #include "client/app/ServerNameList.h"
 #include "client/frontend/EventQueue.h"
 #include "client/frontend/MenuScene.h"
@@ -21,6 +22,7 @@
 #include "Engine/core/Console.h"
 #include "Engine/core/Crc32.h"
 #include "Engine/core/EngineEvent.h"
+#include "Engine/core/Frustum.h"
 #include "Engine/core/LogWriter.h"
 #include "Engine/core/MathLib.h"
 #include "Engine/core/PooledList.h"
@@ -43,7 +45,11 @@
 #include <functional>
 #include <optional>
 
+class CZPH_Engine;
 class CZPH_FileLocator;
+class CZPH_InputListener;
+class CZPH_ObjectRegistry;
+class CZPH_RegistryEntry;
 class CZPH_AudioManager;
 
 // The application object: it holds the engine, the network client, the client data and tables, the GUI
@@ -378,6 +384,9 @@ public:
     // The main window's handling of one message, for the game given.
     static plat::LRESULT WndProc(CMVL_Game* game, plat::HWND window, plat::UINT message, plat::WPARAM wParam,
                                  plat::LPARAM lParam);
+    // The click modifiers of a left double click: the double-click bit, Shift from the message's key flags,
+    // Alt from the key's state now.
+    static uint32_t DoubleClickModifiers(plat::WPARAM keys);
     // The in-world exit a close asks for while in the world (null: the close does nothing there).
     void AttachExitPort(CMVL_ExitPort* exit) { m_exitPort = exit; }
     // Told after every frame of the main loop (null: nobody).
@@ -385,7 +394,6 @@ public:
     plat::HWND MainWindow() const { return m_mainWindow; }
 
     bool m_running = false;                  // the main loop runs: input, sockets and activation reach the game
-    bool m_doubleClick = false;              // a left double click was handled; the next left release is its own
 
     // ---- world and screen geometry (MVL_Game_Geometry.cpp) ----------------------------------------
     // The camera as the last frame left it: the renderer's view and projection, its back-buffer size and
@@ -409,6 +417,92 @@ public:
     const ScreenView& GetScreenView() const { return m_screenView; }
     // The movement flag value of a mount or movement type (low 8 bits).
     static uint32_t GetMountFlags(uint32_t type);
+    // Entity handles are the object registry's entries: kinds 2 and 3 hold a character handle. The game
+    // object of kind 0 has no engine object yet, so it is read like any other kind.
+    Vector3& GetAvatarPosition(Vector3& out) const;
+    // No handle: (0, 0, 0); a kind without a readable object leaves out as it was.
+    Vector3& GetEntityPosition(Vector3& out, const CZPH_RegistryEntry* handle) const;
+    // The world matrix with the position as its translation; nothing is written for other kinds or no handle.
+    void GetEntityMatrix(const CZPH_RegistryEntry* handle, Vector3& position, Matrix4& matrix) const;
+    // From the own character; squared with the flag 1; 0 for no handle.
+    float GetDistanceToEntity(const CZPH_RegistryEntry* handle, int32_t squared) const;
+    // 1 when the entity's bounding sphere lies at least partly in the view of the frame's camera.
+    int32_t IsEntityInView(const CZPH_RegistryEntry* handle) const;
+
+    // ---- player input (MVL_Game_Input.cpp) -------------------------------------------------------------
+    static constexpr uint32_t kEventWorldClick = 4;        // the client events of the two input blocks
+    static constexpr uint32_t kEventGameKeys = 5;
+    static constexpr uint32_t kEventScreenshot = 7;        // a: 1 hides the interface for the picture
+    static constexpr uint32_t kChatInputBox = 946;
+    static constexpr uint32_t kWorldNotReadyText = 130;
+    static constexpr uint32_t kStopFollowingText = 2096;
+    static constexpr uint32_t kOutOfRangeText = 1059;
+    static constexpr uint32_t kSystemTextColour = 0xFFFF00FFu;   // opaque magenta
+    static constexpr uint32_t kRangeTextColour = 0xFF00FF00u;
+    static constexpr float kMinCameraDistance = 1.0f;
+    static constexpr float kMaxCameraDistance = 400.0f;
+    static constexpr float kMinFollowPitch = -0.25f;       // the follow camera's pitch after a drag
+    static constexpr float kMaxFollowPitch = 0.5f;
+    static constexpr float kClickRangeSquared = 9000000.0f;   // 3000 units
+    static constexpr float kUseRangeSquared = 22500.0f;       // 150 units
+    static constexpr float kMoveRayLength = 5000.0f;
+    static constexpr int32_t kDragDistanceSquared = 9;        // 3 pixels
+    // Buttons as the listener reports them; click modifiers.
+    static constexpr uint32_t kLeftButton = 1, kRightButton = 4;
+    static constexpr uint32_t kShiftModifier = 1, kAltModifier = 2, kDoubleClickModifier = 4;
+
+    // The input state words, all 0 at start.
+    struct InputState {
+        uint32_t lastInputTick = 0;
+        int32_t leftHeld = 0;
+        int32_t rightHeld = 0;
+        int32_t guiTookPress = 0;      // the GUI handled the last button press
+        int32_t dragged = 0;
+        int32_t doubleClick = 0;       // set by the window procedure, consumed by the next left release
+        int32_t lastX = 0;
+        int32_t lastY = 0;
+        int32_t edge = 0;              // 0 none, 1 left, 2 top, 3 right, 4 bottom
+        int32_t worldClickBlock = 0;   // cleared one frame after BlockWorldClick
+        int32_t keyBlock = 0;
+    };
+    // What the player controls in the world, as the handlers read and set it.
+    struct PlayerControl {
+        static constexpr int32_t kTargetNormal = 1, kTargetPower = 3, kTargetSkill = 4;
+        int32_t cameraCommand = 0;     // a server camera command drives the camera: input is ignored
+        int32_t followCamera = 0;      // 1: the camera orbits the own character; 0: the free camera
+        int32_t mouseLook = 0;         // 1: the camera turns with plain mouse movement
+        int32_t targetingMode = kTargetNormal;
+        uint32_t pendingPower = 0;
+        uint32_t pendingSkill = 0;
+        int32_t cursorMode = 0;        // 2 to 5: the cursor carries something
+        int32_t moving = 0;            // click-to-move runs towards moveTarget
+        int32_t movingSecond = 0;
+        int32_t cameraTurn = 0;        // the camera-turn request of click-to-move
+        Vector3 moveTarget{0.0f, 0.0f, 0.0f};
+    };
+
+    void AttachInputPorts(CMVL_InputUIPort* ui, CMVL_InputWorldPort* world);
+    // Where the Shift, Alt and held-key tests read the asynchronous key state.
+    void SetKeyStateReader(std::function<int16_t(int32_t)> reader) { m_keyState = std::move(reader); }
+    void SetMainWindow(plat::HWND window) { m_mainWindow = window; }
+
+    void OnMouseUp(CZPH_InputListener* source, uint32_t button) override;
+    void OnMouseDown(CZPH_InputListener* source, uint32_t button) override;
+    void OnMouseMove(CZPH_InputListener* source, int32_t x, int32_t y) override;
+    void OnChar(CZPH_InputListener* source, uint32_t character) override;
+    void OnKeyUp(CZPH_InputListener* source, uint32_t key) override;
+    void OnMouseWheel(uint32_t keys, int32_t delta, int32_t x, int32_t y);
+    void OnClick(int32_t x, int32_t y, uint32_t button, uint32_t modifiers);
+    // Posts {4, 0, 0}; on success the world click is blocked until the next frame. The post result.
+    int32_t BlockWorldClick(int32_t ignored);
+    // Posts {5, 1, 0}; on success the game keys are blocked. The post result.
+    int32_t BlockGameKeys();
+    void CancelImeComposition();
+    // 1 when the main window has the keyboard focus and the key is down.
+    int32_t IsKeyDown(int32_t virtualKey) const;
+
+    InputState m_input;
+    PlayerControl m_control;
 
     // ---- option setters (MVL_Game_Options.cpp) -------------------------------------------------------
     static constexpr int32_t kMinMouseSpeed = 1;
@@ -633,6 +727,9 @@ private:
     plat::LRESULT DefaultWindowProc(plat::HWND window, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);
     CMVL_ShellUIPort* m_shellUi = nullptr;
     CMVL_ShellWorldPort* m_shellWorld = nullptr;
+    CMVL_InputUIPort* m_inputUi = nullptr;
+    CMVL_InputWorldPort* m_inputWorld = nullptr;
+    std::function<int16_t(int32_t)> m_keyState;
     CMVL_LoginCredentials m_credentials;
     // The menu scene's owner: the engine's device objects around a reset, and its console while open.
     class MenuSceneLink final : public CMVL_MenuSceneOwner {
@@ -681,6 +778,44 @@ private:
     CMVL_FrameUIPort* m_frameUi = nullptr;
     CMVL_FramePort* m_frame = nullptr;
     CMVL_MenuReplyPort* m_menuReplies = nullptr;
+    CZPH_Frustum m_viewFrustum;              // the planes of the frame's camera, in world space
+    // Player input helpers (MVL_Game_Input.cpp).
+    enum WorldKey : int32_t {
+        kFollowTargetKey, kImeKey, kSlashKey, kMouseLookKey, kMouseViewKey, kRunToggleKey, kPartyKey,
+        kBrotherhoodKey, kClanKey, kLastAttackerKey, kNearestObjectKey, kAutoRunKey, kFaceTargetKey, kSitKey,
+        kCombatModeKey
+    };
+    void NoteInput();
+    bool KeyHeld(int32_t virtualKey) const;
+    bool InterfaceShown() const;
+    bool ConsoleOpen() const;
+    bool TextEntryActive();
+    // No button held, no drag and no double click pending.
+    bool ButtonsIdle() const;
+    bool PopupMenuOpen();
+    void ShowInputText(uint32_t textId, uint32_t colour);
+    void RefuseUntilWorldReady();
+    // The binding tables, Shift's or the plain one; the first row of the key runs.
+    void RunKeyBinding(uint32_t key, bool shift);
+    void ToggleWindowKey(CMVL_InputUIPort::Window window);
+    void AttackKey(bool shifted);
+    void WorldKey(int32_t what);
+    void SwitchFollowCameraOff();
+    void StartChatLine();
+    void CloseTopWindow();
+    void ReadCursor(CZPH_InputListener* source, int32_t& x, int32_t& y) const;
+    uint32_t ClickModifiers() const;
+    void ChangeCameraDistance(int32_t dy);
+    static int32_t EdgeAt(int32_t x, int32_t y, int32_t width, int32_t height);
+    void FreeCameraDrag(int32_t dx, int32_t dy, bool moved, int32_t width, int32_t height);
+    void FollowCameraMove(int32_t x, int32_t y, int32_t dx, int32_t dy, bool moved, int32_t width, int32_t height);
+    void DropCursorThing();
+    void EndTargeting();
+    void MakeTarget(uint32_t id);
+    void ClickEntity(CZPH_RegistryEntry& entry, uint32_t button, uint32_t modifiers);
+    void ClickGround(int32_t x, int32_t y, uint32_t button, uint32_t modifiers);
+    void ClickToMove(int32_t x, int32_t y, bool shift);
+
     // Logs in at the cursor's server and each one after it until one takes the request.
     int32_t LoginFromCursor(const char* firstServer);
     void SetMessageFilterBit(uint32_t bit, int32_t flag);
