@@ -523,6 +523,14 @@ public:
     void SetGamma(int32_t v);
     // Index 0, 1, 3, 4 to 16000, 20000, 40000, 50000 units; any other index 30000.
     void SetViewRange(int32_t index);
+    // Presets 0-3 (the character preset's low 8 bits) of the character, environment and shadow detail;
+    // other presets change nothing.
+    void SetCharacterDetail(int32_t preset);
+    void SetEnvironmentDetail(int32_t preset);
+    void SetShadowDetail(int32_t preset);
+    // Presets 0-3 (low 8 bits): gamma 50 and every detail and the view range of the preset's own number.
+    void SetGraphicsPreset(int32_t preset);
+    void SetDefaultGraphics();
 
     // The system speed held to 1..20; the setting keeps the speed as given.
     void SetMouseSpeed(int32_t speed);

@@ -144,7 +144,7 @@ void CMVL_UIEvent::OpenQuestScreen() {
     SetCheckBox(631, page == 2);
     SetObjectShown(626, page == 1);
     for (uint32_t id : {627u, 628u, 629u, 630u}) SetObjectShown(id, page == 0);
-    if (m_host) m_host->RefreshJournalWindow();
+    CallPort(m_world, &CMVL_UIWorldHost::RefreshJournalWindow);
 }
 
 void CMVL_UIEvent::CloseScreen() {
