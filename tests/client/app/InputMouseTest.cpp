@@ -496,4 +496,41 @@ TEST_F(InputClick, EntityPositionsAndTheView) {
     EXPECT_EQ(at.y, 40.0f);
 }
 
+TEST_F(InputClick, AnEntityIsInViewWhileItsSphereTouchesTheFrustum) {
+    // The camera at the origin looks along +z with a 90-degree view, near 1 and far 10000: at depth z the
+    // view reaches |x| <= z. The sphere's radius is the largest extent of the character's box.
+    CMVL_Game::ScreenView view = game->GetScreenView();
+    view.projection.SetIdentity();
+    view.projection.m[2][2] = 10000.0f / 9999.0f;
+    view.projection.m[2][3] = 1.0f;
+    view.projection.m[3][2] = -10000.0f / 9999.0f;
+    view.projection.m[3][3] = 0.0f;
+    game->SetScreenView(view);
+    struct Case {
+        const char* what;
+        Vector3 at, box;
+        int32_t inView;
+    };
+    const Case cases[] = {
+        {"straight ahead", {0, 0, 500}, {10, 20, 10}, 1},
+        {"behind the camera", {0, 0, -500}, {10, 20, 10}, 0},
+        {"outside to the right", {530, 0, 500}, {10, 20, 10}, 0},
+        {"its box's tallest extent reaches in", {530, 0, 500}, {10, 25, 10}, 1},
+        {"beyond the far plane", {0, 0, 10100}, {10, 20, 10}, 0},
+    };
+    uint32_t id = 0x30000100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CZPH_RegistryEntry* npc = Character(++id, CZPH_RegistryEntry::kNonPlayerCharacter, c.at);
+        CZPH_CharBase* character = static_cast<CHandle*>(npc->object)->character;
+        character->BBox.size[0] = c.box.x;
+        character->BBox.size[1] = c.box.y;
+        character->BBox.size[2] = c.box.z;
+        EXPECT_EQ(game->IsEntityInView(npc), c.inView);
+    }
+    CZPH_RegistryEntry object;
+    EXPECT_EQ(game->IsEntityInView(&object), 0) << "a game object has no engine object yet";
+    EXPECT_EQ(game->IsEntityInView(nullptr), 0);
+}
+
 } // namespace
