@@ -5,6 +5,7 @@
 #include "platform/core/SystemParameters.h"
 #include "platform/window/MessageQueue.h"
 #include "tests/support/TempFolder.h"
+#include "tools/datagen/ProjectWriter.h"
 #include "tools/datagen/SampleClientData.h"
 
 #include <gtest/gtest.h>
@@ -142,6 +143,27 @@ TEST_F(GameStartUpTest, TheScreenWidthPicksTheUIFiles) {
         EXPECT_TRUE(WrittenAtExit("MVConfig.ini"));
         std::filesystem::last_write_time(m_folder.Unix("MVConfig.ini"), kOld);
     }
+}
+
+// The texture list of a UI family for the language and the screen width; a family or language without
+// lists loads none.
+TEST_F(GameStartUpTest, TheUITextureListsFollowTheFamilyAndTheLanguage) {
+    struct Case { const char* what; uint32_t state; uint32_t language; int32_t loaded; };
+    const Case cases[] = {
+        {"game screens", 0x2000, 0, 1}, {"a game screen's state", 0x2015, 0, 1}, {"menus", 0x1000, 0, 1},
+        {"no family", 0x3000, 0, 0},    {"no language", 0x1000, kUILanguages, 0},
+    };
+    for (const char* list : {"uigametex_EN1024.dat", "uimenutex_EN1024.dat"})
+        m_folder.Write(list, datagen::TextureListText({"indicator.dds"}));
+    ASSERT_EQ(RunGame({}, [&](CMVL_Game& game) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            game.m_data.m_settings.Language = c.language;
+            game.m_guiProject.LoadTextureLists(nullptr, nullptr, nullptr);   // no textures until a list loads
+            EXPECT_EQ(game.LoadUITextures(c.state), c.loaded);
+            EXPECT_EQ(game.m_guiProject.GetTexture(0) != nullptr, c.loaded == 1);
+        }
+    }), 0);
 }
 
 TEST_F(GameStartUpTest, AStartUpThatCannotGoOnEndsWithMinusOneAndItsReason) {
