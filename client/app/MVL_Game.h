@@ -7,7 +7,8 @@
 #include "client/app/MVL_EnginePort.h"
 #include "client/app/LoginCredentials.h"
 #include "client/app/MVL_GamePorts.h"
-#include "client/app/MVL_MessageSource.h"
+#include "client/app/MVL_FramePort.h"
+#include "client/app/MVL_NetLink.h"
 #include "client/app/PreparedReplies.h"
 #include "client/app/ScreenImage.h"
 #include "client/app/MVL_ShellPorts.h"
@@ -52,11 +53,12 @@ class CZPH_ObjectRegistry;
 class CZPH_RegistryEntry;
 class CZPH_AudioManager;
 
-// The application object. This part holds what the game protocol uses: the network client, the client
-// data and tables, the received-message dispatcher with its handler conventions, and every request sender.
-// The engine log and console are reached through pointers until the engine object is a member; the UI
-// controller and the in-world side through their ports. The engine calls it as its application: the
-// per-frame update, the render hook, the console commands and the load progress. It is the UI controller's game.
+// The application object: it holds the engine, the network client, the client data and tables, the GUI
+// project and the UI controller by value, starts them in order in Run and writes the settings back when it
+// is destroyed. The protocol code reaches the engine's log and console through pointers (the engine's own
+// unless a test attaches others), the UI controller and the in-world side through their ports. The engine
+// calls it as its application: the per-frame update, the render hook, the console commands and the load
+// progress. It is the UI controller's game.
 class CMVL_Game : public CZPH_Application, public CMVL_UIHost {
 public:
     CMVL_Game();
@@ -65,6 +67,20 @@ public:
     CMVL_Game& operator=(const CMVL_Game&) = delete;
 
     // ---- application object (MVL_Game.cpp, MVL_Game_Run.cpp, MVL_Game_UIProject.cpp) -------------
+    // Start-up, the main loop until WM_QUIT and the orderly end: 0, or -1 when the start-up failed.
+    int32_t Run();
+    // The engine started in the main window: its result.
+    int32_t InitEngine();
+    // The UI project file of a UI state's family (0x1000 menus, 0x2000 game) for the screen width: 800, or
+    // 1024 and wider; any other width shows "Critical UI Error". 1, or 0 with nothing copied.
+    int32_t GetUIProjectFile(uint32_t state, char* out, size_t size);
+    // The family's texture list of the language and width into the GUI project; 1, or 0 when there is none.
+    int32_t LoadUITextures(uint32_t state);
+    // The family's project into the GUI project, handed to the UI controller. A project that does not load
+    // ends the program ("UI Project Error", exit code -1). 1.
+    int32_t LoadUIProject(const char* file, uint32_t state);
+    // The receive thread's priority and the network priority of the NetPriority setting, then its console line.
+    void ApplyNetPriority();
     // Every record back to its list's free records; the blocks stay.
     void ClearBufferedMessages();
     void ClearNameWaitQueue();
@@ -369,6 +385,9 @@ public:
     // The main window's handling of one message, for the game given.
     static plat::LRESULT WndProc(CMVL_Game* game, plat::HWND window, plat::UINT message, plat::WPARAM wParam,
                                  plat::LPARAM lParam);
+    // The click modifiers of a left double click: the double-click bit, Shift from the message's key flags,
+    // Alt from the key's state now.
+    static uint32_t DoubleClickModifiers(plat::WPARAM keys);
     // The in-world exit a close asks for while in the world (null: the close does nothing there).
     void AttachExitPort(CMVL_ExitPort* exit) { m_exitPort = exit; }
     // Told after every frame of the main loop (null: nobody).
@@ -376,7 +395,6 @@ public:
     plat::HWND MainWindow() const { return m_mainWindow; }
 
     bool m_running = false;                  // the main loop runs: input, sockets and activation reach the game
-    bool m_doubleClick = false;              // a left double click was handled; the next left release is its own
 
     // ---- world and screen geometry (MVL_Game_Geometry.cpp) ----------------------------------------
     // The camera as the last frame left it: the renderer's view and projection, its back-buffer size and
@@ -599,13 +617,24 @@ public:
     uint32_t m_ownSellValue = 0;                  // the own character's sell value VENDOR_SELL carries
 
     // ---- per-frame update (MVL_Game_Update.cpp, MVL_Game_Render.cpp) --------------------------------
+    static constexpr uint32_t kSystemColour = 0xFFFF00FF;     // opaque magenta: every system text
+    static constexpr uint32_t kNoticeSpanMs = 20000;          // the exit request's countdown
+    static constexpr uint32_t kWorldObjectsPerTick = 3;
+    static constexpr float kTargetDropDistanceSq = 9000000.0f;  // 3000 units
+    static constexpr uint32_t kReactivationPauseMs = 500;
+
     // Once per frame; rendered is 1 when the engine drew the frame (the menus always pass 1).
     void Update(int32_t rendered) override;
     // While the engine draws: the game's overlays into the screen-item layer.
     void Render(int32_t layer) override;
-    // Takes received messages and the network error from the source instead of the network client (null:
-    // the network client again).
-    void AttachMessageSource(CMVL_MessageSource* source) { m_messageSource = source; }
+    // The client's console commands 1024 to 1034, with the command's first argument.
+    void OnConsoleCommand(CZPH_EngineEvent* event, float mode, void* object) override;
+    // While the loading screen shows: the progress bar, and the progress reported to the server.
+    void OnLoadProgress(const char* text, int32_t step, int32_t steps, float percent) override;
+
+    void AttachFramePorts(CMVL_FrameUIPort* ui, CMVL_FramePort* world, CMVL_MenuReplyPort* replies);
+    // Polls and sends through the link instead of the network client (null: the network client again).
+    void AttachNetLink(CMVL_NetLink* link) { m_netLink = link; }
 
     // A received message held while the engine draws no frames in the world.
     struct BufferedMessage {
@@ -614,10 +643,33 @@ public:
         uint8_t payload[kMaxMessagePayload];
     };
     CPooledList<BufferedMessage> m_bufferedMessages;
+    struct RemovalEntry {
+        uint32_t entityId;
+    };
+    CPooledList<RemovalEntry> m_removalQueue;          // characters to take out at the next drawn frame
+    CPooledList<MVL_EntityRecord> m_objectModelQueue;  // world objects waiting for their engine model
+    CMVL_IntervalTimer m_shortTimer;         // 500 ms
+    CMVL_IntervalTimer m_scanTimer;          // 6000 ms
+    CMVL_IntervalTimer m_musicTimer;         // 5000 ms
+    // The exit request's countdown: 1000 ms steps from its start tick, then the stored event parameter.
+    CMVL_IntervalTimer m_noticeTimer;
+    uint32_t m_noticeStartTick = 0;
+    uint32_t m_noticeParameter = 0;
+    CMVL_BugReportMail m_bugReportMail;
     int32_t m_frameRendered = 0;             // the argument of the current update
     bool m_inWorld = false;                  // from world entry until the return to the menus
     bool m_worldReady = true;                // cleared by the play acknowledgement until the scene is loaded
+    bool m_hideInterface = false;            // also set while a screenshot is taken
+    bool m_holdFlag = false;                 // no position reports and no music while set
+    bool m_dialogueShown = false;            // a non-player dialogue is in the information window
+    bool m_worldClickBlocked = false;        // a GUI callback took this frame's world click
+    bool m_gameKeysBlocked = false;
     uint32_t m_lastReceiveTick = 0;          // when the zone was last heard from (world ready only)
+    // What the sound refresh after a window activation does for its pause: sleeps. Tests drive the clock.
+    std::function<void(uint32_t)> m_activationPause;
+    // The load progress last reported to the server: its step and tick.
+    int32_t m_loadStep = 0;
+    uint32_t m_loadReportTick = 0;
 
     // ---- members ----------------------------------------------------------------------------------
     CComms m_comms;
@@ -650,7 +702,6 @@ public:
     CPooledList<HeldMessage> m_heldMessages;
     CMVL_DataNameSource m_names{m_data};
     CMVL_MenuScene m_menuScene;
-    CMVL_BugReportMail m_bugReportMail;
     CGUIProject m_guiProject;
     CMVL_InputMethod m_inputMethod;
     CMVL_UIEvent m_uiEvent;
@@ -680,7 +731,8 @@ private:
     void PrintV(const char* format, va_list args) __attribute__((format(printf, 2, 0)));
     int32_t RunMessageRow(uint16_t id);
     void ShowCommsStatus(uint16_t id);
-    void AddSystemText(uint32_t textId);
+    // The text as a system line in the message box; the message window opens when the option asks.
+    void AddSystemText(uint32_t textId, uint8_t count = 0, const uint32_t* values = nullptr);
     // After a list request with the refresh flag: empties the social list, sets the list kind the answer
     // fills (when not -1) and hides the page (all five clan and guild pages when null).
     using SocialPage = void (CMVL_UIPort::*)(int32_t show, int32_t keepPosition);
@@ -729,13 +781,38 @@ private:
     bool m_settingsLoaded = false;           // "MVConfig.ini" was read, so it is written back at the end
     int32_t m_savedMouseSpeed = 0;           // the system's speed before start, put back at the end
     CZPH_UserShader* m_alphaShader = nullptr;   // "Alpha.USH", held from start-up to the end
+    int32_t EngineScreenWidth() const;
+    // A start-up that cannot go on: the reason in the engine log, the cursor shown again when it was hidden,
+    // the window class unregistered; -1.
+    int32_t EndStartUp(const char* reason, bool cursorHidden);
     ScreenView m_screenView;
     Matrix4 m_viewProjection{true};
     // Per-frame update steps; each gives true when the update ends there.
+    bool RunFrame();
+    bool RunClientEvents();
+    void PreviewClientEvent(const ClientEvent& event, bool& blockSeen);
+    bool ActOnClientEvent(const ClientEvent& event, bool blockSeen);
+    void SendPreparedReply(const NetMessage& reply, uint8_t deliveryClass, const char* trace);
+    void RefreshSoundAfterActivation();
+    void RemoveQueuedCharacters();
+    bool RunWorldFrame();
+    bool TimedOut(uint32_t now);
     bool ReplayBufferedMessages();
     bool ReceiveWorldMessages();
+    void RunNoticeTick();
+    void RunShortTick();
+    void CreateQueuedWorldObjects();
+    void DropDistantTarget();
+    void ShowMailProgress();
+    void RunMenuFrame();
+    void ShowSystemText(uint32_t textId);
+    float EngineTime() const;
     int PollMessage();
-    CMVL_MessageSource* m_messageSource = nullptr;
+    int SendToNetwork(const NetMessage& message, uint8_t deliveryClass);
+    CMVL_NetLink* m_netLink = nullptr;
+    CMVL_FrameUIPort* m_frameUi = nullptr;
+    CMVL_FramePort* m_frame = nullptr;
+    CMVL_MenuReplyPort* m_menuReplies = nullptr;
     CZPH_Frustum m_viewFrustum;              // the planes of the frame's camera, in world space
     // Player input helpers (MVL_Game_Input.cpp).
     enum WorldKey : int32_t {

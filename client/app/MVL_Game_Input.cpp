@@ -375,7 +375,7 @@ void CMVL_Game::OnMouseDown(CZPH_InputListener* source, uint32_t button) {
     if (button == kLeftButton || button == kRightButton) {
         const bool left = button == kLeftButton;
         (left ? m_input.leftHeld : m_input.rightHeld) = 1;
-        if (left) m_input.dragged = 0;
+        m_input.dragged = 0;
         if (m_control.followCamera && m_control.mouseLook) return;
         if (InterfaceShown() && (left ? m_inputUi->OnLeftDown(x, y) : m_inputUi->OnRightDown(x, y)) != 0) {
             m_input.guiTookPress = 1;

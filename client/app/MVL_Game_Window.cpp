@@ -1,7 +1,6 @@
 #include "client/app/MVL_Game.h"
 
 #include "client/app/ProgramEntry.h"
-#include "Engine/engine/Engine.h"
 #include "platform/window/Input.h"
 #include "platform/window/MessageQueue.h"
 #include "platform/window/VirtualKeys.h"
@@ -34,7 +33,7 @@ HWND CMVL_Game::CreateMainWindow(WNDPROC procedure) {
     windowClass.lpszClassName = kMainWindowClass;
     RegisterClassA(&windowClass);
 
-    const CZPH_EngineConfig::Values& settings = Engine()->Config().Read();
+    const CZPH_EngineConfig::Values& settings = m_engineObject.Config().Read();
     const bool windowed = settings.window != 0;
     const DWORD style = windowed ? WS_POPUP | WS_CAPTION : WS_POPUP;
     const DWORD exStyle = windowed ? 0 : WS_EX_TOPMOST;
@@ -61,13 +60,21 @@ WPARAM CMVL_Game::MainLoop() {
         }
         // No message waits: one frame. The engine frame calls the update itself after drawing.
         if (m_inWorld) {
-            Engine()->Update();
+            m_engineObject.Update();
         } else {
             Update(1);
+            m_menuScene.Update();
         }
         if (m_frameObserver) m_frameObserver->OnFrame();
     }
     return message.wParam;
+}
+
+uint32_t CMVL_Game::DoubleClickModifiers(WPARAM keys) {
+    uint32_t modifiers = kDoubleClickModifier;
+    if (keys & MK_SHIFT) modifiers |= kShiftModifier;
+    if (static_cast<uint16_t>(GetAsyncKeyState(VK_MENU)) & 0x8000u) modifiers |= kAltModifier;
+    return modifiers;
 }
 
 LRESULT CMVL_Game::WndProc(CMVL_Game* game, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -96,7 +103,7 @@ LRESULT CMVL_Game::WndProc(CMVL_Game* game, HWND window, UINT message, WPARAM wP
     case WM_SYSCOMMAND:
         // F10 is a system key: its release comes as the menu command, never as a key-up.
         if (wParam == SC_KEYMENU && GetAsyncKeyState(VK_F10) != 0)
-            game->OnKeyUp(&game->Engine()->InputListener(), VK_F10);
+            game->OnKeyUp(&game->m_engineObject.InputListener(), VK_F10);
         break;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
@@ -107,6 +114,17 @@ LRESULT CMVL_Game::WndProc(CMVL_Game* game, HWND window, UINT message, WPARAM wP
     case WM_RBUTTONUP:
     case WM_MBUTTONUP:
         ReleaseCapture();
+        break;
+    case WM_LBUTTONDBLCLK:
+        if (wParam & MK_LBUTTON) {
+            const uint32_t modifiers = DoubleClickModifiers(wParam);
+            game->m_input.doubleClick = 1;
+            game->OnClick(LOWORD(lParam), HIWORD(lParam), kLeftButton, modifiers);
+        }
+        break;
+    case WM_MOUSEWHEEL:
+        game->OnMouseWheel(LOWORD(wParam), static_cast<int16_t>(HIWORD(wParam)), static_cast<int16_t>(LOWORD(lParam)),
+                           static_cast<int16_t>(HIWORD(lParam)));
         break;
     case WM_POWERBROADCAST:
         if (wParam == PBT_APMQUERYSUSPEND) return BROADCAST_QUERY_DENY;
@@ -122,6 +140,8 @@ LRESULT CMVL_Game::WndProc(CMVL_Game* game, HWND window, UINT message, WPARAM wP
 }
 
 LRESULT CMVL_Game::DefaultWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (m_running) Engine()->InputListener().DispatchMessage(window, message, wParam, lParam);
+    // The GUI first: web panels, input language and composition, mouse focus.
+    if (m_uiEvent.OnWindowMessage(window, message, wParam, lParam) != 0) return 0;
+    if (m_running) m_engineObject.InputListener().DispatchMessage(window, message, wParam, lParam);
     return DefWindowProcA(window, message, wParam, lParam);
 }

@@ -234,6 +234,10 @@ public:
     void ShowClanOfficerWindow(int32_t show, int32_t save) override { ShowGuildMemberWindow(show, save); }
     bool IsWhoWindowOpen() const override { return m_state.windows[kWinWho746] != 0; }
     bool IsAuctionWindowOpen() const override { return m_state.windows[kWinAuction695] != 0; }
+    // 1 while the container or the loot window is open.
+    int32_t IsContainerOpen() const {
+        return m_state.windows[kWinContainer107] != 0 || m_state.windows[kWinLoot163] != 0 ? 1 : 0;
+    }
 
     // ---- chat window (UIEvent_Chat.cpp) -------------------------------------------------------------------
     static constexpr int32_t kChatLayouts = 3;

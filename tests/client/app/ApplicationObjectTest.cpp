@@ -90,6 +90,33 @@ TEST(DataNameSource, NamesComeFromTheClientData) {
     }
 }
 
+// NetPriority sets the receive thread's priority and the network priority; other values change neither,
+// and every value gets its console line.
+TEST(ApplicationObject, NetPrioritySetsTheReceiveThreadAndTheNetworkPriority) {
+    WorkFolder folder;
+    auto game = std::make_unique<CMVL_Game>();
+    ASSERT_EQ(game->m_comms.Init(nullptr), 0);
+    struct Case { uint32_t setting; int32_t thread; int32_t net; };
+    const Case cases[] = {
+        {1, plat::THREAD_PRIORITY_BELOW_NORMAL, 250}, {3, plat::THREAD_PRIORITY_NORMAL, 100},
+        {2, plat::THREAD_PRIORITY_BELOW_NORMAL, 100}, {4, plat::THREAD_PRIORITY_NORMAL, 50},
+        {9, plat::THREAD_PRIORITY_NORMAL, 50},        {5, plat::THREAD_PRIORITY_NORMAL, 0},
+        {1, plat::THREAD_PRIORITY_BELOW_NORMAL, 250}, {0, plat::THREAD_PRIORITY_BELOW_NORMAL, 250},
+    };
+    CZPH_Console& console = game->m_engineObject.Console();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting);
+        console.Clear();
+        game->m_data.m_settings.NetPriority = c.setting;
+        game->ApplyNetPriority();
+        EXPECT_EQ(game->m_comms.GetRecvPriority(), c.thread);
+        EXPECT_EQ(game->m_comms.GetNetPriority(), c.net);
+        ASSERT_EQ(console.OutputCount(), 1u);
+        EXPECT_EQ(std::string(console.OutputLine(0)), "Net Priority set to " + std::to_string(c.setting) + " ");   // the console shows the line end as a blank
+    }
+    game->m_comms.Stop();
+}
+
 TEST(ApplicationObject, ClearingTheMessageListsEmptiesThem) {
     WorkFolder folder;
     auto game = std::make_unique<CMVL_Game>();
@@ -117,6 +144,17 @@ TEST(ApplicationObject, TheEngineSettingsGoBackToTheWorkingFolder) {
     EXPECT_EQ(plat::GetPrivateProfileIntA("Init", "width", 0, "setting.ini"), 800u);
     EXPECT_EQ(plat::GetPrivateProfileIntA("Init", "window", -1, "setting.ini"), 1u);
     EXPECT_FALSE(folder.Exists("MVConfig.ini"));   // never read, so never written
+}
+
+TEST(ApplicationObjectDeathTest, AUIProjectThatDoesNotLoadEndsTheProgram) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    WorkFolder folder;
+    EXPECT_EXIT(
+        {
+            auto game = std::make_unique<CMVL_Game>();
+            game->LoadUIProject("missing.prj", 0x2000);
+        },
+        ::testing::ExitedWithCode(255), "UI Project Error: File \"missing.prj\" is not expected version 2!");
 }
 
 } // namespace

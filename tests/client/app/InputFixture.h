@@ -89,6 +89,7 @@ protected:
 
     void SetUp() override {
         game->AttachInputPorts(&ports, &ports);
+        ports.selectedTarget = &game->m_data.m_stateWords[CMVL_Data::kSelectedTarget];
         game->AttachPorts(&protocol, &protocol);
         game->AttachLogs(&console, nullptr);
         game->SetEngineLinks(&engine, &registry);

@@ -1,6 +1,8 @@
 #include "InputFixture.h"
 
+#include "platform/window/MessageQueue.h"
 #include "platform/window/VirtualKeys.h"
+#include "platform/window/Window.h"
 
 using namespace plat;
 
@@ -240,6 +242,31 @@ TEST_F(InputKeys, OutsideTheReadyWorld) {
     Check({"a menu screen: nothing else", 'V', false, {}, {}, {}});
     ports.uiState = 0;
     Check({"before the first screen", VK_INSERT, false, {}, {}, {}});
+}
+
+TEST_F(InputKeys, AKeyIsDownOnlyWhileTheMainWindowHasTheFocus) {
+    WNDCLASSA wc;
+    wc.lpfnWndProc = [](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT { return DefWindowProcA(w, m, wp, lp); };
+    wc.lpszClassName = "input focus test";
+    RegisterClassA(&wc);
+    HWND main = CreateWindowExA(0, "input focus test", "main", WS_POPUP, 0, 0, 100, 100);
+    HWND other = CreateWindowExA(0, "input focus test", "other", WS_POPUP, 200, 0, 100, 100);
+    ASSERT_NE(main, nullptr);
+    ASSERT_NE(other, nullptr);
+    held.insert('W');
+    EXPECT_EQ(game->IsKeyDown('W'), 0) << "no main window yet";
+    game->SetMainWindow(main);
+    SetFocus(other);
+    EXPECT_EQ(game->IsKeyDown('W'), 0) << "another window has the focus";
+    SetFocus(main);
+    EXPECT_EQ(game->IsKeyDown('W'), 1);
+    EXPECT_EQ(game->IsKeyDown('S'), 0);
+    game->SetMainWindow(nullptr);
+    DestroyWindow(other);
+    DestroyWindow(main);
+    UnregisterClassA("input focus test");
+    MSG msg;
+    for (int i = 0; i < 100 && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {}
 }
 
 // ---- typed characters ------------------------------------------------------------------------------------

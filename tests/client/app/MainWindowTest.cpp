@@ -1,11 +1,9 @@
 #include "client/app/MVL_Game.h"
 #include "client/app/ProgramEntry.h"
-#include "Engine/engine/Engine.h"
 #include "platform/core/Clock.h"
 #include "platform/window/Input.h"
 #include "platform/window/MessageQueue.h"
 #include "platform/window/VirtualKeys.h"
-#include "tests/Engine/engine/EngineDoubles.h"
 #include "tests/platform/window/WindowTestSupport.h"
 #include "tests/support/TempFolder.h"
 #include "tools/datagen/SettingIniWriter.h"
@@ -15,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,9 +34,10 @@ public:
         if (onFrame) onFrame(*this);
     }
     void OnKeyUp(CZPH_InputListener* sender, uint32_t key) override {
-        calls.push_back(std::string("KeyUp ") + std::to_string(key) + (sender == &Engine()->InputListener() ? "" : " ?"));
+        calls.push_back(std::string("KeyUp ") + std::to_string(key) + (sender == &m_engineObject.InputListener() ? "" : " ?"));
     }
     void OnKeyDown(CZPH_InputListener*, uint32_t key) override { calls.push_back("KeyDown " + std::to_string(key)); }
+    void OnChar(CZPH_InputListener*, uint32_t character) override { calls.push_back("Char " + std::to_string(character)); }
 };
 
 class RecordingExit final : public CMVL_ExitPort {
@@ -49,22 +49,20 @@ public:
     }
 };
 
-// The application object with its main window made from the working folder's "setting.ini", as Run's
-// start-up makes it. The clock is driven: a logout's wait for the disconnection takes no time.
+// The application object made in a working folder with its "setting.ini", and its main window made as
+// Run's start-up makes it. The clock is driven: a logout's wait for the disconnection takes no time.
 class MainWindowFixture : public ::testing::Test {
 protected:
     void Start(const datagen::EngineSettingIni& settings = {}) {
         ASSERT_TRUE(datagen::SettingIni(settings).Save(folder.Unix("setting.ini")));
-        engine.SetSettingsPath(folder.Win("setting.ini").c_str());
-        engine.ReadSettings();
-        engine.SetOwner(&game);
-        game.AttachExitPort(&exit);
-        game.m_logoutPause = [this](uint32_t ms) {
+        game = std::make_unique<ProbeGame>();
+        game->AttachExitPort(&exit);
+        game->m_logoutPause = [this](uint32_t ms) {
             clock.Advance(ms);
             ++logoutPauses;
         };
-        g_application = &game;
-        window = game.CreateMainWindow(MainWndProc);
+        g_application = game.get();
+        window = game->CreateMainWindow(MainWndProc);
         ASSERT_NE(window, nullptr);
         Drain();
     }
@@ -73,6 +71,7 @@ protected:
         UnregisterClassA(kMainWindowClass);
         Drain();
         g_application = nullptr;
+        game.reset();
     }
 
     // Dispatches what waits, as the main loop does; the messages taken, in order (WM_QUIT included).
@@ -88,18 +87,15 @@ protected:
     }
     ClientEvent NextEvent() const {
         ClientEvent e;
-        game.m_events.Peek(e.kind, e.a, e.b);
+        game->m_events.Peek(e.kind, e.a, e.b);
         return e;
     }
 
     WorkFolder folder;
     DrivenClock clock{5000};
-    Calls sceneCalls;
-    RecordingScene landscape{"landscape", sceneCalls};
-    RecordingScene portal{"portal", sceneCalls};
-    CZPH_Engine engine{landscape, portal};
-    ProbeGame game;
-    RecordingExit exit{game.calls};
+    Calls exitCalls;
+    RecordingExit exit{exitCalls};
+    std::unique_ptr<ProbeGame> game;
     HWND window = nullptr;
     int logoutPauses = 0;
 };
@@ -154,7 +150,7 @@ TEST_F(MainWindowFixture, ActivationPostsTheSoundRefreshWhileRunning) {
     };
     for (const ActivationCase& c : cases) {
         SCOPED_TRACE(c.what);
-        game.m_running = c.running;
+        game->m_running = c.running;
         PostMessageA(window, WM_ACTIVATE, c.state, 0);
         Drain();
         const ClientEvent e = NextEvent();
@@ -164,7 +160,7 @@ TEST_F(MainWindowFixture, ActivationPostsTheSoundRefreshWhileRunning) {
             EXPECT_EQ(e.b, 0u);
         }
         uint32_t kind, a, b;
-        while (game.m_events.Count() != 0) game.m_events.Pop(kind, a, b);
+        while (game->m_events.Count() != 0) game->m_events.Pop(kind, a, b);
     }
 }
 
@@ -187,15 +183,15 @@ TEST_F(MainWindowFixture, CloseStartsTheExitInTheWorldAndEndsTheProgramElsewhere
     for (const CloseCase& c : cases) {
         SCOPED_TRACE(c.what);
         TearDown();
-        game.calls.clear();
+        exitCalls.clear();
         logoutPauses = 0;
         Start();
-        game.m_inWorld = c.inWorld;
-        game.m_worldReady = c.worldReady;
-        game.AttachExitPort(c.exitPort ? &exit : nullptr);
+        game->m_inWorld = c.inWorld;
+        game->m_worldReady = c.worldReady;
+        game->AttachExitPort(c.exitPort ? &exit : nullptr);
         PostMessageA(window, WM_CLOSE, 0, 0);
         const Calls taken = Drain();
-        EXPECT_EQ(game.calls, c.calls);
+        EXPECT_EQ(exitCalls, c.calls);
         EXPECT_EQ(IsWindow(window) == FALSE, c.closed);
         if (c.closed) {
             EXPECT_EQ(taken, Calls{"quit 0"}) << "destroyed: logged out, then the quit";
@@ -236,13 +232,13 @@ TEST_F(MainWindowFixture, F10ReachesTheKeyUpHandlerThroughTheMenuCommand) {
         PostMessageA(window, WM_SYSCOMMAND, SC_KEYMENU, 0);
         PostMessageA(window, WM_SYSCOMMAND, 0xF020, 0);          // another command: not the menu key
         Drain();
-        EXPECT_EQ(game.calls, Calls{"KeyUp 121"});
+        EXPECT_EQ(game->calls, Calls{"KeyUp 121"});
     }
-    game.calls.clear();
+    game->calls.clear();
     GetAsyncKeyState(VK_F10);                                     // forgets the press
     PostMessageA(window, WM_SYSCOMMAND, SC_KEYMENU, 0);
     Drain();
-    EXPECT_EQ(game.calls, Calls{}) << "the menu key without F10 (Alt alone)";
+    EXPECT_EQ(game->calls, Calls{}) << "the menu key without F10 (Alt alone)";
 
     // The real path: F10 pressed and released becomes a system key-up, whose default handling sends the menu
     // command; the release was seen since the last query, so the handler hears it.
@@ -252,7 +248,31 @@ TEST_F(MainWindowFixture, F10ReachesTheKeyUpHandlerThroughTheMenuCommand) {
         SDL_PushEvent(&e);
     }
     Drain();
-    EXPECT_EQ(game.calls, Calls{"KeyUp 121"});
+    EXPECT_EQ(game->calls, Calls{"KeyUp 121"});
+}
+
+struct ModifierCase {
+    const char* what;
+    WPARAM keys;
+    bool alt;
+    uint32_t modifiers;
+};
+
+TEST_F(MainWindowFixture, DoubleClickModifiersFromShiftInTheMessageAndAltHeldNow) {
+    Start();
+    const ModifierCase cases[] = {
+        {"the left button", MK_LBUTTON, false, 4},
+        {"with Shift", MK_LBUTTON | MK_SHIFT, false, 5},
+        {"with Alt", MK_LBUTTON, true, 6},
+        {"with both", MK_LBUTTON | MK_SHIFT, true, 7},
+        {"Control is no modifier", MK_LBUTTON | MK_CONTROL, false, 4},
+    };
+    for (const ModifierCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::optional<HeldKey> alt;
+        if (c.alt) alt.emplace(window, SDL_SCANCODE_LALT, SDLK_LALT);
+        EXPECT_EQ(CMVL_Game::DoubleClickModifiers(c.keys), c.modifiers);
+    }
 }
 
 TEST_F(MainWindowFixture, PowerQueriesAreRefusedAndResumesAccepted) {
@@ -266,11 +286,16 @@ TEST_F(MainWindowFixture, InputReachesTheGameOnlyWhileRunning) {
     Start();
     PostMessageA(window, WM_KEYDOWN, 'A', 0x001E0001);
     Drain();
-    EXPECT_EQ(game.calls, Calls{}) << "during start-up";
-    game.m_running = true;
+    EXPECT_EQ(game->calls, Calls{}) << "during start-up";
+    game->m_running = true;
     PostMessageA(window, WM_KEYDOWN, 'A', 0x001E0001);
     Drain();
-    EXPECT_EQ(game.calls, Calls{"KeyDown 65"});
+    EXPECT_EQ(game->calls, Calls{"KeyDown 65"});
+    game->calls.clear();
+    PostMessageA(window, WM_IME_CHAR, 'x', 0);
+    PostMessageA(window, WM_CHAR, 'y', 0);
+    Drain();
+    EXPECT_EQ(game->calls, Calls{"Char 121"}) << "the GUI's hook takes the composition's characters first";
 }
 
 TEST_F(MainWindowFixture, ButtonsTakeAndGiveBackTheCapture) {
@@ -286,9 +311,9 @@ TEST_F(MainWindowFixture, ButtonsTakeAndGiveBackTheCapture) {
 
 TEST_F(MainWindowFixture, NoFrameWhileMessagesWait) {
     Start();
-    game.m_running = true;
+    game->m_running = true;
     int frames = 0;
-    game.onFrame = [&](ProbeGame& g) {
+    game->onFrame = [&](ProbeGame& g) {
         ++frames;
         if (frames == 1) {
             // A burst arrives during the first frame: all of it is handled before the next.
@@ -300,10 +325,10 @@ TEST_F(MainWindowFixture, NoFrameWhileMessagesWait) {
         }
     };
     PostMessageA(window, WM_KEYDOWN, 'A', 0);
-    EXPECT_EQ(game.MainLoop(), 7u);
+    EXPECT_EQ(game->MainLoop(), 7u);
     // The menus' frame is the game's update with 1; the world's is the engine frame, which calls the update
     // itself (0 here: the engine has no device).
-    EXPECT_EQ(game.calls, (Calls{"KeyDown 65", "Update 1", "KeyDown 66", "KeyDown 67", "KeyDown 68", "Update 1",
+    EXPECT_EQ(game->calls, (Calls{"KeyDown 65", "Update 1", "KeyDown 66", "KeyDown 67", "KeyDown 68", "Update 1",
                                  "Update 0"}));
 }
 
@@ -318,10 +343,7 @@ protected:
         servers = std::make_unique<peer::Peer>(config);
         servers->Start();
     }
-    ~SocketNoticeFixture() override {
-        game.m_comms.Stop();
-        servers->Stop();
-    }
+    ~SocketNoticeFixture() override { servers->Stop(); }
     // Pumps until the servers hold a whole request or the bound runs out.
     bool RequestArrives(int bound) {
         for (int i = 0; i < bound; ++i) {
@@ -340,13 +362,13 @@ TEST_F(SocketNoticeFixture, ReachTheNetworkClientOnlyWhileRunning) {
         SCOPED_TRACE(running ? "running" : "during start-up");
         TearDown();
         Start();
-        game.m_running = running;
-        game.m_comms.SetLocalAddress(kAddress);
-        game.m_comms.Init(window);
-        ASSERT_GE(game.m_comms.Login(kAddress, "hero", "hash"), 0);
+        game->m_running = running;
+        game->m_comms.SetLocalAddress(kAddress);
+        game->m_comms.Init(window);
+        ASSERT_GE(game->m_comms.Login(kAddress, "hero", "hash"), 0);
         // The request leaves only once the connection's notice reached the network client.
         EXPECT_EQ(RequestArrives(running ? 4000 : 300), running);
-        game.m_comms.Stop();
+        game->m_comms.Stop();
     }
 }
 

@@ -31,6 +31,7 @@ public:
     bool tellTyped = false;
     bool broadcast = false;
     bool takeAllAllowed = false;
+    uint32_t* selectedTarget = nullptr;      // where SelectTarget keeps the target, as the in-world side does
 
     // The calls since the last Take.
     std::vector<std::string> Take() {
@@ -91,7 +92,10 @@ public:
     bool IsFollowing() const override { return following; }
     void StopFollowing(uint32_t textId) override { Record("StopFollowing", textId); }
     void FaceTarget() override { Record("FaceTarget"); }
-    void SelectTarget(uint32_t id) override { Record("SelectTarget", id); }
+    void SelectTarget(uint32_t id) override {
+        if (selectedTarget) *selectedTarget = id;
+        Record("SelectTarget", id);
+    }
     void ReselectLastTarget() override { Record("ReselectLastTarget"); }
     void CycleTarget(int32_t kind) override { Record("CycleTarget", kind); }
     bool CanAttack(const MVL_EntityRecord&) const override { return canAttack; }

@@ -1,5 +1,5 @@
 #pragma once
-#include "client/app/MVL_MessageSource.h"
+#include "client/app/MVL_NetLink.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -7,14 +7,21 @@
 #include <deque>
 #include <vector>
 
-// A network client stand-in: hands out the queued messages one per poll, in order, and an error code.
-class ScriptedMessages : public CMVL_MessageSource {
+// A network client stand-in: hands out the queued messages one per poll, in order, keeps what is sent and
+// reports an error code.
+class ScriptedMessages : public CMVL_NetLink {
 public:
     struct Message {
         uint16_t id;
         std::vector<uint8_t> payload;
     };
     std::deque<Message> waiting;
+    struct Sent {
+        uint16_t id;
+        std::vector<uint8_t> payload;
+        uint8_t deliveryClass;
+    };
+    std::vector<Sent> sent;
     int error = 0;
     int polls = 0;
 
@@ -31,6 +38,10 @@ public:
             std::memcpy(out.data, m.payload.data(), out.length);
         waiting.pop_front();
         return 1;
+    }
+    int Send(const NetMessage& message, uint8_t deliveryClass) override {
+        sent.push_back({message.id, std::vector<uint8_t>(message.data, message.data + message.length), deliveryClass});
+        return 0;
     }
     int GetError() const override { return error; }
 
