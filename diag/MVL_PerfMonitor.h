@@ -15,6 +15,7 @@ public:
     static constexpr uint32_t kCharacterAlloc = 5;
     static constexpr uint32_t kGameObjectAlloc = 6;
     static constexpr uint32_t kCombatFeedbackAlloc = 7;
+    static constexpr uint32_t kWorldPick = 14;
 
     CMVL_PerfMonitor() = default;
     ~CMVL_PerfMonitor();                          // writes the report when the run has not

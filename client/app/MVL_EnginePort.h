@@ -1,7 +1,8 @@
 #pragma once
 #include <cstdint>
 
-// What the option setters ask of the engine: its gamma, its view distance and its camera's turn factor.
+// What the option setters ask of the engine: its gamma, its view distance, its camera's turn factor, the
+// character draw list's detail and the billboard detail.
 class CMVL_EnginePort {
 public:
     virtual ~CMVL_EnginePort() = default;
@@ -11,4 +12,8 @@ public:
     // The engine holds the distance to its own limits.
     virtual void SetViewDistance(float distance) = 0;
     virtual void SetCameraTurnFactor(float factor) = 0;
+    // Animation detail (0 finest), the most characters drawn and the distance beyond which none is drawn.
+    virtual void SetCharacterDetail(int32_t animationDetail, int32_t maxCharacters, float cutOffDistance) = 0;
+    // 0 no billboards, 1 still ones, 2 swaying ones.
+    virtual void SetBillboardDetail(int32_t detail) = 0;
 };

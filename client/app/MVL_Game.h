@@ -1,23 +1,43 @@
 #pragma once
+#include "client/app/DataNameSource.h"
 #include "client/app/MVL_Data.h"
 #include "client/app/MVL_EntityTableManager.h"
+#include "client/app/MVL_WindowPorts.h"
+#include "client/app/MVL_EngineLink.h"
 #include "client/app/MVL_EnginePort.h"
 #include "client/app/LoginCredentials.h"
 #include "client/app/MVL_GamePorts.h"
+#include "client/app/MVL_FramePort.h"
+#include "client/app/MVL_NetLink.h"
 #include "client/app/PreparedReplies.h"
 #include "client/app/ScreenImage.h"
 #include "client/app/MVL_ShellPorts.h"
+#include "client/app/MVL_InputPorts.h"
 #include "client/app/ServerNameList.h"
 #include "client/frontend/EventQueue.h"
+#include "client/frontend/MenuScene.h"
+#include "client/frontend/MessageLog.h"
 #include "client/frontend/TextTable.h"
+#include "client/frontend/UIEvent.h"
+#include "client/frontend/UIHost.h"
+#include "diag/MVL_BugReportMail.h"
 #include "Engine/core/Console.h"
 #include "Engine/core/Crc32.h"
 #include "Engine/core/EngineEvent.h"
+#include "Engine/core/Frustum.h"
 #include "Engine/core/LogWriter.h"
 #include "Engine/core/MathLib.h"
+#include "Engine/core/PooledList.h"
 #include "Engine/core/Timers.h"
+#include "Engine/engine/Application.h"
+#include "Engine/engine/Engine.h"
+#include "Engine/engine/EngineScenes.h"
+#include "gui/GUIIconTable.h"
+#include "gui/GUIProject.h"
+#include "gui/InputMethod.h"
 #include "net/Comms.h"
 #include "platform/core/ByteIO.h"
+#include "platform/window/Window.h"
 
 #include <array>
 #include <cstdarg>
@@ -26,19 +46,52 @@
 #include <functional>
 #include <optional>
 
+class CZPH_Engine;
 class CZPH_FileLocator;
+class CZPH_InputListener;
+class CZPH_ObjectRegistry;
+class CZPH_RegistryEntry;
 class CZPH_AudioManager;
 
-// The application object. This part holds what the game protocol uses: the network client, the client
-// data and tables, the received-message dispatcher with its handler conventions, and every request sender.
-// The engine log and console are reached through pointers until the engine object is a member; the UI
-// controller and the in-world side through their ports.
-class CMVL_Game {
+// The application object: it holds the engine, the network client, the client data and tables, the GUI
+// project and the UI controller by value, starts them in order in Run and writes the settings back when it
+// is destroyed. The protocol code reaches the engine's log and console through pointers (the engine's own
+// unless a test attaches others), the UI controller and the in-world side through their ports. The engine
+// calls it as its application: the per-frame update, the render hook, the console commands and the load
+// progress. It is the UI controller's game.
+class CMVL_Game : public CZPH_Application, public CMVL_UIHost {
 public:
     CMVL_Game();
     ~CMVL_Game();
     CMVL_Game(const CMVL_Game&) = delete;
     CMVL_Game& operator=(const CMVL_Game&) = delete;
+
+    // ---- application object (MVL_Game.cpp, MVL_Game_Run.cpp, MVL_Game_UIProject.cpp) -------------
+    // Start-up, the main loop until WM_QUIT and the orderly end: 0, or -1 when the start-up failed.
+    int32_t Run();
+    // The engine started in the main window: its result.
+    int32_t InitEngine();
+    // The UI project file of a UI state's family (0x1000 menus, 0x2000 game) for the screen width: 800, or
+    // 1024 and wider; any other width shows "Critical UI Error". 1, or 0 with nothing copied.
+    int32_t GetUIProjectFile(uint32_t state, char* out, size_t size);
+    // The family's texture list of the language and width into the GUI project; 1, or 0 when there is none.
+    int32_t LoadUITextures(uint32_t state);
+    // The family's project into the GUI project, handed to the UI controller. A project that does not load
+    // ends the program ("UI Project Error", exit code -1). 1.
+    int32_t LoadUIProject(const char* file, uint32_t state);
+    // The receive thread's priority and the network priority of the NetPriority setting, then its console line.
+    void ApplyNetPriority();
+    // Every record back to its list's free records; the blocks stay.
+    void ClearBufferedMessages();
+    void ClearNameWaitQueue();
+
+private:
+    // The two scene kinds, then the engine over them: every later member may hold the engine's textures and
+    // shaders, so the engine is built first and destroyed last.
+    CZPH_EngineScenes m_scenes;
+
+public:
+    CZPH_Engine m_engineObject{m_scenes.Landscape(), m_scenes.Portal()};
 
     void AttachLogs(CZPH_Console* console, CZPH_LogWriter* engineLog);
     void AttachPorts(CMVL_UIPort* ui, CMVL_WorldPort* world);
@@ -95,7 +148,7 @@ public:
     int32_t RequestUseEntity(uint32_t id);
     int32_t RequestUseObject(uint32_t objectId, uint32_t label);
     int32_t RequestTalk();
-    int32_t SendDialogResponse(uint32_t response);
+    int32_t SendDialogResponse(uint32_t response) override;
     int32_t RequestAttack(uint8_t attack);
     int32_t SendAttackMode(uint8_t mode);
     int32_t RequestStanceChange(uint16_t stance, uint32_t weapon, uint8_t loc);
@@ -111,24 +164,24 @@ public:
     int32_t RequestChainPowerSlot(uint32_t slot, uint32_t power);
     int32_t RequestChainPowers();
     int32_t RequestMyPCData();
-    int32_t RequestCharAttributes();
+    int32_t RequestCharAttributes() override;
     int32_t SendJumpUpdate(uint8_t flags);
-    int32_t RequestSkillList(uint16_t index);
-    int32_t RequestPowerList(uint16_t index);
-    int32_t RequestStanceList(uint16_t index);
+    int32_t RequestSkillList(uint16_t index) override;
+    int32_t RequestPowerList(uint16_t index) override;
+    int32_t RequestStanceList(uint16_t index) override;
     int32_t RequestTargetData(uint32_t id);
     int32_t SendMoveMode(uint8_t mode);
     int32_t RequestLeaveScene();
     int32_t RequestRespawn();
-    int32_t RequestRaiseAttribute(int32_t attribute);
+    int32_t RequestRaiseAttribute(int32_t attribute) override;
     int32_t SendTemplateFlag(uint8_t flag);
     int32_t RequestStash(int32_t group);
-    int32_t SendInventoryOpen(uint8_t flag, int32_t group, uint8_t getAll);
-    int32_t RequestSidePockets();
+    int32_t SendInventoryOpen(uint8_t flag, int32_t group, uint8_t getAll) override;
+    int32_t RequestSidePockets() override;
     int32_t RequestExitTutorial();
     int32_t RequestActivateItem(uint32_t item, uint32_t target, uint8_t loc);
     int32_t RequestTrade();
-    int32_t SendTradeAgree(uint8_t flag);
+    int32_t SendTradeAgree(uint8_t flag) override;
     int32_t RequestEvaluate(uint32_t id);
     int32_t RequestCloseLoot();
     int32_t RequestAuctionSell(uint32_t set, uint32_t gold);
@@ -136,7 +189,7 @@ public:
     int32_t RequestAuctionCollect(uint32_t set);
     int32_t RequestAuctionList(uint32_t set);
     int32_t RequestClickSlot(uint8_t loc, uint8_t flags);
-    int32_t RequestQuitTask();
+    int32_t RequestQuitTask() override;
     int32_t RequestAction(uint8_t action);
     int32_t RequestBindSceneInfo();
     int32_t RequestSkillByNumber(uint32_t number, uint32_t target);
@@ -153,14 +206,14 @@ public:
     int32_t RequestRepair(uint8_t slot);
     int32_t RequestSkillTaunt(uint32_t target);
     int32_t RequestSkillGuard(uint32_t character);
-    int32_t RequestCancelGuard();
-    int32_t RequestQuestJournal();
+    int32_t RequestCancelGuard() override;
+    int32_t RequestQuestJournal() override;
     int32_t SendEmote(uint16_t emote);
-    int32_t RequestStoryQuestInfo(uint16_t id);
-    int32_t RequestStoryQuest(int32_t index);
+    int32_t RequestStoryQuestInfo(uint16_t id) override;
+    int32_t RequestStoryQuest(int32_t index) override;
     int32_t SendChat(const char16_t* text, int32_t length, uint32_t type, uint32_t param1, uint32_t param2);
     int32_t RequestSturc();
-    int32_t RequestChatFilters(uint32_t tab);
+    int32_t RequestChatFilters(uint32_t tab) override;
     int32_t RequestGameFilters();
     int32_t RequestFriendlyFilters();
     int32_t RequestBugReport(uint32_t sessionHigh, uint32_t sessionLow);
@@ -177,12 +230,12 @@ public:
     int32_t RequestCharName(uint32_t id);
     int32_t RequestGuildName(uint32_t id);
     int32_t RequestWhois(uint32_t target);
-    int32_t RequestPartyList();
+    int32_t RequestPartyList() override;
     int32_t RequestPartyMemberUpdates();
     int32_t OfferJoinParty();
     int32_t OfferJoinBrotherhood();
     int32_t OfferJoinClan();
-    int32_t RequestLeaveParty();
+    int32_t RequestLeaveParty() override;
     int32_t RequestLeaveBrotherhood();
     int32_t RequestLeaveClan();
     int32_t RequestKickBrother(uint32_t id, uint8_t type);
@@ -199,7 +252,7 @@ public:
     int32_t RequestHallMemberList(uint32_t id, uint16_t index, int32_t refresh);
     int32_t RequestUpgradeClan(uint32_t type, uint32_t loc, uint32_t id);
     int32_t RequestClanRating();
-    int32_t RequestWarDiary();
+    int32_t RequestWarDiary() override;
     int32_t RequestPKList();
     int32_t RequestCreateGuild(const char16_t* name, int32_t length);
     int32_t RequestGuildList(uint16_t index, int32_t refresh);
@@ -270,16 +323,16 @@ public:
     int32_t Login(const char* user, const char* password, int32_t retry);
     // The stored name and password at the login server after the one in use; 0, or E_FAIL.
     int32_t RetryLogin();
-    int32_t Logout(int32_t restart);
+    int32_t Logout(int32_t restart) override;
     int32_t RequestWorldList();
-    int32_t SelectWorld();
+    int32_t SelectWorld() override;
     int32_t SendCharacterListRequest();
     int32_t RequestClassTemplate(uint8_t classIndex);
-    int32_t RequestCharacterCreation();
-    int32_t RequestZoneInfo();
+    int32_t RequestCharacterCreation() override;
+    int32_t RequestZoneInfo() override;
     // Asks whether to delete the chosen character, its accept reply prepared as the delete request; 1 (nothing
     // asked) on the "new character" row, else 0.
-    int32_t PrepareCharacterDelete();
+    int32_t PrepareCharacterDelete() override;
     const char* GetForumServerName(int32_t flag);
     // Wipes the stored user name and password text (the login screen was left).
     void ClearCredentials() { m_credentials.Clear(); }
@@ -300,13 +353,13 @@ public:
     static constexpr uint32_t kAmountBid = 3;        // the amount dialog's type for an auction bid
 
     // Row n (1 to 6) of the shown page: selected, or unselected when it was.
-    void OnAuctionSelect(int32_t n);
-    void OnAuctionPage(int32_t back, int32_t n);
-    void OnAuctionBid();
-    void OnAuctionSell();
-    void OnAuctionCollect();
-    void OnAuctionPriceEntered();
-    void CloseDialogWindow();
+    void OnAuctionSelect(int32_t n) override;
+    void OnAuctionPage(int32_t back, int32_t n) override;
+    void OnAuctionBid() override;
+    void OnAuctionSell() override;
+    void OnAuctionCollect() override;
+    void OnAuctionPriceEntered() override;
+    void CloseDialogWindow() override;
 
     // The item held on the mouse cursor (item-location entry 0); item 0 when none.
     struct ItemPlace {
@@ -316,6 +369,32 @@ public:
     };
     ItemPlace m_mouseSlot;
     uint32_t m_amountDialogType = 0;         // what the amount dialog asks for; its replies follow it
+
+    // ---- main window, window procedure and main loop (MVL_Game_Window.cpp) --------------------------
+    static constexpr int32_t kMainWindowX = 100;
+    static constexpr int32_t kMainWindowY = 100;
+    static constexpr const char* kFirstCaption = "MorvaIen";
+    static constexpr uint32_t kSocketMessage = plat::WM_USER + 1;
+
+    // Registers the main window class with the procedure and creates the window, windowed or full screen
+    // as the engine's "window" setting says, its client area the engine's screen size, at (100, 100); then
+    // shows it, updates it and brings it to the foreground. The window, or null when it was not made.
+    plat::HWND CreateMainWindow(plat::WNDPROC procedure);
+    // Pumps the window messages until WM_QUIT and runs one frame whenever none waits; the quit's wParam.
+    plat::WPARAM MainLoop();
+    // The main window's handling of one message, for the game given.
+    static plat::LRESULT WndProc(CMVL_Game* game, plat::HWND window, plat::UINT message, plat::WPARAM wParam,
+                                 plat::LPARAM lParam);
+    // The click modifiers of a left double click: the double-click bit, Shift from the message's key flags,
+    // Alt from the key's state now.
+    static uint32_t DoubleClickModifiers(plat::WPARAM keys);
+    // The in-world exit a close asks for while in the world (null: the close does nothing there).
+    void AttachExitPort(CMVL_ExitPort* exit) { m_exitPort = exit; }
+    // Told after every frame of the main loop (null: nobody).
+    void AttachFrameObserver(CMVL_FrameObserver* observer) { m_frameObserver = observer; }
+    plat::HWND MainWindow() const { return m_mainWindow; }
+
+    bool m_running = false;                  // the main loop runs: input, sockets and activation reach the game
 
     // ---- world and screen geometry (MVL_Game_Geometry.cpp) ----------------------------------------
     // The camera as the last frame left it: the renderer's view and projection, its back-buffer size and
@@ -333,12 +412,98 @@ public:
     // Points nearer than kNearScreenDepth are divided by that depth: a stable place near the camera.
     void WorldToScreen(const Vector3& point, int32_t& sx, int32_t& sy) const;
     void ScreenToWorldRay(int32_t x, int32_t y, Vector3& origin, Vector3& direction) const;
-    void GetScreenSize(int32_t& width, int32_t& height) const;
+    void GetScreenSize(int32_t& width, int32_t& height) const override;
     // Takes the frame's camera and screen; the view-projection product is formed here once.
     void SetScreenView(const ScreenView& view);
     const ScreenView& GetScreenView() const { return m_screenView; }
     // The movement flag value of a mount or movement type (low 8 bits).
     static uint32_t GetMountFlags(uint32_t type);
+    // Entity handles are the object registry's entries: kinds 2 and 3 hold a character handle. The game
+    // object of kind 0 has no engine object yet, so it is read like any other kind.
+    Vector3& GetAvatarPosition(Vector3& out) const;
+    // No handle: (0, 0, 0); a kind without a readable object leaves out as it was.
+    Vector3& GetEntityPosition(Vector3& out, const CZPH_RegistryEntry* handle) const;
+    // The world matrix with the position as its translation; nothing is written for other kinds or no handle.
+    void GetEntityMatrix(const CZPH_RegistryEntry* handle, Vector3& position, Matrix4& matrix) const;
+    // From the own character; squared with the flag 1; 0 for no handle.
+    float GetDistanceToEntity(const CZPH_RegistryEntry* handle, int32_t squared) const;
+    // 1 when the entity's bounding sphere lies at least partly in the view of the frame's camera.
+    int32_t IsEntityInView(const CZPH_RegistryEntry* handle) const;
+
+    // ---- player input (MVL_Game_Input.cpp) -------------------------------------------------------------
+    static constexpr uint32_t kEventWorldClick = 4;        // the client events of the two input blocks
+    static constexpr uint32_t kEventGameKeys = 5;
+    static constexpr uint32_t kEventScreenshot = 7;        // a: 1 hides the interface for the picture
+    static constexpr uint32_t kChatInputBox = 946;
+    static constexpr uint32_t kWorldNotReadyText = 130;
+    static constexpr uint32_t kStopFollowingText = 2096;
+    static constexpr uint32_t kOutOfRangeText = 1059;
+    static constexpr uint32_t kSystemTextColour = 0xFFFF00FFu;   // opaque magenta
+    static constexpr uint32_t kRangeTextColour = 0xFF00FF00u;
+    static constexpr float kMinCameraDistance = 1.0f;
+    static constexpr float kMaxCameraDistance = 400.0f;
+    static constexpr float kMinFollowPitch = -0.25f;       // the follow camera's pitch after a drag
+    static constexpr float kMaxFollowPitch = 0.5f;
+    static constexpr float kClickRangeSquared = 9000000.0f;   // 3000 units
+    static constexpr float kUseRangeSquared = 22500.0f;       // 150 units
+    static constexpr float kMoveRayLength = 5000.0f;
+    static constexpr int32_t kDragDistanceSquared = 9;        // 3 pixels
+    // Buttons as the listener reports them; click modifiers.
+    static constexpr uint32_t kLeftButton = 1, kRightButton = 4;
+    static constexpr uint32_t kShiftModifier = 1, kAltModifier = 2, kDoubleClickModifier = 4;
+
+    // The input state words, all 0 at start.
+    struct InputState {
+        uint32_t lastInputTick = 0;
+        int32_t leftHeld = 0;
+        int32_t rightHeld = 0;
+        int32_t guiTookPress = 0;      // the GUI handled the last button press
+        int32_t dragged = 0;
+        int32_t doubleClick = 0;       // set by the window procedure, consumed by the next left release
+        int32_t lastX = 0;
+        int32_t lastY = 0;
+        int32_t edge = 0;              // 0 none, 1 left, 2 top, 3 right, 4 bottom
+        int32_t worldClickBlock = 0;   // cleared one frame after BlockWorldClick
+        int32_t keyBlock = 0;
+    };
+    // What the player controls in the world, as the handlers read and set it.
+    struct PlayerControl {
+        static constexpr int32_t kTargetNormal = 1, kTargetPower = 3, kTargetSkill = 4;
+        int32_t cameraCommand = 0;     // a server camera command drives the camera: input is ignored
+        int32_t followCamera = 0;      // 1: the camera orbits the own character; 0: the free camera
+        int32_t mouseLook = 0;         // 1: the camera turns with plain mouse movement
+        int32_t targetingMode = kTargetNormal;
+        uint32_t pendingPower = 0;
+        uint32_t pendingSkill = 0;
+        int32_t cursorMode = 0;        // 2 to 5: the cursor carries something
+        int32_t moving = 0;            // click-to-move runs towards moveTarget
+        int32_t movingSecond = 0;
+        int32_t cameraTurn = 0;        // the camera-turn request of click-to-move
+        Vector3 moveTarget{0.0f, 0.0f, 0.0f};
+    };
+
+    void AttachInputPorts(CMVL_InputUIPort* ui, CMVL_InputWorldPort* world);
+    // Where the Shift, Alt and held-key tests read the asynchronous key state.
+    void SetKeyStateReader(std::function<int16_t(int32_t)> reader) { m_keyState = std::move(reader); }
+    void SetMainWindow(plat::HWND window) { m_mainWindow = window; }
+
+    void OnMouseUp(CZPH_InputListener* source, uint32_t button) override;
+    void OnMouseDown(CZPH_InputListener* source, uint32_t button) override;
+    void OnMouseMove(CZPH_InputListener* source, int32_t x, int32_t y) override;
+    void OnChar(CZPH_InputListener* source, uint32_t character) override;
+    void OnKeyUp(CZPH_InputListener* source, uint32_t key) override;
+    void OnMouseWheel(uint32_t keys, int32_t delta, int32_t x, int32_t y);
+    void OnClick(int32_t x, int32_t y, uint32_t button, uint32_t modifiers);
+    // Posts {4, 0, 0}; on success the world click is blocked until the next frame. The post result.
+    int32_t BlockWorldClick(int32_t ignored) override;
+    // Posts {5, 1, 0}; on success the game keys are blocked. The post result.
+    int32_t BlockGameKeys() override;
+    void CancelImeComposition();
+    // 1 when the main window has the keyboard focus and the key is down.
+    int32_t IsKeyDown(int32_t virtualKey) const;
+
+    InputState m_input;
+    PlayerControl m_control;
 
     // ---- option setters (MVL_Game_Options.cpp) -------------------------------------------------------
     static constexpr int32_t kMinMouseSpeed = 1;
@@ -348,33 +513,68 @@ public:
     void AttachAudio(CZPH_AudioManager* audio) { m_audio = audio; }
     // Slider v (low 8 bits) to an attenuation in hundredths of a decibel: 0 silent, 100 full.
     static int32_t SliderAttenuation(int32_t v);
-    void SetMusicVolume(int32_t v);
-    void SetSoundVolume(int32_t v);
-    void SetRepeatMusic(int32_t flag);
-    void SetDefaultSoundOptions();
+    void SetMusicVolume(int32_t v) override;
+    void SetSoundVolume(int32_t v) override;
+    void SetRepeatMusic(int32_t flag) override;
+    void SetDefaultSoundOptions() override;
 
     // The engine the graphics setters and the camera turn speed drive.
     void AttachEngine(CMVL_EnginePort* engine) { m_engine = engine; }
     // v (low 8 bits) in hundredths: 50 leaves the picture as it is.
-    void SetGamma(int32_t v);
+    void SetGamma(int32_t v) override;
     // Index 0, 1, 3, 4 to 16000, 20000, 40000, 50000 units; any other index 30000.
-    void SetViewRange(int32_t index);
+    void SetViewRange(int32_t index) override;
+    // Presets 0-3 (the character preset's low 8 bits) of the character, environment and shadow detail;
+    // other presets change nothing.
+    void SetCharacterDetail(int32_t preset) override;
+    void SetEnvironmentDetail(int32_t preset) override;
+    void SetShadowDetail(int32_t preset) override;
+    // Presets 0-3 (low 8 bits): gamma 50 and every detail and the view range of the preset's own number.
+    void SetGraphicsPreset(int32_t preset) override;
+    void SetDefaultGraphics() override;
 
     // The system speed held to 1..20; the setting keeps the speed as given.
-    void SetMouseSpeed(int32_t speed);
+    void SetMouseSpeed(int32_t speed) override;
     void SetSystemMouseSpeed(int32_t speed);
-    void SetFeedbackMode(int32_t value);
-    void SetToolTipsEnabled(int32_t on);
-    void SetToolTipSpeed(int32_t milliseconds);
-    void SetCameraTurnSpeed(int32_t speed);
-    void SetDefaultInterfaceOptions();
-    void SetShowVFX(int32_t value);
+    void SetFeedbackMode(int32_t value) override;
+    void SetToolTipsEnabled(int32_t on) override;
+    void SetToolTipSpeed(int32_t milliseconds) override;
+    void SetCameraTurnSpeed(int32_t speed) override;
+    void SetDefaultInterfaceOptions() override;
+    void SetShowVFX(int32_t value) override;
     // A ticked box (flag not 0) clears the bit of the per-character flags, an unticked one sets it.
-    void SetMessageFilterBit2(int32_t flag);
-    void SetMessageFilterBit4(int32_t flag);
-    void SetMessageFilterBit8(int32_t flag);
-    void SetShowMotionBlur(int32_t flag);
-    void SetDefaultEffectOptions();
+    void SetMessageFilterBit2(int32_t flag) override;
+    void SetMessageFilterBit4(int32_t flag) override;
+    void SetMessageFilterBit8(int32_t flag) override;
+    void SetShowMotionBlur(int32_t flag) override;
+    void SetDefaultEffectOptions() override;
+
+    // ---- the UI controller's game (MVL_Game_UIHost.cpp) -----------------------------------------------
+    // The controller gets the game as its host and serves the protocol's and the login flow's UI ports; the
+    // option setters get the engine.
+    void AttachUIController();
+    void GetWindowMargins(int32_t& x, int32_t& y) const override;
+    void GetLastMousePos(int32_t& x, int32_t& y) const override;
+    int32_t IsLeftButtonHeld() const override;
+    void PostQuit() override;
+    // The question box is gone: the answer rules' bit 7 is cleared.
+    void ClearDialogReplyPending() override;
+    void StoreQuestPage(int32_t page) override;
+    void WriteMessageLogLine(const char16_t* text, int32_t length) override;
+    void WriteChatLogLine(const char16_t* text, int32_t length) override;
+    int32_t SendChat(const char16_t* text, int32_t length, uint32_t type) override;
+    bool IsValidName(const char* userName, const char* password) override;
+    // The controller's login: the first try, retry count 0.
+    int32_t Login(const char* userName, const char* password) override;
+    bool IsNewCharacterRowSelected() const override;
+    void AcceptDialog() override;
+    void DeclineDialog() override;
+    void SendFirstAmountReply() override;
+    void SendSecondAmountReply() override;
+    void SendThirdAmountReply() override;
+    void SendSelectedAmountReply() override;
+
+    CMVL_EngineLink m_engineLink{m_engineObject};
 
     // ---- merchant, clan upgrade and trade requests (MVL_Game_ShopRequests.cpp) ---------------------
     static constexpr size_t kShopEntries = 100;
@@ -396,25 +596,80 @@ public:
         bool Select(int32_t row, int32_t flags);
     };
     // With a trade partner END_TRADE; the partner is forgotten in any case.
-    int32_t SendEndTrade();
+    int32_t SendEndTrade() override;
     // Nothing is sent at the special vendor.
-    int32_t SendAppraise();
-    int32_t SendIdentify();
+    int32_t SendAppraise() override;
+    int32_t SendIdentify() override;
     // VENDOR_SELL at the special vendor, else REQ_SELL.
-    int32_t SendSell();
+    int32_t SendSell() override;
     // The buy request of the list's kind for the selected entry; VENDOR_BUY at the special vendor.
-    int32_t BuySelected();
-    void ScrollMerchantList(int32_t up, int32_t rows);
-    void SelectMerchantRow(int32_t row, int32_t flags);
-    void ScrollClanUpgradeList(int32_t up, int32_t rows);
-    void SelectClanUpgradeRow(int32_t row, int32_t flags);
+    int32_t BuySelected() override;
+    void ScrollMerchantList(int32_t up, int32_t rows) override;
+    void SelectMerchantRow(int32_t row, int32_t flags) override;
+    void ScrollClanUpgradeList(int32_t up, int32_t rows) override;
+    void SelectClanUpgradeRow(int32_t row, int32_t flags) override;
     // The selected upgrade requested, then the clan upgrade window closed.
-    int32_t BuyClanUpgrade();
+    int32_t BuyClanUpgrade() override;
 
     std::optional<ShopList> m_merchantList;       // none while the merchant window is closed
     std::optional<ShopList> m_clanUpgradeList;    // none while the clan upgrade window is closed
     std::optional<uint32_t> m_tradePartner;       // the id of the player a trade or wager is open with
     uint32_t m_ownSellValue = 0;                  // the own character's sell value VENDOR_SELL carries
+
+    // ---- per-frame update (MVL_Game_Update.cpp, MVL_Game_Render.cpp) --------------------------------
+    static constexpr uint32_t kSystemColour = 0xFFFF00FF;     // opaque magenta: every system text
+    static constexpr uint32_t kNoticeSpanMs = 20000;          // the exit request's countdown
+    static constexpr uint32_t kWorldObjectsPerTick = 3;
+    static constexpr float kTargetDropDistanceSq = 9000000.0f;  // 3000 units
+    static constexpr uint32_t kReactivationPauseMs = 500;
+
+    // Once per frame; rendered is 1 when the engine drew the frame (the menus always pass 1).
+    void Update(int32_t rendered) override;
+    // While the engine draws: the game's overlays into the screen-item layer.
+    void Render(int32_t layer) override;
+    // The client's console commands 1024 to 1034, with the command's first argument.
+    void OnConsoleCommand(CZPH_EngineEvent* event, float mode, void* object) override;
+    // While the loading screen shows: the progress bar, and the progress reported to the server.
+    void OnLoadProgress(const char* text, int32_t step, int32_t steps, float percent) override;
+
+    void AttachFramePorts(CMVL_FrameUIPort* ui, CMVL_FramePort* world, CMVL_MenuReplyPort* replies);
+    // Polls and sends through the link instead of the network client (null: the network client again).
+    void AttachNetLink(CMVL_NetLink* link) { m_netLink = link; }
+
+    // A received message held while the engine draws no frames in the world.
+    struct BufferedMessage {
+        uint16_t id;
+        uint16_t length;
+        uint8_t payload[kMaxMessagePayload];
+    };
+    CPooledList<BufferedMessage> m_bufferedMessages;
+    struct RemovalEntry {
+        uint32_t entityId;
+    };
+    CPooledList<RemovalEntry> m_removalQueue;          // characters to take out at the next drawn frame
+    CPooledList<MVL_EntityRecord> m_objectModelQueue;  // world objects waiting for their engine model
+    CMVL_IntervalTimer m_shortTimer;         // 500 ms
+    CMVL_IntervalTimer m_scanTimer;          // 6000 ms
+    CMVL_IntervalTimer m_musicTimer;         // 5000 ms
+    // The exit request's countdown: 1000 ms steps from its start tick, then the stored event parameter.
+    CMVL_IntervalTimer m_noticeTimer;
+    uint32_t m_noticeStartTick = 0;
+    uint32_t m_noticeParameter = 0;
+    CMVL_BugReportMail m_bugReportMail;
+    int32_t m_frameRendered = 0;             // the argument of the current update
+    bool m_inWorld = false;                  // from world entry until the return to the menus
+    bool m_worldReady = true;                // cleared by the play acknowledgement until the scene is loaded
+    bool m_hideInterface = false;            // also set while a screenshot is taken
+    bool m_holdFlag = false;                 // no position reports and no music while set
+    bool m_dialogueShown = false;            // a non-player dialogue is in the information window
+    bool m_worldClickBlocked = false;        // a GUI callback took this frame's world click
+    bool m_gameKeysBlocked = false;
+    uint32_t m_lastReceiveTick = 0;          // when the zone was last heard from (world ready only)
+    // What the sound refresh after a window activation does for its pause: sleeps. Tests drive the clock.
+    std::function<void(uint32_t)> m_activationPause;
+    // The load progress last reported to the server: its step and tick.
+    int32_t m_loadStep = 0;
+    uint32_t m_loadReportTick = 0;
 
     // ---- members ----------------------------------------------------------------------------------
     CComms m_comms;
@@ -434,6 +689,25 @@ public:
     uint32_t m_offerPartner = 0;             // the partner of the pending trade or party offer, 0 when none
     uint8_t m_motdHeldKey = 0;               // the message-of-the-day key the client holds
     uint16_t m_shownClanId = 0;              // the clan whose member list a game master asked for
+
+    // ---- application object: members held by value (MVL_Game.cpp) ------------------------------------
+    // A message held until the character (kind 1) or guild (kind 0) name it shows is known.
+    struct HeldMessage {
+        uint32_t key;
+        uint32_t kind;
+        uint16_t id;
+        uint16_t length;
+        uint8_t payload[kMaxMessagePayload];
+    };
+    CPooledList<HeldMessage> m_heldMessages;
+    CMVL_DataNameSource m_names{m_data};
+    CMVL_MenuScene m_menuScene;
+    CGUIProject m_guiProject;
+    CMVL_InputMethod m_inputMethod;
+    CMVL_UIEvent m_uiEvent;
+    CGUIIconTable m_iconTable;
+    CMVL_MessageLog m_chatLog;
+    CMVL_MessageLog m_messageLog;
 
     // ---- prepared replies, screen images, version and server lists (MVL_Game_StartupLists.cpp) ------
     // Start-up readers through the engine's file locator. The version text stays as it was when
@@ -457,7 +731,8 @@ private:
     void PrintV(const char* format, va_list args) __attribute__((format(printf, 2, 0)));
     int32_t RunMessageRow(uint16_t id);
     void ShowCommsStatus(uint16_t id);
-    void AddSystemText(uint32_t textId);
+    // The text as a system line in the message box; the message window opens when the option asks.
+    void AddSystemText(uint32_t textId, uint8_t count = 0, const uint32_t* values = nullptr);
     // After a list request with the refresh flag: empties the social list, sets the list kind the answer
     // fills (when not -1) and hides the page (all five clan and guild pages when null).
     using SocialPage = void (CMVL_UIPort::*)(int32_t show, int32_t keepPosition);
@@ -481,11 +756,101 @@ private:
     CMVL_UIPort* m_ui = nullptr;
     CMVL_WorldPort* m_world = nullptr;
     CZPH_EventHandler* m_engineEvents = nullptr;
+    plat::HWND m_mainWindow = nullptr;
+    CMVL_ExitPort* m_exitPort = nullptr;
+    CMVL_FrameObserver* m_frameObserver = nullptr;
+    plat::LRESULT DefaultWindowProc(plat::HWND window, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);
     CMVL_ShellUIPort* m_shellUi = nullptr;
     CMVL_ShellWorldPort* m_shellWorld = nullptr;
+    CMVL_InputUIPort* m_inputUi = nullptr;
+    CMVL_InputWorldPort* m_inputWorld = nullptr;
+    std::function<int16_t(int32_t)> m_keyState;
     CMVL_LoginCredentials m_credentials;
+    // The menu scene's owner: the engine's device objects around a reset, and its console while open.
+    class MenuSceneLink final : public CMVL_MenuSceneOwner {
+    public:
+        explicit MenuSceneLink(CZPH_Engine& engine) : m_engine(engine) {}
+        void OnDeviceLost() override { m_engine.OnDeviceLost(); }
+        void OnDeviceRestored() override { m_engine.OnDeviceRestored(); }
+        CZPH_ConsoleView* OpenConsoleView() override { return m_engine.ConsoleMode() ? &m_engine.Console() : nullptr; }
+
+    private:
+        CZPH_Engine& m_engine;
+    };
+    MenuSceneLink m_menuSceneLink{m_engineObject};
+    bool m_settingsLoaded = false;           // "MVConfig.ini" was read, so it is written back at the end
+    int32_t m_savedMouseSpeed = 0;           // the system's speed before start, put back at the end
+    CZPH_UserShader* m_alphaShader = nullptr;   // "Alpha.USH", held from start-up to the end
+    int32_t EngineScreenWidth() const;
+    // A start-up that cannot go on: the reason in the engine log, the cursor shown again when it was hidden,
+    // the window class unregistered; -1.
+    int32_t EndStartUp(const char* reason, bool cursorHidden);
     ScreenView m_screenView;
     Matrix4 m_viewProjection{true};
+    // Per-frame update steps; each gives true when the update ends there.
+    bool RunFrame();
+    bool RunClientEvents();
+    void PreviewClientEvent(const ClientEvent& event, bool& blockSeen);
+    bool ActOnClientEvent(const ClientEvent& event, bool blockSeen);
+    void SendPreparedReply(const NetMessage& reply, uint8_t deliveryClass, const char* trace);
+    void RefreshSoundAfterActivation();
+    void RemoveQueuedCharacters();
+    bool RunWorldFrame();
+    bool TimedOut(uint32_t now);
+    bool ReplayBufferedMessages();
+    bool ReceiveWorldMessages();
+    void RunNoticeTick();
+    void RunShortTick();
+    void CreateQueuedWorldObjects();
+    void DropDistantTarget();
+    void ShowMailProgress();
+    void RunMenuFrame();
+    void ShowSystemText(uint32_t textId);
+    float EngineTime() const;
+    int PollMessage();
+    int SendToNetwork(const NetMessage& message, uint8_t deliveryClass);
+    CMVL_NetLink* m_netLink = nullptr;
+    CMVL_FrameUIPort* m_frameUi = nullptr;
+    CMVL_FramePort* m_frame = nullptr;
+    CMVL_MenuReplyPort* m_menuReplies = nullptr;
+    CZPH_Frustum m_viewFrustum;              // the planes of the frame's camera, in world space
+    // Player input helpers (MVL_Game_Input.cpp).
+    enum WorldKey : int32_t {
+        kFollowTargetKey, kImeKey, kSlashKey, kMouseLookKey, kMouseViewKey, kRunToggleKey, kPartyKey,
+        kBrotherhoodKey, kClanKey, kLastAttackerKey, kNearestObjectKey, kAutoRunKey, kFaceTargetKey, kSitKey,
+        kCombatModeKey
+    };
+    void NoteInput();
+    bool KeyHeld(int32_t virtualKey) const;
+    bool InterfaceShown() const;
+    bool ConsoleOpen() const;
+    bool TextEntryActive();
+    // No button held, no drag and no double click pending.
+    bool ButtonsIdle() const;
+    bool PopupMenuOpen();
+    void ShowInputText(uint32_t textId, uint32_t colour);
+    void RefuseUntilWorldReady();
+    // The binding tables, Shift's or the plain one; the first row of the key runs.
+    void RunKeyBinding(uint32_t key, bool shift);
+    void ToggleWindowKey(CMVL_InputUIPort::Window window);
+    void AttackKey(bool shifted);
+    void WorldKey(int32_t what);
+    void SwitchFollowCameraOff();
+    void StartChatLine();
+    void CloseTopWindow();
+    void ReadCursor(CZPH_InputListener* source, int32_t& x, int32_t& y) const;
+    uint32_t ClickModifiers() const;
+    void ChangeCameraDistance(int32_t dy);
+    static int32_t EdgeAt(int32_t x, int32_t y, int32_t width, int32_t height);
+    void FreeCameraDrag(int32_t dx, int32_t dy, bool moved, int32_t width, int32_t height);
+    void FollowCameraMove(int32_t x, int32_t y, int32_t dx, int32_t dy, bool moved, int32_t width, int32_t height);
+    void DropCursorThing();
+    void EndTargeting();
+    void MakeTarget(uint32_t id);
+    void ClickEntity(CZPH_RegistryEntry& entry, uint32_t button, uint32_t modifiers);
+    void ClickGround(int32_t x, int32_t y, uint32_t button, uint32_t modifiers);
+    void ClickToMove(int32_t x, int32_t y, bool shift);
+
     // Logs in at the cursor's server and each one after it until one takes the request.
     int32_t LoginFromCursor(const char* firstServer);
     void SetMessageFilterBit(uint32_t bit, int32_t flag);
@@ -500,3 +865,9 @@ private:
 
 // A received message's handler; the argument is the row's (0 or 1) or the message id.
 using MVL_MessageHandler = void (CMVL_Game::*)(uint32_t);
+
+// The application the main window class's procedure reaches: set by WinMain for the application's life.
+extern CMVL_Game* g_application;
+// The main window class's procedure: CMVL_Game::WndProc for g_application (the default processing alone
+// while there is none).
+plat::LRESULT MainWndProc(plat::HWND window, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);

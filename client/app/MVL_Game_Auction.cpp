@@ -1,5 +1,6 @@
 #include "client/app/AuctionPrice.h"
 #include "client/app/MVL_Game.h"
+#include "client/app/PortCall.h"
 
 namespace {
 
@@ -48,12 +49,13 @@ void CMVL_Game::OnAuctionBid() {
     m_shellUi->PlaceBeside(kAmountDialog, kAmountDialogAnchor);
     m_shellUi->SetObjectEnabled(kAmountDialogBlocked, 0);
     m_amountDialogType = kAmountBid;
-    m_shellWorld->PrepareAmountReplies();
+    CallPort(m_shellWorld, &CMVL_ShellWorldPort::PrepareAmountReplies);
 }
 
 void CMVL_Game::OnAuctionSell() {
     if (m_mouseSlot.item == 0 || m_mouseSlot.count != 1) {
-        m_shellWorld->ShowSystemString(m_mouseSlot.count > 1 ? kTextOneAtATime : kTextNothingToSell, kMagenta);
+        CallPort(m_shellWorld, &CMVL_ShellWorldPort::ShowSystemString,
+                 m_mouseSlot.count > 1 ? kTextOneAtATime : kTextNothingToSell, kMagenta);
         return;
     }
     const char16_t spacer[] = u"  ";

@@ -1,7 +1,23 @@
 #include "client/app/GeometryMath.h"
 #include "client/app/MVL_Game.h"
 
+#include "Engine/character/CharHandle.h"
+#include "Engine/engine/RegistryEntry.h"
+
+#include <algorithm>
 #include <cmath>
+
+namespace {
+
+// The character a handle of kind 2 or 3 shows; null for other kinds.
+const CZPH_CharBase* CharacterOf(const CZPH_RegistryEntry& handle) {
+    if (handle.kind != CZPH_RegistryEntry::kPlayerCharacter && handle.kind != CZPH_RegistryEntry::kNonPlayerCharacter)
+        return nullptr;
+    const auto* character = static_cast<const CHandle*>(handle.object);
+    return character ? character->character : nullptr;
+}
+
+} // namespace
 
 float GetHeadingFromMatrix(const Matrix4& m) {
     const float sign = m.m[1][1] < 0.0f ? -1.0f : 1.0f;
@@ -37,6 +53,51 @@ void CMVL_Game::ScreenToWorldRay(int32_t x, int32_t y, Vector3& origin, Vector3&
 void CMVL_Game::SetScreenView(const ScreenView& view) {
     m_screenView = view;
     MatrixMultiply(m_viewProjection, view.view, view.projection);
+    m_viewFrustum.Update(view.view, view.projection);
+}
+
+Vector3& CMVL_Game::GetAvatarPosition(Vector3& out) const {
+    const MVL_CharacterRecord& own = m_data.m_own.record;
+    out = Vector3(own.x, own.y, own.z);
+    return out;
+}
+
+Vector3& CMVL_Game::GetEntityPosition(Vector3& out, const CZPH_RegistryEntry* handle) const {
+    if (!handle) {
+        out = Vector3(0.0f, 0.0f, 0.0f);
+    } else if (const CZPH_CharBase* character = CharacterOf(*handle)) {
+        out = character->Position;
+    }
+    return out;
+}
+
+void CMVL_Game::GetEntityMatrix(const CZPH_RegistryEntry* handle, Vector3& position, Matrix4& matrix) const {
+    const CZPH_CharBase* character = handle ? CharacterOf(*handle) : nullptr;
+    if (!character) return;
+    // The character's matrix already carries its position: the translation is set, not added a second time.
+    matrix = character->Matrix;
+    position = character->Position;
+    matrix.m[3][0] = position.x;
+    matrix.m[3][1] = position.y;
+    matrix.m[3][2] = position.z;
+}
+
+float CMVL_Game::GetDistanceToEntity(const CZPH_RegistryEntry* handle, int32_t squared) const {
+    if (!handle) return 0.0f;
+    Vector3 own, entity(0.0f, 0.0f, 0.0f);
+    GetAvatarPosition(own);
+    GetEntityPosition(entity, handle);
+    const float dx = entity.x - own.x, dy = entity.y - own.y, dz = entity.z - own.z;
+    const float d2 = dx * dx + dy * dy + dz * dz;
+    return squared == 1 ? d2 : std::sqrt(d2);
+}
+
+int32_t CMVL_Game::IsEntityInView(const CZPH_RegistryEntry* handle) const {
+    const CZPH_CharBase* character = handle ? CharacterOf(*handle) : nullptr;
+    if (!character) return 0;
+    const CZPH_CharBox box = character->GetWorldBoundingBox();
+    const float radius = std::max({box.size[0], box.size[1], box.size[2]});
+    return m_viewFrustum.TestSphere(Vector3(box.centre[0], box.centre[1], box.centre[2]), radius);
 }
 
 void CMVL_Game::GetScreenSize(int32_t& width, int32_t& height) const {

@@ -51,7 +51,7 @@ int32_t CMVL_Game::Login(const char* user, const char* password, int32_t retry) 
     if (result >= 0 && m_shellUi) {
         if (retry == 1) {
             m_responseCountdown.Start(kRetryWaitMs);
-            m_shellUi->ShowWaitBox(1, kTextConnecting, 0, 0, 1);
+            m_shellUi->ShowWaitBox(1, kTextConnecting, 0, nullptr, 1);
         } else {
             m_responseCountdown.Start(m_data.m_settings.MenuTimeOutValue);
             m_shellUi->ShowMessage(1, kTextConnecting, 0, 0, 0);

@@ -1,4 +1,5 @@
 #include "client/app/MVL_Game.h"
+#include "client/app/PortCall.h"
 #include "Engine/audio/AudioManager.h"
 #include "platform/core/SystemParameters.h"
 
@@ -16,6 +17,18 @@ constexpr int32_t kDefaultToolTipDelay = 250;
 constexpr int32_t kDefaultCameraTurnSpeed = 2;
 constexpr int32_t kViewRanges[] = {16000, 20000, 30000, 40000, 50000};
 constexpr int32_t kDefaultViewRange = 30000;
+constexpr int32_t kPresets = 4;
+constexpr int32_t kPresetGamma = 50;
+constexpr int32_t kDefaultGraphicsPreset = 2;
+
+struct CharacterDetail { int32_t animation, maxCharacters, cutOff; };
+constexpr CharacterDetail kCharacterDetails[kPresets] = {{2, 30, 2000}, {2, 50, 3000}, {1, 60, 4000}, {1, 70, 5000}};
+struct EnvironmentDetail { int32_t sky, water, billboard; };
+constexpr EnvironmentDetail kEnvironmentDetails[kPresets] = {{2, 0, 0}, {1, 0, 1}, {0, 1, 2}, {0, 2, 2}};
+struct ShadowDetail { int32_t detail, value; };
+constexpr ShadowDetail kShadowDetails[kPresets] = {{2, 0}, {1, 1}, {0, 2}, {0, 2}};
+
+bool IsPreset(int32_t preset) { return preset >= 0 && preset < kPresets; }
 
 }  // namespace
 
@@ -39,15 +52,15 @@ void CMVL_Game::SetSoundVolume(int32_t v) {
 
 void CMVL_Game::SetRepeatMusic(int32_t flag) {
     m_data.m_settings.RepeatMusic = flag;
-    m_shellWorld->ShowSoundOptions();
-    if (flag != 0) m_shellWorld->UpdateMusic(0);
+    CallPort(m_shellWorld, &CMVL_ShellWorldPort::ShowSoundOptions);
+    if (flag != 0) CallPort(m_shellWorld, &CMVL_ShellWorldPort::UpdateMusic, 0);
 }
 
 void CMVL_Game::SetDefaultSoundOptions() {
     SetMusicVolume(kDefaultMusicSlider);
     SetSoundVolume(kDefaultSoundSlider);
     SetRepeatMusic(0);
-    m_shellWorld->ShowSoundOptions();
+    CallPort(m_shellWorld, &CMVL_ShellWorldPort::ShowSoundOptions);
 }
 
 void CMVL_Game::SetGamma(int32_t v) {
@@ -63,6 +76,51 @@ void CMVL_Game::SetViewRange(int32_t index) {
     m_data.m_settings.MaxViewDistance = distance;
 }
 
+void CMVL_Game::SetCharacterDetail(int32_t preset) {
+    preset &= 0xFF;
+    if (!IsPreset(preset)) return;
+    const CharacterDetail& d = kCharacterDetails[preset];
+    if (m_engine) m_engine->SetCharacterDetail(d.animation, d.maxCharacters, static_cast<float>(d.cutOff));
+    MVL_SystemSettings& s = m_data.m_settings;
+    s.PCDetailValue = static_cast<uint8_t>(preset);
+    s.PCAnimDetail = d.animation;
+    s.MaxChar = d.maxCharacters;
+    s.CutoffDistance = d.cutOff;
+}
+
+// The engine has no sky or water objects yet: their details are stored for them.
+void CMVL_Game::SetEnvironmentDetail(int32_t preset) {
+    if (!IsPreset(preset)) return;
+    const EnvironmentDetail& d = kEnvironmentDetails[preset];
+    if (m_engine) m_engine->SetBillboardDetail(d.billboard);
+    MVL_SystemSettings& s = m_data.m_settings;
+    s.EnvironmentDetailValue = static_cast<uint8_t>(preset);
+    s.SkyDetail = d.sky;
+    s.WaterDetail = d.water;
+    s.BillboardDetail = d.billboard;
+}
+
+// The engine has no shadow renderer yet: the detail is stored for it.
+void CMVL_Game::SetShadowDetail(int32_t preset) {
+    if (!IsPreset(preset)) return;
+    m_data.m_settings.ShadowDetail = kShadowDetails[preset].detail;
+    m_data.m_settings.ShadowDetailValue = static_cast<uint8_t>(kShadowDetails[preset].value);
+}
+
+// Each preset's details and view range carry the preset's own number.
+void CMVL_Game::SetGraphicsPreset(int32_t preset) {
+    preset &= 0xFF;
+    if (!IsPreset(preset)) return;
+    SetGamma(kPresetGamma);
+    SetCharacterDetail(preset);
+    SetEnvironmentDetail(preset);
+    SetShadowDetail(preset);
+    SetViewRange(preset);
+    CallPort(m_shellWorld, &CMVL_ShellWorldPort::ShowGraphicsOptions);
+}
+
+void CMVL_Game::SetDefaultGraphics() { SetGraphicsPreset(kDefaultGraphicsPreset); }
+
 void CMVL_Game::SetSystemMouseSpeed(int32_t speed) {
     const int32_t held = speed < kMinMouseSpeed ? kMinMouseSpeed : speed > kMaxMouseSpeed ? kMaxMouseSpeed : speed;
     plat::SystemParametersInfoA(plat::SPI_SETMOUSESPEED, 0, reinterpret_cast<void*>(static_cast<intptr_t>(held)), 0);
@@ -71,30 +129,30 @@ void CMVL_Game::SetSystemMouseSpeed(int32_t speed) {
 void CMVL_Game::SetMouseSpeed(int32_t speed) {
     SetSystemMouseSpeed(speed);
     m_data.m_settings.MouseSpeed = speed;
-    m_shellWorld->ShowInterfaceOptions();
+    CallPort(m_shellWorld, &CMVL_ShellWorldPort::ShowInterfaceOptions);
 }
 
 void CMVL_Game::SetFeedbackMode(int32_t value) {
     m_data.m_settings.FeedbackMode = value & 0xFF;
-    m_shellWorld->ShowInterfaceOptions();
+    CallPort(m_shellWorld, &CMVL_ShellWorldPort::ShowInterfaceOptions);
 }
 
 void CMVL_Game::SetToolTipsEnabled(int32_t on) {
-    m_shellUi->SetTooltipsEnabled(on);
+    CallPort(m_shellUi, &CMVL_ShellUIPort::SetTooltipsEnabled, on);
     m_data.m_settings.EnableToolTip = on;
-    m_shellWorld->ShowInterfaceOptions();
+    CallPort(m_shellWorld, &CMVL_ShellWorldPort::ShowInterfaceOptions);
 }
 
 void CMVL_Game::SetToolTipSpeed(int32_t milliseconds) {
-    m_shellUi->SetTooltipDelay(static_cast<uint32_t>(milliseconds));
+    CallPort(m_shellUi, &CMVL_ShellUIPort::SetTooltipDelay, static_cast<uint32_t>(milliseconds));
     m_data.m_settings.ToolTipSpeed = milliseconds;
-    m_shellWorld->ShowInterfaceOptions();
+    CallPort(m_shellWorld, &CMVL_ShellWorldPort::ShowInterfaceOptions);
 }
 
 void CMVL_Game::SetCameraTurnSpeed(int32_t speed) {
     m_data.m_settings.CameraTurnSpeed = speed;
     if (m_engine) m_engine->SetCameraTurnFactor(m_data.GetCameraTurnFactor());
-    m_shellWorld->ShowInterfaceOptions();
+    CallPort(m_shellWorld, &CMVL_ShellWorldPort::ShowInterfaceOptions);
 }
 
 void CMVL_Game::SetDefaultInterfaceOptions() {
@@ -107,13 +165,13 @@ void CMVL_Game::SetDefaultInterfaceOptions() {
 
 void CMVL_Game::SetShowVFX(int32_t value) {
     m_data.m_settings.ShowVFX = value;
-    m_shellWorld->ShowChatOptions();
+    CallPort(m_shellWorld, &CMVL_ShellWorldPort::ShowChatOptions);
 }
 
 void CMVL_Game::SetMessageFilterBit(uint32_t bit, int32_t flag) {
     uint32_t& flags = m_data.m_own.characterFlags;
     flags = flag != 0 ? flags & ~bit : flags | bit;
-    m_shellWorld->ShowChatOptions();
+    CallPort(m_shellWorld, &CMVL_ShellWorldPort::ShowChatOptions);
 }
 
 void CMVL_Game::SetMessageFilterBit2(int32_t flag) { SetMessageFilterBit(2, flag); }
@@ -122,7 +180,7 @@ void CMVL_Game::SetMessageFilterBit8(int32_t flag) { SetMessageFilterBit(8, flag
 
 void CMVL_Game::SetShowMotionBlur(int32_t flag) {
     m_data.m_settings.ShowMotionBlur = flag != 0 ? 1 : 0;
-    m_shellWorld->ShowChatOptions();
+    CallPort(m_shellWorld, &CMVL_ShellWorldPort::ShowChatOptions);
 }
 
 void CMVL_Game::SetDefaultEffectOptions() {

@@ -1,18 +1,17 @@
 #pragma once
 #include <cstdint>
 
-// What the login flow and the auction window's actions ask of the UI controller beyond the protocol's port:
-// the menu message and wait boxes, the amount and quantity dialogs, the information box and the focus.
+// What the login flow, the auction window's actions and the option setters ask of the UI controller beyond the
+// protocol's port: the message and wait boxes, the amount and quantity dialogs, the information box and the focus.
 class CMVL_ShellUIPort {
 public:
     virtual ~CMVL_ShellUIPort() = default;
 
-    // The menu message box with text id formatted with the values; the OK button shown when okButton is 1.
-    virtual void ShowMessage(int32_t show, uint32_t textId, int32_t valueCount, uint32_t value,
-                             int32_t okButton) = 0;
-    // The menu wait box; extra 1 also shows its extra object.
-    virtual void ShowWaitBox(int32_t show, uint32_t textId, int32_t valueCount, uint32_t value,
-                             int32_t extra) = 0;
+    // The message box with text id formatted with the two values; the OK button shown when okButton is 1.
+    virtual void ShowMessage(int32_t show, uint32_t textId, uint32_t value1, uint32_t value2, int32_t okButton) = 0;
+    // The menu wait box with text id formatted with count values; its cancel button enabled by the last argument.
+    virtual void ShowWaitBox(int32_t show, uint32_t textId, uint8_t count, const uint32_t* values,
+                             int32_t cancelEnabled) = 0;
     // The yes/no question with text id formatted with count values; its buttons post the prepared replies.
     virtual void ShowQuestion(int32_t show, uint32_t textId, uint8_t count, const uint32_t* values) = 0;
     virtual void ShowAmountDialog(int32_t show) = 0;
@@ -38,6 +37,7 @@ public:
     virtual void PrepareAmountReplies() = 0;
     virtual void ShowSystemString(uint32_t textId, uint32_t colour) = 0;
     // The options window's pages, redrawn from the settings.
+    virtual void ShowGraphicsOptions() = 0;
     virtual void ShowSoundOptions() = 0;
     virtual void ShowInterfaceOptions() = 0;
     virtual void ShowChatOptions() = 0;

@@ -1,6 +1,8 @@
 #pragma once
 #include "client/app/MVL_DataTypes.h"
 #include "client/app/MVL_GamePorts.h"
+#include "client/app/MVL_ShellPorts.h"
+#include "client/app/PortCall.h"
 #include "client/frontend/ChatHistory.h"
 #include "gui/GUIEventHandler.h"
 #include "renderer/DrawItems.h"
@@ -15,7 +17,9 @@ class CGUIObject;
 class CGUIScrollTextBox;
 class CGUITextBox;
 class CMVL_Game;
+class CMVL_UIFrontEndHost;
 class CMVL_UIHost;
+class CMVL_UIWorldHost;
 class CZPH_Renderer;
 struct GUIIconGroup;
 struct Matrix4;
@@ -60,8 +64,8 @@ struct MVL_UIRect {
 // The one UI controller: handler of whichever UI project is loaded, and the only way the rest of the client
 // changes what the player sees. Objects are named by event id; an object that is missing or of another type
 // than an operation expects makes the operation do nothing, since the same calls run against either project.
-// The protocol code reaches it through its UI port.
-class CMVL_UIEvent : public CGUIEventHandler, public CMVL_UIPort {
+// The protocol code reaches it through its UI port, the login flow and the auction actions through the shell's.
+class CMVL_UIEvent : public CGUIEventHandler, public CMVL_UIPort, public CMVL_ShellUIPort {
 public:
     static constexpr int32_t kCacheBuckets = 256;
     static constexpr int32_t kCacheWays = 10;
@@ -87,7 +91,11 @@ public:
     void ClearObjectCache();
 
     void SetOwner(CMVL_Game* owner) { m_owner = owner; }
+    // The game: without it the controller handles no event. The in-world side and the front end come with
+    // later work; while one is not attached, what the controller asks of it is skipped.
     void SetHost(CMVL_UIHost* host) { m_host = host; }
+    void SetWorldHost(CMVL_UIWorldHost* world) { m_world = world; }
+    void SetFrontEndHost(CMVL_UIFrontEndHost* frontEnd) { m_frontEnd = frontEnd; }
     MVL_UIState& State() { return m_state; }
     const MVL_UIState& State() const { return m_state; }
     int32_t AreTooltipsEnabled() const { return m_tooltipsEnabled; }
@@ -100,7 +108,7 @@ public:
     // Units copied (no terminator), -1 when there is no such box.
     int32_t GetObjectText(uint32_t id, int32_t scrolling, char16_t* buffer, int32_t size);
     // At most size - 1 characters cut to their low byte, then 0; nothing at all for size 0.
-    void GetObjectTextA(uint32_t id, int32_t scrolling, char* buffer, int32_t size);
+    void GetObjectTextA(uint32_t id, int32_t scrolling, char* buffer, int32_t size) override;
     // The scrolling form needs the scrolling box's scroll bar, which follows as line - 1.
     void SetTextBoxPos(uint32_t id, int32_t scrolling, int32_t line);
     void ScrollTextBox(uint32_t id, int32_t delta);
@@ -120,12 +128,13 @@ public:
 
     // ---- visibility, tooltips, geometry -------------------------------------------------------------
     void SetObjectShown(uint32_t id, int32_t shown);
-    void SetObjectEnabled(uint32_t id, int32_t enabled);
+    void SetObjectEnabled(uint32_t id, int32_t enabled) override;
     void SetObjectTooltip(uint32_t id, const char16_t* text, int32_t length);
     void SetTooltipTextId(uint32_t id, uint32_t textId);
     void SetDefaultTooltips();
-    void SetTooltipsEnabled(int32_t on);
-    void SetTooltipDelay(uint32_t milliseconds);
+    void SetTooltipsEnabled(int32_t on) override;
+    void SetTooltipDelay(uint32_t milliseconds) override;
+    void SetFocus(uint32_t id) override { CGUIEventHandler::SetFocus(id); }
     int32_t GetObjectRect(uint32_t id, MVL_UIRect& out);
     void SetObjectExternalTexture(uint32_t id, DrawDesc* record);
     void RotateGUIObject(uint32_t id, float angle, int32_t negate);
@@ -158,7 +167,7 @@ public:
     void DragWindowById(uint32_t id, int32_t mouseX, int32_t mouseY, int32_t noClamp, int32_t order);
     void CentreWindow(CGUIObject* window);
     // Left of the anchor, else right of it; above it, else below it; else the window keeps that coordinate.
-    void PlaceBeside(uint32_t windowId, uint32_t anchorId);
+    void PlaceBeside(uint32_t windowId, uint32_t anchorId) override;
     // Order 1: the root's child drawn last (on top); order 2: drawn first.
     void SetWindowOrder(uint32_t id, int32_t order);
 
@@ -168,7 +177,7 @@ public:
     // Opening closes the container window.
     void ShowLootWindow(int32_t show, int32_t save);
     // Opens with "0" typed into its entry box, which takes the focus.
-    void ShowAmountDialog(int32_t show);
+    void ShowAmountDialog(int32_t show) override;
     void ShowMerchantWindow(int32_t show, int32_t save);
     void ShowSidePocketWindow(int32_t show, int32_t save, int32_t ignored);
     void ShowClanWindow(int32_t show, int32_t save) override;
@@ -178,7 +187,7 @@ public:
     void ShowWhoWindow(int32_t show, int32_t save) override;
     void ShowIgnoreWindow(int32_t show, int32_t save) override;
     void ShowClanBanWindow(int32_t show, int32_t save) override;
-    void ShowQuantityDialog(int32_t show);
+    void ShowQuantityDialog(int32_t show) override;
     void ShowBugReportWindow(int32_t show, int32_t save);
     void ShowTargetWindow(int32_t show, int32_t save);
     void ShowTellTargetTab(int32_t show, int32_t save);
@@ -225,6 +234,10 @@ public:
     void ShowClanOfficerWindow(int32_t show, int32_t save) override { ShowGuildMemberWindow(show, save); }
     bool IsWhoWindowOpen() const override { return m_state.windows[kWinWho746] != 0; }
     bool IsAuctionWindowOpen() const override { return m_state.windows[kWinAuction695] != 0; }
+    // 1 while the container or the loot window is open.
+    int32_t IsContainerOpen() const {
+        return m_state.windows[kWinContainer107] != 0 || m_state.windows[kWinLoot163] != 0 ? 1 : 0;
+    }
 
     // ---- chat window (UIEvent_Chat.cpp) -------------------------------------------------------------------
     static constexpr int32_t kChatLayouts = 3;
@@ -432,11 +445,12 @@ public:
     void ShowOptionsWindow(int32_t show, int32_t page, int32_t ignored);
     // The boxes: centred and in front, with the text id formatted with its values into their text box.
     void ShowMessageBox(int32_t show, uint32_t textId, uint8_t count, const uint32_t* values, int32_t okShown);
-    void ShowMessage(int32_t show, uint32_t textId, uint32_t value1, uint32_t value2, int32_t okShown);
+    void ShowMessage(int32_t show, uint32_t textId, uint32_t value1, uint32_t value2, int32_t okShown) override;
     // The menu family's or the game family's question; in other states nothing.
-    void ShowQuestion(int32_t show, uint32_t textId, uint8_t count, const uint32_t* values);
+    void ShowQuestion(int32_t show, uint32_t textId, uint8_t count, const uint32_t* values) override;
     // Menu family only.
-    void ShowWaitBox(int32_t show, uint32_t textId, uint8_t count, const uint32_t* values, int32_t cancelEnabled);
+    void ShowWaitBox(int32_t show, uint32_t textId, uint8_t count, const uint32_t* values,
+                     int32_t cancelEnabled) override;
     void ShowNoticeBox(int32_t show, uint32_t textId, uint8_t count, const uint32_t* values);
     void ShowNotice(int32_t show, uint32_t textId, uint32_t value1, uint32_t value2);
 
@@ -533,7 +547,7 @@ private:
     static const WindowHandler kWindowHandlers[];
     struct SocialPage {
         uint32_t window, close, titleBar, list, previous, next;
-        void (CMVL_UIHost::*page)(int32_t previous);   // none: the page has no paging buttons
+        void (CMVL_UIWorldHost::*page)(int32_t previous);   // none: the page has no paging buttons
         uint32_t menu;
         int32_t menuType;                               // 0: the list's own menu
         void (CMVL_UIEvent::*show)(int32_t show, int32_t save);   // none: the guild information page
@@ -542,8 +556,14 @@ private:
     int32_t OnSocialPageEvent(const SocialPage& page, uint32_t id, int32_t kind, const void* data);
     // A window's title bar: pressed brings the window to the front, moved with the button held drags it.
     int32_t TitleBarEvent(uint32_t window, int32_t kind, const void* data);
-    // A click runs the action (none: nothing) and blocks; with rightBlocks a right click only blocks. 1.
-    int32_t ClickAndBlock(int32_t kind, void (CMVL_UIHost::*action)(), bool rightBlocks);
+    // A click runs the action and blocks; with rightBlocks a right click only blocks. 1.
+    template <class Side, class R>
+    int32_t ClickAndBlock(int32_t kind, Side* side, R (Side::*action)(), bool rightBlocks) {
+        if (kind == kEvClick) CallPort(side, action);
+        return BlockClick(kind, rightBlocks);
+    }
+    // A click blocks; with rightBlocks a right click too. 1.
+    int32_t BlockClick(int32_t kind, bool rightBlocks);
     // Shift (bit 0) and Alt (bit 1) as held now, within the mask.
     static int32_t SlotModifiers(int32_t mask);
     // An item slot: a click passes the modifiers within clickMask, a right click the slot object's place
@@ -554,7 +574,7 @@ private:
         uint32_t window, titleBar, close, buy, up, down;
         uint32_t rows[7][2];
         void (CMVL_UIHost::*select)(int32_t row, int32_t flags);
-        void (CMVL_UIHost::*buyAction)();
+        int32_t (CMVL_UIHost::*buyAction)();
         void (CMVL_UIHost::*scroll)(int32_t up, int32_t rows);
     };
     static const MerchantObjects kMerchantObjects[];
@@ -562,9 +582,9 @@ private:
     struct ListPageObjects {
         uint32_t window, close, titleBar, up, down;
         uint32_t use[7], hook[14], raise[7];
-        void (CMVL_UIHost::*useAction)(int32_t row, int32_t leftButton, int32_t flag);   // none: no use rows
-        void (CMVL_UIHost::*raiseAction)(int32_t row);
-        void (CMVL_UIHost::*page)(int32_t up, int32_t step);
+        void (CMVL_UIWorldHost::*useAction)(int32_t row, int32_t leftButton, int32_t flag);   // none: no use rows
+        void (CMVL_UIWorldHost::*raiseAction)(int32_t row);
+        void (CMVL_UIWorldHost::*page)(int32_t up, int32_t step);
     };
     static const ListPageObjects kListPageObjects[];
     int32_t OnListPageEvent(const ListPageObjects& page, uint32_t id, int32_t kind, const void* data);
@@ -625,6 +645,8 @@ private:
     int32_t m_tooltipsEnabled = 1;
     CMVL_Game* m_owner = nullptr;
     CMVL_UIHost* m_host = nullptr;
+    CMVL_UIWorldHost* m_world = nullptr;
+    CMVL_UIFrontEndHost* m_frontEnd = nullptr;
     std::array<CacheBucket, kCacheBuckets> m_cache{};
     std::array<Highlight, kHighlightSlots> m_highlights{};
     int32_t m_highlightCount = 0;

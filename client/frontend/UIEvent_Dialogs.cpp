@@ -22,7 +22,7 @@ bool IsDigit(int32_t ch) { return ch >= u'0' && ch <= u'9'; }
 int32_t CMVL_UIEvent::TitleBarEvent(uint32_t window, int32_t kind, const void* data) {
     if (kind == kEvLeftDown) {
         SetWindowOrder(window, 1);
-        m_host->BlockWorldClick();
+        m_host->BlockWorldClick(1);
     } else if (kind == kEvMove && m_host->IsLeftButtonHeld()) {
         // By the pointer's travel from where the game last saw it to where the event puts it.
         int32_t x = 0, y = 0;
@@ -32,20 +32,15 @@ int32_t CMVL_UIEvent::TitleBarEvent(uint32_t window, int32_t kind, const void* d
     return 1;
 }
 
-int32_t CMVL_UIEvent::ClickAndBlock(int32_t kind, void (CMVL_UIHost::*action)(), bool rightBlocks) {
-    if (kind == kEvClick) {
-        if (action) (m_host->*action)();
-        m_host->BlockWorldClick();
-    } else if (kind == kEvRightClick && rightBlocks) {
-        m_host->BlockWorldClick();
-    }
+int32_t CMVL_UIEvent::BlockClick(int32_t kind, bool rightBlocks) {
+    if (kind == kEvClick || (kind == kEvRightClick && rightBlocks)) m_host->BlockWorldClick(1);
     return 1;
 }
 
 int32_t CMVL_UIEvent::OnAmountDialogEvent(uint32_t id, int32_t kind, const void* data) {
     // The reply the button or key chose goes, then the dialog closes.
     auto reply = [&](void (CMVL_UIHost::*send)()) {
-        m_host->PrepareAmountReplies();
+        CallPort(m_world, &CMVL_UIWorldHost::PrepareAmountReplies);
         (m_host->*send)();
         ShowAmountDialog(0);
     };
@@ -58,11 +53,11 @@ int32_t CMVL_UIEvent::OnAmountDialogEvent(uint32_t id, int32_t kind, const void*
         if (kind != kEvClick) return 1;
         reply(id == 103 ? &CMVL_UIHost::SendFirstAmountReply
                         : id == 102 ? &CMVL_UIHost::SendSecondAmountReply : &CMVL_UIHost::SendThirdAmountReply);
-        m_host->BlockWorldClick();
+        m_host->BlockWorldClick(1);
         return 1;
     case kAmountEntry:
         if (kind == kEvChar && IsDigit(EventWord(data))) TypeLimited(id, data, kNoLimit, false);
-        if (kind == kEvClick) m_host->BlockWorldClick();
+        if (kind == kEvClick) m_host->BlockWorldClick(1);
         if (kind != kEvKey) return 1;
         switch (EventWord(data)) {
         case kKeyBackspace:
@@ -80,8 +75,8 @@ int32_t CMVL_UIEvent::OnQuantityDialogEvent(uint32_t id, int32_t kind, const voi
     switch (id) {
     case 769: return TitleBarEvent(768, kind, data);
     case 770:
-    case 774: return ClickAndBlock(kind, &CMVL_UIHost::CloseDialogWindow, false);
-    case 773: return ClickAndBlock(kind, &CMVL_UIHost::OnAuctionPriceEntered, false);
+    case 774: return ClickAndBlock(kind, m_host, &CMVL_UIHost::CloseDialogWindow, false);
+    case 773: return ClickAndBlock(kind, m_host, &CMVL_UIHost::OnAuctionPriceEntered, false);
     case kQuantityEntry:
         if (kind == kEvChar && IsDigit(EventWord(data))) TypeLimited(id, data, kNoLimit, false);
         if (kind != kEvKey) return 1;
@@ -110,10 +105,10 @@ int32_t CMVL_UIEvent::OnGuildCreateEvent(uint32_t id, int32_t kind, const void* 
         }
         return 1;
     // The buttons let their events on to the later handlers.
-    case 913: ClickAndBlock(kind, &CMVL_UIHost::SubmitGuildCreation, false); return 0;
+    case 913: ClickAndBlock(kind, m_world, &CMVL_UIWorldHost::SubmitGuildCreation, false); return 0;
     case 914:
         if (kind == kEvClick) ShowGuildCreateDialog(0);
-        ClickAndBlock(kind, nullptr, false);
+        BlockClick(kind, false);
         return 0;
     default: return 0;
     }
@@ -137,8 +132,8 @@ int32_t CMVL_UIEvent::OnBugReportEvent(uint32_t id, int32_t kind, const void* da
     case 825:
     case 826:
         if (kind == kEvClick) ShowBugReportWindow(0, 1);
-        return ClickAndBlock(kind, nullptr, true);
-    case 827: return ClickAndBlock(kind, &CMVL_UIHost::RunBugReport, true);
+        return BlockClick(kind, true);
+    case 827: return ClickAndBlock(kind, m_world, &CMVL_UIWorldHost::RunBugReport, true);
     default: return 0;
     }
 }
@@ -147,16 +142,16 @@ int32_t CMVL_UIEvent::OnNoticeEvent(uint32_t id, int32_t kind, const void* data)
     if (id == 1147) return TitleBarEvent(1146, kind, data);
     if (id != 1150 && id != 1151) return 0;
     if (kind != kEvClick) return 1;
-    m_host->AnswerRespawnPrompt(id == 1151 ? 1 : 0);
+    CallPort(m_world, &CMVL_UIWorldHost::AnswerRespawnPrompt, id == 1151 ? 1 : 0);
     ShowNotice(0, 0, 0, 0);
-    m_host->BlockWorldClick();
+    m_host->BlockWorldClick(1);
     return 1;
 }
 
 int32_t CMVL_UIEvent::OnPingIndicatorEvent(uint32_t id, int32_t kind, const void*) {
     if (id > 5) return 0;
     if (kind == kEvClick && id == 2) ShowPingIndicator(0, 1);
-    return ClickAndBlock(kind, nullptr, false);
+    return BlockClick(kind, false);
 }
 
 int32_t CMVL_UIEvent::OnChainPowerEvent(uint32_t id, int32_t kind, const void* data) {
@@ -165,20 +160,21 @@ int32_t CMVL_UIEvent::OnChainPowerEvent(uint32_t id, int32_t kind, const void* d
     if (id == 949) return TitleBarEvent(947, kind, data);
     if (id == 952) {
         if (click) ShowChainPowerWindow(0, 1);
-        return ClickAndBlock(kind, nullptr, true);
+        return BlockClick(kind, true);
     }
     if (id == 953 || id == 954) {
-        if (click) m_host->ScrollChainPowerBar(id == 954 ? 1 : 0);
-        return ClickAndBlock(kind, nullptr, true);
+        if (click) CallPort(m_world, &CMVL_UIWorldHost::ScrollChainPowerBar, id == 954 ? 1 : 0);
+        return BlockClick(kind, true);
     }
     for (int32_t row = 0; row < 3; ++row) {
         const bool slot = id == kChainSlots[row];
         const bool cell = id >= kChainGridRows[row] && id <= kChainGridRows[row] + 8 && (id - kChainGridRows[row]) % 2 == 0;
         if (!slot && !cell) continue;
         if (!click && kind != kEvRightClick) return 1;
-        if (slot) m_host->OnChainPowerSlot(row + 1, button, 0);
-        else m_host->OnChainPowerGridClick(row + 1, static_cast<int32_t>(id - kChainGridRows[row]) / 2 + 1, button);
-        m_host->BlockWorldClick();
+        if (slot) CallPort(m_world, &CMVL_UIWorldHost::OnChainPowerSlot, row + 1, button, 0);
+        else CallPort(m_world, &CMVL_UIWorldHost::OnChainPowerGridClick, row + 1,
+                 static_cast<int32_t>(id - kChainGridRows[row]) / 2 + 1, button);
+        m_host->BlockWorldClick(1);
         return 1;
     }
     return 0;
@@ -186,9 +182,9 @@ int32_t CMVL_UIEvent::OnChainPowerEvent(uint32_t id, int32_t kind, const void* d
 
 int32_t CMVL_UIEvent::OnTipEvent(uint32_t id, int32_t kind, const void*) {
     switch (id) {
-    case 1163: return ClickAndBlock(kind, &CMVL_UIHost::CloseTipWindow, false);
-    case 1167: return ClickAndBlock(kind, &CMVL_UIHost::ShowNextTip, false);
-    case 1179: return ClickAndBlock(kind, nullptr, false);   // the check box is read when the tips close
+    case 1163: return ClickAndBlock(kind, m_world, &CMVL_UIWorldHost::CloseTipWindow, false);
+    case 1167: return ClickAndBlock(kind, m_world, &CMVL_UIWorldHost::ShowNextTip, false);
+    case 1179: return BlockClick(kind, false);   // the check box is read when the tips close
     default: return 0;
     }
 }
@@ -199,11 +195,11 @@ int32_t CMVL_UIEvent::OnTutorialEvent(uint32_t id, int32_t kind, const void* dat
     case 1246: return TitleBarEvent(1244, kind, data);
     case 1260:
         if (kind == kEvClick) ShowTutorialPrompt(0);
-        return ClickAndBlock(kind, nullptr, false);
+        return BlockClick(kind, false);
     case 1261:
     case 1262:
-        if (kind == kEvClick) m_host->AnswerTutorialPrompt(id == 1261 ? 1 : 0);
-        return ClickAndBlock(kind, nullptr, false);
+        if (kind == kEvClick) CallPort(m_world, &CMVL_UIWorldHost::AnswerTutorialPrompt, id == 1261 ? 1 : 0);
+        return BlockClick(kind, false);
     default: return 0;
     }
 }

@@ -15,34 +15,34 @@ constexpr int32_t kCreationNameLimit = 19;
 constexpr int32_t kKeyBackspace = 8, kKeyTab = 9, kKeyEnter = 13, kKeyEscape = 27, kKeyDelete = 46;
 constexpr uint32_t kTextWaiting = 60, kTextCannotConnect = 75, kTextBadLoginCharacter = 153;
 
-// The clicked objects of a screen whose controls call one host operation with one value.
+// The clicked objects of a screen whose controls call one front-end operation with one value.
 struct ClickRow {
     uint32_t id;
-    void (CMVL_UIHost::*action)(int32_t);
+    void (CMVL_UIFrontEndHost::*action)(int32_t);
     int32_t value;
 };
 
 constexpr ClickRow kWorldListRows[] = {
-    {30, &CMVL_UIHost::SelectWorldRow, 1}, {31, &CMVL_UIHost::SelectWorldRow, 1},
-    {32, &CMVL_UIHost::SelectWorldRow, 2}, {33, &CMVL_UIHost::SelectWorldRow, 2},
-    {34, &CMVL_UIHost::SelectWorldRow, 3}, {35, &CMVL_UIHost::SelectWorldRow, 3},
-    {36, &CMVL_UIHost::SelectWorldRow, 4}, {37, &CMVL_UIHost::SelectWorldRow, 4},
-    {40, &CMVL_UIHost::SelectWorldRow, 5}, {41, &CMVL_UIHost::SelectWorldRow, 5},
-    {38, &CMVL_UIHost::SelectWorldRow, 6}, {39, &CMVL_UIHost::SelectWorldRow, 6},
-    {46, &CMVL_UIHost::ScrollWorldRows, 1}, {47, &CMVL_UIHost::ScrollWorldRows, 0},
+    {30, &CMVL_UIFrontEndHost::SelectWorldRow, 1}, {31, &CMVL_UIFrontEndHost::SelectWorldRow, 1},
+    {32, &CMVL_UIFrontEndHost::SelectWorldRow, 2}, {33, &CMVL_UIFrontEndHost::SelectWorldRow, 2},
+    {34, &CMVL_UIFrontEndHost::SelectWorldRow, 3}, {35, &CMVL_UIFrontEndHost::SelectWorldRow, 3},
+    {36, &CMVL_UIFrontEndHost::SelectWorldRow, 4}, {37, &CMVL_UIFrontEndHost::SelectWorldRow, 4},
+    {40, &CMVL_UIFrontEndHost::SelectWorldRow, 5}, {41, &CMVL_UIFrontEndHost::SelectWorldRow, 5},
+    {38, &CMVL_UIFrontEndHost::SelectWorldRow, 6}, {39, &CMVL_UIFrontEndHost::SelectWorldRow, 6},
+    {46, &CMVL_UIFrontEndHost::ScrollWorldRows, 1}, {47, &CMVL_UIFrontEndHost::ScrollWorldRows, 0},
 };
 
 constexpr ClickRow kLineupRows[] = {
-    {138, &CMVL_UIHost::SetCreationPage, 0}, {141, &CMVL_UIHost::RotateLineUp, 0},
-    {142, &CMVL_UIHost::RotateLineUp, 1},
+    {138, &CMVL_UIFrontEndHost::SetCreationPage, 0}, {141, &CMVL_UIFrontEndHost::RotateLineUp, 0},
+    {142, &CMVL_UIFrontEndHost::RotateLineUp, 1},
 };
 
 constexpr ClickRow kLooksRows[] = {
-    {178, &CMVL_UIHost::CycleHairColour, 0}, {179, &CMVL_UIHost::CycleHairColour, 1},
-    {181, &CMVL_UIHost::CycleFace, 0},       {182, &CMVL_UIHost::CycleFace, 1},
-    {184, &CMVL_UIHost::CycleBodySkin, 0},   {185, &CMVL_UIHost::CycleBodySkin, 1},
-    {188, &CMVL_UIHost::CycleHair, 0},       {189, &CMVL_UIHost::CycleHair, 1},
-    {191, &CMVL_UIHost::SetCreationPage, 2}, {192, &CMVL_UIHost::ResetCreationValues, 1},
+    {178, &CMVL_UIFrontEndHost::CycleHairColour, 0}, {179, &CMVL_UIFrontEndHost::CycleHairColour, 1},
+    {181, &CMVL_UIFrontEndHost::CycleFace, 0},       {182, &CMVL_UIFrontEndHost::CycleFace, 1},
+    {184, &CMVL_UIFrontEndHost::CycleBodySkin, 0},   {185, &CMVL_UIFrontEndHost::CycleBodySkin, 1},
+    {188, &CMVL_UIFrontEndHost::CycleHair, 0},       {189, &CMVL_UIFrontEndHost::CycleHair, 1},
+    {191, &CMVL_UIFrontEndHost::SetCreationPage, 2}, {192, &CMVL_UIFrontEndHost::ResetCreationValues, 1},
 };
 
 // The character screen's attribute buttons: down, up, the value box and the attribute they change.
@@ -196,8 +196,8 @@ int32_t CMVL_UIEvent::DispatchGameEvent(uint32_t id, int32_t kind, const void* d
 int32_t CMVL_UIEvent::OnPopupMenuEvent(uint32_t id, int32_t kind, const void*) {
     if (id < kPopupFirstEntry || id > kPopupFirstEntry + 2 * (kPopupRows - 1) || (id - kPopupFirstEntry) % 2) return 0;
     if (kind != kEvClick && kind != kEvRightClick) return 0;
-    m_host->ExecuteMenuAction(static_cast<int32_t>(id - kPopupFirstEntry) / 2 + 1);
-    m_host->BlockWorldClick();
+    CallPort(m_world, &CMVL_UIWorldHost::ExecuteMenuAction, static_cast<int32_t>(id - kPopupFirstEntry) / 2 + 1);
+    m_host->BlockWorldClick(1);
     return 1;
 }
 
@@ -227,7 +227,7 @@ int32_t CMVL_UIEvent::OnTitleEvent(uint32_t id, int32_t kind) {
     case 7: m_host->PostQuit(); break;
     default: return 0;
     }
-    m_host->BlockWorldClick();
+    m_host->BlockWorldClick(1);
     return 1;
 }
 
@@ -249,12 +249,12 @@ int32_t CMVL_UIEvent::OnLoginEvent(uint32_t id, int32_t kind, const void* data) 
     }
     if (kind != kEvClick) return 0;
     switch (id) {
-    case 13: m_host->OnTextObjectHook(GetCheckBox(13)); break;
+    case 13: break;   // the check box only keeps its state
     case 18: SubmitLogin(); break;
     case 19: ReturnToTitle(); break;
     default: return 0;
     }
-    m_host->BlockWorldClick();
+    m_host->BlockWorldClick(1);
     return 1;
 }
 
@@ -291,7 +291,7 @@ void CMVL_UIEvent::SubmitLogin() {
 int32_t CMVL_UIEvent::OnWorldListEvent(uint32_t id, int32_t kind) {
     if (kind != kEvClick) return 0;
     if (const ClickRow* row = FindRow(std::begin(kWorldListRows), std::end(kWorldListRows), id)) {
-        (m_host->*row->action)(row->value);
+        CallPort(m_frontEnd, row->action, row->value);
     } else if (id == 42) {
         m_host->Logout(1);
         ReturnToTitle();
@@ -300,7 +300,7 @@ int32_t CMVL_UIEvent::OnWorldListEvent(uint32_t id, int32_t kind) {
     } else {
         return 0;
     }
-    m_host->BlockWorldClick();
+    m_host->BlockWorldClick(1);
     return 1;
 }
 
@@ -333,8 +333,8 @@ int32_t CMVL_UIEvent::OnCharacterScreenEvent(uint32_t id, int32_t kind, const vo
             case kKeyBackspace:
             case kKeyDelete: EraseLast(id); break;
             case kKeyTab: KillFocus(0); break;
-            case kKeyEnter: m_host->CreationNext(1); break;
-            case kKeyEscape: m_host->CreationNext(0); break;
+            case kKeyEnter: CallPort(m_frontEnd, &CMVL_UIFrontEndHost::CreationNext, 1); break;
+            case kKeyEscape: CallPort(m_frontEnd, &CMVL_UIFrontEndHost::CreationNext, 0); break;
             default: break;
             }
         }
@@ -342,12 +342,12 @@ int32_t CMVL_UIEvent::OnCharacterScreenEvent(uint32_t id, int32_t kind, const vo
     }
     if (kind == kEvHover) {
         if (const int32_t row = CreationRow(id)) {
-            m_host->ShowEntryHelp(row);
+            CallPort(m_frontEnd, &CMVL_UIFrontEndHost::ShowEntryHelp, row);
             return 1;
         }
         for (const AttributeRow& a : kAttributeRows) {
             if (id == a.down || id == a.up || id == a.value) {
-                m_host->ShowAttributeHelp(a.attribute);
+                CallPort(m_frontEnd, &CMVL_UIFrontEndHost::ShowAttributeHelp, a.attribute);
                 return 1;
             }
         }
@@ -356,66 +356,67 @@ int32_t CMVL_UIEvent::OnCharacterScreenEvent(uint32_t id, int32_t kind, const vo
     if (kind != kEvClick) return 0;
     bool acted = true;
     if (const int32_t row = CreationRow(id)) {
-        m_host->ClickCreationEntry(row);
+        CallPort(m_frontEnd, &CMVL_UIFrontEndHost::ClickCreationEntry, row);
     } else {
         switch (id) {
-        case 64: m_host->ScrollCreationList(1); break;
-        case 65: m_host->ScrollCreationList(0); break;
+        case 64: CallPort(m_frontEnd, &CMVL_UIFrontEndHost::ScrollCreationList, 1); break;
+        case 65: CallPort(m_frontEnd, &CMVL_UIFrontEndHost::ScrollCreationList, 0); break;
         case 81: case 111: case 113: case 125: break;
-        case 82: case 116: case 127: m_host->CreationNext(0); break;
-        case 83: case 115: case 126: m_host->CreationNext(1); break;
+        case 82: case 116: case 127: CallPort(m_frontEnd, &CMVL_UIFrontEndHost::CreationNext, 0); break;
+        case 83: case 115: case 126: CallPort(m_frontEnd, &CMVL_UIFrontEndHost::CreationNext, 1); break;
         case 84: m_host->PrepareCharacterDelete(); break;
-        case 135: m_host->ResetCreationValues(0); break;
+        case 135: CallPort(m_frontEnd, &CMVL_UIFrontEndHost::ResetCreationValues, 0); break;
         default: acted = false; break;
         }
         for (const AttributeRow& a : kAttributeRows) {
             if (acted) break;
-            if (id == a.down || id == a.up) m_host->ChangeAttribute(a.attribute, id == a.up ? 1 : 0);
+            if (id == a.down || id == a.up)
+                CallPort(m_frontEnd, &CMVL_UIFrontEndHost::ChangeAttribute, a.attribute, id == a.up ? 1 : 0);
             acted = id == a.down || id == a.up || id == a.value;
         }
     }
     if (!acted) return 0;
-    m_host->BlockWorldClick();
+    m_host->BlockWorldClick(1);
     return 1;
 }
 
 int32_t CMVL_UIEvent::OnNoticeScreenEvent(uint32_t id, int32_t kind) {
     if (kind != kEvClick || id != 2) return 0;
     ReturnToTitle();
-    m_host->BlockWorldClick();
+    m_host->BlockWorldClick(1);
     return 1;
 }
 
 int32_t CMVL_UIEvent::OnLineupEvent(uint32_t id, int32_t kind) {
     if (kind != kEvClick) return 0;
     if (const ClickRow* row = FindRow(std::begin(kLineupRows), std::end(kLineupRows), id)) {
-        (m_host->*row->action)(row->value);
+        CallPort(m_frontEnd, row->action, row->value);
     } else if (id == 139) {
-        m_host->TakeLineUpFigure();
+        CallPort(m_frontEnd, &CMVL_UIFrontEndHost::TakeLineUpFigure);
     } else if (id == 144) {
         int32_t x = 0, y = 0;
         m_host->GetLastMousePos(x, y);
-        m_host->PickLineUpFigure(x, y);
+        CallPort(m_frontEnd, &CMVL_UIFrontEndHost::PickLineUpFigure, x, y);
     } else {
         return 0;
     }
-    m_host->BlockWorldClick();
+    m_host->BlockWorldClick(1);
     return 1;
 }
 
 int32_t CMVL_UIEvent::OnLooksEvent(uint32_t id, int32_t kind) {
     if (kind != kEvClick) return 0;
     if (const ClickRow* row = FindRow(std::begin(kLooksRows), std::end(kLooksRows), id)) {
-        (m_host->*row->action)(row->value);
+        CallPort(m_frontEnd, row->action, row->value);
     } else if (id == 190) {
-        m_host->BuildLineUp();
+        CallPort(m_frontEnd, &CMVL_UIFrontEndHost::BuildLineUp);
         OpenLineupScreen();
     } else if (id == 193) {
-        m_host->PlaceMenuCamera(1, 0);
+        CallPort(m_frontEnd, &CMVL_UIFrontEndHost::PlaceMenuCamera, 1, 0);
     } else {
         return 0;
     }
-    m_host->BlockWorldClick();
+    m_host->BlockWorldClick(1);
     return 1;
 }
 
@@ -424,7 +425,7 @@ int32_t CMVL_UIEvent::OnMessageBoxEvent(uint32_t id, int32_t kind) {
     if (id != 153) return 0;
     if (kind == kEvClick) {
         ShowMessage(0, 0, 0, 0, 0);
-        m_host->BlockWorldClick();
+        m_host->BlockWorldClick(1);
     }
     return 1;
 }
@@ -432,7 +433,7 @@ int32_t CMVL_UIEvent::OnMessageBoxEvent(uint32_t id, int32_t kind) {
 int32_t CMVL_UIEvent::OnWaitBoxEvent(uint32_t id, int32_t kind) {
     if (id != 163) return 0;
     if (kind == kEvClick) {
-        m_host->AbortConnect();
+        CallPort(m_frontEnd, &CMVL_UIFrontEndHost::AbortConnect);
         ShowWaitBox(0, 0, 0, nullptr, 0);
     }
     return 1;
@@ -450,12 +451,12 @@ int32_t CMVL_UIEvent::OnQuestionEvent(uint32_t id, int32_t kind, const void* dat
     if (!accept && !decline && !itemInfo) return 0;
     if (kind != kEvClick) return 1;
     if (itemInfo) {
-        m_host->ShowDialogItemInfo();
+        CallPort(m_world, &CMVL_UIWorldHost::ShowDialogItemInfo);
     } else {
         if (accept) m_host->AcceptDialog();
         else m_host->DeclineDialog();
         ShowQuestion(0, 0, 0, nullptr);
     }
-    m_host->BlockWorldClick();
+    m_host->BlockWorldClick(1);
     return 1;
 }

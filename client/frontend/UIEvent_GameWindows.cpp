@@ -237,7 +237,7 @@ void CMVL_UIEvent::ShowChatWindow(int32_t show, int32_t save, int32_t front) {
 void CMVL_UIEvent::ShowInfoWindow(int32_t show, int32_t save, int32_t front) {
     const bool closes = !show && CanChangeWindow(665);
     ShowGameWindow(665, kWinInformation665, show, save, Placement::Saved, front, {670});
-    if (closes && m_host) m_host->ClearNpcMessageFlag();
+    if (closes) CallPort(m_world, &CMVL_UIWorldHost::ClearNpcMessageFlag);
 }
 
 void CMVL_UIEvent::ShowMiniMapWindow(int32_t show) {
@@ -265,8 +265,8 @@ void CMVL_UIEvent::ShowHotbar(int32_t show, int32_t page, int32_t save) {
 
 void CMVL_UIEvent::ShowPingIndicator(int32_t show, int32_t refresh) {
     const bool changes = CanChangeWindow(0);
-    if (ShowGameWindow(0, kWinConnection0, show, 0, Placement::Kept, 0) && refresh && m_host)
-        m_host->UpdatePingIndicator();
+    if (ShowGameWindow(0, kWinConnection0, show, 0, Placement::Kept, 0) && refresh)
+        CallPort(m_world, &CMVL_UIWorldHost::UpdatePingIndicator);
     if (changes) SaveOpenState(kSavedConnection, kWinConnection0);
 }
 

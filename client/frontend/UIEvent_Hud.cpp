@@ -40,20 +40,20 @@ int32_t CMVL_UIEvent::OnHudEvent(uint32_t id, int32_t kind, const void* data) {
     auto blockClick = [&](auto action) {
         if (!click) return 1;
         action();
-        m_host->BlockWorldClick();
+        m_host->BlockWorldClick(1);
         return 1;
     };
 
     for (const ContextButton& b : kContextButtons)
-        if (id == b.id) return blockClick([&] { m_host->BuildContextMenu(b.menu, 1); });
+        if (id == b.id) return blockClick([&] { CallPort(m_world, &CMVL_UIWorldHost::BuildContextMenu, b.menu, 1); });
     for (int32_t layout = 0; layout < kChatLayouts; ++layout) {
         const ChatLayout& objects = kChatLayoutObjects[layout];
         const ChatLayoutControls& controls = kChatLayoutControls[layout];
         if (id == controls.titleBar) return TitleBarEvent(objects.window, kind, data);
         if (id == controls.close) return blockClick([&] { ShowChatWindow(0, 1, 0); });
         if (id == controls.layoutButton) {
-            if (click) m_host->CycleChatLayout(1);
-            if (click || kind == kEvRightClick) m_host->BlockWorldClick();
+            if (click) CallPort(m_world, &CMVL_UIWorldHost::CycleChatLayout, 1);
+            if (click || kind == kEvRightClick) m_host->BlockWorldClick(1);
             return 1;
         }
         if (id == objects.box) return 1;
@@ -61,17 +61,17 @@ int32_t CMVL_UIEvent::OnHudEvent(uint32_t id, int32_t kind, const void* data) {
             if (id != objects.tabs[channel]) continue;
             if (click) {
                 SelectChatChannel(channel, 1);
-                m_host->ShowChatTab(channel);
+                CallPort(m_world, &CMVL_UIWorldHost::ShowChatTab, channel);
             } else if (kind == kEvRightClick) {
-                m_host->OpenChatTabSettings(channel);
+                CallPort(m_world, &CMVL_UIWorldHost::OpenChatTabSettings, channel);
             }
-            if (click || kind == kEvRightClick) m_host->BlockWorldClick();
+            if (click || kind == kEvRightClick) m_host->BlockWorldClick(1);
             return 1;
         }
     }
     switch (id) {
     case 48: return blockClick([&] { ToggleInterface(1); });
-    case 54: return blockClick([&] { m_host->ToggleHelpWindow(); });
+    case 54: return blockClick([&] { CallPort(m_world, &CMVL_UIWorldHost::ToggleHelpWindow); });
     case 56:
     case 57: return blockClick([] {});
     case 67: return blockClick([&] { ShowMessageWindow(0, 1, 0); });
@@ -86,9 +86,9 @@ int32_t CMVL_UIEvent::OnHudEvent(uint32_t id, int32_t kind, const void* data) {
         if (kind == kEvTaggedLine) {
             m_host->SendDialogResponse(static_cast<uint32_t>(EventWord(data)) & 0xFFFF);
             ShowInfoWindow(0, 1, 0);
-            m_host->BlockWorldClick();
+            m_host->BlockWorldClick(1);
         } else if (click) {
-            m_host->BlockWorldClick();
+            m_host->BlockWorldClick(1);
         }
         return 1;
     case kChatEntryBox: break;
@@ -97,25 +97,25 @@ int32_t CMVL_UIEvent::OnHudEvent(uint32_t id, int32_t kind, const void* data) {
 
     switch (kind) {
     case kEvClick:
-        if (m_state.chatPrompt) m_host->ActivateChatInput(0);
+        if (m_state.chatPrompt) CallPort(m_world, &CMVL_UIWorldHost::ActivateChatInput, 0);
         break;
     case kEvRightClick:
-        m_host->BuildContextMenu(24, 1);
+        CallPort(m_world, &CMVL_UIWorldHost::BuildContextMenu, 24, 1);
         KillFocus(0);
-        m_host->BlockWorldClick();
+        m_host->BlockWorldClick(1);
         break;
     case kEvChar: TypeLimited(kChatEntryBox, data, kMaxChatEntry, false); break;
     case kEvKey:
         switch (EventWord(data)) {
         case kKeyBackspace: EraseLast(kChatEntryBox); break;
-        case kKeyTab: m_host->TypeEntityNameIntoChat(0, 0, 1); break;
+        case kKeyTab: CallPort(m_world, &CMVL_UIWorldHost::TypeEntityNameIntoChat, 0, 0, 1); break;
         case kKeyEnter:
             SubmitChatLine();
             KillFocus(0);
             m_host->BlockGameKeys();
             break;
         case kKeyEscape:
-            m_host->ActivateChatInput(1);
+            CallPort(m_world, &CMVL_UIWorldHost::ActivateChatInput, 1);
             m_chatHistory.SetCursor(m_chatHistory.Last());
             KillFocus(0);
             break;
@@ -137,14 +137,14 @@ void CMVL_UIEvent::SubmitChatLine() {
     if (n > 0) {
         m_chatHistory.Append(line.data(), n);   // without an entry the line is still sent
         if (line[0] == u'/' && n > 1) {
-            m_host->PreprocessChatLine(line.data(), n);
+            CallPort(m_world, &CMVL_UIWorldHost::PreprocessChatLine, line.data(), n);
         } else {
             plat::OutputDebugStringA("Detected NORMAL CHAT message\n");
             const int32_t channel = std::clamp(m_state.chatChannel, 0, kChatChannels - 1);
             m_host->SendChat(line.data(), n, kChannelChatTypes[channel]);
         }
     }
-    m_host->ActivateChatInput(1);
+    CallPort(m_world, &CMVL_UIWorldHost::ActivateChatInput, 1);
 }
 
 void CMVL_UIEvent::RecallChatLine(int32_t older) {

@@ -67,17 +67,17 @@ const CMVL_UIEvent::ListPageObjects CMVL_UIEvent::kListPageObjects[] = {
      {431, 436, 441, 446, 451, 462, 467},
      {432, 437, 442, 447, 452, 463, 468},
      {434, 439, 444, 449, 454, 465, 470},
-     &CMVL_UIHost::OnSkillListClick, &CMVL_UIHost::RaiseSkill, &CMVL_UIHost::PageSkillList},
+     &CMVL_UIWorldHost::OnSkillListClick, &CMVL_UIWorldHost::RaiseSkill, &CMVL_UIWorldHost::PageSkillList},
     {381, 382, 384, 426, 427,
      {},
      {386, 387, 391, 392, 396, 397, 401, 402, 406, 407, 415, 416, 420, 421},
      {389, 394, 399, 404, 409, 418, 423},
-     nullptr, &CMVL_UIHost::RaiseStance, &CMVL_UIHost::PageStanceList},
+     nullptr, &CMVL_UIWorldHost::RaiseStance, &CMVL_UIWorldHost::PageStanceList},
     {475, 476, 478, 520, 521,
      {480, 488, 493, 498, 503, 509, 514},
      {481, 485, 490, 495, 500, 510, 515},
      {483, 487, 492, 497, 502, 512, 517},
-     &CMVL_UIHost::OnPowerListClick, &CMVL_UIHost::RaisePower, &CMVL_UIHost::PagePowerList},
+     &CMVL_UIWorldHost::OnPowerListClick, &CMVL_UIWorldHost::RaisePower, &CMVL_UIWorldHost::PagePowerList},
 };
 
 int32_t CMVL_UIEvent::SlotModifiers(int32_t mask) {
@@ -90,47 +90,47 @@ int32_t CMVL_UIEvent::SlotModifiers(int32_t mask) {
 int32_t CMVL_UIEvent::ItemSlotEvent(uint32_t object, int32_t slot, int32_t kind, int32_t clickMask,
                                     int32_t rightMask) {
     if (kind == kEvClick) {
-        m_host->OnItemSlotClick(slot, 1, 0, 0, SlotModifiers(clickMask));
-        m_host->BlockWorldClick();
+        CallPort(m_world, &CMVL_UIWorldHost::OnItemSlotClick, slot, 1, 0, 0, SlotModifiers(clickMask));
+        m_host->BlockWorldClick(1);
     } else if (kind == kEvRightClick) {
         MVL_UIRect rect{};
         GetObjectRect(object, rect);
-        m_host->OnItemSlotClick(slot, 0, rect.left, rect.top, SlotModifiers(rightMask));
-        m_host->BlockWorldClick();
+        CallPort(m_world, &CMVL_UIWorldHost::OnItemSlotClick, slot, 0, rect.left, rect.top, SlotModifiers(rightMask));
+        m_host->BlockWorldClick(1);
     }
     return 1;
 }
 
 int32_t CMVL_UIEvent::ContainerSlotEvent(uint32_t object, int32_t slot, int32_t kind) {
     if (kind == kEvClick) {
-        m_host->OnContainerSlotClick(slot, 1, 0, 0, SlotModifiers(kModShift));
-        m_host->BlockWorldClick();
+        CallPort(m_world, &CMVL_UIWorldHost::OnContainerSlotClick, slot, 1, 0, 0, SlotModifiers(kModShift));
+        m_host->BlockWorldClick(1);
     } else if (kind == kEvRightClick) {
         MVL_UIRect rect{};
         GetObjectRect(object, rect);
-        m_host->OnContainerSlotClick(slot, 0, rect.left, rect.top, 0);
-        m_host->BlockWorldClick();
+        CallPort(m_world, &CMVL_UIWorldHost::OnContainerSlotClick, slot, 0, rect.left, rect.top, 0);
+        m_host->BlockWorldClick(1);
     }
     return 1;
 }
 
 int32_t CMVL_UIEvent::ClosePageEvent(int32_t kind) {
     if (kind == kEvClick) CloseScreen();
-    return ClickAndBlock(kind, nullptr, false);
+    return BlockClick(kind, false);
 }
 
 int32_t CMVL_UIEvent::OnStashEvent(uint32_t id, int32_t kind, const void* data) {
     if (const SlotRow* slot = FindSlot(kContainerSlots, id)) return ContainerSlotEvent(id, slot->slot, kind);
     if (const SlotRow* group = FindSlot(kStashGroups, id)) {
-        if (kind == kEvClick) m_host->SelectStashGroup(group->slot);
-        return ClickAndBlock(kind, nullptr, true);
+        if (kind == kEvClick) CallPort(m_world, &CMVL_UIWorldHost::SelectStashGroup, group->slot);
+        return BlockClick(kind, true);
     }
     switch (id) {
     case 108: return TitleBarEvent(107, kind, data);
-    case 110: return ClickAndBlock(kind, &CMVL_UIHost::CloseLootWindow, false);
+    case 110: return ClickAndBlock(kind, m_world, &CMVL_UIWorldHost::CloseLootWindow, false);
     case 130:
-    case 131: return ClickAndBlock(kind, &CMVL_UIHost::OpenGoldEntryForTarget, false);
-    case 132: return ClickAndBlock(kind, &CMVL_UIHost::TakeAllFromContainer, false);
+    case 131: return ClickAndBlock(kind, m_world, &CMVL_UIWorldHost::OpenGoldEntryForTarget, false);
+    case 132: return ClickAndBlock(kind, m_world, &CMVL_UIWorldHost::TakeAllFromContainer, false);
     default: return 0;
     }
 }
@@ -139,8 +139,8 @@ int32_t CMVL_UIEvent::OnLootEvent(uint32_t id, int32_t kind, const void* data) {
     if (const SlotRow* slot = FindSlot(kLootSlots, id)) return ContainerSlotEvent(id, slot->slot, kind);
     switch (id) {
     case 164: return TitleBarEvent(163, kind, data);
-    case 167: return ClickAndBlock(kind, &CMVL_UIHost::CloseLootWindow, false);
-    case 175: return ClickAndBlock(kind, &CMVL_UIHost::TakeAllFromContainer, false);
+    case 167: return ClickAndBlock(kind, m_world, &CMVL_UIWorldHost::CloseLootWindow, false);
+    case 175: return ClickAndBlock(kind, m_world, &CMVL_UIWorldHost::TakeAllFromContainer, false);
     default: return 0;
     }
 }
@@ -159,19 +159,19 @@ int32_t CMVL_UIEvent::OnMerchantRowsEvent(const MerchantObjects& m, uint32_t id,
             else if (m.window == 994) ShowShopWindow(0, 1);
             else ShowClanUpgradeWindow(0, 0, 1);
         }
-        return ClickAndBlock(kind, nullptr, false);
+        return BlockClick(kind, false);
     }
-    if (id == m.buy) return ClickAndBlock(kind, m.buyAction, false);
+    if (id == m.buy) return ClickAndBlock(kind, m_host, m.buyAction, false);
     if (id != m.up && id != m.down) return 0;
     if (kind == kEvClick) (m_host->*m.scroll)(id == m.up ? 1 : 0, 7);
-    return ClickAndBlock(kind, nullptr, false);
+    return BlockClick(kind, false);
 }
 
 int32_t CMVL_UIEvent::OnMerchantEvent(uint32_t id, int32_t kind, const void* data) {
     switch (id) {
-    case 362: return ClickAndBlock(kind, &CMVL_UIHost::SendSell, false);
-    case 363: return ClickAndBlock(kind, &CMVL_UIHost::SendIdentify, false);
-    case 364: return ClickAndBlock(kind, &CMVL_UIHost::SendAppraise, false);
+    case 362: return ClickAndBlock(kind, m_host, &CMVL_UIHost::SendSell, false);
+    case 363: return ClickAndBlock(kind, m_host, &CMVL_UIHost::SendIdentify, false);
+    case 364: return ClickAndBlock(kind, m_host, &CMVL_UIHost::SendAppraise, false);
     default: return OnMerchantRowsEvent(kMerchantObjects[0], id, kind, data);
     }
 }
@@ -190,10 +190,10 @@ int32_t CMVL_UIEvent::OnSidePocketEvent(uint32_t id, int32_t kind, const void* d
     case 177: return TitleBarEvent(176, kind, data);
     case 179:
         if (kind == kEvClick) ShowSidePocketWindow(0, 1, 0);
-        return ClickAndBlock(kind, nullptr, false);
+        return BlockClick(kind, false);
     case 187:
-        if (kind == kEvClick) m_host->BuildContextMenu(19, 1);
-        return ClickAndBlock(kind, nullptr, false);
+        if (kind == kEvClick) CallPort(m_world, &CMVL_UIWorldHost::BuildContextMenu, 19, 1);
+        return BlockClick(kind, false);
     default: return 0;
     }
 }
@@ -203,7 +203,7 @@ int32_t CMVL_UIEvent::OnTradeEvent(uint32_t id, int32_t kind, const void* data) 
         return ItemSlotEvent(id, slot->slot, kind, kModShift, kModShift);
     if (const SlotRow* slot = FindSlot(kTradePartnerSlots, id)) {
         if (kind == kEvRightClick) return ItemSlotEvent(id, slot->slot, kind, 0, kModShift);
-        return ClickAndBlock(kind, nullptr, false);
+        return BlockClick(kind, false);
     }
     switch (id) {
     case 137: return TitleBarEvent(136, kind, data);
@@ -212,15 +212,15 @@ int32_t CMVL_UIEvent::OnTradeEvent(uint32_t id, int32_t kind, const void* data) 
             m_host->SendEndTrade();
             ShowTradeWindow(0, 1, 0);
         }
-        return ClickAndBlock(kind, nullptr, false);
-    case 150: return ClickAndBlock(kind, nullptr, false);
+        return BlockClick(kind, false);
+    case 150: return BlockClick(kind, false);
     case 151:
         if (kind == kEvClick) SetCheckBox(151, GetCheckBox(151) ? 0 : 1);
-        return ClickAndBlock(kind, nullptr, false);
-    case 154: return ClickAndBlock(kind, &CMVL_UIHost::OpenGoldEntryForMerchant, false);
+        return BlockClick(kind, false);
+    case 154: return ClickAndBlock(kind, m_world, &CMVL_UIWorldHost::OpenGoldEntryForMerchant, false);
     case 155:
-        if (kind == kEvClick) m_host->SendTradeAgree(GetCheckBox(151));
-        return ClickAndBlock(kind, nullptr, false);
+        if (kind == kEvClick) m_host->SendTradeAgree(static_cast<uint8_t>(GetCheckBox(151)));
+        return BlockClick(kind, false);
     default: return 0;
     }
 }
@@ -231,23 +231,24 @@ int32_t CMVL_UIEvent::OnHotbarEvent(uint32_t id, int32_t kind, const void* data)
         if (kind != kEvClick && kind != kEvRightClick) return 1;
         MVL_UIRect rect{};
         GetObjectRect(id, rect);
-        m_host->OnItemSlotClick(slot, kind == kEvClick ? 1 : 0, rect.left, rect.top, SlotModifiers(kModBoth));
-        m_host->BlockWorldClick();
+        CallPort(m_world, &CMVL_UIWorldHost::OnItemSlotClick, slot, kind == kEvClick ? 1 : 0, rect.left, rect.top,
+            SlotModifiers(kModBoth));
+        m_host->BlockWorldClick(1);
         return 1;
     }
     switch (id) {
     case 7:
         if (kind == kEvClick) ShowHotbar(0, m_state.hotbarPage, 1);
-        return ClickAndBlock(kind, nullptr, true);
+        return BlockClick(kind, true);
     case 8:
     case 9:
     case 10:
     case 11:
         if (kind == kEvClick) {
             ShowHotbar(1, static_cast<int32_t>(id) - 8, 1);
-            m_host->RefreshActionBar();
+            CallPort(m_world, &CMVL_UIWorldHost::RefreshActionBar);
         }
-        return ClickAndBlock(kind, nullptr, true);
+        return BlockClick(kind, true);
     case 22:
     case 23: return TitleBarEvent(6, kind, data);
     default: return 0;
@@ -256,15 +257,17 @@ int32_t CMVL_UIEvent::OnHotbarEvent(uint32_t id, int32_t kind, const void* data)
 
 int32_t CMVL_UIEvent::OnPartyWindowEvent(uint32_t id, int32_t kind, const void* data) {
     if (id >= kFirstPartyRow && id < kFirstPartyRow + kPartyRows * kPartyRowStep && (id - kFirstPartyRow) % kPartyRowStep == 0) {
-        if (kind == kEvClick) m_host->TargetPartyMember(static_cast<int32_t>((id - kFirstPartyRow) / kPartyRowStep) + 1, 1);
-        return ClickAndBlock(kind, nullptr, false);
+        if (kind == kEvClick)
+            CallPort(m_world, &CMVL_UIWorldHost::TargetPartyMember,
+                static_cast<int32_t>((id - kFirstPartyRow) / kPartyRowStep) + 1, 1);
+        return BlockClick(kind, false);
     }
     switch (id) {
     case 1190:
         if (kind == kEvClick) ShowPartyWindow(0, 1, -1);
-        return ClickAndBlock(kind, nullptr, false);
+        return BlockClick(kind, false);
     case 1191: return TitleBarEvent(1188, kind, data);
-    case 1192: return ClickAndBlock(kind, &CMVL_UIHost::TogglePartyDisplay, false);
+    case 1192: return ClickAndBlock(kind, m_world, &CMVL_UIWorldHost::TogglePartyDisplay, false);
     default: return 0;
     }
 }
@@ -276,7 +279,7 @@ int32_t CMVL_UIEvent::OnCharacterWindowEvent(uint32_t id, int32_t kind, const vo
             // One raise per refresh: the page enables the button again when it is redrawn.
             SetObjectEnabled(id, 0);
         }
-        return ClickAndBlock(kind, nullptr, false);
+        return BlockClick(kind, false);
     }
     switch (id) {
     case 250: return ClosePageEvent(kind);
@@ -292,8 +295,8 @@ int32_t CMVL_UIEvent::OnInventoryEvent(uint32_t id, int32_t kind, const void* da
     }
     if (const SlotRow* slot = FindSlot(kEquipmentSlots, id)) return ItemSlotEvent(id, slot->slot, kind, 0, 0);
     if (const SlotRow* group = FindSlot(kInventoryGroups, id)) {
-        if (kind == kEvClick) m_host->SelectInventoryGroup(group->slot);
-        else if (kind == kEvRightClick) m_host->BlockWorldClick();
+        if (kind == kEvClick) CallPort(m_world, &CMVL_UIWorldHost::SelectInventoryGroup, group->slot);
+        else if (kind == kEvRightClick) m_host->BlockWorldClick(1);
         return 1;
     }
     switch (id) {
@@ -303,39 +306,39 @@ int32_t CMVL_UIEvent::OnInventoryEvent(uint32_t id, int32_t kind, const void* da
             CloseScreen();
             m_host->SendInventoryOpen(0, 0, 1);
         }
-        return ClickAndBlock(kind, nullptr, false);
+        return BlockClick(kind, false);
     case 331:
-        if (kind == kEvHover) m_host->ShowGoldInfo();
+        if (kind == kEvHover) CallPort(m_world, &CMVL_UIWorldHost::ShowGoldInfo);
         return 1;
     case 333: return kind == kEvClick ? ItemSlotEvent(id, 0, kind, 0, 0) : 1;
     case 334:
         if (kind == kEvClick) ToggleSidePocketWindow();
-        return ClickAndBlock(kind, nullptr, false);
+        return BlockClick(kind, false);
     case 335:
-        if (kind == kEvClick) m_host->BuildContextMenu(31, 1);
-        return ClickAndBlock(kind, nullptr, false);
+        if (kind == kEvClick) CallPort(m_world, &CMVL_UIWorldHost::BuildContextMenu, 31, 1);
+        return BlockClick(kind, false);
     default: return 0;
     }
 }
 
 int32_t CMVL_UIEvent::OnListPageEvent(const ListPageObjects& page, uint32_t id, int32_t kind, const void* data) {
     if (const int32_t row = IndexOf(page.use, id)) {
-        if (kind == kEvClick) (m_host->*page.useAction)(row, 1, SlotModifiers(kModAlt) ? 2 : 0);
-        else if (kind == kEvRightClick) (m_host->*page.useAction)(row, 0, 0);
+        if (kind == kEvClick) CallPort(m_world, page.useAction, row, 1, SlotModifiers(kModAlt) ? 2 : 0);
+        else if (kind == kEvRightClick) CallPort(m_world, page.useAction, row, 0, 0);
         return 1;
     }
     if (const int32_t row = IndexOf(page.raise, id)) {
         if (kind == kEvClick) {
-            (m_host->*page.raiseAction)(row);
+            CallPort(m_world, page.raiseAction, row);
             SetObjectEnabled(id, 0);
         }
-        return ClickAndBlock(kind, nullptr, false);
+        return BlockClick(kind, false);
     }
     if (IndexOf(page.hook, id)) return 1;
     if (id == page.close) return ClosePageEvent(kind);
     if (id == page.titleBar) return TitleBarEvent(page.window, kind, data);
     if (id != page.up && id != page.down) return 0;
-    if (kind == kEvClick) (m_host->*page.page)(id == page.up ? 1 : 0, 7);
+    if (kind == kEvClick) CallPort(m_world, page.page, id == page.up ? 1 : 0, 7);
     return 1;
 }
 
@@ -353,26 +356,26 @@ int32_t CMVL_UIEvent::OnPowerPageEvent(uint32_t id, int32_t kind, const void* da
 
 int32_t CMVL_UIEvent::OnPartyScreenEvent(uint32_t id, int32_t kind, const void* data) {
     if (const SlotRow* row = FindSlot(kPartyScreenRows, id)) {
-        if (kind == kEvClick) m_host->TargetPartyMember(row->slot, 0);
-        return ClickAndBlock(kind, nullptr, false);
+        if (kind == kEvClick) CallPort(m_world, &CMVL_UIWorldHost::TargetPartyMember, row->slot, 0);
+        return BlockClick(kind, false);
     }
     switch (id) {
     case 523: return ClosePageEvent(kind);
     case 525: return TitleBarEvent(522, kind, data);
     case 611:
-        if (kind == kEvClick) m_host->BuildContextMenu(7, 1);
-        return ClickAndBlock(kind, nullptr, false);
+        if (kind == kEvClick) CallPort(m_world, &CMVL_UIWorldHost::BuildContextMenu, 7, 1);
+        return BlockClick(kind, false);
     case 612:
         if (kind == kEvClick) {
             m_host->RequestLeaveParty();
             m_host->RequestPartyList();
         }
-        return ClickAndBlock(kind, nullptr, false);
+        return BlockClick(kind, false);
     case 615:
     case 616:
-        if (kind == kEvClick) m_host->PagePartyMembers(id == 615 ? 1 : 0);
-        return ClickAndBlock(kind, nullptr, false);
-    case 617: return ClickAndBlock(kind, &CMVL_UIHost::TogglePartyDisplay, false);
+        if (kind == kEvClick) CallPort(m_world, &CMVL_UIWorldHost::PagePartyMembers, id == 615 ? 1 : 0);
+        return BlockClick(kind, false);
+    case 617: return ClickAndBlock(kind, m_world, &CMVL_UIWorldHost::TogglePartyDisplay, false);
     default: return 0;
     }
 }
@@ -390,9 +393,9 @@ int32_t CMVL_UIEvent::OnQuestEvent(uint32_t id, int32_t kind, const void* data) 
     case 623:
         // The journal page's lines carry no action: the world click goes on.
         if (kind != kEvTaggedLine || m_state.questPage == 1) return 1;
-        if (m_state.questPage == 0) m_host->RequestStoryQuestInfo(EventWord(data));
-        else m_host->ShowQuestStepDetails(EventWord(data));
-        m_host->BlockWorldClick();
+        if (m_state.questPage == 0) m_host->RequestStoryQuestInfo(static_cast<uint16_t>(EventWord(data)));
+        else CallPort(m_world, &CMVL_UIWorldHost::ShowQuestStepDetails, EventWord(data));
+        m_host->BlockWorldClick(1);
         return 1;
     case 625:
     case 624:
@@ -409,14 +412,14 @@ int32_t CMVL_UIEvent::OnQuestEvent(uint32_t id, int32_t kind, const void* data) 
                 m_host->RequestWarDiary();
             }
         }
-        return ClickAndBlock(kind, nullptr, false);
+        return BlockClick(kind, false);
     case 626:
         if (kind == kEvClick) m_host->RequestQuitTask();
-        return ClickAndBlock(kind, nullptr, false);
+        return BlockClick(kind, false);
     case 629:
     case 630:
-        if (kind == kEvClick) m_host->PageStoryQuests(id == 629 ? 0 : 1);
-        return ClickAndBlock(kind, nullptr, false);
+        if (kind == kEvClick) CallPort(m_world, &CMVL_UIWorldHost::PageStoryQuests, id == 629 ? 0 : 1);
+        return BlockClick(kind, false);
     default: return 0;
     }
 }

@@ -16,12 +16,13 @@ int32_t CMVL_UIEvent::OnMiniMapEvent(uint32_t id, int32_t kind, const void* data
         int32_t x = 0, y = 0;
         if (kind == kEvMove) {
             EventPointer(data, x, y);
-            m_host->OnMinimapPointer(kPointerMoved, x, y);
+            CallPort(m_world, &CMVL_UIWorldHost::OnMinimapPointer, kPointerMoved, x, y);
         } else if (kind == kEvClick || kind == kEvRightClick) {
-            m_host->OnMinimapPointer(kind == kEvClick ? kPointerClicked : kPointerRightClicked, 0, 0);
-            m_host->BlockWorldClick();
+            CallPort(m_world, &CMVL_UIWorldHost::OnMinimapPointer, kind == kEvClick ? kPointerClicked : kPointerRightClicked,
+                0, 0);
+            m_host->BlockWorldClick(1);
         } else if (kind == kEvLeave) {
-            m_host->OnMinimapPointer(kPointerLeft, 0, 0);
+            CallPort(m_world, &CMVL_UIWorldHost::OnMinimapPointer, kPointerLeft, 0, 0);
         }
         return 0;
     }
@@ -29,14 +30,14 @@ int32_t CMVL_UIEvent::OnMiniMapEvent(uint32_t id, int32_t kind, const void* data
     case 37: return 1;
     case 38:
         if (kind == kEvClick) ShowMiniMapWindow(0);
-        return ClickAndBlock(kind, nullptr, false);
+        return BlockClick(kind, false);
     case 39:
     case 40:
-        if (kind == kEvClick) m_host->ZoomMap(id == 40 ? 1 : 0);
-        return ClickAndBlock(kind, nullptr, false);
+        if (kind == kEvClick) CallPort(m_world, &CMVL_UIWorldHost::ZoomMap, id == 40 ? 1 : 0);
+        return BlockClick(kind, false);
     case 41:
         if (kind == kEvClick) ShowMapWindow(m_state.windows[kWinLargeMap891] ? 0 : 1);
-        return ClickAndBlock(kind, nullptr, false);
+        return BlockClick(kind, false);
     default: return 0;
     }
 }
@@ -46,24 +47,25 @@ int32_t CMVL_UIEvent::OnMapEvent(uint32_t id, int32_t kind, const void* data) {
     case 892: {
         int32_t x = 0, y = 0;
         if (kind == kEvClick) {
-            m_host->BlockWorldClick();
+            m_host->BlockWorldClick(1);
         } else if (kind == kEvRightClick) {
-            m_host->OnWorldMapPointer(kPointerRightClicked, 0, 0);
+            CallPort(m_world, &CMVL_UIWorldHost::OnWorldMapPointer, kPointerRightClicked, 0, 0);
         } else if (kind == kEvMove) {
             EventPointer(data, x, y);
-            m_host->OnWorldMapPointer(kPointerMoved, x, y);
+            CallPort(m_world, &CMVL_UIWorldHost::OnWorldMapPointer, kPointerMoved, x, y);
         } else if (kind == kEvLeave) {
-            m_host->OnWorldMapPointer(kPointerLeft, 0, 0);
+            CallPort(m_world, &CMVL_UIWorldHost::OnWorldMapPointer, kPointerLeft, 0, 0);
         }
         return 1;
     }
     case 901:
         TitleBarEvent(kLargeMapWindow, kind, data);
-        if (kind == kEvMove && m_host->IsLeftButtonHeld()) m_host->OnWorldMapPointer(kMapMoved, 0, 0);
+        if (kind == kEvMove && m_host->IsLeftButtonHeld())
+            CallPort(m_world, &CMVL_UIWorldHost::OnWorldMapPointer, kMapMoved, 0, 0);
         return 1;
     case 902:
         if (kind == kEvClick) ShowMapWindow(0);
-        return ClickAndBlock(kind, nullptr, true);
+        return BlockClick(kind, true);
     default: return 0;
     }
 }

@@ -70,7 +70,7 @@ void CMVL_UIEvent::OpenCharacterListScreen() {
     ShowAndEnable(48);
     ShowHint(1363);
     m_state.uiState = kStateCharacterList;
-    if (m_host) m_host->PlaceMenuCamera(0, 0);   // the far camera over the line of characters
+    CallPort(m_frontEnd, &CMVL_UIFrontEndHost::PlaceMenuCamera, 0, 0);   // the far camera over the line of characters
 }
 
 void CMVL_UIEvent::OpenNoticeScreen() {

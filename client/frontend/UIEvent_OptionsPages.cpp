@@ -66,7 +66,7 @@ int32_t CMVL_UIEvent::OnOptionsPageEvent(const OptionsPageObjects& page, uint32_
     if (id == page.titleBar) return TitleBarEvent(page.window, kind, data);
     if (id == page.close) {
         if (kind == kEvClick) ToggleOptionsWindow();
-        return ClickAndBlock(kind, nullptr, false);
+        return BlockClick(kind, false);
     }
     for (int32_t tab = 0; tab < 4; ++tab) {
         if (id != page.tabs[tab]) continue;
@@ -76,14 +76,14 @@ int32_t CMVL_UIEvent::OnOptionsPageEvent(const OptionsPageObjects& page, uint32_
             } else {
                 ShowOptionsWindow(1, tab, 0);
                 switch (tab) {
-                case 0: m_host->ShowGraphicsOptions(); break;
-                case 1: m_host->ShowSoundOptions(); break;
-                case 2: m_host->ShowInterfaceOptions(); break;
-                default: m_host->ShowChatOptions(); break;
+                case 0: CallPort(m_world, &CMVL_UIWorldHost::ShowGraphicsOptions); break;
+                case 1: CallPort(m_world, &CMVL_UIWorldHost::ShowSoundOptions); break;
+                case 2: CallPort(m_world, &CMVL_UIWorldHost::ShowInterfaceOptions); break;
+                default: CallPort(m_world, &CMVL_UIWorldHost::ShowChatOptions); break;
                 }
             }
         }
-        return ClickAndBlock(kind, nullptr, false);
+        return BlockClick(kind, false);
     }
     for (int32_t i = 0; i < page.count; ++i) {
         const OptionControl& c = page.controls[i];
@@ -94,7 +94,7 @@ int32_t CMVL_UIEvent::OnOptionsPageEvent(const OptionsPageObjects& page, uint32_
             if (c.set) (m_host->*c.set)(c.value);
             else (m_host->*page.defaults)();
         }
-        return ClickAndBlock(kind, nullptr, false);
+        return BlockClick(kind, false);
     }
     return 0;
 }

@@ -174,10 +174,9 @@ void CMVL_UIEvent::ToggleInterface(int32_t refresh) {
     m_state.interfaceHidden = hide;
     if (hide || !refresh) return;
     ResetGameUI();
-    if (!m_host) return;
-    m_host->RefreshActionBar();
-    m_host->RefreshEffectIcons();
-    m_host->UpdateHUDGauges(0);
-    m_host->RefreshTellTargetLabel(0);
-    m_host->RefreshTargetWindow(0);
+    CallPort(m_world, &CMVL_UIWorldHost::RefreshActionBar);
+    CallPort(m_world, &CMVL_UIWorldHost::RefreshEffectIcons);
+    CallPort(m_world, &CMVL_UIWorldHost::UpdateHUDGauges, 0);
+    CallPort(m_world, &CMVL_UIWorldHost::RefreshTellTargetLabel, 0);
+    CallPort(m_world, &CMVL_UIWorldHost::RefreshTargetWindow, 0);
 }

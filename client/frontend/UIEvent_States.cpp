@@ -1,5 +1,6 @@
 #include "client/frontend/UIEvent.h"
 
+#include "client/app/MVL_Game.h"
 #include "client/frontend/UIHost.h"
 #include "gui/GUIObject.h"
 
@@ -70,7 +71,12 @@ void CMVL_UIEvent::CloseStateWindow(uint32_t next) {
         close(195);   // the hint frame
         switch (state) {
         case 0x1000: for (uint32_t id : {5u, 6u, 7u}) close(id); break;
-        case 0x1001: ClearBox(17); close(8); break;
+        case 0x1001:
+            ClearBox(17);
+            close(8);
+            // Leaving the login screen: the password text is not kept. Its own reopening keeps it for a retry.
+            if (m_owner && next != kStateLogin) m_owner->ClearCredentials();
+            break;
         case 0x1002: close(20); break;
         case 0x1003: case 0x1006: close(48); break;
         case 0x1005: close(0); break;
@@ -144,7 +150,7 @@ void CMVL_UIEvent::OpenQuestScreen() {
     SetCheckBox(631, page == 2);
     SetObjectShown(626, page == 1);
     for (uint32_t id : {627u, 628u, 629u, 630u}) SetObjectShown(id, page == 0);
-    if (m_host) m_host->RefreshJournalWindow();
+    CallPort(m_world, &CMVL_UIWorldHost::RefreshJournalWindow);
 }
 
 void CMVL_UIEvent::CloseScreen() {

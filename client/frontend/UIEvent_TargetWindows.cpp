@@ -23,21 +23,21 @@ int32_t CMVL_UIEvent::OnTargetEvent(uint32_t id, int32_t kind, const void* data)
     case 881: return TitleBarEvent(880, kind, data);
     case 883:
         if (kind == kEvClick) ShowTargetWindow(0, 1);
-        return ClickAndBlock(kind, nullptr, false);
+        return BlockClick(kind, false);
     case 884:
-        if (kind == kEvRightClick) m_host->OpenTargetContextMenu();
-        return ClickAndBlock(kind, &CMVL_UIHost::FaceTarget, true);
+        if (kind == kEvRightClick) CallPort(m_world, &CMVL_UIWorldHost::OpenTargetContextMenu);
+        return ClickAndBlock(kind, m_world, &CMVL_UIWorldHost::FaceTarget, true);
     default: return 0;
     }
 }
 
 int32_t CMVL_UIEvent::OnTellTargetEvent(uint32_t id, int32_t kind, const void* data) {
     switch (id) {
-    case 877: return ClickAndBlock(kind, &CMVL_UIHost::ClearTellTarget, false);
+    case 877: return ClickAndBlock(kind, m_world, &CMVL_UIWorldHost::ClearTellTarget, false);
     case 878: return TitleBarEvent(875, kind, data);
     case 879:
-        if (kind == kEvRightClick) m_host->BuildContextMenu(24, 1);
-        return ClickAndBlock(kind, &CMVL_UIHost::TargetTellName, true);
+        if (kind == kEvRightClick) CallPort(m_world, &CMVL_UIWorldHost::BuildContextMenu, 24, 1);
+        return ClickAndBlock(kind, m_world, &CMVL_UIWorldHost::TargetTellName, true);
     default: return 0;
     }
 }
@@ -49,14 +49,14 @@ int32_t CMVL_UIEvent::OnGuardRangeEvent(uint32_t id, int32_t kind, const void* d
             ShowGuardRangeWindow(0, 1);
             m_host->RequestCancelGuard();
         }
-        return ClickAndBlock(kind, nullptr, false);
+        return BlockClick(kind, false);
     case 1154: return TitleBarEvent(1152, kind, data);
     case 1155:
-        if ((kind == kEvClick || kind == kEvRightClick) && m_host->TargetTrackedEntity()) {
-            if (kind == kEvClick) m_host->FaceTarget();
-            else m_host->OpenTargetContextMenu();
+        if ((kind == kEvClick || kind == kEvRightClick) && CallPort(m_world, &CMVL_UIWorldHost::TargetTrackedEntity)) {
+            if (kind == kEvClick) CallPort(m_world, &CMVL_UIWorldHost::FaceTarget);
+            else CallPort(m_world, &CMVL_UIWorldHost::OpenTargetContextMenu);
         }
-        return ClickAndBlock(kind, nullptr, true);
+        return BlockClick(kind, true);
     default: return 0;
     }
 }
@@ -64,40 +64,40 @@ int32_t CMVL_UIEvent::OnGuardRangeEvent(uint32_t id, int32_t kind, const void* d
 int32_t CMVL_UIEvent::OnAuctionEvent(uint32_t id, int32_t kind, const void* data) {
     if (const int32_t row = RowOf(kAuctionRowStarts, 3, id)) {
         if (kind == kEvClick) m_host->OnAuctionSelect(row);
-        return ClickAndBlock(kind, nullptr, false);
+        return BlockClick(kind, false);
     }
     switch (id) {
     case 697: return TitleBarEvent(695, kind, data);
     case 698:
         if (kind == kEvClick) ShowAuctionWindow(0, 1);
-        return ClickAndBlock(kind, nullptr, false);
-    case 717: return ClickAndBlock(kind, &CMVL_UIHost::OnAuctionBid, false);
-    case 718: return ClickAndBlock(kind, &CMVL_UIHost::OnAuctionSell, false);
-    case 719: return ClickAndBlock(kind, &CMVL_UIHost::OnAuctionCollect, false);
+        return BlockClick(kind, false);
+    case 717: return ClickAndBlock(kind, m_host, &CMVL_UIHost::OnAuctionBid, false);
+    case 718: return ClickAndBlock(kind, m_host, &CMVL_UIHost::OnAuctionSell, false);
+    case 719: return ClickAndBlock(kind, m_host, &CMVL_UIHost::OnAuctionCollect, false);
     case 730:
     case 731:
         if (kind == kEvClick) m_host->OnAuctionPage(id == 730 ? 1 : 0, 6);
-        return ClickAndBlock(kind, nullptr, false);
+        return BlockClick(kind, false);
     case 734:
-        if (kind == kEvClick) m_host->BuildContextMenu(31, 1);
-        return ClickAndBlock(kind, nullptr, false);
+        if (kind == kEvClick) CallPort(m_world, &CMVL_UIWorldHost::BuildContextMenu, 31, 1);
+        return BlockClick(kind, false);
     default: return 0;
     }
 }
 
 int32_t CMVL_UIEvent::OnFilterEvent(uint32_t id, int32_t kind, const void* data) {
     if (const int32_t row = RowOf(kFilterRowStarts, 2, id)) {
-        if (kind == kEvClick) m_host->ToggleFilterOption(row);
-        return ClickAndBlock(kind, nullptr, true);
+        if (kind == kEvClick) CallPort(m_world, &CMVL_UIWorldHost::ToggleFilterOption, row);
+        return BlockClick(kind, true);
     }
     switch (id) {
     case 776: return TitleBarEvent(775, kind, data);
     case 801:
     case 802:
-        if (kind == kEvClick) m_host->PageFilterOptions(id == 801 ? 1 : 0);
-        return ClickAndBlock(kind, nullptr, true);
-    case 803: return ClickAndBlock(kind, &CMVL_UIHost::CancelFilterSettings, true);
-    case 804: return ClickAndBlock(kind, &CMVL_UIHost::ApplyFilterSettings, true);
+        if (kind == kEvClick) CallPort(m_world, &CMVL_UIWorldHost::PageFilterOptions, id == 801 ? 1 : 0);
+        return BlockClick(kind, true);
+    case 803: return ClickAndBlock(kind, m_world, &CMVL_UIWorldHost::CancelFilterSettings, true);
+    case 804: return ClickAndBlock(kind, m_world, &CMVL_UIWorldHost::ApplyFilterSettings, true);
     default: return 0;
     }
 }

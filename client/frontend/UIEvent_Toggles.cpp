@@ -7,14 +7,14 @@ namespace {
 
 struct OptionsFill {
     uint32_t window;
-    void (CMVL_UIHost::*fill)();
+    void (CMVL_UIWorldHost::*fill)();
 };
 // The options page windows by page, each with the in-world code that fills it.
 constexpr OptionsFill kOptionsFills[] = {
-    {189, &CMVL_UIHost::ShowGraphicsOptions},
-    {233, &CMVL_UIHost::ShowSoundOptions},
-    {211, &CMVL_UIHost::ShowInterfaceOptions},
-    {1116, &CMVL_UIHost::ShowChatOptions},
+    {189, &CMVL_UIWorldHost::ShowGraphicsOptions},
+    {233, &CMVL_UIWorldHost::ShowSoundOptions},
+    {211, &CMVL_UIWorldHost::ShowInterfaceOptions},
+    {1116, &CMVL_UIWorldHost::ShowChatOptions},
 };
 
 } // namespace
@@ -27,19 +27,19 @@ bool CMVL_UIEvent::BeginToggle() {
 
 void CMVL_UIEvent::ToggleCharacterScreen() {
     if (!BeginToggle()) return;
-    m_host->CloseMerchant();
+    CallPort(m_world, &CMVL_UIWorldHost::CloseMerchant);
     if (m_state.uiState == kStateCharacter) {
         CloseScreen();
         return;
     }
     OpenCharacterScreen();
     m_host->RequestCharAttributes();
-    m_host->RefreshCharacterWindow();
+    CallPort(m_world, &CMVL_UIWorldHost::RefreshCharacterWindow);
 }
 
 void CMVL_UIEvent::ToggleInventoryScreen(int32_t group) {
     if (!BeginToggle()) return;
-    m_host->CloseMerchant();
+    CallPort(m_world, &CMVL_UIWorldHost::CloseMerchant);
     if (m_state.uiState == kStateInventory) {
         CloseScreen();
         m_host->SendInventoryOpen(0, 0, 1);
@@ -47,12 +47,12 @@ void CMVL_UIEvent::ToggleInventoryScreen(int32_t group) {
     }
     OpenInventoryScreen(group);
     m_host->SendInventoryOpen(1, m_state.inventoryGroup, 1);
-    m_host->RefreshInventoryWindow();
+    CallPort(m_world, &CMVL_UIWorldHost::RefreshInventoryWindow);
 }
 
 void CMVL_UIEvent::ToggleListScreen(uint32_t state) {
     if (!BeginToggle()) return;
-    m_host->CloseMerchant();
+    CallPort(m_world, &CMVL_UIWorldHost::CloseMerchant);
     if (m_state.uiState == state) {
         CloseScreen();
         return;
@@ -61,20 +61,20 @@ void CMVL_UIEvent::ToggleListScreen(uint32_t state) {
     case kStateSkills:
         OpenSkillScreen();
         m_host->RequestSkillList(0);
-        m_host->SetListPage(CMVL_UIHost::kSkillListPage, 0);
-        m_host->RefreshSkillList();
+        CallPort(m_world, &CMVL_UIWorldHost::SetListPage, CMVL_UIWorldHost::kSkillListPage, 0);
+        CallPort(m_world, &CMVL_UIWorldHost::RefreshSkillList);
         break;
     case kStateStances:
         OpenStanceScreen();
         m_host->RequestStanceList(0);
-        m_host->SetListPage(CMVL_UIHost::kStanceListPage, 0);
-        m_host->RefreshStanceList();
+        CallPort(m_world, &CMVL_UIWorldHost::SetListPage, CMVL_UIWorldHost::kStanceListPage, 0);
+        CallPort(m_world, &CMVL_UIWorldHost::RefreshStanceList);
         break;
     default:
         OpenPowerScreen();
         m_host->RequestPowerList(0);
-        m_host->SetListPage(CMVL_UIHost::kPowerListPage, 0);
-        m_host->RefreshPowerList();
+        CallPort(m_world, &CMVL_UIWorldHost::SetListPage, CMVL_UIWorldHost::kPowerListPage, 0);
+        CallPort(m_world, &CMVL_UIWorldHost::RefreshPowerList);
         break;
     }
 }
@@ -89,7 +89,7 @@ void CMVL_UIEvent::TogglePartyScreen(int32_t screen) {
     if (!BeginToggle()) return;
     const bool smallOpen = m_state.windows[kWinSmallParty1188] != 0;
     if (screen) {
-        m_host->CloseMerchant();
+        CallPort(m_world, &CMVL_UIWorldHost::CloseMerchant);
         if (m_state.uiState == kStateParty) {
             CloseScreen();
             return;
@@ -105,7 +105,7 @@ void CMVL_UIEvent::TogglePartyScreen(int32_t screen) {
         ShowPartyWindow(1, 1, -1);
     }
     m_host->RequestPartyList();
-    m_host->RefreshPartyWindow();
+    CallPort(m_world, &CMVL_UIWorldHost::RefreshPartyWindow);
 }
 
 void CMVL_UIEvent::ToggleQuestScreen() {
@@ -134,7 +134,7 @@ void CMVL_UIEvent::ToggleOptionsWindow() {
         return;
     }
     ShowOptionsWindow(1, page, 0);
-    (m_host->*options.fill)();
+    CallPort(m_world, options.fill);
 }
 
 void CMVL_UIEvent::ToggleSidePocketWindow() {
@@ -146,5 +146,5 @@ void CMVL_UIEvent::ToggleSidePocketWindow() {
     if (m_state.windows[kWinTrade136]) return;
     ShowSidePocketWindow(1, 1, 0);
     m_host->RequestSidePockets();
-    m_host->RefreshSidePockets();
+    CallPort(m_world, &CMVL_UIWorldHost::RefreshSidePockets);
 }

@@ -69,7 +69,7 @@ void CMVL_UIEvent::MoveWindow(CGUIObject* window, int32_t x, int32_t y, int32_t 
     if (!window || !m_host) return;
     if (!noClamp) ClampToScreen(*window, x, y);
     window->MoveTo(x, y);
-    if (window->GetEventId() == kLargeMapWindow) m_host->OnWorldMapPointer(kMapMoved, 0, 0);
+    if (window->GetEventId() == kLargeMapWindow) CallPort(m_world, &CMVL_UIWorldHost::OnWorldMapPointer, kMapMoved, 0, 0);
     UpdateUISettings(window);
 }
 

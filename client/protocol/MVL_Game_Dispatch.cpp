@@ -28,14 +28,6 @@ constexpr CommsStatus kCommsStatus[] = {
 
 } // namespace
 
-CMVL_Game::CMVL_Game()
-{
-    m_received.data = m_receiveBuffer;
-    m_textTable.SetStringTable(&m_tables);
-}
-
-CMVL_Game::~CMVL_Game() = default;
-
 void CMVL_Game::AttachLogs(CZPH_Console* console, CZPH_LogWriter* engineLog)
 {
     m_console = console;
@@ -134,14 +126,14 @@ void CMVL_Game::ShowCommsStatus(uint16_t id)
     }
 }
 
-void CMVL_Game::AddSystemText(uint32_t textId)
+void CMVL_Game::AddSystemText(uint32_t textId, uint8_t count, const uint32_t* values)
 {
     char16_t text[CMVL_TextTable::kTextCapacity];
-    const int32_t length = m_textTable.Format(textId, text, CMVL_TextTable::kTextCapacity, 0);
-    if (length <= 0)
+    const int32_t length = m_textTable.FormatText(textId, text, CMVL_TextTable::kTextCapacity, count, values);
+    if (length <= 0 || !m_ui)
         return;
     m_ui->AddMessageLine(text, length, ColorArgb().Set(1.0f, 1.0f, 0.0f, 1.0f).value, 1);
-    if (m_world->IsMessageWindowOptionOn())
+    if (m_world && m_world->IsMessageWindowOptionOn())
         m_ui->ShowMessageWindow(1, 1, 1);
 }
 

@@ -49,7 +49,7 @@ int32_t CMVL_Game::SendRequest(uint16_t id, const ByteWriter& payload, uint8_t d
     m_outgoing.id = id;
     m_outgoing.length = static_cast<uint16_t>(payload.Size());
     m_outgoing.data = const_cast<uint8_t*>(payload.Data().data());
-    const int32_t result = m_comms.Send(m_outgoing, deliveryClass);
+    const int32_t result = SendToNetwork(m_outgoing, deliveryClass);
     m_outgoing.data = nullptr;
     return result;
 }

@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     RecordingUIHost host;
     CMVL_UIEvent ui;
     ui.SetOwner(&game);
-    ui.SetHost(&host);
+    host.AttachTo(ui);
     ui.AttachProject(&project);
     while (in.Remaining() >= 8) {
         const uint8_t op = in.U8();

@@ -89,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     RecordingUIHost host;   // screen, margins and pointer set by the input
     CMVL_UIEvent ui;
     ui.SetOwner(&game);
-    ui.SetHost(&host);
+    host.AttachTo(ui);
     ui.AttachProject(&project);
     plat::ByteReader in(data, size);
     char16_t text[300];

@@ -1,5 +1,6 @@
 #include "RecordingShellPorts.h"
 
+#include "client/app/MVL_EngineLink.h"
 #include "client/app/MVL_Game.h"
 #include "Engine/engine/Engine.h"
 #include "tests/Engine/engine/EngineDoubles.h"
@@ -12,18 +13,6 @@
 
 namespace {
 
-// The engine port over the engine object, as the application object holds it.
-class EngineLink final : public CMVL_EnginePort {
-public:
-    explicit EngineLink(CZPH_Engine& engine) : m_engine(engine) {}
-    void SetGamma(float gamma) override { m_engine.SetGamma(gamma); }
-    void SetViewDistance(float distance) override { m_engine.SetViewDistance(distance); }
-    void SetCameraTurnFactor(float factor) override { m_engine.Camera().SetTurnSpeedFactor(factor); }
-
-private:
-    CZPH_Engine& m_engine;
-};
-
 // The setters on an engine that is not started: no device and no shown scene.
 TEST(EngineOptions, SettersReachTheEngineObject) {
     WorkFolder folder;                       // where the engine writes its log
@@ -31,7 +20,7 @@ TEST(EngineOptions, SettersReachTheEngineObject) {
     RecordingScene landscape{"landscape", sceneCalls};
     RecordingScene portal{"portal", sceneCalls};
     CZPH_Engine engine(landscape, portal);
-    EngineLink link(engine);
+    CMVL_EngineLink link(engine);
     CMVL_Game game;
     RecordingShellPorts shell;
     game.AttachShellPorts(&shell, &shell);
@@ -50,6 +39,20 @@ TEST(EngineOptions, SettersReachTheEngineObject) {
     EXPECT_FLOAT_EQ(engine.Camera().TurnSpeedFactor(), 4.0f);
     game.SetDefaultInterfaceOptions();
     EXPECT_FLOAT_EQ(engine.Camera().TurnSpeedFactor(), 1.0f);
+
+    game.SetCharacterDetail(1);
+    EXPECT_EQ(engine.LodList().AnimDetail, 2);
+    EXPECT_EQ(engine.LodList().MaxDrawn, 50);
+    EXPECT_FLOAT_EQ(engine.LodList().CutOffDistance, 3000.0f);
+    game.SetEnvironmentDetail(1);
+    EXPECT_EQ(engine.SceneDetail(), 1u) << "the billboard detail";
+    game.SetGraphicsPreset(3);
+    EXPECT_EQ(engine.LodList().AnimDetail, 1);
+    EXPECT_EQ(engine.LodList().MaxDrawn, 70);
+    EXPECT_FLOAT_EQ(engine.LodList().CutOffDistance, 5000.0f);
+    EXPECT_EQ(engine.SceneDetail(), 2u);
+    EXPECT_FLOAT_EQ(engine.ViewDistance(), 40000.0f);
+    EXPECT_FLOAT_EQ(engine.Gamma().Value(), 0.5f);
 }
 
 }  // namespace

@@ -120,7 +120,7 @@ TEST_F(LoginFixture, AnAutomaticRepeatUsesTheStoredTextsAndWaitsThirtySeconds) {
     game->Logout(1);
     ports.calls.clear();
     ASSERT_GE(game->Login("someone", "else", 1), 0);
-    EXPECT_EQ(ports.calls, std::vector<std::string>{"ShowWaitBox 1,60,0,0,1"});
+    EXPECT_EQ(ports.calls, std::vector<std::string>{"ShowWaitBox 1,60,0,1"});
     EXPECT_TRUE(WaitFor(netid::LOGGED_IN)) << "the stored name and password, not the ones passed";
     session.Advance(29999);
     EXPECT_FALSE(game->m_responseCountdown.IsExpired());

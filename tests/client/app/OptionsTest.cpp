@@ -21,6 +21,11 @@ public:
     void SetCameraTurnFactor(float factor) override {
         calls.push_back("SetCameraTurnFactor " + std::to_string(factor));
     }
+    void SetCharacterDetail(int32_t animation, int32_t most, float cutOff) override {
+        calls.push_back("SetCharacterDetail " + std::to_string(animation) + "," + std::to_string(most) + "," +
+                        std::to_string(static_cast<int32_t>(cutOff)));
+    }
+    void SetBillboardDetail(int32_t detail) override { calls.push_back("SetBillboardDetail " + std::to_string(detail)); }
     Calls calls;
 };
 
@@ -149,6 +154,114 @@ TEST(OptionSetters, WithoutAnEngineTheSettingsStillChange) {
     EXPECT_EQ(game.m_data.m_settings.Gamma, 60);
     EXPECT_EQ(game.m_data.m_settings.MaxViewDistance, 40000);
     EXPECT_EQ(game.m_data.m_settings.CameraTurnSpeed, 3);
+}
+
+// The graphics page's settings in one row: PCDetailValue, PCAnimDetail, MaxChar, CutoffDistance,
+// EnvironmentDetailValue, SkyDetail, WaterDetail, BillboardDetail, ShadowDetailValue, ShadowDetail, Gamma,
+// MaxViewDistance.
+std::vector<int32_t> GraphicsSettings(const MVL_SystemSettings& s) {
+    return {s.PCDetailValue, s.PCAnimDetail, s.MaxChar, s.CutoffDistance, s.EnvironmentDetailValue, s.SkyDetail,
+            s.WaterDetail, s.BillboardDetail, s.ShadowDetailValue, s.ShadowDetail, s.Gamma, s.MaxViewDistance};
+}
+
+TEST(OptionSetters, DetailPresetsStoreTheirTableRowAndSetTheEngine) {
+    struct Case {
+        const char* what;
+        void (CMVL_Game::*setter)(int32_t);
+        int32_t preset;
+        Calls sent;
+        std::vector<int32_t> stored;   // as GraphicsSettings lists them
+    };
+    using G = CMVL_Game;
+    // The settings' start values: 2, 1, 60, 4000, 2, 0, 2, 2, 2, 0; gamma and view distance as set below.
+    const Case cases[] = {
+        {"character 0", &G::SetCharacterDetail, 0, {"SetCharacterDetail 2,30,2000"},
+         {0, 2, 30, 2000, 2, 0, 2, 2, 2, 0, 9, 9}},
+        {"character 1", &G::SetCharacterDetail, 1, {"SetCharacterDetail 2,50,3000"},
+         {1, 2, 50, 3000, 2, 0, 2, 2, 2, 0, 9, 9}},
+        {"character 3", &G::SetCharacterDetail, 3, {"SetCharacterDetail 1,70,5000"},
+         {3, 1, 70, 5000, 2, 0, 2, 2, 2, 0, 9, 9}},
+        {"character's low byte", &G::SetCharacterDetail, 0x100, {"SetCharacterDetail 2,30,2000"},
+         {0, 2, 30, 2000, 2, 0, 2, 2, 2, 0, 9, 9}},
+        {"character 4", &G::SetCharacterDetail, 4, {}, {2, 1, 60, 4000, 2, 0, 2, 2, 2, 0, 9, 9}},
+        {"environment 0", &G::SetEnvironmentDetail, 0, {"SetBillboardDetail 0"},
+         {2, 1, 60, 4000, 0, 2, 0, 0, 2, 0, 9, 9}},
+        {"environment 1", &G::SetEnvironmentDetail, 1, {"SetBillboardDetail 1"},
+         {2, 1, 60, 4000, 1, 1, 0, 1, 2, 0, 9, 9}},
+        {"environment 3", &G::SetEnvironmentDetail, 3, {"SetBillboardDetail 2"},
+         {2, 1, 60, 4000, 3, 0, 2, 2, 2, 0, 9, 9}},
+        {"environment -1", &G::SetEnvironmentDetail, -1, {}, {2, 1, 60, 4000, 2, 0, 2, 2, 2, 0, 9, 9}},
+        {"shadow 0", &G::SetShadowDetail, 0, {}, {2, 1, 60, 4000, 2, 0, 2, 2, 0, 2, 9, 9}},
+        {"shadow 1", &G::SetShadowDetail, 1, {}, {2, 1, 60, 4000, 2, 0, 2, 2, 1, 1, 9, 9}},
+        {"shadow 3", &G::SetShadowDetail, 3, {}, {2, 1, 60, 4000, 2, 0, 2, 2, 2, 0, 9, 9}},
+        {"shadow 4", &G::SetShadowDetail, 4, {}, {2, 1, 60, 4000, 2, 0, 2, 2, 2, 0, 9, 9}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OptionsGame g;
+        g.game->m_data.m_settings.Gamma = 9;
+        g.game->m_data.m_settings.MaxViewDistance = 9;
+        (g.game.get()->*c.setter)(c.preset);
+        EXPECT_EQ(g.engine.calls, c.sent);
+        EXPECT_EQ(GraphicsSettings(g.game->m_data.m_settings), c.stored);
+        EXPECT_TRUE(g.shell.calls.empty()) << "only the presets refresh the page";
+    }
+}
+
+TEST(OptionSetters, GraphicsPresetsSetEveryDetailOfTheirNumber) {
+    struct Case {
+        int32_t preset;
+        Calls sent;
+        std::vector<int32_t> stored;
+    };
+    const Case cases[] = {
+        {0, {"SetGamma 0.500000", "SetCharacterDetail 2,30,2000", "SetBillboardDetail 0",
+             "SetViewDistance 16000.000000"},
+         {0, 2, 30, 2000, 0, 2, 0, 0, 0, 2, 50, 16000}},
+        {1, {"SetGamma 0.500000", "SetCharacterDetail 2,50,3000", "SetBillboardDetail 1",
+             "SetViewDistance 20000.000000"},
+         {1, 2, 50, 3000, 1, 1, 0, 1, 1, 1, 50, 20000}},
+        {2, {"SetGamma 0.500000", "SetCharacterDetail 1,60,4000", "SetBillboardDetail 2",
+             "SetViewDistance 30000.000000"},
+         {2, 1, 60, 4000, 2, 0, 1, 2, 2, 0, 50, 30000}},
+        {0x103, {"SetGamma 0.500000", "SetCharacterDetail 1,70,5000", "SetBillboardDetail 2",
+                 "SetViewDistance 40000.000000"},
+         {3, 1, 70, 5000, 3, 0, 2, 2, 2, 0, 50, 40000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.preset);
+        OptionsGame g;
+        g.game->SetGraphicsPreset(c.preset);
+        EXPECT_EQ(g.engine.calls, c.sent);
+        EXPECT_EQ(GraphicsSettings(g.game->m_data.m_settings), c.stored);
+        EXPECT_EQ(g.shell.calls, Calls{"ShowGraphicsOptions"});
+    }
+    OptionsGame g;
+    g.game->SetGraphicsPreset(4);
+    EXPECT_TRUE(g.engine.calls.empty());
+    EXPECT_TRUE(g.shell.calls.empty());
+    const std::vector<int32_t> before = GraphicsSettings(g.game->m_data.m_settings);
+    g.game->SetDefaultGraphics();
+    EXPECT_NE(GraphicsSettings(g.game->m_data.m_settings), before);
+    OptionsGame preset2;
+    preset2.game->SetGraphicsPreset(2);
+    EXPECT_EQ(GraphicsSettings(g.game->m_data.m_settings), GraphicsSettings(preset2.game->m_data.m_settings));
+    EXPECT_EQ(g.engine.calls, preset2.engine.calls) << "the defaults are preset 2";
+}
+
+// The in-world side comes later: its page refreshes are skipped until it is attached.
+TEST(OptionSetters, WithoutTheInWorldSideThePagesAreNotRefreshed) {
+    CMVL_Game game;
+    RecordingShellPorts shell;
+    game.AttachShellPorts(&shell, nullptr);
+    game.SetRepeatMusic(1);
+    game.SetGraphicsPreset(1);
+    game.SetToolTipSpeed(300);
+    game.SetDefaultEffectOptions();
+    EXPECT_EQ(game.m_data.m_settings.RepeatMusic, 1);
+    EXPECT_EQ(game.m_data.m_settings.PCDetailValue, 1);
+    EXPECT_EQ(game.m_data.m_settings.ToolTipSpeed, 300);
+    EXPECT_EQ(shell.calls, Calls{"SetTooltipDelay 300"});
 }
 
 TEST(OptionSetters, TickedFilterBoxesClearTheirBits) {

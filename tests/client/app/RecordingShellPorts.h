@@ -13,11 +13,11 @@ public:
     std::string entryText;                   // what GetObjectTextA finds in any box
     std::vector<std::string> infoLines;
 
-    void ShowMessage(int32_t show, uint32_t textId, int32_t count, uint32_t value, int32_t ok) override {
-        Record("ShowMessage", show, textId, count, value, ok);
+    void ShowMessage(int32_t show, uint32_t textId, uint32_t value1, uint32_t value2, int32_t ok) override {
+        Record("ShowMessage", show, textId, value1, value2, ok);
     }
-    void ShowWaitBox(int32_t show, uint32_t textId, int32_t count, uint32_t value, int32_t extra) override {
-        Record("ShowWaitBox", show, textId, count, value, extra);
+    void ShowWaitBox(int32_t show, uint32_t textId, uint8_t count, const uint32_t*, int32_t cancel) override {
+        Record("ShowWaitBox", show, textId, count, cancel);
     }
     void ShowQuestion(int32_t show, uint32_t textId, uint8_t count, const uint32_t*) override {
         Record("ShowQuestion", show, textId, count);
@@ -46,6 +46,7 @@ public:
     void ShowInterfaceOptions() override { Record("ShowInterfaceOptions"); }
     void ShowChatOptions() override { Record("ShowChatOptions"); }
     void ShowSoundOptions() override { Record("ShowSoundOptions"); }
+    void ShowGraphicsOptions() override { Record("ShowGraphicsOptions"); }
     void UpdateMusic(int32_t flag) override { Record("UpdateMusic", flag); }
     void PrepareAmountReplies() override { Record("PrepareAmountReplies"); }
     void ShowSystemString(uint32_t textId, uint32_t colour) override { Record("ShowSystemString", textId, colour); }

@@ -1,5 +1,6 @@
 #pragma once
 #include "client/app/MVL_Game.h"
+#include "client/frontend/UIEvent.h"
 #include "client/frontend/UIHost.h"
 #include "Engine/core/Console.h"
 
@@ -12,8 +13,14 @@
 // game's own senders when a game is given, else they are recorded like calls. With a console attached, the
 // requests the game traced there since the last call are recorded first, each as its line, so requests and
 // calls keep their order.
-class RecordingUIHost : public CMVL_UIHost {
+class RecordingUIHost : public CMVL_UIHost, public CMVL_UIWorldHost, public CMVL_UIFrontEndHost {
 public:
+    // The controller's game, in-world side and front end.
+    void AttachTo(CMVL_UIEvent& ui) {
+        ui.SetHost(this);
+        ui.SetWorldHost(this);
+        ui.SetFrontEndHost(this);
+    }
     void GetScreenSize(int32_t& width, int32_t& height) const override {
         width = screenWidth;
         height = screenHeight;
@@ -69,9 +76,8 @@ public:
     void WriteMessageLogLine(const char16_t* text, int32_t length) override { messageLog.push_back(Narrow(text, length)); }
     void PlaceMenuCamera(int32_t toggle, int32_t nearView) override { Record("PlaceMenuCamera", toggle, nearView); }
     int32_t IsLeftButtonHeld() const override { return leftButtonHeld; }
-    void BlockWorldClick() override { Record("BlockWorldClick"); }
+    int32_t BlockWorldClick(int32_t) override { return Record("BlockWorldClick"); }
     void PostQuit() override { Record("PostQuit"); }
-    void OnTextObjectHook(int32_t checked) override { Record("OnTextObjectHook", checked); }
     bool IsValidName(const char* userName, const char* password) override {
         const auto valid = [](std::string_view s) { return s.find_first_of(" \"%'") == std::string_view::npos; };
         return valid(userName) && valid(password);
@@ -80,7 +86,7 @@ public:
         calls.push_back(std::string("Login ") + userName + "," + password);
         return loginResult;
     }
-    void Logout(int32_t restart) override { Record("Logout", restart); }
+    int32_t Logout(int32_t restart) override { return Record("Logout", restart); }
     void AbortConnect() override { Record("AbortConnect"); }
     void SelectWorldRow(int32_t row) override { Record("SelectWorldRow", row); }
     void ScrollWorldRows(int32_t up) override { Record("ScrollWorldRows", up); }
@@ -97,7 +103,7 @@ public:
         Record("RequestZoneInfo");
         return requestResult;
     }
-    void PrepareCharacterDelete() override { Record("PrepareCharacterDelete"); }
+    int32_t PrepareCharacterDelete() override { return Record("PrepareCharacterDelete"); }
     void ClickCreationEntry(int32_t row) override { Record("ClickCreationEntry", row); }
     void ShowEntryHelp(int32_t row) override { Record("ShowEntryHelp", row); }
     void ScrollCreationList(int32_t up) override { Record("ScrollCreationList", up); }
@@ -153,15 +159,15 @@ public:
     void SelectStashGroup(int32_t group) override { Record("SelectStashGroup", group); }
     int32_t SendEndTrade() override { return Record("SendEndTrade"); }
     void OpenGoldEntryForMerchant() override { Record("OpenGoldEntryForMerchant"); }
-    int32_t SendTradeAgree(int32_t agreed) override { return Record("SendTradeAgree", agreed); }
+    int32_t SendTradeAgree(uint8_t agreed) override { return Record("SendTradeAgree", agreed); }
     void SelectMerchantRow(int32_t row, int32_t flags) override { Record("SelectMerchantRow", row, flags); }
-    void BuySelected() override { Record("BuySelected"); }
-    void SendSell() override { Record("SendSell"); }
-    void SendIdentify() override { Record("SendIdentify"); }
-    void SendAppraise() override { Record("SendAppraise"); }
+    int32_t BuySelected() override { return Record("BuySelected"); }
+    int32_t SendSell() override { return Record("SendSell"); }
+    int32_t SendIdentify() override { return Record("SendIdentify"); }
+    int32_t SendAppraise() override { return Record("SendAppraise"); }
     void ScrollMerchantList(int32_t up, int32_t rows) override { Record("ScrollMerchantList", up, rows); }
     void SelectClanUpgradeRow(int32_t row, int32_t flags) override { Record("SelectClanUpgradeRow", row, flags); }
-    void BuyClanUpgrade() override { Record("BuyClanUpgrade"); }
+    int32_t BuyClanUpgrade() override { return Record("BuyClanUpgrade"); }
     void ScrollClanUpgradeList(int32_t up, int32_t rows) override { Record("ScrollClanUpgradeList", up, rows); }
     void OnSkillListClick(int32_t row, int32_t leftButton, int32_t flag) override {
         Record("OnSkillListClick", row, leftButton, flag);
@@ -180,7 +186,7 @@ public:
     void PagePartyMembers(int32_t previous) override { Record("PagePartyMembers", previous); }
     void TogglePartyDisplay() override { Record("TogglePartyDisplay"); }
     void StoreQuestPage(int32_t page) override { Record("StoreQuestPage", page); }
-    int32_t RequestStoryQuestInfo(int32_t tag) override { return Record("RequestStoryQuestInfo", tag); }
+    int32_t RequestStoryQuestInfo(uint16_t tag) override { return Record("RequestStoryQuestInfo", tag); }
     void ShowQuestStepDetails(int32_t tag) override { Record("ShowQuestStepDetails", tag); }
     int32_t RequestQuitTask() override { return Record("RequestQuitTask"); }
     void PageStoryQuests(int32_t next) override { Record("PageStoryQuests", next); }
@@ -244,7 +250,7 @@ public:
     void TypeEntityNameIntoChat(int32_t a, int32_t b, int32_t blank) override {
         Record("TypeEntityNameIntoChat", a, b, blank);
     }
-    void BlockGameKeys() override { Record("BlockGameKeys"); }
+    int32_t BlockGameKeys() override { return Record("BlockGameKeys"); }
     void PreprocessChatLine(const char16_t* text, int32_t length) override {
         calls.push_back("PreprocessChatLine " + Narrow(text, length));
     }

@@ -23,7 +23,7 @@ protected:
     void SetUp() override {
         m_menu = true;
         UIEventTest::SetUp();
-        m_ui.SetHost(&m_host);
+        m_host.AttachTo(m_ui);
         ASSERT_TRUE(m_tables.Load(datagen::TextTableFileBytes({datagen::kStringTableFormat, {0},
                                                                 {{60, {u"Wait"}}, {75, {u"No connection"}},
                                                                  {153, {u"Bad character"}}}}),
@@ -201,7 +201,7 @@ TEST_F(UIEventDispatchTest, ScreenControlsStartTheirOperations) {
         {"notice button", &U::ReturnToTitle, 6, U::kEvClick, {"BlockWorldClick"}},
         {"quit", &U::ReturnToTitle, 7, U::kEvClick, {"PostQuit", "BlockWorldClick"}},
         {"title button pressed only", &U::ReturnToTitle, 5, U::kEvLeftDown, {}},
-        {"remember check box", &U::OpenLoginScreen, 13, U::kEvClick, {"OnTextObjectHook 0", "BlockWorldClick"}},
+        {"remember check box", &U::OpenLoginScreen, 13, U::kEvClick, {"BlockWorldClick"}},
         {"world row 4", &U::OpenWorldListScreen, 37, U::kEvClick, {"SelectWorldRow 4", "BlockWorldClick"}},
         {"world row 5 before 6", &U::OpenWorldListScreen, 40, U::kEvClick, {"SelectWorldRow 5", "BlockWorldClick"}},
         {"world row 6", &U::OpenWorldListScreen, 39, U::kEvClick, {"SelectWorldRow 6", "BlockWorldClick"}},
@@ -230,6 +230,31 @@ TEST_F(UIEventDispatchTest, ScreenControlsStartTheirOperations) {
         (m_ui.*c.open)();
         m_host.Take();
         Event(c.id, c.kind, 0, 0);
+        EXPECT_EQ(m_host.Take(), c.calls);
+    }
+}
+
+// With only the game attached, what the front end would do is skipped; the game's own part still happens.
+TEST_F(UIEventDispatchTest, SidesNotAttachedAreSkipped) {
+    using U = CMVL_UIEvent;
+    m_ui.SetWorldHost(nullptr);
+    m_ui.SetFrontEndHost(nullptr);
+    const struct {
+        const char* what;
+        void (U::*open)();
+        uint32_t id;
+        Calls calls;
+    } cases[] = {
+        {"world row", &U::OpenWorldListScreen, 37, {"BlockWorldClick"}},
+        {"world back", &U::OpenWorldListScreen, 42, {"Logout 1", "BlockWorldClick"}},
+        {"line-up rotate", &U::OpenLineupScreen, 142, {"BlockWorldClick"}},
+        {"delete", &U::OpenCharacterListScreen, 84, {"PrepareCharacterDelete", "BlockWorldClick"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        (m_ui.*c.open)();
+        m_host.Take();
+        Click(c.id);
         EXPECT_EQ(m_host.Take(), c.calls);
     }
 }

@@ -26,7 +26,7 @@ class UIEventHudTest : public UIEventTest {
 protected:
     void SetUp() override {
         UIEventTest::SetUp();
-        m_ui.SetHost(&m_host);
+        m_host.AttachTo(m_ui);
         m_ui.ResetGameUI();
         m_host.Take();
     }

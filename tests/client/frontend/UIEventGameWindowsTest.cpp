@@ -24,7 +24,7 @@ class UIEventGameWindowsTest : public UIEventTest {
 protected:
     void SetUp() override {
         UIEventTest::SetUp();
-        m_ui.SetHost(&m_host);
+        m_host.AttachTo(m_ui);
     }
     CGUIObject& Window(uint32_t id) { return Object<CGUIObject>(id); }
     std::pair<int32_t, int32_t> At(uint32_t id) {

@@ -28,7 +28,7 @@ protected:
     void SetUp() override {
         m_menu = true;
         UIEventTest::SetUp();
-        m_ui.SetHost(&m_host);
+        m_host.AttachTo(m_ui);
         ASSERT_TRUE(m_tables.Load(datagen::TextTableFileBytes({datagen::kStringTableFormat, {0},
                                                                 {{1362, {u"Choose a world"}}, {1364, {u"Pick one"}}}}),
                                   datagen::TextTableFileBytes({datagen::kTipTableFormat, {0}, {}})));

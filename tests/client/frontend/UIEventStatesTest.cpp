@@ -32,7 +32,7 @@ protected:
         UIEventTest::SetUp();
         m_host.console = &m_console;
         m_host.game = &m_game;
-        m_ui.SetHost(&m_host);
+        m_host.AttachTo(m_ui);
         m_game.AttachLogs(&m_console, nullptr);
         m_game.AttachPorts(&m_ui, &m_world);
         m_game.SetSendLogLevel(1);

@@ -28,7 +28,7 @@ class UIEventWindowsTest : public UIEventTest {
 protected:
     void SetUp() override {
         UIEventTest::SetUp();
-        m_ui.SetHost(&m_host);
+        m_host.AttachTo(m_ui);
     }
     MVL_WindowPosition& Record(int32_t column, int32_t record) {
         return m_game.m_data.m_windowLayout.positions[column][record];

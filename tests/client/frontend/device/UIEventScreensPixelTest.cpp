@@ -35,7 +35,7 @@ protected:
         m_host.screenWidth = kWidth;
         m_host.screenHeight = kHeight;
         m_ui.SetOwner(&m_game);
-        m_ui.SetHost(&m_host);
+        m_host.AttachTo(m_ui);
     }
     void TearDown() override {
         m_ui.AttachProject(nullptr);

@@ -1,0 +1,17 @@
+#pragma once
+#include "net/NetTypes.h"
+
+#include <cstdint>
+
+// The game's way to the network: its network client, unless another link is attached (tests and fuzzing
+// feed and record messages through one).
+class CMVL_NetLink {
+public:
+    virtual ~CMVL_NetLink() = default;
+
+    // As CComms::Poll: 0, or 1 (2) with one event or message copied into `out`.
+    virtual int Poll(NetMessage& out) = 0;
+    // As CComms::Send: 0 queued or sent, -1 not.
+    virtual int Send(const NetMessage& message, uint8_t deliveryClass) = 0;
+    virtual int GetError() const = 0;
+};

@@ -1,0 +1,119 @@
+// The render hook on an engine that is not started: which overlays are drawn, in which order and into
+// which layer, with and without a scene.
+#include "FrameRig.h"
+
+#include "Engine/engine/Engine.h"
+#include "renderer/PassTable.h"
+#include "tests/Engine/engine/EngineDoubles.h"
+#include "tools/datagen/SceneFileWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+constexpr int32_t kLastPass = CZPH_Engine::kScreenPass;
+
+// The game as the owner of an engine whose renderer has its passes but no device.
+struct RenderRig : FrameRig {
+    explicit RenderRig(bool inWorld) : FrameRig(inWorld) {
+        engine.SetOwner(game.get());
+        std::vector<CZPH_StageShader> noShaders;
+        engine.RendererObject().PassTable().Build(kLastPass + 1, noShaders);
+        frame.renderer = &engine.RendererObject();
+    }
+    // A scene file the recording scene takes as loaded.
+    void LoadScene() {
+        const std::vector<uint8_t> file = datagen::SceneFileBytes(12, 1, {});
+        ASSERT_EQ(engine.LoadScene("rooms.zsc", file.data(), static_cast<uint32_t>(file.size())), 0);
+        ASSERT_NE(engine.ActiveScene(), nullptr);
+        Take();
+    }
+    std::vector<std::string> sceneCalls;
+    RecordingScene landscape{"landscape", sceneCalls};
+    RecordingScene portal{"portal", sceneCalls};
+    CZPH_Engine engine{landscape, portal};
+};
+
+TEST(GameRender, WithoutAScene)
+{
+    struct Case { const char* what; bool inWorld; bool hidden; bool loading; Lines calls; };
+    const Case cases[] = {
+        {"in the world", true, false, false, {"DrawGUI @5"}},
+        {"in the world, interface hidden", true, true, false, {}},
+        {"loading", true, false, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RenderRig rig(c.inWorld);
+        rig.game->m_hideInterface = c.hidden;
+        rig.game->m_loadingScreen.active = c.loading;
+        rig.game->Render(5);
+        EXPECT_EQ(rig.Take(), c.calls);
+        EXPECT_EQ(rig.engine.RendererObject().DrawLayer(), 5);
+    }
+}
+
+TEST(GameRender, WithASceneTheOverlaysFollowInOrder)
+{
+    struct Case {
+        const char* what;
+        int32_t layer;
+        bool hidden;
+        bool mapsBlocked;
+        bool smallMap;
+        bool worldMap;
+        Lines calls;
+    };
+    const Lines markers = {"DrawTargetMarkers @4", "DrawLabels @4", "DrawFloatingTexts @4"};
+    auto with = [&](Lines first) {
+        first.insert(first.end(), markers.begin(), markers.end());
+        return first;
+    };
+    const Case cases[] = {
+        {"no maps", 5, false, false, false, false, with({"DrawGUI @5"})},
+        {"small map", 5, false, false, true, false, with({"DrawSmallMap @5", "DrawGUI @5"})},
+        {"both maps", 5, false, false, true, true,
+         with({"DrawSmallMap @5", "DrawGUI @5", "PutObjectText 894", "DrawWorldMap @6"})},
+        {"maps blocked", 5, false, true, true, true, with({"DrawGUI @5"})},
+        {"interface hidden: the world map still shows", 5, true, false, true, true,
+         with({"PutObjectText 894", "DrawWorldMap @6"})},
+        {"the layers are held to the last pass", kLastPass + 3, false, false, false, true,
+         {"DrawGUI @12", "PutObjectText 894", "DrawWorldMap @12", "DrawTargetMarkers @12", "DrawLabels @12",
+          "DrawFloatingTexts @12"}},
+        {"layer 0: the markers go to no layer", 0, false, false, false, false,
+         {"DrawGUI @0", "DrawTargetMarkers @-1", "DrawLabels @-1", "DrawFloatingTexts @-1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RenderRig rig(true);
+        rig.LoadScene();
+        rig.game->m_hideInterface = c.hidden;
+        rig.frame.interfaceHidden = c.mapsBlocked;
+        rig.frame.smallMapShown = c.smallMap;
+        rig.frame.worldMapShown = c.worldMap;
+        rig.game->Render(c.layer);
+        EXPECT_EQ(rig.Take(), c.calls);
+        if (c.worldMap && !c.mapsBlocked) {
+            EXPECT_EQ(rig.frame.objectTexts, Lines{"At 10, 300"}) << "the own model's x and z, whole";
+        }
+    }
+}
+
+// Without an own model the world map keeps its position text.
+TEST(GameRender, WorldMapWithoutAnOwnModel)
+{
+    RenderRig rig(true);
+    rig.LoadScene();
+    rig.ports.ownModel = false;
+    rig.frame.worldMapShown = true;
+    rig.game->Render(5);
+    EXPECT_EQ(rig.Take(), (Lines{"DrawGUI @5", "DrawWorldMap @6", "DrawTargetMarkers @4", "DrawLabels @4",
+                                 "DrawFloatingTexts @4"}));
+}
+
+} // namespace

@@ -1,0 +1,160 @@
+#pragma once
+#include "RecordingInputPorts.h"
+
+#include "client/app/MVL_Game.h"
+#include "Engine/character/CharHandle.h"
+#include "Engine/engine/Engine.h"
+#include "tests/client/protocol/RecordingPorts.h"
+#include "tests/Engine/engine/EngineDoubles.h"
+#include "tests/Engine/engine/QuietContainer.h"
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+// The world the input handlers click into: an object registry over real character handles, placed by their
+// matrices, and a scene whose entity ray hits whichever entry a test puts under the cursor and whose ground
+// lies at the distance the test gives.
+class MadeUpWorld : public CZPH_RegistryEngine, public CZPH_RegistryCharacters, public QuietContainer {
+public:
+    CZPH_RegistryEntry* underCursor = nullptr;
+    float groundDistance = -1.0f;
+    int32_t picks = 0;
+    int32_t groundRays = 0;
+    float rayLength = 0.0f;
+
+    ~MadeUpWorld() {
+        for (CHandle* h : m_live) delete h;
+    }
+
+    CZPH_Renderer& Renderer() override { return m_renderer; }
+    CZPH_InputListener& InputListener() override { return m_listener; }
+    CZPH_RegistryCharacters& Characters() override { return *this; }
+    CZPH_SceneCollision* SceneContainer() override { return this; }
+    const plat::D3DVIEWPORT9* SubViewport() override { return nullptr; }
+    int32_t StatisticsLevel() override { return 0; }
+    void Log(const char*) override {}
+    CZPH_PickedEntity DescribeEntity(CZPH_SceneEntity* entity) override {
+        return {reinterpret_cast<CZPH_RegistryEntry*>(entity), 0, nullptr, "", ""};
+    }
+
+    CHandleBase* LoadPC(uint32_t, const Matrix4& world, int32_t) override { return Place(new CHandlePC, world); }
+    CHandleBase* LoadNPC(uint32_t, const Matrix4& world, int32_t) override { return Place(new CHandleNPC, world); }
+    void BindEntry(CHandleBase* handle, CZPH_RegistryEntry* entry, uint32_t id) override {
+        auto* h = static_cast<CHandle*>(handle);
+        h->registryEntry = entry;
+        h->registryId = id;
+    }
+    void RemoveHandle(CHandleBase* handle) override {
+        m_live.erase(static_cast<CHandle*>(handle));
+        delete handle;
+    }
+    void SetHandleMatrix(CHandleBase* handle, const Matrix4& world) override {
+        static_cast<CHandle*>(handle)->character->SetWorldMatrix(world);
+    }
+
+    float PickObject(CZPH_SceneEntity** picked, const Vector3&, const Vector3&, float, uint32_t) override {
+        ++picks;
+        *picked = reinterpret_cast<CZPH_SceneEntity*>(underCursor);
+        return underCursor ? 1.0f : -1.0f;
+    }
+    float RayDistance(const Vector3&, const Vector3&, float limit, int32_t*, int32_t, int32_t) override {
+        ++groundRays;
+        rayLength = limit;
+        return groundDistance;
+    }
+
+private:
+    CHandle* Place(CHandle* handle, const Matrix4& world) {
+        handle->character->SetWorldMatrix(world);
+        m_live.insert(handle);
+        return handle;
+    }
+
+    CZPH_Renderer m_renderer;
+    CZPH_InputListener m_listener;
+    std::set<CHandle*> m_live;
+};
+
+// The application object in the world, ready, with the follow camera on an engine that is not started,
+// the made-up world's registry, recording ports and a key state the test holds keys in. Requests show as
+// their send traces on the console.
+class InputTest : public ::testing::Test {
+protected:
+    using UI = CMVL_InputUIPort;
+
+    void SetUp() override {
+        game->AttachInputPorts(&ports, &ports);
+        ports.selectedTarget = &game->m_data.m_stateWords[CMVL_Data::kSelectedTarget];
+        game->AttachPorts(&protocol, &protocol);
+        game->AttachLogs(&console, nullptr);
+        game->SetEngineLinks(&engine, &registry);
+        game->SetKeyStateReader([this](int32_t key) -> int16_t { return held.count(key) ? int16_t(0x8000) : 0; });
+        game->SetSendLogLevel(1);
+        engine.Camera().SetSceneContainer(&world);
+        CMVL_Game::ScreenView view;
+        view.backBufferWidth = view.screenWidth = 800;
+        view.backBufferHeight = view.screenHeight = 600;
+        game->SetScreenView(view);
+        game->m_inWorld = true;
+        game->m_worldReady = true;
+        game->m_control.followCamera = 1;
+        game->m_data.m_own.record.id = 0x10000001;
+        Sent();
+    }
+
+    // The send traces since the last call.
+    std::vector<std::string> Sent() {
+        std::vector<std::string> lines;
+        for (size_t i = 0; i < console.OutputCount(); ++i) {
+            const std::string line = console.OutputLine(i);
+            if (line.find("CLIENT:: Sent") != std::string::npos) lines.push_back(line.substr(0, line.find_last_not_of(' ') + 1));
+        }
+        console.Clear();
+        return lines;
+    }
+    // The client events in the queue, oldest first, as "kind,a,b"; the queue is emptied.
+    std::vector<std::string> Events() {
+        std::vector<std::string> events;
+        uint32_t kind = 0, a = 0, b = 0;
+        // A pop delivers what the previous one staged: two empty pops in a row leave nothing behind.
+        for (int empty = 0; empty < 2;) {
+            if (game->m_events.Pop(kind, a, b) == 0) {
+                events.push_back(std::to_string(kind) + "," + std::to_string(a) + "," + std::to_string(b));
+                empty = 0;
+            } else {
+                ++empty;
+            }
+        }
+        return events;
+    }
+    // A character of the kind (2 or 3) at the point, known to the client data; its entry.
+    CZPH_RegistryEntry* Character(uint32_t id, uint32_t kind, const Vector3& at) {
+        Matrix4 world(true);
+        world.m[3][0] = at.x;
+        world.m[3][1] = at.y;
+        world.m[3][2] = at.z;
+        CZPH_RegistryEntry* entry = kind == CZPH_RegistryEntry::kPlayerCharacter ? registry.CreatePC(id, 1, world)
+                                                                                  : registry.CreateNPC(id, 1, world);
+        game->m_data.CreateCharacter(id);
+        return entry;
+    }
+    uint32_t Target() const { return game->m_data.m_stateWords[CMVL_Data::kSelectedTarget]; }
+
+    WorkFolder folder;                       // the engine's log and the settings written at the end
+    std::vector<std::string> sceneCalls;
+    RecordingScene landscape{"landscape", sceneCalls};
+    RecordingScene portal{"portal", sceneCalls};
+    CZPH_Engine engine{landscape, portal};
+    MadeUpWorld world;
+    CZPH_ObjectRegistry registry{world};
+    RecordingInputPorts ports;
+    RecordingPorts protocol;
+    CZPH_Console console;
+    std::set<int32_t> held;
+    std::unique_ptr<CMVL_Game> game = std::make_unique<CMVL_Game>();
+};

@@ -1,0 +1,198 @@
+#include "client/app/MVL_Game.h"
+#include "client/app/ProgramEntry.h"
+#include "platform/core/DebugOutput.h"
+#include "platform/core/Profile.h"
+#include "platform/core/SystemParameters.h"
+#include "platform/window/MessageQueue.h"
+#include "tests/support/TempFolder.h"
+#include "tools/datagen/ProjectWriter.h"
+#include "tools/datagen/SampleClientData.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Ends the main loop after its first frame.
+class QuitAfterFirstFrame final : public CMVL_FrameObserver {
+public:
+    void OnFrame() override {
+        if (++frames == 1) plat::PostQuitMessage(0);
+    }
+    int frames = 0;
+};
+
+int32_t SystemMouseSpeed() {
+    int32_t speed = 0;
+    plat::SystemParametersInfoA(plat::SPI_GETMOUSESPEED, 0, &speed, 0);
+    return speed;
+}
+
+void SetSystemMouseSpeed(int32_t speed) {
+    plat::SystemParametersInfoA(plat::SPI_SETMOUSESPEED, 0, reinterpret_cast<void*>(static_cast<intptr_t>(speed)), 0);
+}
+
+plat::IDirect3D9* NoDirect3D(plat::UINT) { return nullptr; }
+
+// The client started on the sample data set in a temporary working folder, as the program runs it: built,
+// run until its first frame is drawn, destroyed.
+class GameStartUpTest : public ::testing::Test {
+protected:
+    using Step = std::function<void(CMVL_Game&)>;
+
+    void SetUp() override {
+        ASSERT_TRUE(datagen::WriteSampleSet(m_folder.Path()));
+        // Both settings files look old, so a write at exit shows in their times.
+        for (const char* name : {"setting.ini", "MVConfig.ini"})
+            std::filesystem::last_write_time(m_folder.Unix(name), kOld);
+    }
+
+    void SetScreenWidth(int32_t width) {
+        plat::WritePrivateProfileStringA("Init", "width", std::to_string(width).c_str(), "setting.ini");
+        std::filesystem::last_write_time(m_folder.Unix("setting.ini"), kOld);
+    }
+
+    int32_t RunGame(const Step& before = {}, const Step& after = {}) {
+        auto game = std::make_unique<CMVL_Game>();
+        g_application = game.get();
+        QuitAfterFirstFrame quit;
+        game->AttachFrameObserver(&quit);
+        if (before) before(*game);
+        const int32_t result = game->Run();
+        m_frames = quit.frames;
+        CZPH_Console& console = game->m_engineObject.Console();
+        m_console.clear();
+        for (size_t i = 0; i < console.OutputCount(); ++i) m_console += console.OutputLine(i) + std::string("\n");
+        if (after) after(*game);
+        game.reset();
+        g_application = nullptr;
+        return result;
+    }
+
+    bool WrittenAtExit(const char* name) const {
+        return std::filesystem::last_write_time(m_folder.Unix(name)) != kOld;
+    }
+    bool Logged(const std::string& text) const { return m_folder.Read("ZPHEngineLog.txt").find(text) != std::string::npos; }
+
+    static inline const std::filesystem::file_time_type kOld =
+        std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 365);
+    WorkFolder m_folder;
+    std::string m_console;
+    int m_frames = 0;
+};
+
+TEST_F(GameStartUpTest, TheSampleSetReachesTheTitleScreenAndTheSettingsGoBack) {
+    SetSystemMouseSpeed(7);
+    plat::WritePrivateProfileStringA("System", "MouseSpeed", "17", "MVConfig.ini");
+    plat::WritePrivateProfileStringA("System", "NetPriority", "9", "MVConfig.ini");
+    uint32_t state = 0;
+    int32_t speedWhileRunning = 0;
+    plat::MessageBoxCapture boxes;
+    const int32_t result = RunGame({}, [&](CMVL_Game& game) {
+        state = game.m_uiEvent.State().uiState;
+        speedWhileRunning = SystemMouseSpeed();
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(m_frames, 1);
+    EXPECT_EQ(state, 0x1000u);
+    EXPECT_EQ(speedWhileRunning, 17);
+    EXPECT_EQ(SystemMouseSpeed(), 7);   // the speed from before the start, whatever the game set
+    EXPECT_NE(m_console.find("Net Priority set to 9"), std::string::npos);
+    EXPECT_NE(m_console.find("MorvaIen ( ) 1.0 sample :: Started up successfully!"), std::string::npos) << m_console;
+    EXPECT_TRUE(boxes.Shown().empty());
+    EXPECT_TRUE(WrittenAtExit("setting.ini"));
+    EXPECT_TRUE(WrittenAtExit("MVConfig.ini"));
+}
+
+TEST_F(GameStartUpTest, TheScreenWidthPicksTheUIFiles) {
+    struct Case { int32_t width; int32_t result; const char* project; bool box; };
+    const Case cases[] = {
+        {1280, 0, "uimenu1024.prj", false},
+        {1024, 0, "uimenu1024.prj", false},
+        {800, 0, "uimenu800.prj", false},
+        {640, -1, "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        SetScreenWidth(c.width);
+        plat::MessageBoxCapture boxes;
+        std::string project;
+        const int32_t result = RunGame({}, [&](CMVL_Game& game) {
+            char name[256] = {};
+            if (c.result == 0) game.GetUIProjectFile(0x1000, name, sizeof name);
+            project = name;
+        });
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(project, c.project);
+        const std::vector<plat::MessageBoxRecord> shown = boxes.Shown();
+        ASSERT_EQ(shown.size(), c.box ? 1u : 0u);
+        if (c.box) {
+            EXPECT_EQ(shown[0].caption, "Critical UI Error");
+            EXPECT_EQ(shown[0].text, "Unable to find or load UI files for the current screen resolution");
+            EXPECT_EQ(shown[0].type, plat::MB_ICONWARNING);
+            EXPECT_TRUE(Logged("->Start-up ended: no UI files for the screen width."));
+        }
+        EXPECT_EQ(m_frames, c.result == 0 ? 1 : 0);
+        EXPECT_TRUE(WrittenAtExit("setting.ini"));
+        EXPECT_TRUE(WrittenAtExit("MVConfig.ini"));
+        std::filesystem::last_write_time(m_folder.Unix("MVConfig.ini"), kOld);
+    }
+}
+
+// The texture list of a UI family for the language and the screen width; a family or language without
+// lists loads none.
+TEST_F(GameStartUpTest, TheUITextureListsFollowTheFamilyAndTheLanguage) {
+    struct Case { const char* what; uint32_t state; uint32_t language; int32_t loaded; };
+    const Case cases[] = {
+        {"game screens", 0x2000, 0, 1}, {"a game screen's state", 0x2015, 0, 1}, {"menus", 0x1000, 0, 1},
+        {"no family", 0x3000, 0, 0},    {"no language", 0x1000, kUILanguages, 0},
+    };
+    for (const char* list : {"uigametex_EN1024.dat", "uimenutex_EN1024.dat"})
+        m_folder.Write(list, datagen::TextureListText({"indicator.dds"}));
+    ASSERT_EQ(RunGame({}, [&](CMVL_Game& game) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            game.m_data.m_settings.Language = c.language;
+            game.m_guiProject.LoadTextureLists(nullptr, nullptr, nullptr);   // no textures until a list loads
+            EXPECT_EQ(game.LoadUITextures(c.state), c.loaded);
+            EXPECT_EQ(game.m_guiProject.GetTexture(0) != nullptr, c.loaded == 1);
+        }
+    }), 0);
+}
+
+TEST_F(GameStartUpTest, AStartUpThatCannotGoOnEndsWithMinusOneAndItsReason) {
+    struct Case {
+        const char* what;
+        Step prepare;
+        const char* line;
+        bool configRead;
+    };
+    const Case cases[] = {
+        {"no login server list", [&](CMVL_Game&) { std::filesystem::remove(m_folder.Unix("forumdatas.txt")); },
+         "->Start-up ended: the login server list \"forumdatas.txt\" could not be read.", false},
+        {"the engine refuses to start", [](CMVL_Game& game) { game.m_engineObject.SetDirect3DFactory(NoDirect3D); },
+         "->Start-up ended: the engine could not start.", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        plat::MessageBoxCapture boxes;
+        const std::string config = m_folder.Read("MVConfig.ini");
+        EXPECT_EQ(RunGame(c.prepare), -1);
+        EXPECT_EQ(m_frames, 0);
+        EXPECT_TRUE(Logged(c.line));
+        EXPECT_TRUE(WrittenAtExit("setting.ini"));
+        // Never read, so never written: the player's settings and key bindings stay as they were.
+        EXPECT_FALSE(WrittenAtExit("MVConfig.ini"));
+        EXPECT_EQ(m_folder.Read("MVConfig.ini"), config);
+        for (const plat::MessageBoxRecord& box : boxes.Shown()) EXPECT_NE(box.caption, "Critical UI Error");
+        std::filesystem::last_write_time(m_folder.Unix("setting.ini"), kOld);
+    }
+}
+
+} // namespace
