@@ -1,9 +1,14 @@
 // WorldToScreen for 1,000 entity positions beside the bare work: one transform by the view-projection
-// product and the two divisions, written out by hand. Goal: within 1.5 of the bare loop.
+// product and the two divisions, written out by hand; IsEntityInView for 1,000 characters beside the bare
+// work on the characters themselves: each one's box moved by its matrix, its largest extent and the sphere
+// test. Goal: within 1.5 of the bare loops.
 #include "Beside.h"
 
 #include "client/app/MVL_Game.h"
+#include "Engine/character/CharHandle.h"
+#include "Engine/engine/RegistryEntry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -63,5 +68,61 @@ void BM_WorldToScreen(benchmark::State& state) {
     state.counters["entities"] = kEntities;
 }
 BENCHMARK(BM_WorldToScreen)->UseManualTime()->MinTime(0.5);
+
+// A perspective view of 90 degrees from near 1 to far 20000, so the entities fall on both sides of its planes.
+CMVL_Game::ScreenView PerspectiveCamera() {
+    CMVL_Game::ScreenView v = Camera();
+    v.projection.SetIdentity();
+    v.projection.m[2][2] = 20000.0f / 19999.0f;
+    v.projection.m[2][3] = 1.0f;
+    v.projection.m[3][2] = -20000.0f / 19999.0f;
+    v.projection.m[3][3] = 0.0f;
+    return v;
+}
+
+void BM_IsEntityInView(benchmark::State& state) {
+    InitMathTables();
+    auto game = std::make_unique<CMVL_Game>();
+    const CMVL_Game::ScreenView view = PerspectiveCamera();
+    game->SetScreenView(view);
+    CZPH_Frustum frustum;
+    frustum.Update(view.view, view.projection);
+    const std::vector<Vector3> points = Positions();
+    std::vector<std::unique_ptr<CHandleNPC>> characters;
+    std::vector<CZPH_RegistryEntry> entries(kEntities);
+    for (int i = 0; i < kEntities; ++i) {
+        auto character = std::make_unique<CHandleNPC>();
+        Matrix4 world(true);
+        world.m[3][0] = points[i].x * 4.0f;
+        world.m[3][1] = points[i].y;
+        world.m[3][2] = points[i].z;
+        character->SetWorldMatrix(world);
+        character->BBox = CZPH_CharBox{{0.0f, 48.0f, 0.0f}, {20.0f, 48.0f, 20.0f}};
+        entries[i].kind = CZPH_RegistryEntry::kNonPlayerCharacter;
+        entries[i].object = character.get();
+        characters.push_back(std::move(character));
+    }
+    std::vector<int32_t> out(kEntities), bare(kEntities);
+    TimeBeside(state,
+        [&] {
+            for (int i = 0; i < kEntities; ++i) out[i] = game->IsEntityInView(&entries[i]);
+            benchmark::DoNotOptimize(out.data());
+        },
+        [&] {
+            for (int i = 0; i < kEntities; ++i) {
+                const CZPH_CharBase& c = *characters[i];
+                const Vector3 centre(c.BBox.centre[0] + c.Matrix.m[3][0], c.BBox.centre[1] + c.Matrix.m[3][1],
+                                     c.BBox.centre[2] + c.Matrix.m[3][2]);
+                bare[i] = frustum.TestSphere(centre, std::max({c.BBox.size[0], c.BBox.size[1], c.BBox.size[2]}));
+            }
+            benchmark::DoNotOptimize(bare.data());
+        });
+    int32_t shown = 0;
+    for (int i = 0; i < kEntities; ++i) shown += out[i];
+    state.counters["entities"] = kEntities;
+    state.counters["in_view"] = shown;
+    if (out != bare) state.SkipWithError("the two loops disagree");
+}
+BENCHMARK(BM_IsEntityInView)->UseManualTime()->MinTime(0.5);
 
 }  // namespace

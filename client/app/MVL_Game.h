@@ -20,6 +20,7 @@
 #include "client/frontend/TextTable.h"
 #include "client/frontend/UIEvent.h"
 #include "client/frontend/UIHost.h"
+#include "client/frontend/UIInputLink.h"
 #include "diag/MVL_BugReportMail.h"
 #include "Engine/core/Console.h"
 #include "Engine/core/Crc32.h"
@@ -459,7 +460,6 @@ public:
         int32_t rightHeld = 0;
         int32_t guiTookPress = 0;      // the GUI handled the last button press
         int32_t dragged = 0;
-        int32_t doubleClick = 0;       // set by the window procedure, consumed by the next left release
         int32_t lastX = 0;
         int32_t lastY = 0;
         int32_t edge = 0;              // 0 none, 1 left, 2 top, 3 right, 4 bottom
@@ -485,7 +485,6 @@ public:
     void AttachInputPorts(CMVL_InputUIPort* ui, CMVL_InputWorldPort* world);
     // Where the Shift, Alt and held-key tests read the asynchronous key state.
     void SetKeyStateReader(std::function<int16_t(int32_t)> reader) { m_keyState = std::move(reader); }
-    void SetMainWindow(plat::HWND window) { m_mainWindow = window; }
 
     void OnMouseUp(CZPH_InputListener* source, uint32_t button) override;
     void OnMouseDown(CZPH_InputListener* source, uint32_t button) override;
@@ -762,7 +761,8 @@ private:
     plat::LRESULT DefaultWindowProc(plat::HWND window, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);
     CMVL_ShellUIPort* m_shellUi = nullptr;
     CMVL_ShellWorldPort* m_shellWorld = nullptr;
-    CMVL_InputUIPort* m_inputUi = nullptr;
+    CMVL_UIInputLink m_uiInputLink{m_uiEvent};
+    CMVL_InputUIPort* m_inputUi = &m_uiInputLink;   // the UI controller unless a test attaches its own
     CMVL_InputWorldPort* m_inputWorld = nullptr;
     std::function<int16_t(int32_t)> m_keyState;
     CMVL_LoginCredentials m_credentials;

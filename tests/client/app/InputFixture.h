@@ -5,7 +5,6 @@
 #include "Engine/character/CharHandle.h"
 #include "Engine/engine/Engine.h"
 #include "tests/client/protocol/RecordingPorts.h"
-#include "tests/Engine/engine/EngineDoubles.h"
 #include "tests/Engine/engine/QuietContainer.h"
 #include "tests/support/TempFolder.h"
 
@@ -80,8 +79,8 @@ private:
     std::set<CHandle*> m_live;
 };
 
-// The application object in the world, ready, with the follow camera on an engine that is not started,
-// the made-up world's registry, recording ports and a key state the test holds keys in. Requests show as
+// The application object in the world, ready, with the follow camera on its engine (not started), the
+// made-up world's registry, recording ports and a key state the test holds keys in. Requests show as
 // their send traces on the console.
 class InputTest : public ::testing::Test {
 protected:
@@ -92,10 +91,10 @@ protected:
         ports.selectedTarget = &game->m_data.m_stateWords[CMVL_Data::kSelectedTarget];
         game->AttachPorts(&protocol, &protocol);
         game->AttachLogs(&console, nullptr);
-        game->SetEngineLinks(&engine, &registry);
+        game->SetEngineLinks(game->Engine(), &registry);   // the game's own engine, the made-up registry
         game->SetKeyStateReader([this](int32_t key) -> int16_t { return held.count(key) ? int16_t(0x8000) : 0; });
         game->SetSendLogLevel(1);
-        engine.Camera().SetSceneContainer(&world);
+        Engine().Camera().SetSceneContainer(&world);
         CMVL_Game::ScreenView view;
         view.backBufferWidth = view.screenWidth = 800;
         view.backBufferHeight = view.screenHeight = 600;
@@ -143,13 +142,9 @@ protected:
         game->m_data.CreateCharacter(id);
         return entry;
     }
-    uint32_t Target() const { return game->m_data.m_stateWords[CMVL_Data::kSelectedTarget]; }
+    CZPH_Engine& Engine() { return *game->Engine(); }
 
     WorkFolder folder;                       // the engine's log and the settings written at the end
-    std::vector<std::string> sceneCalls;
-    RecordingScene landscape{"landscape", sceneCalls};
-    RecordingScene portal{"portal", sceneCalls};
-    CZPH_Engine engine{landscape, portal};
     MadeUpWorld world;
     CZPH_ObjectRegistry registry{world};
     RecordingInputPorts ports;

@@ -1,5 +1,6 @@
 #include "InputFixture.h"
 
+#include "client/app/ProgramEntry.h"
 #include "platform/window/MessageQueue.h"
 #include "platform/window/VirtualKeys.h"
 #include "platform/window/Window.h"
@@ -31,7 +32,7 @@ class InputKeys : public InputTest {
 protected:
     void Release(int32_t key, bool shift = false) {
         if (shift) held.insert(VK_SHIFT);
-        game->OnKeyUp(&engine.InputListener(), static_cast<uint32_t>(key));
+        game->OnKeyUp(&Engine().InputListener(), static_cast<uint32_t>(key));
         held.erase(VK_SHIFT);
     }
     void Check(const KeyCase& c) {
@@ -137,7 +138,7 @@ TEST_F(InputKeys, TheCameraDecidesHowAttackAndTheViewKeysAct) {
     // Tab with the free camera: the follow camera comes back on, the orbit with it, and mouse-look is set.
     EXPECT_EQ(game->m_control.followCamera, 1);
     EXPECT_EQ(game->m_control.mouseLook, 1);
-    EXPECT_EQ(engine.Camera().Flags() & CZPH_Camera::kOrbit, CZPH_Camera::kOrbit);
+    EXPECT_EQ(Engine().Camera().Flags() & CZPH_Camera::kOrbit, CZPH_Camera::kOrbit);
     Release(VK_TAB);
     EXPECT_EQ(game->m_control.followCamera, 0) << "mouse-look lets Tab switch it back";
 
@@ -155,7 +156,7 @@ TEST_F(InputKeys, TheCameraDecidesHowAttackAndTheViewKeysAct) {
     Release('M');
     EXPECT_EQ(ports.Take(), Calls{L("OnControlKey", 'M', 0)});
     EXPECT_EQ(game->m_control.followCamera, 0);
-    EXPECT_EQ(engine.Camera().Flags() & CZPH_Camera::kOrbit, 0u);
+    EXPECT_EQ(Engine().Camera().Flags() & CZPH_Camera::kOrbit, 0u);
 }
 
 TEST_F(InputKeys, WhenTwoActionsShareAKeyOnlyTheFirstRuns) {
@@ -220,8 +221,8 @@ TEST_F(InputKeys, BlockedKeysTheConsoleAndTheCameraCommandStopEarly) {
     game->m_input.keyBlock = 0;
 
     game->m_data.m_settings.Console = 1;
-    game->OnChar(&engine.InputListener(), '`');
-    EXPECT_EQ(engine.ConsoleMode(), 2);
+    game->OnChar(&Engine().InputListener(), '`');
+    EXPECT_EQ(Engine().ConsoleMode(), 2);
     Check({"the open console takes every key", 'V', false, {}, {}, {}});
     game->m_data.m_settings.Console = 0;
     Check({"without the Console setting the keys run", 'V', false, {L("ToggleRunWalk")}, {}, {}});
@@ -245,26 +246,25 @@ TEST_F(InputKeys, OutsideTheReadyWorld) {
 }
 
 TEST_F(InputKeys, AKeyIsDownOnlyWhileTheMainWindowHasTheFocus) {
+    held.insert('W');
+    EXPECT_EQ(game->IsKeyDown('W'), 0) << "no main window yet";
     WNDCLASSA wc;
     wc.lpfnWndProc = [](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT { return DefWindowProcA(w, m, wp, lp); };
     wc.lpszClassName = "input focus test";
     RegisterClassA(&wc);
-    HWND main = CreateWindowExA(0, "input focus test", "main", WS_POPUP, 0, 0, 100, 100);
-    HWND other = CreateWindowExA(0, "input focus test", "other", WS_POPUP, 200, 0, 100, 100);
+    HWND main = game->CreateMainWindow(wc.lpfnWndProc);
+    HWND other = CreateWindowExA(0, "input focus test", "other", WS_POPUP, 0, 0, 100, 100);
     ASSERT_NE(main, nullptr);
     ASSERT_NE(other, nullptr);
-    held.insert('W');
-    EXPECT_EQ(game->IsKeyDown('W'), 0) << "no main window yet";
-    game->SetMainWindow(main);
     SetFocus(other);
     EXPECT_EQ(game->IsKeyDown('W'), 0) << "another window has the focus";
     SetFocus(main);
     EXPECT_EQ(game->IsKeyDown('W'), 1);
     EXPECT_EQ(game->IsKeyDown('S'), 0);
-    game->SetMainWindow(nullptr);
     DestroyWindow(other);
     DestroyWindow(main);
     UnregisterClassA("input focus test");
+    UnregisterClassA(kMainWindowClass);
     MSG msg;
     for (int i = 0; i < 100 && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {}
 }
@@ -274,7 +274,7 @@ TEST_F(InputKeys, AKeyIsDownOnlyWhileTheMainWindowHasTheFocus) {
 class InputChars : public InputKeys {
 protected:
     Calls Type(uint32_t character) {
-        game->OnChar(&engine.InputListener(), character);
+        game->OnChar(&Engine().InputListener(), character);
         return ports.Take();
     }
 };
@@ -298,11 +298,11 @@ TEST_F(InputChars, TheConsoleKeysCycleTheConsoleAndSwallowWhatItTakes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(Type(c.character), c.calls);
-        EXPECT_EQ(engine.ConsoleMode(), c.mode);
+        EXPECT_EQ(Engine().ConsoleMode(), c.mode);
     }
     game->m_data.m_settings.Console = 0;
     EXPECT_EQ(Type('`'), Calls{L("OnCharacter", '`', 1)}) << "without the setting the accent is text";
-    EXPECT_EQ(engine.ConsoleMode(), 0);
+    EXPECT_EQ(Engine().ConsoleMode(), 0);
 }
 
 TEST_F(InputChars, TheGuiFirstThenEnterStartsTheChatLine) {

@@ -94,12 +94,12 @@ TEST_F(InputMouse, ADoubleClickIsOneClickAndItsReleaseNone) {
     Press(kLeft, 400, 300);
     Release(kLeft, 400, 300);
     // The window procedure's double click: the flag set, then the click with modifier 4.
-    game->m_input.doubleClick = 1;
+    game->m_doubleClick = true;
     game->OnClick(400, 300, kLeft, CMVL_Game::kDoubleClickModifier);
     EXPECT_EQ(world.picks, 2);
     Release(kLeft, 400, 300);
     EXPECT_EQ(world.picks, 2) << "the release that ends the double click";
-    EXPECT_EQ(game->m_input.doubleClick, 0);
+    EXPECT_FALSE(game->m_doubleClick);
     EXPECT_EQ(ports.Take(), (Calls{L("OnLeftDown", 400, 300), L("OnLeftUp", 400, 300), L("SelectTarget", 0x30000002),
                                    L("OnLeftUp", 400, 300), L("FollowTarget", 1), L("AttackTarget", 1)}));
 
@@ -108,7 +108,7 @@ TEST_F(InputMouse, ADoubleClickIsOneClickAndItsReleaseNone) {
 }
 
 TEST_F(InputMouse, TheFollowCameraTurnsAndZoomsWithinItsLimits) {
-    CZPH_Camera& camera = engine.Camera();
+    CZPH_Camera& camera = Engine().Camera();
     struct Case {
         const char* what;
         uint32_t button;
@@ -141,7 +141,7 @@ TEST_F(InputMouse, TheFollowCameraTurnsAndZoomsWithinItsLimits) {
 }
 
 TEST_F(InputMouse, MouseLookTurnsOnEveryMoveAndAServerCameraCommandFreezesInput) {
-    CZPH_Camera& camera = engine.Camera();
+    CZPH_Camera& camera = Engine().Camera();
     game->m_control.mouseLook = 1;
     Move(390, 310);                          // 10 left, 10 down, no button
     EXPECT_NEAR(camera.Pitch(), 10 * kPi / 900, 1e-5f);
@@ -152,10 +152,10 @@ TEST_F(InputMouse, MouseLookTurnsOnEveryMoveAndAServerCameraCommandFreezesInput)
     EXPECT_NEAR(camera.Pitch(), 10 * kPi / 900, 1e-5f);
     EXPECT_EQ(game->m_input.lastX, 390) << "the position is not taken";
     game->OnMouseWheel(0, 120, 0, 0);
-    game->m_input.leftHeld = game->m_input.doubleClick = 1;
+    game->m_input.leftHeld = game->m_doubleClick = true;
     Release(kLeft, 300, 200);
     EXPECT_EQ(game->m_input.leftHeld, 0);
-    EXPECT_EQ(game->m_input.doubleClick, 0);
+    EXPECT_FALSE(game->m_doubleClick);
     EXPECT_EQ(ports.Take(), Calls{});
     EXPECT_EQ(world.picks, 0);
 }
@@ -177,7 +177,7 @@ TEST_F(InputMouse, TheFreeCameraTurnsTheCharacterAndItsPitch) {
     Move(400, 300);
     Press(kRight, 400, 300);
     Move(400, 250);
-    EXPECT_FLOAT_EQ(engine.Camera().FollowDistance(), 150.0f);
+    EXPECT_FLOAT_EQ(Engine().Camera().FollowDistance(), 150.0f);
     EXPECT_EQ(ports.Take(), (Calls{L("OnRightDown", 400, 300)}));
 }
 
