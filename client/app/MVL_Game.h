@@ -27,7 +27,6 @@
 #include "Engine/core/MathLib.h"
 #include "Engine/core/PooledList.h"
 #include "Engine/core/Timers.h"
-#include "diag/MVL_BugReportMail.h"
 #include "Engine/engine/Application.h"
 #include "Engine/engine/Engine.h"
 #include "Engine/engine/EngineScenes.h"
@@ -674,7 +673,6 @@ public:
     CPooledList<HeldMessage> m_heldMessages;
     CMVL_DataNameSource m_names{m_data};
     CMVL_MenuScene m_menuScene;
-    CMVL_BugReportMail m_bugReportMail;
     CGUIProject m_guiProject;
     CMVL_InputMethod m_inputMethod;
     CMVL_UIEvent m_uiEvent;
