@@ -304,6 +304,10 @@ struct MVL_WindowLayout {
     MVL_WindowPosition positions[2][kLayoutSlots];      // [layout][slot - 1]
     uint32_t layoutTail[2] = {0, 0};         // the value after each layout's positions
     uint32_t unsavedValues[2] = {1, 1};
+    // The UI controller's, kept while the client runs: the layout file does not say which of its values they are.
+    int32_t marginX = 0;                     // how far a window may be pushed past the left and right edges
+    int32_t marginY = 0;                     // past the top and bottom edges
+    int32_t questPage = 0;
 };
 
 // The remembered tell partners.

@@ -31,6 +31,7 @@ CMVL_Game::CMVL_Game() {
     AttachLogs(&m_engineObject.Console(), &m_engineObject.EngineLog());
     AttachEngineEvents(&m_engineObject);
     AttachAudio(&m_engineObject.Audio());
+    AttachUIController();
 
     int32_t speed = 0;
     m_savedMouseSpeed = plat::SystemParametersInfoA(plat::SPI_GETMOUSESPEED, 0, &speed, 0) ? speed : kUnknownMouseSpeed;

@@ -3,6 +3,7 @@
 #include "client/app/MVL_Data.h"
 #include "client/app/MVL_EntityTableManager.h"
 #include "client/app/MVL_WindowPorts.h"
+#include "client/app/MVL_EngineLink.h"
 #include "client/app/MVL_EnginePort.h"
 #include "client/app/LoginCredentials.h"
 #include "client/app/MVL_GamePorts.h"
@@ -18,6 +19,7 @@
 #include "client/frontend/MessageLog.h"
 #include "client/frontend/TextTable.h"
 #include "client/frontend/UIEvent.h"
+#include "client/frontend/UIHost.h"
 #include "diag/MVL_BugReportMail.h"
 #include "Engine/core/Console.h"
 #include "Engine/core/Crc32.h"
@@ -56,8 +58,8 @@ class CZPH_AudioManager;
 // is destroyed. The protocol code reaches the engine's log and console through pointers (the engine's own
 // unless a test attaches others), the UI controller and the in-world side through their ports. The engine
 // calls it as its application: the per-frame update, the render hook, the console commands and the load
-// progress.
-class CMVL_Game : public CZPH_Application {
+// progress. It is the UI controller's game.
+class CMVL_Game : public CZPH_Application, public CMVL_UIHost {
 public:
     CMVL_Game();
     ~CMVL_Game();
@@ -146,7 +148,7 @@ public:
     int32_t RequestUseEntity(uint32_t id);
     int32_t RequestUseObject(uint32_t objectId, uint32_t label);
     int32_t RequestTalk();
-    int32_t SendDialogResponse(uint32_t response);
+    int32_t SendDialogResponse(uint32_t response) override;
     int32_t RequestAttack(uint8_t attack);
     int32_t SendAttackMode(uint8_t mode);
     int32_t RequestStanceChange(uint16_t stance, uint32_t weapon, uint8_t loc);
@@ -162,24 +164,24 @@ public:
     int32_t RequestChainPowerSlot(uint32_t slot, uint32_t power);
     int32_t RequestChainPowers();
     int32_t RequestMyPCData();
-    int32_t RequestCharAttributes();
+    int32_t RequestCharAttributes() override;
     int32_t SendJumpUpdate(uint8_t flags);
-    int32_t RequestSkillList(uint16_t index);
-    int32_t RequestPowerList(uint16_t index);
-    int32_t RequestStanceList(uint16_t index);
+    int32_t RequestSkillList(uint16_t index) override;
+    int32_t RequestPowerList(uint16_t index) override;
+    int32_t RequestStanceList(uint16_t index) override;
     int32_t RequestTargetData(uint32_t id);
     int32_t SendMoveMode(uint8_t mode);
     int32_t RequestLeaveScene();
     int32_t RequestRespawn();
-    int32_t RequestRaiseAttribute(int32_t attribute);
+    int32_t RequestRaiseAttribute(int32_t attribute) override;
     int32_t SendTemplateFlag(uint8_t flag);
     int32_t RequestStash(int32_t group);
-    int32_t SendInventoryOpen(uint8_t flag, int32_t group, uint8_t getAll);
-    int32_t RequestSidePockets();
+    int32_t SendInventoryOpen(uint8_t flag, int32_t group, uint8_t getAll) override;
+    int32_t RequestSidePockets() override;
     int32_t RequestExitTutorial();
     int32_t RequestActivateItem(uint32_t item, uint32_t target, uint8_t loc);
     int32_t RequestTrade();
-    int32_t SendTradeAgree(uint8_t flag);
+    int32_t SendTradeAgree(uint8_t flag) override;
     int32_t RequestEvaluate(uint32_t id);
     int32_t RequestCloseLoot();
     int32_t RequestAuctionSell(uint32_t set, uint32_t gold);
@@ -187,7 +189,7 @@ public:
     int32_t RequestAuctionCollect(uint32_t set);
     int32_t RequestAuctionList(uint32_t set);
     int32_t RequestClickSlot(uint8_t loc, uint8_t flags);
-    int32_t RequestQuitTask();
+    int32_t RequestQuitTask() override;
     int32_t RequestAction(uint8_t action);
     int32_t RequestBindSceneInfo();
     int32_t RequestSkillByNumber(uint32_t number, uint32_t target);
@@ -204,14 +206,14 @@ public:
     int32_t RequestRepair(uint8_t slot);
     int32_t RequestSkillTaunt(uint32_t target);
     int32_t RequestSkillGuard(uint32_t character);
-    int32_t RequestCancelGuard();
-    int32_t RequestQuestJournal();
+    int32_t RequestCancelGuard() override;
+    int32_t RequestQuestJournal() override;
     int32_t SendEmote(uint16_t emote);
-    int32_t RequestStoryQuestInfo(uint16_t id);
-    int32_t RequestStoryQuest(int32_t index);
+    int32_t RequestStoryQuestInfo(uint16_t id) override;
+    int32_t RequestStoryQuest(int32_t index) override;
     int32_t SendChat(const char16_t* text, int32_t length, uint32_t type, uint32_t param1, uint32_t param2);
     int32_t RequestSturc();
-    int32_t RequestChatFilters(uint32_t tab);
+    int32_t RequestChatFilters(uint32_t tab) override;
     int32_t RequestGameFilters();
     int32_t RequestFriendlyFilters();
     int32_t RequestBugReport(uint32_t sessionHigh, uint32_t sessionLow);
@@ -228,12 +230,12 @@ public:
     int32_t RequestCharName(uint32_t id);
     int32_t RequestGuildName(uint32_t id);
     int32_t RequestWhois(uint32_t target);
-    int32_t RequestPartyList();
+    int32_t RequestPartyList() override;
     int32_t RequestPartyMemberUpdates();
     int32_t OfferJoinParty();
     int32_t OfferJoinBrotherhood();
     int32_t OfferJoinClan();
-    int32_t RequestLeaveParty();
+    int32_t RequestLeaveParty() override;
     int32_t RequestLeaveBrotherhood();
     int32_t RequestLeaveClan();
     int32_t RequestKickBrother(uint32_t id, uint8_t type);
@@ -250,7 +252,7 @@ public:
     int32_t RequestHallMemberList(uint32_t id, uint16_t index, int32_t refresh);
     int32_t RequestUpgradeClan(uint32_t type, uint32_t loc, uint32_t id);
     int32_t RequestClanRating();
-    int32_t RequestWarDiary();
+    int32_t RequestWarDiary() override;
     int32_t RequestPKList();
     int32_t RequestCreateGuild(const char16_t* name, int32_t length);
     int32_t RequestGuildList(uint16_t index, int32_t refresh);
@@ -321,16 +323,16 @@ public:
     int32_t Login(const char* user, const char* password, int32_t retry);
     // The stored name and password at the login server after the one in use; 0, or E_FAIL.
     int32_t RetryLogin();
-    int32_t Logout(int32_t restart);
+    int32_t Logout(int32_t restart) override;
     int32_t RequestWorldList();
-    int32_t SelectWorld();
+    int32_t SelectWorld() override;
     int32_t SendCharacterListRequest();
     int32_t RequestClassTemplate(uint8_t classIndex);
-    int32_t RequestCharacterCreation();
-    int32_t RequestZoneInfo();
+    int32_t RequestCharacterCreation() override;
+    int32_t RequestZoneInfo() override;
     // Asks whether to delete the chosen character, its accept reply prepared as the delete request; 1 (nothing
     // asked) on the "new character" row, else 0.
-    int32_t PrepareCharacterDelete();
+    int32_t PrepareCharacterDelete() override;
     const char* GetForumServerName(int32_t flag);
     // Wipes the stored user name and password text (the login screen was left).
     void ClearCredentials() { m_credentials.Clear(); }
@@ -351,13 +353,13 @@ public:
     static constexpr uint32_t kAmountBid = 3;        // the amount dialog's type for an auction bid
 
     // Row n (1 to 6) of the shown page: selected, or unselected when it was.
-    void OnAuctionSelect(int32_t n);
-    void OnAuctionPage(int32_t back, int32_t n);
-    void OnAuctionBid();
-    void OnAuctionSell();
-    void OnAuctionCollect();
-    void OnAuctionPriceEntered();
-    void CloseDialogWindow();
+    void OnAuctionSelect(int32_t n) override;
+    void OnAuctionPage(int32_t back, int32_t n) override;
+    void OnAuctionBid() override;
+    void OnAuctionSell() override;
+    void OnAuctionCollect() override;
+    void OnAuctionPriceEntered() override;
+    void CloseDialogWindow() override;
 
     // The item held on the mouse cursor (item-location entry 0); item 0 when none.
     struct ItemPlace {
@@ -410,7 +412,7 @@ public:
     // Points nearer than kNearScreenDepth are divided by that depth: a stable place near the camera.
     void WorldToScreen(const Vector3& point, int32_t& sx, int32_t& sy) const;
     void ScreenToWorldRay(int32_t x, int32_t y, Vector3& origin, Vector3& direction) const;
-    void GetScreenSize(int32_t& width, int32_t& height) const;
+    void GetScreenSize(int32_t& width, int32_t& height) const override;
     // Takes the frame's camera and screen; the view-projection product is formed here once.
     void SetScreenView(const ScreenView& view);
     const ScreenView& GetScreenView() const { return m_screenView; }
@@ -493,9 +495,9 @@ public:
     void OnMouseWheel(uint32_t keys, int32_t delta, int32_t x, int32_t y);
     void OnClick(int32_t x, int32_t y, uint32_t button, uint32_t modifiers);
     // Posts {4, 0, 0}; on success the world click is blocked until the next frame. The post result.
-    int32_t BlockWorldClick(int32_t ignored);
+    int32_t BlockWorldClick(int32_t ignored) override;
     // Posts {5, 1, 0}; on success the game keys are blocked. The post result.
-    int32_t BlockGameKeys();
+    int32_t BlockGameKeys() override;
     void CancelImeComposition();
     // 1 when the main window has the keyboard focus and the key is down.
     int32_t IsKeyDown(int32_t virtualKey) const;
@@ -511,41 +513,68 @@ public:
     void AttachAudio(CZPH_AudioManager* audio) { m_audio = audio; }
     // Slider v (low 8 bits) to an attenuation in hundredths of a decibel: 0 silent, 100 full.
     static int32_t SliderAttenuation(int32_t v);
-    void SetMusicVolume(int32_t v);
-    void SetSoundVolume(int32_t v);
-    void SetRepeatMusic(int32_t flag);
-    void SetDefaultSoundOptions();
+    void SetMusicVolume(int32_t v) override;
+    void SetSoundVolume(int32_t v) override;
+    void SetRepeatMusic(int32_t flag) override;
+    void SetDefaultSoundOptions() override;
 
     // The engine the graphics setters and the camera turn speed drive.
     void AttachEngine(CMVL_EnginePort* engine) { m_engine = engine; }
     // v (low 8 bits) in hundredths: 50 leaves the picture as it is.
-    void SetGamma(int32_t v);
+    void SetGamma(int32_t v) override;
     // Index 0, 1, 3, 4 to 16000, 20000, 40000, 50000 units; any other index 30000.
-    void SetViewRange(int32_t index);
+    void SetViewRange(int32_t index) override;
     // Presets 0-3 (the character preset's low 8 bits) of the character, environment and shadow detail;
     // other presets change nothing.
-    void SetCharacterDetail(int32_t preset);
-    void SetEnvironmentDetail(int32_t preset);
-    void SetShadowDetail(int32_t preset);
+    void SetCharacterDetail(int32_t preset) override;
+    void SetEnvironmentDetail(int32_t preset) override;
+    void SetShadowDetail(int32_t preset) override;
     // Presets 0-3 (low 8 bits): gamma 50 and every detail and the view range of the preset's own number.
-    void SetGraphicsPreset(int32_t preset);
-    void SetDefaultGraphics();
+    void SetGraphicsPreset(int32_t preset) override;
+    void SetDefaultGraphics() override;
 
     // The system speed held to 1..20; the setting keeps the speed as given.
-    void SetMouseSpeed(int32_t speed);
+    void SetMouseSpeed(int32_t speed) override;
     void SetSystemMouseSpeed(int32_t speed);
-    void SetFeedbackMode(int32_t value);
-    void SetToolTipsEnabled(int32_t on);
-    void SetToolTipSpeed(int32_t milliseconds);
-    void SetCameraTurnSpeed(int32_t speed);
-    void SetDefaultInterfaceOptions();
-    void SetShowVFX(int32_t value);
+    void SetFeedbackMode(int32_t value) override;
+    void SetToolTipsEnabled(int32_t on) override;
+    void SetToolTipSpeed(int32_t milliseconds) override;
+    void SetCameraTurnSpeed(int32_t speed) override;
+    void SetDefaultInterfaceOptions() override;
+    void SetShowVFX(int32_t value) override;
     // A ticked box (flag not 0) clears the bit of the per-character flags, an unticked one sets it.
-    void SetMessageFilterBit2(int32_t flag);
-    void SetMessageFilterBit4(int32_t flag);
-    void SetMessageFilterBit8(int32_t flag);
-    void SetShowMotionBlur(int32_t flag);
-    void SetDefaultEffectOptions();
+    void SetMessageFilterBit2(int32_t flag) override;
+    void SetMessageFilterBit4(int32_t flag) override;
+    void SetMessageFilterBit8(int32_t flag) override;
+    void SetShowMotionBlur(int32_t flag) override;
+    void SetDefaultEffectOptions() override;
+
+    // ---- the UI controller's game (MVL_Game_UIHost.cpp) -----------------------------------------------
+    // The controller gets the game as its host and serves the protocol's and the login flow's UI ports; the
+    // option setters get the engine.
+    void AttachUIController();
+    void GetWindowMargins(int32_t& x, int32_t& y) const override;
+    void GetLastMousePos(int32_t& x, int32_t& y) const override;
+    int32_t IsLeftButtonHeld() const override;
+    void PostQuit() override;
+    // The question box is gone: the answer rules' bit 7 is cleared.
+    void ClearDialogReplyPending() override;
+    void StoreQuestPage(int32_t page) override;
+    void WriteMessageLogLine(const char16_t* text, int32_t length) override;
+    void WriteChatLogLine(const char16_t* text, int32_t length) override;
+    int32_t SendChat(const char16_t* text, int32_t length, uint32_t type) override;
+    bool IsValidName(const char* userName, const char* password) override;
+    // The controller's login: the first try, retry count 0.
+    int32_t Login(const char* userName, const char* password) override;
+    bool IsNewCharacterRowSelected() const override;
+    void AcceptDialog() override;
+    void DeclineDialog() override;
+    void SendFirstAmountReply() override;
+    void SendSecondAmountReply() override;
+    void SendThirdAmountReply() override;
+    void SendSelectedAmountReply() override;
+
+    CMVL_EngineLink m_engineLink{m_engineObject};
 
     // ---- merchant, clan upgrade and trade requests (MVL_Game_ShopRequests.cpp) ---------------------
     static constexpr size_t kShopEntries = 100;
@@ -567,20 +596,20 @@ public:
         bool Select(int32_t row, int32_t flags);
     };
     // With a trade partner END_TRADE; the partner is forgotten in any case.
-    int32_t SendEndTrade();
+    int32_t SendEndTrade() override;
     // Nothing is sent at the special vendor.
-    int32_t SendAppraise();
-    int32_t SendIdentify();
+    int32_t SendAppraise() override;
+    int32_t SendIdentify() override;
     // VENDOR_SELL at the special vendor, else REQ_SELL.
-    int32_t SendSell();
+    int32_t SendSell() override;
     // The buy request of the list's kind for the selected entry; VENDOR_BUY at the special vendor.
-    int32_t BuySelected();
-    void ScrollMerchantList(int32_t up, int32_t rows);
-    void SelectMerchantRow(int32_t row, int32_t flags);
-    void ScrollClanUpgradeList(int32_t up, int32_t rows);
-    void SelectClanUpgradeRow(int32_t row, int32_t flags);
+    int32_t BuySelected() override;
+    void ScrollMerchantList(int32_t up, int32_t rows) override;
+    void SelectMerchantRow(int32_t row, int32_t flags) override;
+    void ScrollClanUpgradeList(int32_t up, int32_t rows) override;
+    void SelectClanUpgradeRow(int32_t row, int32_t flags) override;
     // The selected upgrade requested, then the clan upgrade window closed.
-    int32_t BuyClanUpgrade();
+    int32_t BuyClanUpgrade() override;
 
     std::optional<ShopList> m_merchantList;       // none while the merchant window is closed
     std::optional<ShopList> m_clanUpgradeList;    // none while the clan upgrade window is closed

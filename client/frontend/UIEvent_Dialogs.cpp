@@ -22,7 +22,7 @@ bool IsDigit(int32_t ch) { return ch >= u'0' && ch <= u'9'; }
 int32_t CMVL_UIEvent::TitleBarEvent(uint32_t window, int32_t kind, const void* data) {
     if (kind == kEvLeftDown) {
         SetWindowOrder(window, 1);
-        m_host->BlockWorldClick();
+        m_host->BlockWorldClick(1);
     } else if (kind == kEvMove && m_host->IsLeftButtonHeld()) {
         // By the pointer's travel from where the game last saw it to where the event puts it.
         int32_t x = 0, y = 0;
@@ -33,7 +33,7 @@ int32_t CMVL_UIEvent::TitleBarEvent(uint32_t window, int32_t kind, const void* d
 }
 
 int32_t CMVL_UIEvent::BlockClick(int32_t kind, bool rightBlocks) {
-    if (kind == kEvClick || (kind == kEvRightClick && rightBlocks)) m_host->BlockWorldClick();
+    if (kind == kEvClick || (kind == kEvRightClick && rightBlocks)) m_host->BlockWorldClick(1);
     return 1;
 }
 
@@ -53,11 +53,11 @@ int32_t CMVL_UIEvent::OnAmountDialogEvent(uint32_t id, int32_t kind, const void*
         if (kind != kEvClick) return 1;
         reply(id == 103 ? &CMVL_UIHost::SendFirstAmountReply
                         : id == 102 ? &CMVL_UIHost::SendSecondAmountReply : &CMVL_UIHost::SendThirdAmountReply);
-        m_host->BlockWorldClick();
+        m_host->BlockWorldClick(1);
         return 1;
     case kAmountEntry:
         if (kind == kEvChar && IsDigit(EventWord(data))) TypeLimited(id, data, kNoLimit, false);
-        if (kind == kEvClick) m_host->BlockWorldClick();
+        if (kind == kEvClick) m_host->BlockWorldClick(1);
         if (kind != kEvKey) return 1;
         switch (EventWord(data)) {
         case kKeyBackspace:
@@ -144,7 +144,7 @@ int32_t CMVL_UIEvent::OnNoticeEvent(uint32_t id, int32_t kind, const void* data)
     if (kind != kEvClick) return 1;
     CallPort(m_world, &CMVL_UIWorldHost::AnswerRespawnPrompt, id == 1151 ? 1 : 0);
     ShowNotice(0, 0, 0, 0);
-    m_host->BlockWorldClick();
+    m_host->BlockWorldClick(1);
     return 1;
 }
 
@@ -174,7 +174,7 @@ int32_t CMVL_UIEvent::OnChainPowerEvent(uint32_t id, int32_t kind, const void* d
         if (slot) CallPort(m_world, &CMVL_UIWorldHost::OnChainPowerSlot, row + 1, button, 0);
         else CallPort(m_world, &CMVL_UIWorldHost::OnChainPowerGridClick, row + 1,
                  static_cast<int32_t>(id - kChainGridRows[row]) / 2 + 1, button);
-        m_host->BlockWorldClick();
+        m_host->BlockWorldClick(1);
         return 1;
     }
     return 0;

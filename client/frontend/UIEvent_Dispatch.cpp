@@ -197,7 +197,7 @@ int32_t CMVL_UIEvent::OnPopupMenuEvent(uint32_t id, int32_t kind, const void*) {
     if (id < kPopupFirstEntry || id > kPopupFirstEntry + 2 * (kPopupRows - 1) || (id - kPopupFirstEntry) % 2) return 0;
     if (kind != kEvClick && kind != kEvRightClick) return 0;
     CallPort(m_world, &CMVL_UIWorldHost::ExecuteMenuAction, static_cast<int32_t>(id - kPopupFirstEntry) / 2 + 1);
-    m_host->BlockWorldClick();
+    m_host->BlockWorldClick(1);
     return 1;
 }
 
@@ -227,7 +227,7 @@ int32_t CMVL_UIEvent::OnTitleEvent(uint32_t id, int32_t kind) {
     case 7: m_host->PostQuit(); break;
     default: return 0;
     }
-    m_host->BlockWorldClick();
+    m_host->BlockWorldClick(1);
     return 1;
 }
 
@@ -254,7 +254,7 @@ int32_t CMVL_UIEvent::OnLoginEvent(uint32_t id, int32_t kind, const void* data) 
     case 19: ReturnToTitle(); break;
     default: return 0;
     }
-    m_host->BlockWorldClick();
+    m_host->BlockWorldClick(1);
     return 1;
 }
 
@@ -300,7 +300,7 @@ int32_t CMVL_UIEvent::OnWorldListEvent(uint32_t id, int32_t kind) {
     } else {
         return 0;
     }
-    m_host->BlockWorldClick();
+    m_host->BlockWorldClick(1);
     return 1;
 }
 
@@ -376,14 +376,14 @@ int32_t CMVL_UIEvent::OnCharacterScreenEvent(uint32_t id, int32_t kind, const vo
         }
     }
     if (!acted) return 0;
-    m_host->BlockWorldClick();
+    m_host->BlockWorldClick(1);
     return 1;
 }
 
 int32_t CMVL_UIEvent::OnNoticeScreenEvent(uint32_t id, int32_t kind) {
     if (kind != kEvClick || id != 2) return 0;
     ReturnToTitle();
-    m_host->BlockWorldClick();
+    m_host->BlockWorldClick(1);
     return 1;
 }
 
@@ -400,7 +400,7 @@ int32_t CMVL_UIEvent::OnLineupEvent(uint32_t id, int32_t kind) {
     } else {
         return 0;
     }
-    m_host->BlockWorldClick();
+    m_host->BlockWorldClick(1);
     return 1;
 }
 
@@ -416,7 +416,7 @@ int32_t CMVL_UIEvent::OnLooksEvent(uint32_t id, int32_t kind) {
     } else {
         return 0;
     }
-    m_host->BlockWorldClick();
+    m_host->BlockWorldClick(1);
     return 1;
 }
 
@@ -425,7 +425,7 @@ int32_t CMVL_UIEvent::OnMessageBoxEvent(uint32_t id, int32_t kind) {
     if (id != 153) return 0;
     if (kind == kEvClick) {
         ShowMessage(0, 0, 0, 0, 0);
-        m_host->BlockWorldClick();
+        m_host->BlockWorldClick(1);
     }
     return 1;
 }
@@ -457,6 +457,6 @@ int32_t CMVL_UIEvent::OnQuestionEvent(uint32_t id, int32_t kind, const void* dat
         else m_host->DeclineDialog();
         ShowQuestion(0, 0, 0, nullptr);
     }
-    m_host->BlockWorldClick();
+    m_host->BlockWorldClick(1);
     return 1;
 }

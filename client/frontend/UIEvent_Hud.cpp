@@ -40,7 +40,7 @@ int32_t CMVL_UIEvent::OnHudEvent(uint32_t id, int32_t kind, const void* data) {
     auto blockClick = [&](auto action) {
         if (!click) return 1;
         action();
-        m_host->BlockWorldClick();
+        m_host->BlockWorldClick(1);
         return 1;
     };
 
@@ -53,7 +53,7 @@ int32_t CMVL_UIEvent::OnHudEvent(uint32_t id, int32_t kind, const void* data) {
         if (id == controls.close) return blockClick([&] { ShowChatWindow(0, 1, 0); });
         if (id == controls.layoutButton) {
             if (click) CallPort(m_world, &CMVL_UIWorldHost::CycleChatLayout, 1);
-            if (click || kind == kEvRightClick) m_host->BlockWorldClick();
+            if (click || kind == kEvRightClick) m_host->BlockWorldClick(1);
             return 1;
         }
         if (id == objects.box) return 1;
@@ -65,7 +65,7 @@ int32_t CMVL_UIEvent::OnHudEvent(uint32_t id, int32_t kind, const void* data) {
             } else if (kind == kEvRightClick) {
                 CallPort(m_world, &CMVL_UIWorldHost::OpenChatTabSettings, channel);
             }
-            if (click || kind == kEvRightClick) m_host->BlockWorldClick();
+            if (click || kind == kEvRightClick) m_host->BlockWorldClick(1);
             return 1;
         }
     }
@@ -86,9 +86,9 @@ int32_t CMVL_UIEvent::OnHudEvent(uint32_t id, int32_t kind, const void* data) {
         if (kind == kEvTaggedLine) {
             m_host->SendDialogResponse(static_cast<uint32_t>(EventWord(data)) & 0xFFFF);
             ShowInfoWindow(0, 1, 0);
-            m_host->BlockWorldClick();
+            m_host->BlockWorldClick(1);
         } else if (click) {
-            m_host->BlockWorldClick();
+            m_host->BlockWorldClick(1);
         }
         return 1;
     case kChatEntryBox: break;
@@ -102,7 +102,7 @@ int32_t CMVL_UIEvent::OnHudEvent(uint32_t id, int32_t kind, const void* data) {
     case kEvRightClick:
         CallPort(m_world, &CMVL_UIWorldHost::BuildContextMenu, 24, 1);
         KillFocus(0);
-        m_host->BlockWorldClick();
+        m_host->BlockWorldClick(1);
         break;
     case kEvChar: TypeLimited(kChatEntryBox, data, kMaxChatEntry, false); break;
     case kEvKey:

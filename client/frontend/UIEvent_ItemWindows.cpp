@@ -91,12 +91,12 @@ int32_t CMVL_UIEvent::ItemSlotEvent(uint32_t object, int32_t slot, int32_t kind,
                                     int32_t rightMask) {
     if (kind == kEvClick) {
         CallPort(m_world, &CMVL_UIWorldHost::OnItemSlotClick, slot, 1, 0, 0, SlotModifiers(clickMask));
-        m_host->BlockWorldClick();
+        m_host->BlockWorldClick(1);
     } else if (kind == kEvRightClick) {
         MVL_UIRect rect{};
         GetObjectRect(object, rect);
         CallPort(m_world, &CMVL_UIWorldHost::OnItemSlotClick, slot, 0, rect.left, rect.top, SlotModifiers(rightMask));
-        m_host->BlockWorldClick();
+        m_host->BlockWorldClick(1);
     }
     return 1;
 }
@@ -104,12 +104,12 @@ int32_t CMVL_UIEvent::ItemSlotEvent(uint32_t object, int32_t slot, int32_t kind,
 int32_t CMVL_UIEvent::ContainerSlotEvent(uint32_t object, int32_t slot, int32_t kind) {
     if (kind == kEvClick) {
         CallPort(m_world, &CMVL_UIWorldHost::OnContainerSlotClick, slot, 1, 0, 0, SlotModifiers(kModShift));
-        m_host->BlockWorldClick();
+        m_host->BlockWorldClick(1);
     } else if (kind == kEvRightClick) {
         MVL_UIRect rect{};
         GetObjectRect(object, rect);
         CallPort(m_world, &CMVL_UIWorldHost::OnContainerSlotClick, slot, 0, rect.left, rect.top, 0);
-        m_host->BlockWorldClick();
+        m_host->BlockWorldClick(1);
     }
     return 1;
 }
@@ -233,7 +233,7 @@ int32_t CMVL_UIEvent::OnHotbarEvent(uint32_t id, int32_t kind, const void* data)
         GetObjectRect(id, rect);
         CallPort(m_world, &CMVL_UIWorldHost::OnItemSlotClick, slot, kind == kEvClick ? 1 : 0, rect.left, rect.top,
             SlotModifiers(kModBoth));
-        m_host->BlockWorldClick();
+        m_host->BlockWorldClick(1);
         return 1;
     }
     switch (id) {
@@ -296,7 +296,7 @@ int32_t CMVL_UIEvent::OnInventoryEvent(uint32_t id, int32_t kind, const void* da
     if (const SlotRow* slot = FindSlot(kEquipmentSlots, id)) return ItemSlotEvent(id, slot->slot, kind, 0, 0);
     if (const SlotRow* group = FindSlot(kInventoryGroups, id)) {
         if (kind == kEvClick) CallPort(m_world, &CMVL_UIWorldHost::SelectInventoryGroup, group->slot);
-        else if (kind == kEvRightClick) m_host->BlockWorldClick();
+        else if (kind == kEvRightClick) m_host->BlockWorldClick(1);
         return 1;
     }
     switch (id) {
@@ -395,7 +395,7 @@ int32_t CMVL_UIEvent::OnQuestEvent(uint32_t id, int32_t kind, const void* data) 
         if (kind != kEvTaggedLine || m_state.questPage == 1) return 1;
         if (m_state.questPage == 0) m_host->RequestStoryQuestInfo(static_cast<uint16_t>(EventWord(data)));
         else CallPort(m_world, &CMVL_UIWorldHost::ShowQuestStepDetails, EventWord(data));
-        m_host->BlockWorldClick();
+        m_host->BlockWorldClick(1);
         return 1;
     case 625:
     case 624:

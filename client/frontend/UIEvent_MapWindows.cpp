@@ -20,7 +20,7 @@ int32_t CMVL_UIEvent::OnMiniMapEvent(uint32_t id, int32_t kind, const void* data
         } else if (kind == kEvClick || kind == kEvRightClick) {
             CallPort(m_world, &CMVL_UIWorldHost::OnMinimapPointer, kind == kEvClick ? kPointerClicked : kPointerRightClicked,
                 0, 0);
-            m_host->BlockWorldClick();
+            m_host->BlockWorldClick(1);
         } else if (kind == kEvLeave) {
             CallPort(m_world, &CMVL_UIWorldHost::OnMinimapPointer, kPointerLeft, 0, 0);
         }
@@ -47,7 +47,7 @@ int32_t CMVL_UIEvent::OnMapEvent(uint32_t id, int32_t kind, const void* data) {
     case 892: {
         int32_t x = 0, y = 0;
         if (kind == kEvClick) {
-            m_host->BlockWorldClick();
+            m_host->BlockWorldClick(1);
         } else if (kind == kEvRightClick) {
             CallPort(m_world, &CMVL_UIWorldHost::OnWorldMapPointer, kPointerRightClicked, 0, 0);
         } else if (kind == kEvMove) {

@@ -24,9 +24,9 @@ int32_t CMVL_UIEvent::OnSocialPageEvent(const SocialPage& page, uint32_t id, int
     if (id == page.list) {
         if (kind == kEvTaggedLine) {
             CallPort(m_world, &CMVL_UIWorldHost::OnSocialListEntryClicked, EventWord(data));
-            m_host->BlockWorldClick();
+            m_host->BlockWorldClick(1);
         } else if (kind == kEvClick || kind == kEvRightClick) {
-            m_host->BlockWorldClick();
+            m_host->BlockWorldClick(1);
         }
         return 1;
     }

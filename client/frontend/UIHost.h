@@ -15,10 +15,11 @@ public:
     virtual void GetLastMousePos(int32_t& x, int32_t& y) const = 0;
     // The game's left-button-held flag, which drives window dragging.
     virtual int32_t IsLeftButtonHeld() const = 0;
-    // Keeps the world click handler from acting on the current mouse release.
-    virtual void BlockWorldClick() = 0;
-    // Keeps the key handlers from acting on the current key.
-    virtual void BlockGameKeys() = 0;
+    // Keeps the world click handler from acting on the current mouse release (the argument is not used); the
+    // result of posting the block.
+    virtual int32_t BlockWorldClick(int32_t ignored) = 0;
+    // Keeps the key handlers from acting on the current key; the result of posting the block.
+    virtual int32_t BlockGameKeys() = 0;
     virtual void PostQuit() = 0;
     // Clears the pending bit (0x80) of the prepared dialog replies: the question they answer is gone.
     virtual void ClearDialogReplyPending() = 0;

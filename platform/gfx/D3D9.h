@@ -247,6 +247,12 @@ IDirect3D9* Direct3DCreate9(UINT sdkVersion);
 
 namespace gfx {
 
+// The layer's device made on behalf of a Direct3D object, as that object's CreateDevice: the device answers
+// GetDeviceCaps with what the creator answers for the adapter and type (taken once, at creation), so an
+// object standing in for the layer's decides the capabilities the device's users see.
+HRESULT CreateDevice(IDirect3D9& creator, UINT adapter, D3DDEVTYPE type, HWND focus, DWORD behaviour,
+                     D3DPRESENT_PARAMETERS* params, IDirect3DDevice9** device);
+
 // Device loss as a display change causes it: Lose makes the device report D3DERR_DEVICELOST; Restore makes
 // it report D3DERR_DEVICENOTRESET until the caller resets it.
 void LoseDevice(IDirect3DDevice9* device);

@@ -99,7 +99,7 @@ HRESULT IDirect3DDevice9::EvictManagedResources() {
 HRESULT IDirect3DDevice9::GetDeviceCaps(D3DCAPS9* caps) {
     ++m_impl->deviceCalls;
     if (!caps) return D3DERR_INVALIDCALL;
-    gfx::FillCaps(caps);
+    *caps = m_impl->caps;
     return D3D_OK;
 }
 

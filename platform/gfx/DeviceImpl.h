@@ -150,7 +150,7 @@ struct DeviceImpl {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
     D3DPRESENT_PARAMETERS params;
-    D3DCAPS9 caps;
+    D3DCAPS9 caps;                           // the creator's, taken at creation
     DWORD behaviour = 0;
     BOOL softwareVertexProcessing = FALSE;
     enum class Loss { None, Lost, NotReset } loss = Loss::None;

@@ -91,29 +91,7 @@ public:
 
     HRESULT CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focus, DWORD behaviour, D3DPRESENT_PARAMETERS* params,
                          IDirect3DDevice9** device) override {
-        if (!device) return D3DERR_INVALIDCALL;
-        *device = nullptr;
-        if (adapter != 0 || type != D3DDEVTYPE_HAL) return D3DERR_NOTAVAILABLE;
-        if (!params || !(behaviour & (D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_HARDWARE_VERTEXPROCESSING |
-                                      D3DCREATE_MIXED_VERTEXPROCESSING)))
-            return D3DERR_INVALIDCALL;
-        if (params->EnableAutoDepthStencil && params->AutoDepthStencilFormat != D3DFMT_D16 &&
-            params->AutoDepthStencilFormat != D3DFMT_D24S8 && params->AutoDepthStencilFormat != D3DFMT_D24X8)
-            return D3DERR_INVALIDCALL;
-        if (params->BackBufferFormat != D3DFMT_UNKNOWN && !BackBufferFormat(params->BackBufferFormat))
-            return D3DERR_INVALIDCALL;
-        SDL_Window* window = WindowOf(params->hDeviceWindow ? params->hDeviceWindow : focus);
-        if (!window || !(SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL)) return D3DERR_INVALIDCALL;
-        auto* impl = new DeviceImpl;
-        auto* dev = new IDirect3DDevice9(impl);
-        impl->self = dev;
-        if (!impl->Init(window, *params, behaviour)) {
-            dev->Release();
-            return D3DERR_NOTAVAILABLE;
-        }
-        *params = impl->params;
-        *device = dev;
-        return D3D_OK;
+        return gfx::CreateDevice(*this, adapter, type, focus, behaviour, params, device);
     }
 
 private:
@@ -171,6 +149,38 @@ void FillCaps(D3DCAPS9* c) {
     c->PixelShaderVersion = D3DPS_VERSION(2, 0);
     c->PixelShader1xMaxValue = 8;
     c->NumSimultaneousRTs = 1;
+}
+
+HRESULT CreateDevice(IDirect3D9& creator, UINT adapter, D3DDEVTYPE type, HWND focus, DWORD behaviour,
+                     D3DPRESENT_PARAMETERS* params, IDirect3DDevice9** device) {
+    if (!device) return D3DERR_INVALIDCALL;
+    *device = nullptr;
+    if (adapter != 0 || type != D3DDEVTYPE_HAL) return D3DERR_NOTAVAILABLE;
+    if (!params || !(behaviour & (D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_HARDWARE_VERTEXPROCESSING |
+                                  D3DCREATE_MIXED_VERTEXPROCESSING)))
+        return D3DERR_INVALIDCALL;
+    if (params->EnableAutoDepthStencil && params->AutoDepthStencilFormat != D3DFMT_D16 &&
+        params->AutoDepthStencilFormat != D3DFMT_D24S8 && params->AutoDepthStencilFormat != D3DFMT_D24X8)
+        return D3DERR_INVALIDCALL;
+    if (params->BackBufferFormat != D3DFMT_UNKNOWN && !BackBufferFormat(params->BackBufferFormat))
+        return D3DERR_INVALIDCALL;
+    SDL_Window* window = WindowOf(params->hDeviceWindow ? params->hDeviceWindow : focus);
+    if (!window || !(SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL)) return D3DERR_INVALIDCALL;
+    // The device reports what its creator reports for the adapter and type, fixed for the device's life.
+    D3DCAPS9 caps;
+    const HRESULT capsResult = creator.GetDeviceCaps(adapter, type, &caps);
+    if (FAILED(capsResult)) return capsResult;
+    auto* impl = new DeviceImpl;
+    auto* dev = new IDirect3DDevice9(impl);
+    impl->self = dev;
+    impl->caps = caps;
+    if (!impl->Init(window, *params, behaviour)) {
+        dev->Release();
+        return D3DERR_NOTAVAILABLE;
+    }
+    *params = impl->params;
+    *device = dev;
+    return D3D_OK;
 }
 
 SDL_Window* WindowOf(HWND window) {

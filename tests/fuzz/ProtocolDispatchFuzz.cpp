@@ -8,6 +8,7 @@
 #include "Engine/core/Console.h"
 #include "Engine/core/LogWriter.h"
 #include "tests/client/protocol/RecordingPorts.h"
+#include "tests/support/TempFolder.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -36,6 +37,7 @@ struct Fixture {
         game->AttachPorts(&ports, &ports);
         game->AttachLogs(&console, &log);
     }
+    WorkFolder folder;                      // where the game writes its settings back at exit
     std::unique_ptr<CMVL_Game> game = std::make_unique<CMVL_Game>();
     RecordingPorts ports;
     CZPH_Console console;

@@ -4,6 +4,7 @@
 #include "client/app/MVL_Game.h"
 #include "Engine/core/Tokenizer.h"
 #include "tests/renderer/MemoryFileLocator.h"
+#include "tests/support/TempFolder.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -42,6 +43,7 @@ void CheckList(MVL_ServerNameList& list, const std::vector<std::string>& expecte
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static WorkFolder folder;                // where the game writes its settings back at exit
     static auto game = std::make_unique<CMVL_Game>();
     static MemoryFileLocator locator;
     locator.Use(data, size);

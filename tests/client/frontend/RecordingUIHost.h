@@ -76,7 +76,7 @@ public:
     void WriteMessageLogLine(const char16_t* text, int32_t length) override { messageLog.push_back(Narrow(text, length)); }
     void PlaceMenuCamera(int32_t toggle, int32_t nearView) override { Record("PlaceMenuCamera", toggle, nearView); }
     int32_t IsLeftButtonHeld() const override { return leftButtonHeld; }
-    void BlockWorldClick() override { Record("BlockWorldClick"); }
+    int32_t BlockWorldClick(int32_t) override { return Record("BlockWorldClick"); }
     void PostQuit() override { Record("PostQuit"); }
     bool IsValidName(const char* userName, const char* password) override {
         const auto valid = [](std::string_view s) { return s.find_first_of(" \"%'") == std::string_view::npos; };
@@ -250,7 +250,7 @@ public:
     void TypeEntityNameIntoChat(int32_t a, int32_t b, int32_t blank) override {
         Record("TypeEntityNameIntoChat", a, b, blank);
     }
-    void BlockGameKeys() override { Record("BlockGameKeys"); }
+    int32_t BlockGameKeys() override { return Record("BlockGameKeys"); }
     void PreprocessChatLine(const char16_t* text, int32_t length) override {
         calls.push_back("PreprocessChatLine " + Narrow(text, length));
     }

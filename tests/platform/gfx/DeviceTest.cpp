@@ -1,6 +1,9 @@
 #include "GfxFixture.h"
 #include "platform/window/Window.h"
 
+#include <cstring>
+#include <functional>
+
 using namespace plat;
 
 TEST_F(GfxTest, ClearFillsTheViewportOnly) {
@@ -59,4 +62,74 @@ TEST_F(GfxTest, SoftwareVertexProcessingIsRecorded) {
     EXPECT_FALSE(m_dev->GetSoftwareVertexProcessing());
     EXPECT_EQ(m_dev->SetSoftwareVertexProcessing(TRUE), D3D_OK);
     EXPECT_EQ(gfx::DeviceCallCount(m_dev) - before, 2u);   // counted like every other device call
+}
+
+namespace {
+
+// A Direct3D object over the layer's that edits the caps it reports, or fails to report them.
+class CapsEditor final : public IDirect3D9 {
+public:
+    explicit CapsEditor(IDirect3D9& real) : m_real(real) {}
+    std::function<void(D3DCAPS9&)> edit;
+    HRESULT capsResult = D3D_OK;
+
+    UINT GetAdapterCount() override { return m_real.GetAdapterCount(); }
+    HRESULT GetAdapterIdentifier(UINT a, DWORD f, D3DADAPTER_IDENTIFIER9* id) override { return m_real.GetAdapterIdentifier(a, f, id); }
+    UINT GetAdapterModeCount(UINT a, D3DFORMAT f) override { return m_real.GetAdapterModeCount(a, f); }
+    HRESULT EnumAdapterModes(UINT a, D3DFORMAT f, UINT m, D3DDISPLAYMODE* out) override { return m_real.EnumAdapterModes(a, f, m, out); }
+    HRESULT GetAdapterDisplayMode(UINT a, D3DDISPLAYMODE* m) override { return m_real.GetAdapterDisplayMode(a, m); }
+    HRESULT CheckDeviceType(UINT a, D3DDEVTYPE t, D3DFORMAT d, D3DFORMAT b, BOOL w) override { return m_real.CheckDeviceType(a, t, d, b, w); }
+    HRESULT CheckDeviceFormat(UINT a, D3DDEVTYPE t, D3DFORMAT af, DWORD u, D3DRESOURCETYPE r, D3DFORMAT f) override {
+        return m_real.CheckDeviceFormat(a, t, af, u, r, f);
+    }
+    HRESULT GetDeviceCaps(UINT a, D3DDEVTYPE t, D3DCAPS9* caps) override {
+        if (FAILED(capsResult)) return capsResult;
+        const HRESULT hr = m_real.GetDeviceCaps(a, t, caps);
+        if (SUCCEEDED(hr) && edit) edit(*caps);
+        return hr;
+    }
+    HRESULT CreateDevice(UINT a, D3DDEVTYPE t, HWND w, DWORD b, D3DPRESENT_PARAMETERS* pp, IDirect3DDevice9** dev) override {
+        return gfx::CreateDevice(*this, a, t, w, b, pp, dev);
+    }
+
+private:
+    IDirect3D9& m_real;
+};
+
+} // namespace
+
+// A device reports the caps of the object that made it, as they were when it was made.
+TEST_F(GfxTest, TheDeviceReportsTheCapsOfTheObjectThatMadeIt) {
+    D3DCAPS9 object, device;
+    ASSERT_EQ(m_d3d->GetDeviceCaps(0, D3DDEVTYPE_HAL, &object), D3D_OK);
+    ASSERT_EQ(m_dev->GetDeviceCaps(&device), D3D_OK);
+    EXPECT_EQ(std::memcmp(&object, &device, sizeof object), 0);
+    EXPECT_EQ(m_dev->GetDeviceCaps(nullptr), D3DERR_INVALIDCALL);
+
+    CapsEditor editor(*m_d3d);
+    editor.edit = [](D3DCAPS9& caps) {
+        caps.MaxSimultaneousTextures = 2;
+        caps.MaxTextureWidth = 512;
+    };
+    D3DPRESENT_PARAMETERS pp;
+    pp.Windowed = TRUE;
+    pp.BackBufferWidth = kSize;
+    pp.BackBufferHeight = kSize;
+    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+    pp.hDeviceWindow = m_window->Handle();
+    IDirect3DDevice9* made = nullptr;
+    ASSERT_EQ(editor.CreateDevice(0, D3DDEVTYPE_HAL, m_window->Handle(), D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &made), D3D_OK);
+    editor.edit = nullptr;
+    ASSERT_EQ(made->GetDeviceCaps(&device), D3D_OK);
+    EXPECT_EQ(device.MaxSimultaneousTextures, 2u);
+    EXPECT_EQ(device.MaxTextureWidth, 512u);
+    EXPECT_EQ(device.MaxTextureHeight, object.MaxTextureHeight);
+    EXPECT_EQ(made->Release(), 0u);
+
+    // An object that cannot say what its device can do makes none.
+    editor.capsResult = D3DERR_NOTAVAILABLE;
+    made = nullptr;
+    EXPECT_EQ(editor.CreateDevice(0, D3DDEVTYPE_HAL, m_window->Handle(), D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &made),
+              D3DERR_NOTAVAILABLE);
+    EXPECT_EQ(made, nullptr);
 }

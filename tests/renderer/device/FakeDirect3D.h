@@ -2,8 +2,8 @@
 #include "platform/gfx/D3D9.h"
 #include <vector>
 
-// Stands in for the Direct3D object: its own display modes and format answers, device creation by the real
-// layer unless told to fail.
+// Stands in for the Direct3D object: its own display modes, format answers and simultaneous texture count,
+// device creation by the real layer on its behalf (the device reports this object's caps) unless told to fail.
 namespace fake_d3d {
 using namespace plat;
 
@@ -15,6 +15,7 @@ public:
     int createFailures = 0;
     std::vector<D3DFORMAT> createdDepths;
     std::vector<DWORD> behaviours;
+    DWORD simultaneousTextures = 0;      // reported instead of the layer's when not 0
     bool ownIdentifier = false;          // report identifier instead of the layer's
     D3DADAPTER_IDENTIFIER9 identifier;
 
@@ -46,13 +47,17 @@ public:
         if (f >= D3DFMT_DXT1 && f <= D3DFMT_DXT5 && !dxtAvailable) return D3DERR_NOTAVAILABLE;
         return m_real->CheckDeviceFormat(a, t, af, usage, r, f);
     }
-    HRESULT GetDeviceCaps(UINT a, D3DDEVTYPE t, D3DCAPS9* caps) override { return m_real->GetDeviceCaps(a, t, caps); }
+    HRESULT GetDeviceCaps(UINT a, D3DDEVTYPE t, D3DCAPS9* caps) override {
+        const HRESULT hr = m_real->GetDeviceCaps(a, t, caps);
+        if (SUCCEEDED(hr) && simultaneousTextures) caps->MaxSimultaneousTextures = simultaneousTextures;
+        return hr;
+    }
     HRESULT CreateDevice(UINT a, D3DDEVTYPE t, HWND w, DWORD behaviour, D3DPRESENT_PARAMETERS* pp, IDirect3DDevice9** dev) override {
         createdDepths.push_back(pp->AutoDepthStencilFormat);
         behaviours.push_back(behaviour);
         if (createFailures > 0) { --createFailures; return D3DERR_NOTAVAILABLE; }
         pp->BackBufferFormat = D3DFMT_X8R8G8B8;   // the layer's window is not a real full-screen display
-        return m_real->CreateDevice(a, t, w, behaviour, pp, dev);
+        return gfx::CreateDevice(*this, a, t, w, behaviour, pp, dev);
     }
 
 private:

@@ -329,3 +329,10 @@ TEST_F(RendererTest, CompressedFormatsTheDeviceRefusesAreLoggedAndLeftOut) {
                                  "\tDXT3 not supported\n\n\tDXT4 not supported\n\n\tDXT5 not supported\n\n"),
               std::string::npos);
 }
+
+TEST_F(RendererTest, TheCapsAreThoseOfTheDirect3DObjectThatMadeTheDevice) {
+    UseFake()->simultaneousTextures = 2;
+    ASSERT_EQ(m_renderer->Init(m_settings, kLog), 0);
+    EXPECT_EQ(m_renderer->Caps().MaxSimultaneousTextures, 2u);
+    EXPECT_NE(ReadLog(kLog).find("\tMax Simultaneous Texture = 2\n\n"), std::string::npos);
+}

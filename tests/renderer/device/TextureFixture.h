@@ -41,18 +41,21 @@ protected:
 
     // Starts the renderer; without compressed formats the device refuses every DXT format.
     void Start(bool compressedFormats = true, int32_t passCount = 0, int32_t dynamicVertexCount = 100) {
-        if (!compressedFormats) {
-            m_fake = new FakeDirect3D;
-            m_fake->dxtAvailable = false;
-            s_fake = m_fake;
-            m_renderer->SetDirect3DFactory([](plat::UINT) -> plat::IDirect3D9* { s_fake->AddRef(); return s_fake; });
-        }
+        if (!compressedFormats) UseFake().dxtAvailable = false;
         CZPH_EngineSettings settings = WindowedSettings(m_window->Handle(), m_width, m_height);
         settings.passCount = passCount;
         settings.dynamicVertexCount = dynamicVertexCount;
         m_renderer->SetFileLocator(&m_locator);
         ASSERT_EQ(m_renderer->Init(settings, m_data.Unix("ZPHLog.txt").c_str()), 0);
         ASSERT_EQ(m_renderer->DxtSupport() != 0, compressedFormats);
+    }
+
+    // The renderer's Direct3D object becomes a made-up one (before Init).
+    FakeDirect3D& UseFake() {
+        m_fake = new FakeDirect3D;
+        s_fake = m_fake;
+        m_renderer->SetDirect3DFactory([](plat::UINT) -> plat::IDirect3D9* { s_fake->AddRef(); return s_fake; });
+        return *m_fake;
     }
 
     CZPH_TextureManager& Manager() { return m_renderer->TextureManager(); }

@@ -45,6 +45,7 @@ protected:
         settings.passCount = kPasses;
         settings.dynamicVertexCount = 4096;
         settings.dynamicIndexCount = 8192;
+        if (m_simultaneousTextures) UseFake().simultaneousTextures = m_simultaneousTextures;
         m_renderer->SetFileLocator(&m_locator);
         ASSERT_EQ(m_renderer->Init(settings, m_data.Unix("ZPHLog.txt").c_str()), 0);
         WriteStageShaders();
@@ -161,6 +162,8 @@ protected:
         return {p[2], p[1], p[0]};
     }
 
+    // Not 0: the device comes from a made-up Direct3D object reporting this many simultaneous textures.
+    uint32_t m_simultaneousTextures = 0;
     RecordingWorld world;
     RecordingEngine engine{world};
     TestLandscape scene;
