@@ -165,13 +165,15 @@ bool WriteTables(const Files& files) {
 }
 
 bool WriteInterface(const Files& files) {
-    const std::string noTextures = TextureListText({});
+    // Every object of the sample projects draws the lists' one white texture, tinted by its own colour.
+    const std::string uiTextures = TextureListText({"uiwhite.dds"});
     return files.Text("iconlist.dat", IconListText({"icons0.dds"})) &&
            files.Text("viconlist.dat", VIconListText({{0, 1, 2, 3}})) && files.Bytes("icons0.dds", IconTextureDds(0)) &&
            files.Bytes("uimenu1024.prj", MenuUIProject(1024)) && files.Bytes("uimenu800.prj", MenuUIProject(800)) &&
            files.Bytes("uigame1024.prj", GameUIProject(1024)) && files.Bytes("uigame800.prj", GameUIProject(800)) &&
-           files.Text("uigametex_EN1024.dat", noTextures) && files.Text("uigametex_EN800.dat", noTextures) &&
-           files.Text("uimenutex_EN1024.dat", noTextures) && files.Text("uimenutex_EN800.dat", noTextures) &&
+           files.Text("uigametex_EN1024.dat", uiTextures) && files.Text("uigametex_EN800.dat", uiTextures) &&
+           files.Text("uimenutex_EN1024.dat", uiTextures) && files.Text("uimenutex_EN800.dat", uiTextures) &&
+           files.Bytes("uiwhite.dds", SolidDds(8, 0xFFFFFFFFu, false)) &&
            files.Text("FontList.dat", FontListText({{0, "DejaVu Sans"}})) &&
            files.Text("Alpha.USH", UserShaderWriter().Blend("SRCALPHA", "INVSRCALPHA").ZEnable(false).Text()) &&
            files.Bytes("indicator.dds", SolidDds(16, 0xFFD02020u, false)) &&

@@ -19,9 +19,13 @@ PrjQuad Area(float x, float y, float w, float h) {
             x / kSpace, (y + h - 1) / kSpace};
 }
 
+// Drawn with texture 0 of the project's texture list tinted by the object's colour: the sample set lists a
+// white texture there; without a list the object has no texture.
 PrjObject Placed(float left, float top, float width, float height, uint32_t id) {
     PrjObject o = PrjRect(left, top, left + width - 1, top + height - 1, id);
     o.colour = GameUIColour(id);
+    o.textureKind = 0;
+    o.texture = 0;
     return o;
 }
 

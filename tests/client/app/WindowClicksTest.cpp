@@ -8,10 +8,7 @@ using namespace plat;
 namespace {
 
 using Calls = std::vector<std::string>;
-template <class... Args>
-std::string L(const char* name, Args... args) {
-    return RecordingInputPorts::Line(name, args...);
-}
+constexpr auto L = [](const char* name, auto... args) { return RecordingInputPorts::Line(name, args...); };
 
 // Double clicks and the wheel sent to the main window of a running game in the made-up world; the
 // following releases come through the engine's input listener as in the game.

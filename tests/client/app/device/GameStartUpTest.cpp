@@ -3,6 +3,7 @@
 #include "platform/core/DebugOutput.h"
 #include "platform/core/Profile.h"
 #include "platform/core/SystemParameters.h"
+#include "platform/window/Input.h"
 #include "platform/window/MessageQueue.h"
 #include "tests/support/TempFolder.h"
 #include "tools/datagen/ProjectWriter.h"
@@ -39,6 +40,13 @@ void SetSystemMouseSpeed(int32_t speed) {
 }
 
 plat::IDirect3D9* NoDirect3D(plat::UINT) { return nullptr; }
+
+// The cursor's display count, left as it was.
+int CursorCount() {
+    const int count = plat::ShowCursor(plat::TRUE) - 1;
+    plat::ShowCursor(plat::FALSE);
+    return count;
+}
 
 // The client started on the sample data set in a temporary working folder, as the program runs it: built,
 // run until its first frame is drawn, destroyed.
@@ -122,6 +130,7 @@ TEST_F(GameStartUpTest, TheScreenWidthPicksTheUIFiles) {
         SCOPED_TRACE(c.width);
         SetScreenWidth(c.width);
         plat::MessageBoxCapture boxes;
+        const int cursorBefore = CursorCount();
         std::string project;
         const int32_t result = RunGame({}, [&](CMVL_Game& game) {
             char name[256] = {};
@@ -129,6 +138,7 @@ TEST_F(GameStartUpTest, TheScreenWidthPicksTheUIFiles) {
             project = name;
         });
         EXPECT_EQ(result, c.result);
+        EXPECT_EQ(CursorCount(), cursorBefore);
         EXPECT_EQ(project, c.project);
         const std::vector<plat::MessageBoxRecord> shown = boxes.Shown();
         ASSERT_EQ(shown.size(), c.box ? 1u : 0u);
@@ -178,20 +188,28 @@ TEST_F(GameStartUpTest, AStartUpThatCannotGoOnEndsWithMinusOneAndItsReason) {
          "->Start-up ended: the login server list \"forumdatas.txt\" could not be read.", false},
         {"the engine refuses to start", [](CMVL_Game& game) { game.m_engineObject.SetDirect3DFactory(NoDirect3D); },
          "->Start-up ended: the engine could not start.", false},
+        {"no icon groups", [&](CMVL_Game&) { std::filesystem::remove(m_folder.Unix("viconlist.dat")); },
+         "->Start-up ended: the icon table could not be loaded.", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        ASSERT_TRUE(datagen::WriteSampleSet(m_folder.Path()));
+        for (const char* name : {"setting.ini", "MVConfig.ini"})
+            std::filesystem::last_write_time(m_folder.Unix(name), kOld);
         plat::MessageBoxCapture boxes;
         const std::string config = m_folder.Read("MVConfig.ini");
+        const int cursorBefore = CursorCount();
         EXPECT_EQ(RunGame(c.prepare), -1);
+        EXPECT_EQ(CursorCount(), cursorBefore);   // shown again when the start-up had hidden it
         EXPECT_EQ(m_frames, 0);
         EXPECT_TRUE(Logged(c.line));
         EXPECT_TRUE(WrittenAtExit("setting.ini"));
         // Never read, so never written: the player's settings and key bindings stay as they were.
-        EXPECT_FALSE(WrittenAtExit("MVConfig.ini"));
-        EXPECT_EQ(m_folder.Read("MVConfig.ini"), config);
+        EXPECT_EQ(WrittenAtExit("MVConfig.ini"), c.configRead);
+        if (!c.configRead) {
+            EXPECT_EQ(m_folder.Read("MVConfig.ini"), config);
+        }
         for (const plat::MessageBoxRecord& box : boxes.Shown()) EXPECT_NE(box.caption, "Critical UI Error");
-        std::filesystem::last_write_time(m_folder.Unix("setting.ini"), kOld);
     }
 }
 

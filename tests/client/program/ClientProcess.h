@@ -1,0 +1,114 @@
+#pragma once
+#include <csignal>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+// A program run for a test with its standard output on a pipe; ended with the signal given when the test is
+// done with it (SIGKILL for the client: its video driver takes SIGTERM as a quit request, which the client
+// does not act on). Waits are bounded: each read gives up at its time-out.
+class ChildProcess {
+public:
+    // Runs the program in the folder with the environment's additions (NAME=VALUE); the child's standard
+    // error stays the test's. extraFd, when not -1, is left open in the child under its own number.
+    ChildProcess(const std::string& program, const std::vector<std::string>& args, const std::string& folder,
+                 const std::vector<std::string>& environment, int extraFd = -1, int endSignal = SIGTERM)
+        : m_endSignal(endSignal) {
+        int out[2];
+        if (pipe(out) != 0) return;
+        std::vector<std::string> argv{program};
+        argv.insert(argv.end(), args.begin(), args.end());
+        m_pid = fork();
+        if (m_pid == 0) {
+            dup2(out[1], 1);
+            close(out[0]);
+            close(out[1]);
+            for (int fd = 3; fd < 256; ++fd)
+                if (fd != extraFd) close(fd);
+            if (!folder.empty() && chdir(folder.c_str()) != 0) _exit(126);
+            for (const std::string& e : environment) putenv(const_cast<char*>(e.c_str()));
+            std::vector<char*> raw;
+            for (std::string& a : argv) raw.push_back(a.data());
+            raw.push_back(nullptr);
+            execvp(raw[0], raw.data());
+            _exit(127);
+        }
+        close(out[1]);
+        m_out = out[0];
+    }
+    ~ChildProcess() {
+        if (m_pid > 0) {
+            kill(m_pid, m_endSignal);
+            waitpid(m_pid, nullptr, 0);
+        }
+        if (m_out >= 0) close(m_out);
+    }
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    bool Started() const { return m_pid > 0; }
+    // The next line of output (without its line feed); false when none comes within the time-out or the
+    // output ends.
+    bool ReadLine(std::string& line, int timeoutMs) {
+        for (;;) {
+            const size_t end = m_buffer.find('\n');
+            if (end != std::string::npos) {
+                line = m_buffer.substr(0, end);
+                m_buffer.erase(0, end + 1);
+                return true;
+            }
+            pollfd p{m_out, POLLIN, 0};
+            if (poll(&p, 1, timeoutMs) <= 0) return false;
+            char chunk[4096];
+            const ssize_t n = read(m_out, chunk, sizeof chunk);
+            if (n <= 0) return false;
+            m_buffer.append(chunk, static_cast<size_t>(n));
+        }
+    }
+    // Reads lines until one begins with the text; every line read is kept in seen.
+    bool WaitForLine(const std::string& start, int timeoutMs, std::vector<std::string>& seen) {
+        std::string line;
+        while (ReadLine(line, timeoutMs)) {
+            seen.push_back(line);
+            if (line.compare(0, start.size(), start) == 0) return true;
+        }
+        return false;
+    }
+
+private:
+    int m_endSignal;
+    pid_t m_pid = -1;
+    int m_out = -1;
+    std::string m_buffer;
+};
+
+// An X server of its own for one test: Xvfb names the display it took on a pipe once it is ready.
+class XServer {
+public:
+    XServer() {
+        int ready[2];
+        if (pipe(ready) != 0) return;
+        const std::string fd = std::to_string(ready[1]);
+        m_process.reset(new ChildProcess("Xvfb", {"-displayfd", fd, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
+                                         "", {}, ready[1]));
+        close(ready[1]);
+        pollfd p{ready[0], POLLIN, 0};
+        char text[32] = {};
+        if (poll(&p, 1, kStartBoundMs) > 0 && read(ready[0], text, sizeof text - 1) > 0)
+            m_display = ":" + std::string(text, std::strcspn(text, "\n"));
+        close(ready[0]);
+    }
+    // ":N", or empty when the server did not start.
+    const std::string& Display() const { return m_display; }
+
+private:
+    static constexpr int kStartBoundMs = 30000;
+    std::unique_ptr<ChildProcess> m_process;
+    std::string m_display;
+};
