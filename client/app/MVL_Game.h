@@ -459,6 +459,7 @@ public:
         int32_t leftHeld = 0;
         int32_t rightHeld = 0;
         int32_t guiTookPress = 0;      // the GUI handled the last button press
+        int32_t doubleClick = 0;       // set by the window procedure, consumed by the next left release
         int32_t dragged = 0;
         int32_t lastX = 0;
         int32_t lastY = 0;

@@ -55,7 +55,7 @@ bool CMVL_Game::ConsoleOpen() const {
 bool CMVL_Game::TextEntryActive() { return InterfaceShown() && m_inputUi->IsTextEntryFocused(); }
 
 bool CMVL_Game::ButtonsIdle() const {
-    return !m_input.leftHeld && !m_input.rightHeld && !m_input.dragged && !m_doubleClick;
+    return !m_input.leftHeld && !m_input.rightHeld && !m_input.dragged && !m_input.doubleClick;
 }
 
 void CMVL_Game::ShowInputText(uint32_t textId, uint32_t colour) {
@@ -389,11 +389,11 @@ void CMVL_Game::OnMouseUp(CZPH_InputListener* source, uint32_t button) {
     NoteInput();
     if (m_control.cameraCommand) {
         m_input.leftHeld = m_input.rightHeld = m_input.guiTookPress = 0;
-        m_doubleClick = false;
+        m_input.doubleClick = 0;
         return;
     }
-    if (m_doubleClick && button == kLeftButton) {
-        m_doubleClick = false;
+    if (m_input.doubleClick && button == kLeftButton) {
+        m_input.doubleClick = 0;
         return;
     }
     int32_t x = 0, y = 0;
@@ -645,7 +645,7 @@ void CMVL_Game::ClickEntity(CZPH_RegistryEntry& entry, uint32_t button, uint32_t
 void CMVL_Game::ClickGround(int32_t x, int32_t y, uint32_t button, uint32_t modifiers) {
     if (button & kRightButton) return;
     CMVL_InputWorldPort* world = m_inputWorld;
-    if (m_control.followCamera && !m_control.mouseLook && !m_doubleClick && !m_input.dragged &&
+    if (m_control.followCamera && !m_control.mouseLook && !m_input.doubleClick && !m_input.dragged &&
         !m_input.worldClickBlock && !m_input.guiTookPress)
         ClickToMove(x, y, (modifiers & kShiftModifier) != 0);
     if (m_control.targetingMode == Control::kTargetPower || m_control.targetingMode == Control::kTargetSkill) {

@@ -94,12 +94,12 @@ TEST_F(InputMouse, ADoubleClickIsOneClickAndItsReleaseNone) {
     Press(kLeft, 400, 300);
     Release(kLeft, 400, 300);
     // The window procedure's double click: the flag set, then the click with modifier 4.
-    game->m_doubleClick = true;
+    game->m_input.doubleClick = 1;
     game->OnClick(400, 300, kLeft, CMVL_Game::kDoubleClickModifier);
     EXPECT_EQ(world.picks, 2);
     Release(kLeft, 400, 300);
     EXPECT_EQ(world.picks, 2) << "the release that ends the double click";
-    EXPECT_FALSE(game->m_doubleClick);
+    EXPECT_EQ(game->m_input.doubleClick, 0);
     EXPECT_EQ(ports.Take(), (Calls{L("OnLeftDown", 400, 300), L("OnLeftUp", 400, 300), L("SelectTarget", 0x30000002),
                                    L("OnLeftUp", 400, 300), L("FollowTarget", 1), L("AttackTarget", 1)}));
 
@@ -152,10 +152,10 @@ TEST_F(InputMouse, MouseLookTurnsOnEveryMoveAndAServerCameraCommandFreezesInput)
     EXPECT_NEAR(camera.Pitch(), 10 * kPi / 900, 1e-5f);
     EXPECT_EQ(game->m_input.lastX, 390) << "the position is not taken";
     game->OnMouseWheel(0, 120, 0, 0);
-    game->m_input.leftHeld = game->m_doubleClick = true;
+    game->m_input.leftHeld = game->m_input.doubleClick = 1;
     Release(kLeft, 300, 200);
     EXPECT_EQ(game->m_input.leftHeld, 0);
-    EXPECT_FALSE(game->m_doubleClick);
+    EXPECT_EQ(game->m_input.doubleClick, 0);
     EXPECT_EQ(ports.Take(), Calls{});
     EXPECT_EQ(world.picks, 0);
 }
