@@ -19,6 +19,7 @@
 #include "client/frontend/MessageLog.h"
 #include "client/frontend/TextTable.h"
 #include "client/frontend/UIEvent.h"
+#include "client/frontend/UIInputLink.h"
 #include "client/frontend/UIHost.h"
 #include "client/frontend/UIInputLink.h"
 #include "diag/MVL_BugReportMail.h"
@@ -705,6 +706,7 @@ public:
     CGUIProject m_guiProject;
     CMVL_InputMethod m_inputMethod;
     CMVL_UIEvent m_uiEvent;
+    CMVL_UIInputLink m_uiInputLink{m_uiEvent};   // the UI controller as the input handlers' port
     CGUIIconTable m_iconTable;
     CMVL_MessageLog m_chatLog;
     CMVL_MessageLog m_messageLog;

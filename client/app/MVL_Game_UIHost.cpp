@@ -12,6 +12,7 @@ void CMVL_Game::AttachUIController() {
     m_uiEvent.SetHost(this);
     AttachPorts(&m_uiEvent, m_world);
     AttachShellPorts(&m_uiEvent, m_shellWorld);
+    AttachInputPorts(&m_uiInputLink, m_inputWorld);
     AttachEngine(&m_engineLink);
 }
 

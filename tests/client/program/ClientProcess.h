@@ -53,6 +53,15 @@ public:
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     bool Started() const { return m_pid > 0; }
+    // Waits for the program to end by itself; its exit status, or -1 when it did not exit normally.
+    int Wait() {
+        int status = 0;
+        const pid_t pid = m_pid;
+        m_pid = -1;
+        if (pid <= 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+        return WEXITSTATUS(status);
+    }
+
     // The next line of output (without its line feed); false when none comes within the time-out or the
     // output ends.
     bool ReadLine(std::string& line, int timeoutMs) {

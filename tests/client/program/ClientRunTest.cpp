@@ -4,6 +4,7 @@
 #include "tools/datagen/SampleClientData.h"
 #include "tools/datagen/UIProjectWriters.h"
 #include "tools/peer/Peer.h"
+#include "tools/peer/PeerCodec.h"
 
 #include <crypt.h>
 
@@ -24,6 +25,12 @@ constexpr int kReportBoundMs = 120000;
 constexpr const char* kServerAddress = "127.0.36.2";
 constexpr const char* kUser = "demo";
 constexpr const char* kPassword = "morvalen";
+// Where the client's window stands on the X screen, and screen places inside it (the sample menu project).
+constexpr int kWindowX = 100, kWindowY = 100;
+constexpr int kTitleLoginButtonX = 30, kTitleLoginButtonY = 12;   // button 5 of the title frame
+constexpr int kNameBoxX = 500, kNameBoxY = 318;                   // box 15 of the centred login window
+constexpr int kPasswordBoxX = 366, kPasswordBoxY = 342;           // box 17
+constexpr int kLoginWindowX = 652, kLoginWindowY = 454;           // window 8, below its boxes and buttons
 
 std::string Hash(const char* password) {
     auto data = std::make_unique<crypt_data>();
@@ -94,6 +101,15 @@ protected:
         if (servers) servers->Stop();
     }
 
+    // xdotool against the test's X server; true when it ran and succeeded.
+    bool Xdotool(const std::vector<std::string>& args) {
+        ChildProcess tool("xdotool", args, "", {"DISPLAY=" + x.Display()});
+        return tool.Started() && tool.Wait() == 0;
+    }
+    bool ClickAt(int x, int y) {
+        return Xdotool({"mousemove", std::to_string(kWindowX + x), std::to_string(kWindowY + y), "click", "1"});
+    }
+
     TempFolder folder;
     std::unique_ptr<peer::Peer> servers;
     XServer x;
@@ -121,6 +137,31 @@ TEST_F(ClientRun, ReachesTheTitleScreen) {
     EXPECT_EQ(picture.At(68, 12), datagen::GameUIColour(6) & 0xFFFFFF);
     EXPECT_EQ(picture.At(24, 30), datagen::GameUIColour(3) & 0xFFFFFF) << "the frame below the buttons";
     EXPECT_EQ(picture.At(500, 400), datagen::GameUIColour(3) & 0xFFFFFF) << "where the hidden login window lies";
+}
+
+TEST_F(ClientRun, GoesOnToTheLoginScreenAndLogsIn) {
+    ASSERT_TRUE(client->WaitForLine("picture ", kReportBoundMs, seen)) << Joined(seen);
+    ASSERT_TRUE(ClickAt(kTitleLoginButtonX, kTitleLoginButtonY));
+    ASSERT_TRUE(client->WaitForLine("ui state 0x1001", kReportBoundMs, seen)) << Joined(seen);
+    ASSERT_TRUE(client->WaitForLine("picture ", kReportBoundMs, seen)) << Joined(seen);
+    EXPECT_EQ(seen.back(), "picture login_screen.bmp");
+    Picture picture;
+    ASSERT_TRUE(picture.Load(folder.Unix("login_screen.bmp")));
+    EXPECT_EQ(picture.At(kLoginWindowX, kLoginWindowY), datagen::GameUIColour(8) & 0xFFFFFF) << "the login window";
+    EXPECT_EQ(picture.At(kTitleLoginButtonX, kTitleLoginButtonY), datagen::GameUIColour(3) & 0xFFFFFF)
+        << "the title's buttons hidden";
+
+    ASSERT_TRUE(ClickAt(kNameBoxX, kNameBoxY));
+    ASSERT_TRUE(Xdotool({"type", "--delay", "50", kUser}));
+    ASSERT_TRUE(ClickAt(kPasswordBoxX, kPasswordBoxY));
+    ASSERT_TRUE(Xdotool({"type", "--delay", "50", kPassword}));
+    ASSERT_TRUE(Xdotool({"key", "Return"}));
+    ASSERT_TRUE(servers->Received().WaitRequests(1, kReportBoundMs));
+    const peer::RequestRecord request = servers->Received().Requests().front();
+    ASSERT_EQ(request.type, peer::kReqLogin);
+    const peer::LoginRequest login = peer::DecodeLoginRequest(request.payload);
+    EXPECT_EQ(login.account, kUser);
+    EXPECT_EQ(login.passwordHash, Hash(kPassword));
 }
 
 }  // namespace
