@@ -764,7 +764,6 @@ private:
     plat::LRESULT DefaultWindowProc(plat::HWND window, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);
     CMVL_ShellUIPort* m_shellUi = nullptr;
     CMVL_ShellWorldPort* m_shellWorld = nullptr;
-    CMVL_UIInputLink m_uiInputLink{m_uiEvent};
     CMVL_InputUIPort* m_inputUi = &m_uiInputLink;   // the UI controller unless a test attaches its own
     CMVL_InputWorldPort* m_inputWorld = nullptr;
     std::function<int16_t(int32_t)> m_keyState;
