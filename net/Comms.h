@@ -46,6 +46,9 @@ public:
     uint32_t GetPing() const { return m_ping.load(); }
     int SetNetPriority(int value);
     int SetRecvPriority(int priority);
+    int GetNetPriority() const { return m_netPriority; }
+    // The receive thread's priority; THREAD_PRIORITY_ERROR_RETURN without the thread.
+    int GetRecvPriority() const { return plat::GetThreadPriority(m_thread); }
     // The three local UDP ports become n, n + 1 and n + 2.
     void SetLocalPorts(uint16_t n);
     // The local address the UDP socket binds to ("0.0.0.0", any, unless set).

@@ -244,6 +244,8 @@ private:
     // The world part of the frame while a scene is shown and not loading (step 8).
     void RenderWorld();
     void DrawStatistics();
+    // Both plane sets of the view frustum from the renderer's view and current projection.
+    void RebuildFrustum();
     // Releases the active scene's device objects, resets the renderer (or resizes it) and rebuilds them.
     void ResetDevice(bool resize, int32_t width, int32_t height);
     void SetPassFill(uint32_t pass, uint32_t fill);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -108,7 +109,7 @@ void CZPH_Engine::RenderWorld() {
         m_camera.UpdateShake(m_timer.Time());
         m_renderer.SetViewMatrix(m_camera.ViewMatrix());
     }
-    m_frustum.TransformPlanes(m_renderer.ViewMatrix());
+    RebuildFrustum();
     if (m_container) m_audio.UpdateEnvironment();
 
     uint32_t clearColour = 0, clearFlags = 0;
@@ -129,6 +130,14 @@ void CZPH_Engine::RenderWorld() {
     m_renderer.PushMatrix(Matrix4(true));
     if (m_statisticsLevel != 0) DrawStatistics();
     if (m_collisionDebug) m_activeScene->DrawCollision(TranslationOf(m_camera.TargetMatrix()), m_renderer);
+}
+
+void CZPH_Engine::RebuildFrustum() {
+    CZPH_RenderStateCache& cache = m_renderer.StateCache();
+    const plat::D3DMATRIX& current = cache.Projection(cache.ProjectionLevel());
+    Matrix4 projection;
+    std::memcpy(projection.m, current.m, sizeof projection.m);
+    m_frustum.Update(m_renderer.ViewMatrix(), projection);
 }
 
 void CZPH_Engine::DrawStatistics() {
@@ -248,7 +257,7 @@ plat::HRESULT CZPH_Engine::RenderSceneToTarget(const Matrix4& view) {
     }
     const Vector3 cameraPosition = TranslationOf(m_camera.WorldMatrix());
     m_renderer.SetViewMatrix(view);
-    m_frustum.TransformPlanes(view);
+    RebuildFrustum();
     uint32_t clearColour = 0, clearFlags = 0;
     scene.GetPasses(clearColour, clearFlags);
     scene.Cull(&m_camera, &m_frustum, 1, &cameraPosition);

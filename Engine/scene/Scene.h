@@ -149,6 +149,8 @@ public:
     const CZPH_SmoothedFloat& FogDistance() const { return m_fogDistance; }
     uint32_t DrawnObjects() const { return m_drawnObjects; }
     uint32_t DrawnBillboards() const { return m_drawnBillboards; }
+    // The lights the last light selection switched on.
+    int32_t DynamicLightCount() const { return m_dynamicLightCount; }
 
 protected:
     // Pass k after the scene's first, held to the renderer's passes; its block is null without passes.

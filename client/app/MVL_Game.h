@@ -1,17 +1,24 @@
 #pragma once
+#include "client/app/DataNameSource.h"
 #include "client/app/MVL_Data.h"
 #include "client/app/MVL_EntityTableManager.h"
+#include "client/app/MVL_WindowPorts.h"
 #include "client/app/MVL_EnginePort.h"
 #include "client/app/LoginCredentials.h"
 #include "client/app/MVL_GamePorts.h"
 #include "client/app/MVL_FramePort.h"
 #include "client/app/MVL_NetLink.h"
+#include "client/app/UIFrameLink.h"
 #include "client/app/PreparedReplies.h"
 #include "client/app/ScreenImage.h"
 #include "client/app/MVL_ShellPorts.h"
 #include "client/app/ServerNameList.h"
 #include "client/frontend/EventQueue.h"
+#include "client/frontend/MenuScene.h"
+#include "client/frontend/MessageLog.h"
 #include "client/frontend/TextTable.h"
+#include "client/frontend/UIEvent.h"
+#include "diag/MVL_BugReportMail.h"
 #include "Engine/core/Console.h"
 #include "Engine/core/Crc32.h"
 #include "Engine/core/EngineEvent.h"
@@ -19,10 +26,15 @@
 #include "Engine/core/MathLib.h"
 #include "Engine/core/PooledList.h"
 #include "Engine/core/Timers.h"
-#include "diag/MVL_BugReportMail.h"
 #include "Engine/engine/Application.h"
+#include "Engine/engine/Engine.h"
+#include "Engine/engine/EngineScenes.h"
+#include "gui/GUIIconTable.h"
+#include "gui/GUIProject.h"
+#include "gui/InputMethod.h"
 #include "net/Comms.h"
 #include "platform/core/ByteIO.h"
+#include "platform/window/Window.h"
 
 #include <array>
 #include <cstdarg>
@@ -45,6 +57,19 @@ public:
     ~CMVL_Game();
     CMVL_Game(const CMVL_Game&) = delete;
     CMVL_Game& operator=(const CMVL_Game&) = delete;
+
+    // ---- application object (MVL_Game.cpp, MVL_Game_Run.cpp, MVL_Game_UIProject.cpp) -------------
+    // Every record back to its list's free records; the blocks stay.
+    void ClearBufferedMessages();
+    void ClearNameWaitQueue();
+
+private:
+    // The two scene kinds, then the engine over them: every later member may hold the engine's textures and
+    // shaders, so the engine is built first and destroyed last.
+    CZPH_EngineScenes m_scenes;
+
+public:
+    CZPH_Engine m_engineObject{m_scenes.Landscape(), m_scenes.Portal()};
 
     void AttachLogs(CZPH_Console* console, CZPH_LogWriter* engineLog);
     void AttachPorts(CMVL_UIPort* ui, CMVL_WorldPort* world);
@@ -323,6 +348,30 @@ public:
     ItemPlace m_mouseSlot;
     uint32_t m_amountDialogType = 0;         // what the amount dialog asks for; its replies follow it
 
+    // ---- main window, window procedure and main loop (MVL_Game_Window.cpp) --------------------------
+    static constexpr int32_t kMainWindowX = 100;
+    static constexpr int32_t kMainWindowY = 100;
+    static constexpr const char* kFirstCaption = "MorvaIen";
+    static constexpr uint32_t kSocketMessage = plat::WM_USER + 1;
+
+    // Registers the main window class with the procedure and creates the window, windowed or full screen
+    // as the engine's "window" setting says, its client area the engine's screen size, at (100, 100); then
+    // shows it, updates it and brings it to the foreground. The window, or null when it was not made.
+    plat::HWND CreateMainWindow(plat::WNDPROC procedure);
+    // Pumps the window messages until WM_QUIT and runs one frame whenever none waits; the quit's wParam.
+    plat::WPARAM MainLoop();
+    // The main window's handling of one message, for the game given.
+    static plat::LRESULT WndProc(CMVL_Game* game, plat::HWND window, plat::UINT message, plat::WPARAM wParam,
+                                 plat::LPARAM lParam);
+    // The in-world exit a close asks for while in the world (null: the close does nothing there).
+    void AttachExitPort(CMVL_ExitPort* exit) { m_exitPort = exit; }
+    // Told after every frame of the main loop (null: nobody).
+    void AttachFrameObserver(CMVL_FrameObserver* observer) { m_frameObserver = observer; }
+    plat::HWND MainWindow() const { return m_mainWindow; }
+
+    bool m_running = false;                  // the main loop runs: input, sockets and activation reach the game
+    bool m_doubleClick = false;              // a left double click was handled; the next left release is its own
+
     // ---- world and screen geometry (MVL_Game_Geometry.cpp) ----------------------------------------
     // The camera as the last frame left it: the renderer's view and projection, its back-buffer size and
     // the engine's screen size.
@@ -438,6 +487,7 @@ public:
     // While the loading screen shows: the progress bar, and the progress reported to the server.
     void OnLoadProgress(const char* text, int32_t step, int32_t steps, float percent) override;
 
+    // A null UI port puts the game's own UI controller back; a null in-world or reply port skips its calls.
     void AttachFramePorts(CMVL_FrameUIPort* ui, CMVL_FramePort* world, CMVL_MenuReplyPort* replies);
     // Polls and sends through the link instead of the network client (null: the network client again).
     void AttachNetLink(CMVL_NetLink* link) { m_netLink = link; }
@@ -461,7 +511,6 @@ public:
     CMVL_IntervalTimer m_noticeTimer;
     uint32_t m_noticeStartTick = 0;
     uint32_t m_noticeParameter = 0;
-    CMVL_BugReportMail m_bugReportMail;
     int32_t m_frameRendered = 0;             // the argument of the current update
     bool m_inWorld = false;                  // from world entry until the return to the menus
     bool m_worldReady = true;                // cleared by the play acknowledgement until the scene is loaded
@@ -495,6 +544,26 @@ public:
     uint32_t m_offerPartner = 0;             // the partner of the pending trade or party offer, 0 when none
     uint8_t m_motdHeldKey = 0;               // the message-of-the-day key the client holds
     uint16_t m_shownClanId = 0;              // the clan whose member list a game master asked for
+
+    // ---- application object: members held by value (MVL_Game.cpp) ------------------------------------
+    // A message held until the character (kind 1) or guild (kind 0) name it shows is known.
+    struct HeldMessage {
+        uint32_t key;
+        uint32_t kind;
+        uint16_t id;
+        uint16_t length;
+        uint8_t payload[kMaxMessagePayload];
+    };
+    CPooledList<HeldMessage> m_heldMessages;
+    CMVL_DataNameSource m_names{m_data};
+    CMVL_MenuScene m_menuScene;
+    CMVL_BugReportMail m_bugReportMail;
+    CGUIProject m_guiProject;
+    CMVL_InputMethod m_inputMethod;
+    CMVL_UIEvent m_uiEvent;
+    CGUIIconTable m_iconTable;
+    CMVL_MessageLog m_chatLog;
+    CMVL_MessageLog m_messageLog;
 
     // ---- prepared replies, screen images, version and server lists (MVL_Game_StartupLists.cpp) ------
     // Start-up readers through the engine's file locator. The version text stays as it was when
@@ -543,9 +612,28 @@ private:
     CMVL_UIPort* m_ui = nullptr;
     CMVL_WorldPort* m_world = nullptr;
     CZPH_EventHandler* m_engineEvents = nullptr;
+    plat::HWND m_mainWindow = nullptr;
+    CMVL_ExitPort* m_exitPort = nullptr;
+    CMVL_FrameObserver* m_frameObserver = nullptr;
+    plat::LRESULT DefaultWindowProc(plat::HWND window, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);
     CMVL_ShellUIPort* m_shellUi = nullptr;
     CMVL_ShellWorldPort* m_shellWorld = nullptr;
     CMVL_LoginCredentials m_credentials;
+    // The menu scene's owner: the engine's device objects around a reset, and its console while open.
+    class MenuSceneLink final : public CMVL_MenuSceneOwner {
+    public:
+        explicit MenuSceneLink(CZPH_Engine& engine) : m_engine(engine) {}
+        void OnDeviceLost() override { m_engine.OnDeviceLost(); }
+        void OnDeviceRestored() override { m_engine.OnDeviceRestored(); }
+        CZPH_ConsoleView* OpenConsoleView() override { return m_engine.ConsoleMode() ? &m_engine.Console() : nullptr; }
+
+    private:
+        CZPH_Engine& m_engine;
+    };
+    MenuSceneLink m_menuSceneLink{m_engineObject};
+    bool m_settingsLoaded = false;           // "MVConfig.ini" was read, so it is written back at the end
+    int32_t m_savedMouseSpeed = 0;           // the system's speed before start, put back at the end
+    CZPH_UserShader* m_alphaShader = nullptr;   // "Alpha.USH", held from start-up to the end
     ScreenView m_screenView;
     Matrix4 m_viewProjection{true};
     // Per-frame update steps; each gives true when the update ends there.
@@ -571,7 +659,8 @@ private:
     int PollMessage();
     int SendToNetwork(const NetMessage& message, uint8_t deliveryClass);
     CMVL_NetLink* m_netLink = nullptr;
-    CMVL_FrameUIPort* m_frameUi = nullptr;
+    CMVL_UIFrameLink m_uiFrameLink{m_uiEvent};
+    CMVL_FrameUIPort* m_frameUi = &m_uiFrameLink;
     CMVL_FramePort* m_frame = nullptr;
     CMVL_MenuReplyPort* m_menuReplies = nullptr;
     // Logs in at the cursor's server and each one after it until one takes the request.
@@ -588,3 +677,9 @@ private:
 
 // A received message's handler; the argument is the row's (0 or 1) or the message id.
 using MVL_MessageHandler = void (CMVL_Game::*)(uint32_t);
+
+// The application the main window class's procedure reaches: set by WinMain for the application's life.
+extern CMVL_Game* g_application;
+// The main window class's procedure: CMVL_Game::WndProc for g_application (the default processing alone
+// while there is none).
+plat::LRESULT MainWndProc(plat::HWND window, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);

@@ -28,14 +28,6 @@ constexpr CommsStatus kCommsStatus[] = {
 
 } // namespace
 
-CMVL_Game::CMVL_Game()
-{
-    m_received.data = m_receiveBuffer;
-    m_textTable.SetStringTable(&m_tables);
-}
-
-CMVL_Game::~CMVL_Game() = default;
-
 void CMVL_Game::AttachLogs(CZPH_Console* console, CZPH_LogWriter* engineLog)
 {
     m_console = console;
