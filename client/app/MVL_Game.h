@@ -9,6 +9,7 @@
 #include "client/app/MVL_GamePorts.h"
 #include "client/app/MVL_FramePort.h"
 #include "client/app/MVL_NetLink.h"
+#include "client/app/UIFrameLink.h"
 #include "client/app/PreparedReplies.h"
 #include "client/app/ScreenImage.h"
 #include "client/app/MVL_ShellPorts.h"
@@ -633,6 +634,7 @@ public:
     // While the loading screen shows: the progress bar, and the progress reported to the server.
     void OnLoadProgress(const char* text, int32_t step, int32_t steps, float percent) override;
 
+    // A null UI port puts the game's own UI controller back; a null in-world or reply port skips its calls.
     void AttachFramePorts(CMVL_FrameUIPort* ui, CMVL_FramePort* world, CMVL_MenuReplyPort* replies);
     // Polls and sends through the link instead of the network client (null: the network client again).
     void AttachNetLink(CMVL_NetLink* link) { m_netLink = link; }
@@ -656,7 +658,6 @@ public:
     CMVL_IntervalTimer m_noticeTimer;
     uint32_t m_noticeStartTick = 0;
     uint32_t m_noticeParameter = 0;
-    CMVL_BugReportMail m_bugReportMail;
     int32_t m_frameRendered = 0;             // the argument of the current update
     bool m_inWorld = false;                  // from world entry until the return to the menus
     bool m_worldReady = true;                // cleared by the play acknowledgement until the scene is loaded
@@ -812,7 +813,8 @@ private:
     int PollMessage();
     int SendToNetwork(const NetMessage& message, uint8_t deliveryClass);
     CMVL_NetLink* m_netLink = nullptr;
-    CMVL_FrameUIPort* m_frameUi = nullptr;
+    CMVL_UIFrameLink m_uiFrameLink{m_uiEvent};
+    CMVL_FrameUIPort* m_frameUi = &m_uiFrameLink;
     CMVL_FramePort* m_frame = nullptr;
     CMVL_MenuReplyPort* m_menuReplies = nullptr;
     CZPH_Frustum m_viewFrustum;              // the planes of the frame's camera, in world space

@@ -81,7 +81,7 @@ void CMVL_Game::OnConsoleCommand(CZPH_EngineEvent* event, float /*mode*/, void* 
         break;
     }
     case kUdpPorts:
-        if (n == 0 || !m_frameUi || m_frameUi->GetUIState() != kTitleScreen)
+        if (n == 0 || m_frameUi->GetUIState() != kTitleScreen)
             ConsoleLine("Warning: can only set UDP ports before login\n");
         else if (n > kHighestPort - kFirstUdpPortOffset - 2)
             ConsoleLine("Invalid parameter!\n");      // the third port would pass 65535

@@ -26,14 +26,18 @@ void CMVL_Game::Render(int32_t layer)
             m_loadingScreen.picture.Draw(0);
             m_loadingScreen.barFrame.Draw(0);
             m_loadingScreen.progressBar.Draw(0);
-        } else if (m_inWorld && !m_hideInterface && m_frameUi) {
-            m_frameUi->DrawGUI();
+        } else if (m_inWorld) {
+            if (!m_hideInterface)
+                m_frameUi->DrawGUI();
+        } else {
+            m_menuScene.ForceRedraw();
+            m_menuScene.Render();
         }
         return;
     }
 
-    const bool mapsBlocked = !m_frameUi || m_frameUi->IsInterfaceHidden();
-    if (!m_hideInterface && m_frameUi) {
+    const bool mapsBlocked = m_frameUi->IsInterfaceHidden();
+    if (!m_hideInterface) {
         if (m_frameUi->IsSmallMapShown() && !mapsBlocked && m_frame)
             m_frame->DrawSmallMap();
         m_frameUi->DrawGUI();
@@ -56,8 +60,7 @@ void CMVL_Game::Render(int32_t layer)
     renderer.SetDrawLayer(layer - 1);
     if (m_frame)
         m_frame->DrawTargetMarkers();
-    if (m_frameUi)
-        m_frameUi->DrawLabels(&renderer, renderer.ViewMatrix());
+    m_frameUi->DrawLabels(&renderer, renderer.ViewMatrix());
     if (m_frame)
         m_frame->DrawFloatingTexts();
 }

@@ -76,7 +76,7 @@ constexpr MenuReply kMenuReplies[] = {
 
 void CMVL_Game::AttachFramePorts(CMVL_FrameUIPort* ui, CMVL_FramePort* world, CMVL_MenuReplyPort* replies)
 {
-    m_frameUi = ui;
+    m_frameUi = ui ? ui : &m_uiFrameLink;
     m_frame = world;
     m_menuReplies = replies;
 }
@@ -131,8 +131,10 @@ void CMVL_Game::PreviewClientEvent(const ClientEvent& event, bool& blockSeen)
             m_audio->StopMusic(EngineTime());
         if (m_inWorld) {
             ShowSystemText(kTextEnteringWorld);
-        } else if (m_shellUi) {
-            m_shellUi->ShowMessage(1, kTextLoading, 0, 0, 0);
+        } else {
+            if (m_shellUi)
+                m_shellUi->ShowMessage(1, kTextLoading, 0, 0, 0);
+            m_menuScene.ForceRedraw();
         }
         break;
     case kEventWorldClickBlock:
@@ -185,8 +187,11 @@ bool CMVL_Game::ActOnClientEvent(const ClientEvent& event, bool blockSeen)
     case kEventDialogReply:
         if (m_dialogReplies.GetReply(static_cast<int32_t>(event.a), reply))
             SendPreparedReply(reply, static_cast<uint8_t>(event.b), "CLIENT:: Sent dialog response, MESSAGE_ID=%X SIZE=%u\n");
-        if (!m_inWorld && m_shellUi)
-            m_shellUi->ShowMessage(1, kTextConnecting, 0, 0, 0);
+        if (!m_inWorld) {
+            if (m_shellUi)
+                m_shellUi->ShowMessage(1, kTextConnecting, 0, 0, 0);
+            m_menuScene.ForceRedraw();
+        }
         break;
     case kEventScreenshot:
         if (CZPH_Engine* engine = Engine()) {
@@ -264,10 +269,8 @@ void CMVL_Game::RemoveQueuedCharacters()
                 registry->Release(character->engineHandle);
             character->engineHandle = nullptr;
         }
-        if (m_frameUi) {
-            m_frameUi->FreeLabel(character->labelSlot);
-            m_frameUi->FreeLabel(character->secondLabelSlot);
-        }
+        m_frameUi->FreeLabel(character->labelSlot);
+        m_frameUi->FreeLabel(character->secondLabelSlot);
         m_data.RemoveFloatingTexts(id);
         m_data.RemoveCharacter(character);
         if (m_frame)
@@ -388,8 +391,7 @@ void CMVL_Game::RunShortTick()
     }
     CreateQueuedWorldObjects();
     DropDistantTarget();
-    if (m_frameUi)
-        m_frameUi->UpdateHighlights();
+    m_frameUi->UpdateHighlights();
     ShowMailProgress();
 }
 
@@ -454,8 +456,6 @@ void CMVL_Game::ShowMailProgress()
 
 void CMVL_Game::RunMenuFrame()
 {
-    if (!m_frameUi)
-        return;
     const uint32_t state = m_frameUi->GetUIState();
     if (state < kMenuStateFirst || state > kMenuStateLast)
         return;

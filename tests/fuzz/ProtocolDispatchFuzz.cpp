@@ -2,6 +2,7 @@
 // or the first or last id of a group; 0 to 1024 payload bytes; each receive log level, the ID filter now
 // and then. The UI and in-world ports record. Whatever comes, the result is 0 or 1 and nothing is read
 // past the payload.
+#include "FuzzFixture.h"
 #include "FuzzSeeds.h"
 #include "client/app/MVL_Game.h"
 #include "client/protocol/MessageTable.h"
@@ -45,17 +46,6 @@ struct Fixture {
     std::vector<uint16_t> listed = ListedIds();
 };
 
-std::unique_ptr<Fixture> g_fixture;
-
-Fixture& Ready()
-{
-    if (!g_fixture) {
-        g_fixture = std::make_unique<Fixture>();
-        static const bool endsFirst = std::atexit([] { g_fixture.reset(); }) == 0;
-        (void)endsFirst;
-    }
-    return *g_fixture;
-}
 
 } // namespace
 
@@ -63,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 3)
         return 0;
-    Fixture& f = Ready();
+    Fixture& f = FuzzFixture<Fixture>();
     const uint16_t raw = static_cast<uint16_t>(data[1] | data[2] << 8);
     uint16_t id = raw;
     switch (data[0] & 3) {

@@ -78,6 +78,21 @@ TEST(GameHooks, ConsoleCommands)
 }
 
 // The login server command: the first name replaced, cut to 23 characters; an empty list gets one entry.
+// Without a UI port the UDP ports follow the game's own controller: only on the title screen.
+TEST(GameHooks, UdpPortsFollowTheControllersScreen)
+{
+    for (uint32_t state : {0x1000u, 0x1001u}) {
+        SCOPED_TRACE(state);
+        plat::DrivenClock clock(1000);
+        FrameRig rig;
+        rig.game->AttachFramePorts(nullptr, &rig.frame, &rig.frame);
+        rig.game->m_uiEvent.State().uiState = state;
+        CZPH_EngineEvent event = Command(1034, 1);
+        rig.game->OnConsoleCommand(&event, kEventModeSet, nullptr);
+        EXPECT_EQ(rig.Take(), state == 0x1000 ? Lines{} : Lines{"console: Warning: can only set UDP ports before login "});
+    }
+}
+
 TEST(GameHooks, LoginServerCommand)
 {
     struct Case { const char* what; std::vector<std::string> before; const char* name; std::vector<std::string> after; };

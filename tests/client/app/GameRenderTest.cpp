@@ -55,7 +55,17 @@ TEST(GameRender, WithoutAScene)
         rig.game->Render(5);
         EXPECT_EQ(rig.Take(), c.calls);
         EXPECT_EQ(rig.engine.RendererObject().DrawLayer(), 5);
+        EXPECT_EQ(rig.game->m_menuScene.RedrawCount(), 0);
     }
+}
+
+// On the menus the front end draws its own frame, at once.
+TEST(GameRender, OnTheMenusTheFrontEndIsDrawn)
+{
+    RenderRig rig(false);
+    rig.game->Render(5);
+    EXPECT_TRUE(rig.Take().empty());
+    EXPECT_EQ(rig.game->m_menuScene.RedrawCount(), 1) << "forced; without a device the scene draws nothing";
 }
 
 TEST(GameRender, WithASceneTheOverlaysFollowInOrder)
@@ -114,6 +124,33 @@ TEST(GameRender, WorldMapWithoutAnOwnModel)
     rig.game->Render(5);
     EXPECT_EQ(rig.Take(), (Lines{"DrawGUI @5", "DrawWorldMap @6", "DrawTargetMarkers @4", "DrawLabels @4",
                                  "DrawFloatingTexts @4"}));
+}
+
+} // namespace
+
+namespace {
+
+// Without a UI port the game reads its own UI controller: its map windows and interface-hidden flag.
+TEST(GameRender, TheControllersMapFlags)
+{
+    struct Case { const char* what; bool hidden; Lines calls; };
+    const Case cases[] = {
+        {"both maps shown", false,
+         {"DrawSmallMap @5", "DrawWorldMap @6", "DrawTargetMarkers @4", "DrawFloatingTexts @4"}},
+        {"the interface hidden blocks both", true, {"DrawTargetMarkers @4", "DrawFloatingTexts @4"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RenderRig rig(true);
+        rig.LoadScene();
+        rig.game->AttachFramePorts(nullptr, &rig.frame, &rig.frame);
+        MVL_UIState& state = rig.game->m_uiEvent.State();
+        state.windows[kWinMiniMap34] = 1;
+        state.windows[kWinLargeMap891] = 1;
+        state.interfaceHidden = c.hidden;
+        rig.game->Render(5);
+        EXPECT_EQ(rig.Take(), c.calls);
+    }
 }
 
 } // namespace

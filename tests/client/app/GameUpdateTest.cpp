@@ -91,6 +91,30 @@ TEST(GameUpdate, EachEventIsPreviewedInItsFrameAndActedOnInTheNext)
     }
 }
 
+// On the menus the entry's preview and a dialog reply's action have the front end drawn at once.
+TEST(GameUpdate, MenuEventsForceAFrontEndRedraw)
+{
+    struct Case { const char* what; bool inWorld; uint32_t kind; int frame; bool redraw; };
+    const Case cases[] = {
+        {"entry previewed on the menus", false, 2, 1, true},
+        {"entry previewed in the world", true, 2, 1, false},
+        {"dialog reply on the menus", false, 6, 2, true},
+        {"dialog reply in the world", true, 6, 2, false},
+        {"leaving", false, 1, 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        plat::DrivenClock clock(1000);
+        FrameRig rig(c.inWorld);
+        rig.game->m_events.Post(c.kind, 0, 0, 0);
+        for (int frame = 1; frame <= 2; ++frame) {
+            rig.game->Update(1);
+            // Without a device the scene never draws, so a forced redraw stays asked for.
+            EXPECT_EQ(rig.game->m_menuScene.RedrawCount(), c.redraw && frame >= c.frame ? 1 : 0) << frame;
+        }
+    }
+}
+
 TEST(GameUpdate, LeavingAndEnteringTheWorldEndTheUpdate)
 {
     for (uint32_t kind : {1u, 2u}) {
@@ -585,6 +609,29 @@ TEST(GameUpdate, ResponseCountdown)
         EXPECT_EQ(rig.Take(), c.calls);
         EXPECT_STREQ(game.Credentials().User(), "hero");
         EXPECT_STREQ(game.Credentials().Password(), "Secret!9");
+    }
+}
+
+// Without a UI port the game reads its own UI controller: the login retry runs while its wait box shows.
+TEST(GameUpdate, TheControllersWaitBoxIsTheLoginRetry)
+{
+    for (bool waitBox : {true, false}) {
+        SCOPED_TRACE(waitBox);
+        plat::DrivenClock clock(1000);
+        FrameRig rig(false);
+        CMVL_Game& game = *rig.game;
+        game.AttachFramePorts(nullptr, &rig.frame, &rig.frame);
+        auto* server = new MVL_ServerName;
+        std::strcpy(server->text, "refused..first");
+        game.m_loginServers.PushBack(server);
+        game.Login("hero", "Secret!9", 0);
+        rig.Take();
+        game.m_uiEvent.State().uiState = 0x1001;
+        game.m_uiEvent.State().windows[kWinMenuWaitBox] = waitBox;
+        game.m_responseCountdown.Start(5000);
+        clock.Advance(5000);
+        game.Update(1);
+        EXPECT_EQ(rig.Take(), Lines{waitBox ? "console: CLIENT:: Logging in as hero " : "OnResponseTimeout"});
     }
 }
 
