@@ -664,8 +664,6 @@ public:
     bool m_hideInterface = false;            // also set while a screenshot is taken
     bool m_holdFlag = false;                 // no position reports and no music while set
     bool m_dialogueShown = false;            // a non-player dialogue is in the information window
-    bool m_worldClickBlocked = false;        // a GUI callback took this frame's world click
-    bool m_gameKeysBlocked = false;
     uint32_t m_lastReceiveTick = 0;          // when the zone was last heard from (world ready only)
     // What the sound refresh after a window activation does for its pause: sleeps. Tests drive the clock.
     std::function<void(uint32_t)> m_activationPause;
@@ -704,6 +702,7 @@ public:
     CPooledList<HeldMessage> m_heldMessages;
     CMVL_DataNameSource m_names{m_data};
     CMVL_MenuScene m_menuScene;
+    CMVL_BugReportMail m_bugReportMail;
     CGUIProject m_guiProject;
     CMVL_InputMethod m_inputMethod;
     CMVL_UIEvent m_uiEvent;

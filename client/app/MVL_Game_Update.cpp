@@ -179,10 +179,10 @@ bool CMVL_Game::ActOnClientEvent(const ClientEvent& event, bool blockSeen)
         break;
     case kEventWorldClickBlock:
         if (!blockSeen)
-            m_worldClickBlocked = false;
+            m_input.worldClickBlock = 0;
         break;
     case kEventGameKeyBlock:
-        m_gameKeysBlocked = (event.a & 1) != 0;
+        m_input.keyBlock = static_cast<int32_t>(event.a & 1);
         break;
     case kEventDialogReply:
         if (m_dialogReplies.GetReply(static_cast<int32_t>(event.a), reply))

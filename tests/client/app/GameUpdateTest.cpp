@@ -164,13 +164,13 @@ TEST(GameUpdate, FlagEvents)
     // Key block: bit 0 of a, one frame after the preview.
     rig.game->m_events.Post(5, 3, 0, 0);
     rig.game->Update(1);
-    EXPECT_FALSE(rig.game->m_gameKeysBlocked);
+    EXPECT_FALSE(rig.game->m_input.keyBlock);
     rig.game->Update(1);
-    EXPECT_TRUE(rig.game->m_gameKeysBlocked);
+    EXPECT_TRUE(rig.game->m_input.keyBlock);
     rig.game->m_events.Post(5, 2, 0, 0);
     rig.game->Update(1);
     rig.game->Update(1);
-    EXPECT_FALSE(rig.game->m_gameKeysBlocked);
+    EXPECT_FALSE(rig.game->m_input.keyBlock);
 
     // Only the information window's closing ends the dialogue.
     rig.game->m_dialogueShown = true;
@@ -189,21 +189,21 @@ TEST(GameUpdate, WorldClickBlockClearsOneFrameAfterTheLastBlock)
     FrameRig rig;
     auto block = [&] {
         rig.game->m_events.Post(4, 0, 0, 0);
-        rig.game->m_worldClickBlocked = true;
+        rig.game->m_input.worldClickBlock = 1;
     };
     block();
     rig.game->Update(1);
-    EXPECT_TRUE(rig.game->m_worldClickBlocked);
+    EXPECT_TRUE(rig.game->m_input.worldClickBlock);
     rig.game->Update(1);
-    EXPECT_FALSE(rig.game->m_worldClickBlocked);
+    EXPECT_FALSE(rig.game->m_input.worldClickBlock);
 
     block();
     rig.game->Update(1);
     block();                                   // the next click, before the first block's action
     rig.game->Update(1);
-    EXPECT_TRUE(rig.game->m_worldClickBlocked) << "the second block was at the head";
+    EXPECT_TRUE(rig.game->m_input.worldClickBlock) << "the second block was at the head";
     rig.game->Update(1);
-    EXPECT_FALSE(rig.game->m_worldClickBlocked);
+    EXPECT_FALSE(rig.game->m_input.worldClickBlock);
 }
 
 // ---- the removal queue --------------------------------------------------------------------------------
