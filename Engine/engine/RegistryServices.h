@@ -10,7 +10,7 @@ class CZPH_Model;
 class CZPH_RegistryEntry;
 class CZPH_Renderer;
 class CZPH_SceneCollision;
-struct CZPH_SceneEntity;
+class CZPH_SceneEntity;
 
 // What picking reads of a scene entity the entity ray hit.
 struct CZPH_PickedEntity {

@@ -171,6 +171,9 @@ bool EnsureVideo()
     InstallMessageBoxDialog();
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0)
         return true;
+    // Without this SDL turns SIGINT and SIGTERM into a quit event that no window message carries, and the
+    // program could then only be killed.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return false;
     // SDL loads the GL driver with the first OpenGL window and unloads it with the last one; keeping it
