@@ -1,4 +1,5 @@
 #pragma once
+#include "tests/client/CallLine.h"
 #include "client/app/MVL_FramePort.h"
 #include "renderer/Renderer.h"
 
@@ -108,10 +109,6 @@ private:
     }
     template <class... Args>
     void Record(const char* name, Args... args) {
-        std::string line = name;
-        std::string values;
-        ((values += (values.empty() ? "" : ",") + std::to_string(args)), ...);
-        if (!values.empty()) line += " " + values;
-        calls.push_back(line);
+        calls.push_back(CallLine(name, args...));
     }
 };

@@ -1,4 +1,5 @@
 #pragma once
+#include "tests/client/CallLine.h"
 #include "client/app/MVL_Game.h"
 #include "client/frontend/UIEvent.h"
 #include "client/frontend/UIHost.h"
@@ -293,11 +294,7 @@ private:
     template <class... Args>
     int32_t Record(const char* name, Args... args) {
         DrainConsole();
-        std::string line = name;
-        std::string values;
-        ((values += (values.empty() ? "" : ",") + std::to_string(args)), ...);
-        if (!values.empty()) line += " " + values;
-        calls.push_back(line);
+        calls.push_back(CallLine(name, args...));
         return 0;
     }
     // The console shows line feeds as blanks; they are trimmed.

@@ -1,4 +1,5 @@
 #pragma once
+#include "tests/client/CallLine.h"
 #include "client/app/MVL_GamePorts.h"
 
 #include <string>
@@ -84,10 +85,6 @@ public:
 private:
     template <class... Args>
     void Record(const char* name, Args... args) {
-        std::string line = name;
-        std::string values;
-        ((values += (values.empty() ? "" : ",") + std::to_string(args)), ...);
-        if (!values.empty()) line += " " + values;
-        calls.push_back(line);
+        calls.push_back(CallLine(name, args...));
     }
 };
