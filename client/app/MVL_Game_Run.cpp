@@ -126,6 +126,7 @@ int32_t CMVL_Game::Run() {
     m_uiEvent.SetTooltipDelay(static_cast<uint32_t>(settings.ToolTipSpeed));
     m_uiEvent.SetTooltipsEnabled(settings.EnableToolTip);
     m_uiEvent.SetTickInterval(kGuiRedrawTick);
+    m_uiEvent.State().questPage = m_data.m_windowLayout.questPage;
 
     m_uiEvent.ResetMenuUI();
     m_events.Post(kMusicEvent, kTitleMusic, kLoopMusic, 0);

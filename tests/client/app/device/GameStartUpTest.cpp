@@ -101,15 +101,19 @@ TEST_F(GameStartUpTest, TheSampleSetReachesTheTitleScreenAndTheSettingsGoBack) {
     plat::WritePrivateProfileStringA("System", "NetPriority", "9", "MVConfig.ini");
     uint32_t state = 0;
     int32_t speedWhileRunning = 0;
+    int32_t journalTab = 0;
     plat::MessageBoxCapture boxes;
-    const int32_t result = RunGame({}, [&](CMVL_Game& game) {
-        state = game.m_uiEvent.State().uiState;
-        speedWhileRunning = SystemMouseSpeed();
-    });
+    const int32_t result = RunGame([](CMVL_Game& game) { game.m_data.m_windowLayout.questPage = 2; },
+                                   [&](CMVL_Game& game) {
+                                       state = game.m_uiEvent.State().uiState;
+                                       journalTab = game.m_uiEvent.State().questPage;
+                                       speedWhileRunning = SystemMouseSpeed();
+                                   });
     EXPECT_EQ(result, 0);
     EXPECT_EQ(m_frames, 1);
     EXPECT_EQ(state, 0x1000u);
     EXPECT_EQ(speedWhileRunning, 17);
+    EXPECT_EQ(journalTab, 2);   // the window layout's journal tab reaches the UI controller
     EXPECT_EQ(SystemMouseSpeed(), 7);   // the speed from before the start, whatever the game set
     EXPECT_NE(m_console.find("Net Priority set to 9"), std::string::npos);
     EXPECT_NE(m_console.find("MorvaIen ( ) 1.0 sample :: Started up successfully!"), std::string::npos) << m_console;
