@@ -1,4 +1,5 @@
 #include "renderer/RenderMesh.h"
+#include "tests/Engine/core/MathTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -112,6 +113,6 @@ TEST(RenderMesh, FaceNormals) {
         SCOPED_TRACE(c.what);
         float n[3];
         ComputeFaceNormal(c.p0, c.p1, c.p2, n);
-        for (int k = 0; k < 3; ++k) EXPECT_NEAR(n[k], c.normal[k], 1e-6f);
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(n[k], c.normal[k], kFastSqrtError);
     }
 }

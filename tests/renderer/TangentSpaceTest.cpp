@@ -33,7 +33,7 @@ std::vector<TangentVertex> Quad() {
 void ExpectAxes(const Matrix4& m, std::initializer_list<float> rows, const char* what) {
     int i = 0;
     for (float expected : rows) {
-        EXPECT_NEAR(m.m[i / 3][i % 3], expected, 1e-6f) << what << " element " << i / 3 << "," << i % 3;
+        EXPECT_NEAR(m.m[i / 3][i % 3], expected, kFastSqrtError) << what << " element " << i / 3 << "," << i % 3;
         ++i;
     }
 }

@@ -25,6 +25,11 @@ private:
     MatrixMultiplyFn m_multiply;
 };
 
+// How far a length or unit vector taken through the dispatched square root may stray: the processor's
+// approximate reciprocal and reciprocal square root are each within 1.5 x 2^-12, and their exact values
+// differ between processor makers, so a unit normal may come out anywhere within about 0.0008 of 1.
+constexpr float kFastSqrtError = 1e-3f;
+
 // Exact square roots, so that expectations can be held to float precision.
 struct ExactRoutines : RoutineChoice {
     ExactRoutines() : RoutineChoice(SqrtX87, MatrixMultiplyX87) {}

@@ -1,4 +1,5 @@
 #include "Engine/scene/PortalBrush.h"
+#include "tests/Engine/core/MathTestSupport.h"
 #include "Engine/scene/PortalCells.h"
 #include "tests/Engine/scene/SceneDoubles.h"
 #include "tools/datagen/PortalSceneWriter.h"
@@ -173,10 +174,10 @@ TEST_F(PortalCells, PortalsLinkBothCellsBothWays) {
     EXPECT_FLOAT_EQ(west.centre.y, 50);
     EXPECT_FLOAT_EQ(west.centre.z, 100);
     // (c0 - c1) x (c2 - c1) = (0, -100, 0) x (0, 0, 40) = (-4000, 0, 0): towards the west cell.
-    EXPECT_FLOAT_EQ(west.normal.x, -1);
+    EXPECT_NEAR(west.normal.x, -1, kFastSqrtError);
     const PortalLink& east = cells[1].portals[0];
     EXPECT_EQ(east.target, 0);
-    EXPECT_FLOAT_EQ(east.normal.x, 1);
+    EXPECT_NEAR(east.normal.x, 1, kFastSqrtError);
     EXPECT_FLOAT_EQ(east.centre.z, 100) << "the centre of the first cell's quadrilateral";
     EXPECT_FLOAT_EQ(east.corners[0].z, 120) << "the corners the east cell sees";
     EXPECT_FLOAT_EQ(cells[1].portals[1].corners[0].y, -10) << "file order";

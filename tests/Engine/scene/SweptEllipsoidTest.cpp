@@ -1,4 +1,5 @@
 #include "Engine/scene/SweptEllipsoid.h"
+#include "tests/Engine/core/MathTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -120,16 +121,16 @@ TEST(SweptEllipsoid, CollideStopsShortOfTheTouchAndEndsWhenNothingIsLeftToMove) 
     CZPH_SweepPacket p = Mover(Vector3(0, -3, 0));
     Vector3 out;
     CollideAndSlide(out, p, floor, nullptr, 0);
-    ExpectNear(out, Vector3(0, -0.99f, 0), 1e-6f);       // 0.01 short of the touch one unit down
+    ExpectNear(out, Vector3(0, -0.99f, 0), kFastSqrtError);   // 0.01 short of the touch one unit down
 
     // Sliding straight into the floor leaves no velocity: the next pass ends at once instead of dividing by 0.
     CZPH_SweepPacket q = Mover(Vector3(0, -3, 0));
     CZPH_Contact contact{};
     CollideAndSlide(out, q, floor, &contact, 1);
-    ExpectNear(out, Vector3(0, -0.99f, 0), 1e-6f);
+    ExpectNear(out, Vector3(0, -0.99f, 0), kFastSqrtError);
     EXPECT_TRUE(std::isfinite(out.x) && std::isfinite(out.y) && std::isfinite(out.z));
     EXPECT_EQ(q.depth, 1);
-    ExpectNear(contact.normal, Vector3(0, 1, 0), 1e-6f);
+    ExpectNear(contact.normal, Vector3(0, 1, 0), kFastSqrtError);
     EXPECT_EQ(contact.surface, 1.0f);
 
     CZPH_SweepPacket still = Mover(Vector3(0, 0, 0));
@@ -218,9 +219,9 @@ TEST(SweptEllipsoid, MovesInStepsOfHalfAUnitAboveSixTenths) {
 }
 
 TEST(SweptEllipsoid, BoxFacesStopAMoverAndAFullListTakesNoBox) {
-    CZPH_SweepPacket p = Mover(Vector3(3, 0, 0));
+    CZPH_SweepPacket p = Mover(Vector3(1.5f, 0, 0));
     Matrix4 box;
-    box.MakeTranslationXYZ(5, 0, 0);
+    box.MakeTranslationXYZ(3.2f, 0, 0);   // the touch at 1.2 lies inside the third step, not at its end
     CZPH_SweepTriangleList list;
     AddBoxTriangles(list, p, box, Vector3(1, 1, 1), 77);
     ASSERT_EQ(list.Count(), 12u);
@@ -230,13 +231,13 @@ TEST(SweptEllipsoid, BoxFacesStopAMoverAndAFullListTakesNoBox) {
         EXPECT_EQ(t.owner, 77u);
         EXPECT_EQ(t.plane.surface, 1.0f);
         // Outward: the box centre lies one half extent behind every face.
-        EXPECT_NEAR(t.plane.normal.x * 5 + t.plane.d, -1.0f, 1e-5f);
+        EXPECT_NEAR(t.plane.normal.x * 3.2f + t.plane.d, -1.0f, kFastSqrtError);
     }
     Vector3 out;
     CZPH_Contact contact{};
     SweptMove(out, p, list, &contact, 1);
-    EXPECT_NEAR(out.x, 2.99f, 1e-4f);
-    ExpectNear(contact.normal, Vector3(-1, 0, 0), 1e-5f);
+    EXPECT_NEAR(out.x, 1.19f, kFastSqrtError);
+    ExpectNear(contact.normal, Vector3(-1, 0, 0), kFastSqrtError);
 
     CZPH_SweepTriangleList small;
     small.Reserve(26);

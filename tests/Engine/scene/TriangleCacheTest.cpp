@@ -1,4 +1,5 @@
 #include "Engine/scene/TriangleCache.h"
+#include "tests/Engine/core/MathTestSupport.h"
 #include "platform/core/DebugOutput.h"
 #include "tests/Engine/scene/TestBrush.h"
 
@@ -72,14 +73,14 @@ TEST(TriangleCache, ComputesBoundsAndPlanesOnFirstUse) {
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->plane.corners[0].x, 6.0f) << "corners are kept as 2, 1, 0";
     EXPECT_EQ(p->plane.corners[2].x, 0.0f);
-    EXPECT_NEAR(p->plane.normal.y, 1.0f, 1e-6f) << "the floor faces up";
+    EXPECT_NEAR(p->plane.normal.y, 1.0f, kFastSqrtError) << "the floor faces up";
     EXPECT_NEAR(p->plane.d, 0.0f, 1e-6f);
     EXPECT_EQ(p->plane.surface, 0.25f);
 
     cache.CachePlane(2, 0);
     const auto* w = cache.Plane(2, 0);
     ASSERT_NE(w, nullptr);
-    EXPECT_NEAR(w->plane.normal.x, -1.0f, 1e-6f);
+    EXPECT_NEAR(w->plane.normal.x, -1.0f, kFastSqrtError);
     EXPECT_EQ(cache.BoundsComputed(), 1u);
     EXPECT_EQ(cache.PlanesComputed(), 2u);
 

@@ -1,4 +1,5 @@
 #include "InputFixture.h"
+#include "tests/Engine/core/MathTestSupport.h"
 
 #include "platform/window/Input.h"
 #include "platform/window/VirtualKeys.h"
@@ -405,7 +406,9 @@ TEST_F(InputClick, WhatTheCursorCarriesIsDroppedFirst) {
 }
 
 TEST_F(InputClick, ClickToMoveOnTheGround) {
-    // The camera at the origin looks along +z: the centre ray meets the ground 800 units ahead.
+    // The camera at the origin looks along +z: the centre ray meets the ground 800 units ahead. Exact square
+    // roots keep the ray's unit direction, and so the recorded places, the same on every processor.
+    const ExactRoutines exact;
     struct Case {
         const char* what;
         float ground;

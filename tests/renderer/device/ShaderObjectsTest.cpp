@@ -1,4 +1,5 @@
 #include "platform/gfx/DeviceImpl.h"
+#include "tests/Engine/core/MathTestSupport.h"
 #include "tests/renderer/device/TextureFixture.h"
 #include "tools/datagen/ShaderFileWriter.h"
 #include "tools/datagen/StageShaderWriter.h"
@@ -171,7 +172,7 @@ TEST_F(ShaderObjectsTest, SkinningChoosesItsLightsAndShader) {
         for (const auto& [reg, value] : c.registers) {
             SCOPED_TRACE(reg);
             const Vec4 got = VsConst(reg);
-            for (int k = 0; k < 4; ++k) EXPECT_NEAR(got[k], value[k], 1e-4f);   // the engine's table square root
+            for (int k = 0; k < 4; ++k) EXPECT_NEAR(got[k], value[k], kFastSqrtError);
         }
         if (c.lighting && std::string(c.shader) != "skinnnl") {
             const Vec4 ambient = VsConst(14);   // the device's ambient plus the default material's, at most 1
