@@ -163,6 +163,33 @@ TEST_F(EngineTest, WithoutPrecacheALoadReportsNoCachingSteps) {
     EXPECT_EQ(m_engine->ActiveScene(), &m_landscape);
 }
 
+// The generated character set holds five player characters that load: the four of type 0 and the one of
+// type 1 whose body has a setup; they share five models through fourteen instances.
+TEST_F(EngineTest, StartUpPrecachesThePlayerCharactersUnlessToldNotTo) {
+    struct Case { int32_t disablePrecache; int32_t cached, models, instances; bool printed; };
+    const Case cases[] = {{0, 5, 5, 14, true}, {1, 0, 0, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.disablePrecache);
+        m_engine.reset();
+        datagen::EngineSettingIni settings = Small();
+        settings.disablePrecache = c.disablePrecache;
+        Start(settings);
+        ASSERT_EQ(m_init, 0);
+        int32_t pcs = -1, pcCache = -1, npcs = -1, npcCache = -1;
+        m_engine->Characters().CountCharacters(pcs, pcCache, npcs, npcCache);
+        EXPECT_EQ(pcs, 0) << "each one loaded is given back to the cache";
+        EXPECT_EQ(pcCache, c.cached);
+        EXPECT_EQ(npcCache, 0);
+        int32_t models = -1, idle = -1, instances = -1, animSets = -1, pathSets = -1;
+        m_engine->Models().GetCounts(models, idle, instances, animSets, pathSets);
+        EXPECT_EQ(models, c.models);
+        EXPECT_EQ(instances, c.instances);
+        // The console shows each line end as a space.
+        EXPECT_EQ(Printed("***Precaching PC... "), c.printed);
+        EXPECT_EQ(Printed("***Finish Precaching PC... "), c.printed);
+    }
+}
+
 namespace {
 
 // The real Direct3D object refusing one texture format, for the device check.
