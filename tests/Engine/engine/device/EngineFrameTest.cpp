@@ -1,5 +1,9 @@
+#include "platform/core/Files.h"
+#include "platform/gfx/ImageDecode.h"
 #include "tests/Engine/engine/device/EngineFixture.h"
 #include "tools/datagen/SceneFileWriter.h"
+
+#include <filesystem>
 
 namespace {
 
@@ -93,4 +97,59 @@ TEST_F(EngineFrameTest, AFailedResetRestoresNothingAndALaterFrameTriesAgain) {
     EXPECT_EQ(m_engine->RenderFrame(nullptr, nullptr), 0);
     EXPECT_EQ(Take(), kDrawnFrame);
     EXPECT_TRUE(Shows(kLaterColour));
+}
+
+// The frame with the render statistics is kept as "engine_frame.bmp" beside the test program for a person to
+// look at; the file holds the frame whose pixels are checked here.
+TEST_F(EngineTest, AFrameWithRenderStatisticsIsKeptAsAnImage) {
+    datagen::EngineSettingIni settings;
+    settings.width = 320;
+    settings.height = 400;
+    Start(settings);
+    ASSERT_EQ(m_init, 0);
+    const std::vector<uint8_t> file = datagen::SceneFileBytes(12, 1, {});
+    ASSERT_EQ(m_engine->LoadScene("rooms.zsc", file.data(), static_cast<uint32_t>(file.size())), 0);
+    CZPH_EngineEvent statistics;
+    statistics.type = 11;
+    statistics.arg1 = CZPH_EventArg::FromU32(2);
+    m_engine->ExecuteEvent(&statistics, kEventModeSet, nullptr);
+    m_clock.Advance(20);
+    m_engine->Update();
+    const FramePixels shown(m_engine->RendererObject());
+    ASSERT_TRUE(shown.Ok());
+
+    // Each group of lines in its colour, found where its first line begins (the glyph boxes' edges lie on texel
+    // edges, so which of two pixels samples them may go either way); the scene's clear colour below.
+    struct Case { const char* what; int top, bottom; uint32_t colour; int wantLeft, wantTop; };
+    const Case cases[] = {
+        {"frame rate", 0, 24, 0xFF00FF, 10, 10},
+        {"time of day", 25, 45, 0x0F00FF, 20, 25},
+        {"render counts", 46, 250, 0x00FF00, 10, 70},
+        {"timings", 251, 315, 0x00FFFF, 10, 260},
+        {"draw to object ratio", 316, 345, 0x00FF00, 10, 320},
+        {"frame rate below 45", 346, 399, 0xFF0000, 10, 370},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const PixelBox box = shown.Find(0, c.top, 319, c.bottom, [&](Rgb p) { return Near(p, RgbOf(c.colour)); });
+        ASSERT_TRUE(box.Found());
+        EXPECT_NEAR(box.left, c.wantLeft, 1);
+        EXPECT_NEAR(box.top, c.wantTop, 1);
+    }
+    EXPECT_TRUE(Near(shown.At(300, 395), RgbOf(kShownColour)));
+
+    const std::filesystem::path kept = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "engine_frame.bmp";
+    ASSERT_EQ(m_engine->RendererObject().SaveScreenshot(kept.string().c_str()), 0);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(plat::ReadWholeFile(kept.string().c_str(), bytes));
+    plat::gfx::DecodedImage image;
+    ASSERT_TRUE(plat::gfx::DecodeImageFile(bytes.data(), bytes.size(), &image));
+    ASSERT_EQ(image.width, 320u);
+    ASSERT_EQ(image.height, 400u);
+    const std::vector<uint8_t>& frame = shown.Bgra();
+    ASSERT_EQ(image.levels[0].size(), frame.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < frame.size(); ++i)
+        if (i % 4 != 3 && image.levels[0][i] != frame[i]) ++differing;
+    EXPECT_EQ(differing, 0u);
 }
