@@ -12,9 +12,19 @@ struct RecordingScene final : CZPH_Scene, CZPH_SceneCollision, CZPH_EngineScene 
     std::vector<std::string>& calls;
     int32_t steps = 4;
     plat::HRESULT loadResult = 0;
+    uint32_t clearColour = 0xFF204060u;
+    // When given, the calls around a device reset say whether the device was reset by then.
+    plat::IDirect3DDevice9* device = nullptr;
 
     RecordingScene(const char* n, std::vector<std::string>& c) : name(n), calls(c) {}
     void Call(const std::string& what) { calls.push_back(name + "." + what); }
+    void DeviceCall(const std::string& what) {
+        if (!device) return Call(what);
+        const plat::HRESULT level = device->TestCooperativeLevel();
+        Call(what + (level == plat::D3D_OK                  ? " (device ready)"
+                     : level == plat::D3DERR_DEVICENOTRESET ? " (device not reset)"
+                                                            : " (device lost)"));
+    }
 
     int32_t TestSegment(const Vector3&, const Vector3&, float) override { return 0; }
     int32_t FindObjectAt(const Matrix4&, uint32_t) override { return 0; }
@@ -24,12 +34,12 @@ struct RecordingScene final : CZPH_Scene, CZPH_SceneCollision, CZPH_EngineScene 
         return CZPH_Scene::Unload();
     }
     void SetViewDistance(float d) override { Call("SetViewDistance " + std::to_string(static_cast<int>(d))); }
-    void OnDeviceLost() override { Call("OnDeviceLost"); }
-    void OnDeviceReset() override { Call("OnDeviceReset"); }
-    void Update() override { Call("Update"); }
+    void OnDeviceLost() override { DeviceCall("OnDeviceLost"); }
+    void OnDeviceReset() override { DeviceCall("OnDeviceReset"); }
+    void Update() override { DeviceCall("Update"); }
     void GetPasses(uint32_t& colour, uint32_t& flags) override {
         Call("GetPasses");
-        colour = 0xFF204060u;
+        colour = clearColour;
         flags = 3;
     }
     void Cull(CZPH_Camera*, CZPH_Frustum*, int32_t mode, const Vector3*) override { Call("Cull " + std::to_string(mode)); }

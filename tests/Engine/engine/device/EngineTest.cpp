@@ -1,84 +1,8 @@
 #include "Engine/character/CharHandle.h"
-#include "Engine/engine/Engine.h"
-#include "platform/core/Clock.h"
 #include "platform/core/DebugOutput.h"
-#include "platform/gfx/StandaloneWindow.h"
-#include "tests/Engine/engine/EngineDoubles.h"
-#include "tests/support/TempFolder.h"
-#include "tools/datagen/EngineDataFolder.h"
+#include "tests/Engine/engine/device/EngineFixture.h"
 #include "tools/datagen/SceneFileWriter.h"
 #include "tools/datagen/VFXFileWriter.h"
-
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <cstdlib>
-#include <functional>
-#include <memory>
-#include <sstream>
-
-namespace {
-
-// The engine of a game started from a generated data folder on a small hidden window, with two recording
-// scenes and a recording owner; the clock is driven.
-class EngineTest : public ::testing::Test {
-protected:
-    void Start(const datagen::EngineSettingIni& settings = Small(), const std::vector<std::string>& leaveOut = {}) {
-        ASSERT_TRUE(datagen::WriteEngineDataFolder(m_folder.Path(), settings, leaveOut));
-        m_window = std::make_unique<plat::gfx::StandaloneWindow>(settings.width, settings.height, false);
-        ASSERT_TRUE(m_window->Ok());
-        m_engine = std::make_unique<CZPH_Engine>(m_landscape, m_portal);
-        m_engine->SetSettingsPath(m_folder.Unix("setting.ini").c_str());
-        m_engine->ReadSettings();
-        m_engine->SetOwner(&m_owner);
-        m_init = m_engine->Init(m_window->Handle());
-    }
-    static datagen::EngineSettingIni Small() {
-        datagen::EngineSettingIni s;
-        s.width = 64;
-        s.height = 48;
-        return s;
-    }
-    // The engine log's lines as written, each without its line end.
-    std::vector<std::string> LogLines() const {
-        std::istringstream in(m_folder.Read("ZPHEngineLog.txt"));
-        std::vector<std::string> lines;
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
-        return lines;
-    }
-    // Lines the engine writes without a line end share the file's line with the next one.
-    bool Logged(const std::string& text) const {
-        for (const std::string& line : LogLines())
-            if (line.find(text) != std::string::npos) return true;
-        return false;
-    }
-    bool Printed(const std::string& text) const {
-        CZPH_ConsoleView& console = m_engine->Console();
-        for (size_t i = 0; i < console.OutputCount(); ++i)
-            if (text == console.OutputLine(i)) return true;
-        return false;
-    }
-    std::vector<std::string> Take() { return std::exchange(m_calls, {}); }
-    // Frames of 50 ms on the driven clock; the engine's clock takes at most 75 ms from one frame.
-    void RunFrames(uint32_t ms) {
-        for (uint32_t run = 0; run < ms; run += 50) {
-            m_clock.Advance(50);
-            m_engine->Update();
-        }
-    }
-
-    plat::DrivenClock m_clock{1000};
-    WorkFolder m_folder;
-    std::vector<std::string> m_calls;
-    RecordingScene m_landscape{"landscape", m_calls};
-    RecordingScene m_portal{"portal", m_calls};
-    RecordingOwner m_owner{m_calls};
-    std::unique_ptr<plat::gfx::StandaloneWindow> m_window;
-    std::unique_ptr<CZPH_Engine> m_engine;
-    plat::HRESULT m_init = plat::E_FAIL;
-};
-
-} // namespace
 
 TEST_F(EngineTest, StartsFromAGeneratedFolderAndLogsEachStep) {
     Start();
@@ -237,6 +161,33 @@ TEST_F(EngineTest, WithoutPrecacheALoadReportsNoCachingSteps) {
         if (call.rfind("owner.Progress", 0) == 0) progress.push_back(call);
     EXPECT_EQ(progress, (std::vector<std::string>{"owner.Progress null 0/0 0", "owner.Progress null -1/0 0"}));
     EXPECT_EQ(m_engine->ActiveScene(), &m_landscape);
+}
+
+// The generated character set holds five player characters that load: the four of type 0 and the one of
+// type 1 whose body has a setup; they share five models through fourteen instances.
+TEST_F(EngineTest, StartUpPrecachesThePlayerCharactersUnlessToldNotTo) {
+    struct Case { int32_t disablePrecache; int32_t cached, models, instances; bool printed; };
+    const Case cases[] = {{0, 5, 5, 14, true}, {1, 0, 0, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.disablePrecache);
+        m_engine.reset();
+        datagen::EngineSettingIni settings = Small();
+        settings.disablePrecache = c.disablePrecache;
+        Start(settings);
+        ASSERT_EQ(m_init, 0);
+        int32_t pcs = -1, pcCache = -1, npcs = -1, npcCache = -1;
+        m_engine->Characters().CountCharacters(pcs, pcCache, npcs, npcCache);
+        EXPECT_EQ(pcs, 0) << "each one loaded is given back to the cache";
+        EXPECT_EQ(pcCache, c.cached);
+        EXPECT_EQ(npcCache, 0);
+        int32_t models = -1, idle = -1, instances = -1, animSets = -1, pathSets = -1;
+        m_engine->Models().GetCounts(models, idle, instances, animSets, pathSets);
+        EXPECT_EQ(models, c.models);
+        EXPECT_EQ(instances, c.instances);
+        // The console shows each line end as a space.
+        EXPECT_EQ(Printed("***Precaching PC... "), c.printed);
+        EXPECT_EQ(Printed("***Finish Precaching PC... "), c.printed);
+    }
 }
 
 namespace {
@@ -670,49 +621,6 @@ TEST_F(EngineTest, MouseMovesTurnTheCameraAndTheClockRefusesASpeedOfZero) {
     m_engine->UpdateDayClock();
     EXPECT_NEAR(m_engine->TimeOfDay(), 2000.0f, 1.0f);
 }
-
-namespace {
-
-struct Rgb { int r, g, b; };
-
-// The box around the pixels of the presented frame in the given area that pass the test; an empty box
-// (left > right) when none does.
-struct PixelBox {
-    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
-    bool Found() const { return right >= left; }
-};
-
-class FramePixels {
-public:
-    explicit FramePixels(CZPH_Renderer& renderer) { m_bgra = renderer.CaptureScreen(&m_width, &m_height); }
-    bool Ok() const { return !m_bgra.empty(); }
-    Rgb At(int x, int y) const {
-        const size_t i = (static_cast<size_t>(y) * m_width + static_cast<size_t>(x)) * 4;
-        return {m_bgra[i + 2], m_bgra[i + 1], m_bgra[i]};
-    }
-    PixelBox Find(int left, int top, int right, int bottom, const std::function<bool(Rgb)>& test) const {
-        PixelBox box;
-        for (int y = top; y <= bottom; ++y)
-            for (int x = left; x <= right; ++x)
-                if (test(At(x, y))) {
-                    box.left = std::min(box.left, x);
-                    box.top = std::min(box.top, y);
-                    box.right = std::max(box.right, x);
-                    box.bottom = std::max(box.bottom, y);
-                }
-        return box;
-    }
-
-private:
-    std::vector<uint8_t> m_bgra;
-    uint32_t m_width = 0, m_height = 0;
-};
-
-bool Near(Rgb p, Rgb want) {
-    return std::abs(p.r - want.r) <= 3 && std::abs(p.g - want.g) <= 3 && std::abs(p.b - want.b) <= 3;
-}
-
-} // namespace
 
 TEST_F(EngineTest, StatisticsAndConsoleAreDrawnWhereTheyBelong) {
     datagen::EngineSettingIni settings;
