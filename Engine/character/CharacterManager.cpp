@@ -129,6 +129,9 @@ void CZPH_CharacterManager::Activate(CHandle& handle, const Matrix4& world) {
     entity.owner = &handle;
     entity.engine = m_engine;
     entity.kind = CZPH_CharEntity::kCharacterKind;
+    // The scenes' ray queries pass over an entity without a model, and the pick's statistics name it: the
+    // character is picked by its body.
+    entity.model = character.Model;
     character.MessManager = m_engine->EventReceiver();
     // The box of the first moving animation, which a set of one animation lacks; without animations the
     // instance answers with the model's box.

@@ -263,12 +263,15 @@ plat::HRESULT CZPH_CharacterManager::ChangePCAppearance(CHandle* handle, uint32_
     const uint32_t old = handle->id;
     if (n == old) return plat::S_OK;
     auto& pc = *static_cast<CZPH_CharWithAttachments*>(handle->character);
-    if (plat::FAILED(pc.LoadModel(GetBodyFile(Type(n), BodyIndex(n))))) {
+    const bool bodyLoaded = plat::SUCCEEDED(pc.LoadModel(GetBodyFile(Type(n), BodyIndex(n))));
+    if (!bodyLoaded) {
         Print("\nERROR:: Cannot Load PC Body Mesh File (ID=%u)!\n", n);
         if (plat::FAILED(pc.LoadModel(GetBodyFile(Type(old), BodyIndex(old)))))
             Print("\nERROR:: Cannot Load PC Body Mesh File (ID=%u)!\n", old);
-        return plat::E_FAIL;
     }
+    // Every body load replaces the instance, the old body's reload included.
+    handle->entity.model = pc.Model;
+    if (!bodyLoaded) return plat::E_FAIL;
     if (plat::FAILED(pc.LoadHead(GetHeadFile(Type(n), HeadIndex(n))))) {
         Print("\nERROR:: Cannot Load PC Head File (ID=%u)!\n", n);
         if (plat::FAILED(pc.LoadHead(GetHeadFile(Type(old), HeadIndex(old)))))

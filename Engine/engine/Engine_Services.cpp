@@ -2,6 +2,7 @@
 
 #include "Engine/character/CharHandle.h"
 #include "Engine/core/ColorArgb.h"
+#include "Engine/model/AnimInstance.h"
 
 namespace {
 
@@ -55,7 +56,8 @@ uint32_t CZPH_Engine::EnvironmentColour(uint32_t index) const {
 }
 
 // A character's entity leads through its handle to the registry entry holding it; game objects, whose
-// manager is not an engine member yet, lead nowhere.
+// manager is not an engine member yet, lead nowhere. The statistics name the entity and the file its model
+// was made from: a character's body is an animated instance of the body file.
 CZPH_PickedEntity CZPH_Engine::RegistryLink::DescribeEntity(CZPH_SceneEntity* entity) {
     CZPH_PickedEntity picked;
     if (!entity) return picked;
@@ -64,7 +66,8 @@ CZPH_PickedEntity CZPH_Engine::RegistryLink::DescribeEntity(CZPH_SceneEntity* en
     auto* character = static_cast<CZPH_CharEntity*>(entity);
     if (const auto* handle = static_cast<const CHandle*>(character->owner)) picked.entry = handle->registryEntry;
     picked.model = character->model;
-    if (const char* name = character->model ? m_engine.m_models.GetModelName(character->model) : nullptr)
-        picked.modelName = name;
+    picked.modelName = character->name;
+    const auto* body = dynamic_cast<const CZPH_AnimInstance*>(character->model);
+    if (const char* file = body ? m_engine.m_models.GetInstanceName(body) : nullptr) picked.meshFile = file;
     return picked;
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <set>
 
 using namespace charfix;
@@ -310,11 +311,20 @@ TEST_F(CharacterManager, ChangingTheAppearance) {
     EXPECT_EQ(ModelOf(pc.Head), "head0.zpm");
     EXPECT_EQ(h->id, n);
 
+    // Type 0 has no body 5: the old body is loaded again, as a new instance that the entity is picked by.
+    EXPECT_EQ(world.manager.ChangePCAppearance(h, Appearance(0, 0, 5)), plat::E_FAIL);
+    EXPECT_EQ(world.TakeLines(), "\nERROR:: Cannot Load PC Body Mesh File (ID=" + std::to_string(Appearance(0, 0, 5)) +
+                                     ")!\n|");
+    EXPECT_EQ(ModelOf(pc.Model), "body0.zpm");
+    EXPECT_EQ(h->entity.model, pc.Model);
+    EXPECT_EQ(h->id, n);
+
     const uint32_t next = Appearance(0, 1, 1, 0, 1, 1, 0);
     EXPECT_EQ(world.manager.ChangePCAppearance(h, next), plat::S_OK);
     EXPECT_EQ(world.TakeLines(), "");
     EXPECT_EQ(h->id, next);
     EXPECT_EQ(ModelOf(pc.Model), "body1.zpm");
+    EXPECT_EQ(h->entity.model, pc.Model);
     EXPECT_EQ(ModelOf(pc.Head), "head1.zpm");
     EXPECT_EQ(pc.Model->CurrentSet(), 1);
     EXPECT_EQ(pc.Model->AnimSet(), pc.Skeleton);
@@ -354,6 +364,36 @@ TEST_F(CharacterManager, SetHandleMatrixTurnsOnTheSpotAndMovesFromSqrt5On) {
     turned.m[3][0] = 30.0f;
     world.manager.SetHandleMatrix(h, turned);
     EXPECT_FLOAT_EQ(h->entity.world.m[3][0], 3.0f) << "nothing moves between scenes";
+}
+
+// The scenes' ray queries pass over entities without a model: every way a character comes out of the
+// manager leaves its entity holding the body it shows.
+TEST_F(CharacterManager, EveryHandedOutEntityHoldsTheCharactersBody) {
+    const uint32_t n = Appearance(0, 1, 1);
+    struct Case {
+        const char* what;
+        std::function<CHandle*()> load;
+    };
+    const Case cases[] = {
+        {"a PC loaded from files", [&] { return PC(n); }},
+        {"a PC copied from the one shown", [&] { return PC(n); }},
+        {"a PC taken from the cache",
+         [&] {
+             CHandle* h = PC(Appearance(0, 0, 1));
+             world.manager.ReleaseHandle(h, 0);
+             return PC(Appearance(0, 0, 1));
+         }},
+        {"an NPC", [&] { return NPC(3); }},
+        {"an NPC copied from the one shown", [&] { return NPC(3); }},
+        {"an own character", [&] { return world.manager.LoadMPC(n, identity, 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CHandle* h = c.load();
+        ASSERT_NE(h, nullptr);
+        ASSERT_NE(h->character->Model, nullptr);
+        EXPECT_EQ(h->entity.model, h->character->Model);
+    }
 }
 
 TEST_F(CharacterManager, MoveHandleRefilesTheEntityWhereTheCharacterWent) {
