@@ -2,8 +2,11 @@
 #include "RecordingInputPorts.h"
 
 #include "client/app/MVL_Game.h"
+#include "client/app/ProgramEntry.h"
 #include "Engine/character/CharHandle.h"
 #include "Engine/engine/Engine.h"
+#include "platform/window/MessageQueue.h"
+#include "platform/window/Window.h"
 #include "tests/client/protocol/RecordingPorts.h"
 #include "tests/Engine/engine/QuietContainer.h"
 #include "tests/support/TempFolder.h"
@@ -11,17 +14,19 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 // The world the input handlers click into: an object registry over real character handles, placed by their
 // matrices, and a scene whose entity ray hits whichever entry a test puts under the cursor and whose ground
-// lies at the distance the test gives.
+// lies at the distance the test gives, or is a flat plane at the height it gives.
 class MadeUpWorld : public CZPH_RegistryEngine, public CZPH_RegistryCharacters, public QuietContainer {
 public:
     CZPH_RegistryEntry* underCursor = nullptr;
     float groundDistance = -1.0f;
+    std::optional<float> groundHeight;       // the plane instead: each ray meets it where it goes down to it
     int32_t picks = 0;
     int32_t groundRays = 0;
     float rayLength = 0.0f;
@@ -61,10 +66,13 @@ public:
         *picked = reinterpret_cast<CZPH_SceneEntity*>(underCursor);
         return underCursor ? 1.0f : -1.0f;
     }
-    float RayDistance(const Vector3&, const Vector3&, float limit, int32_t*, int32_t, int32_t) override {
+    float RayDistance(const Vector3& origin, const Vector3& direction, float limit, int32_t*, int32_t, int32_t) override {
         ++groundRays;
         rayLength = limit;
-        return groundDistance;
+        if (!groundHeight) return groundDistance;
+        if (direction.y >= 0.0f) return -1.0f;
+        const float t = (*groundHeight - origin.y) / direction.y;
+        return t <= limit ? t : -1.0f;
     }
 
 private:
@@ -152,4 +160,44 @@ protected:
     CZPH_Console console;
     std::set<int32_t> held;
     std::unique_ptr<CMVL_Game> game = std::make_unique<CMVL_Game>();
+};
+
+// The same game with its main window made by the start-up's own call and running, so input reaches the
+// handlers. The engine's input listener has the window, as the engine's start-up gives it when windowed:
+// cursor positions are read in client coordinates. The screen the handlers use is the window's client area.
+class WindowInputTest : public InputTest {
+protected:
+    void SetUp() override {
+        InputTest::SetUp();
+        g_application = game.get();
+        window = game->CreateMainWindow(MainWndProc);
+        ASSERT_NE(window, nullptr);
+        Engine().InputListener().SetWindow(window);
+        plat::RECT client{};
+        plat::GetClientRect(window, &client);
+        CMVL_Game::ScreenView view = game->GetScreenView();
+        view.backBufferWidth = view.screenWidth = client.right;
+        view.backBufferHeight = view.screenHeight = client.bottom;
+        game->SetScreenView(view);
+        game->m_running = true;
+        Pump();
+        ports.Take();
+    }
+    void TearDown() override {
+        // Closed without the procedure: no logout to wait for.
+        g_application = nullptr;
+        plat::DestroyWindow(window);
+        plat::UnregisterClassA(kMainWindowClass);
+        Pump();
+    }
+    // Dispatches what waits, as the main loop does.
+    void Pump() {
+        plat::MSG message;
+        for (int i = 0; i < 1000 && plat::PeekMessageA(&message, nullptr, 0, 0, plat::PM_REMOVE); ++i) {
+            plat::TranslateMessage(&message);
+            plat::DispatchMessageA(&message);
+        }
+    }
+
+    plat::HWND window = nullptr;
 };

@@ -1,3 +1,5 @@
+#include "HeldKey.h"
+
 #include "client/app/MVL_Game.h"
 #include "client/app/ProgramEntry.h"
 #include "platform/core/Clock.h"
@@ -202,28 +204,6 @@ TEST_F(MainWindowFixture, CloseStartsTheExitInTheWorldAndEndsTheProgramElsewhere
         }
     }
 }
-
-// A key held for the scope, as the video driver reports it to the window.
-class HeldKey {
-public:
-    HeldKey(HWND window, SDL_Scancode code, SDL_Keycode sym)
-        : m_id(SDL_GetWindowID(SdlWindowOf(window))), m_code(code), m_sym(sym) {
-        Push(true);
-    }
-    ~HeldKey() { Push(false); }
-
-private:
-    void Push(bool down) {
-        SDL_Event e = Key(m_id, down, m_code, m_sym);
-        SDL_PushEvent(&e);
-        MSG message;
-        // Only the key state is wanted: the key messages are taken and dropped.
-        for (int i = 0; i < 100 && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE); ++i) {}
-    }
-    uint32_t m_id;
-    SDL_Scancode m_code;
-    SDL_Keycode m_sym;
-};
 
 TEST_F(MainWindowFixture, F10ReachesTheKeyUpHandlerThroughTheMenuCommand) {
     Start();

@@ -1,8 +1,5 @@
 #include "InputFixture.h"
 
-#include "client/app/ProgramEntry.h"
-#include "platform/window/MessageQueue.h"
-
 using namespace plat;
 
 namespace {
@@ -12,26 +9,7 @@ constexpr auto L = [](const char* name, auto... args) { return RecordingInputPor
 
 // Double clicks and the wheel sent to the main window of a running game in the made-up world; the
 // following releases come through the engine's input listener as in the game.
-class WindowClicks : public InputTest {
-protected:
-    void SetUp() override {
-        InputTest::SetUp();
-        g_application = game.get();
-        window = game->CreateMainWindow(MainWndProc);
-        ASSERT_NE(window, nullptr);
-        game->m_running = true;
-        MSG message;
-        for (int i = 0; i < 100 && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE); ++i) DispatchMessageA(&message);
-        ports.Take();
-    }
-    void TearDown() override {
-        // Closed without the procedure: no logout to wait for.
-        g_application = nullptr;
-        DestroyWindow(window);
-        UnregisterClassA(kMainWindowClass);
-    }
-    HWND window = nullptr;
-};
+using WindowClicks = WindowInputTest;
 
 struct DoubleClickCase {
     const char* what;
