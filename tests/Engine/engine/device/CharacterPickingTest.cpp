@@ -1,5 +1,6 @@
 #include "Engine/character/CharHandle.h"
 #include "Engine/engine/Engine.h"
+#include "tests/Engine/engine/device/SampleScenesEngine.h"
 #include "Engine/engine/EngineScenes.h"
 #include "Engine/engine/RegistryEntry.h"
 #include "Engine/model/Model.h"
@@ -42,22 +43,12 @@ struct ObjectProbe final : CZPH_ModelEntity {
 // The engine started on the sample set, with the generated character data in place of the sample's
 // character lists, over the game's real scene kinds: the sample rooms and the sample hills. Characters are
 // made through the engine's object registry and picked with its cursor ray through the shown scene.
-class CharacterPicking : public ::testing::Test {
+class CharacterPicking : public SampleScenesEngine {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(datagen::WriteSampleSet(m_folder.Path()));
+        WriteSampleScenes();
         ASSERT_TRUE(datagen::WriteCharacterDataSet(m_folder.Path()));
-        for (const auto& [name, bytes] : datagen::SampleLandscapeFiles()) m_folder.Write("Scenes/" + name, bytes);
-        m_folder.Write("Scenes/hills.zsc",
-                       datagen::SceneFileBytes(15, 0, {{CZPH_LandscapeScene::kTerrainChunk,
-                                                        datagen::TerrainChunkBody("hills.trn", "hills.tls")}}));
-        m_window = std::make_unique<plat::gfx::StandaloneWindow>(160, 120, false);
-        ASSERT_TRUE(m_window->Ok());
-        m_engine = std::make_unique<CZPH_Engine>(m_scenes.Landscape(), m_scenes.Portal());
-        m_engine->SetSettingsPath(m_folder.Unix("setting.ini").c_str());
-        ASSERT_EQ(m_engine->ReadSettings(), 0);
-        m_engine->SetOwner(&m_owner);
-        ASSERT_EQ(m_engine->Init(m_window->Handle()), 0);
+        StartEngine();
     }
 
     // The camera at the point, looking along +z; a drawn frame hands its view to the renderer.
@@ -109,13 +100,6 @@ protected:
         return text;
     }
 
-    plat::DrivenClock m_clock{1000};
-    WorkFolder m_folder;
-    std::vector<std::string> m_calls;
-    RecordingOwner m_owner{m_calls};
-    CZPH_EngineScenes m_scenes;
-    std::unique_ptr<plat::gfx::StandaloneWindow> m_window;
-    std::unique_ptr<CZPH_Engine> m_engine;
     size_t m_logRead = 0;
 };
 

@@ -1,4 +1,5 @@
 #include "Engine/engine/Engine.h"
+#include "tests/Engine/engine/device/SampleScenesEngine.h"
 #include "Engine/engine/EngineScenes.h"
 #include "platform/core/Clock.h"
 #include "platform/gfx/StandaloneWindow.h"
@@ -20,23 +21,11 @@
 
 namespace {
 
-// The engine started on the sample set over the game's real scene kinds, with the sample hills beside the
-// sample rooms; the engine goes before the scenes it was built over.
-class EngineScenesTest : public ::testing::Test {
+class EngineScenesTest : public SampleScenesEngine {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(datagen::WriteSampleSet(m_folder.Path()));
-        for (const auto& [name, bytes] : datagen::SampleLandscapeFiles()) m_folder.Write("Scenes/" + name, bytes);
-        m_folder.Write("Scenes/hills.zsc",
-                       datagen::SceneFileBytes(15, 0, {{CZPH_LandscapeScene::kTerrainChunk,
-                                                        datagen::TerrainChunkBody("hills.trn", "hills.tls")}}));
-        m_window = std::make_unique<plat::gfx::StandaloneWindow>(160, 120, false);
-        ASSERT_TRUE(m_window->Ok());
-        m_engine = std::make_unique<CZPH_Engine>(m_scenes.Landscape(), m_scenes.Portal());
-        m_engine->SetSettingsPath(m_folder.Unix("setting.ini").c_str());
-        ASSERT_EQ(m_engine->ReadSettings(), 0);
-        m_engine->SetOwner(&m_owner);
-        ASSERT_EQ(m_engine->Init(m_window->Handle()), 0);
+        WriteSampleScenes();
+        StartEngine();
     }
     std::vector<std::string> Progress() {
         std::vector<std::string> progress;
@@ -52,13 +41,6 @@ protected:
         m_engine->ExecuteEvent(&event, kEventModeSet, nullptr);
     }
 
-    plat::DrivenClock m_clock{1000};
-    WorkFolder m_folder;
-    std::vector<std::string> m_calls;
-    RecordingOwner m_owner{m_calls};
-    CZPH_EngineScenes m_scenes;
-    std::unique_ptr<plat::gfx::StandaloneWindow> m_window;
-    std::unique_ptr<CZPH_Engine> m_engine;
 };
 
 } // namespace
