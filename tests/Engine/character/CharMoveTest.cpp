@@ -194,9 +194,13 @@ TEST_F(CharMove, JumpsNeedThreeSecondsBetweenThem) {
         const float first = now;
         for (int i = 0; i < kMaxFrames && (player.Jumping || player.Falling); ++i) player.UpdateJump(Frame(player), ground);
         ASSERT_EQ(player.Jumping | player.Falling, 0);
-        Settle(player);
         while (now + kDt <= first + apart) Frame(player);
         now = first + apart;
+        // The standing character keeps drawing idles, each cross-faded in, and input waits for a fade: the
+        // game asks every frame, so the request is the first one from `apart` on that the character takes.
+        Settle(player);
+        ASSERT_EQ(player.Blending | player.Jumping | player.Falling, 0);
+        ASSERT_LT(now - first, apart + CZPH_CharBase::kMaxCrossFade + kDt);
         player.ApplyMoveInput(CZPH_PlayerChar::kJump, {now, kDt});
         EXPECT_EQ(player.Jumping, apart > 3.0f ? 5 : 0);
     }
