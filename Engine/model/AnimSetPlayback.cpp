@@ -32,6 +32,29 @@ Vector3 Mix(const Vector3& a, float ka, const Vector3& b, float kb) {
     return Vector3(ka * a.x + kb * b.x, ka * a.y + kb * b.y, ka * a.z + kb * b.z);
 }
 
+// The rotation of q with its columns scaled by s, at the origin: the products of building the rotation and
+// then scaling its columns, in one pass over the matrix instead of two calls.
+void RotationScaled(Matrix4& out, const Quaternion& q, const Vector3& s) {
+    const float x = q.x, y = q.y, z = q.z, w = q.w;
+    out.m[0][0] = (1.0f - 2.0f * (y * y + z * z)) * s.x;
+    out.m[0][1] = (2.0f * (x * y - z * w)) * s.y;
+    out.m[0][2] = (2.0f * (x * z + y * w)) * s.z;
+    out.m[0][3] = 0.0f;
+    out.m[1][0] = (2.0f * (x * y + z * w)) * s.x;
+    out.m[1][1] = (1.0f - 2.0f * (x * x + z * z)) * s.y;
+    out.m[1][2] = (2.0f * (y * z - x * w)) * s.z;
+    out.m[1][3] = 0.0f;
+    out.m[2][0] = (2.0f * (x * z - y * w)) * s.x;
+    out.m[2][1] = (2.0f * (y * z + x * w)) * s.y;
+    out.m[2][2] = (1.0f - 2.0f * (x * x + y * y)) * s.z;
+    out.m[2][3] = 0.0f;
+    // A negative scale makes these zeros negative, which a root kept in place carries into its product.
+    out.m[3][0] = 0.0f * s.x;
+    out.m[3][1] = 0.0f * s.y;
+    out.m[3][2] = 0.0f * s.z;
+    out.m[3][3] = 1.0f;
+}
+
 } // namespace
 
 plat::HRESULT CZPH_AnimSet::Start(int32_t n, float start, int32_t loop, int32_t mode,
@@ -249,17 +272,18 @@ void CZPH_AnimSet::PoseBones(Pose pose, bool rootInPlace, const Matrix4& root, c
             }
         }
         Matrix4 local;
-        local.FromQuaternion(q.x, q.y, q.z, q.w);
-        local.ScaleColumns(s.x, s.y, s.z);
+        RotationScaled(local, q, s);
         if (!(isRoot && rootInPlace)) {
             local.m[3][0] = p.x;
             local.m[3][1] = p.y;
             local.m[3][2] = p.z;
             bone.position = p;
         }
-        const Matrix4& parent = isRoot ? root : m_bones[static_cast<size_t>(step.parent)].world;
-        MatrixMultiply(bone.world, local, parent);
-        MatrixMultiply(bone.skin, A.bindMatrices ? A.bindMatrices[step.bone] : bone.bind, bone.world);
+        // The products go straight into the bone, which is neither factor; only the root matrix, which the
+        // caller may have taken from one of this set's bones, needs the form that copies through a temporary.
+        if (isRoot) MatrixMultiply(bone.world, local, root);
+        else MatrixMultiplyRoutine(bone.world, local, m_bones[static_cast<size_t>(step.parent)].world);
+        MatrixMultiplyRoutine(bone.skin, A.bindMatrices ? A.bindMatrices[step.bone] : bone.bind, bone.world);
     }
 }
 

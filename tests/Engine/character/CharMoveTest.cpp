@@ -123,6 +123,42 @@ TEST_F(CharMove, MovementFollowsTheAnimationOffsetAndStaysOnTheGround) {
     EXPECT_EQ(body.Sliding, 0);
 }
 
+TEST_F(CharMove, ACrossFadeMixesOnlyTheOffsetsTheFileCovers) {
+    // The offset file covers animations 0 to 3; the set has 9. An animation past the file does not move,
+    // on either side of the fade.
+    struct Case {
+        const char* what;
+        int32_t from, to;                                  // actions playing animations of the same number
+        float fromZ, toZ;
+    };
+    const Case cases[] = {
+        {"into an animation past the offsets", 3, 5, 120.0f, 0.0f},
+        {"out of an animation past the offsets", 5, 3, 0.0f, 120.0f},
+        {"between two past the offsets", 5, 8, 0.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CZPH_CharBase body;
+        Load(body);
+        body.AnimInfo = std::vector<Vector3>(4, Vector3(0.0f, 0.0f, 0.0f));
+        body.AnimInfo[3] = Vector3(0.0f, 0.0f, 120.0f);
+        body.PlayAction(c.from, now, 0);
+        Settle(body);
+        body.PlayAction(c.to, now, 0);
+        for (int i = 0; i < 3; ++i) Frame(body);
+        ASSERT_EQ(body.Blending, 1);
+        ASSERT_EQ(body.CurrentAnimation, c.from);
+        ASSERT_EQ(body.DesiredAnimation, c.to);
+        const float w = body.Model->PlayState().channel0.weight;
+        ASSERT_GT(w, 0.0f);
+        ASSERT_LT(w, 1.0f);
+        const Vector3 offset = body.GetMoveOffset();
+        EXPECT_FLOAT_EQ(offset.z, c.fromZ + (c.toZ - c.fromZ) * w);
+        EXPECT_EQ(offset.x, 0.0f);
+        EXPECT_EQ(offset.y, 0.0f);
+    }
+}
+
 TEST_F(CharMove, AZeroSizedBoxStillRestsOnTheGround) {
     CZPH_CharBase body;
     body.BBox.size[0] = body.BBox.size[1] = body.BBox.size[2] = 0.0f;
@@ -194,9 +230,13 @@ TEST_F(CharMove, JumpsNeedThreeSecondsBetweenThem) {
         const float first = now;
         for (int i = 0; i < kMaxFrames && (player.Jumping || player.Falling); ++i) player.UpdateJump(Frame(player), ground);
         ASSERT_EQ(player.Jumping | player.Falling, 0);
-        Settle(player);
         while (now + kDt <= first + apart) Frame(player);
         now = first + apart;
+        // The standing character keeps drawing idles, each cross-faded in, and input waits for a fade: the
+        // game asks every frame, so the request is the first one from `apart` on that the character takes.
+        Settle(player);
+        ASSERT_EQ(player.Blending | player.Jumping | player.Falling, 0);
+        ASSERT_LT(now - first, apart + CZPH_CharBase::kMaxCrossFade + kDt);
         player.ApplyMoveInput(CZPH_PlayerChar::kJump, {now, kDt});
         EXPECT_EQ(player.Jumping, apart > 3.0f ? 5 : 0);
     }
