@@ -58,8 +58,9 @@ public:
     void ResetInput();
     // Moves the root's child with that id to the end of the root's children: drawn last, hit first.
     CGUIObjectNode* BringToFront(uint32_t eventId);
-    // Appends a committed composition to the focused text box (or scrolling text box); 1 when appended.
-    int32_t CommitImeText(const char16_t* text, int32_t n);
+    // Appends a committed composition to the focused text box (or scrolling text box); 1 when appended. A
+    // handler whose boxes hold texts with rules of their own may refuse a commit first.
+    virtual int32_t CommitImeText(const char16_t* text, int32_t n);
 
     void SetTooltipTextColour(uint32_t colour);
     void SetTooltipBackground(uint32_t colour);

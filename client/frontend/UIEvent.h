@@ -82,6 +82,9 @@ public:
 
     // Through the id cache; the tree is searched on a miss and the object cached.
     CGUIObject* FindObject(uint32_t id) override;
+    // A commit into a login box is taken only when the whole text still obeys the login rule of SubmitLogin;
+    // otherwise the box keeps what it held and the message box says why (text 153).
+    int32_t CommitImeText(const char16_t* text, int32_t n) override;
     // A new tree: the cache and the highlights hold pointers into the old one, so both are emptied.
     void AttachRoot(CGUIObject* root) override;
     // Lays the tree out again: objects with layout flags are placed against the screen (after each load).

@@ -288,6 +288,23 @@ void CMVL_UIEvent::SubmitLogin() {
     }
 }
 
+int32_t CMVL_UIEvent::CommitImeText(const char16_t* text, int32_t n) {
+    const CGUIObject* focus = GetFocus();
+    const uint32_t id = focus ? focus->GetEventId() : 0;
+    if (m_state.uiState == kStateLogin && (id == kUserNameBox || id == kPasswordBox) && text && n > 0) {
+        // A commit passes the typing test: the box would cut it at its length or width, and the login would
+        // cut its units to bytes, each time sending another name or password than the one entered.
+        CGUITextBox* box = FindAnyTextBox(id, 0);
+        std::u16string joined = box ? box->GetText() : std::u16string();
+        joined.append(text, static_cast<size_t>(n));
+        if (!IsLoginText(joined, kMaxLoginText)) {
+            ShowMessage(1, kTextBadLoginCharacter, 0, 0, 1);
+            return 0;
+        }
+    }
+    return CGUIEventHandler::CommitImeText(text, n);
+}
+
 int32_t CMVL_UIEvent::OnWorldListEvent(uint32_t id, int32_t kind) {
     if (kind != kEvClick) return 0;
     if (const ClickRow* row = FindRow(std::begin(kWorldListRows), std::end(kWorldListRows), id)) {

@@ -113,7 +113,7 @@ TEST_F(UIEventDispatchTest, SubmitLoginSendsOnlyWhatTheLoginCanCarry) {
     const struct {
         const char* what;
         std::u16string name, password;
-        bool commit;          // the password arrives as an input-method commit
+        bool placed;          // the password is put into the box, not typed: no typing test applies
         int32_t loginResult;
         Calls calls;
         std::u16string message;
@@ -124,8 +124,8 @@ TEST_F(UIEventDispatchTest, SubmitLoginSendsOnlyWhatTheLoginCanCarry) {
         {"sent", u"alice", u"secret", false, 0, {"Login alice,secret"}, u"", false},
         {"apostrophe", u"o'neil", u"secret", false, 0, {}, u"Bad character", true},
         {"blank in password", u"alice", u"se cret", false, 0, {}, u"Bad character", true},
-        {"22-unit commit", u"alice", u"abcdefghijklmnopqrstuv", true, 0, {}, u"Bad character", true},
-        {"non-ASCII commit", u"alice", u"s\u00E9cret", true, 0, {}, u"Bad character", true},
+        {"22 units placed", u"alice", u"abcdefghijklmnopqrstuv", true, 0, {}, u"Bad character", true},
+        {"non-ASCII placed", u"alice", u"s\u00E9cret", true, 0, {}, u"Bad character", true},
         {"cannot start", u"alice", u"secret", false, -1, {"Login alice,secret", "Logout 1"}, u"No connection", true},
     };
     for (const auto& c : cases) {
@@ -136,10 +136,9 @@ TEST_F(UIEventDispatchTest, SubmitLoginSendsOnlyWhatTheLoginCanCarry) {
         Object<CGUITextBox>(15).Clear();
         Object<CGUITextBox>(17).Clear();
         Type(15, c.name);
-        if (c.commit) {
+        if (c.placed) {
             Object<CGUITextBox>(17).SetMaxLength(32);   // a project whose password box has the wider limit
-            m_ui.SetFocus(17);
-            m_ui.CommitImeText(c.password.data(), static_cast<int32_t>(c.password.size()));
+            Object<CGUITextBox>(17).AppendText(c.password.data(), static_cast<int32_t>(c.password.size()));
         } else {
             Type(17, c.password);
         }
@@ -153,6 +152,40 @@ TEST_F(UIEventDispatchTest, SubmitLoginSendsOnlyWhatTheLoginCanCarry) {
             EXPECT_EQ(Object<CGUIObject>(8).IsShown() != 0, c.loginShown);
         }
     }
+}
+
+// A commit reaches the focused box past the typing test: a login box takes it only when the whole text
+// still obeys the login rule, so that no box cuts it; elsewhere the box takes it as it comes.
+TEST_F(UIEventDispatchTest, LoginBoxesTakeACommitOnlyWhenTheLoginCouldSendIt) {
+    const struct {
+        const char* what;
+        uint32_t box;
+        std::u16string before, commit, kept, message;
+    } cases[] = {
+        {"a password taken whole", 17, u"", u"Secret!9", u"Secret!9", u""},
+        {"up to the 20th character", 15, u"abcdefghijklmnopqr", u"st", u"abcdefghijklmnopqrst", u""},
+        {"the 21st character", 15, u"abcdefghijklmnopqrs", u"tu", u"abcdefghijklmnopqrs", u"Bad character"},
+        {"25 characters at once", 17, u"", u"abcdefghijklmnopqrstuvwxy", u"", u"Bad character"},
+        {"another script", 15, u"hero", u"\u4E2D\u6587", u"hero", u"Bad character"},
+        {"a control character", 17, u"pass", u"\x01", u"pass", u"Bad character"},
+    };
+    AtLogin();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_ui.ShowMessage(0, 0, 0, 0, 0);
+        Object<CGUITextBox>(c.box).Clear();
+        m_ui.SetFocus(c.box);
+        Type(c.box, c.before);
+        EXPECT_EQ(m_ui.CommitImeText(c.commit.data(), static_cast<int32_t>(c.commit.size())), c.message.empty() ? 1 : 0);
+        EXPECT_EQ(Text(c.box), c.kept);
+        EXPECT_EQ(MessageBox(), c.message);
+    }
+    m_ui.ShowMessage(0, 0, 0, 0, 0);
+    m_ui.OpenCreationScreen();
+    m_ui.SetFocus(114);
+    EXPECT_EQ(m_ui.CommitImeText(u"\u4E2D\u6587", 2), 1) << "the creation name box takes any commit";
+    EXPECT_EQ(Text(114), u"\u4E2D\u6587");
+    EXPECT_EQ(MessageBox(), u"");
 }
 
 TEST_F(UIEventDispatchTest, FailedWorldAndCharacterRequestsReturnToTheTitle) {
