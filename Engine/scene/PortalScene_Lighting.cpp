@@ -86,7 +86,8 @@ void CZPH_PortalScene::Update() {
         m_engine->SetSunDirection(kOverheadSun);
         PassBlock(1)->lightingMode = PassStateBlock::kOff;
         SetupPassFog(PassIndex(1), 1);
-        lit.lightingMode = m_dynamicLightCount >= 1 ? PassStateBlock::kSet : PassStateBlock::kOff;
+        // Lit by its dynamic lights alone: a file without light records leaves its brushes unlit.
+        lit.lightingMode = Lights().empty() ? PassStateBlock::kOff : PassStateBlock::kSet;
     } else {
         base->lightingMode = PassStateBlock::kOff;
         base->fogMode = PassStateBlock::kOff;

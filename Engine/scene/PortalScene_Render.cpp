@@ -86,13 +86,15 @@ void CZPH_PortalScene::DrawSky() {
 void CZPH_PortalScene::SelectLights() {
     PassStateBlock* lit = PassBlock(2);
     if (!lit) return;
-    // Under an open sky slots 0 and 1 hold the sun and the second light.
+    // The chosen lights reach the device through the lit pass's block, which the renderer applies as it
+    // draws that pass; slots no longer chosen go off there too. Under an open sky slots 0 and 1 hold the
+    // sun and the second light.
     const int32_t first = m_enclosed ? 0 : 2;
     const int32_t most = m_enclosed ? kEnclosedLights : kOpenSkyLights;
     for (int32_t slot = first; slot < PassStateBlock::kLights; ++slot) lit->lightModes[slot] = PassStateBlock::kOff;
     CZPH_SceneLight* chosen[kEnclosedLights];
-    const int32_t count = m_lightList.Select(chosen, most, m_engine->EngineTime(), m_engine->FrameStep());
-    for (int32_t i = 0; i < count; ++i) {
+    m_dynamicLightCount = m_lightList.Select(chosen, most, m_engine->EngineTime(), m_engine->FrameStep());
+    for (int32_t i = 0; i < m_dynamicLightCount; ++i) {
         lit->lights[first + i] = chosen[i]->light;
         lit->lightModes[first + i] = PassStateBlock::kSet;
     }

@@ -5,7 +5,6 @@
 class OpenPortalScene : public CZPH_PortalScene {
 public:
     using CZPH_PortalScene::m_cells;
-    using CZPH_PortalScene::m_dynamicLightCount;
     using CZPH_PortalScene::m_indoorLight;
     using CZPH_PortalScene::TraceEntities;
 };

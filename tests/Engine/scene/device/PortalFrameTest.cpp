@@ -46,6 +46,21 @@ std::vector<uint8_t> SolidTga(uint32_t colour) {
     return TgaBytes(TgaFile(8, 8, 32, kTgaTopDown | 8, pixels));
 }
 
+struct Colour {
+    int b, g, r;
+};
+
+// A solid texture's colour as the frame shows it, unlit.
+Colour Shown(uint32_t argb) {
+    return {static_cast<int>(argb & 0xFF), static_cast<int>((argb >> 8) & 0xFF), static_cast<int>((argb >> 16) & 0xFF)};
+}
+
+void ExpectColour(const Colour& seen, const Colour& expected) {
+    EXPECT_NEAR(seen.b, expected.b, 4);
+    EXPECT_NEAR(seen.g, expected.g, 4);
+    EXPECT_NEAR(seen.r, expected.r, 4);
+}
+
 class PortalFrame : public TextureTest {
 protected:
     PortalFrame() {
@@ -55,7 +70,7 @@ protected:
     void SetUp() override {
         TextureTest::SetUp();
         ASSERT_TRUE(WriteSampleData(m_data.Path()));
-        Start();
+        Start(true, 0, kEngineDynamicVertices);
         for (const char* sub : {"Scenes", "Textures", "Shaders"}) m_locator.AddSearchDir(m_data.Unix(sub).c_str());
         ASSERT_EQ(m_renderer->LoadStageShaders(m_data.Unix("Shaders/shader.shd").c_str(), 0, nullptr), 0) << Log();
         m_renderer->PassTable().Build(kPasses, m_renderer->StageShaders());
@@ -110,7 +125,22 @@ protected:
         return found;
     }
 
+    // The frame drawn and shown; its pixels as blue, green, red.
+    std::vector<Colour> Shot() {
+        m_renderer->EndFrame(0);
+        EXPECT_EQ(m_renderer->Present(nullptr, nullptr, nullptr), 0);
+        const std::vector<uint8_t> pixels = m_renderer->CaptureScreen(&shotWidth, &shotHeight);
+        EXPECT_EQ(pixels.size(), size_t{shotWidth} * shotHeight * 4);
+        std::vector<Colour> colours;
+        for (size_t i = 0; i + 3 < pixels.size(); i += 4) colours.push_back({pixels[i], pixels[i + 1], pixels[i + 2]});
+        return colours;
+    }
+    Colour At(const std::vector<Colour>& shot, uint32_t x, uint32_t y) const { return shot[size_t{y} * shotWidth + x]; }
+
     static constexpr int32_t kPasses = 6;
+    // The engine's own streaming buffer, which a brush too large for a batch is drawn through.
+    static constexpr int32_t kEngineDynamicVertices = 10000;
+    uint32_t shotWidth = 0, shotHeight = 0;
     const PortalSample sample = MakePortalSample();
     RecordingWorld world;
     RecordingEngine engine{world};
@@ -381,10 +411,6 @@ TEST_F(PortalFrame, TheSkyFollowsTheWalkOutdoors) {
     m_renderer->EndFrame(0);
 }
 
-struct Colour {
-    int b, g, r;
-};
-
 // The sample scene through the real renderer: from the first room looking east along both doorways. The
 // textures are solid, so a pixel is the texture's colour times its room's lightmap (DXT3: 0x40 0x80 0xC0
 // come back as 66 132 189 in red and blue, 65 130 190 in green).
@@ -393,16 +419,9 @@ TEST_F(PortalFrame, SampleSceneThroughTheRenderer) {
     m_data.Write("Textures/wood.tga", SolidTga(0xFF40C080u));
     ASSERT_EQ(Load(sample.scene), plat::S_OK);
     Frame({100, 100, 200}, {1100, 100, 200});
-    m_renderer->EndFrame(0);
-    ASSERT_EQ(m_renderer->Present(nullptr, nullptr, nullptr), 0);
-    uint32_t width = 0, height = 0;
-    const std::vector<uint8_t> pixels = m_renderer->CaptureScreen(&width, &height);
-    ASSERT_EQ(pixels.size(), size_t{width} * height * 4);
+    const std::vector<Colour> shot = Shot();
+    ASSERT_FALSE(shot.empty());
     EXPECT_EQ(m_renderer->SaveScreenshot("portal_scene.bmp"), 0);
-    auto at = [&](uint32_t x, uint32_t y) {
-        const uint8_t* p = &pixels[(size_t{y} * width + x) * 4];
-        return Colour{p[0], p[1], p[2]};
-    };
     // A view ray through pixel (x, y) leaves the eye along (x + 0.5 - w/2) / (w/2) to the right (world -z) and
     // (h/2 - y - 0.5) / (h/2) up for each unit east.
     auto modulate = [](uint32_t texel, uint32_t lightmap) { return static_cast<int>(texel * lightmap / 255); };
@@ -411,7 +430,7 @@ TEST_F(PortalFrame, SampleSceneThroughTheRenderer) {
         uint32_t x, y;
         Colour expected;
     };
-    const uint32_t cx = width / 2, cy = height / 2;
+    const uint32_t cx = shotWidth / 2, cy = shotHeight / 2;
     const Probe probes[] = {
         {"centre: the last room's east wall through both doorways", cx, cy,
          {modulate(0x40, 189), modulate(0x80, 190), modulate(0xC0, 189)}},
@@ -421,10 +440,188 @@ TEST_F(PortalFrame, SampleSceneThroughTheRenderer) {
     };
     for (const Probe& p : probes) {
         SCOPED_TRACE(p.what);
-        const Colour c = at(p.x, p.y);
-        EXPECT_NEAR(c.b, p.expected.b, 4);
-        EXPECT_NEAR(c.g, p.expected.g, 4);
-        EXPECT_NEAR(c.r, p.expected.r, 4);
+        ExpectColour(At(shot, p.x, p.y), p.expected);
+    }
+}
+
+constexpr uint32_t kWallColour = 0xFF20A040u, kBlockColour = 0xFFE02010u;
+
+// A hall (x 0-1000, z 0-1000, 200 high) whose east wall has a doorway (z 450-550, 150 high) straight ahead of
+// an eye at (100, 100, 500) looking east, and an annex beyond it, east of the hall with a wing north of it,
+// whose red block fills the view through the doorway. The annex is always joined to the hall by a portal in
+// the north wall beside the eye, out of its view; with doorwayPortal the doorway holds a second one, else it
+// is a hole the walk knows nothing of.
+std::vector<uint8_t> HallAndAnnex(bool doorwayPortal) {
+    SceneBrushRecord hall = SceneRoomBrush({500, 100, 500}, {500, 100, 500}, {{true, 450, 550, 150}}, "wall.tga");
+    SceneBrushRecord block = SceneBoxBrush({1500, 75, 500}, {10, 150, 150}, false, "block.tga");
+    const std::vector<SceneCellRecord> cells = {
+        {"hall", 0, {{{500, 100, 500}, SceneIdentity(500, 100, 500)}}, {0}},
+        {"annex", 0, {{{500, 100, 500}, SceneIdentity(1500, 100, 500)}, {{500, 100, 250}, SceneIdentity(500, 100, 1250)}}, {1}},
+    };
+    // Each side's quadrilateral is wound so that its normal points on into the other cell.
+    std::vector<ScenePortalRecord> portals = {
+        {"north", 0, {{{200, 0, 1000}, {200, 150, 1000}, {400, 150, 1000}, {400, 0, 1000}}},
+         1, {{{400, 0, 1000}, {400, 150, 1000}, {200, 150, 1000}, {200, 0, 1000}}}},
+    };
+    if (doorwayPortal)
+        portals.push_back({"doorway", 0, {{{1000, 0, 550}, {1000, 150, 550}, {1000, 150, 450}, {1000, 0, 450}}},
+                           1, {{{1000, 0, 450}, {1000, 150, 450}, {1000, 150, 550}, {1000, 0, 550}}}});
+    return SceneFileBytes(15, 2,
+                          {{kSceneChunkBrushes, SceneBrushBody({-1, {{"rooms", {hall, block}}}})},
+                           {kSceneChunkCells, SceneCellBody(cells)},
+                           {kSceneChunkPortals, ScenePortalBody(portals)}},
+                          {0, 0, 0, 2000, 200, 1500});
+}
+
+// A room seen through no portal in view is not drawn, though its block lies in the view: through the
+// doorway without a portal the frame keeps its clear colour, while the doorway's portal lets the walk in and
+// the block shows there. The hall's wall beside the doorway is drawn either way.
+TEST_F(PortalFrame, ARoomBehindAPortalOutOfViewIsNotDrawn) {
+    m_data.Write("Textures/wall.tga", SolidTga(kWallColour));
+    m_data.Write("Textures/block.tga", SolidTga(kBlockColour));
+    struct Case {
+        const char* what;
+        bool doorwayPortal;
+        uint32_t drawn;                                    // brushes drawn
+        Colour doorway;
+    };
+    const Case cases[] = {
+        {"only the north portal, out of view", false, 1, {0, 0, 0}},
+        {"a portal in the doorway, in view", true, 2, Shown(kBlockColour)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(Load(HallAndAnnex(c.doorwayPortal)), plat::S_OK);
+        Frame({100, 100, 500}, {1100, 100, 500});
+        EXPECT_EQ(scene.DrawnBrushes(), c.drawn);
+        const std::vector<Colour> shot = Shot();
+        ASSERT_FALSE(shot.empty());
+        // A view ray through pixel (x, y) goes (x + 0.5 - 80) / 80 to the right (world -z) and
+        // (60 - y - 0.5) / 60 up for each unit east: pixel (80, 62) meets the doorway 900 units away at
+        // (z 499, y 62) and the block behind it; pixel (100, 62) the east wall at (z 269, y 62).
+        SCOPED_TRACE("through the doorway");
+        ExpectColour(At(shot, 80, 62), c.doorway);
+        SCOPED_TRACE("the east wall beside it");
+        ExpectColour(At(shot, 100, 62), Shown(kWallColour));
+    }
+}
+
+// A brush of 6001 vertices gets no batch and is drawn from the pools through the renderer's streaming
+// buffer, like one of 6000 from its batch. Its one quad (x -400 to 400, y -300 to 500, 990 ahead of the eye,
+// facing it) is made of its last four vertices, so a draw that stopped short of the end would lose its
+// lower right triangle.
+TEST_F(PortalFrame, ABrushOverTheBatchLimitIsStillDrawn) {
+    m_data.Write("Textures/block.tga", SolidTga(kBlockColour));
+    struct Case {
+        const char* what;
+        uint16_t vertices;
+        uint32_t batches;
+    };
+    const Case cases[] = {{"6000 vertices, from its batch", 6000, 1}, {"6001 vertices, from the pools", 6001, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SceneBrushRecord brush;
+        brush.textures[0] = "block.tga";
+        brush.centre = {0, 100, 990};
+        brush.half = {400, 400, 1};
+        brush.vertices.resize(c.vertices - 4u);
+        for (SceneVec3 corner : {SceneVec3{-400, -300, 990}, SceneVec3{-400, 500, 990}, SceneVec3{400, 500, 990},
+                                 SceneVec3{400, -300, 990}})
+            brush.vertices.push_back({corner, {0, 0, -1}});
+        const uint16_t first = static_cast<uint16_t>(c.vertices - 4u);
+        // Clockwise as the eye sees them: lower left, upper left, upper right; lower left, upper right, lower right.
+        for (int corner : {0, 1, 2, 0, 2, 3}) brush.indices.push_back(static_cast<uint16_t>(first + corner));
+        const std::vector<SceneCellRecord> cells = {{"hall", 0, {{{20000, 20000, 20000}, SceneIdentity()}}, {0}}};
+        ASSERT_EQ(Load(SceneFileBytes(15, 2, {{kSceneChunkBrushes, SceneBrushBody({-1, {{"big", {brush}}}})},
+                                              {kSceneChunkCells, SceneCellBody(cells)}},
+                                      {-20000, -20000, -20000, 20000, 20000, 20000})),
+                  plat::S_OK);
+        EXPECT_EQ(scene.Brushes().BatchCount(), c.batches);
+        Frame({0, 100, 0}, {0, 100, 1});
+        EXPECT_EQ(scene.DrawnBrushes(), 1u);
+        const std::vector<Colour> shot = Shot();
+        ASSERT_FALSE(shot.empty());
+        // Pixel (x, y) looks (x + 0.5 - 80) / 80 right and (60 - y - 0.5) / 60 up for each unit ahead.
+        SCOPED_TRACE("pixel (100, 80): the quad's lower right triangle at (254, -238)");
+        ExpectColour(At(shot, 100, 80), Shown(kBlockColour));
+        SCOPED_TRACE("pixel (60, 40): its upper left triangle at (-241, 422)");
+        ExpectColour(At(shot, 60, 40), Shown(kBlockColour));
+        SCOPED_TRACE("pixel (2, 2): beside the quad, the clear colour");
+        ExpectColour(At(shot, 2, 2), {0, 0, 0});
+    }
+}
+
+// The lights the walk chose are the ones the device has on while the brushes' pass is drawn: ten lights in
+// the middle room, the brighter eight (enclosed) or six (open sky) chosen, brightest first; then a walk
+// that stays in the first room chooses its three lights and the slots no longer chosen go off on the device.
+// The pass after the brushes' switches every light off, so here it leaves them as they are and the device
+// keeps what the brushes' pass sent.
+TEST_F(PortalFrame, TheChosenLightsAreTheOnesOnTheDevice) {
+    std::vector<SceneLightRecord> lights;
+    // With ranges far past the rooms the selection scores each light its brightness times ten, rounded:
+    // 2, 4, ... 20 in the middle room (x 560 to 632), 1, 2, 3 in the first (x 100 to 140).
+    for (int i = 0; i < 10; ++i) {
+        SceneLightRecord l;
+        l.position = {560.0f + 8.0f * static_cast<float>(i), 100, 200};
+        l.diffuse = {0.2f * static_cast<float>(i + 1), 0, 0};
+        l.range = 5000;
+        l.flags = 0x10;                                    // placed as a point: one room only
+        lights.push_back(l);
+    }
+    for (int i = 0; i < 3; ++i) {
+        SceneLightRecord l = lights[0];
+        l.position = {100.0f + 20.0f * static_cast<float>(i), 100, 200};
+        l.diffuse = {0, 0, 0.1f * static_cast<float>(i + 1)};
+        lights.push_back(l);
+    }
+    std::vector<SceneChunk> chunks = sample.chunks;
+    chunks.push_back({2, SceneLightBody(lights, 15)});
+    struct Case {
+        const char* what;
+        int32_t kind;
+        uint32_t first;                                    // the first slot of the chosen lights
+    };
+    const Case cases[] = {{"enclosed", 2, 0}, {"open sky", 1, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(Load(SceneFileBytes(15, c.kind, chunks, {0, 0, 0, 1200, 200, 400})), plat::S_OK);
+        struct Walk {
+            const char* what;
+            Vector3 eye, target;
+            std::vector<float> chosen;                     // x of the light on in each slot from the first
+        };
+        std::vector<float> brightest;
+        for (uint32_t slot = c.first; slot < 8; ++slot) brightest.push_back(632.0f - 8.0f * static_cast<float>(slot - c.first));
+        const Walk walks[] = {
+            {"east through both doorways", {100, 100, 200}, {1100, 100, 200}, brightest},
+            {"west, the first room only", {300, 100, 200}, {0, 100, 200}, {140, 120, 100}},
+        };
+        for (const Walk& w : walks) {
+            SCOPED_TRACE(w.what);
+            Frame(w.eye, w.target);
+            m_renderer->PassTable().Block(3).lightingMode = PassStateBlock::kOff;
+            m_renderer->EndFrame(0);
+            plat::IDirect3DDevice9* device = m_renderer->Device();
+            for (uint32_t slot = 0; slot < 8; ++slot) {
+                SCOPED_TRACE(slot);
+                plat::BOOL on = plat::FALSE;
+                plat::D3DLIGHT9 light{};
+                ASSERT_EQ(device->GetLightEnable(slot, &on), plat::D3D_OK);
+                ASSERT_EQ(device->GetLight(slot, &light), plat::D3D_OK);
+                if (slot < c.first) {
+                    EXPECT_TRUE(on);
+                    EXPECT_EQ(light.Type, plat::D3DLIGHT_DIRECTIONAL) << "the sun and the second light";
+                    continue;
+                }
+                const size_t k = slot - c.first;
+                EXPECT_EQ(on != plat::FALSE, k < w.chosen.size());
+                if (k < w.chosen.size()) {
+                    EXPECT_EQ(light.Type, plat::D3DLIGHT_POINT);
+                    EXPECT_FLOAT_EQ(light.Position.x, w.chosen[k]);
+                }
+            }
+            EXPECT_EQ(scene.DynamicLightCount(), static_cast<int32_t>(w.chosen.size()));
+        }
     }
 }
 

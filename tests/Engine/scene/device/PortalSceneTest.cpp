@@ -364,15 +364,33 @@ TEST_F(PortalScene, TheFrameClearsWithTheSecondColourOnlyUnderASkyLevel) {
     EXPECT_EQ(flags, 3u);
 }
 
-TEST_F(PortalScene, AnEnclosedSceneLightsItsBrushesOnlyWithDynamicLights) {
-    ASSERT_EQ(Load(sample.scene), plat::S_OK);
-    CZPH_PassTable& passes = m_renderer->PassTable();
-    EXPECT_EQ(passes.Block(2).lightingMode, PassStateBlock::kOff);
-    EXPECT_EQ(passes.Block(2).lightModes[0], PassStateBlock::kKeep);
-    scene.m_dynamicLightCount = 1;
-    scene.Update();
-    EXPECT_EQ(passes.Block(2).lightingMode, PassStateBlock::kSet);
-    EXPECT_FLOAT_EQ(engine.sunDirections.back().y, -1.0f);
+// An enclosed scene lights its brushes' pass when its file holds light records, whether or not any was
+// placed into a cell or chosen this frame; without records the brushes are drawn unlit.
+TEST_F(PortalScene, AnEnclosedSceneLightsItsBrushesOnlyWhenItsFileHasLights) {
+    SceneLightRecord placed, unplaced;
+    placed.position = {600, 100, 200};
+    placed.range = 50;
+    unplaced.placement = 0;
+    struct Case {
+        const char* what;
+        std::vector<SceneLightRecord> lights;
+        int32_t lighting;
+    };
+    const Case cases[] = {
+        {"no light records", {}, PassStateBlock::kOff},
+        {"one placed light", {placed}, PassStateBlock::kSet},
+        {"one light left unplaced, still counted", {unplaced}, PassStateBlock::kSet},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<SceneChunk> withLights = chunks;
+        if (!c.lights.empty()) withLights.push_back({2, SceneLightBody(c.lights, 15)});
+        ASSERT_EQ(Load(File(withLights)), plat::S_OK);
+        const PassStateBlock& lit = m_renderer->PassTable().Block(2);
+        EXPECT_EQ(lit.lightingMode, c.lighting);
+        EXPECT_EQ(lit.lightModes[0], PassStateBlock::kKeep) << "no sun in an enclosed scene";
+        EXPECT_FLOAT_EQ(engine.sunDirections.back().y, -1.0f);
+    }
 }
 
 } // namespace
