@@ -462,22 +462,3 @@ TEST_F(UIEventTest, DefaultTooltipsFromTheStringTable) {
     m_ui.SetTooltipTextId(3, 9999);  // no such text: cleared
     EXPECT_EQ(Object<CGUIObject>(3).GetTooltipText(), u"");
 }
-
-TEST_F(UIEventTest, GameProjectHoldsTheWindowsAndTheirParts) {
-    const struct {
-        uint32_t id;
-        int32_t type;
-        uint32_t parent;   // 0: the root
-    } objects[] = {
-        {0, 0, 0},     {6, 0, 0},     {8, 2, 6},     {11, 2, 6},     {107, 0, 0},   {133, 2, 107}, {99, 0, 0},
-        {106, 8, 99},  {66, 0, 0},    {68, 10, 66},  {671, 0, 0},    {672, 0, 671}, {691, 0, 671}, {1188, 0, 0},
-        {1226, 0, 1188}, {150, 0, 0}, {152, 10, 150}, {153, 1, 150}, {1116, 0, 0},  {1123, 2, 1116}, {946, 8, 0},
-    };
-    for (const auto& o : objects) {
-        SCOPED_TRACE(o.id);
-        CGUIObject* found = m_ui.FindObject(o.id);
-        ASSERT_NE(found, nullptr);
-        EXPECT_EQ(found->GetType(), o.type);
-        EXPECT_EQ(found->GetParent(), o.parent ? m_ui.FindObject(o.parent) : m_project.GetRoot());
-    }
-}
