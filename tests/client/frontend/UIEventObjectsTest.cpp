@@ -215,6 +215,8 @@ TEST_F(UIEventTest, NarrowTextIntoSmallBuffers) {
         {"size 3 cuts", Ids::kOneLineBox, 3, std::string("He\0##", 5)},
         {"low bytes", Ids::kOneLineBox, 5, std::string("Hej\x41\0", 5)},
         {"a missing box writes nothing", kMissing, 5, "#####"},
+        {"a gauge writes nothing", Ids::kGauge, 5, "#####"},
+        {"a scrolling box asked as a plain one writes nothing", Ids::kScrollBox, 5, "#####"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -229,25 +231,29 @@ TEST_F(UIEventTest, ScrollingAndLinePositions) {
     for (int i = 0; i < 30; ++i) m_ui.AddScrollTextLine(Ids::kScrollBox, u"row", 3, 0xFFFFFF00u, 0, 0, 1);
     const int32_t lines = inner.GetLineCount();
     ASSERT_GE(lines, 30);
+    auto& multi = Object<CGUITextBox>(Ids::kMultiLineBox);
+    for (int i = 0; i < 6; ++i) m_ui.SetObjectText(Ids::kMultiLineBox, 0, u"l", 1, CMVL_UIEvent::kKeepColour, 0, 0, 0);
     const struct {
         const char* what;
+        uint32_t id;
         int32_t start, delta, first;
     } cases[] = {
-        {"-5 from line 3", 3, -5, 1},
-        {"+5 past the end", lines - 2, 5, lines},
-        {"delta 0 changes nothing", 4, 0, 4},
-        {"+2", 4, 2, 6},
+        {"-5 from line 3", Ids::kScrollBox, 3, -5, 1},
+        {"+5 past the end", Ids::kScrollBox, lines - 2, 5, lines},
+        {"delta 0 changes nothing", Ids::kScrollBox, 4, 0, 4},
+        {"+2", Ids::kScrollBox, 4, 2, 6},
+        {"a missing id changes nothing", kMissing, 4, 2, 4},
+        {"a plain text box is no scrolling box", Ids::kMultiLineBox, 4, 2, 4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         inner.SetFirstLine(c.start);
-        m_ui.ScrollTextBox(Ids::kScrollBox, c.delta);
+        multi.SetFirstLine(1);
+        m_ui.ScrollTextBox(c.id, c.delta);
         EXPECT_EQ(inner.GetFirstLine(), c.first);
+        EXPECT_EQ(multi.GetFirstLine(), 1);
     }
-    m_ui.ScrollTextBox(Ids::kMultiLineBox, 1);   // wrong type: nothing
 
-    auto& multi = Object<CGUITextBox>(Ids::kMultiLineBox);
-    for (int i = 0; i < 6; ++i) m_ui.SetObjectText(Ids::kMultiLineBox, 0, u"l", 1, CMVL_UIEvent::kKeepColour, 0, 0, 0);
     plat::DebugOutputCapture debug;
     m_ui.SetTextBoxPos(Ids::kMultiLineBox, 0, 2);
     EXPECT_EQ(multi.GetFirstLine(), 2);
@@ -399,6 +405,26 @@ TEST_F(UIEventTest, VisibilityGeometryAndEntryBoxes) {
     CMVL_UIEvent detached;
     detached.SetTooltipsEnabled(0);   // no root yet: ignored
     EXPECT_EQ(detached.AreTooltipsEnabled(), 1);
+}
+
+TEST_F(UIEventTest, ExternalDrawRecords) {
+    DrawDesc mapView;
+    CGUIObject& image = Object<CGUIObject>(Ids::kSeeThrough);
+    const struct {
+        const char* what;
+        uint32_t id;
+        DrawDesc* record;
+        DrawDesc* drawn;
+    } cases[] = {
+        {"the record drawn instead of the quad", Ids::kSeeThrough, &mapView, &mapView},
+        {"a missing id changes nothing", kMissing, nullptr, &mapView},
+        {"null returns the object to its quad", Ids::kSeeThrough, nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_ui.SetObjectExternalTexture(c.id, c.record);
+        EXPECT_EQ(image.GetDrawRecord(), c.drawn);
+    }
 }
 
 TEST_F(UIEventTest, RotationAboutTheCentre) {
