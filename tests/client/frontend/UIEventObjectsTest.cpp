@@ -123,6 +123,34 @@ TEST(UIEventCache, AnAttachEmptiesTheCacheBeforeTheOldTreeGoes) {
     EXPECT_EQ(ui.LookupCachedObject(7), nullptr);
 }
 
+TEST(UIEventCache, DetachingLetsGoOfTheTreeBeforeItIsDeleted) {
+    WorkFolder folder;
+    folder.Write("FontList.dat", datagen::FontListText({{0, "DejaVu Sans"}}));
+    folder.Write("game.prj", datagen::GameUIProject(800));
+    plat::DrivenClock clock(100);
+    CMVL_UIEvent ui;
+    auto project = std::make_unique<CGUIProject>();
+    ASSERT_EQ(project->Load("game.prj", nullptr, nullptr, 2), 1);
+    ui.AttachProject(project.get());
+    ASSERT_NE(ui.FindObject(Ids::kGauge), nullptr);
+    ui.HighlightObject(Ids::kIconSlot, 1, 500, 0);
+    ui.SetFocus(946);
+    ASSERT_EQ(ui.GetHighlightCount(), 1);
+
+    ui.AttachProject(nullptr);
+    project.reset();   // ASan: nothing below reads the deleted tree
+    EXPECT_EQ(ui.GetRoot(), nullptr);
+    EXPECT_EQ(ui.GetFocus(), nullptr);
+    EXPECT_EQ(ui.LookupCachedObject(Ids::kGauge), nullptr);
+    EXPECT_EQ(ui.FindObject(Ids::kGauge), nullptr);
+    EXPECT_EQ(ui.GetHighlightCount(), 0);
+    clock.Advance(1000);
+    ui.UpdateHighlights();
+    ui.HighlightObject(Ids::kIconSlot, 0, 0, 0);
+    ui.SetObjectText(946, 0, u"x", 1, CMVL_UIEvent::kKeepColour, 1, 0, 0);
+    EXPECT_EQ(ui.GetHighlightCount(), 0);
+}
+
 TEST_F(UIEventTest, ProjectLoadsMissTheCache) {
     plat::DrivenClock clock(10);
     CGUIObject* before = m_ui.FindObject(Ids::kGauge);
