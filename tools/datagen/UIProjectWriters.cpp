@@ -46,7 +46,7 @@ void TextBox(PrjWriter& w, PrjObject o, float spaceX, float spaceY, int32_t maxL
     w.TextBox(o, t);
 }
 
-enum class Part { Image, CheckBox, Entry, Password, Text, List, Button, Slot };
+enum class Part { Image, CheckBox, Entry, Password, Text, List, Button, Slot, Slider, Gauge };
 
 struct Child {
     uint32_t id;
@@ -55,8 +55,9 @@ struct Child {
 };
 
 // A window with the boxes, lists and tabs its show operations address, laid in rows from its top, and the
-// controls its handler names (buttons, title bars, slots), in a grid of small cells over its lower half;
-// without a size it is one of the 160 by 120 windows staggered over the lower screen.
+// controls its handler and the world entry name (buttons, title bars, slots, gauges, sliders), in a grid of
+// small cells over its lower half; without a size it is one of the 160 by 120 windows staggered over the
+// lower screen.
 struct Window {
     uint32_t id;
     std::vector<Child> children;
@@ -79,6 +80,8 @@ void WriteObject(PrjWriter& w, const Child& c, float left, float top, float widt
     case Part::Image: w.Image(Placed(left, top, width, height, c.id), PrjQuad{}); break;
     case Part::CheckBox: w.CheckBox(Placed(left, top, width, height, c.id), PrjQuad{}, PrjQuad{}); break;
     case Part::Button: w.Button(Placed(left, top, width, height, c.id), PrjQuad{}, PrjQuad{}); break;
+    case Part::Slider: w.StyledOnly(5, Placed(left, top, width, height, c.id)); break;
+    case Part::Gauge: w.HGauge(Placed(left, top, width, height, c.id), PrjQuad{}, 0xFF00FF00u, PrjQuad{}, 0, -1); break;
     case Part::Slot: {
         const float x = static_cast<float>(areas.count % 42 * 12), y = static_cast<float>(170 + areas.count / 42 * 12);
         w.IconSlot(Placed(left, top, width, height, c.id), PrjQuad{}, 0xFFFFFF00u, 1, 2, Area(x, y, 12, 12));
@@ -114,7 +117,9 @@ void WriteChild(PrjWriter& w, const Child& c, float left, float top, Areas& area
     case Part::Image: WriteObject(w, c, left, top, 20, 10, areas); break;
     case Part::CheckBox:
     case Part::Slot: WriteObject(w, c, left, top, 16, 16, areas); break;
-    case Part::Button: WriteObject(w, c, left, top, 40, 16, areas); break;
+    case Part::Button:
+    case Part::Slider: WriteObject(w, c, left, top, 40, 16, areas); break;
+    case Part::Gauge: WriteObject(w, c, left, top, 40, 6, areas); break;
     case Part::Entry:
     case Part::Password:
     case Part::Text: WriteObject(w, c, left, top, 140, 20, areas); break;
@@ -205,7 +210,8 @@ const std::vector<Window>& GameWindows() {
         {475, {}, Join({Of(P::Button, {476, 483, 487, 492, 497, 502, 512, 517, 520, 521}), Of(P::Image, {478}),
                         Of(P::Slot, {480, 488, 493, 498, 503, 509, 514}),
                         Of(P::Image, {481, 485, 490, 495, 500, 510, 515})})},
-        {522, {}, Join({Of(P::Button, {523, 532, 559, 566, 593, 600, 611, 612, 615, 616, 617}), Of(P::Image, {525})})},
+        {522, {}, Join({Of(P::Button, {523, 532, 559, 566, 593, 600, 611, 612, 615, 616, 617}), Of(P::Image, {525}),
+                        Of(P::Gauge, {529, 530, 546, 547, 563, 564, 580, 581, 597, 598})})},
         {618, Join({{{623, P::List}}, Of(P::CheckBox, {624, 625, 631}), Of(P::Button, {626}),
                     Of(P::Image, {627, 628}), Of(P::Button, {629, 630})}),
          {{619, P::Button}, {621, P::Image}}},
@@ -241,29 +247,32 @@ const std::vector<Window>& GameWindows() {
                         Of(P::Button, {702, 703, 704, 706, 707, 708, 710, 711, 712, 714, 715, 716, 721, 722, 723, 725,
                                        726, 727})})},
         {189, Of(P::CheckBox, {194, 195, 196, 210}),
-         Join({Of(P::Image, {190}), Of(P::Button, {193, 201, 206, 207, 208, 209})})},
+         Join({Of(P::Image, {190}), Of(P::Button, {193, 201, 206, 207, 208, 209}),
+               Of(P::Slider, {198, 202, 203, 204, 205})})},
         {211, Of(P::CheckBox, {217, 218, 219, 227}),
-         Join({Of(P::Image, {212}), Of(P::Button, {215, 216, 222, 223, 224, 225, 226})})},
+         Join({Of(P::Image, {212}), Of(P::Button, {215, 216, 222, 223, 224, 225, 226}),
+               Of(P::Slider, {230, 231, 232})})},
         {233, Of(P::CheckBox, {238, 239, 240, 248}),
-         Join({Of(P::Image, {234}), Of(P::Button, {237, 241, 246, 247})})},
+         Join({Of(P::Image, {234}), Of(P::Button, {237, 241, 246, 247}), Of(P::Slider, {243, 244})})},
         {1116, Of(P::CheckBox, {1120, 1121, 1122, 1123}),
          Join({Of(P::Image, {1118}),
                Of(P::Button, {1124, 1125, 1128, 1129, 1132, 1133, 1136, 1137, 1140, 1141, 1144, 1145})})},
         {775, {{799, P::Text}},
          Join({Of(P::Image, {776}), Of(P::Button, {801, 802, 803, 804}),
                Of(P::Button, {779, 780, 782, 783, 785, 786, 788, 789, 791, 792, 794, 795, 797, 798})})},
-        {880, {}, Join({Of(P::Image, {881}), Of(P::Button, {883, 884})})},
+        {880, {}, Join({Of(P::Image, {881}), Of(P::Button, {883, 884}), Of(P::Gauge, {885})})},
         {875, {}, Join({Of(P::Image, {878}), Of(P::Button, {877, 879})})},
         {891, {}, Join({Of(P::Image, {892, 901}), Of(P::Button, {902})})},
         {947, {}, Join({Of(P::Image, {949}), Of(P::Button, {952, 953, 954, 957, 970, 983}),
                         Of(P::Button, {959, 961, 963, 965, 967, 972, 974, 976, 978, 980, 985, 987, 989, 991, 993})})},
         {1188, Of(P::Image, {1193, 1198, 1202, 1206, 1210, 1214, 1218, 1222, 1226}),
          Join({Of(P::Image, {1191}),
-               Of(P::Button, {1190, 1192, 1197, 1201, 1205, 1209, 1213, 1217, 1221, 1225, 1229})})},
+               Of(P::Button, {1190, 1192, 1197, 1201, 1205, 1209, 1213, 1217, 1221, 1225, 1229}),
+               Of(P::Gauge, {1195, 1199, 1203, 1207, 1211, 1215, 1219, 1223, 1227})})},
         {768, {{772, P::Entry}}, Join({Of(P::Image, {769}), Of(P::Button, {770, 773, 774})})},
         {816, {{821, P::Entry}, {824, P::Entry}}, Join({Of(P::Image, {819}), Of(P::Button, {825, 826, 827})})},
         {911, {{912, P::Entry}}, Of(P::Button, {913, 914})},
-        {1152, {}, Join({Of(P::Image, {1154}), Of(P::Button, {1153, 1155})})},
+        {1152, {}, Join({Of(P::Image, {1154}), Of(P::Button, {1153, 1155}), Of(P::Gauge, {1156})})},
         {1160, {}, Join({Of(P::Button, {1163, 1167}), Of(P::CheckBox, {1179})})},
         {1244, {}, Join({Of(P::Image, {1245, 1246}), Of(P::Button, {1260, 1261, 1262})})},
         {150, {{152, P::List}, {153, P::Button}}},
@@ -431,17 +440,19 @@ std::vector<uint8_t> GameUIProject(int32_t screenWidth) {
     w.CheckBox(Placed(160, 260, 16, 16, GameUIIds::kCheckBox), PrjQuad{}, PrjQuad{});
     w.IconSlot(Placed(200, 260, 32, 32, GameUIIds::kIconSlot), PrjQuad{}, 0xFFFFFF00u, 1, 3, Area(0, 0, 12, 12));
     w.Image(Placed(300, 300, 40, 20, GameUIIds::kSeeThrough), PrjQuad{});
-    // What a world entry resets: the action bar's slots, the HUD's and windows' gauges and the option sliders.
+    // What a world entry resets that no window holds: the action bar's slots and the HUD's gauges.
     for (uint32_t i = 0; i < 10; ++i)
         w.IconSlot(Placed(300.0f + static_cast<float>(i) * 18, 60, 16, 16, 24 + i), PrjQuad{}, 0xFFFFFF00u, 1, -1,
                    PrjQuad{});
     float x = 4;
     for (uint32_t id : kGameUIResetGauges) {
+        if (placed.count(id)) continue;
         w.HGauge(Placed(x, 78, 28, 6, id), PrjQuad{}, 0xFF00FF00u, PrjQuad{}, 0, -1);
         x += 30;
     }
     x = 4;
     for (uint32_t id : kGameUIResetSliders) {
+        if (placed.count(id)) continue;
         w.StyledOnly(5, Placed(x, 86, 40, 13, id));
         x += 44;
     }
