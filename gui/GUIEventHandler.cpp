@@ -129,7 +129,10 @@ void CGUIEventHandler::AttachProject(CGUIProject* project) {
     m_project = project;
     m_tooltipBox.reset();
     for (auto& box : m_labelBoxes) box.reset();
-    if (!project) return;
+    if (!project) {
+        AttachRoot(nullptr);   // the tree may go at once: nothing is left pointing into it
+        return;
+    }
     CreateLabelBoxes();
     CreateTooltipBox();
     CreateCursorObjects(project);

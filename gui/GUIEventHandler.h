@@ -35,7 +35,8 @@ public:
     virtual void OnEvent(uint32_t eventId, int32_t kind, void* data, CGUIObject* object);
     virtual void AttachRoot(CGUIObject* root);
     // After a load: the label boxes and the tooltip box made afresh with the project's drawing context,
-    // then the project's tree attached.
+    // then the project's tree attached. A null project detaches: the root goes through AttachRoot (null),
+    // which lets go of every pointer into the old tree, so the tree may be deleted right after.
     virtual void AttachProject(CGUIProject* project);
     // Buttons: 1 when the press hit an object, or when an object lies under the released button; the game
     // sees the click only on 0.

@@ -159,6 +159,7 @@ public:
     void SetOverrideTexture(CZPH_Texture* texture) { m_overrideTexture = texture; }
     // A prepared item queued instead of the quad while set; null returns the object to its quad.
     void SetDrawRecord(DrawDesc* record) { m_drawRecord = record; }
+    DrawDesc* GetDrawRecord() const { return m_drawRecord; }
     CGUIMask* GetMask() const { return m_mask; }
 
     void SetSize(int32_t width, int32_t height);

@@ -3,11 +3,14 @@
 #include <vector>
 
 // The UI projects the UI controller is tested with, each object in a colour of its own. The game project:
-// every object of the default tooltip table as a small image, the game windows with the controls inside them
-// that the controller's operations address, the six text entry boxes, and one control of each kind. The menu
-// project: the title frame with its three buttons over the whole screen, the login window centred by its
-// layout flags (user name box 15, password box 17, both taking 20 characters), the world list, the character screen with the creation
-// page's boxes (name box 114 taking 19), the notice, line-up and looks screens, the hint line and the boxes.
+// every game window with the boxes, lists and tabs its show operations address and the buttons, title bars,
+// item slots, rows, gauges and sliders its handler and the world entry name; the HUD's buttons, gauges and
+// action-bar slots; every object of the default tooltip table; the six text entry boxes; and one control of
+// each kind. The menu project: the
+// title frame with its three buttons over the whole screen, the login window centred by its layout flags (user
+// name box 15, password box 17, both taking 20 characters), the world list with its six rows of name and status
+// boxes, the character screen with the creation pages' boxes (name box 114 taking 19), the notice, line-up and
+// looks screens, the hint line and the three boxes.
 namespace datagen {
 
 struct GameUIIds {

@@ -281,11 +281,9 @@ TEST_F(UIEventGameWindowsTest, BoxesWithTextsFromTheStringTable) {
     m_ui.State().uiState = 0x3000;   // neither family: no question
     m_ui.ShowQuestion(1, 500, 0, nullptr);
     EXPECT_EQ(Flag(kWinQuestionBox), 0);
-    m_ui.State().uiState = 0x1000;   // the menu family's boxes are not in the game project
+    m_ui.State().uiState = 0x1000;   // the menu family asks for its own question box, 145, not the game's
     m_ui.ShowQuestion(1, 500, 0, nullptr);
-    m_ui.ShowWaitBox(1, 501, 0, nullptr, 1);
-    EXPECT_EQ(Flag(kWinQuestionBox), 0);
-    EXPECT_EQ(Flag(kWinMenuWaitBox), 0);
+    EXPECT_FALSE(open(1180));
 }
 
 TEST_F(UIEventGameWindowsTest, SocialPagesOneAtATimeInTheSharedPlace) {
@@ -395,16 +393,16 @@ TEST_F(UIEventGameWindowsTest, MenuScreenObjectsClosedByState) {
         uint32_t state, next;
         std::vector<uint32_t> closed;
     } cases[] = {
-        {0x1000, 0x1001, {195, 5, 6, 7, 8}},   // 8 lies inside 6 in the game project
+        {0x1000, 0x1001, {195, 5, 6, 7, 8}},   // in the game project 8 lies inside 6, 5 inside 0
         {0x1001, 0x1002, {195, 8}}, {0x1002, 0x1003, {195, 20}},
-        {0x1003, 0x1006, {195, 48}},      {0x1006, 0x1003, {195, 48}}, {0x1005, 0x1002, {195, 0}},
+        {0x1003, 0x1006, {195, 48}},      {0x1006, 0x1003, {195, 48}}, {0x1005, 0x1002, {195, 0, 5}},
         {0x1008, 0x1009, {195, 136}},     {0x1009, 0x1000, {195, 164, 8}},
     };
-    // The menu project's ids that the game project also has (20, 48 and 164 it lacks).
+    // The menu project's ids that the game project also has (20 it lacks).
     std::vector<uint32_t> all;
     for (uint32_t id : {195u, 5u, 6u, 7u, 8u, 20u, 48u, 0u, 136u, 164u})
         if (m_project.GetRoot()->FindById(id)) all.push_back(id);
-    ASSERT_EQ(all.size(), 7u);
+    ASSERT_EQ(all.size(), 9u);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.state);
         for (uint32_t id : all) {

@@ -52,7 +52,8 @@ void OpenQuestsOnPage(U& u, int32_t page) {
 } // namespace
 
 TEST_F(UIEventItemWindowsTest, ItemTradeAndPageControls) {
-    const std::string bagSlot3 = Place(313), hotbarObject26 = Place(26);
+    const std::string bagSlot3 = Place(313), hotbarObject26 = Place(26), lootSlot2 = Place(170),
+                      partnerSlot2 = Place(143);
     auto merchant = [](U& u) { u.ShowMerchantWindow(1, 0); };
     CheckControls({
         {"bag slot 3 of group 1 right-clicked", OpenInventoryOnGroup1, 313, U::kEvRightClick,
@@ -74,7 +75,7 @@ TEST_F(UIEventItemWindowsTest, ItemTradeAndPageControls) {
         {"container group tab", [](U& u) { u.ShowStashWindow(1, 0, 0); }, 135, U::kEvClick,
          {"SelectStashGroup 2", "BlockWorldClick"}},
         {"loot slot 2 right-clicked", [](U& u) { u.ShowLootWindow(1, 0); }, 170, U::kEvRightClick,
-         {"OnContainerSlotClick 2,0,0,0,0", "BlockWorldClick"}},
+         {"OnContainerSlotClick 2,0," + lootSlot2 + ",0", "BlockWorldClick"}},
         {"side pocket object 186 is slot 156", [](U& u) { u.ShowSidePocketWindow(1, 0, 0); }, 186, U::kEvClick,
          {"OnItemSlotClick 156,1,0,0,0", "BlockWorldClick"}},
         {"trade object 161 is slot 156", [](U& u) { u.ShowTradeWindow(1, 0, 0); }, 161, U::kEvClick,
@@ -82,7 +83,7 @@ TEST_F(UIEventItemWindowsTest, ItemTradeAndPageControls) {
         {"partner's item clicked only blocks", [](U& u) { u.ShowTradeWindow(1, 0, 0); }, 143, U::kEvClick,
          {"BlockWorldClick"}},
         {"partner's item right-clicked", [](U& u) { u.ShowTradeWindow(1, 0, 0); }, 143, U::kEvRightClick,
-         {"OnItemSlotClick 164,0,0,0,0", "BlockWorldClick"}},
+         {"OnItemSlotClick 164,0," + partnerSlot2 + ",0", "BlockWorldClick"}},
         {"trade agreed unchecked", [](U& u) { u.ShowTradeWindow(1, 0, 0); }, 155, U::kEvClick,
          {"SendTradeAgree 0", "BlockWorldClick"}},
         {"trade ended", [](U& u) { u.ShowTradeWindow(1, 0, 0); }, 140, U::kEvClick,

@@ -48,26 +48,7 @@ protected:
 
 } // namespace
 
-TEST_F(UIEventMenuTest, MenuProjectHoldsTheScreensObjectsOfTheirTypes) {
-    const struct {
-        const char* what;
-        std::vector<uint32_t> ids;
-        int32_t type;
-    } kinds[] = {
-        {"screens and frames", {3, 8, 20, 48, 0, 136, 164, 154, 195, 145, 150, 160, 11, 12, 23, 25, 44, 56, 57, 58,
-                                59, 60, 61, 79, 85, 112, 117, 129, 130, 131, 132, 133, 134, 140}, CGUIObject::kTypeImage},
-        {"buttons", {5, 6, 7, 18, 19, 30, 43, 46, 47, 64, 65, 82, 83, 84, 90, 91, 135, 138, 144, 153, 163, 2}, 1},
-        {"check box", {13}, 2},
-        {"text boxes", {15, 17, 114, 111, 92, 96, 100, 104, 108, 62, 66, 78, 118, 124}, CGUIObject::kTypeTextBox},
-        {"scrolling text boxes", {81, 147, 152, 162, 196}, CGUIObject::kTypeScrollTextBox},
-    };
-    for (const auto& k : kinds)
-        for (uint32_t id : k.ids) {
-            SCOPED_TRACE(k.what);
-            CGUIObject* o = m_project.GetRoot()->FindById(id);
-            ASSERT_NE(o, nullptr) << id;
-            EXPECT_EQ(o->GetType(), k.type) << id;
-        }
+TEST_F(UIEventMenuTest, MenuProjectBoxLimitsAndScreensWithinTheScreen) {
     // The login boxes take 20 characters, the name box 19.
     const struct {
         uint32_t box;

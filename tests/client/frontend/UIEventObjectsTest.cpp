@@ -123,6 +123,34 @@ TEST(UIEventCache, AnAttachEmptiesTheCacheBeforeTheOldTreeGoes) {
     EXPECT_EQ(ui.LookupCachedObject(7), nullptr);
 }
 
+TEST(UIEventCache, DetachingLetsGoOfTheTreeBeforeItIsDeleted) {
+    WorkFolder folder;
+    folder.Write("FontList.dat", datagen::FontListText({{0, "DejaVu Sans"}}));
+    folder.Write("game.prj", datagen::GameUIProject(800));
+    plat::DrivenClock clock(100);
+    CMVL_UIEvent ui;
+    auto project = std::make_unique<CGUIProject>();
+    ASSERT_EQ(project->Load("game.prj", nullptr, nullptr, 2), 1);
+    ui.AttachProject(project.get());
+    ASSERT_NE(ui.FindObject(Ids::kGauge), nullptr);
+    ui.HighlightObject(Ids::kIconSlot, 1, 500, 0);
+    ui.SetFocus(946);
+    ASSERT_EQ(ui.GetHighlightCount(), 1);
+
+    ui.AttachProject(nullptr);
+    project.reset();   // ASan: nothing below reads the deleted tree
+    EXPECT_EQ(ui.GetRoot(), nullptr);
+    EXPECT_EQ(ui.GetFocus(), nullptr);
+    EXPECT_EQ(ui.LookupCachedObject(Ids::kGauge), nullptr);
+    EXPECT_EQ(ui.FindObject(Ids::kGauge), nullptr);
+    EXPECT_EQ(ui.GetHighlightCount(), 0);
+    clock.Advance(1000);
+    ui.UpdateHighlights();
+    ui.HighlightObject(Ids::kIconSlot, 0, 0, 0);
+    ui.SetObjectText(946, 0, u"x", 1, CMVL_UIEvent::kKeepColour, 1, 0, 0);
+    EXPECT_EQ(ui.GetHighlightCount(), 0);
+}
+
 TEST_F(UIEventTest, ProjectLoadsMissTheCache) {
     plat::DrivenClock clock(10);
     CGUIObject* before = m_ui.FindObject(Ids::kGauge);
@@ -215,6 +243,8 @@ TEST_F(UIEventTest, NarrowTextIntoSmallBuffers) {
         {"size 3 cuts", Ids::kOneLineBox, 3, std::string("He\0##", 5)},
         {"low bytes", Ids::kOneLineBox, 5, std::string("Hej\x41\0", 5)},
         {"a missing box writes nothing", kMissing, 5, "#####"},
+        {"a gauge writes nothing", Ids::kGauge, 5, "#####"},
+        {"a scrolling box asked as a plain one writes nothing", Ids::kScrollBox, 5, "#####"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -229,25 +259,29 @@ TEST_F(UIEventTest, ScrollingAndLinePositions) {
     for (int i = 0; i < 30; ++i) m_ui.AddScrollTextLine(Ids::kScrollBox, u"row", 3, 0xFFFFFF00u, 0, 0, 1);
     const int32_t lines = inner.GetLineCount();
     ASSERT_GE(lines, 30);
+    auto& multi = Object<CGUITextBox>(Ids::kMultiLineBox);
+    for (int i = 0; i < 6; ++i) m_ui.SetObjectText(Ids::kMultiLineBox, 0, u"l", 1, CMVL_UIEvent::kKeepColour, 0, 0, 0);
     const struct {
         const char* what;
+        uint32_t id;
         int32_t start, delta, first;
     } cases[] = {
-        {"-5 from line 3", 3, -5, 1},
-        {"+5 past the end", lines - 2, 5, lines},
-        {"delta 0 changes nothing", 4, 0, 4},
-        {"+2", 4, 2, 6},
+        {"-5 from line 3", Ids::kScrollBox, 3, -5, 1},
+        {"+5 past the end", Ids::kScrollBox, lines - 2, 5, lines},
+        {"delta 0 changes nothing", Ids::kScrollBox, 4, 0, 4},
+        {"+2", Ids::kScrollBox, 4, 2, 6},
+        {"a missing id changes nothing", kMissing, 4, 2, 4},
+        {"a plain text box is no scrolling box", Ids::kMultiLineBox, 4, 2, 4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         inner.SetFirstLine(c.start);
-        m_ui.ScrollTextBox(Ids::kScrollBox, c.delta);
+        multi.SetFirstLine(1);
+        m_ui.ScrollTextBox(c.id, c.delta);
         EXPECT_EQ(inner.GetFirstLine(), c.first);
+        EXPECT_EQ(multi.GetFirstLine(), 1);
     }
-    m_ui.ScrollTextBox(Ids::kMultiLineBox, 1);   // wrong type: nothing
 
-    auto& multi = Object<CGUITextBox>(Ids::kMultiLineBox);
-    for (int i = 0; i < 6; ++i) m_ui.SetObjectText(Ids::kMultiLineBox, 0, u"l", 1, CMVL_UIEvent::kKeepColour, 0, 0, 0);
     plat::DebugOutputCapture debug;
     m_ui.SetTextBoxPos(Ids::kMultiLineBox, 0, 2);
     EXPECT_EQ(multi.GetFirstLine(), 2);
@@ -401,6 +435,26 @@ TEST_F(UIEventTest, VisibilityGeometryAndEntryBoxes) {
     EXPECT_EQ(detached.AreTooltipsEnabled(), 1);
 }
 
+TEST_F(UIEventTest, ExternalDrawRecords) {
+    DrawDesc mapView;
+    CGUIObject& image = Object<CGUIObject>(Ids::kSeeThrough);
+    const struct {
+        const char* what;
+        uint32_t id;
+        DrawDesc* record;
+        DrawDesc* drawn;
+    } cases[] = {
+        {"the record drawn instead of the quad", Ids::kSeeThrough, &mapView, &mapView},
+        {"a missing id changes nothing", kMissing, nullptr, &mapView},
+        {"null returns the object to its quad", Ids::kSeeThrough, nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_ui.SetObjectExternalTexture(c.id, c.record);
+        EXPECT_EQ(image.GetDrawRecord(), c.drawn);
+    }
+}
+
 TEST_F(UIEventTest, RotationAboutTheCentre) {
     auto& image = Object<CGUIObject>(Ids::kSeeThrough);
     const GUIQuad start = image.GetVertices();
@@ -461,23 +515,4 @@ TEST_F(UIEventTest, DefaultTooltipsFromTheStringTable) {
     m_ui.SetTooltipsEnabled(1);
     m_ui.SetTooltipTextId(3, 9999);  // no such text: cleared
     EXPECT_EQ(Object<CGUIObject>(3).GetTooltipText(), u"");
-}
-
-TEST_F(UIEventTest, GameProjectHoldsTheWindowsAndTheirParts) {
-    const struct {
-        uint32_t id;
-        int32_t type;
-        uint32_t parent;   // 0: the root
-    } objects[] = {
-        {0, 0, 0},     {6, 0, 0},     {8, 2, 6},     {11, 2, 6},     {107, 0, 0},   {133, 2, 107}, {99, 0, 0},
-        {106, 8, 99},  {66, 0, 0},    {68, 10, 66},  {671, 0, 0},    {672, 0, 671}, {691, 0, 671}, {1188, 0, 0},
-        {1226, 0, 1188}, {150, 0, 0}, {152, 10, 150}, {153, 1, 150}, {1116, 0, 0},  {1123, 2, 1116}, {946, 8, 0},
-    };
-    for (const auto& o : objects) {
-        SCOPED_TRACE(o.id);
-        CGUIObject* found = m_ui.FindObject(o.id);
-        ASSERT_NE(found, nullptr);
-        EXPECT_EQ(found->GetType(), o.type);
-        EXPECT_EQ(found->GetParent(), o.parent ? m_ui.FindObject(o.parent) : m_project.GetRoot());
-    }
 }

@@ -106,8 +106,10 @@ TEST_F(UIEventWindowsTest, MovesKeepWithinTheMargins) {
         const char* what;
         int32_t marginX, marginY, x, y, noClamp;
         Pos at;
+        int32_t width = kEdge;
     } cases[] = {
         {"900 on a 1024 screen", 0, 0, 900, 10, 0, {1024 - kEdge, 10}},
+        {"a 300-wide window at 900 on a 1024 screen", 0, 0, 900, 10, 0, {724, 10}, 300},
         {"-20", 0, 0, -20, -5, 0, {0, 0}},
         {"below the bottom", 0, 0, 10, 700, 0, {10, 768 - kHeight}},
         {"margins let it past the edges", 10, 20, -30, 700, 0, {-10, 768 + 20 - kHeight}},
@@ -119,6 +121,7 @@ TEST_F(UIEventWindowsTest, MovesKeepWithinTheMargins) {
         SCOPED_TRACE(c.what);
         m_host.marginX = c.marginX;
         m_host.marginY = c.marginY;
+        Window(kHotbar).SetSize(c.width, kHeight);
         m_ui.MoveWindow(&Window(kHotbar), c.x, c.y, c.noClamp);
         EXPECT_EQ(At(kHotbar), c.at);
         EXPECT_EQ(Record(1, 15).x, c.at.first);
@@ -185,22 +188,21 @@ TEST_F(UIEventWindowsTest, PlacedBesideAnAnchor) {
         Pos anchor;
         int32_t anchorWidth;
         Pos at;
+        int32_t anchorHeight = kHeight;
     } cases[] = {
         {"left of and above it", {500, 400}, kEdge, {500 - kEdge, 400 - kHeight}},
         {"at the left and top edges: right of and below it", {0, 0}, kEdge, {kEdge, kHeight}},
         {"no room on either side: the window keeps its x", {100, 300}, 1000, {777, 300 - kHeight}},
+        {"no room above or below: the window keeps its y", {500, 50}, kEdge, {500 - kEdge, 5}, 700},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Window(kHotbar).MoveTo(777, 5);
         CGUIObject& anchor = Window(kSystemMessage);
         anchor.MoveTo(c.anchor.first, c.anchor.second);
-        if (c.anchorWidth != kEdge) {
-            GUIQuad quad = anchor.GetVertices();
-            quad[1].x = quad[2].x = quad[0].x + static_cast<float>(c.anchorWidth - 1);
-            anchor.SetVertexPositions(quad);
-        }
+        anchor.SetSize(c.anchorWidth, c.anchorHeight);
         ASSERT_EQ(anchor.GetRect().width, c.anchorWidth);
+        ASSERT_EQ(anchor.GetRect().height, c.anchorHeight);
         m_ui.PlaceBeside(kHotbar, kSystemMessage);
         EXPECT_EQ(At(kHotbar), c.at);
     }

@@ -101,3 +101,79 @@ TEST_F(UIEventLabelDraw, TextOnlyInsideTheComputedQuad) {
     EXPECT_GT(inside, 50);
     EXPECT_EQ(outside, 0);
 }
+
+namespace {
+
+// A view that turns a quarter about z (x' = -y, y' = x) and then moves by (5, -10, 40); its inverse by hand.
+Matrix4 TurnedView() {
+    Matrix4 v(true);
+    v.m[0][0] = 0;
+    v.m[0][1] = 1;
+    v.m[1][0] = -1;
+    v.m[1][1] = 0;
+    v.m[3][0] = 5;
+    v.m[3][1] = -10;
+    v.m[3][2] = 40;
+    return v;
+}
+
+Matrix4 TurnedViewInverse() {
+    Matrix4 v(true);
+    v.m[0][0] = 0;
+    v.m[0][1] = -1;
+    v.m[1][0] = 1;
+    v.m[1][1] = 0;
+    v.m[3][0] = 10;
+    v.m[3][1] = 5;
+    v.m[3][2] = -40;
+    return v;
+}
+
+void ExpectMatrix(const Matrix4& actual, const Matrix4& expected) {
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) EXPECT_NEAR(actual.m[r][c], expected.m[r][c], 1e-5f) << r << "," << c;
+}
+
+} // namespace
+
+TEST_F(UIEventLabelDraw, QuadCornersByHandUnderATurnedView) {
+    ASSERT_EQ(m_renderer->SetViewMatrix(TurnedView()), D3D_OK);
+    Matrix4 world(true);
+    world.MakeTranslationXYZ(100, 50, 20);   // the box: x 90 to 110, y 20 to 80, z 15 to 25
+    // In view space: x = 5 - y from -75 to -15, y = x - 10 from 80 to 100, z = z + 40 from 55 to 65.
+    const struct {
+        const char* what;
+        float raise;
+        float bottom;
+    } cases[] = {
+        {"raise 0: 35 above the top at view y 100", 0, 135},
+        {"raise 35: on the top", 35, 100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_ui.PlaceLabel(2, 1, Vector3(10, 30, 5), world, c.raise);
+        const PlainVertex* v = m_ui.GetLabelVertices(2);
+        const float expected[4][3] = {{-157.5f, c.bottom + 18, 60}, {67.5f, c.bottom + 18, 60},
+                                      {67.5f, c.bottom, 60},        {-157.5f, c.bottom, 60}};
+        for (int i = 0; i < 4; ++i)
+            for (int k = 0; k < 3; ++k) EXPECT_NEAR(v[i].position[k], expected[i][k], 1e-3f) << i << "," << k;
+    }
+}
+
+TEST_F(UIEventLabelDraw, TheInverseViewThenTheIdentityOnTheWorldStack) {
+    MatrixStack& stack = m_renderer->WorldStack();
+    const uint32_t before = stack.Count();
+    m_ui.DrawLabels(m_renderer.get(), TurnedView());
+    EXPECT_EQ(stack.Count(), before + 2);
+    ExpectMatrix(*stack.Top(), Matrix4(true));
+
+    // One place left: only the inverse goes on, and stays the top.
+    while (stack.Count() < MatrixStack::kCapacity - 1) stack.Push(Matrix4(true));
+    m_ui.DrawLabels(m_renderer.get(), TurnedView());
+    EXPECT_EQ(stack.Count(), MatrixStack::kCapacity);
+    ExpectMatrix(*stack.Top(), TurnedViewInverse());
+    m_ui.DrawLabels(m_renderer.get(), TurnedView());   // full: nothing more
+    EXPECT_EQ(stack.Count(), MatrixStack::kCapacity);
+    ExpectMatrix(*stack.Top(), TurnedViewInverse());
+    m_ui.DrawLabels(nullptr, TurnedView());
+}
