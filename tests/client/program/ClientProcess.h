@@ -97,14 +97,16 @@ private:
     std::string m_buffer;
 };
 
-// An X server of its own for one test: Xvfb names the display it took on a pipe once it is ready.
+// An X server of its own for one test: Xvfb names the display it took on a pipe once it is ready. Without
+// -noreset the server starts over whenever its last client leaves (SDL's probe of the display may be one), names
+// its display again on the pipe the test has closed by then, and ends with a fatal error.
 class XServer {
 public:
     XServer() {
         int ready[2];
         if (pipe(ready) != 0) return;
         const std::string fd = std::to_string(ready[1]);
-        m_process.reset(new ChildProcess("Xvfb", {"-displayfd", fd, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
+        m_process.reset(new ChildProcess("Xvfb", {"-displayfd", fd, "-noreset", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
                                          "", {}, ready[1]));
         close(ready[1]);
         pollfd p{ready[0], POLLIN, 0};
