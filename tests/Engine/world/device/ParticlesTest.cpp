@@ -187,11 +187,13 @@ protected:
     CZPH_ParticleBatch* m_batch = nullptr;
 };
 
-TEST_F(ParticlePixels, FramesOfTheSheetOnTheProcessorPath) {
+TEST_F(ParticlePixels, FramesOfTheSheetOnBothPaths) {
     struct Case { const char* what; int32_t frame; uint32_t flags; int centre; int corner; };
     const Case cases[] = {
         {"frame 5, processor", 5, kRenderNoVertexShader, 96, 72},
         {"a frame past the count shows frame 0", 16, kRenderNoVertexShader, 32, 8},
+        {"frame 5, vertex shader", 5, 0, 96, 72},
+        {"a frame past the count, vertex shader", 16, 0, 32, 8},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -206,7 +208,6 @@ TEST_F(ParticlePixels, FramesOfTheSheetOnTheProcessorPath) {
         EXPECT_NEAR(uy, c.corner, 2);
         EXPECT_EQ(TexelAt(30, 60).first, -1) << "nothing outside the square";
     }
-    EXPECT_EQ(m_renderer->SaveScreenshot("vfx.bmp"), 0);
 }
 
 TEST_F(ParticlePixels, The501stParticleIsNotDrawn) {

@@ -44,7 +44,7 @@ protected:
     // path), presents it and keeps its pixels.
     void Draw(uint32_t flags, const std::function<void()>& queue) {
         m_renderer->SetRenderFlags(flags);
-        m_renderer->BeginFrame(0xFF000000, plat::D3DCLEAR_TARGET);
+        m_renderer->BeginFrame(0xFF000000, plat::D3DCLEAR_TARGET | plat::D3DCLEAR_ZBUFFER);
         m_renderer->SetViewConstants();
         queue();
         m_renderer->EndFrame(0.0f);

@@ -29,6 +29,7 @@ std::vector<uint8_t> Plain(uint16_t width, uint16_t height, uint8_t blue, uint8_
     return datagen::TgaBytes(datagen::TgaFile(width, height, 32, datagen::kTgaTopDown | 8, pixels));
 }
 
+// m moved to stand at (x, y, z).
 Matrix4 StandingAt(Matrix4 m, float x, float y, float z) {
     m.m[3][0] = x;
     m.m[3][1] = y;
@@ -171,7 +172,7 @@ TEST_F(VFXPixels, BothPathsDrawTheSameImage) {
     const std::vector<uint8_t> processor = m_pixels;
     const size_t lit = LitCount();
     DrawEffect(0);
-    EXPECT_EQ(m_renderer->SaveScreenshot("vfx.bmp"), 0);
+    EXPECT_EQ(m_renderer->SaveScreenshot("vfx.bmp"), 0) << "for a person to look at";
 
     // Every element is there: the sprite's frame 0 around its centre, the facing sprite's frame 5, five
     // particles in a row.
@@ -251,4 +252,88 @@ TEST_F(VFXPixels, FacingSpritesPastTheirThresholdDrawNothing) {
         const auto [x, y] = PixelOf(0.5f, 0);
         EXPECT_NEAR(TexelAt(static_cast<uint32_t>(x), static_cast<uint32_t>(y)).first, 96, 2) << "frame 5";
     }
+}
+
+// A model element drawn white through the effect shader shows its key's colour, and only where the model is.
+TEST_F(VFXPixels, ModelElementsCarryTheirTint) {
+    datagen::ModelFileDesc limb = datagen::MakeLimbModel();    // 0.2 across, from 0 to 3 up
+    for (auto& skin : limb.materials[0]) {
+        skin.stageShader = 0;
+        skin.textures = {"white.tga"};
+        skin.userShader = "";
+    }
+    const std::vector<uint8_t> model = datagen::WriteModelFile(limb);
+    m_data.Write("limb.zms", std::string(model.begin(), model.end()));
+    struct Case { const char* what; float red, green, blue; uint8_t b, g, r; };
+    const Case cases[] = {
+        {"red", 1, 0, 0, 0, 0, 255},
+        {"green", 0, 1, 0, 0, 255, 0},
+        {"a blend", 0.2f, 0.6f, 1.0f, 255, 153, 51},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VfxElement e;
+        e.kind = 1;
+        e.model = "limb.zms";
+        e.local = datagen::SceneIdentity(0.5f, -1.5f, 10);
+        e.keys = {datagen::VfxColourKey(0, 0, 1, c.red, c.green, c.blue)};
+        VfxFile f;
+        f.elements = {e};
+        ASSERT_EQ(Load(f), plat::S_OK);
+        m_fx.SetStartTime(0);
+        m_fx.Update(0.1f);
+        DrawEffect(0);
+        // Columns 96..104 from top to bottom.
+        for (const uint32_t y : {2u, 60u, 117u}) {
+            const uint8_t* p = At(100, y);
+            EXPECT_NEAR(p[0], c.b, 2) << y;
+            EXPECT_NEAR(p[1], c.g, 2) << y;
+            EXPECT_NEAR(p[2], c.r, 2) << y;
+        }
+        EXPECT_FALSE(Lit(92, 60));
+        EXPECT_FALSE(Lit(108, 60));
+        EXPECT_NEAR(static_cast<double>(LitCount()), 8.0 * 120, 2 * 120);
+    }
+}
+
+// A ribbon dragged along a curve covers a band of its width around the curve and nothing else.
+TEST_F(VFXPixels, RibbonsLieAlongTheirPath) {
+    // One unit of view space is ten of the world here, so the ribbon's steps are long enough to keep it.
+    Matrix4 view(true);
+    view.MakeScaling(0.1f, 0.1f, 1);
+    ASSERT_EQ(m_renderer->SetViewMatrix(view), plat::S_OK);
+    const auto path = [](float x) { return 0.02f * x * x - 8; };
+    VfxElement ribbon;
+    ribbon.kind = 5;
+    ribbon.texture = "white.tga";
+    ribbon.segments = 40;
+    ribbon.halfWidth = 1.5f;
+    ribbon.keys = {datagen::VfxColourKey(0, 0, 1, 1, 1, 1)};
+    VfxFile f;
+    f.duration = 10;
+    f.elements = {ribbon};
+    ASSERT_EQ(Load(f), plat::S_OK);
+    m_fx.SetStartTime(0);
+    float x = -18;
+    for (int step = 1; step <= 16; ++step, x += 2) {
+        m_fx.SetWorld(StandingAt(Matrix4(true), x, path(x), 10));
+        m_fx.Update(0.05f * static_cast<float>(step));
+    }
+    const float head = x - 2;
+    DrawEffect(0);
+    size_t columns = 0;
+    for (uint32_t column = 0; column < kScreenWidth; ++column) {
+        // The world x the column shows, and the band the path has there.
+        const float wx = (static_cast<float>(column) + 0.5f - kScreenWidth / 2.0f) / kPixelsPerUnit * 10;
+        const float top = PixelOf(0, (path(wx) + 1.5f) / 10).second, bottom = PixelOf(0, (path(wx) - 1.5f) / 10).second;
+        for (uint32_t y = 0; y < kScreenHeight; ++y) {
+            if (!Lit(column, y)) continue;
+            EXPECT_TRUE(static_cast<float>(y) >= top - 2 && static_cast<float>(y) <= bottom + 2) << column << ", " << y;
+        }
+        if (wx < -16 || wx > head) continue;
+        ++columns;
+        const float middle = PixelOf(0, path(wx) / 10).second;
+        EXPECT_TRUE(Lit(column, static_cast<uint32_t>(middle))) << column;
+    }
+    EXPECT_GT(columns, 100u) << "most of the way is checked";
 }
