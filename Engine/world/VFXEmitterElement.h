@@ -40,13 +40,31 @@ private:
     void ResetParticles();
     void Spawn(Particle& p);
     void Place(Particle& p, float birth) const;
+    // x mod d by two multiplications instead of a division, exact for every 32-bit x and d above 0 (Lemire,
+    // Kaser and Kurz, "Faster remainder by direct computation"); the constant is worked out again only when
+    // d changes, and the particles of an emitter mostly share their span.
+    class Remainder {
+    public:
+        uint32_t Of(uint32_t x, uint32_t d) {
+            if (d != m_divisor) {
+                m_divisor = d;
+                m_constant = ~uint64_t{0} / d + 1;
+            }
+            return static_cast<uint32_t>((static_cast<unsigned __int128>(m_constant * x) * d) >> 64);
+        }
+
+    private:
+        uint32_t m_divisor = 0;
+        uint64_t m_constant = 0;
+    };
     // Read once an update rather than per particle.
     struct FrameRate {
         bool animated;
         float framesPerSecond;
         uint32_t flags;
+        Remainder remainder;
     };
-    void MoveAndAnimate(Particle& p, float tl, float dt, const FrameRate& rate) const;
+    void MoveAndAnimate(Particle& p, float tl, float dt, FrameRate& rate) const;
 
     std::array<uint32_t, 24> m_words{};
     std::vector<Particle> m_particles;

@@ -159,7 +159,8 @@ TEST_F(Particles, FlushWritesEachPathsVertices) {
     m_vfx->ResetParticleCounts();
     for (int i = 0; i < 501; ++i) batch->AddParticle({0, 0, 0}, i, 1.0f, static_cast<uint32_t>(i));
     EXPECT_EQ(batch->Count(), CZPH_ParticleBatch::kMaxParticles);
-    EXPECT_EQ(batch->Vertices()[4 * 499].colour, 499u) << "the 501st particle is not added";
+    m_vfx->FlushParticles();
+    EXPECT_EQ(batch->Vertices()[4 * 499 + 3].colour, 499u) << "the 501st particle is not added";
     m_vfx->ReleaseBatch(batch);
 }
 
