@@ -108,8 +108,8 @@ void CZPH_VFXEmitterElement::Place(Particle& p, float birth) const {
 
 [[gnu::always_inline]] inline void CZPH_VFXEmitterElement::MoveAndAnimate(Particle& p, float tl, float dt, FrameRate& rate) const {
     p.position = {p.position.x + p.velocity.x * dt, p.position.y + p.velocity.y * dt, p.position.z + p.velocity.z * dt};
-    p.velocity = {p.velocity.x + m_acceleration.x * dt, p.velocity.y + m_acceleration.y * dt,
-                  p.velocity.z + m_acceleration.z * dt};
+    const Vector3& a = rate.acceleration;
+    p.velocity = {p.velocity.x + a.x * dt, p.velocity.y + a.y * dt, p.velocity.z + a.z * dt};
     if (!rate.animated) return;
     int64_t frame = int64_t{p.first} + NearestInt(static_cast<double>(tl - p.birth) * rate.framesPerSecond);
     if (frame > p.last) {
@@ -158,7 +158,7 @@ void CZPH_VFXEmitterElement::Update(const CZPH_VFXState& fx, float tl, float tf)
         m_acceleration = {W(F::kAccelX), W(F::kAccelX + 1), W(F::kAccelX + 2)};
     }
     if (m_restart) m_emitting = false;
-    FrameRate rate{W(F::kSecondsPerFrame) > 0.0f, W(F::kFramesPerSecond), flags, {}};
+    FrameRate rate{W(F::kSecondsPerFrame) > 0.0f, W(F::kFramesPerSecond), flags, m_acceleration, {}};
 
     if (flags & kBurst) {
         if (tf < m_lastBurst) m_lastBurst = 0.0f;

@@ -57,11 +57,12 @@ private:
         uint32_t m_divisor = 0;
         uint64_t m_constant = 0;
     };
-    // Read once an update rather than per particle.
+    // Read once an update rather than per particle, and held apart from the particles it moves.
     struct FrameRate {
         bool animated;
         float framesPerSecond;
         uint32_t flags;
+        Vector3 acceleration;
         Remainder remainder;
     };
     void MoveAndAnimate(Particle& p, float tl, float dt, FrameRate& rate) const;

@@ -129,10 +129,11 @@ void CZPH_VFXRenderer::FlushBatch(CZPH_ParticleBatch& batch, const Matrix4& view
             static_assert(offsetof(CZPH_BillboardVertex, colour) == 3 * sizeof(float) &&
                           offsetof(CZPH_BillboardVertex, v) == offsetof(CZPH_BillboardVertex, u) + sizeof(float));
             const Head head{p.centre.x, p.centre.y, p.centre.z, p.colour};
+            const float size = p.size;
             for (size_t k = 0; k < 4; ++k) {
                 std::memcpy(&q[k].x, &head, sizeof head);
                 std::memcpy(&q[k].u, uv + 2 * k, 2 * sizeof(float));
-                q[k].size = p.size;
+                q[k].size = size;
             }
             continue;
         }
