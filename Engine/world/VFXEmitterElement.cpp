@@ -106,7 +106,9 @@ void CZPH_VFXEmitterElement::Place(Particle& p, float birth) const {
     p.birth = birth;
 }
 
-[[gnu::always_inline]] inline void CZPH_VFXEmitterElement::MoveAndAnimate(Particle& p, float tl, float dt, FrameRate& rate) const {
+// Inlined into both loops of the update: a call for each particle costs as much as the work itself.
+[[gnu::always_inline]] inline void CZPH_VFXEmitterElement::MoveAndAnimate(Particle& p, float tl, float dt,
+                                                                          FrameRate& rate) const {
     p.position = {p.position.x + p.velocity.x * dt, p.position.y + p.velocity.y * dt, p.position.z + p.velocity.z * dt};
     const Vector3& a = rate.acceleration;
     p.velocity = {p.velocity.x + a.x * dt, p.velocity.y + a.y * dt, p.velocity.z + a.z * dt};
