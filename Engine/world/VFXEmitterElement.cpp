@@ -34,6 +34,7 @@ bool CZPH_VFXEmitterElement::Setup(const CZPH_VFXElementRecord& record, const CZ
     m_random = sources.random;
     m_words = record.emitter;
     m_particles.assign(std::min(m_words[F::kParticleCount], F::kMaxPoolSize), Particle{});
+    m_drawList.assign(m_particles.size(), nullptr);
     m_renderer = sources.renderer;
     if (!m_renderer) return false;
     m_batch = m_renderer->GetBatch(record.sheet);
@@ -42,7 +43,6 @@ bool CZPH_VFXEmitterElement::Setup(const CZPH_VFXElementRecord& record, const CZ
 
 void CZPH_VFXEmitterElement::Reset() {
     CZPH_VFXElement::Reset();
-    m_drawList.reserve(m_particles.size());
     if (m_words[F::kStartFrameRange] == 0) m_words[F::kStartFrameRange] = 1;
     m_lastBurst = 0.0f;
     m_squareSize = W(F::kSquareSize);
@@ -136,7 +136,9 @@ void CZPH_VFXEmitterElement::Update(const CZPH_VFXState& fx, float tl, float tf)
     UpdateWorldMatrix(fx, tl);
     CZPH_KeyBlend k;
     const bool keys = m_track.Evaluate(tl, k);
-    m_drawList.clear();
+    m_drawn = 0;
+    // The draw list has room for the whole pool; its end is kept in a local while the particles move.
+    const Particle** out = m_drawList.data();
     const uint32_t flags = m_words[F::kEmitterFlags];
     if (flags & kRecycle) tl = tf;
     float dt = tf - m_startTime;
@@ -178,11 +180,12 @@ void CZPH_VFXEmitterElement::Update(const CZPH_VFXState& fx, float tl, float tf)
             if (p.birth < 0.0f) continue;
             if (tl - p.birth <= p.lifetime) {
                 MoveAndAnimate(p, tl, dt, rate);
-                m_drawList.push_back(&p);
+                *out++ = &p;
             } else if (flags & kRecycle) {
                 p.birth = -1.0f;
             }
         }
+        m_drawn = static_cast<size_t>(out - m_drawList.data());
         return;
     }
     for (Particle& p : m_particles) {
@@ -195,15 +198,16 @@ void CZPH_VFXEmitterElement::Update(const CZPH_VFXState& fx, float tl, float tf)
         if (p.birth < 0.0f) continue;
         if (tl - p.birth <= p.lifetime) {
             MoveAndAnimate(p, tl, dt, rate);
-            m_drawList.push_back(&p);
+            *out++ = &p;
         } else if ((flags & kRecycle) && m_emitting) {
             Spawn(p);
         }
     }
+    m_drawn = static_cast<size_t>(out - m_drawList.data());
 }
 
 void CZPH_VFXEmitterElement::Render(CZPH_VFXRenderer&, int32_t lod) {
-    const auto n = static_cast<int64_t>(m_drawList.size());
+    const auto n = static_cast<int64_t>(m_drawn);
     const int64_t skip = std::min<int64_t>(std::max(lod, 0), 3) * n / 3;
     const int32_t total = I(F::kFrameTotal);
     const Particle* const* list = m_drawList.data();

@@ -2,6 +2,7 @@
 #include "Engine/world/VFXElement.h"
 
 #include <array>
+#include <span>
 
 class CZPH_ParticleBatch;
 
@@ -29,7 +30,7 @@ public:
     // Level of detail 0 draws all of this frame's particles, 1 two thirds, 2 one third, 3 and above none.
     void Render(CZPH_VFXRenderer& renderer, int32_t lod) override;
 
-    const std::vector<const Particle*>& DrawList() const { return m_drawList; }
+    std::span<const Particle* const> DrawList() const { return {m_drawList.data(), m_drawn}; }
     const std::vector<Particle>& Pool() const { return m_particles; }
 
 private:
@@ -69,7 +70,8 @@ private:
 
     std::array<uint32_t, 24> m_words{};
     std::vector<Particle> m_particles;
-    std::vector<const Particle*> m_drawList;
+    std::vector<const Particle*> m_drawList;                 // this update's living particles: the first m_drawn
+    size_t m_drawn = 0;
     bool m_emitting = true;
     float m_lastBurst = 0.0f;
     int32_t m_perBurst = 0;
