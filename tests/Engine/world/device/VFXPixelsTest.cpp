@@ -204,16 +204,19 @@ TEST_F(VFXPixels, LevelsOfDetailThinTheDrawnParticles) {
     m_fx.SetStartTime(0);
     for (int k = 1; k <= 10; ++k) m_fx.Update(0.5f * static_cast<float>(k));
 
+    // Level 1 skips 10 / 3 = 3 of them, level 2 skips 20 / 3 = 6.
     struct Case { int32_t lod; size_t drawn; };
     for (const Case c : {Case{0, 10}, Case{1, 7}, Case{2, 4}, Case{3, 0}}) {
         SCOPED_TRACE(c.lod);
         DrawEffect(0, c.lod);
         const auto runs = LitRuns(kScreenHeight / 2);
         ASSERT_EQ(runs.size(), c.drawn);
-        // The particle of the k-th burst has moved 0.35 for each of the 11 - k updates since its birth.
+        // The particle of burst k (from 1) has moved 0.35 on each of the 11 - k updates since its birth; the
+        // i-th square from the right is that of burst i + 1.
         for (size_t i = 0; i < runs.size(); ++i) {
+            const auto& run = runs[runs.size() - 1 - i];
             const float x = -1.8f + 0.35f * static_cast<float>(10 - i);
-            EXPECT_NEAR((runs[runs.size() - 1 - i].first + runs[runs.size() - 1 - i].second) / 2.0, PixelOf(x, 0).first, 1.5) << i;
+            EXPECT_NEAR((run.first + run.second) / 2.0, PixelOf(x, 0).first, 1.5) << i;
         }
     }
 }
