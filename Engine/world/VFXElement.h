@@ -102,7 +102,9 @@ inline int32_t TruncateToInt(double value) {
 // The nearest integer (halves upwards), 0 when it has no 32-bit value.
 inline int32_t NearestInt(double value) {
     const double up = value + 0.5;
-    if (!(up >= -2147483648.0 && up < 2147483648.0)) return 0;
+    // Truncation is the floor from 0 up: the common case needs no correction.
+    if (up >= 0.0 && up < 2147483648.0) return static_cast<int32_t>(up);
+    if (!(up >= -2147483648.0 && up < 0.0)) return 0;
     const auto i = static_cast<int32_t>(up);
     return up < i ? i - 1 : i;
 }

@@ -34,6 +34,7 @@ bool CZPH_VFXEmitterElement::Setup(const CZPH_VFXElementRecord& record, const CZ
     m_random = sources.random;
     m_words = record.emitter;
     m_particles.assign(std::min(m_words[F::kParticleCount], F::kMaxPoolSize), Particle{});
+    m_drawList.assign(m_particles.size(), nullptr);
     m_renderer = sources.renderer;
     if (!m_renderer) return false;
     m_batch = m_renderer->GetBatch(record.sheet);
@@ -42,7 +43,6 @@ bool CZPH_VFXEmitterElement::Setup(const CZPH_VFXElementRecord& record, const CZ
 
 void CZPH_VFXEmitterElement::Reset() {
     CZPH_VFXElement::Reset();
-    m_drawList.reserve(m_particles.size());
     if (m_words[F::kStartFrameRange] == 0) m_words[F::kStartFrameRange] = 1;
     m_lastBurst = 0.0f;
     m_squareSize = W(F::kSquareSize);
@@ -106,18 +106,20 @@ void CZPH_VFXEmitterElement::Place(Particle& p, float birth) const {
     p.birth = birth;
 }
 
-void CZPH_VFXEmitterElement::MoveAndAnimate(Particle& p, float tl, float dt, const FrameRate& rate) const {
+// Inlined into both loops of the update: a call for each particle costs as much as the work itself.
+[[gnu::always_inline]] inline void CZPH_VFXEmitterElement::MoveAndAnimate(Particle& p, float tl, float dt,
+                                                                          FrameRate& rate) const {
     p.position = {p.position.x + p.velocity.x * dt, p.position.y + p.velocity.y * dt, p.position.z + p.velocity.z * dt};
-    p.velocity = {p.velocity.x + m_acceleration.x * dt, p.velocity.y + m_acceleration.y * dt,
-                  p.velocity.z + m_acceleration.z * dt};
+    const Vector3& a = rate.acceleration;
+    p.velocity = {p.velocity.x + a.x * dt, p.velocity.y + a.y * dt, p.velocity.z + a.z * dt};
     if (!rate.animated) return;
     int64_t frame = int64_t{p.first} + NearestInt(static_cast<double>(tl - p.birth) * rate.framesPerSecond);
     if (frame > p.last) {
         if (rate.flags & kLoops) {
-            const int64_t span = std::max<int64_t>(int64_t{p.last} - p.first + 1, 1), past = frame - p.first;
-            // 32-bit division where both fit: the common case, and several times cheaper.
-            frame = p.first + (span <= INT32_MAX && past <= INT32_MAX ? static_cast<int32_t>(past) % static_cast<int32_t>(span)
-                                                                       : past % span);
+            // A spawned particle has 0 <= first <= last <= INT32_MAX, and past lies above last - first: both
+            // the span and past fit 32 unsigned bits.
+            const auto span = static_cast<uint32_t>(int64_t{p.last} - p.first + 1);
+            frame = p.first + int64_t{rate.remainder.Of(static_cast<uint32_t>(frame - p.first), span)};
         } else if (rate.flags & kDiesAtLastFrame) {
             p.lifetime = 0.0f;
             p.birth = -1.0f;
@@ -134,7 +136,9 @@ void CZPH_VFXEmitterElement::Update(const CZPH_VFXState& fx, float tl, float tf)
     UpdateWorldMatrix(fx, tl);
     CZPH_KeyBlend k;
     const bool keys = m_track.Evaluate(tl, k);
-    m_drawList.clear();
+    m_drawn = 0;
+    // The draw list has room for the whole pool; its end is kept in a local while the particles move.
+    const Particle** out = m_drawList.data();
     const uint32_t flags = m_words[F::kEmitterFlags];
     if (flags & kRecycle) tl = tf;
     float dt = tf - m_startTime;
@@ -158,7 +162,7 @@ void CZPH_VFXEmitterElement::Update(const CZPH_VFXState& fx, float tl, float tf)
         m_acceleration = {W(F::kAccelX), W(F::kAccelX + 1), W(F::kAccelX + 2)};
     }
     if (m_restart) m_emitting = false;
-    const FrameRate rate{W(F::kSecondsPerFrame) > 0.0f, W(F::kFramesPerSecond), flags};
+    FrameRate rate{W(F::kSecondsPerFrame) > 0.0f, W(F::kFramesPerSecond), flags, m_acceleration, {}};
 
     if (flags & kBurst) {
         if (tf < m_lastBurst) m_lastBurst = 0.0f;
@@ -176,11 +180,12 @@ void CZPH_VFXEmitterElement::Update(const CZPH_VFXState& fx, float tl, float tf)
             if (p.birth < 0.0f) continue;
             if (tl - p.birth <= p.lifetime) {
                 MoveAndAnimate(p, tl, dt, rate);
-                m_drawList.push_back(&p);
+                *out++ = &p;
             } else if (flags & kRecycle) {
                 p.birth = -1.0f;
             }
         }
+        m_drawn = static_cast<size_t>(out - m_drawList.data());
         return;
     }
     for (Particle& p : m_particles) {
@@ -193,19 +198,21 @@ void CZPH_VFXEmitterElement::Update(const CZPH_VFXState& fx, float tl, float tf)
         if (p.birth < 0.0f) continue;
         if (tl - p.birth <= p.lifetime) {
             MoveAndAnimate(p, tl, dt, rate);
-            m_drawList.push_back(&p);
+            *out++ = &p;
         } else if ((flags & kRecycle) && m_emitting) {
             Spawn(p);
         }
     }
+    m_drawn = static_cast<size_t>(out - m_drawList.data());
 }
 
 void CZPH_VFXEmitterElement::Render(CZPH_VFXRenderer&, int32_t lod) {
-    const auto n = static_cast<int64_t>(m_drawList.size());
+    const auto n = static_cast<int64_t>(m_drawn);
     const int64_t skip = std::min<int64_t>(std::max(lod, 0), 3) * n / 3;
     const int32_t total = I(F::kFrameTotal);
-    for (int64_t i = 0; i < n - skip; ++i) {
-        const Particle& p = *m_drawList[static_cast<size_t>(i)];
-        m_batch->AddParticle(p.position, p.frame >= 0 && p.frame < total ? p.frame : 0, p.size, 0xFFFFFFFFu);
-    }
+    const Particle* const* list = m_drawList.data();
+    m_batch->AddParticles(n - skip, [list, total](int32_t i) {
+        const Particle& p = *list[i];
+        return CZPH_ParticleBatch::Particle{p.position, p.size, p.frame >= 0 && p.frame < total ? p.frame : 0, 0xFFFFFFFFu};
+    });
 }

@@ -2,6 +2,7 @@
 #include "Engine/world/VFXElement.h"
 
 #include <array>
+#include <span>
 
 class CZPH_ParticleBatch;
 
@@ -29,7 +30,7 @@ public:
     // Level of detail 0 draws all of this frame's particles, 1 two thirds, 2 one third, 3 and above none.
     void Render(CZPH_VFXRenderer& renderer, int32_t lod) override;
 
-    const std::vector<const Particle*>& DrawList() const { return m_drawList; }
+    std::span<const Particle* const> DrawList() const { return {m_drawList.data(), m_drawn}; }
     const std::vector<Particle>& Pool() const { return m_particles; }
 
 private:
@@ -40,17 +41,37 @@ private:
     void ResetParticles();
     void Spawn(Particle& p);
     void Place(Particle& p, float birth) const;
-    // Read once an update rather than per particle.
+    // x mod d by two multiplications instead of a division, exact for every 32-bit x and d above 0 (Lemire,
+    // Kaser and Kurz, "Faster remainder by direct computation"); the constant is worked out again only when
+    // d changes, and the particles of an emitter mostly share their span.
+    class Remainder {
+    public:
+        uint32_t Of(uint32_t x, uint32_t d) {
+            if (d != m_divisor) {
+                m_divisor = d;
+                m_constant = ~uint64_t{0} / d + 1;
+            }
+            return static_cast<uint32_t>((static_cast<unsigned __int128>(m_constant * x) * d) >> 64);
+        }
+
+    private:
+        uint32_t m_divisor = 0;
+        uint64_t m_constant = 0;
+    };
+    // Read once an update rather than per particle, and held apart from the particles it moves.
     struct FrameRate {
         bool animated;
         float framesPerSecond;
         uint32_t flags;
+        Vector3 acceleration;
+        Remainder remainder;
     };
-    void MoveAndAnimate(Particle& p, float tl, float dt, const FrameRate& rate) const;
+    void MoveAndAnimate(Particle& p, float tl, float dt, FrameRate& rate) const;
 
     std::array<uint32_t, 24> m_words{};
     std::vector<Particle> m_particles;
-    std::vector<const Particle*> m_drawList;
+    std::vector<const Particle*> m_drawList;                 // this update's living particles: the first m_drawn
+    size_t m_drawn = 0;
     bool m_emitting = true;
     float m_lastBurst = 0.0f;
     int32_t m_perBurst = 0;

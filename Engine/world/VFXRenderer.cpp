@@ -4,6 +4,8 @@
 #include "renderer/Renderer.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 
 namespace {
 
@@ -109,21 +111,29 @@ void CZPH_VFXRenderer::ResetParticleCounts() {
 
 void CZPH_VFXRenderer::FlushBatch(CZPH_ParticleBatch& batch, const Matrix4& view, bool processor) {
     const int32_t frames = batch.m_sheet.FrameCount();
+    // Held in locals: the vertex stores below could otherwise be the sheet's or the batch's own fields.
+    const float* table = batch.m_sheet.Frame(0);
+    const CZPH_ParticleBatch::Particle* particles = batch.m_particles.data();
+    CZPH_BillboardVertex* vertices = batch.m_vertices.data();
     for (int32_t i = batch.m_count - 1; i >= 0; --i) {
-        const CZPH_ParticleBatch::Particle& p = batch.m_particles[static_cast<size_t>(i)];
+        const CZPH_ParticleBatch::Particle& p = particles[i];
         // A frame the sheet does not have, below 0 too, shows frame 0.
-        const float* uv = batch.m_sheet.Frame(p.frame >= 0 && p.frame < frames ? p.frame : 0);
-        CZPH_BillboardVertex* q = &batch.m_vertices[4 * static_cast<size_t>(i)];
-        for (size_t k = 0; k < 4; ++k) {
-            q[k].u = uv[2 * k];
-            q[k].v = uv[2 * k + 1];
-        }
+        const float* uv = table + 8 * static_cast<size_t>(p.frame >= 0 && p.frame < frames ? p.frame : 0);
+        CZPH_BillboardVertex* q = vertices + 4 * static_cast<size_t>(i);
         if (!processor) {
+            // Position and colour lie side by side in the vertex, and so do u and v: three stores a vertex.
+            struct Head {
+                float x, y, z;
+                uint32_t colour;
+            };
+            static_assert(offsetof(CZPH_BillboardVertex, colour) == 3 * sizeof(float) &&
+                          offsetof(CZPH_BillboardVertex, v) == offsetof(CZPH_BillboardVertex, u) + sizeof(float));
+            const Head head{p.centre.x, p.centre.y, p.centre.z, p.colour};
+            const float size = p.size;
             for (size_t k = 0; k < 4; ++k) {
-                q[k].x = p.centre.x;
-                q[k].y = p.centre.y;
-                q[k].z = p.centre.z;
-                q[k].size = p.size;
+                std::memcpy(&q[k].x, &head, sizeof head);
+                std::memcpy(&q[k].u, uv + 2 * k, 2 * sizeof(float));
+                q[k].size = size;
             }
             continue;
         }
@@ -135,6 +145,9 @@ void CZPH_VFXRenderer::FlushBatch(CZPH_ParticleBatch& batch, const Matrix4& view
             q[k].x = corners[k][0];
             q[k].y = corners[k][1];
             q[k].z = c.z;
+            q[k].colour = p.colour;
+            q[k].u = uv[2 * k];
+            q[k].v = uv[2 * k + 1];
         }
     }
     const auto n = static_cast<uint32_t>(batch.m_count);

@@ -1,7 +1,7 @@
 // Sprite sheets, particle batches and their flush: frame tables by hand, sharing of batches, the vertices
 // of both draw paths, and the pixels the real renderer draws from them.
 #include "Engine/world/VFXRenderer.h"
-#include "tests/Engine/world/device/WorldFixture.h"
+#include "tests/Engine/world/device/PixelFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -159,72 +159,42 @@ TEST_F(Particles, FlushWritesEachPathsVertices) {
     m_vfx->ResetParticleCounts();
     for (int i = 0; i < 501; ++i) batch->AddParticle({0, 0, 0}, i, 1.0f, static_cast<uint32_t>(i));
     EXPECT_EQ(batch->Count(), CZPH_ParticleBatch::kMaxParticles);
-    EXPECT_EQ(batch->Vertices()[4 * 499].colour, 499u) << "the 501st particle is not added";
+    m_vfx->FlushParticles();
+    EXPECT_EQ(batch->Vertices()[4 * 499 + 3].colour, 499u) << "the 501st particle is not added";
     m_vfx->ReleaseBatch(batch);
 }
 
-// One unit is 40 pixels of a 160 x 120 screen with the origin at its centre; a particle of half edge 1 at
-// the origin covers pixels 40..120 across and 20..100 down.
-class ParticlePixels : public Particles {
+// A particle of half edge 1 at the origin covers pixels 40..120 across and 20..100 down.
+class ParticlePixels : public WorldPixelTest {
 protected:
-    ParticlePixels() {
-        m_width = 160;
-        m_height = 120;
-    }
     void SetUp() override {
-        Particles::SetUp();
-        for (uint32_t p = 0; p < m_renderer->PassTable().PassCount(); ++p) {
-            PassStateBlock& block = m_renderer->PassTable().Block(p);
-            block.cullMode = PassStateBlock::kSet;
-            block.cull = plat::D3DCULL_NONE;
-            block.lightingMode = PassStateBlock::kOff;
-            block.zMode = PassStateBlock::kOff;
-        }
-        plat::D3DMATRIX projection{};
-        projection.m[0][0] = 0.5f;
-        projection.m[1][1] = 2.0f / 3.0f;
-        projection.m[2][2] = 0.01f;
-        projection.m[3][3] = 1.0f;
-        m_renderer->StateCache().Projection(0) = projection;
-        ASSERT_EQ(m_renderer->SetViewMatrix(Matrix4(true)), plat::S_OK);
+        WorldPixelTest::SetUp();
+        m_data.Write("sheet.tga", Tga(256, 256));
         m_batch = m_vfx->GetBatch("sheet.tga", nullptr, kFrame, 16, 0);
         ASSERT_NE(m_batch, nullptr);
     }
     void TearDown() override {
-        m_renderer->SetRenderFlags(0);
         m_vfx->ReleaseBatch(m_batch);
-        Particles::TearDown();
+        m_vfx.reset();
+        WorldPixelTest::TearDown();
     }
 
-    // Draws the batch's particles through the renderer's frame and presents it.
+    // Draws the batch's particles through the renderer's frame.
     void DrawFrame(uint32_t flags) {
-        m_renderer->SetRenderFlags(flags);
-        m_renderer->BeginFrame(0xFF000000, plat::D3DCLEAR_TARGET);
-        m_renderer->SetViewConstants();
-        m_vfx->FlushParticles();
-        m_renderer->EndFrame(0.0f);
-        ASSERT_EQ(m_renderer->Present(nullptr, nullptr, nullptr), plat::D3D_OK);
-        uint32_t width = 0, height = 0;
-        m_pixels = m_renderer->CaptureScreen(&width, &height);
-        ASSERT_EQ(width, 160u);
+        Draw(flags, [&] { m_vfx->FlushParticles(); });
     }
 
-    // The texel the pixel shows, as (x, y) of the sheet, or (-1, -1) for black.
-    std::pair<int, int> TexelAt(uint32_t x, uint32_t y) const {
-        const uint8_t* p = &m_pixels[(size_t{y} * 160 + x) * 4];
-        if (p[0] == 0 && p[1] == 0 && p[2] == 0) return {-1, -1};
-        return {p[0], p[1]};
-    }
-
+    std::unique_ptr<CZPH_VFXRenderer> m_vfx = std::make_unique<CZPH_VFXRenderer>(m_renderer.get());
     CZPH_ParticleBatch* m_batch = nullptr;
-    std::vector<uint8_t> m_pixels;
 };
 
-TEST_F(ParticlePixels, FramesOfTheSheetOnTheProcessorPath) {
+TEST_F(ParticlePixels, FramesOfTheSheetOnBothPaths) {
     struct Case { const char* what; int32_t frame; uint32_t flags; int centre; int corner; };
     const Case cases[] = {
         {"frame 5, processor", 5, kRenderNoVertexShader, 96, 72},
         {"a frame past the count shows frame 0", 16, kRenderNoVertexShader, 32, 8},
+        {"frame 5, vertex shader", 5, 0, 96, 72},
+        {"a frame past the count, vertex shader", 16, 0, 32, 8},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -239,7 +209,6 @@ TEST_F(ParticlePixels, FramesOfTheSheetOnTheProcessorPath) {
         EXPECT_NEAR(uy, c.corner, 2);
         EXPECT_EQ(TexelAt(30, 60).first, -1) << "nothing outside the square";
     }
-    EXPECT_EQ(m_renderer->SaveScreenshot("vfx.bmp"), 0);
 }
 
 TEST_F(ParticlePixels, The501stParticleIsNotDrawn) {

@@ -244,12 +244,13 @@ TEST_F(VFXElements, DelayEmitterWaitsEachParticlesDelay) {
 }
 
 TEST_F(VFXElements, EmitterFramesFollowWord11) {
-    struct Case { const char* what; float secondsPerFrame; uint32_t flags; int32_t frameAt1s; };
+    struct Case { const char* what; float secondsPerFrame; uint32_t flags; int32_t frameAt1s; float late; int32_t frameLate; };
     const Case cases[] = {
-        {"word 11 = 0: never animates", 0.0f, 0, 0},
-        {"4 frames a second, held at the last", 0.25f, 0, 3},
-        {"looping", 0.25f, 1, 0},
-        {"dies at its last frame", 0.25f, 2, 3},
+        {"word 11 = 0: never animates", 0.0f, 0, 0, 99.3f, 0},
+        {"4 frames a second, held at the last", 0.25f, 0, 3, 99.3f, 3},
+        {"looping: 397 frames in at 99.3 s, 397 mod 4", 0.25f, 1, 0, 99.3f, 1},
+        {"looping, 99.6 s: frame 398 rounded up, 398 mod 4", 0.25f, 1, 0, 99.6f, 2},
+        {"dies at its last frame", 0.25f, 2, 3, 1.0f, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -263,6 +264,9 @@ TEST_F(VFXElements, EmitterFramesFollowWord11) {
         Update(1.0f);
         EXPECT_EQ(e.Pool()[0].frame, c.frameAt1s);
         EXPECT_EQ(e.Pool()[0].birth < 0, c.flags == 2) << "only the dying kind is unborn again";
+        if (c.flags == 2) continue;
+        Update(c.late);
+        EXPECT_EQ(e.Pool()[0].frame, c.frameLate);
     }
 }
 
