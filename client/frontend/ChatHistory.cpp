@@ -8,11 +8,14 @@ CMVL_ChatHistory::Entry* CMVL_ChatHistory::Take() {
     if (!m_free) {
         std::unique_ptr<Entry[]> block(new (std::nothrow) Entry[kBlockEntries]);
         if (!block) return nullptr;
-        for (int32_t i = 0; i < kBlockEntries; ++i) {
-            block[i].next = m_free;
-            m_free = &block[i];
-        }
+        // Kept first, linked after: a failed growth of the block list must not leave the free list pointing
+        // into a block that is freed with it.
         m_blocks.push_back(std::move(block));
+        Entry* kept = m_blocks.back().get();
+        for (int32_t i = 0; i < kBlockEntries; ++i) {
+            kept[i].next = m_free;
+            m_free = &kept[i];
+        }
     }
     Entry* entry = m_free;
     m_free = entry->next;

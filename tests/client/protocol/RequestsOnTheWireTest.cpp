@@ -436,32 +436,65 @@ std::function<void(CMVL_Game&)> AtShop(uint32_t merchant, uint32_t kind, int32_t
 TEST(RequestsOnTheWire, MerchantAndTradeRequests)
 {
     using G = CMVL_Game;
-    const Fields buy = {{"MERCHANT", kMerchant}, {"ENTRY", 0x9001}};
-    const std::vector<WireRow> rows = {
-        {"end trade", [](G& g) { g.m_tradePartner = kPartner; g.SendEndTrade(); }, 0x700C, 7,
-         {{"OWN", kOwn}, {"PARTNER", kPartner}}},
-        {"end trade again: the partner is forgotten", [](G& g) { g.SendEndTrade(); }, 0, 0, {}},
-        {"appraise", AtShop(kMerchant, 0, &G::SendAppraise), 0x7023, 7, {{"MERCHANT", kMerchant}}},
-        {"appraise at the special vendor", AtShop(kSpecialVendor, 0, &G::SendAppraise), 0, 0, {}},
-        {"identify", AtShop(kMerchant, 0, &G::SendIdentify), 0x7024, 7, {{"MERCHANT", kMerchant}}},
-        {"identify at the special vendor", AtShop(kSpecialVendor, 0, &G::SendIdentify), 0, 0, {}},
-        {"sell", AtShop(kMerchant, 0, &G::SendSell), 0x7022, 7, {{"MERCHANT", kMerchant}}},
-        {"sell at the special vendor", [](G& g) { g.m_ownSellValue = 777; AtShop(kSpecialVendor, 0, &G::SendSell)(g); },
-         0x6023, 7, {{"VALUE", 777}}},
-        {"buy item", AtShop(kMerchant, 0, &G::BuySelected), 0x7021, 7, buy},
-        {"buy skill", AtShop(kMerchant, 1, &G::BuySelected), 0x7027, 7, buy},
-        {"buy power", AtShop(kMerchant, 2, &G::BuySelected), 0x7025, 7, buy},
-        {"buy stance", AtShop(kMerchant, 3, &G::BuySelected), 0x7026, 7, buy},
-        {"buy hero item", AtShop(kMerchant, 4, &G::BuySelected), 0x704F, 7, buy},
-        {"kind 5 buys nothing", AtShop(kMerchant, 5, &G::BuySelected), 0, 0, {}},
-        {"buy at the special vendor", AtShop(kSpecialVendor, 3, &G::BuySelected), 0x6022, 7, {{"ENTRY", 0x9001}}},
-        {"merchant row 3 with flag 2 bought at once",
-         [](G& g) { g.m_merchantList = Shop(kMerchant, 0); g.SelectMerchantRow(3, 2); }, 0x7021, 7,
-         {{"MERCHANT", kMerchant}, {"ENTRY", 0x9002}}},
-        {"a selection past the count buys nothing",
-         [](G& g) { g.m_merchantList = Shop(kMerchant, 0); g.m_merchantList->selected = 3; g.BuySelected(); }, 0, 0, {}},
-        {"clan upgrade", [](G& g) { g.m_clanUpgradeList = Shop(kMerchant, 2); g.BuyClanUpgrade(); }, 0x7052, 7,
-         {{"TYPE", 2}, {"LOC", 7}, {"ID", 0x9001}}},
+    // Each request with the lines it writes to the console while send logging is on (the console turns the
+    // line feed into a blank). Merchant 0x30000500 is 805307648, the special vendor 4277009102, entries
+    // 0x9001 and 0x9002 are 36865 and 36866.
+    struct LoggedRow {
+        WireRow wire;
+        std::vector<std::string> log;
     };
-    CheckRows(rows);
+    const Fields buy = {{"MERCHANT", kMerchant}, {"ENTRY", 0x9001}};
+    const std::vector<LoggedRow> rows = {
+        {{"end trade", [](G& g) { g.m_tradePartner = kPartner; g.SendEndTrade(); }, 0x700C, 7,
+          {{"OWN", kOwn}, {"PARTNER", kPartner}}},
+         {}},
+        {{"end trade again: the partner is forgotten", [](G& g) { g.SendEndTrade(); }, 0, 0, {}}, {}},
+        {{"appraise", AtShop(kMerchant, 0, &G::SendAppraise), 0x7023, 7, {{"MERCHANT", kMerchant}}},
+         {"CLIENT:: Sent appraise, MERCHANT_ID=805307648 "}},
+        {{"appraise at the special vendor", AtShop(kSpecialVendor, 0, &G::SendAppraise), 0, 0, {}},
+         {"CLIENT:: Sent appraise, MERCHANT_ID=4277009102 "}},
+        {{"identify", AtShop(kMerchant, 0, &G::SendIdentify), 0x7024, 7, {{"MERCHANT", kMerchant}}},
+         {"CLIENT:: Sent identify, MERCHANT_ID=805307648 "}},
+        {{"identify at the special vendor", AtShop(kSpecialVendor, 0, &G::SendIdentify), 0, 0, {}},
+         {"CLIENT:: Sent identify, MERCHANT_ID=4277009102 "}},
+        {{"sell", AtShop(kMerchant, 0, &G::SendSell), 0x7022, 7, {{"MERCHANT", kMerchant}}},
+         {"CLIENT:: Sent sell, MERCHANT_ID=805307648 "}},
+        {{"sell at the special vendor",
+          [](G& g) { g.m_ownSellValue = 777; AtShop(kSpecialVendor, 0, &G::SendSell)(g); }, 0x6023, 7,
+          {{"VALUE", 777}}},
+         {"CLIENT:: Sent sell, MERCHANT_ID=4277009102 "}},
+        {{"buy item", AtShop(kMerchant, 0, &G::BuySelected), 0x7021, 7, buy},
+         {"CLIENT:: Sent buy, ITEM=36865 MERCHANT_ID=805307648 "}},
+        {{"buy skill", AtShop(kMerchant, 1, &G::BuySelected), 0x7027, 7, buy},
+         {"CLIENT:: Sent buy, SKILL=36865 MERCHANT_ID=805307648 "}},
+        {{"buy power", AtShop(kMerchant, 2, &G::BuySelected), 0x7025, 7, buy},
+         {"CLIENT:: Sent buy, POWER=36865 MERCHANT_ID=805307648 "}},
+        {{"buy stance", AtShop(kMerchant, 3, &G::BuySelected), 0x7026, 7, buy},
+         {"CLIENT:: Sent buy, STANCE=36865 MERCHANT_ID=805307648 "}},
+        {{"buy hero item", AtShop(kMerchant, 4, &G::BuySelected), 0x704F, 7, buy},
+         {"CLIENT:: Sent buy, HEROITEM=36865 MERCHANT_ID=805307648 "}},
+        {{"kind 5 buys nothing", AtShop(kMerchant, 5, &G::BuySelected), 0, 0, {}}, {}},
+        {{"buy at the special vendor", AtShop(kSpecialVendor, 3, &G::BuySelected), 0x6022, 7, {{"ENTRY", 0x9001}}},
+         {}},
+        {{"merchant row 3 with flag 2 bought at once",
+          [](G& g) { g.m_merchantList = Shop(kMerchant, 0); g.SelectMerchantRow(3, 2); }, 0x7021, 7,
+          {{"MERCHANT", kMerchant}, {"ENTRY", 0x9002}}},
+         {"CLIENT:: Sent buy, ITEM=36866 MERCHANT_ID=805307648 "}},
+        {{"a selection past the count buys nothing",
+          [](G& g) { g.m_merchantList = Shop(kMerchant, 0); g.m_merchantList->selected = 3; g.BuySelected(); }, 0, 0,
+          {}},
+         {}},
+        {{"clan upgrade", [](G& g) { g.m_clanUpgradeList = Shop(kMerchant, 2); g.BuyClanUpgrade(); }, 0x7052, 7,
+          {{"TYPE", 2}, {"LOC", 7}, {"ID", 0x9001}}},
+         {"CLIENT:: Sending request upgrade clan, ID=36865 TYPE=2 LOC=7 "}},
+    };
+    GameSession s;
+    ASSERT_TRUE(s.EnterZone());
+    Prepare(s);
+    s.game->SetSendLogLevel(1);
+    s.ConsoleLines();
+    for (const LoggedRow& row : rows) {
+        CheckRow(s, row.wire);
+        EXPECT_EQ(s.ConsoleLines(), row.log) << row.wire.what;
+    }
 }
