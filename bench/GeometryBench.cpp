@@ -1,7 +1,8 @@
 // WorldToScreen for 1,000 entity positions beside the bare work: one transform by the view-projection
 // product and the two divisions, written out by hand; IsEntityInView for 1,000 characters beside the bare
 // work on the characters themselves: each one's box moved by its matrix, its largest extent and the sphere
-// test. Goal: within 1.5 of the bare loops.
+// test. Goal: within 1.5 of the bare loops. Each side goes over its 1,000 entities kRounds times an iteration,
+// so that it runs well over the hundred microseconds the thread clock's own cost asks for.
 #include "Beside.h"
 
 #include "client/app/MVL_Game.h"
@@ -16,6 +17,7 @@
 namespace {
 
 constexpr int kEntities = 1000;
+constexpr int kRounds = 50;
 
 std::vector<Vector3> Positions() {
     std::vector<Vector3> points;
@@ -50,22 +52,30 @@ void BM_WorldToScreen(benchmark::State& state) {
     const float h = static_cast<float>(view.backBufferHeight);
     TimeBeside(state,
         [&] {
-            for (int i = 0; i < kEntities; ++i) game->WorldToScreen(points[i], out[2 * i], out[2 * i + 1]);
-            benchmark::DoNotOptimize(out.data());
+            for (int round = 0; round < kRounds; ++round) {
+                for (int i = 0; i < kEntities; ++i) game->WorldToScreen(points[i], out[2 * i], out[2 * i + 1]);
+                benchmark::DoNotOptimize(out.data());
+                benchmark::ClobberMemory();
+            }
         },
         [&] {
-            for (int i = 0; i < kEntities; ++i) {
-                const Vector3& p = points[i];
-                const float x = p.x * m.m[0][0] + p.y * m.m[1][0] + p.z * m.m[2][0] + m.m[3][0];
-                const float y = p.x * m.m[0][1] + p.y * m.m[1][1] + p.z * m.m[2][1] + m.m[3][1];
-                float z = std::fabs(p.x * m.m[0][2] + p.y * m.m[1][2] + p.z * m.m[2][2] + m.m[3][2]);
-                if (z < 500.0f) z = 500.0f;
-                bare[2 * i] = static_cast<int32_t>((x / z + 1.0f) * 0.5f * w);
-                bare[2 * i + 1] = static_cast<int32_t>((0.5f - y / z * 0.5f) * h);
+            for (int round = 0; round < kRounds; ++round) {
+                for (int i = 0; i < kEntities; ++i) {
+                    const Vector3& p = points[i];
+                    const float x = p.x * m.m[0][0] + p.y * m.m[1][0] + p.z * m.m[2][0] + m.m[3][0];
+                    const float y = p.x * m.m[0][1] + p.y * m.m[1][1] + p.z * m.m[2][1] + m.m[3][1];
+                    float z = std::fabs(p.x * m.m[0][2] + p.y * m.m[1][2] + p.z * m.m[2][2] + m.m[3][2]);
+                    if (z < 500.0f) z = 500.0f;
+                    bare[2 * i] = static_cast<int32_t>((x / z + 1.0f) * 0.5f * w);
+                    bare[2 * i + 1] = static_cast<int32_t>((0.5f - y / z * 0.5f) * h);
+                }
+                benchmark::DoNotOptimize(bare.data());
+                benchmark::ClobberMemory();
             }
-            benchmark::DoNotOptimize(bare.data());
         });
     state.counters["entities"] = kEntities;
+    state.counters["rounds"] = kRounds;
+    if (out != bare) state.SkipWithError("the two loops disagree");
 }
 BENCHMARK(BM_WorldToScreen)->UseManualTime()->MinTime(0.5);
 
@@ -105,21 +115,28 @@ void BM_IsEntityInView(benchmark::State& state) {
     std::vector<int32_t> out(kEntities), bare(kEntities);
     TimeBeside(state,
         [&] {
-            for (int i = 0; i < kEntities; ++i) out[i] = game->IsEntityInView(&entries[i]);
-            benchmark::DoNotOptimize(out.data());
+            for (int round = 0; round < kRounds; ++round) {
+                for (int i = 0; i < kEntities; ++i) out[i] = game->IsEntityInView(&entries[i]);
+                benchmark::DoNotOptimize(out.data());
+                benchmark::ClobberMemory();
+            }
         },
         [&] {
-            for (int i = 0; i < kEntities; ++i) {
-                const CZPH_CharBase& c = *characters[i];
-                const Vector3 centre(c.BBox.centre[0] + c.Matrix.m[3][0], c.BBox.centre[1] + c.Matrix.m[3][1],
-                                     c.BBox.centre[2] + c.Matrix.m[3][2]);
-                bare[i] = frustum.TestSphere(centre, std::max({c.BBox.size[0], c.BBox.size[1], c.BBox.size[2]}));
+            for (int round = 0; round < kRounds; ++round) {
+                for (int i = 0; i < kEntities; ++i) {
+                    const CZPH_CharBase& c = *characters[i];
+                    const Vector3 centre(c.BBox.centre[0] + c.Matrix.m[3][0], c.BBox.centre[1] + c.Matrix.m[3][1],
+                                         c.BBox.centre[2] + c.Matrix.m[3][2]);
+                    bare[i] = frustum.TestSphere(centre, std::max({c.BBox.size[0], c.BBox.size[1], c.BBox.size[2]}));
+                }
+                benchmark::DoNotOptimize(bare.data());
+                benchmark::ClobberMemory();
             }
-            benchmark::DoNotOptimize(bare.data());
         });
     int32_t shown = 0;
     for (int i = 0; i < kEntities; ++i) shown += out[i];
     state.counters["entities"] = kEntities;
+    state.counters["rounds"] = kRounds;
     state.counters["in_view"] = shown;
     if (out != bare) state.SkipWithError("the two loops disagree");
 }

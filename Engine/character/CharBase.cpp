@@ -234,12 +234,6 @@ const CZPH_CharBox& CZPH_CharBase::GetBoundingBox() {
     return BBox;
 }
 
-CZPH_CharBox CZPH_CharBase::GetWorldBoundingBox() const {
-    CZPH_CharBox box = BBox;
-    for (int i = 0; i < 3; ++i) box.centre[i] += Matrix.m[3][i];
-    return box;
-}
-
 // ---- actions
 
 const CZPH_Action* CZPH_CharBase::FindAction(int32_t mode, int32_t action) const {

@@ -83,7 +83,12 @@ public:
     void SetWorldMatrix(const Matrix4& world);
     void RotateY(float angle);
     const CZPH_CharBox& GetBoundingBox();
-    CZPH_CharBox GetWorldBoundingBox() const;
+    // The box moved by the world matrix's translation. Defined here: the view test asks it of every entity.
+    CZPH_CharBox GetWorldBoundingBox() const {
+        CZPH_CharBox box = BBox;
+        for (int i = 0; i < 3; ++i) box.centre[i] += Matrix.m[3][i];
+        return box;
+    }
 
     void SetMode(int32_t mode, float t);
     void PlayAction(int32_t action, float t, int32_t stay);

@@ -329,6 +329,9 @@ public:
     int32_t Logout(int32_t restart) override;
     int32_t RequestWorldList();
     int32_t SelectWorld() override;
+    // The world's dotted address text in the world list block as a number; 0 for a world whose text does not
+    // lie whole inside the block.
+    uint32_t WorldAddressKey(uint32_t world) const;
     int32_t SendCharacterListRequest();
     int32_t RequestClassTemplate(uint8_t classIndex);
     int32_t RequestCharacterCreation() override;

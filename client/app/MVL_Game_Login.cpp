@@ -95,15 +95,18 @@ int32_t CMVL_Game::SelectWorld() {
     const int32_t result = m_comms.SelectWorld(static_cast<uint16_t>(m_chosenWorld + 1));
     if (result < 0) return result;
     m_responseCountdown.Start(m_data.m_settings.MenuTimeOutValue);
-    // Only a world whose address text lies inside the block names the user files.
-    m_data.m_worldKey = 0;
-    if (m_chosenWorld < kWorldListBlockSize / kWorldAddressText) {
-        char address[kWorldAddressText] = {};
-        std::memcpy(address, m_worldList + m_chosenWorld * kWorldAddressText, kWorldAddressText - 1);
-        m_data.m_worldKey = ParseDottedAddress(address);
-    }
+    m_data.m_worldKey = WorldAddressKey(m_chosenWorld);
     m_data.LoadNameCache();
     return result;
+}
+
+// The chosen index is wider than the 16-bit world number the network client takes, so a world it accepts
+// may still lie past the block: only a world whose address text lies whole inside the block is read.
+uint32_t CMVL_Game::WorldAddressKey(uint32_t world) const {
+    if (world >= kWorldListBlockSize / kWorldAddressText) return 0;
+    char address[kWorldAddressText] = {};
+    std::memcpy(address, m_worldList + world * kWorldAddressText, kWorldAddressText - 1);
+    return ParseDottedAddress(address);
 }
 
 int32_t CMVL_Game::SendCharacterListRequest() {

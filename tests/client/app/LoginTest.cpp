@@ -16,6 +16,7 @@ using plat::E_FAIL;
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -192,6 +193,64 @@ TEST_F(LoginFixture, LobbyRequestsReachTheWorldServer) {
     EXPECT_TRUE(game->m_zoneRequestWaiting);
     EXPECT_EQ(ports.calls.back(), "ShowQuestion 1,138,0");
     EXPECT_EQ(game->m_dialogReplies.DeliveryClass(), 0u);
+}
+
+// The world list block (31052 bytes) holds 121 whole address texts of 256 bytes and the first 76 bytes of a
+// 122nd: only a text that lies whole inside the block is read.
+TEST(WorldAddressKey, ReadsOnlyATextWhollyInsideTheListBlock) {
+    constexpr uint32_t kWhole = CMVL_Game::kWorldListBlockSize / CMVL_Game::kWorldAddressText;
+    static_assert(kWhole == 121);
+    struct Case { const char* what; uint32_t world; const char* address; uint32_t key; };
+    const Case cases[] = {
+        {"the first", 0, "10.0.0.5", 0x0A000005u},
+        {"the last inside the block", kWhole - 1, "10.0.0.7", 0x0A000007u},
+        {"one past it, its text begun in the block's last 76 bytes", kWhole, "10.0.0.9", 0u},
+        {"the 16-bit world number's wrap", 0xFFFFu, nullptr, 0u},
+        {"an offset that wraps 32 bits onto the first text", 0x01000000u, nullptr, 0u},
+    };
+    auto game = std::make_unique<CMVL_Game>();
+    for (const Case& c : cases) {
+        if (!c.address) continue;
+        const uint32_t at = c.world * CMVL_Game::kWorldAddressText;
+        std::strncpy(reinterpret_cast<char*>(game->m_worldList + at), c.address, CMVL_Game::kWorldListBlockSize - at);
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(game->WorldAddressKey(c.world), c.key);
+    }
+}
+
+// SelectWorld keys the user files by the chosen world. The network client holds at most 20 worlds (a list
+// reply carries at most 1024 bytes), and it takes the 16-bit world number 0 as world 1: so a chosen index
+// of 65535 is accepted though its text would lie far past the block. Each row starts from the key of an
+// earlier choice, so a row that reads nothing shows it by the 0.
+TEST_F(LoginFixture, SelectWorldKeysTheUserFilesByAWorldInsideTheListBlock) {
+    constexpr uint32_t kListed = 20;
+    session.servers->SetWorlds(std::vector<peer::WorldEntry>(kListed, {"Amber", session.ip, 1}));
+    AddServers({session.ip});
+    ASSERT_GE(game->Login(kUser, kPassword, 0), 0);
+    ASSERT_TRUE(WaitFor(netid::LOGGED_IN));
+    EXPECT_EQ(game->RequestWorldList(), 0);
+    ASSERT_TRUE(WaitFor(netid::WORLD_LIST));
+    std::strcpy(reinterpret_cast<char*>(game->m_worldList + (kListed - 1) * CMVL_Game::kWorldAddressText), "10.0.0.7");
+
+    struct Case { const char* what; uint32_t world; uint32_t key; };
+    const Case cases[] = {
+        {"the last world the list holds", kListed - 1, 0x0A000007u},
+        {"an index whose world number wraps to 0", 0xFFFFu, 0u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        game->m_data.m_worldKey = 0x7F000001u;
+        game->m_chosenWorld = c.world;
+        ASSERT_GE(game->SelectWorld(), 0) << "the network client has this world";
+        EXPECT_EQ(game->m_data.m_worldKey, c.key);
+        ASSERT_TRUE(WaitFor(netid::WORLD_ACCEPTED));
+    }
+    game->m_data.m_worldKey = 0x7F000001u;
+    game->m_chosenWorld = kListed;
+    EXPECT_LT(game->SelectWorld(), 0) << "past the list the network client holds";
+    EXPECT_EQ(game->m_data.m_worldKey, 0x7F000001u) << "a refused world changes nothing";
 }
 
 TEST(CharacterDelete, TheNewCharacterRowAsksNothing) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -164,46 +166,69 @@ std::vector<int32_t> GraphicsSettings(const MVL_SystemSettings& s) {
             s.WaterDetail, s.BillboardDetail, s.ShadowDetailValue, s.ShadowDetail, s.Gamma, s.MaxViewDistance};
 }
 
+void SetGraphicsSettings(MVL_SystemSettings& s, const std::vector<int32_t>& v) {
+    s.PCDetailValue = static_cast<uint8_t>(v[0]);
+    s.PCAnimDetail = v[1];
+    s.MaxChar = v[2];
+    s.CutoffDistance = v[3];
+    s.EnvironmentDetailValue = static_cast<uint8_t>(v[4]);
+    s.SkyDetail = v[5];
+    s.WaterDetail = v[6];
+    s.BillboardDetail = v[7];
+    s.ShadowDetailValue = static_cast<uint8_t>(v[8]);
+    s.ShadowDetail = v[9];
+    s.Gamma = v[10];
+    s.MaxViewDistance = v[11];
+}
+
+// Every setting starts at a value no preset gives, so a row that expects a change sees it happen and a row
+// that expects none sees nothing written.
 TEST(OptionSetters, DetailPresetsStoreTheirTableRowAndSetTheEngine) {
+    const std::vector<int32_t> start = {90, 91, 92, 93, 94, 95, 96, 97, 98, 99, 100, 101};
+    enum Group : size_t { kCharacter = 0, kEnvironment = 4, kShadow = 8 };
     struct Case {
         const char* what;
         void (CMVL_Game::*setter)(int32_t);
         int32_t preset;
         Calls sent;
-        std::vector<int32_t> stored;   // as GraphicsSettings lists them
+        Group group;
+        std::vector<int32_t> stored;   // the group's settings in GraphicsSettings' order; empty: none change
     };
     using G = CMVL_Game;
-    // The settings' start values: 2, 1, 60, 4000, 2, 0, 2, 2, 2, 0; gamma and view distance as set below.
     const Case cases[] = {
-        {"character 0", &G::SetCharacterDetail, 0, {"SetCharacterDetail 2,30,2000"},
-         {0, 2, 30, 2000, 2, 0, 2, 2, 2, 0, 9, 9}},
-        {"character 1", &G::SetCharacterDetail, 1, {"SetCharacterDetail 2,50,3000"},
-         {1, 2, 50, 3000, 2, 0, 2, 2, 2, 0, 9, 9}},
-        {"character 3", &G::SetCharacterDetail, 3, {"SetCharacterDetail 1,70,5000"},
-         {3, 1, 70, 5000, 2, 0, 2, 2, 2, 0, 9, 9}},
-        {"character's low byte", &G::SetCharacterDetail, 0x100, {"SetCharacterDetail 2,30,2000"},
-         {0, 2, 30, 2000, 2, 0, 2, 2, 2, 0, 9, 9}},
-        {"character 4", &G::SetCharacterDetail, 4, {}, {2, 1, 60, 4000, 2, 0, 2, 2, 2, 0, 9, 9}},
-        {"environment 0", &G::SetEnvironmentDetail, 0, {"SetBillboardDetail 0"},
-         {2, 1, 60, 4000, 0, 2, 0, 0, 2, 0, 9, 9}},
-        {"environment 1", &G::SetEnvironmentDetail, 1, {"SetBillboardDetail 1"},
-         {2, 1, 60, 4000, 1, 1, 0, 1, 2, 0, 9, 9}},
-        {"environment 3", &G::SetEnvironmentDetail, 3, {"SetBillboardDetail 2"},
-         {2, 1, 60, 4000, 3, 0, 2, 2, 2, 0, 9, 9}},
-        {"environment -1", &G::SetEnvironmentDetail, -1, {}, {2, 1, 60, 4000, 2, 0, 2, 2, 2, 0, 9, 9}},
-        {"shadow 0", &G::SetShadowDetail, 0, {}, {2, 1, 60, 4000, 2, 0, 2, 2, 0, 2, 9, 9}},
-        {"shadow 1", &G::SetShadowDetail, 1, {}, {2, 1, 60, 4000, 2, 0, 2, 2, 1, 1, 9, 9}},
-        {"shadow 3", &G::SetShadowDetail, 3, {}, {2, 1, 60, 4000, 2, 0, 2, 2, 2, 0, 9, 9}},
-        {"shadow 4", &G::SetShadowDetail, 4, {}, {2, 1, 60, 4000, 2, 0, 2, 2, 2, 0, 9, 9}},
+        {"character 0", &G::SetCharacterDetail, 0, {"SetCharacterDetail 2,30,2000"}, kCharacter, {0, 2, 30, 2000}},
+        {"character 1", &G::SetCharacterDetail, 1, {"SetCharacterDetail 2,50,3000"}, kCharacter, {1, 2, 50, 3000}},
+        {"character 2", &G::SetCharacterDetail, 2, {"SetCharacterDetail 1,60,4000"}, kCharacter, {2, 1, 60, 4000}},
+        {"character 3", &G::SetCharacterDetail, 3, {"SetCharacterDetail 1,70,5000"}, kCharacter, {3, 1, 70, 5000}},
+        {"character's low byte 0", &G::SetCharacterDetail, 0x100, {"SetCharacterDetail 2,30,2000"}, kCharacter,
+         {0, 2, 30, 2000}},
+        {"character's low byte 3", &G::SetCharacterDetail, 0x7F03, {"SetCharacterDetail 1,70,5000"}, kCharacter,
+         {3, 1, 70, 5000}},
+        {"character 4", &G::SetCharacterDetail, 4, {}, kCharacter, {}},
+        {"character -1 (low byte 255)", &G::SetCharacterDetail, -1, {}, kCharacter, {}},
+        {"environment 0", &G::SetEnvironmentDetail, 0, {"SetBillboardDetail 0"}, kEnvironment, {0, 2, 0, 0}},
+        {"environment 1", &G::SetEnvironmentDetail, 1, {"SetBillboardDetail 1"}, kEnvironment, {1, 1, 0, 1}},
+        {"environment 2", &G::SetEnvironmentDetail, 2, {"SetBillboardDetail 2"}, kEnvironment, {2, 0, 1, 2}},
+        {"environment 3", &G::SetEnvironmentDetail, 3, {"SetBillboardDetail 2"}, kEnvironment, {3, 0, 2, 2}},
+        {"environment 4", &G::SetEnvironmentDetail, 4, {}, kEnvironment, {}},
+        {"environment -1", &G::SetEnvironmentDetail, -1, {}, kEnvironment, {}},
+        {"environment takes the whole value", &G::SetEnvironmentDetail, 0x101, {}, kEnvironment, {}},
+        {"shadow 0", &G::SetShadowDetail, 0, {}, kShadow, {0, 2}},
+        {"shadow 1", &G::SetShadowDetail, 1, {}, kShadow, {1, 1}},
+        {"shadow 2", &G::SetShadowDetail, 2, {}, kShadow, {2, 0}},
+        {"shadow 3 is stored as 2", &G::SetShadowDetail, 3, {}, kShadow, {2, 0}},
+        {"shadow 4", &G::SetShadowDetail, 4, {}, kShadow, {}},
+        {"shadow -1", &G::SetShadowDetail, -1, {}, kShadow, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         OptionsGame g;
-        g.game->m_data.m_settings.Gamma = 9;
-        g.game->m_data.m_settings.MaxViewDistance = 9;
+        SetGraphicsSettings(g.game->m_data.m_settings, start);
         (g.game.get()->*c.setter)(c.preset);
+        std::vector<int32_t> expected = start;
+        std::copy(c.stored.begin(), c.stored.end(), expected.begin() + static_cast<std::ptrdiff_t>(c.group));
         EXPECT_EQ(g.engine.calls, c.sent);
-        EXPECT_EQ(GraphicsSettings(g.game->m_data.m_settings), c.stored);
+        EXPECT_EQ(GraphicsSettings(g.game->m_data.m_settings), expected);
         EXPECT_TRUE(g.shell.calls.empty()) << "only the presets refresh the page";
     }
 }

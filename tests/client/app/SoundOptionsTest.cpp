@@ -44,9 +44,36 @@ TEST(SoundOptions, MusicSliderSetsTheAudioManagersVolume) {
         const float heard = Level(0.5f, CZPH_SoundBuffer::EffectiveVolume(c.stored, 1.0f));
         EXPECT_NEAR(Peak(mix, 0, 0.01, 0.04), heard, heard * 0.03f + 0.001f);
     }
-    game->SetSoundVolume(50);
-    EXPECT_EQ(game->m_data.m_settings.SoundVolume, -1500);
-    EXPECT_TRUE(shell.calls.empty()) << "the sliders refresh nothing";
+    EXPECT_TRUE(shell.calls.empty()) << "the slider refreshes nothing";
+}
+
+// The sound slider on the real audio manager: the looping sound playing is heard at the new attenuation at
+// once, and a sound started afterwards starts at it.
+TEST(SoundOptions, SoundSliderSetsTheAudioManagersVolume) {
+    Audio a(0);
+    auto game = std::make_unique<CMVL_Game>();
+    RecordingShellPorts shell;
+    game->AttachShellPorts(&shell, &shell);
+    game->AttachAudio(&a.audio);
+    a.Frame(1.0f);
+    const Vector3 here(0.0f, 0.0f, 0.0f);
+    CZPH_SoundInstance* loop = a.audio.PlaySound(kTone, 1.0f, here, CZPH_SoundInstance::kLoop);
+    ASSERT_NE(loop, nullptr);
+    struct Case { int32_t slider; int32_t stored; };
+    const Case cases[] = {{75, -700}, {1, -8500}, {50, -1500}, {100, 0}, {10, -4900}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.slider);
+        game->SetSoundVolume(c.slider);
+        EXPECT_EQ(game->m_data.m_settings.SoundVolume, c.stored);
+        const float heard = Level(0.5f, c.stored);
+        EXPECT_NEAR(Peak(a.Render(100), 0, 0.02, 0.1), heard, heard * 0.03f + 1e-5f);
+    }
+    EXPECT_EQ(a.audio.StopSound(loop), 0);
+    CZPH_SoundInstance* beep = a.audio.PlaySound(0, 1.5f, here, 0);
+    ASSERT_NE(beep, nullptr);
+    const float heard = Level(0.5f, -4900);
+    EXPECT_NEAR(Peak(a.Render(100), 0, 0.02, 0.1), heard, heard * 0.03f + 1e-5f) << "a new sound starts at it";
+    EXPECT_TRUE(shell.calls.empty()) << "the slider refreshes nothing";
 }
 
 TEST(SoundOptions, RepeatAndDefaults) {
