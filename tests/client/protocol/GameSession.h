@@ -29,16 +29,17 @@ public:
 
     bool EnterZone() { return session.EnterZone(); }
 
-    // What the servers took from the client while the senders ran: the zone messages, and the TCP
-    // requests to the world server (waiting for `tcpRequests` of them). The clock moves past the client's
-    // batching interval before the senders and before each of two marker messages, so everything the
-    // senders queued has left in an earlier flush than the second marker; once that marker is in, so is
-    // everything before it.
+    // What the servers took from the client while the senders ran: the zone messages (waiting for
+    // `zoneMessages` of them), and the TCP requests to the world server (waiting for `tcpRequests`). The clock
+    // moves past the client's batching interval before the senders and before each of two marker messages, so
+    // everything the senders queued has left in an earlier flush than the second marker. Once that marker is
+    // in, so is everything before it, unless the system dropped a datagram on the way (a loaded machine's
+    // loopback may): the expected messages are then waited for through the client's resend.
     struct Sent {
         std::vector<peer::MessageRecord> messages;
         std::vector<peer::RequestRecord> requests;
     };
-    Sent Run(const std::function<void(CMVL_Game&)>& senders, size_t tcpRequests = 0) {
+    Sent Run(const std::function<void(CMVL_Game&)>& senders, size_t tcpRequests = 0, size_t zoneMessages = 0) {
         peer::Inbox& inbox = session.servers->Received();
         const size_t before = inbox.MessageCount();
         const size_t requestsBefore = inbox.RequestCount();
@@ -53,8 +54,9 @@ public:
             session.Advance(200);
             game->m_comms.Send(NetMessage{kMarker, 1, run}, DELIVERY_GUARANTEED_LOW);
         }
-        EXPECT_TRUE(session.StepUntil([&] { return Markers(before, run[0]) >= 2; }, 4 * ClientDriver::kEnterBound))
-            << "the run's markers did not arrive";
+        EXPECT_TRUE(session.StepUntil(
+            [&] { return Markers(before, run[0]) >= 2 && Others(before) >= zoneMessages; }, 4 * ClientDriver::kEnterBound))
+            << "the run's markers or messages did not arrive";
         Sent out;
         const auto all = inbox.Messages();
         for (size_t i = before; i < all.size(); ++i)
@@ -95,6 +97,13 @@ private:
         size_t n = 0;
         for (size_t i = from; i < all.size(); ++i)
             n += all[i].id == kMarker && all[i].payload.size() == 1 && all[i].payload[0] == run;
+        return n;
+    }
+    size_t Others(size_t from) {
+        const auto all = session.servers->Received().Messages();
+        size_t n = 0;
+        for (size_t i = from; i < all.size(); ++i)
+            n += all[i].id != kMarker;
         return n;
     }
     size_t CompleteRequests(size_t from) {
