@@ -4,8 +4,10 @@
 
 #include "client/app/MVL_Game.h"
 #include "Engine/core/Console.h"
+#include "tools/peer/PeerCodec.h"
 #include "tools/peer/RequestDecoder.h"
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -29,17 +31,18 @@ public:
 
     bool EnterZone() { return session.EnterZone(); }
 
-    // What the servers took from the client while the senders ran: the zone messages (waiting for
-    // `zoneMessages` of them), and the TCP requests to the world server (waiting for `tcpRequests`). The clock
-    // moves past the client's batching interval before the senders and before each of two marker messages, so
-    // everything the senders queued has left in an earlier flush than the second marker. Once that marker is
-    // in, so is everything before it, unless the system dropped a datagram on the way (a loaded machine's
-    // loopback may): the expected messages are then waited for through the client's resend.
+    // What the servers took from the client while the senders ran: the zone messages, and the TCP
+    // requests to the world server (waiting for `tcpRequests` of them). The clock moves past the client's
+    // batching interval before the senders and before each of two marker messages, so everything the
+    // senders queued has left in an earlier flush than the second marker. Once that marker is in, so is
+    // everything before it, unless the system dropped a datagram on the way (a loaded machine's loopback
+    // may): so the run also waits until every guaranteed packet numbered up to the marker's has arrived,
+    // a dropped one through the client's resend.
     struct Sent {
         std::vector<peer::MessageRecord> messages;
         std::vector<peer::RequestRecord> requests;
     };
-    Sent Run(const std::function<void(CMVL_Game&)>& senders, size_t tcpRequests = 0, size_t zoneMessages = 0) {
+    Sent Run(const std::function<void(CMVL_Game&)>& senders, size_t tcpRequests = 0) {
         peer::Inbox& inbox = session.servers->Received();
         const size_t before = inbox.MessageCount();
         const size_t requestsBefore = inbox.RequestCount();
@@ -54,9 +57,13 @@ public:
             session.Advance(200);
             game->m_comms.Send(NetMessage{kMarker, 1, run}, DELIVERY_GUARANTEED_LOW);
         }
+        uint8_t last = 0;
         EXPECT_TRUE(session.StepUntil(
-            [&] { return Markers(before, run[0]) >= 2 && Others(before) >= zoneMessages; }, 4 * ClientDriver::kEnterBound))
-            << "the run's markers or messages did not arrive";
+            [&] { return SecondMarker(before, run[0], last) && NoneMissing(m_datagramsFrom, m_nextSeq, last); },
+            4 * ClientDriver::kEnterBound))
+            << "the run's markers or a packet before them did not arrive";
+        m_datagramsFrom = inbox.DatagramCount();
+        m_nextSeq = static_cast<uint8_t>(last % 255 + 1);
         Sent out;
         const auto all = inbox.Messages();
         for (size_t i = before; i < all.size(); ++i)
@@ -92,19 +99,30 @@ public:
     PeerSession session{kSubnet, true, &game->m_comms};
 
 private:
-    size_t Markers(size_t from, uint8_t run) {
+    // True once both markers of the run are in; `seq` is the number of the packet that carried the second.
+    bool SecondMarker(size_t from, uint8_t run, uint8_t& seq) {
         const auto all = session.servers->Received().Messages();
         size_t n = 0;
         for (size_t i = from; i < all.size(); ++i)
-            n += all[i].id == kMarker && all[i].payload.size() == 1 && all[i].payload[0] == run;
-        return n;
+            if (all[i].id == kMarker && all[i].payload.size() == 1 && all[i].payload[0] == run && ++n == 2) {
+                seq = all[i].seq;
+                return true;
+            }
+        return false;
     }
-    size_t Others(size_t from) {
-        const auto all = session.servers->Received().Messages();
-        size_t n = 0;
+    // Whether the guaranteed packets numbered first to last (numbers run 1 to 255) have all arrived since the
+    // datagram `from`; with no first yet (the session's first run) there is nothing to check.
+    bool NoneMissing(size_t from, uint8_t first, uint8_t last) {
+        if (first == 0) return true;
+        std::array<bool, 256> seen{};
+        const auto all = session.servers->Received().Datagrams();
         for (size_t i = from; i < all.size(); ++i)
-            n += all[i].id != kMarker;
-        return n;
+            if (all[i].status == peer::DecodeStatus::Ok && peer::IsGuaranteed(all[i].packet.cls))
+                seen[all[i].packet.seq] = true;
+        for (uint8_t s = first;; s = static_cast<uint8_t>(s % 255 + 1)) {
+            if (!seen[s]) return false;
+            if (s == last) return true;
+        }
     }
     size_t CompleteRequests(size_t from) {
         const auto all = session.servers->Received().Requests();
@@ -116,4 +134,6 @@ private:
 
     size_t m_consoleSeen = 0;
     uint8_t m_runs = 0;
+    size_t m_datagramsFrom = 0;       // the datagrams since the last run's markers came in
+    uint8_t m_nextSeq = 0;            // the number after the last run's second marker; 0 before the first run
 };

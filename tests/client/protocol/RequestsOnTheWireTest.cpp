@@ -71,7 +71,7 @@ void CheckRow(GameSession& s, const WireRow& row)
 {
     SCOPED_TRACE(row.what);
     const uint32_t tick = plat::GetTickCount() + 200;      // Run moves the clock on before the call
-    const auto sent = s.Run(row.call, row.tcpType >= 0 ? 1 : 0, row.id != 0 ? 1 : 0);
+    const auto sent = s.Run(row.call, row.tcpType >= 0 ? 1 : 0);
     if (row.id != 0) {
         ASSERT_EQ(sent.messages.size(), 1u);
         const peer::MessageRecord& m = sent.messages[0];
