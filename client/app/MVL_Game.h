@@ -6,6 +6,7 @@
 #include "client/app/MVL_EngineLink.h"
 #include "client/app/MVL_EnginePort.h"
 #include "client/app/LoginCredentials.h"
+#include "client/app/MenuSceneLink.h"
 #include "client/app/MVL_GamePorts.h"
 #include "client/app/MVL_FramePort.h"
 #include "client/app/MVL_NetLink.h"
@@ -14,13 +15,14 @@
 #include "client/app/ScreenImage.h"
 #include "client/app/MVL_ShellPorts.h"
 #include "client/app/MVL_InputPorts.h"
+#include "client/app/MVL_InputState.h"
 #include "client/app/ServerNameList.h"
+#include "client/app/ShopList.h"
 #include "client/frontend/EventQueue.h"
 #include "client/frontend/MenuScene.h"
 #include "client/frontend/MessageLog.h"
 #include "client/frontend/TextTable.h"
 #include "client/frontend/UIEvent.h"
-#include "client/frontend/UIInputLink.h"
 #include "client/frontend/UIHost.h"
 #include "client/frontend/UIInputLink.h"
 #include "diag/MVL_BugReportMail.h"
@@ -458,36 +460,6 @@ public:
     static constexpr uint32_t kLeftButton = 1, kRightButton = 4;
     static constexpr uint32_t kShiftModifier = 1, kAltModifier = 2, kDoubleClickModifier = 4;
 
-    // The input state words, all 0 at start.
-    struct InputState {
-        uint32_t lastInputTick = 0;
-        int32_t leftHeld = 0;
-        int32_t rightHeld = 0;
-        int32_t guiTookPress = 0;      // the GUI handled the last button press
-        int32_t doubleClick = 0;       // set by the window procedure, consumed by the next left release
-        int32_t dragged = 0;
-        int32_t lastX = 0;
-        int32_t lastY = 0;
-        int32_t edge = 0;              // 0 none, 1 left, 2 top, 3 right, 4 bottom
-        int32_t worldClickBlock = 0;   // cleared one frame after BlockWorldClick
-        int32_t keyBlock = 0;
-    };
-    // What the player controls in the world, as the handlers read and set it.
-    struct PlayerControl {
-        static constexpr int32_t kTargetNormal = 1, kTargetPower = 3, kTargetSkill = 4;
-        int32_t cameraCommand = 0;     // a server camera command drives the camera: input is ignored
-        int32_t followCamera = 0;      // 1: the camera orbits the own character; 0: the free camera
-        int32_t mouseLook = 0;         // 1: the camera turns with plain mouse movement
-        int32_t targetingMode = kTargetNormal;
-        uint32_t pendingPower = 0;
-        uint32_t pendingSkill = 0;
-        int32_t cursorMode = 0;        // 2 to 5: the cursor carries something
-        int32_t moving = 0;            // click-to-move runs towards moveTarget
-        int32_t movingSecond = 0;
-        int32_t cameraTurn = 0;        // the camera-turn request of click-to-move
-        Vector3 moveTarget{0.0f, 0.0f, 0.0f};
-    };
-
     void AttachInputPorts(CMVL_InputUIPort* ui, CMVL_InputWorldPort* world);
     // Where the Shift, Alt and held-key tests read the asynchronous key state.
     void SetKeyStateReader(std::function<int16_t(int32_t)> reader) { m_keyState = std::move(reader); }
@@ -507,8 +479,8 @@ public:
     // 1 when the main window has the keyboard focus and the key is down.
     int32_t IsKeyDown(int32_t virtualKey) const;
 
-    InputState m_input;
-    PlayerControl m_control;
+    MVL_InputState m_input;
+    MVL_PlayerControl m_control;
 
     // ---- option setters (MVL_Game_Options.cpp) -------------------------------------------------------
     static constexpr int32_t kMinMouseSpeed = 1;
@@ -582,24 +554,6 @@ public:
     CMVL_EngineLink m_engineLink{m_engineObject};
 
     // ---- merchant, clan upgrade and trade requests (MVL_Game_ShopRequests.cpp) ---------------------
-    static constexpr size_t kShopEntries = 100;
-    // The open merchant's or clan upgrade window's list, as the server's messages fill it.
-    struct ShopList {
-        uint32_t merchantId = 0;             // 0xFEEDFACE: the special vendor
-        uint32_t kind = 0;                   // 0 items, 1 skills, 2 powers, 3 stances, 4 hero items
-        uint32_t third = 0;                  // passed on by the clan upgrade request
-        std::array<uint32_t, kShopEntries> entries{};   // 0: an empty place
-        uint32_t count = 0;
-        int32_t firstShown = 0;
-        int32_t selected = -1;               // -1: none
-
-        // The selected entry's id; 0 without a selection inside the count and the list's places.
-        uint32_t SelectedEntry() const;
-        // Seven rows are visible: down moves on only while the first shown row is below count - 7.
-        void Scroll(int32_t up, int32_t rows);
-        // Row 1-7 clicked; true when flag 2 asks for the selected entry to be bought at once.
-        bool Select(int32_t row, int32_t flags);
-    };
     // With a trade partner END_TRADE; the partner is forgotten in any case.
     int32_t SendEndTrade() override;
     // Nothing is sent at the special vendor.
@@ -616,8 +570,8 @@ public:
     // The selected upgrade requested, then the clan upgrade window closed.
     int32_t BuyClanUpgrade() override;
 
-    std::optional<ShopList> m_merchantList;       // none while the merchant window is closed
-    std::optional<ShopList> m_clanUpgradeList;    // none while the clan upgrade window is closed
+    std::optional<MVL_ShopList> m_merchantList;       // none while the merchant window is closed
+    std::optional<MVL_ShopList> m_clanUpgradeList;    // none while the clan upgrade window is closed
     std::optional<uint32_t> m_tradePartner;       // the id of the player a trade or wager is open with
     uint32_t m_ownSellValue = 0;                  // the own character's sell value VENDOR_SELL carries
 
@@ -771,18 +725,7 @@ private:
     CMVL_InputWorldPort* m_inputWorld = nullptr;
     std::function<int16_t(int32_t)> m_keyState;
     CMVL_LoginCredentials m_credentials;
-    // The menu scene's owner: the engine's device objects around a reset, and its console while open.
-    class MenuSceneLink final : public CMVL_MenuSceneOwner {
-    public:
-        explicit MenuSceneLink(CZPH_Engine& engine) : m_engine(engine) {}
-        void OnDeviceLost() override { m_engine.OnDeviceLost(); }
-        void OnDeviceRestored() override { m_engine.OnDeviceRestored(); }
-        CZPH_ConsoleView* OpenConsoleView() override { return m_engine.ConsoleMode() ? &m_engine.Console() : nullptr; }
-
-    private:
-        CZPH_Engine& m_engine;
-    };
-    MenuSceneLink m_menuSceneLink{m_engineObject};
+    CMVL_MenuSceneLink m_menuSceneLink{m_engineObject};
     bool m_settingsLoaded = false;           // "MVConfig.ini" was read, so it is written back at the end
     int32_t m_savedMouseSpeed = 0;           // the system's speed before start, put back at the end
     CZPH_UserShader* m_alphaShader = nullptr;   // "Alpha.USH", held from start-up to the end
@@ -821,11 +764,6 @@ private:
     CMVL_MenuReplyPort* m_menuReplies = nullptr;
     CZPH_Frustum m_viewFrustum;              // the planes of the frame's camera, in world space
     // Player input helpers (MVL_Game_Input.cpp).
-    enum WorldKey : int32_t {
-        kFollowTargetKey, kImeKey, kSlashKey, kMouseLookKey, kMouseViewKey, kRunToggleKey, kPartyKey,
-        kBrotherhoodKey, kClanKey, kLastAttackerKey, kNearestObjectKey, kAutoRunKey, kFaceTargetKey, kSitKey,
-        kCombatModeKey
-    };
     void NoteInput();
     bool KeyHeld(int32_t virtualKey) const;
     bool InterfaceShown() const;

@@ -14,7 +14,7 @@
 namespace {
 
 using UI = CMVL_InputUIPort;
-using Control = CMVL_Game::PlayerControl;
+using Control = MVL_PlayerControl;
 
 constexpr float kPi = 3.14159265f;
 constexpr uint32_t kHighlightMs = 5000;
@@ -23,6 +23,13 @@ constexpr uint32_t kEnter = 13;
 constexpr uint32_t kEscape = 27;
 constexpr uint32_t kSpawnPointKind = 5;
 constexpr uint32_t kEntityIdBits = 0x0FFFFFFFu;
+
+// The world keys' actions, as `WorldKey` takes them.
+enum WorldKeyAction : int32_t {
+    kFollowTargetKey, kImeKey, kSlashKey, kMouseLookKey, kMouseViewKey, kRunToggleKey, kPartyKey,
+    kBrotherhoodKey, kClanKey, kLastAttackerKey, kNearestObjectKey, kAutoRunKey, kFaceTargetKey, kSitKey,
+    kCombatModeKey
+};
 constexpr uint32_t kPartyScreenFlag = 0x10;
 constexpr const char* kBroadcastPrefix = "/gm broadcast ";
 

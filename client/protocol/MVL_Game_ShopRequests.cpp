@@ -1,13 +1,9 @@
 #include "client/app/MVL_Game.h"
 #include "client/protocol/RequestPayloads.h"
 
-#include <algorithm>
-
 namespace {
 
 constexpr uint32_t kSpecialVendor = 0xFEEDFACE;
-constexpr int32_t kVisibleRows = 7;
-constexpr int32_t kBuyAtOnce = 2;
 
 // The buy request of each list kind, with the word its log line names the entry by.
 struct BuyRequest {
@@ -23,39 +19,6 @@ constexpr BuyRequest kBuyRequests[] = {
 };
 
 } // namespace
-
-uint32_t CMVL_Game::ShopList::SelectedEntry() const
-{
-    // The count comes from the server: an entry is read only below it and below the list's places.
-    const int64_t places = std::min<int64_t>(count, kShopEntries);
-    return selected >= 0 && selected < places ? entries[static_cast<size_t>(selected)] : 0;
-}
-
-void CMVL_Game::ShopList::Scroll(int32_t up, int32_t rows)
-{
-    if (up) {
-        if (firstShown > 0)
-            firstShown = std::max(firstShown - rows, 0);
-    } else if (firstShown < static_cast<int64_t>(count) - kVisibleRows) {
-        firstShown += rows;
-    }
-}
-
-bool CMVL_Game::ShopList::Select(int32_t row, int32_t flags)
-{
-    const int64_t entry = static_cast<int64_t>(firstShown) + row - 1;
-    const int64_t places = std::min<int64_t>(count, kShopEntries);
-    if (entry < 0 || entry >= places || entries[static_cast<size_t>(entry)] == 0) {
-        selected = -1;
-        return false;
-    }
-    if (flags == kBuyAtOnce) {
-        selected = static_cast<int32_t>(entry);
-        return true;
-    }
-    selected = selected == entry ? -1 : static_cast<int32_t>(entry);
-    return false;
-}
 
 int32_t CMVL_Game::SendEndTrade()
 {

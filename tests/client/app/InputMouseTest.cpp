@@ -356,7 +356,7 @@ TEST_F(InputClick, GameObjectsUsedNearbyAndSpawnPointsAskTheServer) {
 
 TEST_F(InputClick, TargetingModesSpendTheClickOnTheirPowerOrSkill) {
     CZPH_RegistryEntry* npc = Character(0x30000050, CZPH_RegistryEntry::kNonPlayerCharacter, {0, 0, 500});
-    using Control = CMVL_Game::PlayerControl;
+    using Control = MVL_PlayerControl;
     struct Case {
         const char* what;
         int32_t mode;
@@ -394,7 +394,7 @@ TEST_F(InputClick, WhatTheCursorCarriesIsDroppedFirst) {
     CZPH_RegistryEntry* npc = Character(0x30000060, CZPH_RegistryEntry::kNonPlayerCharacter, {0, 0, 50});
     game->m_control.cursorMode = 2;
     EXPECT_EQ(Click(npc), Calls{L("ResetCursorMode")});
-    game->m_control.targetingMode = CMVL_Game::PlayerControl::kTargetPower;
+    game->m_control.targetingMode = MVL_PlayerControl::kTargetPower;
     game->m_control.cursorMode = 5;
     game->m_mouseSlot.item = 1234;
     EXPECT_EQ(Click(npc), Calls{L("SetCursorIcon", 3)});
@@ -450,7 +450,7 @@ TEST_F(InputClick, ClickToMoveOnTheGround) {
     EXPECT_EQ(Sent(), Calls{"CLIENT:: Sent request to target entity, ID=0"});
     EXPECT_EQ(world.groundRays, rays);
     EXPECT_EQ(Click(nullptr, kRight), Calls{}) << "a right click on nothing";
-    game->m_control.targetingMode = CMVL_Game::PlayerControl::kTargetSkill;
+    game->m_control.targetingMode = MVL_PlayerControl::kTargetSkill;
     EXPECT_EQ(Click(nullptr), Calls{L("ResetCursorMode")}) << "targeting is cancelled";
 }
 

@@ -398,7 +398,7 @@ TEST_F(InputThroughWindow, ClicksOnEntitiesByDistanceButtonShiftAndTargeting) {
     spawn.kind = CZPH_RegistryEntry::kGameObject;
     spawn.id = 0x20000040;
     game->m_data.CreateGameObject(spawn.id)->kind = 5;
-    using Control = CMVL_Game::PlayerControl;
+    using Control = MVL_PlayerControl;
     const uint32_t left = CMVL_Game::kLeftButton, right = CMVL_Game::kRightButton;
     struct Row {
         const char* what;

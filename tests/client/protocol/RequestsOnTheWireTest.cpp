@@ -409,9 +409,9 @@ constexpr uint32_t kMerchant = 0x30000500;
 constexpr uint32_t kSpecialVendor = 0xFEEDFACE;
 
 // A shop list of three entries with entry 1 (id 0x9001) selected.
-CMVL_Game::ShopList Shop(uint32_t merchant, uint32_t kind)
+MVL_ShopList Shop(uint32_t merchant, uint32_t kind)
 {
-    CMVL_Game::ShopList list;
+    MVL_ShopList list;
     list.merchantId = merchant;
     list.kind = kind;
     list.third = 7;

@@ -9,10 +9,10 @@
 
 namespace {
 
-CMVL_Game::ShopList List(uint32_t count)
+MVL_ShopList List(uint32_t count)
 {
-    CMVL_Game::ShopList list;
-    for (size_t i = 0; i < CMVL_Game::kShopEntries; ++i)
+    MVL_ShopList list;
+    for (size_t i = 0; i < MVL_ShopList::kEntries; ++i)
         list.entries[i] = 0x100 + static_cast<uint32_t>(i);
     list.count = count;
     return list;
@@ -38,7 +38,7 @@ TEST(ShopList, ScrollsWhileRowsRemainBelowTheSevenShown)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        CMVL_Game::ShopList list = List(c.count);
+        MVL_ShopList list = List(c.count);
         list.firstShown = c.first;
         list.Scroll(c.up, c.rows);
         EXPECT_EQ(list.firstShown, c.expected);
@@ -65,14 +65,14 @@ TEST(ShopList, SelectsEntriesInsideTheCountAndThePlaces)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        CMVL_Game::ShopList list = List(c.count);
+        MVL_ShopList list = List(c.count);
         list.firstShown = c.first;
         list.selected = c.selected;
         EXPECT_EQ(list.Select(c.row, c.flags), c.buy);
         EXPECT_EQ(list.selected, c.expected);
         EXPECT_EQ(list.SelectedEntry(), c.entry);
     }
-    CMVL_Game::ShopList empty = List(5);
+    MVL_ShopList empty = List(5);
     empty.entries[1] = 0;
     empty.Select(2, 0);
     EXPECT_EQ(empty.selected, -1) << "an empty place is not selected";
