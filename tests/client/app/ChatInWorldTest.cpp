@@ -1,6 +1,7 @@
 #include "client/app/MVL_Game.h"
 #include "gui/GUITextBox.h"
 #include "PeerSession.h"
+#include "RunMarkers.h"
 #include "tests/support/TempFolder.h"
 #include "tools/datagen/ProjectWriter.h"
 #include "tools/datagen/UIProjectWriters.h"
@@ -21,7 +22,6 @@ constexpr uint32_t kChatEntry = 946;
 constexpr uint32_t kChannel4Tab = 81;        // layout 0
 constexpr uint8_t kChatOf512 = 73;           // the world server's request for chat type 512
 constexpr int32_t kEnter = 13, kPageUp = 33;
-constexpr uint16_t kMarker = 0xF0F0;         // an id no sender uses
 
 // The application object in a zone of tools/peer, with its own UI controller on the datagen game project
 // loaded by the game itself from a working folder that also holds the menu project.
@@ -110,23 +110,13 @@ TEST_F(ChatInWorldTest, ChannelFourReachesThePeerAsTypeFiveHundredTwelve) {
     }
     EXPECT_EQ(chats, 1u);
 
-    // Two markers, each after the client's batching interval: once the second is in, every zone message
-    // queued with the chat has arrived before it.
-    uint8_t marker[1] = {1};
-    for (int i = 0; i < 2; ++i) {
-        m_session.Advance(200);
-        m_game->m_comms.Send(NetMessage{kMarker, 1, marker}, DELIVERY_GUARANTEED_LOW);
-    }
-    const auto markers = [&] {
-        size_t n = 0;
-        for (const peer::MessageRecord& m : inbox.Messages()) n += m.id == kMarker;
-        return n;
-    };
-    ASSERT_TRUE(m_session.StepUntil([&] { return markers() >= 2; }, 4 * ClientDriver::kEnterBound));
+    // The markers end the run: every zone message queued with the chat has arrived before they are in.
+    MarkerTrail trail;
+    ASSERT_TRUE(SendMarkersAndWait(m_session, messagesBefore, trail));
     std::vector<uint16_t> ids;
     const auto messages = inbox.Messages();
     for (size_t i = messagesBefore; i < messages.size(); ++i)
-        if (messages[i].id != kMarker) ids.push_back(messages[i].id);
+        if (messages[i].id != kRunMarker) ids.push_back(messages[i].id);
     EXPECT_EQ(ids, std::vector<uint16_t>{0xC029}) << "the tab's filters request; type 512 never goes to the zone";
     const peer::DecodedRequest filters = peer::DecodeZoneRequest(0xC029, messages[messagesBefore].payload);
     ASSERT_EQ(filters.check, peer::RequestCheck::Ok);
