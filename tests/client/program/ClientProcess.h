@@ -15,15 +15,24 @@
 // does not act on). Waits are bounded: each read gives up at its time-out.
 class ChildProcess {
 public:
-    // Runs the program in the folder with the environment's additions (NAME=VALUE); the child's standard
-    // error stays the test's. extraFd, when not -1, is left open in the child under its own number.
+    // Runs the program in the folder with the environment's additions (NAME=VALUE, replacing a variable of that
+    // name); the child's standard error stays the test's. extraFd, when not -1, is left open in the child under
+    // its own number. The arguments and the whole environment are built before the fork: the test process has
+    // other threads (the servers'), so the child may only make calls that are safe after a fork until it execs.
     ChildProcess(const std::string& program, const std::vector<std::string>& args, const std::string& folder,
                  const std::vector<std::string>& environment, int extraFd = -1, int endSignal = SIGTERM)
         : m_endSignal(endSignal) {
-        int out[2];
-        if (pipe(out) != 0) return;
         std::vector<std::string> argv{program};
         argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<char*> rawArgs;
+        for (std::string& a : argv) rawArgs.push_back(a.data());
+        rawArgs.push_back(nullptr);
+        std::vector<std::string> env = MergedEnvironment(environment);
+        std::vector<char*> rawEnv;
+        for (std::string& e : env) rawEnv.push_back(e.data());
+        rawEnv.push_back(nullptr);
+        int out[2];
+        if (pipe(out) != 0) return;
         m_pid = fork();
         if (m_pid == 0) {
             dup2(out[1], 1);
@@ -32,11 +41,7 @@ public:
             for (int fd = 3; fd < 256; ++fd)
                 if (fd != extraFd) close(fd);
             if (!folder.empty() && chdir(folder.c_str()) != 0) _exit(126);
-            for (const std::string& e : environment) putenv(const_cast<char*>(e.c_str()));
-            std::vector<char*> raw;
-            for (std::string& a : argv) raw.push_back(a.data());
-            raw.push_back(nullptr);
-            execvp(raw[0], raw.data());
+            execvpe(rawArgs[0], rawArgs.data(), rawEnv.data());
             _exit(127);
         }
         close(out[1]);
@@ -91,6 +96,23 @@ public:
     }
 
 private:
+    // This process's environment with the additions in place of the variables they name.
+    static std::vector<std::string> MergedEnvironment(const std::vector<std::string>& additions) {
+        std::vector<std::string> env;
+        const auto named = [](const std::string& entry, const std::string& addition) {
+            const size_t eq = addition.find('=');
+            return eq != std::string::npos && entry.compare(0, eq + 1, addition, 0, eq + 1) == 0;
+        };
+        for (char** e = environ; *e; ++e) {
+            const std::string entry(*e);
+            bool replaced = false;
+            for (const std::string& a : additions) replaced = replaced || named(entry, a);
+            if (!replaced) env.push_back(entry);
+        }
+        env.insert(env.end(), additions.begin(), additions.end());
+        return env;
+    }
+
     int m_endSignal;
     pid_t m_pid = -1;
     int m_out = -1;
