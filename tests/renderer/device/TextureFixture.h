@@ -25,7 +25,8 @@ inline CZPH_EngineSettings WindowedSettings(plat::HWND window, int32_t width, in
 }
 
 // A renderer on a hidden window whose caches read from a temporary data folder, and the fixture files the
-// texture tests share.
+// texture tests share. The renderer's waits between device reset tries are counted instead of slept (a reset
+// that keeps failing would sleep for minutes).
 class TextureTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -46,6 +47,7 @@ protected:
         settings.passCount = passCount;
         settings.dynamicVertexCount = dynamicVertexCount;
         m_renderer->SetFileLocator(&m_locator);
+        m_renderer->SetRetryWait(CountResetWait);
         ASSERT_EQ(m_renderer->Init(settings, m_data.Unix("ZPHLog.txt").c_str()), 0);
         ASSERT_EQ(m_renderer->DxtSupport() != 0, compressedFormats);
     }
@@ -102,6 +104,9 @@ protected:
         return v;
     }
 
+    static void CountResetWait(plat::DWORD) { ++s_resetWaits; }
+
+    static inline int s_resetWaits = 0;
     int32_t m_width = 64, m_height = 48;   // of the window and back buffer; set before SetUp
     TempFolder m_data;
     CZPH_FileLocator m_locator;

@@ -18,7 +18,8 @@
 #include <vector>
 
 // The engine of a game started from a generated data folder on a small hidden window, with two recording
-// scenes and a recording owner; the clock is driven.
+// scenes and a recording owner; the clock is driven, and the renderer's waits between device reset tries are
+// counted instead of slept (a reset that keeps failing would sleep for minutes).
 class EngineTest : public ::testing::Test {
 protected:
     void Start(const datagen::EngineSettingIni& settings = Small(), const std::vector<std::string>& leaveOut = {}) {
@@ -29,6 +30,7 @@ protected:
         m_engine->SetSettingsPath(m_folder.Unix("setting.ini").c_str());
         m_engine->ReadSettings();
         m_engine->SetOwner(&m_owner);
+        m_engine->RendererObject().SetRetryWait(CountResetWait);
         m_init = m_engine->Init(m_window->Handle());
     }
     static datagen::EngineSettingIni Small() {
@@ -65,6 +67,9 @@ protected:
         }
     }
 
+    static void CountResetWait(plat::DWORD) { ++s_resetWaits; }
+
+    static inline int s_resetWaits = 0;
     plat::DrivenClock m_clock{1000};
     WorkFolder m_folder;
     std::vector<std::string> m_calls;

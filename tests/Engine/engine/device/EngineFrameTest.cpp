@@ -7,9 +7,6 @@
 
 namespace {
 
-int g_resetWaits = 0;
-void CountResetWait(plat::DWORD) { ++g_resetWaits; }
-
 constexpr uint32_t kShownColour = 0xFF204060u;
 constexpr uint32_t kLaterColour = 0xFF608020u;
 
@@ -72,7 +69,6 @@ TEST_F(EngineFrameTest, ALostDeviceIsResetAroundTheSceneAndTheNextFrameDraws) {
 
 TEST_F(EngineFrameTest, AFailedResetRestoresNothingAndALaterFrameTriesAgain) {
     ShowScene();
-    m_engine->RendererObject().SetRetryWait(CountResetWait);
     // A default-pool buffer left alive makes every device reset fail, as Direct3D's rule has it.
     plat::IDirect3DVertexBuffer9* forgotten = nullptr;
     ASSERT_EQ(Device()->CreateVertexBuffer(64, 0, 0, plat::D3DPOOL_DEFAULT, &forgotten, nullptr), plat::D3D_OK);
@@ -82,11 +78,11 @@ TEST_F(EngineFrameTest, AFailedResetRestoresNothingAndALaterFrameTriesAgain) {
 
     for (int frame = 0; frame < 2; ++frame) {
         SCOPED_TRACE(frame);
-        g_resetWaits = 0;
+        s_resetWaits = 0;
         EXPECT_EQ(m_engine->RenderFrame(nullptr, nullptr), plat::E_FAIL);
         EXPECT_EQ(Take(), std::vector<std::string>{"portal.OnDeviceLost (device not reset)"})
             << "no projection, no restore, no owner hook";
-        EXPECT_EQ(g_resetWaits, 499) << "the renderer gave up after its tries";
+        EXPECT_EQ(s_resetWaits, 499) << "the renderer gave up after its tries";
         EXPECT_EQ(Device()->TestCooperativeLevel(), plat::D3DERR_DEVICENOTRESET);
     }
     EXPECT_NE(m_folder.Read("ZPHLog.txt").find("\tFailed to Reset device: GIVING UP!"), std::string::npos);
