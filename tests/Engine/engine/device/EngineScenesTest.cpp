@@ -4,6 +4,7 @@
 #include "platform/core/Clock.h"
 #include "platform/gfx/StandaloneWindow.h"
 #include "tests/Engine/engine/EngineDoubles.h"
+#include "tests/Engine/scene/SceneBoxes.h"
 #include "tests/support/TempFolder.h"
 #include "tools/datagen/SampleClientData.h"
 #include "tools/datagen/SampleLandscape.h"
@@ -93,8 +94,8 @@ TEST_F(EngineScenesTest, TheSampleScenesLoadAndDrawThroughTheirKindsViews) {
 // The collision view draws, around the camera's target, the rooms' collision square (its triangles as one
 // line list) or the solid boxes filed in the hills' tiles there (one box of lines each); off, nothing more.
 TEST_F(EngineScenesTest, TheCollisionViewDrawsWhatTheShownKindKeepsAroundTheTarget) {
-    struct Box { Vector3 centre; uint32_t roles; };
-    struct Case { const char* what; const char* file; Vector3 target; std::vector<Box> boxes; uint32_t extra; };
+    struct Placed { Vector3 centre; uint32_t roles; };
+    struct Case { const char* what; const char* file; Vector3 target; std::vector<Placed> boxes; uint32_t extra; };
     const Case cases[] = {
         {"the rooms: the square under the target", datagen::kSampleSceneFile, {200.0f, 20.0f, 200.0f}, {}, 1},
         {"the hills: the solid boxes of the tiles around the target", "hills.zsc", {0.0f, 20.0f, 0.0f},
@@ -107,17 +108,9 @@ TEST_F(EngineScenesTest, TheCollisionViewDrawsWhatTheShownKindKeepsAroundTheTarg
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_EQ(m_engine->LoadScene(c.file, nullptr, 0), 0);
-        std::vector<CZPH_SceneBox> boxes(c.boxes.size());
-        for (size_t k = 0; k < boxes.size(); ++k) {
-            boxes[k].matrix = plat::D3DMATRIX{};
-            for (int i = 0; i < 4; ++i) boxes[k].matrix.m[i][i] = 1.0f;
-            boxes[k].matrix.m[3][0] = c.boxes[k].centre.x;
-            boxes[k].matrix.m[3][1] = c.boxes[k].centre.y;
-            boxes[k].matrix.m[3][2] = c.boxes[k].centre.z;
-            boxes[k].halfExtents = {10.0f, 10.0f, 10.0f};
-            boxes[k].roleFlags = c.boxes[k].roles;
-            m_engine->ActiveScene()->InsertCollisionBox(boxes[k]);
-        }
+        std::vector<CZPH_SceneBox> boxes;
+        for (const Placed& p : c.boxes) boxes.push_back(Box(p.centre, {10.0f, 10.0f, 10.0f}, p.roles));
+        for (CZPH_SceneBox& box : boxes) m_engine->ActiveScene()->InsertCollisionBox(box);
         Matrix4 target(true);
         target.MakeTranslationXYZ(c.target.x, c.target.y, c.target.z);
         m_engine->Camera().Follow(target, 0.0f, 0);
