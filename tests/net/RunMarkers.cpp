@@ -20,10 +20,9 @@ bool SecondMarker(const peer::Inbox& inbox, size_t from, uint8_t run, uint8_t& s
 }
 
 // Whether the guaranteed packets numbered first to last (numbers run 1 to 255) have all arrived since the
-// datagram `from`; with no first yet (the session's first run) there is nothing to check.
+// datagram `from`.
 bool NoneMissing(const peer::Inbox& inbox, size_t from, uint8_t first, uint8_t last)
 {
-    if (first == 0) return true;
     std::array<bool, 256> seen{};
     const auto all = inbox.Datagrams();
     for (size_t i = from; i < all.size(); ++i)

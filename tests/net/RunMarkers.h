@@ -14,7 +14,8 @@ struct MarkerTrail {
     uint8_t run = 0;                 // the last run's number, which its markers carry: a late marker of an
                                      // earlier run is never taken for one of this run's
     size_t datagramsFrom = 0;        // the datagrams since the last run's markers came in
-    uint8_t nextSeq = 0;             // the number after the last run's second marker; 0 before the first run
+    uint8_t nextSeq = 1;             // the number after the last run's second marker; the client numbers its
+                                     // guaranteed packets in a zone from 1
 };
 
 // An id no sender uses; the messages that carry it are the markers, for the caller to leave out.
