@@ -439,9 +439,6 @@ public:
     int32_t IsEntityInView(const CZPH_RegistryEntry* handle) const;
 
     // ---- player input (MVL_Game_Input.cpp) -------------------------------------------------------------
-    static constexpr uint32_t kEventWorldClick = 4;        // the client events of the two input blocks
-    static constexpr uint32_t kEventGameKeys = 5;
-    static constexpr uint32_t kEventScreenshot = 7;        // a: 1 hides the interface for the picture
     static constexpr uint32_t kChatInputBox = 946;
     static constexpr uint32_t kWorldNotReadyText = 130;
     static constexpr uint32_t kStopFollowingText = 2096;

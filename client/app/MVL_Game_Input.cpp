@@ -75,13 +75,13 @@ void CMVL_Game::RefuseUntilWorldReady() {
 }
 
 int32_t CMVL_Game::BlockWorldClick(int32_t) {
-    const int32_t result = m_events.Post(kEventWorldClick, 0, 0, 0);
+    const int32_t result = m_events.Post(kEventWorldClickBlock, 0, 0, 0);
     if (result >= 0) m_input.worldClickBlock = 1;
     return result;
 }
 
 int32_t CMVL_Game::BlockGameKeys() {
-    const int32_t result = m_events.Post(kEventGameKeys, 1, 0, 0);
+    const int32_t result = m_events.Post(kEventGameKeyBlock, 1, 0, 0);
     if (result >= 0) m_input.keyBlock = 1;
     return result;
 }
@@ -99,7 +99,7 @@ int32_t CMVL_Game::IsKeyDown(int32_t virtualKey) const {
 void CMVL_Game::OnKeyUp(CZPH_InputListener*, uint32_t key) {
     NoteInput();
     if (m_control.cameraCommand) return;
-    m_events.Post(kEventGameKeys, 0, 0, 0);
+    m_events.Post(kEventGameKeyBlock, 0, 0, 0);
     if (ConsoleOpen() || m_input.keyBlock) return;
     const int32_t ime = m_data.m_keys.ToggleIME;
     if (TextEntryActive()) {

@@ -15,7 +15,6 @@ constexpr float kStartHour = 12.0f;
 constexpr float kStartClockSpeed = 6.0f;
 constexpr uint32_t kMenuState = 0x1000;
 constexpr uint32_t kGuiRedrawTick = 50;
-constexpr uint32_t kMusicEvent = 3;
 constexpr uint32_t kTitleMusic = 0;
 constexpr uint32_t kLoopMusic = 1;
 constexpr const char* kProductTitle = "MorvaIen";
@@ -129,7 +128,7 @@ int32_t CMVL_Game::Run() {
     m_uiEvent.State().questPage = m_data.m_windowLayout.questPage;
 
     m_uiEvent.ResetMenuUI();
-    m_events.Post(kMusicEvent, kTitleMusic, kLoopMusic, 0);
+    m_events.Post(kEventMusic, kTitleMusic, kLoopMusic, 0);
     m_engineObject.Console().Printf("\n%s (%s) %s :: Started up successfully!\n\n", kProductTitle, " ",
                                     m_versionText);
     g_PerfMonitor.Start();

@@ -9,20 +9,6 @@
 
 namespace {
 
-enum ClientEventKind : uint32_t {
-    kEventLeaveWorld = 1,
-    kEventEnterWorld = 2,
-    kEventMusic = 3,
-    kEventWorldClickBlock = 4,
-    kEventGameKeyBlock = 5,
-    kEventDialogReply = 6,
-    kEventScreenshot = 7,
-    kEventAmountReply = 8,
-    kEventWindowClosed = 9,
-    kEventBugReport = 10,
-    kEventActivation = 11,
-};
-
 constexpr uint32_t kTextConnectionLost = 58;
 constexpr uint32_t kTextTimedOut = 57;
 constexpr uint32_t kTextEnteringWorld = 102;
