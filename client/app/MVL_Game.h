@@ -443,7 +443,6 @@ public:
     static constexpr uint32_t kWorldNotReadyText = 130;
     static constexpr uint32_t kStopFollowingText = 2096;
     static constexpr uint32_t kOutOfRangeText = 1059;
-    static constexpr uint32_t kSystemTextColour = 0xFFFF00FFu;   // opaque magenta
     static constexpr uint32_t kRangeTextColour = 0xFF00FF00u;
     static constexpr float kMinCameraDistance = 1.0f;
     static constexpr float kMaxCameraDistance = 400.0f;

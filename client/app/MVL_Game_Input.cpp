@@ -71,7 +71,7 @@ void CMVL_Game::ShowInputText(uint32_t textId, uint32_t colour) {
 
 void CMVL_Game::RefuseUntilWorldReady() {
     if (m_inputUi) m_inputUi->HighlightObject(0, 1, kHighlightMs, 0);
-    ShowInputText(kWorldNotReadyText, kSystemTextColour);
+    ShowInputText(kWorldNotReadyText, kSystemColour);
 }
 
 int32_t CMVL_Game::BlockWorldClick(int32_t) {
