@@ -33,8 +33,6 @@ enum WorldKeyAction : int32_t {
 constexpr uint32_t kPartyScreenFlag = 0x10;
 constexpr const char* kBroadcastPrefix = "/gm broadcast ";
 
-bool IsGameState(uint32_t state) { return (state & 0xF000u) == 0x2000u; }
-bool IsMenuState(uint32_t state) { return (state & 0xF000u) == 0x1000u; }
 bool IsCharacterKind(uint32_t kind) {
     return kind == CZPH_RegistryEntry::kPlayerCharacter || kind == CZPH_RegistryEntry::kNonPlayerCharacter;
 }
@@ -111,7 +109,9 @@ void CMVL_Game::OnKeyUp(CZPH_InputListener*, uint32_t key) {
         if (m_inputUi->OnControlKey(key, 0) != 0) return;
     }
     if (!m_inWorld) {
-        if (m_inputUi && IsMenuState(m_inputUi->UIState()) && static_cast<int32_t>(key) == ime) CancelImeComposition();
+        if (m_inputUi && CMVL_UIEvent::StateFamily(m_inputUi->UIState()) == CMVL_UIEvent::kMenuFamily &&
+            static_cast<int32_t>(key) == ime)
+            CancelImeComposition();
         return;
     }
     if (!m_worldReady) {
@@ -325,7 +325,9 @@ void CMVL_Game::OnChar(CZPH_InputListener* source, uint32_t character) {
         if (!m_input.keyBlock) StartChatLine();
         return;
     }
-    if (character == kEscape && m_inputUi && IsGameState(m_inputUi->UIState())) CloseTopWindow();
+    if (character == kEscape && m_inputUi &&
+        CMVL_UIEvent::StateFamily(m_inputUi->UIState()) == CMVL_UIEvent::kGameFamily)
+        CloseTopWindow();
 }
 
 void CMVL_Game::StartChatLine() {
@@ -359,7 +361,7 @@ void CMVL_Game::CloseTopWindow() {
         }
         return;
     }
-    if (m_inputUi->UIState() != 0x2000) m_inputUi->CloseScreen();
+    if (m_inputUi->UIState() != CMVL_UIEvent::kStateWorld) m_inputUi->CloseScreen();
 }
 
 // ---- mouse buttons -----------------------------------------------------------------------------------------
@@ -544,7 +546,8 @@ void CMVL_Game::OnClick(int32_t x, int32_t y, uint32_t button, uint32_t modifier
         // The GUI's focus poll has no effect, so a release the GUI takes ends here.
         if (InterfaceShown() && (left ? m_inputUi->OnLeftUp(x, y) : m_inputUi->OnRightUp(x, y)) != 0) return;
         if (m_input.worldClickBlock) return;
-        if (left && PopupMenuOpen() && IsGameState(m_inputUi->UIState())) m_inputUi->ShowWindow(UI::kPopupMenu, 0);
+        if (left && PopupMenuOpen() && CMVL_UIEvent::StateFamily(m_inputUi->UIState()) == CMVL_UIEvent::kGameFamily)
+            m_inputUi->ShowWindow(UI::kPopupMenu, 0);
     }
     if (m_input.dragged) {
         m_input.dragged = 0;

@@ -13,7 +13,6 @@ namespace {
 
 constexpr float kStartHour = 12.0f;
 constexpr float kStartClockSpeed = 6.0f;
-constexpr uint32_t kMenuState = 0x1000;
 constexpr uint32_t kGuiRedrawTick = 50;
 constexpr uint32_t kTitleMusic = 0;
 constexpr uint32_t kLoopMusic = 1;
@@ -108,7 +107,7 @@ int32_t CMVL_Game::Run() {
 
     plat::ShowCursor(plat::FALSE);
     char project[256] = {};
-    if (!GetUIProjectFile(kMenuState, project, sizeof project))
+    if (!GetUIProjectFile(CMVL_UIEvent::kMenuFamily, project, sizeof project))
         return EndStartUp("Start-up ended: no UI files for the screen width.\n", true);
     m_alphaShader = renderer ? renderer->UserShaders().Get(kAlphaShader) : nullptr;
 
@@ -120,7 +119,7 @@ int32_t CMVL_Game::Run() {
     m_uiEvent.SetOwner(this);
     m_uiEvent.SetInputMethod(&m_inputMethod);
     m_uiEvent.CreateLabelShaders(renderer);
-    LoadUIProject(project, kMenuState);
+    LoadUIProject(project, CMVL_UIEvent::kStateTitle);
 
     m_uiEvent.SetTooltipDelay(static_cast<uint32_t>(settings.ToolTipSpeed));
     m_uiEvent.SetTooltipsEnabled(settings.EnableToolTip);
