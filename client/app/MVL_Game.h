@@ -381,7 +381,7 @@ public:
     // ---- main window, window procedure and main loop (MVL_Game_Window.cpp) --------------------------
     static constexpr int32_t kMainWindowX = 100;
     static constexpr int32_t kMainWindowY = 100;
-    static constexpr const char* kFirstCaption = "MorvaIen";
+    static constexpr const char* kProductTitle = "MorvaIen";   // the first caption; it heads later ones too
     static constexpr uint32_t kSocketMessage = plat::WM_USER + 1;
 
     // Registers the main window class with the procedure and creates the window, windowed or full screen

@@ -49,7 +49,7 @@ void CMVL_Game::OnConsoleCommand(CZPH_EngineEvent* event, float /*mode*/, void* 
             m_frame->DebugTeleport(event->arg1.Float(), event->arg2.Float(), event->arg3.Float());
         break;
     case kVersion:
-        ConsoleLine("CLIENT:: %s (%s) %s\n", "MorvaIen", " ", m_versionText);
+        ConsoleLine("CLIENT:: %s (%s) %s\n", kProductTitle, " ", m_versionText);
         break;
     case kIdFilter:
         SetIdFilter(n);

@@ -16,7 +16,6 @@ constexpr float kStartClockSpeed = 6.0f;
 constexpr uint32_t kGuiRedrawTick = 50;
 constexpr uint32_t kTitleMusic = 0;
 constexpr uint32_t kLoopMusic = 1;
-constexpr const char* kProductTitle = "MorvaIen";
 constexpr const char* kAlphaShader = "Alpha.USH";
 
 // The receive thread's priority and the network priority value of a NetPriority setting; none for a

@@ -39,7 +39,7 @@ HWND CMVL_Game::CreateMainWindow(WNDPROC procedure) {
     RECT rect{0, 0, settings.width, settings.height};
     AdjustWindowRect(&rect, style, FALSE);
     char caption[256];
-    std::snprintf(caption, sizeof caption, "%s", kFirstCaption);
+    std::snprintf(caption, sizeof caption, "%s", kProductTitle);
     m_mainWindow = CreateWindowExA(exStyle, kMainWindowClass, caption, style, kMainWindowX, kMainWindowY,
                                    rect.right - rect.left, rect.bottom - rect.top);
     ShowWindow(m_mainWindow, SW_SHOWDEFAULT);
