@@ -264,14 +264,13 @@ void CMVL_Game::WorldKey(int32_t what) {
             RequestBrotherList(0, 1);
         return;
     case kClanKey: {
-        bool any = false, clanInfo = false;
+        bool any = false;
         for (UI::Window w : {UI::kClanWindow, UI::kGuildList, UI::kGuildMember, UI::kClanInfo}) {
             if (!ui || !ui->IsWindowOpen(w)) continue;
             ui->ShowWindow(w, 0);
             any = true;
-            clanInfo = clanInfo || w == UI::kClanInfo;
         }
-        if (!any && !clanInfo) RequestGuildList(0, 1);
+        if (!any) RequestGuildList(0, 1);
         return;
     }
     case kLastAttackerKey:
