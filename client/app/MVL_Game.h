@@ -381,7 +381,7 @@ public:
     // ---- main window, window procedure and main loop (MVL_Game_Window.cpp) --------------------------
     static constexpr int32_t kMainWindowX = 100;
     static constexpr int32_t kMainWindowY = 100;
-    static constexpr const char* kFirstCaption = "MorvaIen";
+    static constexpr const char* kProductTitle = "MorvaIen";   // the first caption; it heads later ones too
     static constexpr uint32_t kSocketMessage = plat::WM_USER + 1;
 
     // Registers the main window class with the procedure and creates the window, windowed or full screen
@@ -439,14 +439,10 @@ public:
     int32_t IsEntityInView(const CZPH_RegistryEntry* handle) const;
 
     // ---- player input (MVL_Game_Input.cpp) -------------------------------------------------------------
-    static constexpr uint32_t kEventWorldClick = 4;        // the client events of the two input blocks
-    static constexpr uint32_t kEventGameKeys = 5;
-    static constexpr uint32_t kEventScreenshot = 7;        // a: 1 hides the interface for the picture
     static constexpr uint32_t kChatInputBox = 946;
     static constexpr uint32_t kWorldNotReadyText = 130;
     static constexpr uint32_t kStopFollowingText = 2096;
     static constexpr uint32_t kOutOfRangeText = 1059;
-    static constexpr uint32_t kSystemTextColour = 0xFFFF00FFu;   // opaque magenta
     static constexpr uint32_t kRangeTextColour = 0xFF00FF00u;
     static constexpr float kMinCameraDistance = 1.0f;
     static constexpr float kMaxCameraDistance = 400.0f;

@@ -19,7 +19,6 @@ enum ConsoleCommand : uint32_t {
     kUdpPorts = 1034,
 };
 
-constexpr uint32_t kTitleScreen = 0x1000;
 constexpr uint32_t kFirstUdpPortOffset = 8989;
 constexpr uint32_t kHighestPort = 65535;
 constexpr uint32_t kProgressReportGapMs = 3000;
@@ -50,7 +49,7 @@ void CMVL_Game::OnConsoleCommand(CZPH_EngineEvent* event, float /*mode*/, void* 
             m_frame->DebugTeleport(event->arg1.Float(), event->arg2.Float(), event->arg3.Float());
         break;
     case kVersion:
-        ConsoleLine("CLIENT:: %s (%s) %s\n", "MorvaIen", " ", m_versionText);
+        ConsoleLine("CLIENT:: %s (%s) %s\n", kProductTitle, " ", m_versionText);
         break;
     case kIdFilter:
         SetIdFilter(n);
@@ -81,7 +80,7 @@ void CMVL_Game::OnConsoleCommand(CZPH_EngineEvent* event, float /*mode*/, void* 
         break;
     }
     case kUdpPorts:
-        if (n == 0 || m_frameUi->GetUIState() != kTitleScreen)
+        if (n == 0 || m_frameUi->GetUIState() != CMVL_UIEvent::kStateTitle)
             ConsoleLine("Warning: can only set UDP ports before login\n");
         else if (n > kHighestPort - kFirstUdpPortOffset - 2)
             ConsoleLine("Invalid parameter!\n");      // the third port would pass 65535

@@ -33,8 +33,6 @@ enum WorldKeyAction : int32_t {
 constexpr uint32_t kPartyScreenFlag = 0x10;
 constexpr const char* kBroadcastPrefix = "/gm broadcast ";
 
-bool IsGameState(uint32_t state) { return (state & 0xF000u) == 0x2000u; }
-bool IsMenuState(uint32_t state) { return (state & 0xF000u) == 0x1000u; }
 bool IsCharacterKind(uint32_t kind) {
     return kind == CZPH_RegistryEntry::kPlayerCharacter || kind == CZPH_RegistryEntry::kNonPlayerCharacter;
 }
@@ -71,17 +69,17 @@ void CMVL_Game::ShowInputText(uint32_t textId, uint32_t colour) {
 
 void CMVL_Game::RefuseUntilWorldReady() {
     if (m_inputUi) m_inputUi->HighlightObject(0, 1, kHighlightMs, 0);
-    ShowInputText(kWorldNotReadyText, kSystemTextColour);
+    ShowInputText(kWorldNotReadyText, kSystemColour);
 }
 
 int32_t CMVL_Game::BlockWorldClick(int32_t) {
-    const int32_t result = m_events.Post(kEventWorldClick, 0, 0, 0);
+    const int32_t result = m_events.Post(kEventWorldClickBlock, 0, 0, 0);
     if (result >= 0) m_input.worldClickBlock = 1;
     return result;
 }
 
 int32_t CMVL_Game::BlockGameKeys() {
-    const int32_t result = m_events.Post(kEventGameKeys, 1, 0, 0);
+    const int32_t result = m_events.Post(kEventGameKeyBlock, 1, 0, 0);
     if (result >= 0) m_input.keyBlock = 1;
     return result;
 }
@@ -99,7 +97,7 @@ int32_t CMVL_Game::IsKeyDown(int32_t virtualKey) const {
 void CMVL_Game::OnKeyUp(CZPH_InputListener*, uint32_t key) {
     NoteInput();
     if (m_control.cameraCommand) return;
-    m_events.Post(kEventGameKeys, 0, 0, 0);
+    m_events.Post(kEventGameKeyBlock, 0, 0, 0);
     if (ConsoleOpen() || m_input.keyBlock) return;
     const int32_t ime = m_data.m_keys.ToggleIME;
     if (TextEntryActive()) {
@@ -111,7 +109,9 @@ void CMVL_Game::OnKeyUp(CZPH_InputListener*, uint32_t key) {
         if (m_inputUi->OnControlKey(key, 0) != 0) return;
     }
     if (!m_inWorld) {
-        if (m_inputUi && IsMenuState(m_inputUi->UIState()) && static_cast<int32_t>(key) == ime) CancelImeComposition();
+        if (m_inputUi && CMVL_UIEvent::StateFamily(m_inputUi->UIState()) == CMVL_UIEvent::kMenuFamily &&
+            static_cast<int32_t>(key) == ime)
+            CancelImeComposition();
         return;
     }
     if (!m_worldReady) {
@@ -264,14 +264,13 @@ void CMVL_Game::WorldKey(int32_t what) {
             RequestBrotherList(0, 1);
         return;
     case kClanKey: {
-        bool any = false, clanInfo = false;
+        bool any = false;
         for (UI::Window w : {UI::kClanWindow, UI::kGuildList, UI::kGuildMember, UI::kClanInfo}) {
             if (!ui || !ui->IsWindowOpen(w)) continue;
             ui->ShowWindow(w, 0);
             any = true;
-            clanInfo = clanInfo || w == UI::kClanInfo;
         }
-        if (!any && !clanInfo) RequestGuildList(0, 1);
+        if (!any) RequestGuildList(0, 1);
         return;
     }
     case kLastAttackerKey:
@@ -325,7 +324,9 @@ void CMVL_Game::OnChar(CZPH_InputListener* source, uint32_t character) {
         if (!m_input.keyBlock) StartChatLine();
         return;
     }
-    if (character == kEscape && m_inputUi && IsGameState(m_inputUi->UIState())) CloseTopWindow();
+    if (character == kEscape && m_inputUi &&
+        CMVL_UIEvent::StateFamily(m_inputUi->UIState()) == CMVL_UIEvent::kGameFamily)
+        CloseTopWindow();
 }
 
 void CMVL_Game::StartChatLine() {
@@ -359,7 +360,7 @@ void CMVL_Game::CloseTopWindow() {
         }
         return;
     }
-    if (m_inputUi->UIState() != 0x2000) m_inputUi->CloseScreen();
+    if (m_inputUi->UIState() != CMVL_UIEvent::kStateWorld) m_inputUi->CloseScreen();
 }
 
 // ---- mouse buttons -----------------------------------------------------------------------------------------
@@ -544,7 +545,8 @@ void CMVL_Game::OnClick(int32_t x, int32_t y, uint32_t button, uint32_t modifier
         // The GUI's focus poll has no effect, so a release the GUI takes ends here.
         if (InterfaceShown() && (left ? m_inputUi->OnLeftUp(x, y) : m_inputUi->OnRightUp(x, y)) != 0) return;
         if (m_input.worldClickBlock) return;
-        if (left && PopupMenuOpen() && IsGameState(m_inputUi->UIState())) m_inputUi->ShowWindow(UI::kPopupMenu, 0);
+        if (left && PopupMenuOpen() && CMVL_UIEvent::StateFamily(m_inputUi->UIState()) == CMVL_UIEvent::kGameFamily)
+            m_inputUi->ShowWindow(UI::kPopupMenu, 0);
     }
     if (m_input.dragged) {
         m_input.dragged = 0;

@@ -13,12 +13,9 @@ namespace {
 
 constexpr float kStartHour = 12.0f;
 constexpr float kStartClockSpeed = 6.0f;
-constexpr uint32_t kMenuState = 0x1000;
 constexpr uint32_t kGuiRedrawTick = 50;
-constexpr uint32_t kMusicEvent = 3;
 constexpr uint32_t kTitleMusic = 0;
 constexpr uint32_t kLoopMusic = 1;
-constexpr const char* kProductTitle = "MorvaIen";
 constexpr const char* kAlphaShader = "Alpha.USH";
 
 // The receive thread's priority and the network priority value of a NetPriority setting; none for a
@@ -109,7 +106,7 @@ int32_t CMVL_Game::Run() {
 
     plat::ShowCursor(plat::FALSE);
     char project[256] = {};
-    if (!GetUIProjectFile(kMenuState, project, sizeof project))
+    if (!GetUIProjectFile(CMVL_UIEvent::kMenuFamily, project, sizeof project))
         return EndStartUp("Start-up ended: no UI files for the screen width.\n", true);
     m_alphaShader = renderer ? renderer->UserShaders().Get(kAlphaShader) : nullptr;
 
@@ -121,7 +118,7 @@ int32_t CMVL_Game::Run() {
     m_uiEvent.SetOwner(this);
     m_uiEvent.SetInputMethod(&m_inputMethod);
     m_uiEvent.CreateLabelShaders(renderer);
-    LoadUIProject(project, kMenuState);
+    LoadUIProject(project, CMVL_UIEvent::kStateTitle);
 
     m_uiEvent.SetTooltipDelay(static_cast<uint32_t>(settings.ToolTipSpeed));
     m_uiEvent.SetTooltipsEnabled(settings.EnableToolTip);
@@ -129,7 +126,7 @@ int32_t CMVL_Game::Run() {
     m_uiEvent.State().questPage = m_data.m_windowLayout.questPage;
 
     m_uiEvent.ResetMenuUI();
-    m_events.Post(kMusicEvent, kTitleMusic, kLoopMusic, 0);
+    m_events.Post(kEventMusic, kTitleMusic, kLoopMusic, 0);
     m_engineObject.Console().Printf("\n%s (%s) %s :: Started up successfully!\n\n", kProductTitle, " ",
                                     m_versionText);
     g_PerfMonitor.Start();

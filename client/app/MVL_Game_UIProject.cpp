@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr uint32_t kMenuFamily = 0x1000;
-constexpr uint32_t kGameFamily = 0x2000;
 constexpr uint32_t kMenuProjectKind = 1;
 constexpr uint32_t kGameProjectKind = 2;
 constexpr uint32_t kBig5CharSet = 136;
@@ -29,9 +27,9 @@ Column ColumnOf(int32_t width) {
 const std::string* PickName(uint32_t state, Column column, const std::string& menu800, const std::string& menu1024,
                             const std::string& game800, const std::string& game1024) {
     const bool small = column == Column::Small;
-    switch (state & 0xF000) {
-    case kMenuFamily: return small ? &menu800 : &menu1024;
-    case kGameFamily: return small ? &game800 : &game1024;
+    switch (CMVL_UIEvent::StateFamily(state)) {
+    case CMVL_UIEvent::kMenuFamily: return small ? &menu800 : &menu1024;
+    case CMVL_UIEvent::kGameFamily: return small ? &game800 : &game1024;
     default: return nullptr;
     }
 }
@@ -74,7 +72,7 @@ int32_t CMVL_Game::LoadUIProject(const char* file, uint32_t state) {
     m_guiProject.SetCharSet(language == 1 ? kBig5CharSet : language == 2 ? kGb2312CharSet : 0);
     m_guiProject.SetLogger(&m_engineObject.EngineLog());
 
-    const bool game = (state & 0xF000) == kGameFamily;
+    const bool game = CMVL_UIEvent::StateFamily(state) == CMVL_UIEvent::kGameFamily;
     const uint32_t expected = game ? kGameProjectKind : kMenuProjectKind;
     if (!m_guiProject.Load(file, m_engineObject.Renderer(), m_alphaShader, expected)) {
         char text[512];

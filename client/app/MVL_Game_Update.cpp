@@ -9,20 +9,6 @@
 
 namespace {
 
-enum ClientEventKind : uint32_t {
-    kEventLeaveWorld = 1,
-    kEventEnterWorld = 2,
-    kEventMusic = 3,
-    kEventWorldClickBlock = 4,
-    kEventGameKeyBlock = 5,
-    kEventDialogReply = 6,
-    kEventScreenshot = 7,
-    kEventAmountReply = 8,
-    kEventWindowClosed = 9,
-    kEventBugReport = 10,
-    kEventActivation = 11,
-};
-
 constexpr uint32_t kTextConnectionLost = 58;
 constexpr uint32_t kTextTimedOut = 57;
 constexpr uint32_t kTextEnteringWorld = 102;
@@ -38,9 +24,6 @@ constexpr uint32_t kInformationWindow = 665;
 constexpr uint32_t kOwnScreenshotFlag = 4;
 constexpr int32_t kSilent = -10000;
 constexpr int32_t kNearlySilent = -9900;
-constexpr uint32_t kMenuStateFirst = 0x1000;
-constexpr uint32_t kMenuStateLast = 0x1FFF;
-constexpr uint32_t kLoginScreen = 0x1001;
 // A time-out is only believed while now does not lie shortly before the last receive.
 constexpr uint32_t kReceiveAheadLimit = 0x0FFFFFFF;
 
@@ -457,7 +440,7 @@ void CMVL_Game::ShowMailProgress()
 void CMVL_Game::RunMenuFrame()
 {
     const uint32_t state = m_frameUi->GetUIState();
-    if (state < kMenuStateFirst || state > kMenuStateLast)
+    if (CMVL_UIEvent::StateFamily(state) != CMVL_UIEvent::kMenuFamily)
         return;
     // One reply per frame; an id without a handler is dropped.
     if (PollMessage() != 0) {
@@ -472,7 +455,7 @@ void CMVL_Game::RunMenuFrame()
     }
     if (!m_responseCountdown.IsExpired())
         return;
-    if (state == kLoginScreen && m_frameUi->IsLoginRetryOn()) {
+    if (state == CMVL_UIEvent::kStateLogin && m_frameUi->IsLoginRetryOn()) {
         // The stored texts are handed over as copies: a first login stores what it is given.
         char user[CMVL_LoginCredentials::kUserSize];
         char password[CMVL_LoginCredentials::kPasswordSize];

@@ -13,7 +13,6 @@ CMVL_Game* g_application = nullptr;
 
 namespace {
 
-constexpr uint32_t kSoundRefreshEvent = 11;
 constexpr uint32_t kSoundRefreshDelay = 20;          // frames
 constexpr int32_t kCloseExitMode = 3;
 constexpr LRESULT kResumeAccepted = 1;
@@ -40,7 +39,7 @@ HWND CMVL_Game::CreateMainWindow(WNDPROC procedure) {
     RECT rect{0, 0, settings.width, settings.height};
     AdjustWindowRect(&rect, style, FALSE);
     char caption[256];
-    std::snprintf(caption, sizeof caption, "%s", kFirstCaption);
+    std::snprintf(caption, sizeof caption, "%s", kProductTitle);
     m_mainWindow = CreateWindowExA(exStyle, kMainWindowClass, caption, style, kMainWindowX, kMainWindowY,
                                    rect.right - rect.left, rect.bottom - rect.top);
     ShowWindow(m_mainWindow, SW_SHOWDEFAULT);
@@ -91,7 +90,7 @@ LRESULT CMVL_Game::WndProc(CMVL_Game* game, HWND window, UINT message, WPARAM wP
         return 0;
     case WM_ACTIVATE:
         if ((LOWORD(wParam) == WA_ACTIVE || LOWORD(wParam) == WA_CLICKACTIVE) && game->m_running)
-            game->m_events.Post(kSoundRefreshEvent, kSoundRefreshDelay, 0, 0);
+            game->m_events.Post(kEventActivation, kSoundRefreshDelay, 0, 0);
         break;
     case WM_CLOSE:
         // In a world the character sits down and leaves after the countdown; the window stays.

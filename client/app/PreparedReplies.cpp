@@ -51,7 +51,7 @@ int32_t CMVL_DialogReplies::GetReply(int32_t button, NetMessage& out) {
 
 void CMVL_DialogReplies::PostReply(int32_t button) {
     if (!m_events || m_replies[button].id == 0) return;
-    m_events->Post(kSendReplyEvent, static_cast<uint32_t>(button), m_deliveryClass, 0);
+    m_events->Post(kEventDialogReply, static_cast<uint32_t>(button), m_deliveryClass, 0);
 }
 
 void CMVL_GoldEntryReplies::Reset(uint32_t deliveryClass) {
@@ -69,5 +69,5 @@ int32_t CMVL_GoldEntryReplies::GetReply(int32_t slot, NetMessage& out) { return 
 void CMVL_GoldEntryReplies::PostReply(int32_t slot) {
     const PreparedReply* reply = Slot(slot);
     if (!m_events || !reply || reply->id == 0) return;
-    m_events->Post(kSendReplyEvent, static_cast<uint32_t>(slot), m_deliveryClass, 0);
+    m_events->Post(kEventAmountReply, static_cast<uint32_t>(slot), m_deliveryClass, 0);
 }

@@ -18,7 +18,6 @@ struct PreparedReply {
 // the prepared message. A reply lives until the next Reset; sending it does not clear it.
 class CMVL_DialogReplies {
 public:
-    static constexpr uint32_t kSendReplyEvent = 6;
     static constexpr int32_t kAccept = 0;
     static constexpr int32_t kDecline = 1;
 
@@ -34,7 +33,7 @@ public:
     void SetReply(int32_t button, uint16_t id, uint16_t size, const void* payload);
     // 1 with out = {id, size, the stored payload}, or 0 for another button number or an empty reply.
     int32_t GetReply(int32_t button, NetMessage& out);
-    // Post event 6 (a = the button, b = the delivery class) when the button's reply holds a message.
+    // Post kEventDialogReply (a = the button, b = the delivery class) when the button's reply holds a message.
     void Accept() { PostReply(kAccept); }
     void Decline() { PostReply(kDecline); }
 
@@ -56,10 +55,9 @@ private:
 };
 
 // The three messages of the amount dialog (gold to a stash, target or merchant, an auction bid, a clan
-// treasury payment); a send posts event 8 for its slot and the game update sends the prepared message.
+// treasury payment); a send posts kEventAmountReply for its slot and the game update sends the prepared message.
 class CMVL_GoldEntryReplies {
 public:
-    static constexpr uint32_t kSendReplyEvent = 8;
     static constexpr int32_t kSlots = 3;
 
     CMVL_GoldEntryReplies() = default;

@@ -4,6 +4,21 @@
 #include <cstdint>
 #include <vector>
 
+// The kinds of client event; a and b are described per kind.
+enum ClientEventKind : uint32_t {
+    kEventLeaveWorld = 1,        // a: the text to show after the return to the menu (0: none)
+    kEventEnterWorld = 2,
+    kEventMusic = 3,             // a: the piece; b: 1 loops, 2 fades in
+    kEventWorldClickBlock = 4,   // lifts the world-click block unless another is queued behind it
+    kEventGameKeyBlock = 5,      // a: 1 blocks the game keys, 0 frees them
+    kEventDialogReply = 6,       // a: the dialog button; b: the delivery class
+    kEventScreenshot = 7,        // a: 1 hides the interface for the picture, 2 marks the own character
+    kEventAmountReply = 8,       // a: the amount slot; b: the delivery class
+    kEventWindowClosed = 9,      // a: the window
+    kEventBugReport = 10,
+    kEventActivation = 11,       // a: frames left before the sound is refreshed
+};
+
 // A deferred client event: a kind (0 means none) and two arguments.
 struct ClientEvent {
     uint32_t kind = 0;

@@ -275,6 +275,9 @@ public:
     // The one page of the social window for a list kind, the other nine closed (saving where they were);
     // a kind no page shows changes nothing.
     void ShowSocialPage(uint32_t listKind);
+    // A UI state's top hex digit is its family, which picks the UI project: the menu screens' or the game's.
+    static constexpr uint32_t kFamilyMask = 0xF000, kMenuFamily = 0x1000, kGameFamily = 0x2000;
+    static constexpr uint32_t StateFamily(uint32_t state) { return state & kFamilyMask; }
     static constexpr uint32_t kStateTitle = 0x1000, kStateWorld = 0x2000, kStateCharacter = 0x2001,
                               kStateInventory = 0x2002, kStateSkills = 0x2003, kStateStances = 0x2004,
                               kStatePowers = 0x2005, kStateParty = 0x2015, kStateQuests = 0x201A;

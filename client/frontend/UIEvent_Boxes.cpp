@@ -11,8 +11,6 @@ namespace {
 constexpr uint32_t kPopupMenu = 671;
 constexpr uint32_t kPopupRowBase = 670;   // row k is 670 + 2k, its entry 671 + 2k
 
-constexpr uint32_t kMenuFamily = 0x1000, kGameFamily = 0x2000;
-
 } // namespace
 
 void CMVL_UIEvent::ShowPopupMenu(int32_t show, int32_t entries, int32_t x, int32_t y) {
@@ -114,7 +112,7 @@ void CMVL_UIEvent::ShowMessage(int32_t show, uint32_t textId, uint32_t value1, u
 }
 
 void CMVL_UIEvent::ShowQuestion(int32_t show, uint32_t textId, uint8_t count, const uint32_t* values) {
-    const uint32_t family = m_state.uiState & 0xF000;
+    const uint32_t family = StateFamily(m_state.uiState);
     if (family == kMenuFamily) {
         ShowBox(145, 147, kWinQuestionBox, show, textId, count, values);
     } else if (family == kGameFamily) {
@@ -127,7 +125,7 @@ void CMVL_UIEvent::ShowQuestion(int32_t show, uint32_t textId, uint8_t count, co
 
 void CMVL_UIEvent::ShowWaitBox(int32_t show, uint32_t textId, uint8_t count, const uint32_t* values,
                                int32_t cancelEnabled) {
-    if ((m_state.uiState & 0xF000) != kMenuFamily) return;
+    if (StateFamily(m_state.uiState) != kMenuFamily) return;
     if (ShowBox(160, 162, kWinMenuWaitBox, show, textId, count, values)) SetObjectEnabled(163, cancelEnabled);
 }
 

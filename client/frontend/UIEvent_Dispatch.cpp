@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr uint32_t kFamilyMask = 0xF000, kMenuFamily = 0x1000, kGameFamily = 0x2000;
 constexpr uint32_t kPopupFirstEntry = 673;
 constexpr uint32_t kLoginWindow = 8, kUserNameBox = 15, kPasswordBox = 17, kCreationNameBox = 114;
 constexpr int32_t kCreationNameLimit = 19;
@@ -146,8 +145,8 @@ void CMVL_UIEvent::OnEvent(uint32_t id, int32_t kind, void* data, CGUIObject*) {
 
 int32_t CMVL_UIEvent::DispatchEvent(uint32_t id, int32_t kind, const void* data) {
     if (!m_host) return 0;
-    if ((m_state.uiState & kFamilyMask) == kGameFamily) return DispatchGameEvent(id, kind, data);
-    if ((m_state.uiState & kFamilyMask) != kMenuFamily) return 0;
+    if (StateFamily(m_state.uiState) == kGameFamily) return DispatchGameEvent(id, kind, data);
+    if (StateFamily(m_state.uiState) != kMenuFamily) return 0;
     // The boxes are modal: while one is open no screen control reacts.
     if (m_state.windows[kWinMenuMessageBox]) return OnMessageBoxEvent(id, kind);
     if (m_state.windows[kWinQuestionBox]) return OnQuestionEvent(id, kind, data);
@@ -457,7 +456,7 @@ int32_t CMVL_UIEvent::OnWaitBoxEvent(uint32_t id, int32_t kind) {
 }
 
 int32_t CMVL_UIEvent::OnQuestionEvent(uint32_t id, int32_t kind, const void* data) {
-    const bool menu = (m_state.uiState & kFamilyMask) == kMenuFamily;
+    const bool menu = StateFamily(m_state.uiState) == kMenuFamily;
     const uint32_t text = menu ? 145 : 1180, frame = menu ? 147 : 1183;
     const uint32_t yes = menu ? 148 : 1185, no = menu ? 149 : 1184;
     if (id == text || id == frame) return 1;

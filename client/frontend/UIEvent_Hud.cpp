@@ -10,7 +10,6 @@
 namespace {
 
 constexpr uint32_t kChatEntryBox = 946, kInfoWindow = 665, kInfoBox = 670, kMessageWindow = 66;
-constexpr uint32_t kEventWindowClosed = 9;
 constexpr int32_t kKeyBackspace = 8, kKeyTab = 9, kKeyEnter = 13, kKeyEscape = 27, kKeyPageUp = 33,
                   kKeyPageDown = 34;
 

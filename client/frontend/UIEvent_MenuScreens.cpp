@@ -107,7 +107,7 @@ void CMVL_UIEvent::ReturnToTitle() {
     ShowAndEnable(kMenuFrame);
     CloseStateWindow(kStateTitle);
     for (uint32_t id : kTitleButtons) ShowAndEnable(id);
-    if (!m_state.interfaceHidden && (m_state.uiState & 0xF000) == kStateTitle) ShowWaitBox(0, 0, 0, nullptr, 0);
+    if (!m_state.interfaceHidden && StateFamily(m_state.uiState) == kMenuFamily) ShowWaitBox(0, 0, 0, nullptr, 0);
     m_state.uiState = kStateTitle;
 }
 

@@ -66,28 +66,28 @@ void CMVL_UIEvent::CloseStateWindow(uint32_t next) {
         SetObjectShown(id, 0);
         SetObjectEnabled(id, 0);
     };
-    if ((state & 0xF000) == kStateTitle) {
+    if (StateFamily(state) == kMenuFamily) {
         if (m_state.windows[kWinMenuMessageBox]) ShowMessageBox(0, 0, 0, nullptr, 0);
         close(195);   // the hint frame
         switch (state) {
-        case 0x1000: for (uint32_t id : {5u, 6u, 7u}) close(id); break;
-        case 0x1001:
+        case kStateTitle: for (uint32_t id : {5u, 6u, 7u}) close(id); break;
+        case kStateLogin:
             ClearBox(17);
             close(8);
             // Leaving the login screen: the password text is not kept. Its own reopening keeps it for a retry.
             if (m_owner && next != kStateLogin) m_owner->ClearCredentials();
             break;
-        case 0x1002: close(20); break;
-        case 0x1003: case 0x1006: close(48); break;
-        case 0x1005: close(0); break;
-        case 0x1008: close(136); break;
-        case 0x1009: close(164); break;
+        case kStateWorldList: close(20); break;
+        case kStateCharacterList: case kStateCreation: close(48); break;
+        case kStateNotice: close(0); break;
+        case kStateLineup: close(136); break;
+        case kStateLooks: close(164); break;
         default: break;
         }
         if (next == kStateTitle) close(8);
         return;
     }
-    if ((state & 0xF000) != kStateWorld) return;
+    if (StateFamily(state) != kGameFamily) return;
     KillFocus(0);
     uint32_t window = 0;
     switch (state) {

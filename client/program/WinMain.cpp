@@ -23,8 +23,8 @@ int32_t WinMain(const char* commandLine, bool report) {
             game->AttachFrameObserver(reporter.get());
         }
         const int32_t result = game->Run();
-        game.reset();
         g_application = nullptr;
+        game.reset();
         return result;
     });
 }

@@ -11,7 +11,6 @@
 namespace {
 
 constexpr uint16_t kTutorialZoneIn = 0xC074;
-constexpr uint32_t kStatusEvent = 1;              // client event: leave the world with the text given
 
 struct CommsStatus {
     uint16_t id;
@@ -122,7 +121,7 @@ void CMVL_Game::ShowCommsStatus(uint16_t id)
             continue;
         plat::OutputDebugStringA(status.debugLine);
         AddSystemText(status.textId);
-        m_events.Post(kStatusEvent, status.textId, 0, 0);
+        m_events.Post(kEventLeaveWorld, status.textId, 0, 0);
     }
 }
 

@@ -236,7 +236,7 @@ TEST_F(InputKeys, BlockedKeysTheConsoleAndTheCameraCommandStopEarly) {
 TEST_F(InputKeys, OutsideTheReadyWorld) {
     game->m_worldReady = false;
     Check({"world not ready", 'V', false,
-           {L("HighlightObject", 0, 1, 5000, 0), L("ShowSystemString", 130, CMVL_Game::kSystemTextColour)}, {}, {}});
+           {L("HighlightObject", 0, 1, 5000, 0), L("ShowSystemString", 130, CMVL_Game::kSystemColour)}, {}, {}});
     game->m_inWorld = false;
     ports.uiState = 0x1001;
     Check({"a menu screen: Insert cancels the composition", VK_INSERT, false, {L("CancelComposition")}, {}, {}});

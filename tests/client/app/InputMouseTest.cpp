@@ -472,7 +472,7 @@ TEST_F(InputClick, BlockedAndUnreadyClicksAndThePopupMenu) {
     EXPECT_EQ(Click(nullptr), Calls{});
     game->m_worldReady = false;
     EXPECT_EQ(Click(nullptr),
-              (Calls{L("HighlightObject", 0, 1, 5000, 0), L("ShowSystemString", 130, CMVL_Game::kSystemTextColour)}));
+              (Calls{L("HighlightObject", 0, 1, 5000, 0), L("ShowSystemString", 130, CMVL_Game::kSystemColour)}));
     EXPECT_EQ(world.picks, 2);
 }
 

@@ -212,7 +212,7 @@ TEST_F(InputThroughWindow, KeystrokesTheBindingsNeverSee) {
          {L("OnCharacter", 'g', 1), L("OnControlKey", 'G', 0), L("ShowWindow", UI::kLargeMap, 1)}, 0},
         {"world not ready: the GUI has the letter, the key shows why", 0, 0, 0, false, {}, 'V', 'v',
          {L("OnCharacter", 'v', 1), L("HighlightObject", 0, 1, 5000, 0),
-          L("ShowSystemString", 130, CMVL_Game::kSystemTextColour)}, 0},
+          L("ShowSystemString", 130, CMVL_Game::kSystemColour)}, 0},
         {"Esc closes the auction before the options", 0, 0, 0, true, {UI::kOptions, UI::kAuction}, VK_ESCAPE, 0,
          {L("OnControlKey", 27, 1), L("ShowWindow", UI::kAuction, 0)}, 0},
         {"the next Esc the options", 0, 0, 0, true, {UI::kOptions}, VK_ESCAPE, 0,
@@ -485,7 +485,7 @@ TEST_F(InputThroughWindow, BeforeTheWorldIsReadyAClickOnlyShowsWhy) {
     EXPECT_EQ(ports.Take(), Calls{}) << "the press is not offered to the GUI";
     Lift(CMVL_Game::kLeftButton);
     EXPECT_EQ(ports.Take(),
-              (Calls{L("HighlightObject", 0, 1, 5000, 0), L("ShowSystemString", 130, CMVL_Game::kSystemTextColour)}));
+              (Calls{L("HighlightObject", 0, 1, 5000, 0), L("ShowSystemString", 130, CMVL_Game::kSystemColour)}));
     EXPECT_EQ(world.picks, 0);
 }
 
