@@ -209,7 +209,7 @@ namespace plat {
 
 IDirect3D9* Direct3DCreate9(UINT sdkVersion) {
     if (sdkVersion != D3D_SDK_VERSION) return nullptr;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+    if (!StartSdlVideo()) return nullptr;
     return new gfx::GlDirect3D9;
 }
 
