@@ -86,6 +86,8 @@ uint32_t FindModeVertexProcessing(const DeviceEntry& entry, uint32_t width, uint
 
 // The device's copy of a matrix (same rows and columns).
 plat::D3DMATRIX ToD3D(const Matrix4& m);
+// The engine's copy of a device matrix (same rows and columns).
+Matrix4 FromD3D(const plat::D3DMATRIX& m);
 // Rows and columns swapped, as the vertex shaders read their constants.
 plat::D3DMATRIX Transposed(const plat::D3DMATRIX& m);
 

@@ -39,6 +39,13 @@ D3DMATRIX ToD3D(const Matrix4& m) {
     return out;
 }
 
+Matrix4 FromD3D(const D3DMATRIX& m) {
+    Matrix4 out;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) out.m[r][c] = m.m[r][c];
+    return out;
+}
+
 const char* OsVersionLine(const OSVERSIONINFOA& v) {
     if (v.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS && v.dwMajorVersion == 4) {
         if (v.dwMinorVersion < 10) return "...OS is Win95";

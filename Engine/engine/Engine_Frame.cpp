@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace {
 
@@ -134,10 +133,7 @@ void CZPH_Engine::RenderWorld() {
 
 void CZPH_Engine::RebuildFrustum() {
     CZPH_RenderStateCache& cache = m_renderer.StateCache();
-    const plat::D3DMATRIX& current = cache.Projection(cache.ProjectionLevel());
-    Matrix4 projection;
-    std::memcpy(projection.m, current.m, sizeof projection.m);
-    m_frustum.Update(m_renderer.ViewMatrix(), projection);
+    m_frustum.Update(m_renderer.ViewMatrix(), FromD3D(cache.Projection(cache.ProjectionLevel())));
 }
 
 void CZPH_Engine::DrawStatistics() {

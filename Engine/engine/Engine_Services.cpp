@@ -2,7 +2,6 @@
 
 #include "Engine/character/CharHandle.h"
 #include "Engine/core/ColorArgb.h"
-#include "Engine/model/AnimInstance.h"
 
 namespace {
 
@@ -67,7 +66,7 @@ CZPH_PickedEntity CZPH_Engine::RegistryLink::DescribeEntity(CZPH_SceneEntity* en
     if (const auto* handle = static_cast<const CHandle*>(character->owner)) picked.entry = handle->registryEntry;
     picked.model = character->model;
     picked.modelName = character->name;
-    const auto* body = dynamic_cast<const CZPH_AnimInstance*>(character->model);
+    const CZPH_AnimInstance* body = character->character->Model;
     if (const char* file = body ? m_engine.m_models.GetInstanceName(body) : nullptr) picked.meshFile = file;
     return picked;
 }

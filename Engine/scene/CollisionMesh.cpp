@@ -35,11 +35,6 @@ Vector3 Sub(const Vector3& a, const Vector3& b) { return Vector3(a.x - b.x, a.y 
 Vector3 Along(const Vector3& o, const Vector3& d, float t) { return Vector3(o.x + d.x * t, o.y + d.y * t, o.z + d.z * t); }
 float Dot(const Vector3& a, const Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
-Matrix4 MatrixOf(const D3DMATRIX& d) {
-    Matrix4 m;
-    std::memcpy(m.m, d.m, sizeof m.m);
-    return m;
-}
 Vector3 CentreOf(const CZPH_SceneBox& box) { return Vector3(box.matrix.m[3][0], box.matrix.m[3][1], box.matrix.m[3][2]); }
 Vector3 HalfOf(const CZPH_SceneBox& box) { return Vector3(box.halfExtents.x, box.halfExtents.y, box.halfExtents.z); }
 
@@ -282,7 +277,7 @@ int32_t CZPH_CollisionMesh::SegmentTest(const Vector3& a, const Vector3& b, floa
                 if (!(box->roleFlags & kBoxSolid) || (box->roleFlags & mask) || !MarkBox(box)) continue;
                 float t = 0.0f;
                 const Vector3 h = HalfOf(*box);
-                if (RayIntersectOBB(MatrixOf(box->matrix), h.x, h.y, h.z, a, d, t) && t > kHitSlack && t <= limit)
+                if (RayIntersectOBB(FromD3D(box->matrix), h.x, h.y, h.z, a, d, t) && t > kHitSlack && t <= limit)
                     blocked = 1;
             }
             for (uint32_t k = 0; k < square.count && !blocked; ++k) {
@@ -320,7 +315,7 @@ float CZPH_CollisionMesh::RayCore(const Vector3& o, const Vector3& d, float maxD
                         continue;
                     float t = 0.0f;
                     const Vector3 h = HalfOf(*box);
-                    if (RayIntersectOBB(MatrixOf(box->matrix), h.x, h.y, h.z, o, d, t) && t > 0.0f && t < best) {
+                    if (RayIntersectOBB(FromD3D(box->matrix), h.x, h.y, h.z, o, d, t) && t > 0.0f && t < best) {
                         best = t;
                         found = box->owner;
                         kind = 1;
@@ -402,7 +397,7 @@ int32_t CZPH_CollisionMesh::BoxAtPoint(const Matrix4& m, uint32_t roleMask) {
     const Vector3 half(kPointBox, kPointBox, kPointBox);
     for (const ListNode* node = square.boxes; node; node = node->next) {
         const auto* box = static_cast<const CZPH_SceneBox*>(node->item);
-        if ((box->roleFlags & roleMask) && TestOBBOverlap(p, half, MatrixOf(box->matrix), HalfOf(*box))) return box->roleValue;
+        if ((box->roleFlags & roleMask) && TestOBBOverlap(p, half, FromD3D(box->matrix), HalfOf(*box))) return box->roleValue;
     }
     return 0;
 }
@@ -438,7 +433,7 @@ int32_t CZPH_CollisionMesh::MoveEllipsoid(Matrix4& world, const Vector3& radii, 
             for (const ListNode* node = square.boxes; node; node = node->next) {
                 auto* box = static_cast<CZPH_SceneBox*>(node->item);
                 if ((box->roleFlags & kBoxSolid) && MarkBox(box))
-                    AddBoxTriangles(m_sweep, packet, MatrixOf(box->matrix), HalfOf(*box), 0);
+                    AddBoxTriangles(m_sweep, packet, FromD3D(box->matrix), HalfOf(*box), 0);
             }
         }
     Vector3TransformNormal(packet.velocity, packet.toEllipsoid, velocity);
@@ -489,6 +484,6 @@ void CZPH_CollisionMesh::DrawSquare(const Vector3& position, CZPH_Renderer* rend
     for (const ListNode* node = square.boxes; node; node = node->next) {
         const auto* box = static_cast<const CZPH_SceneBox*>(node->item);
         const float half[3] = {box->halfExtents.x, box->halfExtents.y, box->halfExtents.z};
-        renderer->DrawDebugBox(MatrixOf(box->matrix), half, kDebugBoxColour);
+        renderer->DrawDebugBox(FromD3D(box->matrix), half, kDebugBoxColour);
     }
 }

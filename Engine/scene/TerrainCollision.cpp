@@ -5,6 +5,7 @@
 #include "Engine/scene/ModelEntity.h"
 #include "Engine/scene/SceneRecords.h"
 #include "Engine/scene/SegmentTests.h"
+#include "renderer/Renderer.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -15,18 +16,12 @@ namespace {
 
 Vector3 Along(const Vector3& o, const Vector3& d, float t) { return Vector3(o.x + d.x * t, o.y + d.y * t, o.z + d.z * t); }
 
-Matrix4 MatrixOf(const plat::D3DMATRIX& d) {
-    Matrix4 m;
-    std::memcpy(m.m, d.m, sizeof m.m);
-    return m;
-}
-
 Vector3 HalfOf(const CZPH_SceneBox& box) { return Vector3(box.halfExtents.x, box.halfExtents.y, box.halfExtents.z); }
 
 // The ray meets the box at t >= 0 before limit.
 bool RayMeetsBox(const CZPH_SceneBox& box, const Vector3& o, const Vector3& d, float limit, float& t) {
     const Vector3 h = HalfOf(box);
-    return RayIntersectOBB(MatrixOf(box.matrix), h.x, h.y, h.z, o, d, t) && t >= 0.0f && t < limit;
+    return RayIntersectOBB(FromD3D(box.matrix), h.x, h.y, h.z, o, d, t) && t >= 0.0f && t < limit;
 }
 
 } // namespace
@@ -199,7 +194,7 @@ int32_t CZPH_TerrainCollision::BoxAtPoint(const Matrix4& m, uint32_t roleMask) {
     if (!lists) return 0;
     const Vector3 half(kPointHalf, kPointHalf, kPointHalf);
     for (lists->boxes.MoveFirst(); CZPH_SceneBox* box = lists->boxes.GetCursorItem(); lists->boxes.MoveNext())
-        if ((box->roleFlags & roleMask) && TestOBBOverlap(p, half, MatrixOf(box->matrix), HalfOf(*box))) return box->roleValue;
+        if ((box->roleFlags & roleMask) && TestOBBOverlap(p, half, FromD3D(box->matrix), HalfOf(*box))) return box->roleValue;
     return 0;
 }
 
@@ -239,10 +234,10 @@ int32_t CZPH_TerrainCollision::MoveEllipsoid(Matrix4& world, const Vector3& radi
             CZPH_TerrainObjectGrid::TileLists* lists = ListsAt(column, row);
             for (lists->boxes.MoveFirst(); CZPH_SceneBox* box = lists->boxes.GetCursorItem(); lists->boxes.MoveNext()) {
                 if (!(box->roleFlags & kBoxSolid) || (box->collisionMark & 1) ||
-                    !TestOBBOverlap(c, reach, MatrixOf(box->matrix), HalfOf(*box)))
+                    !TestOBBOverlap(c, reach, FromD3D(box->matrix), HalfOf(*box)))
                     continue;
                 MarkBox(box);
-                AddBoxTriangles(m_sweep, packet, MatrixOf(box->matrix), HalfOf(*box), 0);
+                AddBoxTriangles(m_sweep, packet, FromD3D(box->matrix), HalfOf(*box), 0);
             }
         }
 

@@ -6,18 +6,13 @@
 #include "Engine/scene/Scene.h"
 #include "Engine/world/VFXEngine.h"
 #include "platform/core/Clock.h"
+#include "renderer/Renderer.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
 namespace {
-
-Matrix4 MatrixOf(const plat::D3DMATRIX& d) {
-    Matrix4 m;
-    std::memcpy(m.m, d.m, sizeof m.m);
-    return m;
-}
 
 // A character must not keep an effect that leaves it other than through its own RemoveEffect.
 void TakeFromCharacter(CZPH_VFXInstance& instance) {
@@ -321,7 +316,7 @@ void CZPH_VFXManager::GetCounts(int32_t& attached, int32_t& oneShot, int32_t& ca
 }
 
 int32_t CZPH_VFXManager::CreateSceneEffect(const char* name, const plat::D3DMATRIX& matrix, float startTime) {
-    CZPH_VFXInstance* instance = CreateByName(name, MatrixOf(matrix), nullptr, startTime);
+    CZPH_VFXInstance* instance = CreateByName(name, FromD3D(matrix), nullptr, startTime);
     return instance ? instance->m_handle : -1;
 }
 

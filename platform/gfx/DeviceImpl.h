@@ -278,7 +278,6 @@ TextureStore* NewTextureStore(DeviceImpl* dev, D3DFORMAT format, UINT width, UIN
 // The OpenGL objects of a store or buffer are going away: forget every binding and framebuffer that uses them.
 void ForgetTexture(DeviceImpl* dev, GLuint texture);
 
-void FillCaps(D3DCAPS9* caps);
 GLuint BuildProgram(const std::string& vertex, const std::string& fragment);
 GLuint CompileShaderText(GLenum type, const std::string& text);   // 0 when it does not compile
 GLuint LinkShaders(GLuint vertex, GLuint fragment);                // 0 when they do not link

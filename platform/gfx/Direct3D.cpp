@@ -25,6 +25,50 @@ bool BackBufferFormat(D3DFORMAT f) {
            f == D3DFMT_A1R5G5B5;
 }
 
+void FillCaps(D3DCAPS9* c) {
+    *c = D3DCAPS9{};
+    c->DeviceType = D3DDEVTYPE_HAL;
+    c->Caps2 = D3DCAPS2_FULLSCREENGAMMA;
+    c->PresentationIntervals = D3DPRESENT_INTERVAL_ONE | D3DPRESENT_INTERVAL_IMMEDIATE;
+    c->DevCaps = D3DDEVCAPS_EXECUTESYSTEMMEMORY | D3DDEVCAPS_EXECUTEVIDEOMEMORY | D3DDEVCAPS_TLVERTEXSYSTEMMEMORY |
+                 D3DDEVCAPS_TLVERTEXVIDEOMEMORY | D3DDEVCAPS_TEXTURESYSTEMMEMORY | D3DDEVCAPS_TEXTUREVIDEOMEMORY |
+                 D3DDEVCAPS_DRAWPRIMTLVERTEX | D3DDEVCAPS_CANRENDERAFTERFLIP | D3DDEVCAPS_HWTRANSFORMANDLIGHT |
+                 D3DDEVCAPS_HWRASTERIZATION;
+    c->PrimitiveMiscCaps = D3DPMISCCAPS_CULLNONE | D3DPMISCCAPS_CULLCW | D3DPMISCCAPS_CULLCCW |
+                           D3DPMISCCAPS_COLORWRITEENABLE | D3DPMISCCAPS_TSSARGTEMP | D3DPMISCCAPS_BLENDOP;
+    c->RasterCaps = D3DPRASTERCAPS_FOGVERTEX | D3DPRASTERCAPS_FOGTABLE | D3DPRASTERCAPS_FOGRANGE | D3DPRASTERCAPS_DEPTHBIAS;
+    c->ZCmpCaps = c->AlphaCmpCaps = 0xFF;
+    c->SrcBlendCaps = c->DestBlendCaps = 0x3FFF;
+    c->TextureCaps = D3DPTEXTURECAPS_PERSPECTIVE | D3DPTEXTURECAPS_ALPHA | D3DPTEXTURECAPS_PROJECTED |
+                     D3DPTEXTURECAPS_CUBEMAP | D3DPTEXTURECAPS_MIPMAP | D3DPTEXTURECAPS_MIPCUBEMAP;
+    c->TextureFilterCaps = c->CubeTextureFilterCaps = 0x03030700;
+    c->TextureAddressCaps = 0x3F;
+    c->MaxTextureWidth = c->MaxTextureHeight = kMaxTextureSide;
+    c->MaxTextureRepeat = 8192;
+    c->MaxTextureAspectRatio = 8192;
+    c->MaxAnisotropy = 16;
+    c->MaxVertexW = 1e10f;
+    c->StencilCaps = 0xFF;
+    c->FVFCaps = 8;
+    c->TextureOpCaps = D3DTEXOPCAPS_ALL;
+    c->MaxTextureBlendStages = kMaxTextureStages;
+    c->MaxSimultaneousTextures = kMaxTextureStages;
+    c->VertexProcessingCaps = D3DVTXPCAPS_TEXGEN | D3DVTXPCAPS_MATERIALSOURCE7 | D3DVTXPCAPS_DIRECTIONALLIGHTS |
+                              D3DVTXPCAPS_POSITIONALLIGHTS | D3DVTXPCAPS_LOCALVIEWER;
+    c->MaxActiveLights = kMaxActiveLights;
+    c->MaxUserClipPlanes = kMaxClipPlanes;
+    c->MaxPointSize = 64;
+    c->MaxPrimitiveCount = 0xFFFFF;
+    c->MaxVertexIndex = 0xFFFFF;
+    c->MaxStreams = 1;
+    c->MaxStreamStride = 255;
+    c->VertexShaderVersion = D3DVS_VERSION(2, 0);
+    c->MaxVertexShaderConst = 256;
+    c->PixelShaderVersion = D3DPS_VERSION(2, 0);
+    c->PixelShader1xMaxValue = 8;
+    c->NumSimultaneousRTs = 1;
+}
+
 class GlDirect3D9 final : public IDirect3D9 {
 public:
     UINT GetAdapterCount() override { return 1; }
@@ -107,50 +151,6 @@ private:
 
 } // namespace
 
-void FillCaps(D3DCAPS9* c) {
-    *c = D3DCAPS9{};
-    c->DeviceType = D3DDEVTYPE_HAL;
-    c->Caps2 = D3DCAPS2_FULLSCREENGAMMA;
-    c->PresentationIntervals = D3DPRESENT_INTERVAL_ONE | D3DPRESENT_INTERVAL_IMMEDIATE;
-    c->DevCaps = D3DDEVCAPS_EXECUTESYSTEMMEMORY | D3DDEVCAPS_EXECUTEVIDEOMEMORY | D3DDEVCAPS_TLVERTEXSYSTEMMEMORY |
-                 D3DDEVCAPS_TLVERTEXVIDEOMEMORY | D3DDEVCAPS_TEXTURESYSTEMMEMORY | D3DDEVCAPS_TEXTUREVIDEOMEMORY |
-                 D3DDEVCAPS_DRAWPRIMTLVERTEX | D3DDEVCAPS_CANRENDERAFTERFLIP | D3DDEVCAPS_HWTRANSFORMANDLIGHT |
-                 D3DDEVCAPS_HWRASTERIZATION;
-    c->PrimitiveMiscCaps = D3DPMISCCAPS_CULLNONE | D3DPMISCCAPS_CULLCW | D3DPMISCCAPS_CULLCCW |
-                           D3DPMISCCAPS_COLORWRITEENABLE | D3DPMISCCAPS_TSSARGTEMP | D3DPMISCCAPS_BLENDOP;
-    c->RasterCaps = D3DPRASTERCAPS_FOGVERTEX | D3DPRASTERCAPS_FOGTABLE | D3DPRASTERCAPS_FOGRANGE | D3DPRASTERCAPS_DEPTHBIAS;
-    c->ZCmpCaps = c->AlphaCmpCaps = 0xFF;
-    c->SrcBlendCaps = c->DestBlendCaps = 0x3FFF;
-    c->TextureCaps = D3DPTEXTURECAPS_PERSPECTIVE | D3DPTEXTURECAPS_ALPHA | D3DPTEXTURECAPS_PROJECTED |
-                     D3DPTEXTURECAPS_CUBEMAP | D3DPTEXTURECAPS_MIPMAP | D3DPTEXTURECAPS_MIPCUBEMAP;
-    c->TextureFilterCaps = c->CubeTextureFilterCaps = 0x03030700;
-    c->TextureAddressCaps = 0x3F;
-    c->MaxTextureWidth = c->MaxTextureHeight = kMaxTextureSide;
-    c->MaxTextureRepeat = 8192;
-    c->MaxTextureAspectRatio = 8192;
-    c->MaxAnisotropy = 16;
-    c->MaxVertexW = 1e10f;
-    c->StencilCaps = 0xFF;
-    c->FVFCaps = 8;
-    c->TextureOpCaps = D3DTEXOPCAPS_ALL;
-    c->MaxTextureBlendStages = kMaxTextureStages;
-    c->MaxSimultaneousTextures = kMaxTextureStages;
-    c->VertexProcessingCaps = D3DVTXPCAPS_TEXGEN | D3DVTXPCAPS_MATERIALSOURCE7 | D3DVTXPCAPS_DIRECTIONALLIGHTS |
-                              D3DVTXPCAPS_POSITIONALLIGHTS | D3DVTXPCAPS_LOCALVIEWER;
-    c->MaxActiveLights = kMaxActiveLights;
-    c->MaxUserClipPlanes = kMaxClipPlanes;
-    c->MaxPointSize = 64;
-    c->MaxPrimitiveCount = 0xFFFFF;
-    c->MaxVertexIndex = 0xFFFFF;
-    c->MaxStreams = 1;
-    c->MaxStreamStride = 255;
-    c->VertexShaderVersion = D3DVS_VERSION(2, 0);
-    c->MaxVertexShaderConst = 256;
-    c->PixelShaderVersion = D3DPS_VERSION(2, 0);
-    c->PixelShader1xMaxValue = 8;
-    c->NumSimultaneousRTs = 1;
-}
-
 HRESULT CreateDevice(IDirect3D9& creator, UINT adapter, D3DDEVTYPE type, HWND focus, DWORD behaviour,
                      D3DPRESENT_PARAMETERS* params, IDirect3DDevice9** device) {
     if (!device) return D3DERR_INVALIDCALL;
@@ -209,7 +209,7 @@ namespace plat {
 
 IDirect3D9* Direct3DCreate9(UINT sdkVersion) {
     if (sdkVersion != D3D_SDK_VERSION) return nullptr;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+    if (!StartSdlVideo()) return nullptr;
     return new gfx::GlDirect3D9;
 }
 

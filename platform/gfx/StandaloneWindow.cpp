@@ -1,10 +1,11 @@
 #include "platform/gfx/StandaloneWindow.h"
 #include "platform/gfx/DeviceImpl.h"
+#include "platform/window/SdlWindow.h"
 
 namespace plat::gfx {
 
 StandaloneWindow::StandaloneWindow(int width, int height, bool visible) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
+    if (!StartSdlVideo()) return;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);

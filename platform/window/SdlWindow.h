@@ -7,5 +7,8 @@
 namespace plat {
 
 SDL_Window* SdlWindowOf(HWND window);       // null for null, destroyed or foreign handles
+// Starts SDL's video part, counted like SDL_InitSubSystem, with the settings every part of the layer needs;
+// false when SDL cannot.
+bool StartSdlVideo();
 
 } // namespace plat

@@ -171,10 +171,7 @@ bool EnsureVideo()
     InstallMessageBoxDialog();
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0)
         return true;
-    // Without this SDL turns SIGINT and SIGTERM into a quit event that no window message carries, and the
-    // program could then only be killed.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    if (!StartSdlVideo())
         return false;
     // SDL loads the GL driver with the first OpenGL window and unloads it with the last one; keeping it
     // loaded for the process spares a driver start-up each time a window is made again.
@@ -222,6 +219,14 @@ SDL_Window* SdlWindowOf(HWND window)
 {
     WindowObject* w = detail::LiveWindow(window);
     return w != nullptr ? w->sdl : nullptr;
+}
+
+bool StartSdlVideo()
+{
+    // Without this SDL turns SIGINT and SIGTERM into a quit event that no window message carries, and the
+    // program could then only be killed.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 }
 
 ATOM RegisterClassA(const WNDCLASSA* windowClass)

@@ -1,6 +1,9 @@
 #include "GfxFixture.h"
+#include "platform/gfx/StandaloneWindow.h"
 #include "platform/window/Window.h"
 
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 
@@ -51,6 +54,43 @@ TEST(DeviceWindow, CreatesTheDeviceOnAClientWindow) {
     d3d->Release();
     DestroyWindow(window);
     UnregisterClassA("gfx test window");
+}
+
+namespace {
+
+// 0 when starting SDL through start left SIGINT's and SIGTERM's actions as they were, 1 when it changed one,
+// 2 when the start failed.
+int SignalsKeptBy(const std::function<bool()>& start) {
+    struct sigaction interruptBefore {}, termBefore {}, interruptAfter {}, termAfter {};
+    sigaction(SIGINT, nullptr, &interruptBefore);
+    sigaction(SIGTERM, nullptr, &termBefore);
+    if (!start()) return 2;
+    sigaction(SIGINT, nullptr, &interruptAfter);
+    sigaction(SIGTERM, nullptr, &termAfter);
+    return interruptAfter.sa_handler == interruptBefore.sa_handler && termAfter.sa_handler == termBefore.sa_handler
+               ? 0
+               : 1;
+}
+
+} // namespace
+
+// SDL would turn an interrupt or a termination into a quit event that no window message carries, leaving the
+// program unable to be stopped; whichever graphics entry starts SDL first, both signals keep the action they had.
+TEST(DeviceDeathTest, StartingSdlThroughTheGraphicsLeavesTheSignalsAlone) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Case { const char* what; std::function<bool()> start; };
+    const Case cases[] = {
+        {"Direct3DCreate9", [] {
+             IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
+             if (d3d) d3d->Release();
+             return d3d != nullptr;
+         }},
+        {"a standalone window", [] { return gfx::StandaloneWindow(8, 8, false).Ok(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EXIT(std::exit(SignalsKeptBy(c.start)), ::testing::ExitedWithCode(0), "");
+    }
 }
 
 TEST_F(GfxTest, SoftwareVertexProcessingIsRecorded) {

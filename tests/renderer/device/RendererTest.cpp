@@ -273,6 +273,21 @@ TEST(FormatNames, NameTheTableAndNothingElse) {
     EXPECT_STREQ(GetFormatName(12345), "D3DFMT_UNKNOWN");
 }
 
+TEST(DeviceMatrices, CopiesKeepRowsAndColumnsAndTransposedSwapsThem) {
+    Matrix4 engine;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) engine.m[r][c] = static_cast<float>(r * 4 + c);
+    const D3DMATRIX device = ToD3D(engine);
+    const Matrix4 back = FromD3D(device);
+    const D3DMATRIX swapped = Transposed(device);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) {
+            EXPECT_EQ(device.m[r][c], engine.m[r][c]) << r << c;
+            EXPECT_EQ(back.m[r][c], engine.m[r][c]) << r << c;
+            EXPECT_EQ(swapped.m[r][c], engine.m[c][r]) << r << c;
+        }
+}
+
 struct WindowedCase {
     const char* what;
     std::vector<D3DDISPLAYMODE> modes;
