@@ -120,8 +120,8 @@ private:
 };
 
 // An X server of its own for one test: Xvfb names the display it took on a pipe once it is ready. Without
-// -noreset the server starts over whenever its last client leaves (SDL's probe of the display may be one), names
-// its display again on the pipe the test has closed by then, and ends with a fatal error.
+// -noreset the server would start over whenever its last client leaves (SDL's probe of the display may be one)
+// and name its display again.
 class XServer {
 public:
     XServer() {
@@ -131,17 +131,29 @@ public:
         m_process.reset(new ChildProcess("Xvfb", {"-displayfd", fd, "-noreset", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
                                          "", {}, ready[1]));
         close(ready[1]);
-        pollfd p{ready[0], POLLIN, 0};
-        char text[32] = {};
-        if (poll(&p, 1, kStartBoundMs) > 0 && read(ready[0], text, sizeof text - 1) > 0)
-            m_display = ":" + std::string(text, std::strcspn(text, "\n"));
-        close(ready[0]);
+        m_ready = ready[0];
+        // The server writes the number and its line end in two writes: read up to the line end, and keep the
+        // pipe open while the server runs, since a write into a pipe without a reader ends it.
+        std::string text;
+        pollfd p{m_ready, POLLIN, 0};
+        char c = 0;
+        while (text.find('\n') == std::string::npos && poll(&p, 1, kStartBoundMs) > 0 && read(m_ready, &c, 1) == 1)
+            text += c;
+        if (!text.empty() && text.back() == '\n')
+            m_display = ":" + text.substr(0, text.size() - 1);
     }
+    ~XServer() {
+        m_process.reset();
+        if (m_ready >= 0) close(m_ready);
+    }
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
     // ":N", or empty when the server did not start.
     const std::string& Display() const { return m_display; }
 
 private:
     static constexpr int kStartBoundMs = 30000;
     std::unique_ptr<ChildProcess> m_process;
+    int m_ready = -1;
     std::string m_display;
 };
