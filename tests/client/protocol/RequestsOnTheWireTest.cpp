@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <map>
 
@@ -113,6 +114,25 @@ void CheckRows(const std::vector<WireRow>& rows)
 }
 
 } // namespace
+
+// The datagram that carries a request is lost on the way: the run still finds the request, which comes with
+// the client's resend, and only once.
+TEST(RequestsOnTheWire, ARequestWhoseDatagramIsLostComesWithTheResend)
+{
+    GameSession s;
+    ASSERT_TRUE(s.EnterZone());
+    Prepare(s);
+    std::atomic<bool> dropped{false};
+    s.session.servers->SetFilter(peer::Direction::FromClient, [&](const peer::Packet& packet, const peer::Bytes&) {
+        if (packet.type == peer::kPktMessages && peer::IsGuaranteed(packet.cls) && !dropped.exchange(true))
+            return peer::Fate::Drop;
+        return peer::Fate::Pass;
+    });
+    const auto sent = s.Run([](CMVL_Game& g) { g.RequestPKList(); });
+    ASSERT_EQ(sent.messages.size(), 1u);
+    EXPECT_EQ(sent.messages[0].id, 0xC070);
+    EXPECT_TRUE(dropped.load());
+}
 
 TEST(RequestsOnTheWire, GameplayRequests)
 {
