@@ -138,18 +138,27 @@ HRESULT CZPH_Renderer::CreateRenderTarget(RenderTarget* target, bool list) {
 
 HRESULT CZPH_Renderer::SetRenderTarget(RenderTarget* target) {
     if (!m_device || !target) return E_FAIL;
-    if (!m_currentTarget) {
+    // A failure leaves the device drawing where it drew and gives back the references this call took, so a
+    // later device reset is not refused for a back buffer still held.
+    const bool first = !m_currentTarget;
+    if (first) {
         m_device->GetRenderTarget(0, &m_savedBackBuffer);
         m_device->GetDepthStencilSurface(&m_savedDepth);
     }
+    D3DVIEWPORT9 viewport;
+    m_device->GetViewport(&viewport);   // a colour switch resets it to the new surface
     HRESULT hr = m_device->SetRenderTarget(0, target->colour);
     if (FAILED(hr)) {
         DebugPrint("ERROR:: Error changing render target! (%u)", static_cast<uint32_t>(hr));
+        if (first) ForgetSavedSurfaces();
         return hr;
     }
     hr = m_device->SetDepthStencilSurface(target->depth);
     if (FAILED(hr)) {
         DebugPrint("ERROR:: Error changing Depth Stencil Surface! (%u)", static_cast<uint32_t>(hr));
+        m_device->SetRenderTarget(0, first ? m_savedBackBuffer : m_currentTarget->colour);
+        m_device->SetViewport(&viewport);
+        if (first) ForgetSavedSurfaces();
         return hr;
     }
     m_currentTarget = target;

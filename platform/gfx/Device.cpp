@@ -168,6 +168,16 @@ void DeviceImpl::ReleaseSwapChain() {
     front.reset();
 }
 
+bool DeviceImpl::SwapChainHeld() {
+    auto held = [](IDirect3DSurface9* s, ULONG own) {
+        if (!s) return false;
+        const ULONG refs = s->AddRef() - 1;
+        s->Release();
+        return refs > own;
+    };
+    return held(backBuffer, 1 + (renderTarget == backBuffer)) || held(autoDepth, 1 + (depthStencil == autoDepth));
+}
+
 void DeviceImpl::SetDefaultStates() {
     auto drop = [](auto*& p) { if (p) { p->Release(); p = nullptr; } };
     for (auto& t : textures) drop(t);

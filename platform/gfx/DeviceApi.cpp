@@ -122,7 +122,7 @@ HRESULT IDirect3DDevice9::Reset(D3DPRESENT_PARAMETERS* params) {
     DeviceImpl& d = *m_impl;
     if (!params) return D3DERR_INVALIDCALL;
     if (d.loss == DeviceImpl::Loss::Lost) return D3DERR_DEVICELOST;
-    if (d.defaultResources > 0) return D3DERR_INVALIDCALL;
+    if (d.defaultResources > 0 || d.SwapChainHeld()) return D3DERR_INVALIDCALL;
     d.MakeCurrent();
     d.SetDefaultStates();
     d.ReleaseSwapChain();

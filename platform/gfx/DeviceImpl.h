@@ -227,6 +227,8 @@ struct DeviceImpl {
     void MakeCurrent();
     bool CreateSwapChain();
     void ReleaseSwapChain();
+    // A caller still holds the back buffer or the automatic depth surface (beyond the device's own bindings).
+    bool SwapChainHeld();
     void SetDefaultStates();
     void Touch(UniformGroup group) { ++generation[static_cast<int>(group)]; }
     // OpenGL state was changed by calls outside the layer: nothing it remembers of OpenGL holds any longer.

@@ -74,6 +74,14 @@ TEST_F(GfxTest, LostDeviceIsResetAndDrawsAgain) {
     EXPECT_EQ(m_dev->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
     EXPECT_EQ(m_dev->Reset(&pp), D3DERR_INVALIDCALL);   // a default-pool texture is still alive
     target->Release();
+    IDirect3DSurface9* back = nullptr;
+    m_dev->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
+    EXPECT_EQ(m_dev->Reset(&pp), D3DERR_INVALIDCALL);   // so is a surface of the swap chain
+    back->Release();
+    IDirect3DSurface9* depth = nullptr;
+    m_dev->GetDepthStencilSurface(&depth);
+    EXPECT_EQ(m_dev->Reset(&pp), D3DERR_INVALIDCALL);
+    depth->Release();
     ASSERT_EQ(m_dev->Reset(&pp), D3D_OK);
     EXPECT_EQ(m_dev->TestCooperativeLevel(), D3D_OK);
     DWORD lighting = 0;

@@ -434,6 +434,88 @@ TEST_F(BatchDrawTest, AFrameWhoseSceneCannotBeginDrawsNothing) {
     EXPECT_EQ(m_renderer->Statistics().primitivesDrawn, 2u);
 }
 
+// A fill that fails stops its batch, which keeps its list: with sorted items in the pass, its opaque items are
+// drawn again before them, and nothing from the failing item on is drawn by that stage shader; the other
+// stage shader's sorted item is. The test holds a streaming buffer locked, so every fill of it fails.
+TEST_F(BatchDrawTest, AFailedFillStopsTheBatchAndItsOpaqueItemsAreDrawnAgainWithTheSorted) {
+    LoadShaders({"diffuse.shs", "tfactor.shs"});
+    m_renderer->SetViewMatrix(Matrix4(true));
+    CZPH_UserShader sorted;
+    sorted.sort = 1;
+    sorted.zEnable = 0;
+    const Rect own{0, 0, 16, 16, kRed}, failing{16, 0, 32, 16, kGreen}, after{32, 0, 48, 16, kBlue},
+               sortedSame{0, 24, 16, 40, kWhite}, sortedOther{16, 24, 32, 40, kRed};
+    struct Case {
+        const char* what;
+        Kind kind;
+        bool fromGeometryBuffer;   // a buffer without indices of its own: the item's go through the streaming one
+        bool indicesLocked;        // else the streaming vertex buffer is
+        const char* line;
+    };
+    const Case cases[] = {
+        {"indexed item, vertices", Kind::Indexed, false, false, "Failed to Fill Vertex Buffer at file zephine renderer\\ZPH_Shader line 334 "},
+        {"indexed item, indices", Kind::Indexed, false, true, "Failed to Fill Index Buffer at file zephine renderer\\ZPH_Shader line 343 "},
+        {"non-indexed item, vertices", Kind::NonIndexed, false, false, "Failed to Fill Vertex Buffer at file zephine renderer\\ZPH_Shader line 396 "},
+        {"geometry buffer item, indices", Kind::Indexed, true, true, "Failed to Fill Index Buffer at file zephine renderer\\ZPH_Shader line 466 "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GeometryBuffer buffers[3];
+        auto fromBuffer = [&](GeometryBuffer& b, DrawDesc d, uint32_t flags) {
+            b.flags = flags;
+            b.fvf = kScreenFvf;
+            b.stride = kStride;
+            b.vertexCount = d.vertexCount;
+            b.indexCount = d.indexCount;
+            b.vertexData = d.vertices;
+            b.indexData = d.indices;
+            EXPECT_EQ(m_renderer->CreateBuffers(&b, true), 0);
+            d.geometryBuffer = &b;
+            return d;
+        };
+        m_renderer->BeginFrame(0xFF000000, D3DCLEAR_TARGET);
+        m_renderer->Context().textureFactor = 0xFF00FFFF;
+        m_renderer->SetDrawLayer(0);
+        std::vector<DrawDesc> queue;
+        queue.push_back(fromBuffer(buffers[0], Describe({own, Kind::Indexed}), kGeometryManaged));
+        queue.push_back(c.fromGeometryBuffer ? fromBuffer(buffers[1], Describe({failing, c.kind}), kGeometryManaged | kGeometryNoIB)
+                                             : Describe({failing, c.kind}));
+        queue.push_back(Describe({after, Kind::Indexed}));
+        for (const DrawDesc& d : queue) m_renderer->QueueScreenItem(&d);
+        m_renderer->Context().userShader = &sorted;
+        DrawDesc same = Describe({sortedSame, Kind::Indexed});
+        m_renderer->QueueScreenItem(&same);
+        DrawDesc other = fromBuffer(buffers[2], Describe({sortedOther, Kind::Indexed}), kGeometryManaged);
+        other.stageShader = 1;
+        m_renderer->QueueScreenItem(&other);
+        m_renderer->Context().userShader = nullptr;
+
+        GeometryBuffer* streaming = m_renderer->DynamicBuffer();
+        void* held = nullptr;
+        const size_t logged = Log().size();
+        const auto lock = [&] {
+            return c.indicesLocked ? streaming->indexBuffer->Lock(0, 0, &held, 0) : streaming->vertexBuffer->Lock(0, 0, &held, 0);
+        };
+        ASSERT_EQ(lock(), D3D_OK);
+        m_renderer->EndFrame(0);
+        if (c.indicesLocked) streaming->indexBuffer->Unlock();
+        else streaming->vertexBuffer->Unlock();
+
+        EXPECT_EQ(Centre(own), kRed & 0xFFFFFFu);
+        EXPECT_EQ(Centre(failing), 0u);
+        EXPECT_EQ(Centre(after), 0u);
+        EXPECT_EQ(Centre(sortedSame), 0u);
+        EXPECT_EQ(Centre(sortedOther), 0x00FFFFu);   // the second stage shader draws the texture factor
+        EXPECT_EQ(m_renderer->Statistics().primitivesDrawn, 6u);   // the first item twice, the other shader's once
+        const std::string lines = Log().substr(logged);
+        const size_t first = lines.find(c.line);
+        ASSERT_NE(first, std::string::npos) << lines;
+        EXPECT_NE(lines.find(c.line, first + 1), std::string::npos) << lines;   // once a round
+        for (GeometryBuffer& b : buffers)
+            if (b.vertexBuffer) m_renderer->ReleaseBuffers(&b);
+    }
+}
+
 // Without the streaming buffer (it could not be made) dynamic items are skipped with the fill line; items of
 // a geometry buffer with their own indices still draw.
 TEST_F(BatchDrawTest, WithoutTheStreamingBufferDynamicItemsAreSkipped) {

@@ -3,6 +3,8 @@
 #include "tests/renderer/device/TextureFixture.h"
 #include <cstdlib>
 #include <numeric>
+#include <tuple>
+#include <utility>
 
 using namespace plat;
 
@@ -225,6 +227,76 @@ TEST_F(GeometryBufferTest, TargetsSwitchAndTheFirstSavedBackBufferComesBack) {
     for (RenderTarget& t : targets) m_renderer->ReleaseRenderTarget(&t, true);
     EXPECT_EQ(targets[0].colour, nullptr);
     EXPECT_EQ(targets[0].depth, nullptr);
+}
+
+// The device refuses a colour surface that is not a render target and a depth surface that is not one.
+TEST_F(GeometryBufferTest, AFailedSwitchGivesBackWhatItTookAndLeavesTheDeviceAsItWas) {
+    auto refs = [](IDirect3DSurface9* s) {
+        s->AddRef();
+        return s->Release();
+    };
+    auto current = [&] {
+        IDirect3DSurface9* colour = nullptr;
+        IDirect3DSurface9* depth = nullptr;
+        Device()->GetRenderTarget(0, &colour);
+        Device()->GetDepthStencilSurface(&depth);
+        colour->Release();
+        depth->Release();
+        return std::pair{colour, depth};
+    };
+    RenderTarget good;
+    good.width = good.height = 16;
+    good.colourFormat = D3DFMT_A8R8G8B8;
+    good.depthFormat = D3DFMT_D24X8;
+    good.flags = kTargetColour | kTargetDepth;
+    ASSERT_EQ(m_renderer->CreateRenderTarget(&good, true), 0);
+    RenderTarget badColour = good, badDepth = good;
+    ASSERT_EQ(Device()->CreateOffscreenPlainSurface(16, 16, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &badColour.colour, nullptr), D3D_OK);
+    ASSERT_EQ(Device()->CreateRenderTarget(16, 16, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, FALSE, &badDepth.depth, nullptr), D3D_OK);
+    const auto [back, backDepth] = current();
+    const ULONG backRefs = refs(back), backDepthRefs = refs(backDepth);
+
+    struct Case {
+        const char* what;
+        RenderTarget* from;   // current before the failing switch; null: the back buffer
+        RenderTarget* failing;
+        HRESULT result;
+    };
+    const Case cases[] = {
+        {"colour refused, from the back buffer", nullptr, &badColour, D3DERR_INVALIDCALL},
+        {"depth refused, from the back buffer", nullptr, &badDepth, D3DERR_INVALIDCALL},
+        {"colour refused, from a target", &good, &badColour, D3DERR_INVALIDCALL},
+        {"depth refused, from a target", &good, &badDepth, D3DERR_INVALIDCALL},
+    };
+    for (int round = 0; round < 2; ++round)   // a leak of one reference per failure would add up
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            if (c.from) {
+                ASSERT_EQ(m_renderer->SetRenderTarget(c.from), 0);
+            }
+            const D3DVIEWPORT9 viewport = {1, 2, 5, 6, 0.25f, 0.75f};
+            Device()->SetViewport(&viewport);
+            const auto before = current();
+            EXPECT_EQ(m_renderer->SetRenderTarget(c.failing), c.result);
+            EXPECT_EQ(current(), before);
+            EXPECT_EQ(m_renderer->CurrentRenderTarget(), c.from);
+            D3DVIEWPORT9 after;
+            Device()->GetViewport(&after);
+            EXPECT_EQ(std::tie(after.X, after.Y, after.Width, after.Height, after.MinZ, after.MaxZ),
+                      std::tie(viewport.X, viewport.Y, viewport.Width, viewport.Height, viewport.MinZ, viewport.MaxZ));
+            m_renderer->RestoreRenderTarget();
+            EXPECT_EQ(current(), std::pair(back, backDepth));
+            EXPECT_EQ(refs(back), backRefs);
+            EXPECT_EQ(refs(backDepth), backDepthRefs);
+        }
+    badColour.colour->Release();
+    badDepth.depth->Release();
+    badColour.depth = badDepth.colour = nullptr;   // the good target's, released with it below
+
+    LoseAndReset();   // refused while a reference to the back buffer is held
+    ASSERT_EQ(m_renderer->SetRenderTarget(&good), 0);
+    m_renderer->RestoreRenderTarget();
+    m_renderer->ReleaseRenderTarget(&good, true);
 }
 
 TEST_F(GeometryBufferTest, ALostDeviceResetBringsBuffersAndTargetsBackWithTheirData) {
