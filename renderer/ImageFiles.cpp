@@ -241,8 +241,9 @@ std::vector<uint8_t> ConvertToA1R5G5B5(const uint8_t* pixels, uint32_t width, ui
 std::vector<uint8_t> HalveImage(const uint8_t* pixels, uint32_t width, uint32_t height, uint32_t bytesPerPixel) {
     std::vector<uint8_t> out;
     if (width == 0 || height == 0) return out;
-    const uint32_t w = width / 2, h = height / 2;
-    out.resize(static_cast<size_t>(width) * height * bytesPerPixel / 4);
+    // A side of 1 stays 1, as the device's levels do, so long thin images keep a full chain.
+    const uint32_t w = std::max(width / 2, 1u), h = std::max(height / 2, 1u);
+    out.resize(static_cast<size_t>(w) * h * bytesPerPixel);
     for (uint32_t y = 0; y < h; ++y)
         for (uint32_t x = 0; x < w; ++x)
             std::memcpy(&out[(static_cast<size_t>(y) * w + x) * bytesPerPixel],

@@ -197,8 +197,8 @@ CZPH_Texture* CZPH_TextureManager::LoadTGA(const char* name, const char* fileNam
     for (uint32_t j = 1; ok && j < record->mipLevels; ++j) {
         level = HalveImage(pixels, width, height, bytesPerPixel);
         pixels = level.data();
-        width /= 2;
-        height /= 2;
+        width = std::max(width / 2, 1u);
+        height = std::max(height / 2, 1u);
         ok = upload(width, height, j) == 0;
     }
     if (!ok) {

@@ -170,6 +170,9 @@ TEST(PixelConversions, HalveFlipAndNarrow) {
     for (int i = 0; i < 16; ++i) px[i] = static_cast<uint8_t>(i);   // 4 x 4, one byte each
     EXPECT_EQ(HalveImage(px.data(), 4, 4, 1), (std::vector<uint8_t>{0, 2, 8, 10}));
     EXPECT_TRUE(HalveImage(px.data(), 0, 4, 1).empty());
+    EXPECT_EQ(HalveImage(px.data(), 4, 1, 1), (std::vector<uint8_t>{0, 2}));   // a side of 1 stays 1
+    EXPECT_EQ(HalveImage(px.data(), 1, 4, 1), (std::vector<uint8_t>{0, 2}));
+    EXPECT_EQ(HalveImage(px.data(), 1, 1, 2), (std::vector<uint8_t>{0, 1}));
     FlipRows(px.data(), 4, 4, 1);
     EXPECT_EQ(px[0], 12);
     EXPECT_EQ(px[15], 3);

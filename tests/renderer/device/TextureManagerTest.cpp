@@ -103,6 +103,22 @@ TEST_F(TextureTest, TgaLevelsAndCubeFacesHoldTheDecimatedPixels) {
     EXPECT_EQ(Texel(t->Texture2D(), 1, 3, 1), TexelOf(6, 2));   // the top-left pixel of each 2 x 2 block
     EXPECT_EQ(Texel(t->Texture2D(), 2, 1, 0), TexelOf(4, 0));
 
+    // Four times wider than high: the height stops at 1 while the width goes on halving.
+    m_data.Write("strip.tga", Tga(256, 64));
+    CZPH_Texture* strip = Manager().GetTexture("strip.tga", kFlags, 255, 0, 0);
+    ASSERT_NE(strip, nullptr);
+    ASSERT_EQ(strip->mipLevels, 8);
+    const struct { uint32_t level, x, width; } lastLevels[] = {{6, 3, 4}, {7, 1, 2}};
+    for (const auto& l : lastLevels) {
+        SCOPED_TRACE(l.level);
+        D3DSURFACE_DESC d;
+        strip->Texture2D()->GetLevelDesc(l.level, &d);
+        EXPECT_EQ(d.Width, l.width);
+        EXPECT_EQ(d.Height, 1u);
+        EXPECT_EQ(Texel(strip->Texture2D(), l.level, 0, 0), TexelOf(0, 0));
+        EXPECT_EQ(Texel(strip->Texture2D(), l.level, l.x, 0), TexelOf(l.x << l.level, 0));
+    }
+
     m_data.Write("sky.tga", Tga(24, 4));
     CZPH_Texture* cube = Manager().GetTexture("sky.tga", kFlags, 2, 0, 0);
     ASSERT_NE(cube, nullptr);
