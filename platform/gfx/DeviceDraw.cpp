@@ -15,6 +15,20 @@ void ColourOf(D3DCOLOR c, float* out) {
     out[3] = static_cast<float>(c >> 24) / 255.0f;
 }
 
+// Whether an operation reads its stage's texture, through an argument it uses or by itself.
+bool OperationReadsTexture(DWORD op, DWORD arg0, DWORD arg1, DWORD arg2) {
+    auto texture = [](DWORD arg) { return (arg & D3DTA_SELECTMASK) == D3DTA_TEXTURE; };
+    switch (op) {
+    case D3DTOP_DISABLE: return false;
+    case D3DTOP_SELECTARG1: return texture(arg1);
+    case D3DTOP_SELECTARG2: return texture(arg2);
+    case D3DTOP_MULTIPLYADD: case D3DTOP_LERP: return texture(arg0) || texture(arg1) || texture(arg2);
+    case D3DTOP_BLENDTEXTUREALPHA: case D3DTOP_BLENDTEXTUREALPHAPM: case D3DTOP_BUMPENVMAP:
+    case D3DTOP_BUMPENVMAPLUMINANCE: return true;
+    default: return texture(arg1) || texture(arg2);
+    }
+}
+
 GLenum CompareOf(DWORD f) {
     static constexpr GLenum kMap[9] = {GL_ALWAYS, GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL, GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
     return f <= 8 ? kMap[f] : GL_ALWAYS;
@@ -137,12 +151,18 @@ FixedFunctionKey DeviceImpl::BuildKey(const VertexLayout& layout) const {
     for (; s < kMaxTextureStages; ++s) {
         const DWORD* t = tss[s];
         if (t[D3DTSS_COLOROP] == D3DTOP_DISABLE || t[D3DTSS_COLOROP] > D3DTOP_LERP) break;
+        // A colour operation reading a texture none is set for ends the cascade: the colour so far passes through.
+        if (!textures[s] && OperationReadsTexture(t[D3DTSS_COLOROP], t[D3DTSS_COLORARG0], t[D3DTSS_COLORARG1], t[D3DTSS_COLORARG2]))
+            break;
         StageKey& g = k.stages[s];
         g.colorOp = static_cast<uint8_t>(t[D3DTSS_COLOROP]);
         g.colorArg0 = static_cast<uint8_t>(t[D3DTSS_COLORARG0] & 0x3F);
         g.colorArg1 = static_cast<uint8_t>(t[D3DTSS_COLORARG1] & 0x3F);
         g.colorArg2 = static_cast<uint8_t>(t[D3DTSS_COLORARG2] & 0x3F);
         g.alphaOp = static_cast<uint8_t>(t[D3DTSS_ALPHAOP] <= D3DTOP_LERP ? t[D3DTSS_ALPHAOP] : D3DTOP_DISABLE);
+        // An alpha operation reading it keeps the alpha so far (the stage's default reads the texture).
+        if (!textures[s] && OperationReadsTexture(t[D3DTSS_ALPHAOP], t[D3DTSS_ALPHAARG0], t[D3DTSS_ALPHAARG1], t[D3DTSS_ALPHAARG2]))
+            g.alphaOp = D3DTOP_DISABLE;
         g.alphaArg0 = static_cast<uint8_t>(t[D3DTSS_ALPHAARG0] & 0x3F);
         g.alphaArg1 = static_cast<uint8_t>(t[D3DTSS_ALPHAARG1] & 0x3F);
         g.alphaArg2 = static_cast<uint8_t>(t[D3DTSS_ALPHAARG2] & 0x3F);
@@ -256,7 +276,10 @@ void DeviceImpl::ApplyRasterState() {
 
 void DeviceImpl::ApplySamplers(const FixedFunctionKey& key) {
     for (uint32_t s = 0; s < key.stageCount; ++s) {
-        if (!key.stages[s].textureKind) continue;
+        if (!key.stages[s].textureKind) {
+            BindTextureUnit(s, GL_TEXTURE_2D, 0);   // a pixel shader sampling it reads (0, 0, 0, 1)
+            continue;
+        }
         TextureStore* t = textures[s]->Store();
         BindTextureUnit(s, t->target, t->tex);
         BindSampler(s, samplers[s]);

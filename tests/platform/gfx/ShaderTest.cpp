@@ -10,7 +10,7 @@ enum Reg : uint32_t { kTemp = 0, kInput = 1, kConst = 2, kTex = 3, kRast = 4, kA
 uint32_t Dst(uint32_t type, uint32_t n, uint32_t mask = 0xF) { return 0x80000000u | type << 28 | n | mask << 16; }
 uint32_t Src(uint32_t type, uint32_t n, uint32_t swizzle = 0xE4) { return 0x80000000u | type << 28 | n | swizzle << 16; }
 constexpr uint32_t kVs11 = 0xFFFE0101, kPs11 = 0xFFFF0101, kPs20 = 0xFFFF0200, kEnd = 0x0000FFFF;
-constexpr uint32_t kMov = 1, kMul = 5, kM4x4 = 20, kDcl = 31, kTexOp = 66;
+constexpr uint32_t kMov = 1, kAdd = 2, kMul = 5, kM4x4 = 20, kDcl = 31, kTexOp = 66;
 constexpr uint32_t kDclPosition = 0x80000000u, kDclBlendWeight = 0x80000001u;
 
 // dcl_position v0; m4x4 oPos, v0, c0; mov oD0, c4
@@ -138,6 +138,32 @@ TEST_F(ShaderTest, PixelShaderScalesTheTexture) {
     ExpectColour(Pixel(16, 16), 0xFF646400);   // (200 x 0.5, 100 x 1, 50 x 0)
     m_dev->SetPixelShader(nullptr);
     m_dev->SetTexture(0, nullptr);
+    tex->Release();
+    ps->Release();
+}
+
+// An unset sampler reads (0, 0, 0, 1), whatever texture an earlier draw left on its unit: the opaque sum
+// covers the white behind it.
+TEST_F(ShaderTest, AnUnsetSamplerReadsOpaqueBlack) {
+    // tex t0; add r0, t0, c1
+    IDirect3DPixelShader9* ps = MakePixelShader({kPs11, kTexOp, Dst(kTex, 0), kAdd, Dst(kTemp, 0), Src(kTex, 0), Src(kConst, 1), kEnd});
+    ASSERT_NE(ps, nullptr);
+    IDirect3DTexture9* tex = SolidTexture(D3DFMT_A8R8G8B8, {50, 100, 200, 0});   // B, G, R, A
+    const float c1[4] = {0.25f, 0.5f, 0.75f, 0.0f};
+    m_dev->SetPixelShaderConstantF(1, c1, 1);
+    m_dev->SetPixelShader(ps);
+    m_dev->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    m_dev->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    m_dev->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    m_dev->SetTexture(0, tex);
+    m_dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFFFFFF, 1.0f, 0);
+    DrawQuad(0xFF000000);
+    ExpectColour(Pixel(16, 16), 0xFFFFFFFF);   // the texture's alpha 0 leaves the white
+    m_dev->SetTexture(0, nullptr);
+    DrawQuad(0xFF000000);
+    ExpectColour(Pixel(16, 16), 0xFF4080BF);
+    m_dev->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    m_dev->SetPixelShader(nullptr);
     tex->Release();
     ps->Release();
 }

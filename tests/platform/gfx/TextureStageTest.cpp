@@ -160,6 +160,65 @@ TEST_F(GfxTest, ArgumentsAndModifiersSelectTheirSources) {
     tex->Release();
 }
 
+// A stage whose colour reads its texture while none is set is not processed, nor is any stage after it: the
+// colour of the stages before passes through; an alpha operation reading it keeps the alpha so far. A stage
+// that does not read its texture runs without one. Drawn over black with its own alpha, so alpha shows.
+TEST_F(GfxTest, AStageReadingAMissingTextureEndsTheCascade) {
+    struct Stage {
+        DWORD colourOp, colourArg1, colourArg2;
+        DWORD alphaArg1;   // of SELECTARG1
+        bool textured;
+    };
+    const Stage kOff = {D3DTOP_DISABLE, D3DTA_CURRENT, D3DTA_CURRENT, D3DTA_CURRENT, false};
+    struct Case {
+        const char* what;
+        Stage stages[3];
+        uint32_t expected;
+    };
+    const Rgba T = Split(kTexel);
+    const Case cases[] = {
+        {"an untextured MODULATE shows the vertex colour",
+         {{D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTA_DIFFUSE, false}, kOff, kOff}, kDiffuse & 0xFFFFFF},
+        {"an alpha operation reading the texture keeps the vertex alpha",
+         {{D3DTOP_SELECTARG1, D3DTA_TFACTOR, D3DTA_DIFFUSE, D3DTA_TEXTURE, false}, kOff, kOff}, kFactor & 0xFFFFFF},
+        {"an unused texture argument does not",
+         {{D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_TFACTOR, D3DTA_DIFFUSE, false}, kOff, kOff}, kFactor & 0xFFFFFF},
+        {"stage 1 unset: stage 0's colour, stage 2 not run",
+         {{D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTA_DIFFUSE, true},
+          {D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT, D3DTA_CURRENT, false},
+          {D3DTOP_ADD, D3DTA_TFACTOR, D3DTA_CURRENT, D3DTA_CURRENT, false}}, kTexel & 0xFFFFFF},
+        {"stage 1 set: the cascade goes on",
+         {{D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTA_DIFFUSE, true},
+          {D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT, D3DTA_CURRENT, true}, kOff}, Pack(T.r * T.r, T.g * T.g, T.b * T.b)},
+    };
+    m_dev->SetRenderState(D3DRS_LIGHTING, FALSE);
+    m_dev->SetRenderState(D3DRS_TEXTUREFACTOR, kFactor);
+    m_dev->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    m_dev->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    m_dev->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ZERO);
+    const float alpha = Split(kDiffuse).a;   // every case's alpha comes from the vertices
+    IDirect3DTexture9* tex = SolidTexture(D3DFMT_A8R8G8B8, Bgra(kTexel));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (DWORD s = 0; s < 3; ++s) {
+            const Stage& g = c.stages[s];
+            m_dev->SetTexture(s, g.textured ? tex : nullptr);
+            m_dev->SetTextureStageState(s, D3DTSS_COLOROP, g.colourOp);
+            m_dev->SetTextureStageState(s, D3DTSS_COLORARG1, g.colourArg1);
+            m_dev->SetTextureStageState(s, D3DTSS_COLORARG2, g.colourArg2);
+            m_dev->SetTextureStageState(s, D3DTSS_ALPHAOP, g.colourOp == D3DTOP_DISABLE ? D3DTOP_DISABLE : D3DTOP_SELECTARG1);
+            m_dev->SetTextureStageState(s, D3DTSS_ALPHAARG1, g.alphaArg1);
+        }
+        m_dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+        DrawQuad(kDiffuse);
+        const Rgba e = Split(c.expected);
+        ExpectColour(Pixel(5, 5), Pack(e.r * alpha, e.g * alpha, e.b * alpha), 2);
+    }
+    m_dev->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    for (DWORD s = 0; s < 3; ++s) m_dev->SetTexture(s, nullptr);
+    tex->Release();
+}
+
 TEST_F(GfxTest, BumpEnvironmentMapPerturbsTheNextStage) {
     m_dev->SetRenderState(D3DRS_LIGHTING, FALSE);
     // Stage 0: a constant offset (du, dv) = (0.5, 0) scaled by the matrix; stage 1: a texture whose left half is
