@@ -1,4 +1,5 @@
 #include "platform/gfx/DeviceImpl.h"
+#include "platform/gfx/ProgramCount.h"
 #include "platform/gfx/ImageDecode.h"
 #include "platform/gfx/PixelFormat.h"
 #include "platform/window/SdlWindow.h"
@@ -202,6 +203,8 @@ void RestoreDevice(IDirect3DDevice9* device) {
 uint64_t GlCallCount() { return gl.callCount; }
 
 uint64_t DeviceCallCount(IDirect3DDevice9* device) { return device ? device->Impl()->deviceCalls : 0; }
+
+uint64_t FixedFunctionProgramCount(IDirect3DDevice9* device) { return device ? device->Impl()->programs.size() : 0; }
 
 } // namespace plat::gfx
 

@@ -1,4 +1,5 @@
 #include "GfxFixture.h"
+#include "platform/gfx/ProgramCount.h"
 #include "platform/gfx/StandaloneWindow.h"
 #include "platform/window/Window.h"
 
@@ -102,6 +103,22 @@ TEST_F(GfxTest, SoftwareVertexProcessingIsRecorded) {
     EXPECT_FALSE(m_dev->GetSoftwareVertexProcessing());
     EXPECT_EQ(m_dev->SetSoftwareVertexProcessing(TRUE), D3D_OK);
     EXPECT_EQ(gfx::DeviceCallCount(m_dev) - before, 2u);   // counted like every other device call
+}
+
+// A program is built the first time its state key is drawn, never again for the same key.
+TEST_F(GfxTest, FixedFunctionProgramsAreCountedOncePerStateKey) {
+    m_dev->SetRenderState(D3DRS_LIGHTING, FALSE);
+    const uint64_t before = gfx::FixedFunctionProgramCount(m_dev);
+    DrawQuad(0xFF102030);
+    EXPECT_EQ(gfx::FixedFunctionProgramCount(m_dev), before + 1);
+    DrawQuad(0xFF405060);   // another colour: a uniform, the same program
+    EXPECT_EQ(gfx::FixedFunctionProgramCount(m_dev), before + 1);
+    m_dev->SetRenderState(D3DRS_FOGENABLE, TRUE);
+    DrawQuad(0xFF102030);
+    m_dev->SetRenderState(D3DRS_FOGENABLE, FALSE);
+    DrawQuad(0xFF102030);
+    EXPECT_EQ(gfx::FixedFunctionProgramCount(m_dev), before + 2);
+    EXPECT_EQ(gfx::FixedFunctionProgramCount(nullptr), 0u);
 }
 
 namespace {
