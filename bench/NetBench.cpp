@@ -1,11 +1,15 @@
 // Guaranteed messages per second from the client in play (past PC_DATA) through the zone server of
 // tools/peer on loopback, counted as the distinct messages the server took, beside the protocol's own
-// bound computed from its rules; and a UDP echo of full-packet datagrams over the same loopback with as
-// many in flight as the client's window, which shows how far the sockets are from being the limit.
+// bound computed from its rules; the same in the other direction, the messages the client takes from the
+// zone server sending as fast as its window lets it; and a UDP echo of full-packet datagrams over the same
+// loopback with as many in flight as the client's window, which shows how far the sockets are from being
+// the limit.
 //
-// The bound: a packet carries floor(1224 / (n + 4)) messages of n bytes; at most the 50 packets of the
-// pool leave per 100 ms flush; the server acknowledges ten packets with one acknowledgement packet, and
-// the client answers each of those with an acknowledgement packet of its own from the same pool.
+// The bound of sending: a packet carries floor(1224 / (n + 4)) messages of n bytes; at most the 50 packets
+// of the pool leave per 100 ms flush; the server acknowledges ten packets with one acknowledgement packet,
+// and the client answers each of those with an acknowledgement packet of its own from the same pool.
+// The bound of receiving: the server keeps at most 50 guaranteed packets unacknowledged, and the client's
+// acknowledgements (one for every ten packets) leave with its flush, once every 100 ms.
 #include "PeerSession.h"
 
 #include "net/SndPkt.h"
@@ -35,6 +39,8 @@ int DataPacketsPerFlush()
 }
 
 double ProtocolBound(int n) { return MessagesPerPacket(n) * DataPacketsPerFlush() * 1000.0 / kFlushMs; }
+
+double ReceiveBound(int n) { return MessagesPerPacket(n) * CSndPkt::kPacketCount * 1000.0 / kFlushMs; }
 
 double Seconds(std::chrono::steady_clock::time_point since)
 {
@@ -85,6 +91,51 @@ void GuaranteedInPlay(benchmark::State& state)
     state.counters["msgs_per_s"] = rate;
     state.counters["bound_per_s"] = ProtocolBound(size);
     state.counters["of_bound"] = rate / ProtocolBound(size);
+}
+
+// The server keeps full packets waiting beyond its window, so it is never short of something to send; the
+// client polls as the game's loop does, taking every message that has come.
+void GuaranteedReceived(benchmark::State& state)
+{
+    const int size = static_cast<int>(state.range(0));
+    PeerSession s(7, false);
+    if (!s.EnterZone()) {
+        state.SkipWithError("the client did not enter the zone");
+        return;
+    }
+    s.servers->Send(netid::PC_DATA, peer::Bytes(8, 0), 3);
+    if (!s.WaitEvent(netid::PC_DATA)) {
+        state.SkipWithError("no PC_DATA");
+        return;
+    }
+    constexpr uint16_t kId = 0x1300;
+    const peer::Bytes payload(static_cast<size_t>(size), 0x5A);
+    const int perPacket = MessagesPerPacket(size);
+    const size_t batch = static_cast<size_t>(perPacket * CSndPkt::kPacketCount);
+    size_t target = 0;
+    size_t taken = 0;
+    std::vector<uint8_t> buffer(kMaxMessagePayload);
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        target += batch;
+        while (taken < target) {
+            while (s.servers->Stats().pending < static_cast<size_t>(CSndPkt::kPacketCount)) {
+                for (int i = 0; i < perPacket; ++i)
+                    s.servers->Queue(kId, payload, peer::kGuaranteed);
+                s.servers->Flush();
+            }
+            NetMessage m{0, 0, buffer.data()};
+            while (s.comms.Poll(m) > 0)
+                taken += m.id == kId;
+            std::this_thread::yield();
+        }
+    }
+    const double seconds = Seconds(start);
+    state.SetItemsProcessed(static_cast<int64_t>(taken));
+    const double rate = seconds > 0 ? static_cast<double>(taken) / seconds : 0;
+    state.counters["msgs_per_s"] = rate;
+    state.counters["bound_per_s"] = ReceiveBound(size);
+    state.counters["of_bound"] = rate / ReceiveBound(size);
 }
 
 // Datagrams the size of a full packet of n-byte messages, echoed by the peer, 50 in flight at a time.
@@ -143,4 +194,5 @@ void UdpEchoWindow(benchmark::State& state)
 } // namespace
 
 BENCHMARK(GuaranteedInPlay)->Arg(16)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(GuaranteedReceived)->Arg(16)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(UdpEchoWindow)->Arg(16)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
