@@ -6,11 +6,14 @@
 // gfx_bench draws on the OpenGL driver (llvmpipe without a GPU): before measuring it reads back a frame of
 // each side and stops with a failure when they differ by more than one step in any colour channel; it then
 // prints each side's median frame time and the ratios, the OpenGL calls per draw, the slowest of 20 frames
-// over the fastest and the page faults per frame.
+// over the fastest and the page faults per frame, all over warm frames (each side draws once first); a row of
+// its own, BM_FirstUse, states the cost left out: the fixed-function programs the device's first frame builds
+// and the milliseconds each takes (run with MESA_SHADER_CACHE_DISABLE=true for a cold shader cache).
 // gfx_stub_bench is the same program with every OpenGL entry point replaced by one that does nothing: it
 // prints the layer's own time per draw beside the hand-written loops'.
 #include "platform/core/Allocator.h"
 #include "platform/gfx/D3D9.h"
+#include "platform/gfx/ProgramCount.h"
 #include "platform/gfx/StandaloneWindow.h"
 #include "platform/gfx/bench/NoOpGl.h"
 #include "platform/gfx/bench/PlainGlDraws.h"
@@ -198,9 +201,36 @@ void BM_FramesSideBySide(benchmark::State& state) {
     }
 }
 
+// The device's first frame on a fresh device and the same frame again: the difference over the programs the
+// first one built is the time of one new program, the row's time.
+void BM_FirstUse(benchmark::State& state) {
+    double extraMs = 0;
+    uint64_t programs = 0;
+    for (auto _ : state) {
+        Scene scene;
+        if (!scene.Open()) { state.SkipWithError("no OpenGL device"); return; }
+        auto frame = [&] {
+            const auto start = std::chrono::steady_clock::now();
+            scene.DeviceFrame(true);
+            return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        };
+        const uint64_t before = gfx::FixedFunctionProgramCount(scene.dev);
+        const double cold = frame();
+        const uint64_t built = gfx::FixedFunctionProgramCount(scene.dev) - before;
+        const double extra = cold - frame();
+        extraMs += extra;
+        programs += built;
+        state.SetIterationTime(built ? extra / 1000.0 / static_cast<double>(built) : 0.0);
+    }
+    state.counters["ms_per_program"] = programs ? extraMs / static_cast<double>(programs) : 0.0;
+    state.counters["programs_per_first_frame"] = static_cast<double>(programs) / static_cast<double>(state.iterations());
+}
+
 void Register() {
     auto* b = benchmark::RegisterBenchmark(kStubGl ? "BM_DrawsSideBySideNoGl" : "BM_FramesSideBySide", BM_FramesSideBySide);
     if (kStubGl) b->Unit(benchmark::kMicrosecond); else b->Iterations(kFrames)->Unit(benchmark::kMillisecond);
+    if (!kStubGl)
+        benchmark::RegisterBenchmark("BM_FirstUse", BM_FirstUse)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 }
 
 int Channel(uint32_t c, int shift) { return static_cast<int>((c >> shift) & 0xFF); }

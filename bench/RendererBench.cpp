@@ -2,9 +2,13 @@
 // over 4 stage shaders, 3 passes, 50 textures and 10 user shaders, queued and drawn by EndFrame; beside it the
 // same draws in the order EndFrame draws them, sent straight to the device with every state set for every
 // draw and the vertices appended to a dynamic buffer as the renderer does. Prints the time ratio and the
-// device calls per draw of each side.
+// device calls per draw of each side, over warm frames only: both sides draw once before the timing, so the
+// device's fixed-function programs are built. A row of its own states that first-use cost: the programs the
+// first frames of each side build on a fresh device and the milliseconds each takes (run with
+// MESA_SHADER_CACHE_DISABLE=true for the cost on a cold shader cache).
 #include "Engine/core/FileLocator.h"
 #include "bench/Beside.h"
+#include "platform/gfx/ProgramCount.h"
 #include "platform/gfx/StandaloneWindow.h"
 #include "renderer/Renderer.h"
 #include "renderer/UserShader.h"
@@ -12,6 +16,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -213,6 +218,8 @@ void RendererFrame(benchmark::State& state) {
         return;
     }
     IDirect3DDevice9* device = scene.renderer->Device();
+    scene.QueuedFrames();   // builds the programs both sides use
+    scene.DirectFrames();
     const uint64_t draws = static_cast<uint64_t>(kItems) * kFrames;
     uint64_t queuedCalls = 0, directCalls = 0;
     TimeBeside(
@@ -233,5 +240,44 @@ void RendererFrame(benchmark::State& state) {
     state.counters["time_vs_direct"] = 1.0 / state.counters["speed_vs_baseline"];
 }
 BENCHMARK(RendererFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Each side's first frames on a fresh device, and the same frames again: the difference over the programs the
+// first ones built is the time of one new program (the later frames build none). The row's time is that per
+// program; beside it how many programs each side's first frame builds.
+void RendererFirstUse(benchmark::State& state) {
+    double extraMs = 0;
+    uint64_t programs[2] = {};
+    for (auto _ : state) {
+        double iterationMs = 0;
+        uint64_t iterationPrograms = 0;
+        for (int side = 0; side < 2; ++side) {
+            Scene scene;
+            if (!scene.Open()) {
+                state.SkipWithError("no renderer");
+                return;
+            }
+            auto frames = [&] {
+                const auto start = std::chrono::steady_clock::now();
+                if (side == 0) scene.QueuedFrames();
+                else scene.DirectFrames();
+                return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            };
+            const uint64_t before = gfx::FixedFunctionProgramCount(scene.renderer->Device());
+            const double cold = frames();
+            const uint64_t built = gfx::FixedFunctionProgramCount(scene.renderer->Device()) - before;
+            iterationMs += cold - frames();
+            iterationPrograms += built;
+            programs[side] += built;
+        }
+        extraMs += iterationMs;
+        state.SetIterationTime(iterationPrograms ? iterationMs / 1000.0 / static_cast<double>(iterationPrograms) : 0.0);
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    const double built = static_cast<double>(programs[0] + programs[1]);
+    state.counters["ms_per_program"] = built > 0 ? extraMs / built : 0.0;
+    state.counters["programs_queued_frame"] = static_cast<double>(programs[0]) / iterations;
+    state.counters["programs_direct_frame"] = static_cast<double>(programs[1]) / iterations;
+}
+BENCHMARK(RendererFirstUse)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
