@@ -6,7 +6,7 @@
 
 // A collision part whose ground is the plane y = 0 cut in squares of 50 units: the triangle query gives the
 // two triangles of every square whose centre lies within the radius (in the scene's 11-float vertices).
-class DecalTestCollision final : public CZPH_SceneCollision {
+class DecalTestCollision : public CZPH_SceneCollision {
 public:
     static constexpr float kCell = 50.0f;
 
