@@ -16,6 +16,7 @@ public:
     std::vector<D3DFORMAT> createdDepths;
     std::vector<DWORD> behaviours;
     DWORD simultaneousTextures = 0;      // reported instead of the layer's when not 0
+    DWORD devCapsRemoved = 0;            // device capability bits reported as missing
     bool ownIdentifier = false;          // report identifier instead of the layer's
     D3DADAPTER_IDENTIFIER9 identifier;
 
@@ -50,6 +51,7 @@ public:
     HRESULT GetDeviceCaps(UINT a, D3DDEVTYPE t, D3DCAPS9* caps) override {
         const HRESULT hr = m_real->GetDeviceCaps(a, t, caps);
         if (SUCCEEDED(hr) && simultaneousTextures) caps->MaxSimultaneousTextures = simultaneousTextures;
+        if (SUCCEEDED(hr)) caps->DevCaps &= ~devCapsRemoved;
         return hr;
     }
     HRESULT CreateDevice(UINT a, D3DDEVTYPE t, HWND w, DWORD behaviour, D3DPRESENT_PARAMETERS* pp, IDirect3DDevice9** dev) override {
