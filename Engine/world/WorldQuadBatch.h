@@ -1,13 +1,9 @@
 #pragma once
+#include "Engine/scene/Billboard.h"
 #include "Engine/world/TexturedBatch.h"
 
-// A vertex of a world-space quad (format 0x152): position, normal, colour (A8R8G8B8), one coordinate set.
-struct CZPH_QuadVertex {
-    float x, y, z;
-    float nx, ny, nz;
-    uint32_t colour;
-    float u, v;
-};
+// The vertex of a world-space quad (format 0x152) is the scene's billboard vertex: position, normal, colour
+// (A8R8G8B8), one coordinate set.
 
 // World-space quads sharing one texture and shader, drawn as one item: scene billboards and billboard
 // groups, water ripples. The scene's batch cache holds them by their shared part.
