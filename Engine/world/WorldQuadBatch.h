@@ -15,6 +15,9 @@ public:
     void AddQuad(const CZPH_QuadVertex (&quad)[4], float alpha);
     // A copy of the quad as it is; nothing when full.
     void AddQuad(const CZPH_QuadVertex (&quad)[4]);
+    // A group's quads stay written: later frames only give the count back, or rewrite a quad in place.
+    void SetCount(uint32_t count) { m_count = count < Capacity() ? count : Capacity(); }
+    CZPH_QuadVertex* QuadAt(uint32_t k) { return QuadData(k); }
     // Nothing without quads; the quads are in world space under the renderer's current world matrix.
     void Draw() override;
 
