@@ -9,6 +9,7 @@
 class CZPH_QuadBatch;
 
 inline constexpr uint32_t kBillboardTwoSided = 0x1;
+inline constexpr uint32_t kBillboardSways = 0x2;
 
 // A vertex in the quad batch's layout.
 struct CZPH_QuadVertex {
@@ -51,4 +52,6 @@ public:
 
     CZPH_BillboardLook look;
     std::vector<CZPH_BillboardQuad> quads;
+    bool filled = false;                                   // its quads are in its batch
+    uint32_t appended = 0;                                 // how many: the batch's count on later frames
 };

@@ -41,3 +41,18 @@ CZPH_BillboardBatch* CZPH_BillboardBatchSet::FindBatch(const char* name, const c
 }
 
 void CZPH_BillboardBatchSet::AddBatch(CZPH_BillboardBatch* batch) { m_batches.PushBack(batch); }
+
+void CZPH_BillboardBatchSet::ReleaseBatch(CZPH_BillboardBatch* batch) {
+    if (!batch || --batch->refCount >= 1) return;
+    m_batches.RemoveItem(batch);
+}
+
+void CZPH_BillboardBatchSet::ClearAll() {
+    for (m_batches.MoveFirst(); CZPH_BillboardBatch* batch = m_batches.GetCursorItem(); m_batches.MoveNext())
+        batch->Clear();
+}
+
+void CZPH_BillboardBatchSet::DrawAll() {
+    for (m_batches.MoveFirst(); CZPH_BillboardBatch* batch = m_batches.GetCursorItem(); m_batches.MoveNext())
+        batch->Draw();
+}

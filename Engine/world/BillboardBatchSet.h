@@ -19,6 +19,11 @@ public:
     CZPH_BillboardBatch* FindBatch(const char* name, const char* shader);
     // Takes the batch into the set.
     void AddBatch(CZPH_BillboardBatch* batch);
+    // One reference less; the batch is released and deleted when none is left.
+    void ReleaseBatch(CZPH_BillboardBatch* batch);
+    // Every batch's quads of the frame forgotten, or queued.
+    void ClearAll();
+    void DrawAll();
     // Releases and deletes every batch, whatever its references.
     void ReleaseAll() { m_batches.Clear(); }
     int32_t Count() const { return m_batches.GetCount(); }

@@ -87,6 +87,7 @@ protected:
     virtual void InitDesc(DrawDesc& desc) = 0;
 
     Vertex* NextQuad() { return &m_quads[4 * static_cast<size_t>(m_count)]; }
+    Vertex* QuadData(uint32_t k) { return &m_quads[4 * static_cast<size_t>(k)]; }
 
     // The counts of this frame's quads and the camera position, then the item with the current context.
     void Queue() {

@@ -151,15 +151,14 @@ plat::HRESULT CZPH_VFXFile::Read(const uint8_t* data, size_t size) {
     events.Free();
     events.Grow(1);
     plat::ByteReader header(data, size);
-    uint8_t magic[4];
-    header.Bytes(magic, 4);
+    header.Skip(4);                                            // the magic is not checked: files differ in it
     version = header.U32();
     flags = header.U32();
     const int32_t count = header.I32();
     duration = header.F32();
     radius = header.F32();
     // Every element needs at least its record head.
-    if (!header.Ok() || std::memcmp(magic, "ZPFX", 4) != 0 || count <= 0 ||
+    if (!header.Ok() || count <= 0 ||
         static_cast<size_t>(count) > header.Remaining() / kRecordHeadSize)
         return plat::E_FAIL;
     elements.resize(static_cast<size_t>(count));

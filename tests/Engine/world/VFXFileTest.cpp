@@ -304,6 +304,14 @@ TEST(VFXFile, SkippedRecordsEventsAndRepairedAttachments) {
     EXPECT_FLOAT_EQ(g.elements[0].keys[1].inverseSpan, 2.0f);
 }
 
+TEST(VFXFile, AnyFourBytesServeAsTheMagic) {
+    std::vector<uint8_t> bytes = datagen::WriteVfxFile(EveryKind(108));
+    std::memcpy(bytes.data(), "XXXX", 4);
+    const CZPH_VFXFile f = Read(bytes);
+    EXPECT_EQ(f.version, 108u);
+    EXPECT_EQ(f.elements.size(), 6u);
+}
+
 TEST(VFXFile, NamesEndAtTheirField) {
     VfxFile file = EveryKind(108);
     file.elements[0].name = std::string(80, 'n');
@@ -337,13 +345,11 @@ std::vector<uint8_t> ShortBody(size_t record) {
 }
 
 TEST(VFXFile, RefusesMalformedFiles) {
-    std::vector<uint8_t> noMagic = datagen::WriteVfxFile(EveryKind(108));
-    noMagic[0] = 'X';
+    const std::vector<uint8_t> whole = datagen::WriteVfxFile(EveryKind(108));
     std::vector<uint8_t> tail = datagen::WriteVfxFile(EveryKind(108));
     tail.insert(tail.end(), {1, 0, 0});
     const MalformedCase cases[] = {
-        {"no magic", noMagic},
-        {"header cut", std::vector<uint8_t>(noMagic.begin() + 1, noMagic.begin() + 20)},
+        {"header cut", std::vector<uint8_t>(whole.begin(), whole.begin() + 19)},
         {"count 0", Patched(SIZE_MAX, 12, 0)},
         {"negative count", Patched(SIZE_MAX, 12, 0xFFFFFFFFu)},
         {"count beyond the file", Patched(SIZE_MAX, 12, 1000000)},
