@@ -105,4 +105,17 @@ bool FindMapping(uintptr_t address, MappingInfo& out) {
     return true;
 }
 
+bool FindMappingStart(const char* path, uint32_t number, uintptr_t& start) {
+    char line[sizeof MappingInfo::path + 128];
+    uint32_t seen = 0;
+    MapsReader maps;
+    while (number > 0 && maps.Next(line, sizeof line)) {
+        const MapsLine parsed = Parse(line);
+        if (std::strcmp(parsed.path, path) != 0 || ++seen != number) continue;
+        start = parsed.start;
+        return true;
+    }
+    return false;
+}
+
 } // namespace plat

@@ -14,5 +14,7 @@ struct MappingInfo {
 
 // False, with number and offset 0 and no path, when the address lies in no mapping of a named file.
 bool FindMapping(uintptr_t address, MappingInfo& out);
+// Where the numbered mapping of a file starts in this process; false when the file has no such mapping.
+bool FindMappingStart(const char* path, uint32_t number, uintptr_t& start);
 
 } // namespace plat
