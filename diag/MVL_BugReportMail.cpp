@@ -34,6 +34,8 @@ void CMVL_BugReportMail::SetAddresses(const char* sender, const char* recipient,
     m_mail.subject = Cut(subject);
 }
 
+void CMVL_BugReportMail::SetSenderName(const char* name) { m_mail.senderName = Cut(name); }
+
 void CMVL_BugReportMail::AppendBodyLine(const char* text, int32_t addLineEnd) {
     const size_t length = text ? std::strlen(text) : 0;
     if (m_mail.body.size() + length + (addLineEnd ? 2 : 0) + 1 > kBodyCapacity) return;
@@ -112,7 +114,7 @@ void CMVL_BugReportMail::SendThread(Mail mail) {
     if (connected) {
         m_status = kStatusConnected;
         result = smtp.SendMail(mail.sender.c_str(), mail.recipient.c_str(), mail.subject.c_str(), mail.body.c_str(),
-                               mail.count > 0 ? mail.attachments.c_str() : nullptr);
+                               mail.count > 0 ? mail.attachments.c_str() : nullptr, mail.senderName.c_str());
     }
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -134,7 +136,7 @@ int32_t CMVL_BugReportMail::SendInline() {
     for (int i = 0; i < kTries && !connected; ++i) connected = smtp.Connect(mail.server.c_str()) == 1;
     for (int i = 0; connected && i < kTries && !sent; ++i) {
         const int32_t result = smtp.SendMail(mail.sender.c_str(), mail.recipient.c_str(), mail.subject.c_str(),
-                                             mail.body.c_str(), attachments);
+                                             mail.body.c_str(), attachments, mail.senderName.c_str());
         if (result == 0) {
             sent = 1;
             break;

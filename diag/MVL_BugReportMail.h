@@ -25,6 +25,8 @@ public:
 
     void SetServer(const char* name);
     void SetAddresses(const char* sender, const char* recipient, const char* subject);
+    // The sender's display name in the From field (none at first; cleared by Reset).
+    void SetSenderName(const char* name);
     // Dropped whole when the body with it, its line end and a terminator would pass 1024 bytes.
     void AppendBodyLine(const char* text, int32_t addLineEnd);
     // Dropped when the name, its terminator and the list's closing one would pass 2048 bytes.
@@ -48,7 +50,7 @@ public:
 
 private:
     struct Mail {
-        std::string server, sender, recipient, subject, body;
+        std::string server, sender, senderName, recipient, subject, body;
         std::string attachments;                       // names, each ended by a NUL
         int32_t count = 0;
     };

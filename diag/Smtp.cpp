@@ -279,8 +279,9 @@ int32_t CSmtp::SendMessage(CSmtpMessage& message) {
 }
 
 int32_t CSmtp::SendMail(const char* sender, const char* recipient, const char* subject, const char* body,
-                        const char* attachments) {
+                        const char* attachments, const char* senderName) {
     CSmtpMessage message;
+    message.m_sender.name = senderName ? senderName : "";
     message.m_sender.address = sender ? sender : "";
     message.m_recipient.address = recipient ? recipient : "";
     message.m_subject = subject ? subject : "";

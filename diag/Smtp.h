@@ -28,8 +28,9 @@ public:
     // Ends the connection from any thread: a step waiting in it fails at once.
     void Abort();
     // attachments: NUL-terminated file paths one after the other, ended by an empty one; null for none.
+    // senderName: the sender's display name in the From field; null or empty for none.
     int32_t SendMail(const char* sender, const char* recipient, const char* subject, const char* body,
-                     const char* attachments);
+                     const char* attachments, const char* senderName = nullptr);
     int32_t SendMessage(CSmtpMessage& message);
 
     // The protocol steps.

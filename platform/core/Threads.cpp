@@ -1,6 +1,7 @@
 #include "platform/core/Threads.h"
 
 #include "platform/core/LastError.h"
+#include "platform/core/SignalStack.h"
 
 #include <atomic>
 #include <chrono>
@@ -108,6 +109,7 @@ void ApplyAffinity(pthread_t native, DWORD_PTR mask) {
 }
 
 void RunThread(std::shared_ptr<ThreadObject> self) {
+    PrepareSignalStack();
     t_self = self;
     t_threadId = self->id;
     {
