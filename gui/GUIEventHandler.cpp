@@ -159,6 +159,7 @@ void CGUIEventHandler::OnEvent(uint32_t, int32_t, void*, CGUIObject*) {}
 void CGUIEventHandler::AttachRoot(CGUIObject* root) {
     m_focus = nullptr;
     m_tracked = nullptr;
+    m_pressed = nullptr;
     m_buttonState = 1;
     m_root = root;
     if (!root) return;
@@ -180,6 +181,7 @@ void CGUIEventHandler::ResetInput() {
     m_root = nullptr;
     m_focus = nullptr;
     m_tracked = nullptr;
+    m_pressed = nullptr;
     m_buttonState = 1;
 }
 
@@ -200,6 +202,7 @@ int32_t CGUIEventHandler::OnPointerMove(int32_t x, int32_t y) {
 int32_t CGUIEventHandler::OnLeftDown(int32_t x, int32_t y) {
     CGUIObject* hit = m_root ? m_root->HitTest(x, y) : nullptr;
     m_buttonState = 0;
+    m_pressed = hit;
     if (!hit) return 0;
     if (hit != m_focus) {
         hit->OnFocusGained();
@@ -213,7 +216,8 @@ int32_t CGUIEventHandler::OnLeftDown(int32_t x, int32_t y) {
 
 int32_t CGUIEventHandler::OnLeftUp(int32_t x, int32_t y) {
     m_buttonState = 1;
-    if (m_focus) m_focus->OnLeftUp(x, y);
+    if (m_focus && m_focus == m_pressed) m_focus->OnLeftUp(x, y);
+    m_pressed = nullptr;
     m_tracked = nullptr;
     return m_root && m_root->HitTest(x, y) ? 1 : 0;
 }
@@ -222,6 +226,7 @@ int32_t CGUIEventHandler::OnRightDown(int32_t x, int32_t y) {
     CGUIObject* hit = m_root ? m_root->HitTest(x, y) : nullptr;
     m_buttonState = 3;
     m_tracked = nullptr;
+    m_pressed = hit;
     if (!hit) return 0;
     hit->OnRightDown(x, y);
     m_focus = hit;
@@ -230,7 +235,8 @@ int32_t CGUIEventHandler::OnRightDown(int32_t x, int32_t y) {
 
 int32_t CGUIEventHandler::OnRightUp(int32_t x, int32_t y) {
     m_buttonState = 2;
-    if (m_focus) m_focus->OnRightUp(x, y);
+    if (m_focus && m_focus == m_pressed) m_focus->OnRightUp(x, y);
+    m_pressed = nullptr;
     m_tracked = nullptr;
     return m_root && m_root->HitTest(x, y) ? 1 : 0;
 }

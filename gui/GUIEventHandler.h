@@ -127,6 +127,9 @@ private:
     CGUIObject* m_root = nullptr;
     CGUIObject* m_tracked = nullptr;
     CGUIObject* m_focus = nullptr;
+    // The object the last press hit, until its release; none after a press on empty space, whose release
+    // then reaches no object (only compared, never used to reach the object).
+    const CGUIObject* m_pressed = nullptr;
     int32_t m_pointerX = -1;
     int32_t m_pointerY = -1;
     CGUIObject* m_tooltipOwner = nullptr;

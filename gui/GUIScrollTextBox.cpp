@@ -27,8 +27,12 @@ void CGUIScrollTextBox::LayOutParts() {
 }
 
 void CGUIScrollTextBox::CreateScrollBar(uint32_t kind) {
-    if (m_scrollBar || (kind != kScrollBarLeft && kind != kScrollBarRight)) return;
+    if (m_scrollBar) return;
     m_scrollBarKind = kind;
+    if (kind != kScrollBarLeft && kind != kScrollBarRight) {
+        LayOutParts();
+        return;
+    }
     m_scrollBar = new CGUIScrollBar;
     m_scrollBar->SetEventId(kScrollBarEventId);
     m_scrollBar->InitFromProject(GetRenderer(), m_quad);

@@ -150,7 +150,7 @@ TEST(GUICheckBox, ReleaseAfterAClickOnEmptyScreenLeavesItAsItIs) {
     s.handler.OnLeftDown(5, 5);
     s.handler.OnLeftUp(5, 5);
     ASSERT_EQ(box->IsChecked(), 1);
-    // The press misses every object, so the focus (the box) still gets the release.
+    // The press misses every object: the box keeps the focus, and the release reaches nobody.
     EXPECT_EQ(s.handler.OnLeftDown(300, 300), 0);
     EXPECT_EQ(s.handler.OnLeftUp(300, 300), 0);
     EXPECT_EQ(box->IsChecked(), 1);

@@ -296,9 +296,9 @@ TEST(GUIProjectTree, TextBoxesTakeTheirDataInEveryVersion) {
         CGUITextBox& innerBox = scroll->GetTextBox();
         EXPECT_EQ(innerBox.GetParent(), nullptr);
         EXPECT_EQ(innerBox.GetEventId(), 11u);
-        EXPECT_EQ(innerBox.GetRect().width, 100);              // the inner header's corners
+        EXPECT_EQ(innerBox.GetRect().width, 200);              // kind 0: the inner box takes the whole box
         EXPECT_EQ(innerBox.GetCharSize(), 14);                 // no flags word: never the small font
-        EXPECT_EQ(innerBox.GetVisibleLines(), 30 / (14 + 2));
+        EXPECT_EQ(innerBox.GetVisibleLines(), 60 / (14 + 2));   // the whole box's 60 rows
         EXPECT_EQ(scroll->GetPartList().Count(), 1u);
         EXPECT_EQ(tree.root->FindById(11), nullptr);           // a part, not a child
     }

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -275,6 +276,36 @@ TEST_F(ControlsFrame, TooltipWithItsFrameFollowsItsOwner) {
     button.Show(0);
     DrawFrame();
     EXPECT_EQ(m_handler->GetTooltipOwner(), nullptr);
+}
+
+TEST_F(ControlsFrame, TheTooltipGoesWhenItsOwnerStopsQualifying) {
+    const struct {
+        const char* what;
+        std::function<void(CGUIButton&)> change;
+    } cases[] = {
+        {"disabled", [](CGUIButton& b) { b.SetEnabled(0); }},
+        {"its text gone", [](CGUIButton& b) { b.SetTooltipText(u"", 0); }},
+        {"another object over it", [this](CGUIButton&) {
+             Find<CGUIObject>(3).MoveTo(40, 40);
+             m_handler->BringToFront(3);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto& button = Find<CGUIButton>(1);
+        button.SetTooltipText(u"Tip", 3);
+        button.SetTooltipDelay(0);
+        m_handler->OnPointerMove(60, 50);
+        DrawFrame();
+        ASSERT_EQ(m_handler->GetTooltipOwner(), &button);
+        c.change(button);
+        DrawFrame();
+        EXPECT_EQ(m_handler->GetTooltipOwner(), nullptr);
+        Find<CGUIObject>(3).MoveTo(130, 40);
+        button.SetEnabled(1);
+        m_handler->OnPointerMove(0, 0);
+        DrawFrame();
+    }
 }
 
 TEST_F(ControlsFrame, DirtyTextIsRedrawnOnTheTickAndTheCursorFollowsThePointer) {
