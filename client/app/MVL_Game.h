@@ -3,6 +3,7 @@
 #include "client/app/MVL_Data.h"
 #include "client/app/MVL_EntityTableManager.h"
 #include "client/app/MVL_WindowPorts.h"
+#include "client/app/MVL_WorldExitPort.h"
 #include "client/app/MVL_EngineLink.h"
 #include "client/app/MVL_EnginePort.h"
 #include "client/app/LoginCredentials.h"
@@ -18,9 +19,12 @@
 #include "client/app/MVL_InputState.h"
 #include "client/app/ServerNameList.h"
 #include "client/app/ShopList.h"
+#include "client/frontend/CreationRecord.h"
 #include "client/frontend/EventQueue.h"
+#include "client/frontend/FrontEndState.h"
 #include "client/frontend/MenuScene.h"
 #include "client/frontend/MessageLog.h"
+#include "client/frontend/SavePassword.h"
 #include "client/frontend/TextTable.h"
 #include "client/frontend/UIEvent.h"
 #include "client/frontend/UIHost.h"
@@ -49,6 +53,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class CZPH_Engine;
@@ -64,7 +69,7 @@ class CZPH_AudioManager;
 // unless a test attaches others), the UI controller and the in-world side through their ports. The engine
 // calls it as its application: the per-frame update, the render hook, the console commands and the load
 // progress. It is the UI controller's game.
-class CMVL_Game : public CZPH_Application, public CMVL_UIHost {
+class CMVL_Game : public CZPH_Application, public CMVL_UIHost, public CMVL_MenuReplyPort, public CMVL_UIFrontEndHost {
 public:
     CMVL_Game();
     ~CMVL_Game();
@@ -356,6 +361,114 @@ public:
     // What Logout does between two polls: sleeps the gap. Tests drive the clock here instead.
     std::function<void(uint32_t)> m_logoutPause;
 
+    // ---- lobby replies, world and character rows (client/frontend/MVL_Game_Lobby.cpp) ---------------
+    static constexpr uint32_t kInUseRetries = 5;             // COMMS_IN_USE answers waited out before giving up
+
+    // The reply handlers of the menu screens; each reads the receive record.
+    void OnLoggedIn() override;
+    void OnWorldList() override;
+    void OnWorldAccepted() override;
+    void OnCharacterList() override;
+    void OnCharGenOK() override;
+    void OnCharGenFail() override;
+    void OnOkToPlay() override;
+    void OnGeneralFailure() override;
+    void OnCommsZoneFail() override;
+    void OnDisconnected() override;
+    void OnCommsError() override;
+    void OnCharDisabled() override;
+    void OnCommsInUse() override;
+    void OnCommsDisabled() override;
+    void OnZoneRefused() override;
+    void OnNoCredit() override;
+    void OnBillingIssue() override;
+    void OnResponseTimeout() override;
+    void ShowWorldRows();
+    // Row 1..6 of the world list screen.
+    void SelectWorldRow(int32_t row) override;
+    void ScrollWorldRows(int32_t up) override;
+    void ShowCharacterRows();
+    // Row 1..8 of the character list; only a row with a name is taken.
+    void SelectCharacterRow(int32_t row);
+    // The network client's state, through the attached link when there is one.
+    int CommsState() const;
+
+    MVL_FrontEnd m_frontEnd;
+    CMVL_ScreenImage m_menuBackground;       // the picture behind the character list
+
+    // ---- the way back from a world (client/frontend/MVL_Game_MenuReturn.cpp) ---------------------------
+    static constexpr uint32_t kNoScene = 0xFEEDFACE;
+
+    // Type 3 also ends the program once logged out.
+    void ReturnToMainMenu(uint32_t type);
+    // Every engine handle the game holds is given back before the scene is removed.
+    void ClearWorld();
+    void ResetPlayFlags();
+    // The in-world side's part of leaving a world (null: skipped).
+    void AttachWorldExitPort(CMVL_WorldExitPort* port) { m_worldExit = port; }
+
+    uint32_t m_sceneId = kNoScene;           // the scene loaded, or none
+
+    // ---- character creation pages (client/frontend/MVL_Game_Creation.cpp) ----------------------------
+    static constexpr int32_t kCreationPages = 9;   // page 9 shows the current page again
+
+    void SetCreationPage(int32_t page) override;
+    void CreationNext(int32_t forward) override;
+    // Row 1..14 of the current list.
+    void ClickCreationEntry(int32_t row) override;
+    void ScrollCreationList(int32_t up) override;
+    // Attribute 1..5.
+    void ChangeAttribute(int32_t attribute, int32_t up) override;
+    void ResetCreationValues(int32_t takeFigure) override;
+    void ShowAttributeHelp(int32_t attribute) override;
+    void ShowEntryHelp(int32_t row) override;
+    void FreeCreationData();
+    void OnNewCharacterData() override;
+    void OnTemplateData() override;
+    // The typed name into the record; false, with the refusal shown, unless it may be sent.
+    bool CheckCharacterName();
+    void SendNewCharacter();
+    void ShowCreationDescription();
+    void ShowCreationHint();
+    // The current page's choices from the scroll offset on, the current ones marked.
+    void ShowCreationList();
+    // The on-screen background of a menu screen: "Eexui07.dds" for creation and looks, "Eexui02.dds" for the
+    // line-up.
+    void ShowMenuBackground(uint32_t state);
+
+    std::unique_ptr<MVL_CreationRecord> m_creation;   // none outside character creation
+    int32_t m_creationPage = 0;
+    int32_t m_creationScroll = 0;
+
+    // ---- character previews and the template line-up (client/frontend/MVL_Game_Previews.cpp) --------
+    static constexpr uint32_t kHandSlotLow = 9, kHandSlotHigh = 10;
+    static constexpr int32_t kLineUpPlaces = 6;
+
+    // The selected row's character, unless it is the new-character row.
+    void BuildCharacterPreview();
+    void ReleaseCharacterPreview();
+    // A preview of the appearance word, or null when its body, head or animations cannot be loaded.
+    std::unique_ptr<CZPH_CharWithAttachments> BuildCreationPreview(uint32_t appearance);
+    // The record's preview made again from its appearance word, then posed.
+    void RebuildCreationPreview();
+    void RefreshPreviewPose();
+    void CycleHair(int32_t forward) override;
+    void CycleHairColour(int32_t forward) override;
+    void CycleFace(int32_t forward) override;
+    void CycleBodySkin(int32_t forward) override;
+    void BuildLineUp() override;
+    void RotateLineUp(int32_t forward) override;
+    void PickLineUpFigure(int32_t x, int32_t y) override;
+    void TakeLineUpFigure() override;
+    void PlaceMenuCamera(int32_t toggle, int32_t view) override;
+    void AbortConnect() override;
+    // The appearance word of a line-up place from the per-place tables.
+    uint32_t LineUpAppearance(int32_t place) const;
+
+    std::unique_ptr<CZPH_CharWithAttachments> m_listPreview;   // the selected row's character
+    uint32_t m_listPreviewAppearance = 0;
+    int32_t m_menuCameraView = 0;            // the view the camera was placed with last
+
     // ---- auction window actions (MVL_Game_Auction.cpp) --------------------------------------------
     static constexpr uint32_t kAuctionPageRows = 6;
     static constexpr uint32_t kAmountBid = 3;        // the amount dialog's type for an auction bid
@@ -587,7 +700,7 @@ public:
     // While the loading screen shows: the progress bar, and the progress reported to the server.
     void OnLoadProgress(const char* text, int32_t step, int32_t steps, float percent) override;
 
-    // A null UI port puts the game's own UI controller back; a null in-world or reply port skips its calls.
+    // A null UI or reply port puts the game's own back; a null in-world port skips its calls.
     void AttachFramePorts(CMVL_FrameUIPort* ui, CMVL_FramePort* world, CMVL_MenuReplyPort* replies);
     // Polls and sends through the link instead of the network client (null: the network client again).
     void AttachNetLink(CMVL_NetLink* link) { m_netLink = link; }
@@ -663,6 +776,7 @@ public:
     CGUIIconTable m_iconTable;
     CMVL_MessageLog m_chatLog;
     CMVL_MessageLog m_messageLog;
+    CMVL_SavePassword m_savePassword;        // "login.dat": complete, though no screen uses it
 
     // ---- prepared replies, screen images, version and server lists (MVL_Game_StartupLists.cpp) ------
     // Start-up readers through the engine's file locator. The version text stays as it was when
@@ -757,7 +871,8 @@ private:
     CMVL_UIFrameLink m_uiFrameLink{m_uiEvent};
     CMVL_FrameUIPort* m_frameUi = &m_uiFrameLink;
     CMVL_FramePort* m_frame = nullptr;
-    CMVL_MenuReplyPort* m_menuReplies = nullptr;
+    CMVL_MenuReplyPort* m_menuReplies = this;
+    CMVL_WorldExitPort* m_worldExit = nullptr;
     CZPH_Frustum m_viewFrustum;              // the planes of the frame's camera, in world space
     // Player input helpers (MVL_Game_Input.cpp).
     void NoteInput();

@@ -103,6 +103,7 @@ int32_t CMVL_Game::Run() {
     m_menuScene.SetRenderer(renderer);
     m_menuScene.LoadFont();
     m_menuScene.SetGUI(&m_uiEvent);
+    m_menuScene.SetGame(this);
 
     plat::ShowCursor(plat::FALSE);
     char project[256] = {};
@@ -119,6 +120,7 @@ int32_t CMVL_Game::Run() {
     m_uiEvent.SetInputMethod(&m_inputMethod);
     m_uiEvent.CreateLabelShaders(renderer);
     LoadUIProject(project, CMVL_UIEvent::kStateTitle);
+    ResetPlayFlags();
 
     m_uiEvent.SetTooltipDelay(static_cast<uint32_t>(settings.ToolTipSpeed));
     m_uiEvent.SetTooltipsEnabled(settings.EnableToolTip);

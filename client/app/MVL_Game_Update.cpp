@@ -61,7 +61,7 @@ void CMVL_Game::AttachFramePorts(CMVL_FrameUIPort* ui, CMVL_FramePort* world, CM
 {
     m_frameUi = ui ? ui : &m_uiFrameLink;
     m_frame = world;
-    m_menuReplies = replies;
+    m_menuReplies = replies ? replies : this;
 }
 
 void CMVL_Game::Update(int32_t rendered)

@@ -14,4 +14,7 @@ public:
     // As CComms::Send: 0 queued or sent, -1 not.
     virtual int Send(const NetMessage& message, uint8_t deliveryClass) = 0;
     virtual int GetError() const = 0;
+    // As CComms::GetState and CComms::GetWorld.
+    virtual int GetState() const = 0;
+    virtual const WorldEntry* GetWorld(int kind, uint16_t* count) = 0;
 };

@@ -1,6 +1,8 @@
 #include "client/frontend/MenuScene.h"
 
+#include "client/app/MVL_Game.h"
 #include "gui/GUIEventHandler.h"
+#include "renderer/RenderMatrices.h"
 #include "platform/core/Clock.h"
 #include "renderer/ConsoleView.h"
 #include "renderer/Renderer.h"
@@ -46,8 +48,8 @@ void CMVL_MenuScene::Render() {
 
     m_renderer->SetViewMatrix(m_view);
     m_renderer->BeginFrame(0xFF000000u, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER);
-    // The GUI goes on the layer after the screens' pictures and figures (none drawn here), the console on one more.
-    const int32_t layersUsed = 0;
+    // The GUI goes on the layer after the screens' pictures and figures, the console on one more.
+    const int32_t layersUsed = DrawLayers();
     m_renderer->SetDrawLayer(layersUsed);
     if (m_gui) m_gui->Render(0);
     if (CZPH_ConsoleView* console = m_owner ? m_owner->OpenConsoleView() : nullptr) {
@@ -57,4 +59,102 @@ void CMVL_MenuScene::Render() {
     m_renderer->EndFrame(static_cast<float>(now) * 0.001f);
     m_renderer->Present(nullptr, nullptr, nullptr);
     m_lastDrawTime = now;
+}
+
+namespace {
+
+D3DLIGHT9 MenuLight() {
+    D3DLIGHT9 light;
+    light.Type = D3DLIGHT_DIRECTIONAL;
+    light.Diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
+    light.Specular = {1.0f, 1.0f, 1.0f, 1.0f};
+    light.Ambient = {0.35f, 0.35f, 0.35f, 0.35f};
+    light.Position = {0.0f, 0.0f, 0.0f};
+    light.Direction = {5.0f, -2.0f, -5.0f};
+    return light;
+}
+
+void SetMenuLight(CZPH_Renderer& renderer, uint32_t slot) {
+    renderer.StateCache().SetLight(slot, MenuLight());
+    renderer.StateCache().LightEnable(slot, true);
+}
+
+} // namespace
+
+int32_t CMVL_MenuScene::DrawLayers() {
+    if (!m_game) return 0;
+    const uint32_t state = m_game->m_uiEvent.State().uiState;
+    const float now = static_cast<float>(timeGetTime()) * 0.001f;
+    int32_t layer = 0;
+    if (state == CMVL_UIEvent::kStateCharacterList) {
+        CMVL_ScreenImage& background = m_game->m_menuBackground;
+        SetMenuLight(*m_renderer, background.IsLoaded() ? 1 : 0);
+        m_renderer->SetDrawLayer(layer);
+        background.Draw(0);
+        if (CZPH_CharWithAttachments* preview = m_game->m_listPreview.get()) {
+            m_renderer->SetDrawLayer(++layer);
+            preview->Update(now, 1);
+            preview->Render(0);
+        }
+        return layer + 1;
+    }
+    MVL_CreationRecord* creation = m_game->m_creation.get();
+    if (!creation) return 0;
+    SetMenuLight(*m_renderer, 0);
+    if (state == CMVL_UIEvent::kStateLineup) {
+        DrawLineUp(layer);
+        return layer;
+    }
+    if ((state == CMVL_UIEvent::kStateCreation || state == CMVL_UIEvent::kStateLooks) && creation->preview) {
+        m_renderer->SetDrawLayer(0);
+        creation->picture.Draw(0);
+        m_renderer->SetDrawLayer(1);
+        creation->preview->Update(now, 1);
+        creation->preview->Render(0);
+        return 2;
+    }
+    return 0;
+}
+
+void CMVL_MenuScene::DrawLineUp(int32_t& layer) {
+    MVL_CreationRecord& r = *m_game->m_creation;
+    const MVL_PCGenView& layout = m_game->m_data.m_pcGenView;
+    const Vector3 eye{layout.cameraPos.x, layout.cameraPos.y, layout.cameraPos.z};
+    const Vector3 target{layout.cameraTarget.x, layout.cameraTarget.y, layout.cameraTarget.z};
+    const Vector3 up{layout.viewDirection.x, layout.viewDirection.y, layout.viewDirection.z};
+    Matrix4 view(true);
+    BuildLookAtMatrix(view, eye, target, up);
+    m_renderer->SetViewMatrix(view);
+    m_renderer->SetDrawLayer(layer);
+    m_game->m_menuBackground.Draw(0);
+    m_renderer->SetDrawLayer(++layer);
+    const float now = static_cast<float>(timeGetTime()) * 0.001f;
+    const float x0 = static_cast<float>(layout.charMinX), x5 = static_cast<float>(layout.charMaxX);
+    constexpr int32_t kFigures = static_cast<int32_t>(MVL_CreationRecord::kFigures);
+    for (int32_t i = 0; i < CMVL_Game::kLineUpPlaces; ++i) {
+        const int32_t b = (r.firstShownFigure + i) % kFigures;
+        CZPH_CharBase* figure = r.figures[b].get();
+        if (!figure) continue;
+        const bool selected = b == r.selectedFigure;
+        if (selected && figure->CurrentAction < 3) figure->PlayAction(4, now, 0);
+        figure->Alpha = selected ? 1.0f : 0.5f;
+        const CZPH_CharBox& box = figure->GetBoundingBox();
+        const Vector3 at{x0 + (x5 - x0) * static_cast<float>(i) / 5.0f, box.size[1] - box.centre[1],
+                         eye.z - layout.models[b].charDistance};
+        Vector3 forward{layout.charFace.x - at.x, 0.0f, layout.charFace.z - at.z};
+        forward.Normalize();
+        // The figure turned about the vertical only: its forward row faces the point, its side row across it.
+        Matrix4 world(true);
+        world.m[0][0] = forward.z;
+        world.m[0][2] = -forward.x;
+        world.m[2][0] = forward.x;
+        world.m[2][2] = forward.z;
+        world.m[3][0] = at.x;
+        world.m[3][1] = at.y;
+        world.m[3][2] = at.z;
+        figure->SetWorldMatrix(world);
+        figure->Update(now, 1);
+        figure->Render(0);
+    }
+    ++layer;
 }

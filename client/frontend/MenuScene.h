@@ -6,6 +6,7 @@
 #include <cstdint>
 
 class CGUIEventHandler;
+class CMVL_Game;
 class CZPH_ConsoleView;
 class CZPH_Renderer;
 
@@ -35,6 +36,8 @@ public:
     void SetOwner(CMVL_MenuSceneOwner* owner) { m_owner = owner; }
     void SetRenderer(CZPH_Renderer* renderer) { m_renderer = renderer; }
     void SetGUI(CGUIEventHandler* gui) { m_gui = gui; }
+    // The front end whose pictures, previews and line-up the menu screens draw under the GUI.
+    void SetGame(CMVL_Game* game) { m_game = game; }
     void SetViewMatrix(const Matrix4& view) { m_view = view; }
 
     // "iarial.fnt" with the page "iarial.tga" and the user shader "TEXT.USH", through the renderer.
@@ -46,15 +49,23 @@ public:
     void Update();
     // One front-end frame, when its time has come.
     void Render();
+    // The six line-up places from the first shown figure: the selected one opaque, the others at half, each
+    // turned to the face point; on the current layer after the line-up's background picture.
+    void DrawLineUp(int32_t& layer);
     // The next frame is drawn whatever the time.
     void ForceRedraw() { m_redrawCount = 1; }
     uint8_t RedrawCount() const { return m_redrawCount; }
+    const Matrix4& ViewMatrix() const { return m_view; }
 
 private:
+    // The screens' pictures and 3D figures on layers from 0; the layers used.
+    int32_t DrawLayers();
+
     CMVL_MenuSceneOwner* m_owner = nullptr;
     CZPH_Renderer* m_renderer = nullptr;
     CZPH_Font m_font;
     CGUIEventHandler* m_gui = nullptr;
+    CMVL_Game* m_game = nullptr;
     Matrix4 m_view{true};
     uint32_t m_lastDrawTime = 0;                     // timeGetTime of the last drawn frame
     uint8_t m_redrawCount = 0;

@@ -172,7 +172,9 @@ std::string ResolvePath(const char* name) {
     return resolved.empty() ? "." : resolved;
 }
 
-HANDLE CreateFileA(const char* name, DWORD access, DWORD, void*, DWORD disposition, DWORD, HANDLE) {
+SECURITY_ATTRIBUTES kOwnerOnly = {sizeof(SECURITY_ATTRIBUTES), nullptr, FALSE};
+
+HANDLE CreateFileA(const char* name, DWORD access, DWORD, void* security, DWORD disposition, DWORD, HANDLE) {
     if (!name || !*name) {
         SetLastError(ERROR_PATH_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
@@ -202,15 +204,17 @@ HANDLE CreateFileA(const char* name, DWORD access, DWORD, void*, DWORD dispositi
     else if (reads || creates) flags |= O_RDONLY;
     else flags |= O_PATH;                 // existence only: no rights asked, none needed
 
+    const bool ownerOnly = security == &kOwnerOnly;
+    if (ownerOnly) flags |= O_NOFOLLOW;
     const bool existed = Exists(path);
-    const int fd = open(path.c_str(), flags, 0666);
+    const int fd = open(path.c_str(), flags, ownerOnly ? 0600 : 0666);
     if (fd < 0) {
         if (errno == EEXIST) SetLastError(ERROR_FILE_EXISTS);
         else FailPath(path, errno);
         return INVALID_HANDLE_VALUE;
     }
     struct stat st;
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || (ownerOnly && creates && fchmod(fd, 0600) != 0)) {
         close(fd);
         SetLastError(ERROR_ACCESS_DENIED);
         return INVALID_HANDLE_VALUE;

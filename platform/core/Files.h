@@ -44,6 +44,16 @@ inline constexpr DWORD INVALID_SET_FILE_POINTER = 0xFFFFFFFFu;
 // missing components kept as given. An empty name resolves to "".
 std::string ResolvePath(const char* name);
 
+// The rights a file is created with. Null security gives the usual ones (0666 less the umask); &kOwnerOnly
+// gives its owner alone read and write (0600, also to a file it replaces) and never opens through a
+// symbolic link.
+struct SECURITY_ATTRIBUTES {
+    DWORD nLength;
+    void* lpSecurityDescriptor;
+    BOOL bInheritHandle;
+};
+extern SECURITY_ATTRIBUTES kOwnerOnly;
+
 // access: 0 (existence only), GENERIC_READ and/or GENERIC_WRITE. Sharing modes are accepted and not
 // enforced (no other process opens the client's files). Returns INVALID_HANDLE_VALUE and sets the last
 // error on failure: ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_FILE_EXISTS (CREATE_NEW),

@@ -76,6 +76,36 @@ TextTableFile SampleStrings() {
         {705, u"The bug report was sent."},
         {706, u"The bug report could not be sent."},
         {797, u"%1, %2"},
+        // The lobby's boxes and the character screens.
+        {3, u"Level %1"},
+        {4, u"Rank %1"},
+        {56, u"The connection was closed."},
+        {68, u"The connection failed."},
+        {71, u"The character list could not be read."},
+        {72, u"The creation data could not be read."},
+        {87 + 1, u"Strength: carrying and striking."},
+        {93, u"Choose a template, or none to choose yourself."},
+        {94, u"Choose a style."},
+        {95, u"Pick three."},
+        {96, u"Choose an origin."},
+        {97, u"Choose a background."},
+        {98, u"Enter a name."},
+        {99, u"New character"},
+        {153, u"The world is not available."},
+        {154, u"The world refused the connection."},
+        {790, u"The zone could not be reached."},
+        {871, u"The account is in use."},
+        {872, u"The account is disabled."},
+        {957, u"Light"},
+        {958, u"Busy"},
+        {959, u"Full"},
+        {1346, u"A name may not hold a blank."},
+        {1348, u"A name holds letters and digits only."},
+        {1356, u"A name needs %1 characters at least."},
+        {1366, u"Spend your points."},
+        {2285, u"No template"},
+        {2286, u"Choose a background first."},
+        {2300, u"Without a template every choice is yours."},
         {4700 + kSampleSceneId, u"Sample rooms"},
     };
     TextTableFile file;
@@ -137,8 +167,11 @@ bool WriteClientDataFiles(const Files& files) {
     bar.bottom = 716;
     IniFileWriter charWnd;
     charWnd.Section("CharType1").Key("DefaultHeadModel", 0).Key("DefaultBodyModel", 0).Key("DefaultHairModel", 1);
+    // The line-up: six places, each the sample figure (the non-player list's first entry) a little further back.
     IniFileWriter pcGen;
     pcGen.Section("Main").Key("CharMinX", -125).Key("CharMaxX", 125);
+    for (int d = 1; d <= 6; ++d)
+        pcGen.Section("Model" + std::to_string(d)).Key("ListID", 0).Key("ActualModelID", 0).Key("CharDistance", 200 + 10 * d);
     IniFileWriter bugOptions;
     bugOptions.Section("Options").Key("EnglishOnly", 0).Key("ImageQuality", 1);
     const std::string sceneValue = std::to_string(kSampleSceneId) + "," + kSampleSceneFile;
@@ -181,7 +214,10 @@ bool WriteInterface(const Files& files) {
            files.Bytes("radarblp.dds", SolidDds(8, 0xFF40F040u, true)) &&
            files.Bytes("map_rooms.dds", SolidDds(64, 0xFF406080u, false)) &&
            files.Bytes("loadmask.dds", SolidDds(16, 0xFF202020u, false)) &&
-           files.Bytes("loadbar.dds", SolidDds(16, 0xFF30A0F0u, false));
+           files.Bytes("loadbar.dds", SolidDds(16, 0xFF30A0F0u, false)) &&
+           files.Bytes("Eexui07.dds", SolidDds(16, 0xFF283848u, false)) &&
+           files.Bytes("Eexui02.dds", SolidDds(16, 0xFF382838u, false)) &&
+           files.Text("alphanoz.ush", UserShaderWriter().Blend("SRCALPHA", "INVSRCALPHA").ZEnable(false).Text());
 }
 
 // The lists the engine reads as it starts: sounds with one tone, the sample limb as a player type, a game

@@ -230,6 +230,18 @@ void Peer::SetWorlds(const std::vector<WorldEntry>& worlds)
     m_state->worlds = worlds;
 }
 
+void Peer::SetLobby(const Lobby& lobby)
+{
+    std::lock_guard<std::mutex> lock(m_state->scriptLock);
+    m_state->lobby = lobby;
+}
+
+Lobby Peer::GetLobby() const
+{
+    std::lock_guard<std::mutex> lock(m_state->scriptLock);
+    return m_state->lobby.value_or(Lobby{});
+}
+
 void Peer::SetZoneInfo(const ZoneData& zone, const std::string& zoneAddress)
 {
     std::lock_guard<std::mutex> lock(m_state->scriptLock);

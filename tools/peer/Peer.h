@@ -2,6 +2,7 @@
 #include "tools/peer/Impairment.h"
 #include "tools/peer/PeerCodec.h"
 #include "tools/peer/PeerInbox.h"
+#include "tools/peer/PeerLobby.h"
 
 #include <atomic>
 #include <cstdint>
@@ -116,6 +117,10 @@ public:
     // Log-in: an unknown name or a wrong password hash is refused with reply 7.
     void AddAccount(const Account& account);
     void SetWorlds(const std::vector<WorldEntry>& worlds);
+    // The character lobby that answers the world server's game messages (request 21) with reply 21; the
+    // lobby as the client's requests left it.
+    void SetLobby(const Lobby& lobby);
+    Lobby GetLobby() const;
     // Reply 13 to zone-information (12) and zone-change (15) requests of the world server.
     void SetZoneInfo(const ZoneData& zone, const std::string& zoneAddress);
     // The standing answer to a request type (replacing the built-in one), and one-shot answers used

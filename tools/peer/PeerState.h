@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -47,6 +48,7 @@ struct Peer::State {
     std::mutex scriptLock;
     std::map<std::string, Account> accounts;
     std::vector<WorldEntry> worlds;
+    std::optional<Lobby> lobby;       // none: lobby messages are only accepted
     ZoneData zone;
     std::string zoneAddress;
     std::map<std::pair<Server, uint8_t>, TcpAction> standing;

@@ -162,6 +162,14 @@ TcpAction Peer::State::Choose(Server server, const RequestRecord& request)
             return TcpAction::Reply(kReplyRefuse);
         }
     }
+    if (request.type == kReqLobbyMessage && lobby && request.payload.size() >= kAccountNameSize) {
+        GameMessage message;
+        if (DecodeGameMessage(request.payload.data() + kAccountNameSize, request.payload.size() - kAccountNameSize,
+                              message)) {
+            if (std::optional<GameMessage> answer = AnswerLobbyMessage(*lobby, message))
+                return TcpAction::Message(answer->id, answer->payload);
+        }
+    }
     switch (request.type) {
     case kReqZoneInfo:
     case kReqZoneChange:

@@ -1,6 +1,5 @@
 #include "client/app/MVL_Game.h"
 #include "client/app/ProgramEntry.h"
-#include "client/frontend/UIHost.h"
 #include "gui/GUIProject.h"
 #include "gui/GUIScrollTextBox.h"
 #include "gui/GUITextBox.h"
@@ -57,39 +56,6 @@ class LoginGame : public CMVL_Game {
 public:
     bool refuseZone = false;
     int32_t RequestZoneInfo() override { return refuseZone ? E_FAIL : CMVL_Game::RequestZoneInfo(); }
-};
-
-// The character list page's side of the front end, which is not built yet: its next button plays the selected
-// character, as the page does. Nothing else of the front end lies on this road.
-class CharacterListPage final : public CMVL_UIFrontEndHost {
-public:
-    explicit CharacterListPage(CMVL_UIEvent& ui) : m_ui(ui) {}
-
-    void CreationNext(int32_t next) override {
-        if (next == 1) m_ui.SubmitCharacter();
-    }
-    void PlaceMenuCamera(int32_t, int32_t) override {}
-    void AbortConnect() override {}
-    void SelectWorldRow(int32_t) override {}
-    void ScrollWorldRows(int32_t) override {}
-    void ClickCreationEntry(int32_t) override {}
-    void ShowEntryHelp(int32_t) override {}
-    void ScrollCreationList(int32_t) override {}
-    void ChangeAttribute(int32_t, int32_t) override {}
-    void ShowAttributeHelp(int32_t) override {}
-    void ResetCreationValues(int32_t) override {}
-    void SetCreationPage(int32_t) override {}
-    void TakeLineUpFigure() override {}
-    void RotateLineUp(int32_t) override {}
-    void PickLineUpFigure(int32_t, int32_t) override {}
-    void CycleHairColour(int32_t) override {}
-    void CycleFace(int32_t) override {}
-    void CycleBodySkin(int32_t) override {}
-    void CycleHair(int32_t) override {}
-    void BuildLineUp() override {}
-
-private:
-    CMVL_UIEvent& m_ui;
 };
 
 // Ends the main loop once the test's condition holds or the frame bound is spent; each frame yields a moment
@@ -237,17 +203,14 @@ protected:
         PressKey(VK_RETURN);
         ASSERT_TRUE(RunUntil([&] { return game->m_comms.GetState() == STAT_AUTHORIZED; })) << "logged in at the peer";
     }
-    // The world list screen as the lobby's replies, not built yet, leave it: the world list asked for and
-    // taken by the network client, the waiting message closed.
+    // The world list screen as the lobby's replies leave it: the login's answer asks for the world list,
+    // whose answer fills the rows and closes the waiting message.
     void OpenWorldList() {
-        game->RequestWorldList();
         ASSERT_TRUE(RunUntil([&] {
-            uint16_t count = 0;
-            game->m_comms.GetWorld(1, &count);
-            return count == 1;
+            return Ui().State().uiState == U::kStateWorldList && game->m_frontEnd.worldCount == 1 &&
+                   MessageBox() == "none";
         })) << "the world list arrived";
-        Ui().OpenWorldListScreen();
-        Ui().ShowMessage(0, 0, 0, 0, 0);
+        Click(30);   // the first world's row
     }
 
     WorkFolder folder;
@@ -374,19 +337,21 @@ TEST_F(LoginThroughWindow, AWorldThatCannotBeReachedLogsOutToTheTitle) {
 // server and back on the title with text 75.
 TEST_F(LoginThroughWindow, AZoneRequestThatCannotStartLogsOutToTheTitle) {
     session.servers->SetWorlds({{"Amber", session.ip, 1}});
-    CharacterListPage page(Ui());
-    Ui().SetFrontEndHost(&page);
+    peer::Lobby lobby;
+    lobby.characters.push_back({u"Ann", {1, 0, 0}, 0, {}, 0, 0});
+    lobby.maxCharacters = 1;
+    session.servers->SetLobby(lobby);
     Click(kTitleLogin);
     LogIn();
     OpenWorldList();
     Click(kSelectWorld);
     EXPECT_EQ(MessageBox(), "Connecting");
     ASSERT_TRUE(RunUntil([&] { return game->m_comms.GetState() == STAT_LOBBY; })) << "the world took the player";
-    // The character list as its reply, not built yet, leaves it: the first character chosen.
-    Ui().ShowMessage(0, 0, 0, 0, 0);
-    Ui().OpenCharacterListScreen();
-    game->m_chosenRow = 0;
-    game->m_newCharacterRow = -1;
+    // The character list as its reply leaves it: the first character chosen.
+    ASSERT_TRUE(RunUntil([&] { return game->m_frontEnd.rowCount == 1 && MessageBox() == "none"; }));
+    EXPECT_EQ(Ui().State().uiState, U::kStateCharacterList);
+    EXPECT_EQ(game->m_chosenRow, 0u);
+    EXPECT_FALSE(game->IsNewCharacterRowSelected());
     game->refuseZone = true;
     const size_t before = Requests().size();
     Click(kCharacterNext);

@@ -23,7 +23,10 @@ public:
     };
     std::vector<Sent> sent;
     int error = 0;
+    int state = 0;
     int polls = 0;
+    std::vector<WorldEntry> worlds;          // the world list, handed out one by one in mode 2
+    size_t worldCursor = 0;
 
     void Add(uint16_t id, std::vector<uint8_t> payload = {}) { waiting.push_back({id, std::move(payload)}); }
 
@@ -44,6 +47,12 @@ public:
         return 0;
     }
     int GetError() const override { return error; }
+    int GetState() const override { return state; }
+    const WorldEntry* GetWorld(int kind, uint16_t* count) override {
+        if (count) *count = static_cast<uint16_t>(worlds.size());
+        if (kind != 2 || worldCursor >= worlds.size()) return nullptr;
+        return &worlds[worldCursor++];
+    }
 
     std::vector<uint16_t> WaitingIds() const {
         std::vector<uint16_t> ids;
