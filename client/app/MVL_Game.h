@@ -1,4 +1,5 @@
 #pragma once
+#include "client/app/ConsoleLog.h"
 #include "client/app/DataNameSource.h"
 #include "client/app/MVL_Data.h"
 #include "client/app/MVL_EntityTableManager.h"
@@ -536,6 +537,12 @@ public:
     void GetScreenSize(int32_t& width, int32_t& height) const override;
     // Takes the frame's camera and screen; the view-projection product is formed here once.
     void SetScreenView(const ScreenView& view);
+    // The screen size and the back buffer's from the renderer's back buffer (nothing without a device): at
+    // start-up and after every device reset, the engine's resize included.
+    void TakeScreenSize();
+    void OnDeviceReset() override;
+    // A windowed device's back buffer resized to the window's new client area, so the screen follows it.
+    void FollowWindowSize(int32_t width, int32_t height);
     const ScreenView& GetScreenView() const { return m_screenView; }
     // The movement flag value of a mount or movement type (low 8 bits).
     static uint32_t GetMountFlags(uint32_t type);
@@ -733,6 +740,7 @@ public:
     uint32_t m_lastReceiveTick = 0;          // when the zone was last heard from (world ready only)
     // What the sound refresh after a window activation does for its pause: sleeps. Tests drive the clock.
     std::function<void(uint32_t)> m_activationPause;
+    std::optional<uint32_t> m_soundRefreshFrames;   // frames until that refresh; none when none waits
     // The load progress last reported to the server: its step and tick.
     int32_t m_loadStep = 0;
     uint32_t m_loadReportTick = 0;
@@ -769,10 +777,12 @@ public:
     CMVL_DataNameSource m_names{m_data};
     CMVL_MenuScene m_menuScene;
     CMVL_BugReportMail m_bugReportMail;
-    CGUIProject m_guiProject;
     CMVL_InputMethod m_inputMethod;
     CMVL_UIEvent m_uiEvent;
     CMVL_UIInputLink m_uiInputLink{m_uiEvent};   // the UI controller as the input handlers' port
+    // After the controller: the tree goes first, while the controller its objects report to still lives.
+    CGUIProject m_guiProject;
+    CMVL_ConsoleLog m_consoleLog{m_engineObject.Console()};   // the icon table's log
     CGUIIconTable m_iconTable;
     CMVL_MessageLog m_chatLog;
     CMVL_MessageLog m_messageLog;
@@ -878,6 +888,8 @@ private:
     void NoteInput();
     bool KeyHeld(int32_t virtualKey) const;
     bool InterfaceShown() const;
+    // The UI controller's reduced-interface mode, which keeps the GUI but refuses the editing keys.
+    bool ReducedInterface() const;
     bool ConsoleOpen() const;
     bool TextEntryActive();
     // No button held, no drag and no double click pending.

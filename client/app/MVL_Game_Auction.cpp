@@ -25,7 +25,7 @@ void CMVL_Game::OnAuctionSelect(int32_t n) {
     const int64_t i = int64_t(list.firstShown) + n - 1;
     if (i < 0 || i >= int64_t(kAuctionRows) || list.rows[i].itemId == 0) return;
     list.selectedRow = list.selectedRow == i ? -1 : static_cast<int32_t>(i);
-    if (m_ui->IsAuctionWindowOpen()) m_world->RefreshAuctionWindow();
+    if (m_ui->IsAuctionWindowOpen()) CallPort(m_world, &CMVL_WorldPort::RefreshAuctionWindow);
 }
 
 void CMVL_Game::OnAuctionPage(int32_t back, int32_t n) {
@@ -38,7 +38,7 @@ void CMVL_Game::OnAuctionPage(int32_t back, int32_t n) {
         if (j < 0 || j >= int64_t(kAuctionRows) || list.rows[j].itemId == 0) return;
         list.firstShown = static_cast<uint32_t>(j);
     }
-    if (m_ui->IsAuctionWindowOpen()) m_world->RefreshAuctionWindow();
+    if (m_ui->IsAuctionWindowOpen()) CallPort(m_world, &CMVL_WorldPort::RefreshAuctionWindow);
 }
 
 void CMVL_Game::OnAuctionBid() {

@@ -3,6 +3,7 @@
 
 #include "Engine/character/CharHandle.h"
 #include "Engine/engine/RegistryEntry.h"
+#include "renderer/Renderer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -48,6 +49,24 @@ void CMVL_Game::ScreenToWorldRay(int32_t x, int32_t y, Vector3& origin, Vector3&
     inverse.m[3][0] = inverse.m[3][1] = inverse.m[3][2] = 0.0f;
     Vector3TransformPoint(direction, inverse, d);
     direction.Normalize();
+}
+
+void CMVL_Game::TakeScreenSize() {
+    CZPH_Renderer& renderer = m_engineObject.RendererObject();
+    if (!renderer.Device()) return;
+    const plat::D3DSURFACE_DESC& backBuffer = renderer.BackBufferDesc();
+    m_screenView.backBufferWidth = m_screenView.screenWidth = static_cast<int32_t>(backBuffer.Width);
+    m_screenView.backBufferHeight = m_screenView.screenHeight = static_cast<int32_t>(backBuffer.Height);
+}
+
+void CMVL_Game::OnDeviceReset() { TakeScreenSize(); }
+
+void CMVL_Game::FollowWindowSize(int32_t width, int32_t height) {
+    CZPH_Renderer& renderer = m_engineObject.RendererObject();
+    // A full-screen device keeps its mode; a minimised window (no area) keeps the last size.
+    if (!m_running || !renderer.Device() || !renderer.Settings().windowed || width <= 0 || height <= 0) return;
+    if (width == m_screenView.screenWidth && height == m_screenView.screenHeight) return;
+    m_engineObject.Resize(width, height);
 }
 
 void CMVL_Game::SetScreenView(const ScreenView& view) {

@@ -51,13 +51,18 @@ bool CMVL_Game::KeyHeld(int32_t virtualKey) const {
     return (static_cast<uint16_t>(state) & 0x8000u) != 0;
 }
 
-bool CMVL_Game::InterfaceShown() const { return m_inputUi && !m_inputUi->IsInterfaceHidden(); }
+// The game's own hide flag (console command, screenshots): the GUI is not drawn, so it takes no input either.
+bool CMVL_Game::InterfaceShown() const { return m_inputUi && !m_hideInterface; }
+
+bool CMVL_Game::ReducedInterface() const { return m_inputUi && m_inputUi->IsInterfaceHidden(); }
 
 bool CMVL_Game::ConsoleOpen() const {
     return m_data.m_settings.Console != 0 && Engine() && Engine()->ConsoleMode() > 1;
 }
 
-bool CMVL_Game::TextEntryActive() { return InterfaceShown() && m_inputUi->IsTextEntryFocused(); }
+bool CMVL_Game::TextEntryActive() {
+    return InterfaceShown() && !ReducedInterface() && m_inputUi->IsTextEntryFocused();
+}
 
 bool CMVL_Game::ButtonsIdle() const {
     return !m_input.leftHeld && !m_input.rightHeld && !m_input.dragged && !m_input.doubleClick;
@@ -220,7 +225,7 @@ void CMVL_Game::SwitchFollowCameraOff() {
 void CMVL_Game::WorldKey(int32_t what) {
     CMVL_InputWorldPort* world = m_inputWorld;
     CMVL_InputUIPort* ui = m_inputUi;
-    const bool reduced = !InterfaceShown();
+    const bool reduced = ReducedInterface();
     switch (what) {
     case kFollowTargetKey:
         if (world) world->FollowTarget(0);
@@ -229,7 +234,7 @@ void CMVL_Game::WorldKey(int32_t what) {
         if (!reduced) CancelImeComposition();
         return;
     case kSlashKey:
-        if (reduced) return;
+        if (reduced || !ui) return;
         if (world && !world->IsChatInputActive()) world->ActivateChatInput(1);
         ui->TypeCharacter(kChatInputBox, u'/');
         ui->SetFocus(kChatInputBox);

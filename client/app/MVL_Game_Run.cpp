@@ -55,6 +55,7 @@ int32_t CMVL_Game::EndStartUp(const char* reason, bool cursorHidden) {
 int32_t CMVL_Game::Run() {
     CreateMainWindow(MainWndProc);
     if (InitEngine() < 0) return EndStartUp("Start-up ended: the engine could not start.\n", false);
+    TakeScreenSize();
     plat::SetThreadPriority(plat::GetCurrentThread(), plat::THREAD_PRIORITY_NORMAL);
 
     CZPH_FileLocator& locator = m_engineObject.Locator();
@@ -112,7 +113,7 @@ int32_t CMVL_Game::Run() {
     m_alphaShader = renderer ? renderer->UserShaders().Get(kAlphaShader) : nullptr;
 
     m_iconTable.SetFileLocator(&locator);
-    m_iconTable.SetLogger(&m_engineObject.EngineLog());
+    m_iconTable.SetLogger(&m_consoleLog);
     if (!m_iconTable.Load(renderer)) return EndStartUp("Start-up ended: the icon table could not be loaded.\n", true);
 
     m_uiEvent.SetIconTable(&m_iconTable);

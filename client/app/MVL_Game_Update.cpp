@@ -78,6 +78,10 @@ bool CMVL_Game::RunFrame()
     const int error = m_netLink ? m_netLink->GetError() : m_comms.GetError();
     if (error != 0)
         ConsoleLine("COMMS:: Error! Code= %.8X\n", static_cast<uint32_t>(error));
+    if (m_soundRefreshFrames && --*m_soundRefreshFrames == 0) {
+        m_soundRefreshFrames.reset();
+        RefreshSoundAfterActivation();
+    }
     if (RunClientEvents())
         return true;
     RemoveQueuedCharacters();
@@ -195,10 +199,12 @@ bool CMVL_Game::ActOnClientEvent(const ClientEvent& event, bool blockSeen)
             m_frame->RunBugReport(1);
         break;
     case kEventActivation:
-        if (event.a != 0)
-            m_events.Post(kEventActivation, event.a - 1, 0, 0);
-        else
+        // Counted in frames from this one: a re-posted event would wait a second frame for its staging.
+        m_soundRefreshFrames = event.a;
+        if (event.a == 0) {
+            m_soundRefreshFrames.reset();
             RefreshSoundAfterActivation();
+        }
         break;
     default:
         break;

@@ -83,6 +83,8 @@ LRESULT CMVL_Game::WndProc(CMVL_Game* game, HWND window, UINT message, WPARAM wP
         PostQuitMessage(0);
         return 0;
     case WM_SIZE:
+        if (wParam != SIZE_MINIMIZED) game->FollowWindowSize(LOWORD(lParam), HIWORD(lParam));
+        return 0;
     case WM_EXITSIZEMOVE:
         return 0;
     case WM_PAINT:

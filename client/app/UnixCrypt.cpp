@@ -56,7 +56,7 @@ constexpr uint8_t kS[8][64] = {
 constexpr uint8_t kP[32] = {16, 7, 20, 21, 29, 12, 28, 17, 1,  15, 23, 26, 5,  18, 31, 10,
                             2,  8, 24, 14, 32, 27, 3,  9,  19, 13, 30, 6,  22, 11, 4,  25};
 
-// Everything derived from the key, one bit per byte as the original routine holds it.
+// Everything derived from the key, one bit per byte as the traditional crypt routine holds it.
 struct CryptState {
     uint8_t keySchedule[16][48];
     uint8_t expansion[48];          // kE with the salt's swaps
@@ -118,7 +118,7 @@ void Encrypt(CryptState& s) {
 }
 
 // A salt or output character's six bits: its offset in the alphabet for alphabet characters; others
-// through the same offsets, signed as the original's characters are, cut to six bits.
+// through the same offsets, signed as plain characters are, cut to six bits.
 int SaltBits(char c) {
     int v = static_cast<signed char>(c);
     if (v > 'Z') v -= 6;

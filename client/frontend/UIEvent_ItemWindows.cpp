@@ -214,9 +214,7 @@ int32_t CMVL_UIEvent::OnTradeEvent(uint32_t id, int32_t kind, const void* data) 
         }
         return BlockClick(kind, false);
     case 150: return BlockClick(kind, false);
-    case 151:
-        if (kind == kEvClick) SetCheckBox(151, GetCheckBox(151) ? 0 : 1);
-        return BlockClick(kind, false);
+    case 151: return BlockClick(kind, false);   // the check box has turned itself before the click comes
     case 154: return ClickAndBlock(kind, m_world, &CMVL_UIWorldHost::OpenGoldEntryForMerchant, false);
     case 155:
         if (kind == kEvClick) m_host->SendTradeAgree(static_cast<uint8_t>(GetCheckBox(151)));

@@ -1,5 +1,6 @@
 #include "client/app/MVL_Game.h"
 #include "client/protocol/RequestPayloads.h"
+#include "client/app/PortCall.h"
 
 #include "platform/core/Clock.h"
 #include "platform/core/DebugOutput.h"
@@ -18,8 +19,8 @@ constexpr uint32_t kMaxChatChars = 80;
 constexpr uint32_t kChatTabs = 6;
 constexpr uint16_t kCancelLeave = 0xA024;
 
-// The heading brought into [0, 2pi); the original's single step of 2pi left a value that the byte
-// conversion could not hold.
+// The heading brought into [0, 2pi) whatever its size: a single step of 2pi can leave a value the byte
+// conversion cannot hold.
 float WrapHeading(float heading)
 {
     if (!std::isfinite(heading))
@@ -208,6 +209,9 @@ int32_t CMVL_Game::RequestWeaponChange(uint32_t weapon, uint8_t loc)
 int32_t CMVL_Game::RequestActivatePower(uint32_t power, uint32_t target, const MVL_Vec3& position, uint8_t first,
                                         uint8_t second)
 {
+    // The activation ends the in-world side's action state: without that side there is nothing to activate.
+    if (!m_world)
+        return 0;
     TraceSent("CLIENT:: Sent request to activate power, POWER=%u TARGET=%u OR POS=(%5.2f, %5.2f, %5.2f)\n", power,
               target, position.x, position.y, position.z);
     ByteWriter w = request::Writer();
@@ -243,7 +247,7 @@ int32_t CMVL_Game::SendDuelChallenge(uint8_t challenge)
 {
     const uint32_t target = SelectedTarget();
     if (target == 0) {
-        m_world->ShowSystemString(1105);
+        CallPort(m_world, &CMVL_WorldPort::ShowSystemString, 1105u);
         return 0;
     }
     TraceSent("CLIENT:: Sent duel challenge, TARGET=%u\n", target);
@@ -259,7 +263,7 @@ int32_t CMVL_Game::SendTeamChallenge(uint32_t type)
 {
     const uint32_t target = SelectedTarget();
     if (target == 0) {
-        m_world->ShowSystemString(1105);
+        CallPort(m_world, &CMVL_WorldPort::ShowSystemString, 1105u);
         return 0;
     }
     TraceSent("CLIENT:: Sent team challenge, TARGET=%u TYPE=%u\n", target, type);
@@ -299,6 +303,9 @@ int32_t CMVL_Game::RequestChainPowers()
 
 int32_t CMVL_Game::RequestMyPCData()
 {
+    // The request carries the chat tab the in-world side shows.
+    if (!m_world)
+        return 0;
     TraceSent("CLIENT:: Sent request for my PC data\n");
     const uint32_t tab = m_world->GetSelectedChatTab();
     return SendRequest(0xC008, request::Words({OwnId(), tab < kChatTabs ? m_data.m_chatTabMasks[tab] : 0, m_data.m_filterMasks[0], m_data.m_filterMasks[1]}), DELIVERY_GUARANTEED);
@@ -317,7 +324,7 @@ int32_t CMVL_Game::SendJumpUpdate(uint8_t flags)
         return 0;
     MVL_Vec3 position;
     float heading = 0.0f;
-    if (!m_world->GetOwnModelPose(position, heading))
+    if (!m_world || !m_world->GetOwnModelPose(position, heading))
         return 0;
     heading = WrapHeading(heading);
     const uint8_t jumpFlags = JumpFlags(flags);
@@ -496,7 +503,7 @@ int32_t CMVL_Game::RequestAuctionSearch(uint32_t set, uint32_t index, uint32_t i
     m_data.m_auction = MVL_AuctionList{};
     m_data.m_auction.set = shownSet;
     if (m_ui->IsAuctionWindowOpen())
-        m_world->RefreshAuctionWindow();
+        CallPort(m_world, &CMVL_WorldPort::RefreshAuctionWindow);
     TraceSent("CLIENT:: Sent request for auction list, ITEM=%u IDX=%u GOLD=%u SET=%u", item, index, gold, set);
     return SendRequest(0x7042, request::Words({set, index, item, gold}), DELIVERY_GUARANTEED_LOW);
 }
@@ -536,7 +543,7 @@ int32_t CMVL_Game::RequestAction(uint8_t action)
     ByteWriter w = request::Writer();
     w.U8(action);
     const int32_t result = SendRequest(0x801F, w, DELIVERY_GUARANTEED_LOW);
-    if (action != 1 && m_world->IsExitCountdownRunning()) {
+    if (action != 1 && m_world && m_world->IsExitCountdownRunning()) {
         m_world->CancelExitCountdown();
         SendRequest(kCancelLeave, request::Writer(), DELIVERY_GUARANTEED);
         AddSystemText(612);
@@ -667,7 +674,7 @@ int32_t CMVL_Game::RequestQuestJournal()
 int32_t CMVL_Game::SendEmote(uint16_t emote)
 {
     if (m_data.m_own.record.state != 0) {
-        m_world->ShowSystemString(1040);
+        CallPort(m_world, &CMVL_WorldPort::ShowSystemString, 1040u);
         return 0;
     }
     const uint32_t target = SelectedTarget();
@@ -692,8 +699,12 @@ int32_t CMVL_Game::RequestStoryQuestInfo(uint16_t id)
 
 int32_t CMVL_Game::RequestStoryQuest(int32_t index)
 {
-    if (index < 0)
+    if (index < 0) {
+        // The last index is the in-world side's: without it there is no page to ask for.
+        if (!m_world)
+            return 0;
         index = m_world->GetLastStoryQuestIndex();
+    }
     TraceSent("CLIENT:: Sent request for story quest, INDEX=%d\n", index);
     return SendRequest(0xC01D, request::Half(static_cast<uint16_t>(index)), DELIVERY_GUARANTEED_LOW);
 }

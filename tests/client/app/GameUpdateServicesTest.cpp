@@ -64,7 +64,7 @@ TEST(GameUpdateSound, LeavingAndEnteringStopTheMusic)
     }
 }
 
-// The activation's countdown of 20 runs one step per delivered event; at 0 both volumes go silent for the
+// The activation's countdown of 20 runs one step per frame; at 0 both volumes go silent for the
 // 500 ms pause (on the clock, not slept) and come back as the settings have them.
 TEST(GameUpdateSound, ActivationRefreshesTheVolumes)
 {
@@ -90,7 +90,7 @@ TEST(GameUpdateSound, ActivationRefreshesTheVolumes)
         s.game.Update(1);
     }
     EXPECT_EQ(pauses, 1);
-    EXPECT_EQ(frames, 42) << "each step is posted by the last one's action and waits its own preview";
+    EXPECT_EQ(frames, 22) << "20 frames after the frame that delivers the event (the second: one to stage it)";
     EXPECT_LT(heardInPause, 0.001f);
     EXPECT_NEAR(s.Heard(), normal, normal * 0.03f + 0.001f);
     for (int i = 0; i < 5; ++i)

@@ -327,7 +327,9 @@ TEST_F(InputChars, TheGuiFirstThenEnterStartsTheChatLine) {
     game->m_worldReady = false;
     EXPECT_EQ(Type(13), (Calls{L("OnControlKey", 13, 1)})) << "world not ready";
     ports.interfaceHidden = 1;
-    EXPECT_EQ(Type('x'), Calls{});
+    EXPECT_EQ(Type('x'), (Calls{L("OnCharacter", 'x', 1)})) << "the reduced interface still takes characters";
+    game->m_hideInterface = true;
+    EXPECT_EQ(Type('x'), Calls{}) << "a hidden interface is not asked";
 }
 
 TEST_F(InputChars, EscClosesTheFirstOpenWindowInItsOrder) {

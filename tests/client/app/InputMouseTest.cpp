@@ -80,13 +80,21 @@ TEST_F(InputMouse, TheGuiTakesPressesAndReleasesFirst) {
     ports.interfaceHidden = 1;
     Press(kRight, 10, 20);
     Release(kRight, 10, 20);
-    EXPECT_EQ(ports.Take(), Calls{}) << "a hidden interface is not asked";
+    EXPECT_EQ(ports.Take(), (Calls{L("OnRightDown", 10, 20), L("OnRightUp", 10, 20)}))
+        << "the reduced interface still takes the pointer";
     EXPECT_EQ(world.picks, 1);
+
+    game->m_hideInterface = true;
+    Press(kRight, 10, 20);
+    Release(kRight, 10, 20);
+    EXPECT_EQ(ports.Take(), Calls{}) << "a hidden interface is not asked";
+    EXPECT_EQ(world.picks, 2);
+    game->m_hideInterface = false;
 
     game->m_control.mouseLook = 1;           // with the follow camera
     Press(kLeft, 10, 20);
     Release(kLeft, 10, 20);
-    EXPECT_EQ(world.picks, 1) << "mouse-look: no GUI and no click";
+    EXPECT_EQ(world.picks, 2) << "mouse-look: no GUI and no click";
 }
 
 TEST_F(InputMouse, ADoubleClickIsOneClickAndItsReleaseNone) {

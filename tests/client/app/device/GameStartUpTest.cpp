@@ -3,6 +3,7 @@
 #include "platform/core/DebugOutput.h"
 #include "platform/core/Profile.h"
 #include "platform/core/SystemParameters.h"
+#include "platform/gfx/D3D9.h"
 #include "platform/window/Input.h"
 #include "platform/window/MessageQueue.h"
 #include "tests/support/TempFolder.h"
@@ -215,6 +216,80 @@ TEST_F(GameStartUpTest, AStartUpThatCannotGoOnEndsWithMinusOneAndItsReason) {
         }
         for (const plat::MessageBoxRecord& box : boxes.Shown()) EXPECT_NE(box.caption, "Critical UI Error");
     }
+}
+
+// The screen the input and the UI controller use is the engine's back buffer: from the start-up on, after a
+// window size change (a windowed device follows its window) and after a device reset.
+TEST_F(GameStartUpTest, TheScreenSizeIsTheBackBuffersAndFollowsIt) {
+    std::vector<std::string> sizes;
+    const auto size = [&](CMVL_Game& game) {
+        int32_t w = 0, h = 0;
+        game.GetScreenSize(w, h);
+        sizes.push_back(std::to_string(w) + "x" + std::to_string(h));
+    };
+    ASSERT_EQ(RunGame({}, [&](CMVL_Game& game) {
+        size(game);
+        game.m_running = true;
+        plat::SendMessageA(game.MainWindow(), plat::WM_SIZE, plat::SIZE_RESTORED, plat::MAKELPARAM(900, 700));
+        size(game);
+        plat::SendMessageA(game.MainWindow(), plat::WM_SIZE, plat::SIZE_MINIMIZED, 0);
+        size(game);
+        game.m_running = false;
+        CMVL_Game::ScreenView stale = game.GetScreenView();
+        stale.screenWidth = stale.screenHeight = 1;
+        game.SetScreenView(stale);
+        plat::IDirect3DDevice9* device = game.m_engineObject.RendererObject().Device();
+        plat::gfx::LoseDevice(device);
+        plat::gfx::RestoreDevice(device);
+        game.m_engineObject.RenderFrame(game.MainWindow(), nullptr);   // finds the device lost and resets it
+        size(game);
+    }), 0);
+    EXPECT_EQ(sizes, (std::vector<std::string>{"1024x768", "900x700", "900x700", "900x700"}));
+}
+
+// The icon table reports on the console, not in the engine log.
+TEST_F(GameStartUpTest, TheIconTableLogsOnTheConsole) {
+    std::filesystem::remove(m_folder.Unix("viconlist.dat"));
+    EXPECT_EQ(RunGame(), -1);
+    EXPECT_NE(m_console.find("viconlist.dat cannot be read"), std::string::npos) << m_console;
+    EXPECT_FALSE(Logged("viconlist.dat cannot be read"));
+}
+
+// The application ends with a tooltip shown: the GUI tree goes first, while the UI controller whose tooltip
+// owner its objects clear still lives (members end in the reverse order of their declaration).
+TEST_F(GameStartUpTest, TheApplicationEndsWithATooltipShown) {
+    bool shown = false;
+    ASSERT_EQ(RunGame({}, [&](CMVL_Game& game) {
+        CGUIObject* button = game.m_uiEvent.FindObject(5);
+        ASSERT_NE(button, nullptr);
+        button->SetTooltipText(u"Log in", 6);
+        button->SetTooltipDelay(0);
+        const GUIRect r = button->GetRect();
+        game.m_uiEvent.OnPointerMove(r.x + 2, r.y + 2);
+        game.m_uiEvent.Render(0);
+        shown = game.m_uiEvent.GetTooltipOwner() == button;
+        EXPECT_LT(reinterpret_cast<const char*>(&game.m_uiEvent), reinterpret_cast<const char*>(&game.m_guiProject));
+    }), 0);
+    EXPECT_TRUE(shown);
+}
+
+// A window position saved for the screen's width is applied when the window opens.
+TEST_F(GameStartUpTest, ASavedWindowPositionIsApplied) {
+    GUIRect at{};
+    ASSERT_EQ(RunGame({}, [&](CMVL_Game& game) {
+        char project[256] = {};
+        ASSERT_EQ(game.GetUIProjectFile(0x2000, project, sizeof project), 1);
+        game.LoadUIProject(project, 0x2000);
+        const uint32_t slot = CMVL_Data::GetWindowLayoutSlot(189);
+        ASSERT_NE(slot, 0u);
+        game.m_data.m_windowLayout.positions[1][slot - 1] = MVL_WindowPosition{300, 200};
+        game.m_uiEvent.ShowOptionsWindow(1, 0, 0);
+        CGUIObject* window = game.m_uiEvent.FindObject(189);
+        ASSERT_NE(window, nullptr);
+        at = window->GetRect();
+    }), 0);
+    EXPECT_EQ(at.x, 300);
+    EXPECT_EQ(at.y, 200);
 }
 
 } // namespace
