@@ -23,7 +23,15 @@ CGUIEventHandler::CGUIEventHandler() {
     }
 }
 
-CGUIEventHandler::~CGUIEventHandler() { ReleaseBrowseShader(); }
+// A tree that outlives its handler keeps no pointer into it: neither the handler nor the tooltip box and
+// owner slot it holds, in any child, part or decoration.
+CGUIEventHandler::~CGUIEventHandler() {
+    if (m_root) {
+        m_root->SetRootOf(nullptr);
+        m_root->ForgetHandler(this, &m_tooltipOwner);
+    }
+    ReleaseBrowseShader();
+}
 
 void CGUIEventHandler::ReadInputCodePage() {
     char codePage[8] = {};
@@ -157,12 +165,10 @@ CGUIObject* CGUIEventHandler::FindObject(uint32_t eventId) { return m_root ? m_r
 void CGUIEventHandler::OnEvent(uint32_t, int32_t, void*, CGUIObject*) {}
 
 void CGUIEventHandler::AttachRoot(CGUIObject* root) {
-    m_focus = nullptr;
-    m_tracked = nullptr;
-    m_pressed = nullptr;
-    m_buttonState = 1;
+    ResetInput();
     m_root = root;
     if (!root) return;
+    root->SetRootOf(this);
     root->SetHandler(this);
     if (m_inputMethod) root->SetInputMethod(m_inputMethod);
     if (m_iconTable) {
@@ -178,6 +184,7 @@ void CGUIEventHandler::AttachRoot(CGUIObject* root) {
 }
 
 void CGUIEventHandler::ResetInput() {
+    if (m_root) m_root->SetRootOf(nullptr);
     m_root = nullptr;
     m_focus = nullptr;
     m_tracked = nullptr;

@@ -31,6 +31,8 @@ CGUIObject::CGUIObject(int32_t type, CZPH_Renderer* renderer, const GUIQuad& ver
 }
 
 CGUIObject::~CGUIObject() {
+    // A root that goes before its handler takes the handler's pointers into its tree with it.
+    if (m_rootOf) m_rootOf->ResetInput();
     if (OwnsTooltip()) *m_tooltipOwner = nullptr;
     // Closed first: whatever a dying child appends here is destroyed instead of kept.
     m_children.Close();
@@ -403,6 +405,15 @@ void CGUIObject::SetTooltipDelay(float seconds) {
 void CGUIObject::SetHandler(CGUIEventHandler* handler) {
     m_handler = handler;
     m_children.ForEach([handler](CGUIObject* o) { o->SetHandler(handler); });
+}
+
+void CGUIObject::ForgetHandler(const CGUIEventHandler* handler, CGUIObject* const* ownerSlot) {
+    if (m_handler == handler) m_handler = nullptr;
+    if (m_tooltipOwner == ownerSlot) {
+        m_tooltipOwner = nullptr;
+        m_tooltipBox = nullptr;
+    }
+    ForEachOwned([handler, ownerSlot](CGUIObject* o) { o->ForgetHandler(handler, ownerSlot); });
 }
 
 void CGUIObject::AttachTooltip(CGUITextBox* box, CGUIObject** ownerSlot) {

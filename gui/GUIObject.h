@@ -201,6 +201,11 @@ public:
 
     // Recursive over the children.
     void SetHandler(CGUIEventHandler* handler);
+    // The handler whose root this object is, or null; set and cleared by the handler.
+    void SetRootOf(CGUIEventHandler* handler) { m_rootOf = handler; }
+    // This object and everything it owns let go of a handler that goes: those reporting to it report to none,
+    // and those whose tooltip owner slot is the handler's lose their tooltip.
+    void ForgetHandler(const CGUIEventHandler* handler, CGUIObject* const* ownerSlot);
     void AttachTooltip(CGUITextBox* box, CGUIObject** ownerSlot);
     CGUITextBox* GetTooltipBox() const { return m_tooltipBox; }
     // Recursive over decorations, parts and children.
@@ -291,6 +296,7 @@ private:
     float m_tooltipDelay = 1.0f;
     int32_t m_enabledChanged = 0;
     CGUITextBox* m_tooltipBox = nullptr;
+    CGUIEventHandler* m_rootOf = nullptr;
     CGUIMask* m_mask = nullptr;
     CZPH_LogWriter* m_logger = nullptr;
     CMVL_InputMethod* m_inputMethod = nullptr;

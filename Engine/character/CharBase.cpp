@@ -111,7 +111,7 @@ plat::HRESULT CZPH_CharBase::LoadAnimSet(const char* name) {
 
 plat::HRESULT CZPH_CharBase::LoadAnimData(const char* name) {
     if (!Model || !Named(name)) return plat::E_FAIL;
-    return Model->LoadAnimData(name, 1);
+    return Model->LoadAnimData(name, 0);
 }
 
 plat::HRESULT CZPH_CharBase::LoadActionList(const char* actions, const char* offsets) {
@@ -488,9 +488,15 @@ int32_t CZPH_CharBase::Update(float t, int32_t detail) {
 void CZPH_CharBase::OnEvent(CZPH_EngineEvent* event, float timeOffset, void*) {
     if (!MessManager) return;
     if (event->type == kSoundEvent || event->type == kEffectEvent) {
-        // Bit 0 of the second argument: the sound or effect goes with the character; else it stays where made.
-        event->arg3 = (event->arg2.U32() & 1) ? CZPH_EventArg::FromPtr(this) : CZPH_EventArg::FromPtr(&Matrix);
-        MessManager->OnEvent(event, timeOffset, kTargetInEvent);
+        // Bit 0 of the second argument: the sound or effect goes with the character; else it stays where
+        // made. The target marker says the third argument is the character only when it is.
+        if (event->arg2.U32() & 1) {
+            event->arg3 = CZPH_EventArg::FromPtr(this);
+            MessManager->OnEvent(event, timeOffset, kTargetInEvent);
+        } else {
+            event->arg3 = CZPH_EventArg::FromPtr(&Matrix);
+            MessManager->OnEvent(event, timeOffset, this);
+        }
         return;
     }
     MessManager->OnEvent(event, timeOffset, this);
@@ -508,7 +514,8 @@ void CZPH_CharBase::SetLod(int32_t level) {
 
 int32_t CZPH_CharBase::SetLodByDistance(float distance) {
     const auto level = static_cast<int32_t>(std::lround(distance * kLodPerUnit));
-    if (Model && level != Model->CurrentLevel()) {
+    // The model holds the level clamped to its own levels: a distance past the last is no change.
+    if (Model && Model->ClampedLevel(level) != Model->CurrentLevel()) {
         UpdateStatus = 0;
         SetLod(level);
     }

@@ -85,6 +85,17 @@ CHandle* CZPH_CharacterManager::FindActive(const CHandleBase* handle) const {
     return nullptr;
 }
 
+// A handle that is not active may be one given back before, or no handle at all: its kind and number are
+// read only from a record the caches still hold.
+void CZPH_CharacterManager::ReportNotActive(const CHandleBase* handle) const {
+    Print("ERROR:: Trying to delete pCHandle not in list!\n");
+    const CHandle* held = nullptr;
+    for (const HandleList* cache : {&m_pcCache, &m_npcCache})
+        for (CHandle* h = cache->Head(); h && !held; h = HandleList::Next(h))
+            if (h == handle) held = h;
+    Print("ERROR:: \t Type = %u, ID = %u", held ? static_cast<uint32_t>(held->kind) : 0u, held ? held->id : 0u);
+}
+
 CHandle* CZPH_CharacterManager::FindActiveNPC(uint32_t npcType) const {
     for (CHandle* h = m_active.Head(); h; h = HandleList::Next(h))
         if (h->kind == CHandle::kNPC && h->id == npcType) return h;
@@ -193,8 +204,7 @@ void CZPH_CharacterManager::MoveHandle(CHandle* handle, CZPH_SceneCollision& col
 
 void CZPH_CharacterManager::ReleaseHandle(CHandle* handle, int32_t removeFromScene) {
     if (!FindActive(handle)) {
-        Print("ERROR:: Trying to delete pCHandle not in list!\n");
-        if (handle) Print("ERROR:: \t Type = %u, ID = %u", handle->kind, handle->id);
+        ReportNotActive(handle);
         return;
     }
     if (removeFromScene)
@@ -249,7 +259,10 @@ void CZPH_CharacterManager::BindEntry(CHandleBase* handle, CZPH_RegistryEntry* e
 }
 
 void CZPH_CharacterManager::RemoveHandle(CHandleBase* handle) {
-    ReleaseHandle(FindActive(handle), 1);
+    if (CHandle* active = FindActive(handle))
+        ReleaseHandle(active, 1);
+    else
+        ReportNotActive(handle);
 }
 
 void CZPH_CharacterManager::SetHandleMatrix(CHandleBase* handle, const Matrix4& world) {

@@ -111,6 +111,8 @@ private:
     // False after a fatal failure (printed).
     bool LoadParts(CZPH_CharWithAttachments& pc, uint32_t appearance, uint32_t& bodyIndex, bool own);
     static void ApplySkins(CZPH_CharWithAttachments& pc, uint32_t appearance);
+    plat::HRESULT RestoreAppearance(CHandle& handle, uint32_t old, bool headChanged);
+    void ReportNotActive(const CHandleBase* handle) const;
     void AttachWeapon(CZPH_CharBase& npc, uint32_t npcType);
     // Appends to the active list and places the entity (reset, box, matrices and centre, doubled radius).
     void Activate(CHandle& handle, const Matrix4& world);

@@ -143,6 +143,8 @@ CHandle* CZPH_CharacterManager::LoadPC(uint32_t n, const Matrix4& world, int32_t
         if (const CHandle* same = FindActivePC(n)) {
             if (plat::FAILED(pc->CloneFrom(*static_cast<const CZPH_CharWithAttachments*>(same->character))))
                 return Discard(pc);
+            // The copy's setup is that of the body the first load fell back to.
+            if (body >= Entry(Type(n))->body.size()) body = 0;
         } else if (!LoadParts(*pc, n, body, false)) {
             return Discard(pc);
         }
@@ -263,31 +265,42 @@ plat::HRESULT CZPH_CharacterManager::ChangePCAppearance(CHandle* handle, uint32_
     const uint32_t old = handle->id;
     if (n == old) return plat::S_OK;
     auto& pc = *static_cast<CZPH_CharWithAttachments*>(handle->character);
-    const bool bodyLoaded = plat::SUCCEEDED(pc.LoadModel(GetBodyFile(Type(n), BodyIndex(n))));
-    if (!bodyLoaded) {
+    if (plat::FAILED(pc.LoadModel(GetBodyFile(Type(n), BodyIndex(n))))) {
         Print("\nERROR:: Cannot Load PC Body Mesh File (ID=%u)!\n", n);
-        if (plat::FAILED(pc.LoadModel(GetBodyFile(Type(old), BodyIndex(old)))))
-            Print("\nERROR:: Cannot Load PC Body Mesh File (ID=%u)!\n", old);
+        return RestoreAppearance(*handle, old, false);
     }
-    // Every body load replaces the instance, the old body's reload included.
-    handle->entity.model = pc.Model;
-    if (!bodyLoaded) return plat::E_FAIL;
     if (plat::FAILED(pc.LoadHead(GetHeadFile(Type(n), HeadIndex(n))))) {
         Print("\nERROR:: Cannot Load PC Head File (ID=%u)!\n", n);
-        if (plat::FAILED(pc.LoadHead(GetHeadFile(Type(old), HeadIndex(old)))))
-            Print("\nERROR:: Cannot Load PC Head File (ID=%u)!\n", old);
-        return plat::E_FAIL;
+        return RestoreAppearance(*handle, old, true);
     }
     if (plat::FAILED(pc.LoadHair(GetHairFile(Type(n), HairIndex(n)))))
         Print("\nERROR:: Cannot Load PC Hair File (ID=%u)!\n", n);
     if (plat::FAILED(pc.LoadAnimData(GetSetupFile(Type(n), BodyIndex(n))))) {
         Print("\nERROR:: Cannot Load PC Setup File (ID=%u)!\n", n);
-        pc.LoadAnimData(GetSetupFile(Type(old), BodyIndex(old)));
-        return plat::E_FAIL;
+        return RestoreAppearance(*handle, old, true);
     }
     ApplySkins(pc, n);
+    handle->entity.model = pc.Model;
     handle->id = n;
     return plat::S_OK;
+}
+
+// A change that fails puts back every part of the old number, so the character cached under it is that
+// character and no mix of two. The old head's failure is printed only when the new head failed.
+plat::HRESULT CZPH_CharacterManager::RestoreAppearance(CHandle& handle, uint32_t old, bool headChanged) {
+    auto& pc = *static_cast<CZPH_CharWithAttachments*>(handle.character);
+    if (plat::FAILED(pc.LoadModel(GetBodyFile(Type(old), BodyIndex(old)))))
+        Print("\nERROR:: Cannot Load PC Body Mesh File (ID=%u)!\n", old);
+    // Every body load replaces the instance, the old body's reload included.
+    handle.entity.model = pc.Model;
+    if (headChanged) {
+        if (plat::FAILED(pc.LoadHead(GetHeadFile(Type(old), HeadIndex(old)))))
+            Print("\nERROR:: Cannot Load PC Head File (ID=%u)!\n", old);
+        pc.LoadHair(GetHairFile(Type(old), HairIndex(old)));
+    }
+    pc.LoadAnimData(GetSetupFile(Type(old), BodyIndex(old)));
+    ApplySkins(pc, old);
+    return plat::E_FAIL;
 }
 
 void CZPH_CharacterManager::PrecachePC() {

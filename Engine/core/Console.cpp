@@ -157,6 +157,7 @@ HRESULT CZPH_Console::Execute(const char* line) {
 
     CZPH_EngineEvent event;
     event.type = cmd->eventType;
+    event.sender = CZPH_EventSender::Console;
     if (cmd->paramCount > 100) {
         CZPH_TextWords rest = words;
         if (!rest.Next(word)) {

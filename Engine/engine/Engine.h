@@ -295,7 +295,7 @@ private:
     void PlaySoundEvent(const CZPH_EngineEvent& event, void* object);
     void PlayEffectEvent(const CZPH_EngineEvent& event, void* object);
     void PrintResourceReport();
-    bool EventFromCharacter(const CZPH_EngineEvent& event, void* object);
+    bool RefusedFromSender(const CZPH_EngineEvent& event);
 
     char m_settingsPath[260] = "";
     CZPH_EngineSettings m_device;

@@ -9,22 +9,23 @@ namespace {
 
 constexpr uint32_t kObjectBit = 0x10000;
 constexpr uintptr_t kObjectIsThirdArgument = 1;
+constexpr uintptr_t kHighestSenderFlags = 3;      // what effects and animations hand with their events
 constexpr uint32_t kGameFirst = 640;
 constexpr uint32_t kGameLast = 1535;
 constexpr float kDegreesToRadians = 0.0174533f;
 
 } // namespace
 
-// The key events of animations and effects carry an object and words from their files: what only the
-// console may send (files, characters, quitting, the game's commands) is dropped when it comes from one.
-bool CZPH_Engine::EventFromCharacter(const CZPH_EngineEvent& event, void* object) {
-    if (!object || !IsConsoleOnlyEvent(event.type)) return false;
-    m_log.WriteLine("WARNING:: Event %u from an object dropped: only the console sends it\n", event.type);
+// Whatever the object argument holds, only an event the console states it sent may name files, show
+// characters or quit.
+bool CZPH_Engine::RefusedFromSender(const CZPH_EngineEvent& event) {
+    if (event.sender == CZPH_EventSender::Console || !IsConsoleOnlyEvent(event.type)) return false;
+    m_log.WriteLine("WARNING:: Event %u not from the console dropped: only the console sends it\n", event.type);
     return true;
 }
 
 void CZPH_Engine::ExecuteEvent(CZPH_EngineEvent* event, float mode, void* object) {
-    if (!event || EventFromCharacter(*event, object)) return;
+    if (!event || RefusedFromSender(*event)) return;
     const bool query = mode < kEventModeSet;
     CZPH_EngineEvent& e = *event;
     switch (e.type) {
@@ -154,7 +155,9 @@ void CZPH_Engine::ExecuteEvent(CZPH_EngineEvent* event, float mode, void* object
         }
         break;
     case 110:
-        if (auto* character = static_cast<CZPH_CharBase*>(object)) {
+        // Only a character passes itself; null and the senders' flag values are no character.
+        if (reinterpret_cast<uintptr_t>(object) > kHighestSenderFlags) {
+            auto* character = static_cast<CZPH_CharBase*>(object);
             character->DontRenderChar = static_cast<int32_t>(e.arg1.U32() & 1);
             character->EnableMotionBlur(static_cast<int32_t>(e.arg1.U32() & 2));
         }
@@ -171,20 +174,29 @@ void CZPH_Engine::ExecuteEvent(CZPH_EngineEvent* event, float mode, void* object
     }
 }
 
+namespace {
+
+bool ThirdIsTheObject(void* object) { return reinterpret_cast<uintptr_t>(object) == kObjectIsThirdArgument; }
+
+// The matrix the third argument places a sound or effect at: the object's world matrix when the marker says
+// the argument holds the object (a character is never read as a matrix), else the matrix it points to.
+const Matrix4* PlacementOf(const CZPH_EngineEvent& event, void* object) {
+    if (!ThirdIsTheObject(object)) return event.arg3.Ptr<const Matrix4>();
+    const auto* character = event.arg3.Ptr<const CZPH_CharBase>();
+    return character ? &character->Matrix : nullptr;
+}
+
+} // namespace
+
 void CZPH_Engine::PlaySoundEvent(const CZPH_EngineEvent& event, void* object) {
     const uint32_t id = event.arg1.U32() & 0xFFFF;
-    Vector3 position;
-    if (!event.arg3.Ptr<void>()) return;
-    if (event.arg1.U32() & kObjectBit) {
-        if (reinterpret_cast<uintptr_t>(object) == kObjectIsThirdArgument) {
-            position = TranslationOf(event.arg3.Ptr<const CZPH_CharBase>()->Matrix);
-        } else {
-            Matrix4 placed;
-            MatrixMultiply(placed, m_camera.WorldMatrix(), *event.arg3.Ptr<const Matrix4>());
-            position = TranslationOf(placed);
-        }
-    } else {
-        position = TranslationOf(*event.arg3.Ptr<const Matrix4>());
+    const Matrix4* placement = PlacementOf(event, object);
+    if (!placement) return;
+    Vector3 position = TranslationOf(*placement);
+    if ((event.arg1.U32() & kObjectBit) && !ThirdIsTheObject(object)) {
+        Matrix4 placed;
+        MatrixMultiply(placed, m_camera.WorldMatrix(), *placement);
+        position = TranslationOf(placed);
     }
     m_audio.QueueSound(id, m_timer.Time(), position, 2);
 }
@@ -194,11 +206,11 @@ void CZPH_Engine::PlaySoundEvent(const CZPH_EngineEvent& event, void* object) {
 void CZPH_Engine::PlayEffectEvent(const CZPH_EngineEvent& event, void* object) {
     const uint32_t id = event.arg1.U32() & 0xFFFF;
     if (event.arg1.U32() & kObjectBit) {
-        if (reinterpret_cast<uintptr_t>(object) != kObjectIsThirdArgument) return;
+        if (!ThirdIsTheObject(object)) return;
         if (CZPH_CharBase* owner = event.arg3.Ptr<CZPH_CharBase>()) m_vfx.PlayById(id, owner->Matrix, owner, m_timer.Time());
         return;
     }
-    if (const Matrix4* placement = event.arg3.Ptr<const Matrix4>()) m_vfx.PlayById(id, *placement, nullptr, m_timer.Time());
+    if (const Matrix4* placement = PlacementOf(event, object)) m_vfx.PlayById(id, *placement, nullptr, m_timer.Time());
 }
 
 // The counts of the managers that are engine members; a manager that is not has no lines.

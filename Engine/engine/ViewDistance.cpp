@@ -1,7 +1,8 @@
 #include "Engine/engine/ViewDistance.h"
 
 float ClampViewDistance(float distance, const CZPH_ViewDistanceScene* scene) {
-    if (distance < kMinViewDistance) distance = kMinViewDistance;
+    // Written so that a NaN is refused too: it is no distance and becomes the least one.
+    if (!(distance >= kMinViewDistance)) distance = kMinViewDistance;
     if (distance > kMaxViewDistance) distance = kMaxViewDistance;
     if (scene) {
         if (scene->kind == 2 && distance < kKind2MinViewDistance) distance = kKind2MinViewDistance;

@@ -142,6 +142,7 @@ uint8_t* CZPH_AnimInstance::GetSkinOutput(int32_t n) const {
 void CZPH_AnimInstance::OnEvent(CZPH_EngineEvent* event, float time, void*) {
     if (!m_owner) return;
     event->arg3 = CZPH_EventArg::FromPtr(&m_root);
+    event->sender = CZPH_EventSender::Animation;
     m_owner->OnEvent(event, time, reinterpret_cast<void*>(kKeyEventFlags));
 }
 

@@ -231,9 +231,13 @@ void CZPH_Model::ReleaseBuffers() {
     ApplyMaterials();
 }
 
+int32_t CZPH_Model::ClampedLevel(int32_t n) const {
+    return m_levelCount == 0 ? m_currentLevel : std::clamp(n, 0, m_levelCount);
+}
+
 void CZPH_Model::SetLevel(int32_t n) {
     if (m_levelCount == 0 || n == m_currentLevel) return;
-    m_currentLevel = std::clamp(n, 0, m_levelCount);
+    m_currentLevel = ClampedLevel(n);
     ApplyMaterials();
 }
 

@@ -138,6 +138,8 @@ public:
     int32_t SelectSkin(int32_t n);
     // Makes level n (limited to 0..L) current; nothing on a model without levels.
     void SetLevel(int32_t n);
+    // The level SetLevel (n) leaves current.
+    int32_t ClampedLevel(int32_t n) const;
     // Refreshes every mesh's draw description (the description its renderer mesh hands the queue) from the
     // current skin, level and buffers. The mesh count.
     int32_t ApplyMaterials();

@@ -407,8 +407,13 @@ int32_t CZPH_CollisionMesh::MoveEllipsoid(Matrix4& world, const Vector3& radii, 
     if (velocity.LengthSq() < kStill || !HasGrid()) return 0;
     const Vector3 p(world.m[3][0], world.m[3][1], world.m[3][2]);
     const Vector3 to(p.x + velocity.x, p.y + velocity.y, p.z + velocity.z);
+    // The body reaches past its centre's path into the squares beside it: turned any way, no further than
+    // its longest radius.
+    const float reach = std::max({std::fabs(radii.x), std::fabs(radii.y), std::fabs(radii.z)});
     SquareRange range;
-    if (!RangeOf(std::min(p.x, to.x), std::min(p.z, to.z), std::max(p.x, to.x), std::max(p.z, to.z), range)) return 0;
+    if (!RangeOf(std::min(p.x, to.x) - reach, std::min(p.z, to.z) - reach, std::max(p.x, to.x) + reach,
+                 std::max(p.z, to.z) + reach, range))
+        return 0;
 
     CZPH_SweepPacket packet = StartSweep(world, radii, velocity, mode);
 

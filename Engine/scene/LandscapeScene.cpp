@@ -55,7 +55,8 @@ plat::HRESULT CZPH_LandscapeScene::Load(const char* path, const uint8_t* image, 
     if (WalkChunks(image, size, version) != plat::S_OK) return plat::E_FAIL;
 
     const bool hasPath = path && path[0];
-    if (!hasPath) m_shadowsOff = true;
+    // Each load decides afresh: a landscape without its shadow file says nothing of the next one.
+    m_shadowsOff = !hasPath;
     if (!m_shadowsOff) {
         const std::string shadowPath = FindFile(WithExtension(ScenePath(), "SHA"));
         if (shadowPath.empty()) {

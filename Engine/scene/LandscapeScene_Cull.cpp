@@ -9,6 +9,7 @@ namespace {
 
 constexpr uint32_t kTouched = 0x100;                       // a sound or spawner handled this frame
 constexpr uint32_t kActive = 0x200;                        // a sound playing, a spawner spawned this frame
+constexpr uint32_t kLightNotByWalk = 0x20;                 // a light the walk never offers for selection
 
 Vector3 RowThree(const plat::D3DMATRIX& m) { return Vector3(m.m[3][0], m.m[3][1], m.m[3][2]); }
 
@@ -94,7 +95,7 @@ void CZPH_LandscapeScene::WalkVisibleTiles(const CZPH_Frustum& frustum) {
                 billboard->distance = DistanceSq(billboard->centre, m_cameraPosition);
             }
         for (lists.lights.MoveFirst(); CZPH_SceneLight* light = lists.lights.GetCursorItem(); lists.lights.MoveNext())
-            m_lightList.AddLight(light, timeOfDay);
+            if (!(light->flags & kLightNotByWalk)) m_lightList.AddLight(light, timeOfDay);
         if (!mainView) continue;
         for (lists.spawners.MoveFirst(); CZPH_AmbientSpawner* spawner = lists.spawners.GetCursorItem();
              lists.spawners.MoveNext()) {

@@ -210,7 +210,8 @@ HRESULT CZPH_PortalBrushes::Read(const CZPH_PortalLoad& load, CZPH_Renderer* ren
             CZPH_BrushFaces& faces = m_faces[b];
             faces.flags = brush.flags;
             faces.faceCount = n / 3;
-            faces.vertices = firstVertex->position;
+            // A brush without vertices has no faces either (every index names one of its vertices).
+            faces.vertices = v > 0 ? firstVertex->position : nullptr;
             faces.indices = firstIndex;
             faces.surface = brush.surface;
         }

@@ -129,7 +129,13 @@ void CZPH_VFX::FireKeyEvents(float t) {
 void CZPH_VFX::OnEvent(CZPH_EngineEvent* event, float elapsed, void*) {
     CZPH_EventHandler* target = m_owner ? m_owner : m_sink;
     if (!target || !event) return;
-    target->OnEvent(event, elapsed, PlacedEvent(event->type) ? &m_world : nullptr);
+    event->sender = CZPH_EventSender::Effect;
+    if (PlacedEvent(event->type)) {
+        event->arg3 = CZPH_EventArg::FromPtr(&m_world);
+        target->OnEvent(event, elapsed, reinterpret_cast<void*>(kEventFlags));
+        return;
+    }
+    target->OnEvent(event, elapsed, m_owner ? reinterpret_cast<void*>(kEventFlags) : nullptr);
 }
 
 void CZPH_VFX::BindToModel(const CZPH_Bone* bones, int32_t count) {

@@ -16,6 +16,8 @@ struct CZPH_Bone;
 class CZPH_VFX : public CZPH_EventHandler {
 public:
     static constexpr uint32_t kLoops = 1, kSecondList = 2, kFullOwnerMatrix = 4;
+    // The flags an effect hands its owner, and the event sink with a placed event, with a key event.
+    static constexpr uintptr_t kEventFlags = 2;
 
     CZPH_VFX() = default;
     ~CZPH_VFX() override { Free(); }
@@ -41,8 +43,9 @@ public:
     void Restart();
     // Sends the track-0 events from the last call's time up to t, both inclusive, then remembers t.
     void FireKeyEvents(float t);
-    // Sounds, effects and decals (types 128, 256, 384, 385) carry the effect's world matrix as their object,
-    // so they happen where the effect is; every event goes to the owner, or without one to the event sink.
+    // Sounds, effects and decals (types 128, 256, 384, 385) carry the effect's world matrix as their third
+    // argument, so they happen where the effect is; every event goes to the owner, or without one to the
+    // event sink, stating the effect as its sender.
     void OnEvent(CZPH_EngineEvent* event, float elapsed, void* object) override;
     // Bone-attached elements follow the bone records of the model's animation set, as the set last
     // evaluated them, finding their bone by name; an index outside the bones becomes 0 first.

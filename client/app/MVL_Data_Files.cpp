@@ -6,11 +6,16 @@
 #include "platform/core/ByteIO.h"
 #include "platform/core/Files.h"
 #include "platform/core/Profile.h"
+#include "platform/core/ProfileText.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -20,8 +25,7 @@ const char* const kBugReportDefaultsFile = "bugrpt_defaults.ini";
 // More scene entries than this is not a scene list but a broken count: it is treated as a list that
 // cannot be allocated.
 constexpr int64_t kMaxSceneEntries = 1 << 20;
-// Likewise for zones, far above any world's count: each zone costs a profile read before the scenes are
-// counted, so a broken count is refused before any is read.
+// Likewise for zones, far above any world's count: a broken count is refused before any zone is read.
 constexpr int32_t kMaxZones = 1 << 16;
 
 constexpr uint32_t kMOTDMagic = 0x44544F4Du;     // "MOTD"
@@ -47,6 +51,29 @@ MVL_Vec3 ReadPoint(const char* section, const char* prefix, const int32_t def[3]
     return v;
 }
 
+// The scene list's file, read once; every value is looked up in the text in memory.
+class SceneMapText {
+public:
+    explicit SceneMapText(const std::string& path) {
+        std::vector<uint8_t> bytes;
+        if (plat::ReadWholeFile(path.c_str(), bytes)) m_text.assign(bytes.begin(), bytes.end());
+        for (char c : m_text) m_keys += c == '=';
+    }
+    std::optional<std::string> Find(const char* section, const char* key) const {
+        return plat::profile::FindValue(m_text, section, key);
+    }
+    int32_t Int(const char* section, const char* key) const {
+        const std::optional<std::string> value = Find(section, key);
+        return value ? static_cast<int32_t>(plat::profile::ParseInt(*value)) : 0;
+    }
+    // No section holds more keys than the file.
+    int32_t Keys() const { return m_keys; }
+
+private:
+    std::string m_text;
+    int32_t m_keys = 0;
+};
+
 } // namespace
 
 // Scene list ---------------------------------------------------------------------------------------------
@@ -54,23 +81,25 @@ MVL_Vec3 ReadPoint(const char* section, const char* prefix, const int32_t def[3]
 void CMVL_Data::LoadSceneMap() {
     m_scenes.clear();
     m_mapCount = 0;
-    const std::string path = DataPath("MVLSceneMap.ini");
-    const int32_t mapCount = ReadInt("Map", "MapCount", 0, path);
+    const SceneMapText file(DataPath("MVLSceneMap.ini"));
+    const int32_t mapCount = file.Int("Map", "MapCount");
     if (mapCount <= 0) return;
     m_mapCount = static_cast<uint32_t>(mapCount);
-    const int32_t zoneCount = ReadInt("Header", "ZoneCount", 0, path);
+    const int32_t zoneCount = file.Int("Header", "ZoneCount");
     if (zoneCount <= 0) return;
     if (zoneCount > kMaxZones) {
         DebugPrint("ERROR:: MVLSceneMap.ini ZoneCount %d is past %d, no scenes loaded!\n", zoneCount, kMaxZones);
         return;
     }
 
-    std::vector<int32_t> sceneCounts(static_cast<size_t>(zoneCount) + 1, 0);
+    // A zone count beyond the zones the file holds ends the list at the first zone without a scene count.
+    std::vector<int32_t> sceneCounts(1, 0);
     int64_t total = 0;
     char section[32];
     for (int32_t z = 1; z <= zoneCount; ++z) {
         std::snprintf(section, sizeof section, "%s%d", "Zone", z);
-        sceneCounts[z] = ReadInt(section, "SceneCount", 0, path);
+        if (!file.Find(section, "SceneCount")) break;
+        sceneCounts.push_back(file.Int(section, "SceneCount"));
         if (sceneCounts[z] > 0) total += sceneCounts[z];        // a negative count holds no scenes
     }
     if (total < 1) return;
@@ -82,13 +111,13 @@ void CMVL_Data::LoadSceneMap() {
     m_scenes.assign(static_cast<size_t>(total), MVL_SceneEntry{});
 
     size_t next = 0;
-    for (int32_t z = 1; z <= zoneCount; ++z) {
+    for (int32_t z = 1; z < static_cast<int32_t>(sceneCounts.size()); ++z) {
         std::snprintf(section, sizeof section, "%s%d", "Zone", z);
-        for (int32_t s = 1; s <= sceneCounts[z]; ++s) {
+        // Scenes past the keys the file holds cannot be named: they stay empty entries.
+        for (int32_t s = 1; s <= std::min(sceneCounts[z], file.Keys()); ++s) {
             char key[32];
             std::snprintf(key, sizeof key, "Scene%d", s);
-            std::string value;
-            ReadText(section, key, "null", value, path);
+            std::string value = file.Find(section, key).value_or("null").substr(0, kTextFieldBytes - 1);
             if (value == "null") continue;
             MVL_SceneEntry& entry = m_scenes[next++];
             const size_t comma = value.find(',');
@@ -96,7 +125,7 @@ void CMVL_Data::LoadSceneMap() {
             entry.fileName = comma == std::string::npos ? std::string() : value.substr(comma + 1);
             entry.zone = static_cast<uint32_t>(z);
             std::snprintf(key, sizeof key, "Music%d", s);
-            entry.musicId = static_cast<uint32_t>(ReadInt(section, key, 0, path));
+            entry.musicId = static_cast<uint32_t>(file.Int(section, key));
         }
     }
 }

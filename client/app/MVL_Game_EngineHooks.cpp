@@ -27,6 +27,10 @@ constexpr uint32_t kProgressReportGapMs = 3000;
 
 void CMVL_Game::OnConsoleCommand(CZPH_EngineEvent* event, float /*mode*/, void* /*object*/)
 {
+    // The game's commands are typed at the console; key events of effects and animations in the game's
+    // range carry words from their files and change nothing here.
+    if (event->sender != CZPH_EventSender::Console)
+        return;
     const uint32_t n = event->arg1.U32();
     switch (event->type) {
     case kRecvLog:

@@ -44,14 +44,7 @@ DWORD GetPrivateProfileStringA(const char* section, const char* key, const char*
 
 UINT GetPrivateProfileIntA(const char* section, const char* key, int32_t defaultValue, const char* fileName) {
     const std::optional<std::string> value = section && key ? LookUp(section, key, fileName) : std::nullopt;
-    if (!value) return static_cast<UINT>(defaultValue);
-    size_t i = 0;
-    bool negative = false;
-    if (i < value->size() && ((*value)[i] == '-' || (*value)[i] == '+')) negative = (*value)[i++] == '-';
-    UINT result = 0;
-    for (; i < value->size() && (*value)[i] >= '0' && (*value)[i] <= '9'; ++i)
-        result = result * 10u + static_cast<UINT>((*value)[i] - '0');
-    return negative ? 0u - result : result;
+    return value ? profile::ParseInt(*value) : static_cast<UINT>(defaultValue);
 }
 
 BOOL WritePrivateProfileStringA(const char* section, const char* key, const char* value, const char* fileName) {

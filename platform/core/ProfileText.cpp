@@ -117,4 +117,14 @@ std::string SetValue(std::string_view text, std::string_view section, std::strin
     return out;
 }
 
+uint32_t ParseInt(std::string_view value) {
+    size_t i = 0;
+    bool negative = false;
+    if (i < value.size() && (value[i] == '-' || value[i] == '+')) negative = value[i++] == '-';
+    uint32_t result = 0;
+    for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i)
+        result = result * 10u + static_cast<uint32_t>(value[i] - '0');
+    return negative ? 0u - result : result;
+}
+
 } // namespace plat::profile

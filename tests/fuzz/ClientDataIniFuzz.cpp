@@ -93,8 +93,12 @@ std::vector<std::vector<uint8_t>> FuzzSeeds() {
         BugReportIni("bugs@example.org", {"127.0.0.1", "127.0.0.2"}),
         options,
     };
+    // The largest zone count over a file of one line.
+    IniFileWriter zones;
+    zones.Section("Map").Key("MapCount", 1).Section("Header").Key("ZoneCount", 65536);
     std::vector<std::vector<uint8_t>> seeds;
     for (uint8_t which = 0; which < std::size(files); ++which)
         seeds.push_back(SeedAfter({which}, std::vector<uint8_t>(files[which].Text().begin(), files[which].Text().end())));
+    seeds.push_back(SeedAfter({1}, std::vector<uint8_t>(zones.Text().begin(), zones.Text().end())));
     return seeds;
 }

@@ -1,7 +1,9 @@
-// Engine event records from the console and from characters' key events, with random types and words, to
-// an engine without a device. Pointer arguments point where their sender's contract says (a text, a vector,
-// a matrix, the character itself); everything else is as the input has it. What only the console may send
-// never acts when a character sends it: the game hears none of it and the program is not quit.
+// Engine event records with random types and words, to an engine without a device, from every sender with
+// every kind of object argument: null, the flag values effects and animations pass, a character, a
+// matrix. Either the pointer arguments point where their sender's contract says (a text, a vector, a
+// matrix, the character itself), or every argument is a word as a file holds it, never an address. What
+// only the console may send never acts when another sender sends it: the program is not quit; the game's
+// range reaches the game with its sender.
 #include "Engine/character/CharHandle.h"
 #include "Engine/engine/Engine.h"
 #include "platform/core/ByteIO.h"
@@ -23,6 +25,10 @@ void Check(bool ok) {
 }
 
 constexpr size_t kRecordSize = 15;   // source, type (16 bits), three words
+
+// The source byte: bits 0 and 1 the sender, bits 2 to 4 the object argument, bit 5 words only, bit 7 the
+// query mode.
+constexpr uint8_t kWordsOnly = 0x20, kQuery = 0x80;
 
 struct World {
     std::vector<std::string> calls;
@@ -54,19 +60,40 @@ std::vector<uint8_t> Record(uint8_t source, uint16_t type, uint32_t a1, uint32_t
     return w.Data();
 }
 
+// The sender's contract for pointer arguments: texts and vectors as the console parses them, the third
+// argument the character itself where the object says so, else a matrix, or none.
+void PointAsTheSenderDoes(World& world, CZPH_EngineEvent& event, void* object, uint32_t third) {
+    const bool none = (third & 1) != 0;
+    if (event.type == 3 || event.type == 5) event.arg1 = CZPH_EventArg::FromPtr(none ? nullptr : world.text);
+    if (event.type == 100 || event.type == 101) event.arg2 = CZPH_EventArg::FromPtr(none ? nullptr : world.vector);
+    // No dumps in the test.
+    if (event.type == 3 && event.sender == CZPH_EventSender::Console) event.arg1 = CZPH_EventArg::FromPtr(nullptr);
+    const bool self = object == reinterpret_cast<void*>(uintptr_t{1});
+    if (third % 3 == 0)
+        event.arg3 = CZPH_EventArg::FromPtr(nullptr);
+    else if (self && (event.type == 128 || event.type == 256))
+        event.arg3 = CZPH_EventArg::FromPtr(world.character);
+    else
+        event.arg3 = CZPH_EventArg::FromPtr(&world.matrix);
+}
+
 } // namespace
 
 std::vector<std::vector<uint8_t>> FuzzSeeds() {
+    constexpr uint8_t kConsole = 1, kEffect = 2, kAnimation = 3, kSelf = 1 << 2, kCharacter = 4 << 2;
     return {
-        Record(0, 2, 0, 0, 0),
-        Record(1, 128, 0x10005, 0, 2),
-        Record(2, 128, 0x10005, 0, 1),
-        Record(1, 700, 1, 2, 3),
-        Record(1, 127, 0, 0, 0),
-        Record(0, 89, 7, 0, 0),
-        Record(1, 110, 3, 0, 0),
-        Record(0, 87, 0x47EA6000u, 0, 0),
-        SeedAfter(Record(0, 13, 0x40800000u, 0, 0), Record(1, 5, 0, 0, 1)),
+        Record(kConsole, 2, 0, 0, 0),
+        Record(kAnimation | kCharacter, 128, 0x10005, 0, 2),
+        Record(kAnimation | kSelf, 128, 0x10005, 0, 1),
+        Record(kEffect | 2 << 2, 700, 1, 2, 3),
+        Record(kEffect, 127, 0, 0, 0),
+        Record(kConsole, 89, 7, 0, 0),
+        Record(kAnimation | kCharacter, 110, 3, 0, 0),
+        Record(kConsole, 87, 0x47EA6000u, 0, 0),
+        Record(kEffect | kWordsOnly | 2 << 2, 256, 0, 0, 0xDEAD0000u),
+        Record(kAnimation | kWordsOnly | kSelf, 128, 0x10000, 1, 0xDEAD0000u),
+        Record(kEffect | kWordsOnly, 3, 0xDEAD0000u, 0, 0),
+        SeedAfter(Record(kConsole, 13, 0x40800000u, 0, 0), Record(kAnimation | kCharacter, 5, 0, 0, 1)),
     };
 }
 
@@ -77,39 +104,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const uint8_t source = r.U8();
         CZPH_EngineEvent event;
         event.type = r.U16() % 1600;
+        event.sender = static_cast<CZPH_EventSender>(source & 3);
         event.arg1 = CZPH_EventArg::FromU32(r.U32());
         event.arg2 = CZPH_EventArg::FromU32(r.U32());
         const uint32_t third = r.U32();
-        // Source 0 is the console (no object); 1 a character sending a matrix; 2 a character marking the
-        // third argument as itself.
-        void* object = nullptr;
-        if (source % 3 == 1) object = world.character;
-        if (source % 3 == 2) object = reinterpret_cast<void*>(uintptr_t{1});
-        const bool pointers = event.type == 3 || event.type == 5 || event.type == 100 || event.type == 101;
-        if (pointers) {
-            const bool none = (third & 1) != 0;
-            event.arg1 = event.type == 3 || event.type == 5 ? CZPH_EventArg::FromPtr(none ? nullptr : world.text)
-                                                            : event.arg1;
-            if (event.type >= 100) event.arg2 = CZPH_EventArg::FromPtr(none ? nullptr : world.vector);
-        }
-        if (event.type == 3 && !object) event.arg1 = CZPH_EventArg::FromPtr(nullptr);   // no dumps in the test
+        event.arg3 = CZPH_EventArg::FromU32(third);
+        void* const objects[] = {nullptr,
+                                 reinterpret_cast<void*>(uintptr_t{1}),
+                                 reinterpret_cast<void*>(uintptr_t{2}),
+                                 reinterpret_cast<void*>(uintptr_t{3}),
+                                 world.character,
+                                 &world.matrix};
+        void* object = objects[(source >> 2 & 7) % 6];
+        // Only a character passes itself with event 110.
+        if (event.type == 110 && object == &world.matrix) object = world.character;
+        if (!(source & kWordsOnly)) PointAsTheSenderDoes(world, event, object, third);
         if (event.type == 30) continue;                                                  // no screenshot folder
-        const bool self = object == reinterpret_cast<void*>(uintptr_t{1});
-        if (third % 3 == 0)
-            event.arg3 = CZPH_EventArg::FromPtr(nullptr);
-        else if (self && (event.type == 128 || event.type == 256))
-            event.arg3 = CZPH_EventArg::FromPtr(world.character);
-        else
-            event.arg3 = CZPH_EventArg::FromPtr(&world.matrix);
-        if (event.type == 110 && self) object = world.character;
 
+        if (world.owner.commands.size() > 1000) {
+            world.owner.commands.clear();
+            world.owner.senders.clear();
+        }
         const size_t commands = world.owner.commands.size();
-        const float mode = source & 0x80 ? kEventModeQuery : kEventModeSet;
-        world.engine.ExecuteEvent(&event, mode, object);
-        if (object && event.type >= 640 && event.type <= 1535) Check(world.owner.commands.size() == commands);
-        CZPH_ConsoleView& console = world.engine.Console();
-        if (object && event.type == 127 && console.OutputCount() > 0)
-            Check(std::strcmp(console.OutputLine(console.OutputCount() - 1), "->Exitting Program!") != 0);
+        world.engine.ExecuteEvent(&event, source & kQuery ? kEventModeQuery : kEventModeSet, object);
+        const bool console = event.sender == CZPH_EventSender::Console;
+        if (event.type >= 640 && event.type <= 1535)
+            Check(world.owner.commands.size() == commands + 1 && world.owner.senders.back() == event.sender);
+        CZPH_ConsoleView& view = world.engine.Console();
+        if (!console && event.type == 127 && view.OutputCount() > 0)
+            Check(std::strcmp(view.OutputLine(view.OutputCount() - 1), "->Exitting Program!") != 0);
         if (event.type == 89) Check(event.arg1.U32() <= 2 && world.engine.SceneDetail() <= 2);
     }
     return 0;

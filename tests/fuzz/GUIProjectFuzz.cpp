@@ -53,6 +53,8 @@ void ReadAndCheck(const uint8_t* data, size_t size) {
     context.mainFont = &drawing.font;
     context.smallFont = &drawing.font;
     context.miniFont = &drawing.font;
+    // The handler outlives the tree, whose objects point at its tooltip owner, as the application holds them.
+    CGUIEventHandler handler;
     GUIProjectTree tree = BuildGUIProjectTree(file, nullptr, GUITextureTables{}, nullptr, nullptr, context);
     Check(tree.root != nullptr);
     UseTextBoxes(*tree.root);
@@ -60,7 +62,6 @@ void ReadAndCheck(const uint8_t* data, size_t size) {
     tree.root->HitTest(5, 5);
     tree.root->MoveTo(1, 1);
     // Press, drag and release across whatever was built: widgets with wild corners page, drag and step.
-    CGUIEventHandler handler;
     handler.AttachRoot(tree.root.get());
     const int32_t points[][2] = {{25, 25}, {30, 85}, {25, 25}, {5000, -5000}, {-5000, 5000}, {150, 85}};
     for (const auto& p : points) {

@@ -36,12 +36,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
 }
 
-// Two objects of box brushes in version 9, and one object of a cut brush in version 8.
+// Two objects of box brushes in version 9, one object of a cut brush in version 8, and a brush without
+// vertices.
 std::vector<std::vector<uint8_t>> FuzzSeeds() {
     const datagen::SceneBrushRecord room = datagen::SceneBoxBrush({0, 0, 0}, {100, 50, 100}, true, "stone.dds");
     const datagen::SceneBrushRecord crate = datagen::SceneBoxBrush({20, 10, 20}, {10, 10, 10}, false, "wood.dds");
     std::vector<uint8_t> cut = datagen::SceneBrushBody({-1, {{"hall", {crate}}}});
     cut.resize(cut.size() - 30);
     return {SeedAfter({9}, datagen::SceneBrushBody({-1, {{"hall", {room, crate}}, {"yard", {crate}}}})),
-            SeedAfter({8}, cut)};
+            SeedAfter({8}, cut), SeedAfter({9}, datagen::SceneBrushBody({-1, {{"void", {datagen::SceneBrushRecord{}}}}}))};
 }

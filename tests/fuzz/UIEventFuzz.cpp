@@ -13,6 +13,7 @@
 #include "tools/datagen/ProjectWriter.h"
 #include "tools/datagen/UIProjectWriters.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -92,8 +93,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     host.AttachTo(ui);
     ui.AttachProject(&project);
     plat::ByteReader in(data, size);
-    char16_t text[300];
-    char narrow[300];
+    constexpr int32_t kTextUnits = 300;
+    char16_t text[kTextUnits];
+    char narrow[kTextUnits];
     while (in.Remaining() >= 5) {
         const uint8_t op = in.U8();
         const uint32_t id = ids[in.U16() % ids.size()];
@@ -201,7 +203,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             default: ui.ReturnToTitle(); break;
             }
             ui.SetScreenHint(op & 1 ? text : nullptr, n);
-            ui.SetMenuInfoText(text, n - (value >> 8));
+            // A length past the text, but never past the buffer that holds it.
+            ui.SetMenuInfoText(text, std::min(n - (value >> 8), kTextUnits));
             break;
         case 28: {
             ui.SetCreationPointsText(value);

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -164,5 +165,28 @@ TEST(GUIEventHandler, AssemblesDoubleBytePairsOfTheKeyboardsCodePage) {
         EXPECT_EQ(h.Take(), Events{"1:19:20013"});
         EXPECT_EQ(h.OnControlKey(0x25, 1), 1);
         EXPECT_EQ(h.Take(), Events{"1:19:37"});
+    }
+}
+
+// A handler and its tree may go in either order: the one left keeps no pointer into the one gone, so the
+// sanitizer sees no read of freed memory either way.
+TEST(GUIEventHandler, AHandlerAndItsTreeGoInEitherOrder) {
+    for (bool handlerFirst : {true, false}) {
+        SCOPED_TRACE(handlerFirst ? "handler first" : "tree first");
+        auto root = std::make_unique<CGUIObject>(CGUIObject::kTypeBase, nullptr, Rect(0, 0, 99, 49));
+        CGUIObject* child = Add(*root, 1, 0, 49);
+        auto handler = std::make_unique<CGUIEventHandler>();
+        handler->AttachRoot(root.get());
+        handler->OnPointerMove(10, 10);
+        if (handlerFirst) {
+            handler.reset();
+            EXPECT_EQ(child->GetHandler(), nullptr);
+            root.reset();
+        } else {
+            root.reset();
+            EXPECT_EQ(handler->GetRoot(), nullptr);
+            EXPECT_EQ(handler->OnPointerMove(10, 10), 0);
+            handler.reset();
+        }
     }
 }

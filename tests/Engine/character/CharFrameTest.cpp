@@ -127,17 +127,17 @@ TEST_F(CharFrame, EffectsLeaveOneByOneByKindOrAllAtReset) {
 struct RouteCase {
     const char* what;
     uint32_t type, arg2;
-    bool toCharacter;                                     // else to its matrix
-    bool targetInEvent;                                   // else the character is the object
+    bool toCharacter;                                     // the third argument the character, else its matrix
+    bool targetInEvent;                                   // the marker 1: the third argument is the character
 };
 
 TEST_F(CharFrame, KeyEventsReachTheEngineWithTheirTarget) {
     const RouteCase cases[] = {
         {"effect that follows", CZPH_CharBase::kEffectEvent, 1, true, true},
-        {"effect left where made", CZPH_CharBase::kEffectEvent, 2, false, true},
+        {"effect left where made", CZPH_CharBase::kEffectEvent, 2, false, false},
         {"sound that follows", CZPH_CharBase::kSoundEvent, 3, true, true},
-        {"sound left where made", CZPH_CharBase::kSoundEvent, 0, false, true},
-        {"any other event", 57, 1, true, false},
+        {"sound left where made", CZPH_CharBase::kSoundEvent, 0, false, false},
+        {"any other event", 57, 1, false, false},
     };
     for (const RouteCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -148,12 +148,11 @@ TEST_F(CharFrame, KeyEventsReachTheEngineWithTheirTarget) {
         body.OnEvent(&event, 0.0f, nullptr);
         ASSERT_EQ(world.sink.events.size(), 1u);
         const SentEvent& sent = world.sink.events[0];
-        if (c.targetInEvent) {
+        if (c.type == CZPH_CharBase::kEffectEvent || c.type == CZPH_CharBase::kSoundEvent) {
             EXPECT_EQ(sent.target, c.toCharacter ? static_cast<const void*>(&body) : &body.Matrix);
-            EXPECT_EQ(sent.object, reinterpret_cast<void*>(uintptr_t{1}));
-        } else {
-            EXPECT_EQ(sent.object, &body);
         }
+        // The marker follows what the third argument holds: a matrix is never marked as the character.
+        EXPECT_EQ(sent.object, c.targetInEvent ? reinterpret_cast<void*>(uintptr_t{1}) : static_cast<void*>(&body));
     }
     CZPH_CharBase alone;
     CZPH_EngineEvent event;

@@ -176,3 +176,67 @@ TEST_F(CharLodListTest, RipplesFollowTimeAndMovement) {
         EXPECT_FLOAT_EQ(p.RipplePosition.x, 5.0f + c.moved);
     }
 }
+
+namespace {
+
+// A character of the datagen limb that counts its full updates (Update returns 1 for them).
+class FullUpdateCounter : public CZPH_CharBase {
+public:
+    int32_t Update(float t, int32_t detail) override {
+        const int32_t full = CZPH_CharBase::Update(t, detail);
+        fullUpdates += full;
+        return full;
+    }
+    void Render(int32_t) override {}
+
+    int32_t fullUpdates = 0;
+};
+
+// Full updates of a character at distance d over 60 frames at animation detail 0, counted by hand: the first
+// frame changes its level and is full; then up to 1000 units every frame is, past 1000 every second (30),
+// past 3000 every third (20), past 4000 every fourth (15).
+int32_t FullUpdatesIn60Frames(float d) {
+    if (d <= 1000.0f) return 60;
+    if (d <= 3000.0f) return 30;
+    if (d <= 4000.0f) return 20;
+    return 15;
+}
+
+} // namespace
+
+// A model with fewer levels than the distance asks for holds its last level: distant characters of both
+// models get their light frames instead of a full update every frame.
+TEST(CharLodListCrowd, DistantCharactersOfOneAndThreeLevelModelsGetLightFrames) {
+    CharacterWorld world;
+    datagen::ModelFileDesc threeLevels = datagen::MakeLimbModel();
+    threeLevels.meshes[0].levels.resize(3, threeLevels.meshes[0].levels[0]);
+    world.folder.Write("body3.zpm", datagen::WriteModelFile(threeLevels));
+
+    std::deque<FullUpdateCounter> crowd(200);
+    std::vector<float> distances;
+    for (size_t i = 0; i < crowd.size(); ++i) {
+        world.Load(crowd[i]);
+        if (i % 2 == 1) {
+            ASSERT_EQ(crowd[i].LoadModel("body3.zpm"), plat::S_OK);
+            ASSERT_EQ(crowd[i].LoadAnimSet("body.zpa"), plat::S_OK);
+            crowd[i].Reset();
+        }
+        distances.push_back(520.0f + static_cast<float>(i / 2) * 44.5f);
+    }
+    ASSERT_EQ(crowd[1].Model->LevelCount(), 3);
+    ASSERT_EQ(crowd[0].Model->LevelCount(), 1);
+
+    CZPH_CharLodList list;
+    list.MaxDrawn = 200;
+    list.CutOffDistance = 6000.0f;
+    for (int frame = 0; frame < 60; ++frame) {
+        list.Clear();
+        for (size_t i = 0; i < crowd.size(); ++i) list.Add(&crowd[i], distances[i]);
+        list.Process(world.engine, 1);
+        world.engine.time += 0.01f;
+    }
+    for (size_t i = 0; i < crowd.size(); ++i) {
+        SCOPED_TRACE(std::to_string(i) + " at " + std::to_string(distances[i]));
+        EXPECT_EQ(crowd[i].fullUpdates, FullUpdatesIn60Frames(distances[i]));
+    }
+}

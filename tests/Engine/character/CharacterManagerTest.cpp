@@ -305,10 +305,12 @@ TEST_F(CharacterManager, ChangingTheAppearance) {
     EXPECT_EQ(world.locator.loads, loads);
     EXPECT_EQ(world.manager.ChangePCAppearance(nullptr, n), plat::E_FAIL);
 
-    // Type 1 has no head 1: the old head comes back and the call fails.
+    // Type 1 has no head 1: the old head and the old body come back and the call fails.
     EXPECT_EQ(world.manager.ChangePCAppearance(h, Appearance(1, 1, 0)), plat::E_FAIL);
     EXPECT_EQ(world.TakeLines(), "\nERROR:: Cannot Load PC Head File (ID=" + std::to_string(Appearance(1, 1, 0)) + ")!\n|");
     EXPECT_EQ(ModelOf(pc.Head), "head0.zpm");
+    EXPECT_EQ(ModelOf(pc.Model), "body0.zpm") << "not type 1's body 0";
+    EXPECT_EQ(h->entity.model, pc.Model);
     EXPECT_EQ(h->id, n);
 
     // Type 0 has no body 5: the old body is loaded again, as a new instance that the entity is picked by.
@@ -329,10 +331,69 @@ TEST_F(CharacterManager, ChangingTheAppearance) {
     EXPECT_EQ(pc.Model->CurrentSet(), 1);
     EXPECT_EQ(pc.Model->AnimSet(), pc.Skeleton);
 
-    // Type 1's body 1 has no setup: the old setup is read again.
+    // Type 1's body 1 has no setup: the old body, head, skins and setup are read again.
     EXPECT_EQ(world.manager.ChangePCAppearance(h, Appearance(1, 0, 1)), plat::E_FAIL);
     EXPECT_TRUE(Printed(world.TakeLines(), "\nERROR:: Cannot Load PC Setup File (ID=16385)!\n"));
     EXPECT_EQ(h->id, next);
+    EXPECT_EQ(ModelOf(pc.Model), "body1.zpm");
+    EXPECT_EQ(h->entity.model, pc.Model);
+    EXPECT_EQ(ModelOf(pc.Head), "head1.zpm");
+    EXPECT_EQ(pc.Model->CurrentSet(), 1);
+    EXPECT_EQ(pc.Model->AnimSet(), pc.Skeleton);
+    EXPECT_EQ(pc.Model->AnimData().AnimBoxes().size(), static_cast<size_t>(datagen::CharacterDataSet::kAnimations))
+        << "the old setup's boxes";
+}
+
+// A second active copy of a number whose body is past the list is a copy of the first, which fell back to
+// body 0, and reads body 0's setup as the first did.
+TEST_F(CharacterManager, ASecondCopyOfABodyPastTheListReadsBodyZerosSetup) {
+    const uint32_t n = Appearance(0, 0, 5);
+    CHandle* first = PC(n);
+    ASSERT_NE(first, nullptr);
+    world.TakeLines();
+    CHandle* second = PC(n);
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(Printed(world.TakeLines(), "\tLoading VAD (setup0.vad)"));
+    EXPECT_EQ(ModelOf(second->character->Model), "body0.zpm");
+    EXPECT_EQ(Count().pcs, 2);
+}
+
+// The character reads its setup's bone positions, bind matrices and boxes; the per-animation matrices are
+// the content tools' and are not read.
+TEST_F(CharacterManager, ASetupLoadLeavesThePerAnimationMatrices) {
+    datagen::AnimDataDesc data;
+    data.boneCount = 3;
+    data.animationCount = datagen::CharacterDataSet::kAnimations;
+    data.boxes.assign(data.animationCount, {datagen::Vec3{0.0f, 1.0f, 0.0f}, datagen::Vec3{1.0f, 1.0f, 1.0f}});
+    data.matrices.assign(data.animationCount, datagen::IdentityMatrix());
+    world.folder.Write("matrices.vad", datagen::WriteAnimData(data));
+    CHandle* h = PC(Appearance(0, 0, 0));
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(h->character->LoadAnimData("matrices.vad"), plat::S_OK);
+    EXPECT_EQ(h->character->Model->AnimData().AnimBoxes().size(), static_cast<size_t>(data.animationCount));
+    EXPECT_TRUE(h->character->Model->AnimData().Matrices().empty());
+}
+
+// The registry's side: a handle that is not active prints both lines, reading kind and number only from a
+// handle the caches hold.
+TEST_F(CharacterManager, RemovingAHandleThatIsNotActivePrintsBothLines) {
+    const uint32_t n = Appearance(0, 0, 1);
+    CHandle* cached = PC(n);
+    world.manager.ReleaseHandle(cached, 1);
+    CHandlePC stranger;
+    struct Case { const char* what; CHandleBase* handle; std::string second; };
+    const Case cases[] = {
+        {"cached", cached, "ERROR:: \t Type = 0, ID = " + std::to_string(n)},
+        {"never handed out", &stranger, "ERROR:: \t Type = 0, ID = 0"},
+        {"null", nullptr, "ERROR:: \t Type = 0, ID = 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        world.TakeLines();
+        static_cast<CZPH_RegistryCharacters&>(world.manager).RemoveHandle(c.handle);
+        EXPECT_EQ(world.TakeLines(), "ERROR:: Trying to delete pCHandle not in list!\n|" + c.second + "|");
+    }
+    EXPECT_EQ(Count().pcCache, 1);
 }
 
 TEST_F(CharacterManager, SetHandleMatrixTurnsOnTheSpotAndMovesFromSqrt5On) {

@@ -15,6 +15,7 @@ struct RecordingScene final : CZPH_Scene, CZPH_SceneCollision, CZPH_EngineScene 
     uint32_t clearColour = 0xFF204060u;
     // When given, the calls around a device reset say whether the device was reset by then.
     plat::IDirect3DDevice9* device = nullptr;
+    std::vector<CZPH_SceneEntity*> inserted;               // in order, for the test to drive as the scene does
 
     RecordingScene(const char* n, std::vector<std::string>& c) : name(n), calls(c) {}
     void Call(const std::string& what) { calls.push_back(name + "." + what); }
@@ -49,7 +50,10 @@ struct RecordingScene final : CZPH_Scene, CZPH_SceneCollision, CZPH_EngineScene 
         return loadResult;
     }
     void PlaceLight(CZPH_SceneLight&) override {}
-    void InsertObject(CZPH_SceneEntity& entity) override { Call("Insert kind " + std::to_string(entity.kind)); }
+    void InsertObject(CZPH_SceneEntity& entity) override {
+        Call("Insert kind " + std::to_string(entity.kind));
+        inserted.push_back(&entity);
+    }
     void RemoveObject(CZPH_SceneEntity& entity) override { Call("Remove kind " + std::to_string(entity.kind)); }
     void MoveObject(CZPH_SceneEntity&, const Vector3&) override {}
     void InsertBillboard(CZPH_Billboard&) override {}
@@ -79,12 +83,16 @@ struct RecordingOwner final : CZPH_Application {
     std::vector<std::string>& calls;
     int32_t sceneCheck = 0;
     std::vector<uint32_t> commands;
+    std::vector<CZPH_EventSender> senders;
 
     explicit RecordingOwner(std::vector<std::string>& c) : calls(c) {}
     void Update(int32_t rendered) override { calls.push_back("owner.Update " + std::to_string(rendered)); }
     void Render(int32_t layer) override { calls.push_back("owner.Render " + std::to_string(layer)); }
     void OnDeviceReset() override { calls.push_back("owner.OnDeviceReset"); }
-    void OnConsoleCommand(CZPH_EngineEvent* event, float, void*) override { commands.push_back(event->type); }
+    void OnConsoleCommand(CZPH_EngineEvent* event, float, void*) override {
+        commands.push_back(event->type);
+        senders.push_back(event->sender);
+    }
     void OnLoadProgress(const char* text, int32_t step, int32_t steps, float percent) override {
         calls.push_back("owner.Progress " + std::string(text ? "\"" + std::string(text) + "\"" : "null") + " " +
                         std::to_string(step) + "/" + std::to_string(steps) + " " +

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 TEST(ViewDistance, ClampsToTheEngineRangeThenToTheScene) {
     const CZPH_ViewDistanceScene kind0{0, 40000.0f};
     const CZPH_ViewDistanceScene kind1{1, 30000.0f};
@@ -17,6 +19,8 @@ TEST(ViewDistance, ClampsToTheEngineRangeThenToTheScene) {
         {"kind 1 raises to its own minimum", 20000.0f, &kind1, 30000.0f},
         {"kind 1's minimum may pass the range", 50000.0f, &kind1Far, 60000.0f},
         {"kind 0 has no minimum of its own", 20000.0f, &kind0, 20000.0f},
+        {"not a number is refused", std::numeric_limits<float>::quiet_NaN(), nullptr, 15000.0f},
+        {"not a number in a kind 2 scene", std::numeric_limits<float>::quiet_NaN(), &kind2, 25500.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

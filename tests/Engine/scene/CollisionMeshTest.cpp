@@ -362,6 +362,24 @@ TEST_F(CollisionMesh, MovesStopAtTheWallAndOnTheFloor) {
     EXPECT_NEAR(contact.normal.y, 1.0f, 1e-3f);
 }
 
+// A body reaches past its centre's path: a wall listed only in the next square stops a sphere whose centre
+// stays in its own square while its side crosses the border.
+TEST_F(CollisionMesh, AWallInTheNextSquareStopsASphereReachingIntoIt) {
+    TestBrush wall{{{105, 0, 0}, {105, 0, 200}, {105, 300, 0}, {105, 300, 200}}, {0, 1, 2, 2, 1, 3}};
+    std::vector<CZPH_BrushFaces> brushes{wall.faces};
+    SceneCollisionGrid g;
+    g.width = 2;
+    g.depth = 2;
+    g.squares = {{}, {{0, 0}, {0, 1}}, {}, {{0, 0}, {0, 1}}};
+    const std::vector<uint8_t> body = datagen::SceneCollisionGridBody(g);
+    ASSERT_EQ(mesh.ReadGrid(body.data(), body.size(), brushes.data(), 1), 0) << mesh.LastError();
+    Matrix4 mover = At(80, 50, 100);
+    CZPH_Contact contact;
+    EXPECT_EQ(mesh.MoveEllipsoid(mover, Vector3(10, 10, 10), Vector3(18, 0, 0), &contact, 0, 1), 1);
+    EXPECT_NEAR(mover.m[3][0], 94.9f, 0.1f) << "stopped a tenth short of touching the wall at 105";
+    EXPECT_NEAR(contact.normal.x, -1.0f, 1e-3f);
+}
+
 // A renderer without a device and one stage shader, so the queued items stay listed for inspection.
 TEST_F(CollisionMesh, DrawsASquaresTrianglesAsLinesAndItsBoxes) {
     const std::string list = "first.shs";

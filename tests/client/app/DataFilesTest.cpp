@@ -129,6 +129,26 @@ TEST(ClientDataFiles, SceneCountsThatDisagreeWithTheirSumStayInsideTheList) {
     EXPECT_EQ(data->m_scenes[1].sceneId, 4u);
 }
 
+// A zone count beyond the zones the file holds ends the list at the first zone missing: the largest count
+// allowed over a file of two zones reads those two, and a zone after the gap is not read.
+TEST(ClientDataFiles, AZoneCountBeyondTheFileEndsTheList) {
+    WorkFolder folder;
+    datagen::IniFileWriter ini;
+    ini.Section("Map").Key("MapCount", 1).Section("Header").Key("ZoneCount", 65536);
+    ini.Section("Zone1").Key("SceneCount", 1).Key("Scene1", "3,a");
+    ini.Section("Zone2").Key("SceneCount", 1).Key("Scene1", "4,b");
+    ini.Section("Zone4").Key("SceneCount", 1).Key("Scene1", "5,c");
+    ASSERT_TRUE(ini.Save("MVLSceneMap.ini"));
+    auto data = std::make_unique<CMVL_Data>();
+    data->LoadSceneMap();
+    ASSERT_EQ(data->m_scenes.size(), 2u);
+    EXPECT_EQ(data->m_scenes[0].sceneId, 3u);
+    EXPECT_EQ(data->m_scenes[1].sceneId, 4u);
+    EXPECT_EQ(data->m_scenes[1].zone, 2u);
+    char name[8] = {};
+    EXPECT_EQ(data->GetSceneFileName(5, name, sizeof name), 0);
+}
+
 // Counts no world has are refused with a log line, a zone count before the zone list is made or any zone
 // section is read.
 TEST(ClientDataFiles, CountsPastTheirBoundsAreRefused) {

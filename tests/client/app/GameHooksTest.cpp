@@ -18,6 +18,7 @@ CZPH_EngineEvent Command(uint32_t type, uint32_t n)
     CZPH_EngineEvent event;
     event.type = type;
     event.arg1 = CZPH_EventArg::FromU32(n);
+    event.sender = CZPH_EventSender::Console;
     return event;
 }
 
@@ -69,12 +70,33 @@ TEST(GameHooks, ConsoleCommands)
     EXPECT_EQ(game.GetRecvLogLevel(), 0u) << "an invalid level changes nothing";
     CZPH_EngineEvent teleport;
     teleport.type = 1027;
+    teleport.sender = CZPH_EventSender::Console;
     teleport.arg1 = CZPH_EventArg::FromFloat(1.5f);
     teleport.arg2 = CZPH_EventArg::FromFloat(-20.0f);
     teleport.arg3 = CZPH_EventArg::FromFloat(300.0f);
     rig.Take();
     game.OnConsoleCommand(&teleport, kEventModeSet, nullptr);
     EXPECT_EQ(rig.Take(), Lines{"DebugTeleport 1,-20,300"});
+}
+
+// The game's range reaches the game from effects and animations too, with its words from a file: none of
+// its commands runs unless the console sent it.
+TEST(GameHooks, KeyEventsRunNoCommand)
+{
+    for (CZPH_EventSender sender : {CZPH_EventSender::Program, CZPH_EventSender::Effect, CZPH_EventSender::Animation}) {
+        plat::DrivenClock clock(1000);
+        FrameRig rig;
+        CMVL_Game& game = *rig.game;
+        for (uint32_t type = 1024; type <= 1034; ++type) {
+            SCOPED_TRACE(type);
+            CZPH_EngineEvent event = Command(type, 1);
+            event.sender = sender;
+            game.OnConsoleCommand(&event, kEventModeSet, nullptr);
+        }
+        EXPECT_TRUE(rig.Take().empty());
+        EXPECT_FALSE(game.m_hideInterface);
+        EXPECT_EQ(game.GetSendLogLevel(), 0u);
+    }
 }
 
 // The login server command: the first name replaced, cut to 23 characters; an empty list gets one entry.
@@ -114,6 +136,7 @@ TEST(GameHooks, LoginServerCommand)
         }
         CZPH_EngineEvent event;
         event.type = 1033;
+        event.sender = CZPH_EventSender::Console;
         event.arg1 = CZPH_EventArg::FromPtr(c.name);
         game.OnConsoleCommand(&event, kEventModeSet, nullptr);
         std::vector<std::string> after;

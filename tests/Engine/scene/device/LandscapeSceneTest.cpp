@@ -108,6 +108,26 @@ TEST_F(Landscape, ASingleTextureTerrainLoadsItsUsedTilesDetailAndTheChunksAround
     EXPECT_FALSE(scene.TerrainFile().IsOpen());
 }
 
+// Each load decides on terrain shadows afresh: a landscape without its shadow file turns them off for
+// itself only.
+TEST_F(Landscape, ALandscapeWithoutItsShadowFileLeavesTheNextOnesShadows) {
+    m_data.Write("land.trn", datagen::TerrainFileBytes(Single()));
+    datagen::TerrainBlockHeader header;
+    header.chunksPerSide = 2;
+    m_data.Write("second.sha", datagen::ShadowBytes(header, [](uint32_t, uint32_t, uint32_t) { return uint16_t{0x8000}; }));
+    const std::vector<uint8_t> image = SceneWith(datagen::TerrainChunkBody("LAND.TRN", "land.tls"));
+    struct Case { const char* path; bool shadowsOff; };
+    const Case cases[] = {{"land.zsc", true}, {"second.zsc", false}, {"land.zsc", true}, {"second.zsc", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        engine.lines.clear();
+        ASSERT_EQ(LoadScene(image, c.path), plat::S_OK);
+        EXPECT_EQ(scene.ShadowsOff(), c.shadowsOff);
+        EXPECT_EQ(engine.Printed("ERROR::Error cannot find terrain shadow file\n"), c.shadowsOff);
+        scene.Unload();
+    }
+}
+
 TEST_F(Landscape, ALayeredTerrainLoadsItsLayersAndNoTileTextures) {
     datagen::TerrainFileDesc desc = Single();
     desc.version = 101;

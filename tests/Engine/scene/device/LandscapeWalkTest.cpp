@@ -205,3 +205,25 @@ TEST_F(LandscapeWalk, PassesFollowTheWeatherTheLayoutAndTheTimeOfDay) {
     EXPECT_EQ(m_renderer->PassTable().Block(3).ambient, lit.ambient);
     EXPECT_EQ(m_renderer->PassTable().Block(0).lightingMode, PassStateBlock::kOff);
 }
+
+// The walk offers the lights of the tiles it passes for selection, except those flagged 0x20.
+TEST_F(LandscapeWalk, LightsFlagged0x20AreNeverSelected) {
+    CZPH_SceneLight lights[2];
+    for (int i = 0; i < 2; ++i) {
+        CZPH_SceneLight& l = lights[i];
+        l.light.Type = plat::D3DLIGHT_POINT;
+        l.light.Position = {1000.0f + static_cast<float>(i), 100.0f, 1000.0f};
+        l.light.Range = 1000.0f;
+        l.light.Diffuse = l.baseDiffuse = {1, 1, 1, 1};
+    }
+    lights[0].flags = 0x20;
+    for (CZPH_SceneLight& l : lights) scene.PlaceLight(l);
+
+    Cull();
+    scene.Render();
+    EXPECT_EQ(scene.DynamicLightCount(), 1);
+    const PassStateBlock& lit = m_renderer->PassTable().Block(1);
+    EXPECT_EQ(lit.lightModes[0], PassStateBlock::kSet);
+    EXPECT_EQ(lit.lights[0].Position.x, 1001.0f) << "the unflagged light";
+    scene.Unload();
+}

@@ -194,6 +194,23 @@ TEST_F(PortalBrushes, ProgressEvery30BrushesAndDownsampleWhileLoading) {
     EXPECT_TRUE(engine.downsampleLevels.empty());
 }
 
+// Brushes without vertices or indices, alone in the chunk or among others: read, with no faces.
+TEST_F(PortalBrushes, BrushesWithoutVerticesHaveNoFaces) {
+    SceneBrushRecord empty;
+    empty.name = "nothing";
+    struct Case { const char* what; std::vector<SceneBrushRecord> records; uint32_t vertices; };
+    const Case cases[] = {{"the only brush", {empty}, 0}, {"between two", {Strip(4), empty, Strip(3)}, 7}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(Read(SceneBrushBody({-1, {{"a", c.records}}})), plat::S_OK);
+        EXPECT_EQ(brushes.VertexTotal(), c.vertices);
+        const uint32_t at = c.records.size() == 1 ? 0 : 1;
+        EXPECT_EQ(brushes.Faces()[at].faceCount, 0u);
+        EXPECT_EQ(brushes.Faces()[at].vertices, nullptr);
+        brushes.Release(m_renderer.get());
+    }
+}
+
 TEST_F(PortalBrushes, BrushesPointIntoOnePoolEachInFileOrder) {
     ASSERT_EQ(Read(SceneBrushBody({-1, {{"a", {Strip(4)}}, {"b", {Strip(5), Strip(3)}}}})), plat::S_OK);
     ASSERT_EQ(brushes.Count(), 3u);
