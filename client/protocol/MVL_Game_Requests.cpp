@@ -16,7 +16,6 @@ constexpr float kTwoPi = 6.2831855f;
 constexpr float kDirectionSteps = 28.64789f;      // 2-degree steps per radian
 constexpr uint32_t kMaxChatChars = 80;
 constexpr uint32_t kChatTabs = 6;
-constexpr uint16_t kCancelLeave = 0xA024;
 
 // The heading brought into [0, 2pi); the original's single step of 2pi left a value that the byte
 // conversion could not hold.
@@ -243,7 +242,7 @@ int32_t CMVL_Game::SendDuelChallenge(uint8_t challenge)
 {
     const uint32_t target = SelectedTarget();
     if (target == 0) {
-        m_world->ShowSystemString(1105);
+        m_world->ShowSystemString(1105, kSystemColour);
         return 0;
     }
     TraceSent("CLIENT:: Sent duel challenge, TARGET=%u\n", target);
@@ -259,7 +258,7 @@ int32_t CMVL_Game::SendTeamChallenge(uint32_t type)
 {
     const uint32_t target = SelectedTarget();
     if (target == 0) {
-        m_world->ShowSystemString(1105);
+        m_world->ShowSystemString(1105, kSystemColour);
         return 0;
     }
     TraceSent("CLIENT:: Sent team challenge, TARGET=%u TYPE=%u\n", target, type);
@@ -536,9 +535,9 @@ int32_t CMVL_Game::RequestAction(uint8_t action)
     ByteWriter w = request::Writer();
     w.U8(action);
     const int32_t result = SendRequest(0x801F, w, DELIVERY_GUARANTEED_LOW);
-    if (action != 1 && m_world->IsExitCountdownRunning()) {
-        m_world->CancelExitCountdown();
-        SendRequest(kCancelLeave, request::Writer(), DELIVERY_GUARANTEED);
+    if (action != 1 && IsExitCountdownRunning()) {
+        CancelExitCountdown();
+        SendLeaveWorld(0);
         AddSystemText(612);
     }
     return result;
@@ -667,7 +666,7 @@ int32_t CMVL_Game::RequestQuestJournal()
 int32_t CMVL_Game::SendEmote(uint16_t emote)
 {
     if (m_data.m_own.record.state != 0) {
-        m_world->ShowSystemString(1040);
+        m_world->ShowSystemString(1040, kSystemColour);
         return 0;
     }
     const uint32_t target = SelectedTarget();
