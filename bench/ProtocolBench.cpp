@@ -46,7 +46,8 @@ void DispatchReceived(benchmark::State& state)
 {
     auto game = std::make_unique<CMVL_Game>();
     RecordingPorts ports;
-    game->AttachPorts(&ports, &ports);
+    game->AttachPorts(&ports);
+    game->AttachWorldPort(&ports);
     const std::vector<uint16_t> ids = Stream();
     int64_t messages = 0;
     const auto start = std::chrono::steady_clock::now();

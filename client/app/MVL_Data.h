@@ -1,5 +1,6 @@
 #pragma once
 #include "client/app/MVL_DataTypes.h"
+#include "client/app/MovementQueue.h"
 #include "Engine/core/IdHashMap.h"
 #include "Engine/core/PooledList.h"
 
@@ -62,6 +63,7 @@ public:
     MVL_CharacterRecord* NextCharacter();
     void FirstGameObject();
     MVL_EntityRecord* NextGameObject();
+    // A new record takes an emptied movement queue; without one there is no record.
     MVL_CharacterRecord* CreateCharacter(uint32_t id);
     MVL_EntityRecord* CreateGameObject(uint32_t id);
     void RemoveCharacter(MVL_CharacterRecord* record);
@@ -69,6 +71,8 @@ public:
     void RemoveGameObject(MVL_EntityRecord* record);
     void RemoveGameObjectById(uint32_t id);
     void ClearEntities(int32_t withIcons);
+    // Every character's queue emptied; each record keeps its own.
+    void ClearMovementQueues();
     void ResetCharacterState();
 
     MVL_FloatingText* CreateFloatingText();
@@ -163,6 +167,7 @@ private:
     template <class Drop>
     void RemoveFloatingTextsWhere(Drop drop);
     void ResetOwnCharacter();
+    void GiveBackQueue(MVL_CharacterRecord* record);
 
     std::string m_settingsPath;
     std::string m_iconMapPath;
@@ -177,4 +182,5 @@ private:
     MVL_EntityRecord* m_lookupCache = nullptr;           // the last record found, of either map
     MVL_NameCacheWay m_nameCache[128][16];
     CPooledList<MVL_ListRow> m_listRows;
+    CPooledList<CMVL_MovementQueue> m_movementQueues;
 };

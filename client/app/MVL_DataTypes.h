@@ -6,6 +6,7 @@
 #include <vector>
 
 class CZPH_RegistryEntry;
+class CMVL_MovementQueue;
 
 // The records that CMVL_Data keeps: settings, data-file contents, per-character data and the registries.
 
@@ -358,7 +359,7 @@ struct MVL_CharacterRecord : MVL_EntityRecord {
     int32_t secondLabelSlot = -1;
     uint16_t healthPercent = 100;
     uint8_t presenceByte = 2;
-    void* movementQueue = nullptr;           // the in-world movement queue of this character, owned there
+    CMVL_MovementQueue* movementQueue = nullptr;   // taken from the client data's pool of queues
 };
 
 // The party the player is in; the member count includes the player and is 0 outside a party.

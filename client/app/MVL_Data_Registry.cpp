@@ -100,6 +100,13 @@ MVL_CharacterRecord* CMVL_Data::CreateCharacter(uint32_t id) {
         record->id = id;
         record->kind = 1;
         record->recordType = kRecordCharacter;
+        record->movementQueue = m_movementQueues.PushBack();
+        if (record->movementQueue) {
+            record->movementQueue->Clear();
+        } else {
+            m_characters.Remove(id);
+            record = nullptr;
+        }
     }
     g_PerfMonitor.End(CMVL_PerfMonitor::kCharacterAlloc, 0);
     return record;
@@ -121,8 +128,16 @@ MVL_EntityRecord* CMVL_Data::CreateGameObject(uint32_t id) {
 void CMVL_Data::RemoveCharacter(MVL_CharacterRecord* record) {
     if (!record) return;
     if (m_lookupCache == record) m_lookupCache = nullptr;
-    record->movementQueue = nullptr;
+    GiveBackQueue(record);
     m_characters.Remove(record->id);
+}
+
+// A queue goes back empty, so its points are free for the other characters at once.
+void CMVL_Data::GiveBackQueue(MVL_CharacterRecord* record) {
+    if (!record->movementQueue) return;
+    record->movementQueue->Clear();
+    m_movementQueues.Remove(record->movementQueue);
+    record->movementQueue = nullptr;
 }
 
 void CMVL_Data::RemoveCharacterById(uint32_t id) { RemoveCharacter(FindCharacter(id)); }
@@ -137,13 +152,19 @@ void CMVL_Data::RemoveGameObjectById(uint32_t id) { RemoveGameObject(FindGameObj
 
 void CMVL_Data::ClearEntities(int32_t withIcons) {
     m_characters.First();
-    while (MVL_CharacterRecord* record = m_characters.Next(nullptr)) record->movementQueue = nullptr;
+    while (MVL_CharacterRecord* record = m_characters.Next(nullptr)) GiveBackQueue(record);
     m_characters.Clear();
     m_gameObjects.Clear();
     m_floatingTexts.Clear();
     m_stateWords[kSelectedTarget] = 0;
     m_lookupCache = nullptr;
     if (withIcons) m_effectIcons.Clear();
+}
+
+void CMVL_Data::ClearMovementQueues() {
+    m_characters.First();
+    while (MVL_CharacterRecord* record = m_characters.Next(nullptr))
+        if (record->movementQueue) record->movementQueue->Clear();
 }
 
 void CMVL_Data::ResetCharacterState() { ResetOwnCharacter(); }

@@ -1,60 +1,9 @@
 #pragma once
-#include "client/app/MVL_DataTypes.h"
 #include "Engine/core/MathLib.h"
 
 #include <cstdint>
 
 class CZPH_Renderer;
-class CZPH_RegistryEntry;
-
-// The in-world routines that the per-frame update, the render hook and the console commands call, and the
-// world-side answers they need. The in-world processing implements it.
-class CMVL_FramePort {
-public:
-    virtual ~CMVL_FramePort() = default;
-
-    // Client events.
-    virtual void ReturnToMainMenu(uint32_t flag) = 0;
-    virtual void LoadScene(int32_t flag) = 0;
-    virtual void RunBugReport(int32_t step) = 0;
-    virtual void DeleteBugReportFiles() = 0;
-
-    // Removals and targets: null selects none.
-    virtual void SelectTarget(CZPH_RegistryEntry* entry, int32_t flag) = 0;
-    virtual void RemoveMapMarker(uint32_t entityId) = 0;
-
-    // The 500 ms, 6000 ms and every-frame work in the world.
-    virtual void SendPositionUpdate() = 0;
-    virtual void UpdatePingIndicator() = 0;
-    virtual void UpdateClockText() = 0;
-    // 1 when the world object's engine model was made.
-    virtual int32_t CreateWorldObject(MVL_EntityRecord& record) = 0;
-    virtual void ScanEntities() = 0;
-    virtual void UpdateAreaMusic() = 0;
-    virtual void UpdateAreaName() = 0;
-    virtual void UpdateEntities() = 0;
-    virtual void UpdateObjectLabels() = 0;
-    virtual void UpdateAvatarMovement() = 0;
-    virtual void UpdateHUDGauges(int32_t flag) = 0;
-    virtual void UpdateCompassHeading() = 0;
-    virtual void RotateCompass() = 0;
-    // True while the follow camera is on, no server camera command holds it and no mouse button is held
-    // or dragging: the camera keys turn it then.
-    virtual bool CameraKeysTurn() const = 0;
-    virtual void UpdateCameraKeys() = 0;
-    virtual void UpdateCooldowns() = 0;
-
-    // Console commands and the load progress.
-    virtual void DebugTeleport(float x, float y, float z) = 0;
-    virtual void SendEcho() = 0;
-    virtual void SendLoadProgress(uint8_t percent) = 0;
-
-    // Overlays of the render hook.
-    virtual void DrawSmallMap() = 0;
-    virtual void DrawWorldMap() = 0;
-    virtual void DrawTargetMarkers() = 0;
-    virtual void DrawFloatingTexts() = 0;
-};
 
 // The front end's reply handlers of the menu screens; each reads the receive record.
 class CMVL_MenuReplyPort {

@@ -11,8 +11,8 @@
 #include "client/app/MenuSceneLink.h"
 #include "client/app/MVL_GamePorts.h"
 #include "client/app/MVL_FramePort.h"
+#include "client/app/MVL_WorldPort.h"
 #include "client/app/MVL_NetLink.h"
-#include "client/app/UIFrameLink.h"
 #include "client/app/PreparedReplies.h"
 #include "client/app/ScreenImage.h"
 #include "client/app/MVL_ShellPorts.h"
@@ -29,7 +29,7 @@
 #include "client/frontend/TextTable.h"
 #include "client/frontend/UIEvent.h"
 #include "client/frontend/UIHost.h"
-#include "client/frontend/UIInputLink.h"
+#include "client/frontend/UILink.h"
 #include "diag/MVL_BugReportMail.h"
 #include "Engine/core/Console.h"
 #include "Engine/core/Crc32.h"
@@ -105,7 +105,9 @@ public:
     CZPH_Engine m_engineObject{m_scenes.Landscape(), m_scenes.Portal()};
 
     void AttachLogs(CZPH_Console* console, CZPH_LogWriter* engineLog);
-    void AttachPorts(CMVL_UIPort* ui, CMVL_WorldPort* world);
+    void AttachPorts(CMVL_UIPort* ui);
+    // The in-world side every part of the game reaches it through (null: its calls are skipped).
+    void AttachWorldPort(CMVL_WorldPort* world) { m_world = world; }
     // The engine's event sink, through which the game sets the engine's clocks.
     void AttachEngineEvents(CZPH_EventHandler* engine) { m_engineEvents = engine; }
 
@@ -329,7 +331,7 @@ public:
     static constexpr uint32_t kLogoutWaitMs = 3000;
     static constexpr uint32_t kLogoutPollGapMs = 500;
 
-    void AttachShellPorts(CMVL_ShellUIPort* ui, CMVL_ShellWorldPort* world);
+    void AttachShellPorts(CMVL_ShellUIPort* ui);
     // Tries each login server in turn; the result of the last CComms::Login, or E_FAIL.
     int32_t Login(const char* user, const char* password, int32_t retry);
     // The stored name and password at the login server after the one in use; 0, or E_FAIL.
@@ -576,7 +578,7 @@ public:
     static constexpr uint32_t kLeftButton = 1, kRightButton = 4;
     static constexpr uint32_t kShiftModifier = 1, kAltModifier = 2, kDoubleClickModifier = 4;
 
-    void AttachInputPorts(CMVL_InputUIPort* ui, CMVL_InputWorldPort* world);
+    void AttachInputPorts(CMVL_InputUIPort* ui);
     // Where the Shift, Alt and held-key tests read the asynchronous key state.
     void SetKeyStateReader(std::function<int16_t(int32_t)> reader) { m_keyState = std::move(reader); }
 
@@ -707,8 +709,8 @@ public:
     // While the loading screen shows: the progress bar, and the progress reported to the server.
     void OnLoadProgress(const char* text, int32_t step, int32_t steps, float percent) override;
 
-    // A null UI or reply port puts the game's own back; a null in-world port skips its calls.
-    void AttachFramePorts(CMVL_FrameUIPort* ui, CMVL_FramePort* world, CMVL_MenuReplyPort* replies);
+    // A null UI or reply port puts the game's own back.
+    void AttachFramePorts(CMVL_FrameUIPort* ui, CMVL_MenuReplyPort* replies);
     // Polls and sends through the link instead of the network client (null: the network client again).
     void AttachNetLink(CMVL_NetLink* link) { m_netLink = link; }
 
@@ -727,7 +729,8 @@ public:
     CMVL_IntervalTimer m_shortTimer;         // 500 ms
     CMVL_IntervalTimer m_scanTimer;          // 6000 ms
     CMVL_IntervalTimer m_musicTimer;         // 5000 ms
-    // The exit request's countdown: 1000 ms steps from its start tick, then the stored event parameter.
+    // The exit request's countdown: 5000 ms steps from its start tick, then the exit code (0: none) as the
+    // leave event's parameter.
     CMVL_IntervalTimer m_noticeTimer;
     uint32_t m_noticeStartTick = 0;
     uint32_t m_noticeParameter = 0;
@@ -744,6 +747,21 @@ public:
     // The load progress last reported to the server: its step and tick.
     int32_t m_loadStep = 0;
     uint32_t m_loadReportTick = 0;
+
+    // ---- world entry and exit (client/world/MVL_Game_WorldEntry.cpp) -------------------------------------
+    static constexpr uint32_t kExitStepMs = 5000;
+
+    // Code 255 logs out and quits at once. Any other code asks to sit first; seated (or dead) the countdown
+    // starts and the world is left at its first step past 20 s.
+    void RequestExit(uint8_t code);
+    // An exit code is set.
+    bool IsExitCountdownRunning() const;
+    // The exit code, start tick and timer cleared; the caller tells the server and the player.
+    void CancelExitCountdown();
+    // LEAVE_WORLD when start is not 0, else CANCEL_LEAVE.
+    int32_t SendLeaveWorld(int32_t start);
+    int32_t SendLoadProgress(uint8_t percent);
+    int32_t SendEcho();
 
     // ---- members ----------------------------------------------------------------------------------
     CComms m_comms;
@@ -779,7 +797,7 @@ public:
     CMVL_BugReportMail m_bugReportMail;
     CMVL_InputMethod m_inputMethod;
     CMVL_UIEvent m_uiEvent;
-    CMVL_UIInputLink m_uiInputLink{m_uiEvent};   // the UI controller as the input handlers' port
+    CMVL_UILink m_uiLink{m_uiEvent};         // the UI controller as the update's and the input handlers' port
     // After the controller: the tree goes first, while the controller its objects report to still lives.
     CGUIProject m_guiProject;
     CMVL_ConsoleLog m_consoleLog{m_engineObject.Console()};   // the icon table's log
@@ -840,9 +858,7 @@ private:
     CMVL_FrameObserver* m_frameObserver = nullptr;
     plat::LRESULT DefaultWindowProc(plat::HWND window, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);
     CMVL_ShellUIPort* m_shellUi = nullptr;
-    CMVL_ShellWorldPort* m_shellWorld = nullptr;
-    CMVL_InputUIPort* m_inputUi = &m_uiInputLink;   // the UI controller unless a test attaches its own
-    CMVL_InputWorldPort* m_inputWorld = nullptr;
+    CMVL_InputUIPort* m_inputUi = &m_uiLink;   // the UI controller unless a test attaches its own
     std::function<int16_t(int32_t)> m_keyState;
     CMVL_LoginCredentials m_credentials;
     CMVL_MenuSceneLink m_menuSceneLink{m_engineObject};
@@ -868,6 +884,7 @@ private:
     bool ReplayBufferedMessages();
     bool ReceiveWorldMessages();
     void RunNoticeTick();
+    void StartExitCountdown();
     void RunShortTick();
     void CreateQueuedWorldObjects();
     void DropDistantTarget();
@@ -878,9 +895,7 @@ private:
     int PollMessage();
     int SendToNetwork(const NetMessage& message, uint8_t deliveryClass);
     CMVL_NetLink* m_netLink = nullptr;
-    CMVL_UIFrameLink m_uiFrameLink{m_uiEvent};
-    CMVL_FrameUIPort* m_frameUi = &m_uiFrameLink;
-    CMVL_FramePort* m_frame = nullptr;
+    CMVL_FrameUIPort* m_frameUi = &m_uiLink;
     CMVL_MenuReplyPort* m_menuReplies = this;
     CMVL_WorldExitPort* m_worldExit = nullptr;
     CZPH_Frustum m_viewFrustum;              // the planes of the frame's camera, in world space
@@ -913,7 +928,7 @@ private:
     void FollowCameraMove(int32_t x, int32_t y, int32_t dx, int32_t dy, bool moved, int32_t width, int32_t height);
     void DropCursorThing();
     void EndTargeting();
-    void MakeTarget(uint32_t id);
+    void MakeTarget(CZPH_RegistryEntry& entry);
     void ClickEntity(CZPH_RegistryEntry& entry, uint32_t button, uint32_t modifiers);
     void ClickGround(int32_t x, int32_t y, uint32_t button, uint32_t modifiers);
     void ClickToMove(int32_t x, int32_t y, bool shift);

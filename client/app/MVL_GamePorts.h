@@ -1,6 +1,4 @@
 #pragma once
-#include "client/app/MVL_DataTypes.h"
-
 #include <cstdint>
 
 // What the protocol code of CMVL_Game asks of the UI controller: message, chat and information lines and windows, the
@@ -33,27 +31,4 @@ public:
 
     virtual bool IsWhoWindowOpen() const = 0;
     virtual bool IsAuctionWindowOpen() const = 0;
-};
-
-// What the protocol code asks of the in-world side: system texts, following, the auction window, the
-// player's action flags and exit countdown, the own model and the chat and message-window choices.
-class CMVL_WorldPort {
-public:
-    virtual ~CMVL_WorldPort() = default;
-
-    virtual void ShowSystemString(uint32_t textId) = 0;
-    virtual bool IsFollowing() const = 0;
-    virtual void StopFollowing(uint32_t textId) = 0;
-    virtual void RefreshAuctionWindow() = 0;
-    virtual void ClearActionFlags() = 0;
-    virtual bool IsExitCountdownRunning() const = 0;
-    virtual void CancelExitCountdown() = 0;
-    // The own model's world position and heading (radians); false while there is no own model.
-    virtual bool GetOwnModelPose(MVL_Vec3& position, float& heading) const = 0;
-    virtual uint16_t GetLastStoryQuestIndex() const = 0;
-    virtual uint32_t GetSelectedChatTab() const = 0;
-    virtual bool IsMessageWindowOptionOn() const = 0;
-    // The merchant and clan upgrade windows drawn again from their lists.
-    virtual void RefreshMerchantWindow() = 0;
-    virtual void RefreshClanUpgradeWindow() = 0;
 };

@@ -49,12 +49,12 @@ void CMVL_Game::OnAuctionBid() {
     m_shellUi->PlaceBeside(kAmountDialog, kAmountDialogAnchor);
     m_shellUi->SetObjectEnabled(kAmountDialogBlocked, 0);
     m_amountDialogType = kAmountBid;
-    CallPort(m_shellWorld, &CMVL_ShellWorldPort::PrepareAmountReplies);
+    CallPort(m_world, &CMVL_WorldPort::PrepareAmountReplies);
 }
 
 void CMVL_Game::OnAuctionSell() {
     if (m_mouseSlot.item == 0 || m_mouseSlot.count != 1) {
-        CallPort(m_shellWorld, &CMVL_ShellWorldPort::ShowSystemString,
+        CallPort(m_world, &CMVL_WorldPort::ShowSystemString,
                  m_mouseSlot.count > 1 ? kTextOneAtATime : kTextNothingToSell, kMagenta);
         return;
     }

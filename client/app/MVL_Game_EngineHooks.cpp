@@ -49,8 +49,8 @@ void CMVL_Game::OnConsoleCommand(CZPH_EngineEvent* event, float /*mode*/, void* 
         break;
     }
     case kTeleport:
-        if (m_frame)
-            m_frame->DebugTeleport(event->arg1.Float(), event->arg2.Float(), event->arg3.Float());
+        if (m_world)
+            m_world->DebugTeleport(event->arg1.Float(), event->arg2.Float(), event->arg3.Float());
         break;
     case kVersion:
         ConsoleLine("CLIENT:: %s (%s) %s\n", kProductTitle, " ", m_versionText);
@@ -64,8 +64,7 @@ void CMVL_Game::OnConsoleCommand(CZPH_EngineEvent* event, float /*mode*/, void* 
         break;
     case kEcho:
         ConsoleLine("CLIENT:: Sending echo\n");
-        if (m_frame)
-            m_frame->SendEcho();
+        SendEcho();
         break;
     case kLoginServer: {
         const char* name = event->arg1.Ptr<const char>();
@@ -105,16 +104,14 @@ void CMVL_Game::OnLoadProgress(const char* /*text*/, int32_t step, int32_t steps
         m_loadingScreen.progressBar.SetFill(0.0f, 0, 0);
         m_loadStep = 0;
         m_loadReportTick = now;
-        if (m_frame)
-            m_frame->SendLoadProgress(0);
+        SendLoadProgress(0);
         return;
     }
     if (step == -1) {
         m_loadingScreen.progressBar.SetFill(1.0f, 0, 0);
         m_loadStep = -1;
         m_loadReportTick = now;
-        if (m_frame)
-            m_frame->SendLoadProgress(100);
+        SendLoadProgress(100);
         return;
     }
     // Step and count as unsigned numbers; no count gives 0 rather than a division by zero.
@@ -128,8 +125,7 @@ void CMVL_Game::OnLoadProgress(const char* /*text*/, int32_t step, int32_t steps
         fraction = 1.0f;
     m_loadingScreen.progressBar.SetFill(fraction, 0, 0);
     if (step != m_loadStep && now - m_loadReportTick > kProgressReportGapMs) {
-        if (m_frame)
-            m_frame->SendLoadProgress(static_cast<uint8_t>(fraction * 100.0f));
+        SendLoadProgress(static_cast<uint8_t>(fraction * 100.0f));
         m_loadReportTick = now;
         m_loadStep = step;
     }

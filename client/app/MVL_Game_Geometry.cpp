@@ -25,6 +25,17 @@ float GetHeadingFromMatrix(const Matrix4& m) {
     return std::atan2(-(sign * m.m[2][0]), sign * m.m[2][2]);
 }
 
+float WrapAngle(float radians) {
+    constexpr float kTwoPi = 6.2831855f;
+    if (!std::isfinite(radians)) return 0.0f;
+    if (radians > kTwoPi) return std::fmod(radians, kTwoPi);
+    if (radians < 0.0f) {
+        radians = std::fmod(radians, kTwoPi);
+        if (radians < 0.0f) radians += kTwoPi;
+    }
+    return radians;
+}
+
 void CMVL_Game::WorldToScreen(const Vector3& point, int32_t& sx, int32_t& sy) const {
     // The position transform written out (no w division): this runs for every label and text each frame.
     const float (&m)[4][4] = m_viewProjection.m;

@@ -39,10 +39,7 @@ bool IsCharacterKind(uint32_t kind) {
 
 } // namespace
 
-void CMVL_Game::AttachInputPorts(CMVL_InputUIPort* ui, CMVL_InputWorldPort* world) {
-    m_inputUi = ui;
-    m_inputWorld = world;
-}
+void CMVL_Game::AttachInputPorts(CMVL_InputUIPort* ui) { m_inputUi = ui; }
 
 void CMVL_Game::NoteInput() { m_input.lastInputTick = plat::GetTickCount(); }
 
@@ -69,7 +66,7 @@ bool CMVL_Game::ButtonsIdle() const {
 }
 
 void CMVL_Game::ShowInputText(uint32_t textId, uint32_t colour) {
-    if (m_inputWorld) m_inputWorld->ShowSystemString(textId, colour);
+    if (m_world) m_world->ShowSystemString(textId, colour);
 }
 
 void CMVL_Game::RefuseUntilWorldReady() {
@@ -114,7 +111,7 @@ void CMVL_Game::OnKeyUp(CZPH_InputListener*, uint32_t key) {
         if (m_inputUi->OnControlKey(key, 0) != 0) return;
     }
     if (!m_inWorld) {
-        if (m_inputUi && CMVL_UIEvent::StateFamily(m_inputUi->UIState()) == CMVL_UIEvent::kMenuFamily &&
+        if (m_inputUi && CMVL_UIEvent::StateFamily(m_inputUi->GetUIState()) == CMVL_UIEvent::kMenuFamily &&
             static_cast<int32_t>(key) == ime)
             CancelImeComposition();
         return;
@@ -144,14 +141,14 @@ void CMVL_Game::RunKeyBinding(uint32_t key, bool shift) {
         if (g.m_inputUi) g.m_inputUi->ToggleScreen(static_cast<UI::Screen>(s));
     };
     const Action cycle = [](CMVL_Game& g, int32_t kind) {
-        if (g.m_inputWorld) g.m_inputWorld->CycleTarget(kind);
+        if (g.m_world) g.m_world->CycleTarget(kind);
     };
     const Action slot = [](CMVL_Game& g, int32_t n) {
-        if (g.m_inputWorld) g.m_inputWorld->UseActionSlot(n);
+        if (g.m_world) g.m_world->UseActionSlot(n);
     };
     const Action page = [](CMVL_Game& g, int32_t n) {
         if (g.m_inputUi) g.m_inputUi->ShowHotbarPage(n);
-        if (g.m_inputWorld) g.m_inputWorld->RefreshActionBar();
+        if (g.m_world) g.m_world->RefreshActionBar();
     };
 
     const Row shifted[] = {
@@ -197,14 +194,14 @@ void CMVL_Game::ToggleWindowKey(CMVL_InputUIPort::Window window) {
     if (!m_inputUi) return;
     const bool open = m_inputUi->IsWindowOpen(window) != 0;
     m_inputUi->ShowWindow(window, open ? 0 : 1);
-    if (!m_inputWorld) return;
-    if (window == UI::kHotbar) m_inputWorld->RefreshActionBar();
-    if (window == UI::kChatWindow && !open) m_inputWorld->ShowChatTab();
+    if (!m_world) return;
+    if (window == UI::kHotbar) m_world->RefreshActionBar();
+    if (window == UI::kChatWindow && !open) m_world->ShowChatTab();
 }
 
 // Attacking the target: with shifted the follow camera's way and the free camera's are swapped over.
 void CMVL_Game::AttackKey(bool shifted) {
-    CMVL_InputWorldPort* world = m_inputWorld;
+    CMVL_WorldPort* world = m_world;
     if (!world) return;
     const bool follow = m_control.followCamera && !m_control.mouseLook;
     if (!follow) {
@@ -223,7 +220,7 @@ void CMVL_Game::SwitchFollowCameraOff() {
 }
 
 void CMVL_Game::WorldKey(int32_t what) {
-    CMVL_InputWorldPort* world = m_inputWorld;
+    CMVL_WorldPort* world = m_world;
     CMVL_InputUIPort* ui = m_inputUi;
     const bool reduced = ReducedInterface();
     switch (what) {
@@ -330,12 +327,12 @@ void CMVL_Game::OnChar(CZPH_InputListener* source, uint32_t character) {
         return;
     }
     if (character == kEscape && m_inputUi &&
-        CMVL_UIEvent::StateFamily(m_inputUi->UIState()) == CMVL_UIEvent::kGameFamily)
+        CMVL_UIEvent::StateFamily(m_inputUi->GetUIState()) == CMVL_UIEvent::kGameFamily)
         CloseTopWindow();
 }
 
 void CMVL_Game::StartChatLine() {
-    CMVL_InputWorldPort* world = m_inputWorld;
+    CMVL_WorldPort* world = m_world;
     if (world && !world->IsChatInputActive()) world->ActivateChatInput(1);
     const bool typed = world && world->StartTellToSelectedName();
     if (!m_inputUi) return;
@@ -357,15 +354,15 @@ void CMVL_Game::CloseTopWindow() {
     for (UI::Window w : kOrder) {
         if (!m_inputUi->IsWindowOpen(w)) continue;
         if (w == UI::kContainer) {
-            if (m_inputWorld) m_inputWorld->CloseLootWindow();
+            if (m_world) m_world->CloseLootWindow();
         } else if (w == UI::kFilterWindow) {
-            if (m_inputWorld) m_inputWorld->CancelFilterSettings();
+            if (m_world) m_world->CancelFilterSettings();
         } else {
             m_inputUi->ShowWindow(w, 0);
         }
         return;
     }
-    if (m_inputUi->UIState() != CMVL_UIEvent::kStateWorld) m_inputUi->CloseScreen();
+    if (m_inputUi->GetUIState() != CMVL_UIEvent::kStateWorld) m_inputUi->CloseScreen();
 }
 
 // ---- mouse buttons -----------------------------------------------------------------------------------------
@@ -467,7 +464,7 @@ void CMVL_Game::OnMouseMove(CZPH_InputListener*, int32_t x, int32_t y) {
 
 void CMVL_Game::FreeCameraDrag(int32_t dx, int32_t dy, bool moved, int32_t width, int32_t height) {
     if (!moved) return;
-    CMVL_InputWorldPort* world = m_inputWorld;
+    CMVL_WorldPort* world = m_world;
     if (m_input.leftHeld) {
         m_input.dragged = 1;
         m_input.edge = 0;
@@ -531,7 +528,7 @@ void CMVL_Game::OnMouseWheel(uint32_t, int32_t delta, int32_t, int32_t) {
         m_inputUi->ScrollTextBox(box, -(delta / std::abs(delta)));
         return;
     }
-    if (m_inputWorld) m_inputWorld->AdjustCameraPitch(static_cast<float>(delta) * 0.0015f);
+    if (m_world) m_world->AdjustCameraPitch(static_cast<float>(delta) * 0.0015f);
 }
 
 // ---- clicks ------------------------------------------------------------------------------------------------
@@ -550,7 +547,7 @@ void CMVL_Game::OnClick(int32_t x, int32_t y, uint32_t button, uint32_t modifier
         // The GUI's focus poll has no effect, so a release the GUI takes ends here.
         if (InterfaceShown() && (left ? m_inputUi->OnLeftUp(x, y) : m_inputUi->OnRightUp(x, y)) != 0) return;
         if (m_input.worldClickBlock) return;
-        if (left && PopupMenuOpen() && CMVL_UIEvent::StateFamily(m_inputUi->UIState()) == CMVL_UIEvent::kGameFamily)
+        if (left && PopupMenuOpen() && CMVL_UIEvent::StateFamily(m_inputUi->GetUIState()) == CMVL_UIEvent::kGameFamily)
             m_inputUi->ShowWindow(UI::kPopupMenu, 0);
     }
     if (m_input.dragged) {
@@ -583,8 +580,8 @@ void CMVL_Game::DropCursorThing() {
         m_control.cursorMode = 3;
         m_mouseSlot = ItemPlace{};
         if (m_inputUi) m_inputUi->SetCursorIcon(3);
-    } else if (m_inputWorld) {
-        m_inputWorld->ResetCursorMode();
+    } else if (m_world) {
+        m_world->ResetCursorMode();
     }
 }
 
@@ -592,13 +589,13 @@ void CMVL_Game::EndTargeting() {
     m_control.targetingMode = Control::kTargetNormal;
     m_control.pendingPower = 0;
     m_control.pendingSkill = 0;
-    if (m_inputWorld) m_inputWorld->ResetCursorMode();
+    if (m_world) m_world->ResetCursorMode();
 }
 
-void CMVL_Game::MakeTarget(uint32_t id) {
-    if (SelectedTarget() == id) return;
-    RequestTarget(id);
-    if (m_inputWorld) m_inputWorld->SelectTarget(id);
+void CMVL_Game::MakeTarget(CZPH_RegistryEntry& entry) {
+    if (SelectedTarget() == entry.id) return;
+    RequestTarget(entry.id);
+    if (m_world) m_world->SelectTarget(&entry, 0);
 }
 
 void CMVL_Game::ClickEntity(CZPH_RegistryEntry& entry, uint32_t button, uint32_t modifiers) {
@@ -612,14 +609,14 @@ void CMVL_Game::ClickEntity(CZPH_RegistryEntry& entry, uint32_t button, uint32_t
     if (character && static_cast<MVL_CharacterRecord*>(record)->removing) return;
     if (!character && record->kind == kSpawnPointKind) {
         SendAdminSpawnDetail(entry.id & kEntityIdBits);
-        MakeTarget(entry.id);
+        MakeTarget(entry);
         return;
     }
     const float d = GetDistanceToEntity(&entry, 1);
     if (d >= kClickRangeSquared) return;
-    CMVL_InputWorldPort* world = m_inputWorld;
+    CMVL_WorldPort* world = m_world;
     if (button & kRightButton) {
-        MakeTarget(entry.id);
+        MakeTarget(entry);
         if (world) world->OpenContextMenuFor(entry.kind, record->flags);
         m_control.moveTarget = Vector3(0.0f, 0.0f, 0.0f);
         return;
@@ -640,7 +637,7 @@ void CMVL_Game::ClickEntity(CZPH_RegistryEntry& entry, uint32_t button, uint32_t
         EndTargeting();
         return;
     }
-    MakeTarget(entry.id);
+    MakeTarget(entry);
     if (!world) return;
     if ((modifiers & kDoubleClickModifier) && world->CanAttack(*record) && world->FollowTarget(1))
         world->AttackTarget(1);
@@ -658,7 +655,7 @@ void CMVL_Game::ClickEntity(CZPH_RegistryEntry& entry, uint32_t button, uint32_t
 
 void CMVL_Game::ClickGround(int32_t x, int32_t y, uint32_t button, uint32_t modifiers) {
     if (button & kRightButton) return;
-    CMVL_InputWorldPort* world = m_inputWorld;
+    CMVL_WorldPort* world = m_world;
     if (m_control.followCamera && !m_control.mouseLook && !m_input.doubleClick && !m_input.dragged &&
         !m_input.worldClickBlock && !m_input.guiTookPress)
         ClickToMove(x, y, (modifiers & kShiftModifier) != 0);
@@ -666,7 +663,7 @@ void CMVL_Game::ClickGround(int32_t x, int32_t y, uint32_t button, uint32_t modi
         EndTargeting();
     } else if (SelectedTarget() != 0) {
         RequestTarget(0);
-        if (world) world->SelectTarget(0);
+        if (world) world->SelectTarget(nullptr, 0);
     }
 }
 
@@ -681,7 +678,7 @@ void CMVL_Game::ClickToMove(int32_t x, int32_t y, bool shift) {
         return;
     }
     const Vector3 point(origin.x + direction.x * t, origin.y + direction.y * t, origin.z + direction.z * t);
-    CMVL_InputWorldPort* world = m_inputWorld;
+    CMVL_WorldPort* world = m_world;
     if (world) world->FaceAvatarTowards(point, 1);
     if (shift) return;
     if (world && world->IsFollowing()) world->StopFollowing(kStopFollowingText);

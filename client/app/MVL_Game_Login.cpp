@@ -21,10 +21,7 @@ constexpr uint8_t kMenuDeliveryClass = 0;
 
 }  // namespace
 
-void CMVL_Game::AttachShellPorts(CMVL_ShellUIPort* ui, CMVL_ShellWorldPort* world) {
-    m_shellUi = ui;
-    m_shellWorld = world;
-}
+void CMVL_Game::AttachShellPorts(CMVL_ShellUIPort* ui) { m_shellUi = ui; }
 
 int32_t CMVL_Game::LoginFromCursor(const char* firstServer) {
     char hash[14] = {};

@@ -38,8 +38,8 @@ void CMVL_Game::Render(int32_t layer)
 
     const bool mapsBlocked = m_frameUi->IsInterfaceHidden();
     if (!m_hideInterface) {
-        if (m_frameUi->IsSmallMapShown() && !mapsBlocked && m_frame)
-            m_frame->DrawSmallMap();
+        if (m_frameUi->IsSmallMapShown() && !mapsBlocked && m_world)
+            m_world->DrawSmallMap();
         m_frameUi->DrawGUI();
     }
     if (!mapsBlocked && m_frameUi->IsWorldMapShown()) {
@@ -53,14 +53,14 @@ void CMVL_Game::Render(int32_t layer)
             m_frameUi->PutObjectText(kWorldMapPositionBox, text, length > 0 ? length : 0);
         }
         renderer.SetDrawLayer(layer + 1);
-        if (m_frame)
-            m_frame->DrawWorldMap();
+        if (m_world)
+            m_world->DrawWorldMap();
     }
 
     renderer.SetDrawLayer(layer - 1);
-    if (m_frame)
-        m_frame->DrawTargetMarkers();
+    if (m_world)
+        m_world->DrawTargetMarkers();
     m_frameUi->DrawLabels(&renderer, renderer.ViewMatrix());
-    if (m_frame)
-        m_frame->DrawFloatingTexts();
+    if (m_world)
+        m_world->DrawFloatingTexts();
 }

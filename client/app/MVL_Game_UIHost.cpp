@@ -11,9 +11,9 @@ constexpr uint32_t kDialogHiddenRule = 0x80;
 void CMVL_Game::AttachUIController() {
     m_uiEvent.SetHost(this);
     m_uiEvent.SetFrontEndHost(this);
-    AttachPorts(&m_uiEvent, m_world);
-    AttachShellPorts(&m_uiEvent, m_shellWorld);
-    AttachInputPorts(&m_uiInputLink, m_inputWorld);
+    AttachPorts(&m_uiEvent);
+    AttachShellPorts(&m_uiEvent);
+    AttachInputPorts(&m_uiLink);
     AttachEngine(&m_engineLink);
 }
 

@@ -57,10 +57,9 @@ constexpr MenuReply kMenuReplies[] = {
 
 }  // namespace
 
-void CMVL_Game::AttachFramePorts(CMVL_FrameUIPort* ui, CMVL_FramePort* world, CMVL_MenuReplyPort* replies)
+void CMVL_Game::AttachFramePorts(CMVL_FrameUIPort* ui, CMVL_MenuReplyPort* replies)
 {
-    m_frameUi = ui ? ui : &m_uiFrameLink;
-    m_frame = world;
+    m_frameUi = ui ? ui : &m_uiLink;
     m_menuReplies = replies ? replies : this;
 }
 
@@ -151,14 +150,14 @@ bool CMVL_Game::ActOnClientEvent(const ClientEvent& event, bool blockSeen)
     NetMessage reply;
     switch (event.kind) {
     case kEventLeaveWorld:
-        if (m_frame)
-            m_frame->ReturnToMainMenu(event.b);
+        if (m_world)
+            m_world->ReturnToMainMenu(event.b);
         if (event.a != 0 && m_shellUi)
             m_shellUi->ShowMessage(1, event.a, 0, 0, 1);
         return true;
     case kEventEnterWorld:
-        if (m_frame)
-            m_frame->LoadScene(0);
+        if (m_world)
+            m_world->LoadScene(0);
         return true;
     case kEventMusic:
         if (m_audio && !m_holdFlag)
@@ -195,8 +194,8 @@ bool CMVL_Game::ActOnClientEvent(const ClientEvent& event, bool blockSeen)
             SendPreparedReply(reply, static_cast<uint8_t>(event.b), "CLIENT:: Sent gold entry response, MESSAGE_ID=%X SIZE=%u\n");
         break;
     case kEventBugReport:
-        if (m_frame)
-            m_frame->RunBugReport(1);
+        if (m_world)
+            m_world->RunBugReport(1);
         break;
     case kEventActivation:
         // Counted in frames from this one: a re-posted event would wait a second frame for its staging.
@@ -249,8 +248,8 @@ void CMVL_Game::RemoveQueuedCharacters()
             continue;
         const uint32_t id = character->id;
         if (SelectedTarget() == id) {
-            if (m_frame)
-                m_frame->SelectTarget(nullptr, 0);
+            if (m_world)
+                m_world->SelectTarget(nullptr, 0);
             RequestTarget(0);
         }
         if (character->engineHandle) {
@@ -262,8 +261,8 @@ void CMVL_Game::RemoveQueuedCharacters()
         m_frameUi->FreeLabel(character->secondLabelSlot);
         m_data.RemoveFloatingTexts(id);
         m_data.RemoveCharacter(character);
-        if (m_frame)
-            m_frame->RemoveMapMarker(id);
+        if (m_world)
+            m_world->RemoveMapMarker(id);
     }
     m_removalQueue.Clear();
 }
@@ -280,24 +279,24 @@ bool CMVL_Game::RunWorldFrame()
     RunNoticeTick();
     if (m_shortTimer.Poll())
         RunShortTick();
-    if (m_scanTimer.Poll() && m_frame) {
-        m_frame->ScanEntities();
-        m_frame->UpdateAreaMusic();
-        m_frame->UpdateAreaName();
+    if (m_scanTimer.Poll() && m_world) {
+        m_world->ScanEntities();
+        m_world->UpdateAreaMusic();
+        m_world->UpdateAreaName();
     }
-    if (m_musicTimer.Poll() && m_shellWorld)
-        m_shellWorld->UpdateMusic(0);
-    if (m_frame) {
-        m_frame->UpdateEntities();
-        m_frame->UpdateObjectLabels();
-        m_frame->UpdateAvatarMovement();
-        m_frame->UpdateHUDGauges(1);
-        m_frame->UpdateCompassHeading();
-        m_frame->RotateCompass();
-        if (m_frame->CameraKeysTurn())
-            m_frame->UpdateCameraKeys();
+    if (m_musicTimer.Poll() && m_world)
+        m_world->UpdateMusic(0);
+    if (m_world) {
+        m_world->UpdateEntities();
+        m_world->UpdateObjectLabels();
+        m_world->UpdateAvatarMovement();
+        m_world->UpdateHUDGauges(1);
+        m_world->UpdateCompassHeading();
+        m_world->RotateCompass();
+        if (m_world->CameraKeysTurn())
+            m_world->UpdateCameraKeys();
         if (m_worldReady)
-            m_frame->UpdateCooldowns();
+            m_world->UpdateCooldowns();
     }
     return false;
 }
@@ -373,10 +372,10 @@ void CMVL_Game::RunNoticeTick()
 
 void CMVL_Game::RunShortTick()
 {
-    if (m_frame) {
-        m_frame->SendPositionUpdate();
-        m_frame->UpdatePingIndicator();
-        m_frame->UpdateClockText();
+    if (m_world) {
+        m_world->SendPositionUpdate();
+        m_world->UpdatePingIndicator();
+        m_world->UpdateClockText();
     }
     CreateQueuedWorldObjects();
     DropDistantTarget();
@@ -386,14 +385,14 @@ void CMVL_Game::RunShortTick()
 
 void CMVL_Game::CreateQueuedWorldObjects()
 {
-    if (!m_frame)
+    if (!m_world)
         return;
     // A crowded area fills in over several ticks; a failed creation is dropped all the same.
     uint32_t created = 0;
     while (created < kWorldObjectsPerTick && m_objectModelQueue.Count() > 0) {
         m_objectModelQueue.Rewind();
         MVL_EntityRecord* record = m_objectModelQueue.Current();
-        if (m_frame->CreateWorldObject(*record))
+        if (m_world->CreateWorldObject(*record))
             ++created;
         m_objectModelQueue.Remove(record);
     }
@@ -414,8 +413,8 @@ void CMVL_Game::DropDistantTarget()
     const float dz = target->z - own.z;
     if (dx * dx + dy * dy + dz * dz <= kTargetDropDistanceSq)
         return;
-    if (m_frame)
-        m_frame->SelectTarget(nullptr, 0);
+    if (m_world)
+        m_world->SelectTarget(nullptr, 0);
     RequestTarget(0);
 }
 
@@ -435,8 +434,8 @@ void CMVL_Game::ShowMailProgress()
         else
             ShowSystemText(shown == CMVL_BugReportMail::kStatusSending ? kTextMailUnreachable : kTextMailFailed);
         m_bugReportMail.Reset();
-        if (m_frame)
-            m_frame->DeleteBugReportFiles();
+        if (m_world)
+            m_world->DeleteBugReportFiles();
     }
     m_bugReportMail.SetShownStatus(status);
 }
@@ -478,8 +477,8 @@ void CMVL_Game::RunMenuFrame()
 
 void CMVL_Game::ShowSystemText(uint32_t textId)
 {
-    if (m_shellWorld)
-        m_shellWorld->ShowSystemString(textId, kSystemColour);
+    if (m_world)
+        m_world->ShowSystemString(textId, kSystemColour);
 }
 
 float CMVL_Game::EngineTime() const

@@ -27,20 +27,3 @@ public:
     virtual void SetTooltipsEnabled(int32_t on) = 0;
     virtual void SetTooltipDelay(uint32_t milliseconds) = 0;
 };
-
-// What those actions ask of the in-world side beyond the protocol's port.
-class CMVL_ShellWorldPort {
-public:
-    virtual ~CMVL_ShellWorldPort() = default;
-
-    // The amount dialog's replies for its current type (3: a bid on the selected auction row).
-    virtual void PrepareAmountReplies() = 0;
-    virtual void ShowSystemString(uint32_t textId, uint32_t colour) = 0;
-    // The options window's pages, redrawn from the settings.
-    virtual void ShowGraphicsOptions() = 0;
-    virtual void ShowSoundOptions() = 0;
-    virtual void ShowInterfaceOptions() = 0;
-    virtual void ShowChatOptions() = 0;
-    // The zone's music brought up to date (flag 0: no forced restart).
-    virtual void UpdateMusic(int32_t flag) = 0;
-};

@@ -33,11 +33,7 @@ void CMVL_Game::AttachLogs(CZPH_Console* console, CZPH_LogWriter* engineLog)
     m_engineLog = engineLog;
 }
 
-void CMVL_Game::AttachPorts(CMVL_UIPort* ui, CMVL_WorldPort* world)
-{
-    m_ui = ui;
-    m_world = world;
-}
+void CMVL_Game::AttachPorts(CMVL_UIPort* ui) { m_ui = ui; }
 
 void CMVL_Game::SetReceived(uint16_t id, const uint8_t* data, uint16_t length)
 {

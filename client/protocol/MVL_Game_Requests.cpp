@@ -17,7 +17,6 @@ constexpr float kTwoPi = 6.2831855f;
 constexpr float kDirectionSteps = 28.64789f;      // 2-degree steps per radian
 constexpr uint32_t kMaxChatChars = 80;
 constexpr uint32_t kChatTabs = 6;
-constexpr uint16_t kCancelLeave = 0xA024;
 
 // The heading brought into [0, 2pi) whatever its size: a single step of 2pi can leave a value the byte
 // conversion cannot hold.
@@ -247,7 +246,7 @@ int32_t CMVL_Game::SendDuelChallenge(uint8_t challenge)
 {
     const uint32_t target = SelectedTarget();
     if (target == 0) {
-        CallPort(m_world, &CMVL_WorldPort::ShowSystemString, 1105u);
+        CallPort(m_world, &CMVL_WorldPort::ShowSystemString, 1105u, kSystemColour);
         return 0;
     }
     TraceSent("CLIENT:: Sent duel challenge, TARGET=%u\n", target);
@@ -263,7 +262,7 @@ int32_t CMVL_Game::SendTeamChallenge(uint32_t type)
 {
     const uint32_t target = SelectedTarget();
     if (target == 0) {
-        CallPort(m_world, &CMVL_WorldPort::ShowSystemString, 1105u);
+        CallPort(m_world, &CMVL_WorldPort::ShowSystemString, 1105u, kSystemColour);
         return 0;
     }
     TraceSent("CLIENT:: Sent team challenge, TARGET=%u TYPE=%u\n", target, type);
@@ -543,9 +542,9 @@ int32_t CMVL_Game::RequestAction(uint8_t action)
     ByteWriter w = request::Writer();
     w.U8(action);
     const int32_t result = SendRequest(0x801F, w, DELIVERY_GUARANTEED_LOW);
-    if (action != 1 && m_world && m_world->IsExitCountdownRunning()) {
-        m_world->CancelExitCountdown();
-        SendRequest(kCancelLeave, request::Writer(), DELIVERY_GUARANTEED);
+    if (action != 1 && IsExitCountdownRunning()) {
+        CancelExitCountdown();
+        SendLeaveWorld(0);
         AddSystemText(612);
     }
     return result;
@@ -674,7 +673,7 @@ int32_t CMVL_Game::RequestQuestJournal()
 int32_t CMVL_Game::SendEmote(uint16_t emote)
 {
     if (m_data.m_own.record.state != 0) {
-        CallPort(m_world, &CMVL_WorldPort::ShowSystemString, 1040u);
+        CallPort(m_world, &CMVL_WorldPort::ShowSystemString, 1040u, kSystemColour);
         return 0;
     }
     const uint32_t target = SelectedTarget();

@@ -35,7 +35,8 @@ std::vector<uint16_t> ListedIds()
 
 struct Fixture {
     Fixture() {
-        game->AttachPorts(&ports, &ports);
+        game->AttachPorts(&ports);
+        game->AttachWorldPort(&ports);
         game->AttachLogs(&console, &log);
     }
     WorkFolder folder;                      // where the game writes its settings back at exit

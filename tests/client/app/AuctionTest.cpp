@@ -18,8 +18,9 @@ using Calls = std::vector<std::string>;
 
 struct AuctionGame {
     AuctionGame() {
-        game->AttachPorts(&ports, &ports);
-        game->AttachShellPorts(&shell, &shell);
+        game->AttachPorts(&ports);
+        game->AttachShellPorts(&shell);
+        game->AttachWorldPort(&shell);
         ports.auctionWindowOpen = true;
     }
     void FillRows(uint32_t count) {
@@ -49,7 +50,7 @@ TEST(AuctionWindow, PagingMovesOnlyOntoFilledPages) {
         g.List().firstShown = c.first;
         g.game->OnAuctionPage(c.back, c.n);
         EXPECT_EQ(g.List().firstShown, c.expected);
-        EXPECT_EQ(g.ports.calls, c.refreshed ? Calls{"RefreshAuctionWindow"} : Calls{});
+        EXPECT_EQ(g.shell.calls, c.refreshed ? Calls{"RefreshAuctionWindow"} : Calls{});
     }
 }
 
@@ -66,12 +67,12 @@ TEST(AuctionWindow, SelectingARowTwiceUnselectsItAndEmptyRowsDoNothing) {
     g.List().firstShown = 49;
     g.game->OnAuctionSelect(6);                  // past the 50 rows
     EXPECT_EQ(g.List().selectedRow, -1);
-    EXPECT_EQ(g.ports.calls, (Calls{"RefreshAuctionWindow", "RefreshAuctionWindow"}));
+    EXPECT_EQ(g.shell.calls, (Calls{"RefreshAuctionWindow", "RefreshAuctionWindow"}));
     g.ports.auctionWindowOpen = false;
     g.List().firstShown = 0;
     g.game->OnAuctionSelect(1);
     EXPECT_EQ(g.List().selectedRow, 0);
-    EXPECT_EQ(g.ports.calls.size(), 2u) << "a closed window is not refreshed";
+    EXPECT_EQ(g.shell.calls.size(), 2u) << "a closed window is not refreshed";
 }
 
 TEST(AuctionWindow, BidOpensTheAmountDialogOnlyForASelectedFilledRow) {

@@ -23,7 +23,8 @@ TEST(EngineOptions, SettersReachTheEngineObject) {
     CMVL_EngineLink link(engine);
     CMVL_Game game;
     RecordingShellPorts shell;
-    game.AttachShellPorts(&shell, &shell);
+    game.AttachShellPorts(&shell);
+    game.AttachWorldPort(&shell);
     game.AttachEngine(&link);
 
     struct Case { int32_t index; float distance; };

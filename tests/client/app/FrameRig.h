@@ -23,9 +23,10 @@ struct FrameRig {
                    {797, u"(At %u, %u) VAL,VAL"}});
         game->AttachLogs(&console, nullptr);
         game->AttachNetLink(&net);
-        game->AttachPorts(&ports, &ports);
-        game->AttachShellPorts(&shell, &shell);
-        game->AttachFramePorts(&frame, &frame, &frame);
+        game->AttachPorts(&ports);
+        game->AttachShellPorts(&shell);
+        game->AttachFramePorts(&frame, &frame);
+        game->AttachWorldPort(&frame);
         game->m_data.m_own.record.id = kOwnId;
         game->m_inWorld = inWorld;
         frame.uiState = inWorld ? 0x2000 : 0x1001;

@@ -37,7 +37,7 @@ TEST(GameHooks, ConsoleCommands)
         {"id filter", 1029, 77, 0x2000, true, {"console: CLIENT:: ID filter set to 77 "}},
         {"hide interface", 1030, 5, 0x2000, true, {"console: CLIENT:: Hide interface flag is now 1 "}},
         {"show interface", 1030, 0, 0x2000, true, {"console: CLIENT:: Hide interface flag is now 0 "}},
-        {"echo", 1031, 0, 0x2000, true, {"SendEcho", "console: CLIENT:: Sending echo "}},
+        {"echo", 1031, 0, 0x2000, true, {"console: CLIENT:: Sending echo ", "sent: A00C class 7, 0 bytes"}},
         {"nothing", 1032, 9, 0x2000, true, {}},
         {"udp ports on the title", 1034, 1, 0x1000, true, {}},
         {"the highest udp ports", 1034, 65535 - 8991, 0x1000, true, {}},
@@ -53,7 +53,7 @@ TEST(GameHooks, ConsoleCommands)
         FrameRig rig;
         std::strcpy(rig.game->m_versionText, "1.0.7");
         rig.frame.uiState = c.uiState;
-        rig.ports.ownModel = c.ownModel;
+        rig.frame.ownModel = c.ownModel;
         CZPH_EngineEvent event = Command(c.type, c.n);
         rig.game->OnConsoleCommand(&event, kEventModeSet, nullptr);
         EXPECT_EQ(rig.Take(), c.out);
@@ -107,7 +107,7 @@ TEST(GameHooks, UdpPortsFollowTheControllersScreen)
         SCOPED_TRACE(state);
         plat::DrivenClock clock(1000);
         FrameRig rig;
-        rig.game->AttachFramePorts(nullptr, &rig.frame, &rig.frame);
+        rig.game->AttachFramePorts(nullptr, &rig.frame);
         rig.game->m_uiEvent.State().uiState = state;
         CZPH_EngineEvent event = Command(1034, 1);
         rig.game->OnConsoleCommand(&event, kEventModeSet, nullptr);
@@ -155,6 +155,18 @@ struct LoadRig : FrameRig {
     }
     // The bar's right edge, as a fraction of its width.
     float Bar() const { return game->m_loadingScreen.progressBar.Vertices()[2].x / 200.0f; }
+    // The percentages LOAD_PROGRESS told the zone (one byte, quick delivery), taken.
+    std::vector<uint32_t> Progress() {
+        std::vector<uint32_t> sent;
+        for (const ScriptedMessages::Sent& s : net.sent) {
+            EXPECT_EQ(s.id, 0xA027);
+            EXPECT_EQ(s.deliveryClass, 1);
+            EXPECT_EQ(s.payload.size(), 1u);
+            if (s.id == 0xA027 && s.payload.size() == 1) sent.push_back(s.payload[0]);
+        }
+        net.sent.clear();
+        return sent;
+    }
 };
 
 // A load reported in 10 steps, one call a second and one half-way through each: the server hears 0, then
@@ -177,8 +189,7 @@ TEST(GameHooks, LoadProgressReachesTheServerSparingly)
     clock.Advance(500);
     game.OnLoadProgress(nullptr, -1, 0, 0.0f);
     EXPECT_FLOAT_EQ(rig.Bar(), 1.0f);
-    EXPECT_EQ(rig.Take(), (Lines{"SendLoadProgress 0", "SendLoadProgress 35", "SendLoadProgress 70",
-                                 "SendLoadProgress 100"}));
+    EXPECT_EQ(rig.Progress(), (std::vector<uint32_t>{0, 35, 70, 100}));
 }
 
 TEST(GameHooks, LoadProgressFraction)
@@ -199,7 +210,7 @@ TEST(GameHooks, LoadProgressFraction)
         clock.Advance(3001);
         rig.game->OnLoadProgress("", c.step, c.count, c.percent);
         EXPECT_NEAR(rig.Bar(), c.bar, 1e-5f);
-        EXPECT_EQ(rig.Take(), Lines{"SendLoadProgress " + std::to_string(c.sent)});
+        EXPECT_EQ(rig.Progress(), std::vector<uint32_t>{c.sent});
     }
 }
 

@@ -119,7 +119,7 @@ TEST(GameRender, WorldMapWithoutAnOwnModel)
 {
     RenderRig rig(true);
     rig.LoadScene();
-    rig.ports.ownModel = false;
+    rig.frame.ownModel = false;
     rig.frame.worldMapShown = true;
     rig.game->Render(5);
     EXPECT_EQ(rig.Take(), (Lines{"DrawGUI @5", "DrawWorldMap @6", "DrawTargetMarkers @4", "DrawLabels @4",
@@ -143,7 +143,7 @@ TEST(GameRender, TheControllersMapFlags)
         SCOPED_TRACE(c.what);
         RenderRig rig(true);
         rig.LoadScene();
-        rig.game->AttachFramePorts(nullptr, &rig.frame, &rig.frame);
+        rig.game->AttachFramePorts(nullptr, &rig.frame);
         MVL_UIState& state = rig.game->m_uiEvent.State();
         state.windows[kWinMiniMap34] = 1;
         state.windows[kWinLargeMap891] = 1;

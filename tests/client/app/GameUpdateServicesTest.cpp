@@ -127,7 +127,7 @@ struct MailRig {
         rig.game->Update(1);
         Lines mail;
         for (const std::string& line : rig.Take())
-            if (line.rfind("shell: ShowSystemString", 0) == 0 || line == "DeleteBugReportFiles") mail.push_back(line);
+            if (line.rfind("ShowSystemString", 0) == 0 || line == "DeleteBugReportFiles") mail.push_back(line);
         return mail;
     }
     plat::DrivenClock clock{1000};
@@ -135,9 +135,9 @@ struct MailRig {
 };
 
 const std::string kMagenta = std::to_string(CMVL_Game::kSystemColour);
-Lines Shown(uint32_t text) { return {"shell: ShowSystemString " + std::to_string(text) + "," + kMagenta}; }
-// The rig lists the frame ports' calls before the shell's.
-Lines Ended(uint32_t text) { return {"DeleteBugReportFiles", Shown(text)[0]}; }
+Lines Shown(uint32_t text) { return {"ShowSystemString " + std::to_string(text) + "," + kMagenta}; }
+// The text first, then the report's files go.
+Lines Ended(uint32_t text) { return {Shown(text)[0], "DeleteBugReportFiles"}; }
 
 TEST(GameUpdateMail, SentMail)
 {

@@ -53,7 +53,7 @@ TEST(GameUpdate, EachEventIsPreviewedInItsFrameAndActedOnInTheNext)
         {"leave the world with a message", true, {1, 57, 3}, {"line: Connection lost"},
          {"ReturnToMainMenu 3", box + "57,0,0,1"}},
         {"leave the menus without one", false, {1, 0, 0}, {}, {"ReturnToMainMenu 0"}},
-        {"enter the world from the world", true, {2, 0, 0}, {"shell: ShowSystemString 102," + kMagenta},
+        {"enter the world from the world", true, {2, 0, 0}, {"ShowSystemString 102," + kMagenta},
          {"LoadScene 0"}},
         {"enter the world from the menus", false, {2, 0, 0}, {box + "61,0,0,0"}, {"LoadScene 0"}},
         {"dialog accept on the menus", false, {6, 0, 3}, {},
@@ -65,8 +65,8 @@ TEST(GameUpdate, EachEventIsPreviewedInItsFrameAndActedOnInTheNext)
         {"amount slot 1", true, {8, 1, 1}, {},
          {"console: CLIENT:: Sent gold entry response, MESSAGE_ID=4321 SIZE=4 ", "sent: 4321 class 1, 4 bytes"}},
         {"amount slot without a reply", false, {8, 3, 1}, {}, {}},
-        {"screenshot", true, {7, 0, 0}, {"shell: ShowSystemString 142," + kMagenta}, {}},
-        {"bug report", true, {10, 0, 0}, {"shell: ShowSystemString 142," + kMagenta}, {"RunBugReport 1"}},
+        {"screenshot", true, {7, 0, 0}, {"ShowSystemString 142," + kMagenta}, {}},
+        {"bug report", true, {10, 0, 0}, {"ShowSystemString 142," + kMagenta}, {"RunBugReport 1"}},
         {"window closed", true, {9, 665, 0}, {}, {}},
         {"key block", true, {5, 1, 0}, {}, {}},
         {"unknown kind", true, {12, 1, 1}, {}, {}},
@@ -339,7 +339,7 @@ TEST(GameUpdate, ZoneTimeOut)
     }
 }
 
-// The exit request's 20-second countdown, one text per 1000 ms tick; half a second rounds up.
+// The countdown's texts, one per tick of its timer (every 1000 ms here); half a second rounds up.
 TEST(GameUpdate, ExitCountdownTexts)
 {
     struct Case { const char* what; uint32_t startedBefore; Lines texts; };
@@ -451,7 +451,7 @@ TEST(GameUpdate, TimersOfTheWorld)
     const Lines shortTick = {"SendPositionUpdate", "UpdatePingIndicator", "UpdateClockText", "UpdateHighlights"};
     EXPECT_EQ(ticks[0], shortTick);
     Lines music = shortTick;
-    music.push_back("shell: UpdateMusic 0");
+    music.push_back("UpdateMusic 0");
     EXPECT_EQ(ticks[9], music);
     Lines scan = {"SendPositionUpdate", "UpdatePingIndicator", "UpdateClockText", "UpdateHighlights",
                   "ScanEntities", "UpdateAreaMusic", "UpdateAreaName"};
@@ -497,11 +497,11 @@ TEST(GameUpdate, DistantTargetIsDropped)
         plat::DrivenClock clock(1000);
         FrameRig rig;
         CMVL_Game& game = *rig.game;
-        rig.ports.ownModel = c.ownModel;
+        rig.frame.ownModel = c.ownModel;
         MVL_EntityRecord* target = game.m_data.CreateGameObject(0x30000005);
-        target->x = rig.ports.position.x;
-        target->y = rig.ports.position.y;
-        target->z = rig.ports.position.z + c.dz;
+        target->x = rig.frame.position.x;
+        target->y = rig.frame.position.y;
+        target->z = rig.frame.position.z + c.dz;
         game.m_data.m_stateWords[CMVL_Data::kSelectedTarget] = 0x30000005;
         game.m_shortTimer.Start(500);
         clock.Advance(500);
@@ -620,7 +620,7 @@ TEST(GameUpdate, TheControllersWaitBoxIsTheLoginRetry)
         plat::DrivenClock clock(1000);
         FrameRig rig(false);
         CMVL_Game& game = *rig.game;
-        game.AttachFramePorts(nullptr, &rig.frame, &rig.frame);
+        game.AttachFramePorts(nullptr, &rig.frame);
         auto* server = new MVL_ServerName;
         std::strcpy(server->text, "refused..first");
         game.m_loginServers.PushBack(server);

@@ -98,9 +98,10 @@ protected:
     using UI = CMVL_InputUIPort;
 
     void SetUp() override {
-        game->AttachInputPorts(&ports, &ports);
+        game->AttachInputPorts(&ports);
+        game->AttachWorldPort(&ports);
         ports.selectedTarget = &game->m_data.m_stateWords[CMVL_Data::kSelectedTarget];
-        game->AttachPorts(&protocol, &protocol);
+        game->AttachPorts(&protocol);
         game->AttachLogs(&console, nullptr);
         game->SetEngineLinks(game->Engine(), &registry);   // the game's own engine, the made-up registry
         game->SetKeyStateReader([this](int32_t key) -> int16_t { return held.count(key) ? int16_t(0x8000) : 0; });

@@ -109,7 +109,7 @@ TEST_F(InputMouse, ADoubleClickIsOneClickAndItsReleaseNone) {
     Release(kLeft, 400, 300);
     EXPECT_EQ(world.picks, 2) << "the release that ends the double click";
     EXPECT_EQ(game->m_input.doubleClick, 0);
-    EXPECT_EQ(ports.Take(), (Calls{L("OnLeftDown", 400, 300), L("OnLeftUp", 400, 300), L("SelectTarget", 0x30000002),
+    EXPECT_EQ(ports.Take(), (Calls{L("OnLeftDown", 400, 300), L("OnLeftUp", 400, 300), L("SelectTarget", 0x30000002, 0),
                                    L("OnLeftUp", 400, 300), L("FollowTarget", 1), L("AttackTarget", 1)}));
 
     Release(kLeft, 400, 300);
@@ -284,17 +284,17 @@ TEST_F(InputClick, ACharacterByDistanceCameraAndButton) {
         Calls sent;
     };
     const Case cases[] = {
-        {"150 units, follow camera: only targeted", near, kLeft, 0, 1, 0, {L("SelectTarget", 0x30000010)},
+        {"150 units, follow camera: only targeted", near, kLeft, 0, 1, 0, {L("SelectTarget", 0x30000010, 0)},
          {"CLIENT:: Sent request to target entity, ID=805306384"}},
         {"again: already the target", near, kLeft, 0, 1, 0, {}, {}},
         {"200 units, follow camera: approached", mid, kLeft, 0, 1, 0,
-         {L("SelectTarget", 0x10000020), L("FollowTarget", 2)}, {"CLIENT:: Sent request to target entity, ID=268435488"}},
+         {L("SelectTarget", 0x10000020, 0), L("FollowTarget", 2)}, {"CLIENT:: Sent request to target entity, ID=268435488"}},
         {"200 units, free camera", mid, kLeft, 0, 0, 0, {}, {}},
         {"3000 units: too far", far, kLeft, 0, 1, 0, {}, {}},
         {"right button: the context menu", near, kRight, 0, 1, 0,
-         {L("SelectTarget", 0x30000010), L("OpenContextMenuFor", 3, 0)}, {"CLIENT:: Sent request to target entity, ID=805306384"}},
+         {L("SelectTarget", 0x30000010, 0), L("OpenContextMenuFor", 3, 0)}, {"CLIENT:: Sent request to target entity, ID=805306384"}},
         {"right on a player", mid, kRight, 0, 1, 0,
-         {L("SelectTarget", 0x10000020), L("OpenContextMenuFor", 2, 0x44)}, {"CLIENT:: Sent request to target entity, ID=268435488"}},
+         {L("SelectTarget", 0x10000020, 0), L("OpenContextMenuFor", 2, 0x44)}, {"CLIENT:: Sent request to target entity, ID=268435488"}},
         {"Shift with mouse-look: the middle button faces it", mid, 2, CMVL_Game::kShiftModifier, 1, 1, {L("FaceTarget")}, {}},
     };
     for (const Case& c : cases) {
@@ -358,7 +358,7 @@ TEST_F(InputClick, GameObjectsUsedNearbyAndSpawnPointsAskTheServer) {
     EXPECT_EQ(Click(&object), Calls{}) << "a spawn point at any distance";
     EXPECT_EQ(Sent(), (Calls{"CLIENT:: Sent ADMIN SPAWN DETAIL, ID=64"}));
     game->m_data.m_stateWords[CMVL_Data::kSelectedTarget] = 0;
-    EXPECT_EQ(Click(&object), Calls{L("SelectTarget", 0x20000040)});
+    EXPECT_EQ(Click(&object), Calls{L("SelectTarget", 0x20000040, 0)});
     EXPECT_EQ(Sent(), (Calls{"CLIENT:: Sent ADMIN SPAWN DETAIL, ID=64", "CLIENT:: Sent request to target entity, ID=536870976"}));
 }
 
@@ -376,9 +376,9 @@ TEST_F(InputClick, TargetingModesSpendTheClickOnTheirPowerOrSkill) {
     const Case cases[] = {
         {"a power out of range", Control::kTargetPower, true, 499,
          {L("ShowSystemString", 1059, CMVL_Game::kRangeTextColour), L("ResetCursorMode")}, {}},
-        {"a power in range", Control::kTargetPower, true, 500, {L("ResetCursorMode")},
+        {"a power in range", Control::kTargetPower, true, 500, {L("ClearActionFlags"), L("ResetCursorMode")},
          {"CLIENT:: Sent request to activate power, POWER=9 TARGET=805306448 OR POS=( 0.00,  0.00,  0.00)"}},
-        {"a power without a range check", Control::kTargetPower, false, 0, {L("ResetCursorMode")},
+        {"a power without a range check", Control::kTargetPower, false, 0, {L("ClearActionFlags"), L("ResetCursorMode")},
          {"CLIENT:: Sent request to activate power, POWER=9 TARGET=805306448 OR POS=( 0.00,  0.00,  0.00)"}},
         {"a skill", Control::kTargetSkill, false, 0, {L("ResetCursorMode")},
          {"CLIENT:: Sent request to activate skill, SKILL=4 TARGET=805306448"}},
@@ -409,7 +409,7 @@ TEST_F(InputClick, WhatTheCursorCarriesIsDroppedFirst) {
     EXPECT_EQ(game->m_control.cursorMode, 3);
     EXPECT_EQ(game->m_mouseSlot.item, 0u);
     EXPECT_EQ(world.picks, 0);
-    EXPECT_EQ(Click(npc, kRight), (Calls{L("SelectTarget", 0x30000060), L("OpenContextMenuFor", 3, 0)}))
+    EXPECT_EQ(Click(npc, kRight), (Calls{L("SelectTarget", 0x30000060, 0), L("OpenContextMenuFor", 3, 0)}))
         << "the right button picks";
 }
 
@@ -454,7 +454,7 @@ TEST_F(InputClick, ClickToMoveOnTheGround) {
     EXPECT_EQ(Click(nullptr), Calls{}) << "mouse-look: the release is not a click";
     game->m_control.mouseLook = 0;
     game->m_control.followCamera = 0;
-    EXPECT_EQ(Click(nullptr), Calls{L("SelectTarget", 0)}) << "the free camera deselects and does not move";
+    EXPECT_EQ(Click(nullptr), Calls{L("SelectTarget", 0, 0)}) << "the free camera deselects and does not move";
     EXPECT_EQ(Sent(), Calls{"CLIENT:: Sent request to target entity, ID=0"});
     EXPECT_EQ(world.groundRays, rays);
     EXPECT_EQ(Click(nullptr, kRight), Calls{}) << "a right click on nothing";

@@ -311,10 +311,10 @@ TEST_F(InputThroughWindow, ADoubleClickIsOneMoreClickAndItsReleaseNone) {
         int32_t picks, rays;
     };
     const Row rows[] = {
-        {"a character: targeted, then followed to attack", npc, 0, {L("SelectTarget", id)},
+        {"a character: targeted, then followed to attack", npc, 0, {L("SelectTarget", id, 0)},
          {L("FollowTarget", 1), L("AttackTarget", 1)}, 2, 0},
         {"the ground: only the first click casts the move's ray and drops the target", nullptr, id,
-         {L("SelectTarget", 0)}, {}, 2, 1},
+         {L("SelectTarget", 0, 0)}, {}, 2, 1},
     };
     // Down, up, the double click that takes the second press's place, up.
     for (const Row& row : rows) {
@@ -410,19 +410,19 @@ TEST_F(InputThroughWindow, ClicksOnEntitiesByDistanceButtonShiftAndTargeting) {
         Calls sent;
     };
     const Row rows[] = {
-        {"150 units: targeted only", near, left, false, Control::kTargetNormal, {L("SelectTarget", 0x30000010)},
+        {"150 units: targeted only", near, left, false, Control::kTargetNormal, {L("SelectTarget", 0x30000010, 0)},
          {"CLIENT:: Sent request to target entity, ID=805306384"}},
         {"200 units: targeted and approached", mid, left, false, Control::kTargetNormal,
-         {L("SelectTarget", 0x10000020), L("FollowTarget", 2)}, {"CLIENT:: Sent request to target entity, ID=268435488"}},
-        {"200 units with Shift: not approached", mid, left, true, Control::kTargetNormal, {L("SelectTarget", 0x10000020)},
+         {L("SelectTarget", 0x10000020, 0), L("FollowTarget", 2)}, {"CLIENT:: Sent request to target entity, ID=268435488"}},
+        {"200 units with Shift: not approached", mid, left, true, Control::kTargetNormal, {L("SelectTarget", 0x10000020, 0)},
          {"CLIENT:: Sent request to target entity, ID=268435488"}},
         {"3000 units: out of reach", far, left, false, Control::kTargetNormal, {}, {}},
         {"the right button: its menu", near, right, false, Control::kTargetNormal,
-         {L("SelectTarget", 0x30000010), L("OpenContextMenuFor", 3, 0)},
+         {L("SelectTarget", 0x30000010, 0), L("OpenContextMenuFor", 3, 0)},
          {"CLIENT:: Sent request to target entity, ID=805306384"}},
-        {"a spawn point asks the server", &spawn, left, false, Control::kTargetNormal, {L("SelectTarget", 0x20000040)},
+        {"a spawn point asks the server", &spawn, left, false, Control::kTargetNormal, {L("SelectTarget", 0x20000040, 0)},
          {"CLIENT:: Sent ADMIN SPAWN DETAIL, ID=64", "CLIENT:: Sent request to target entity, ID=536870976"}},
-        {"choosing a power's target", near, left, false, Control::kTargetPower, {L("ResetCursorMode")},
+        {"choosing a power's target", near, left, false, Control::kTargetPower, {L("ClearActionFlags"), L("ResetCursorMode")},
          {"CLIENT:: Sent request to activate power, POWER=9 TARGET=805306384 OR POS=( 0.00,  0.00,  0.00)"}},
         {"choosing a skill's target", near, left, false, Control::kTargetSkill, {L("ResetCursorMode")},
          {"CLIENT:: Sent request to activate skill, SKILL=4 TARGET=805306384"}},

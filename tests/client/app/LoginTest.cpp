@@ -37,7 +37,8 @@ constexpr const char* kRefusedNames[] = {"refused..first", "refused..second"};
 struct LoginFixture : ::testing::Test {
     LoginFixture() {
         game->AttachLogs(&console, nullptr);
-        game->AttachShellPorts(&ports, &ports);
+        game->AttachShellPorts(&ports);
+        game->AttachWorldPort(&ports);
         game->m_data.m_settings.MenuTimeOutValue = 20000;
         session.pollEachStep = false;            // only the game polls its network client
         peer::Account account;
@@ -256,7 +257,8 @@ TEST_F(LoginFixture, SelectWorldKeysTheUserFilesByAWorldInsideTheListBlock) {
 TEST(CharacterDelete, TheNewCharacterRowAsksNothing) {
     CMVL_Game game;
     RecordingShellPorts ports;
-    game.AttachShellPorts(&ports, &ports);
+    game.AttachShellPorts(&ports);
+    game.AttachWorldPort(&ports);
     game.m_newCharacterRow = 3;
     game.m_chosenRow = 3;
     EXPECT_EQ(game.PrepareCharacterDelete(), 1);

@@ -34,7 +34,8 @@ public:
 
 struct OptionsGame {
     OptionsGame() {
-        game->AttachShellPorts(&shell, &shell);
+        game->AttachShellPorts(&shell);
+        game->AttachWorldPort(&shell);
         game->AttachEngine(&engine);
     }
     int32_t SystemSpeed() const {
@@ -150,7 +151,8 @@ TEST(OptionSetters, InterfaceDefaultsRefreshThePageAfterEach) {
 TEST(OptionSetters, WithoutAnEngineTheSettingsStillChange) {
     CMVL_Game game;
     RecordingShellPorts shell;
-    game.AttachShellPorts(&shell, &shell);
+    game.AttachShellPorts(&shell);
+    game.AttachWorldPort(&shell);
     game.SetGamma(60);
     game.SetViewRange(3);
     game.SetCameraTurnSpeed(3);
@@ -279,7 +281,7 @@ TEST(OptionSetters, GraphicsPresetsSetEveryDetailOfTheirNumber) {
 TEST(OptionSetters, WithoutTheInWorldSideThePagesAreNotRefreshed) {
     CMVL_Game game;
     RecordingShellPorts shell;
-    game.AttachShellPorts(&shell, nullptr);
+    game.AttachShellPorts(&shell);
     game.SetRepeatMusic(1);
     game.SetGraphicsPreset(1);
     game.SetToolTipSpeed(300);

@@ -1,55 +1,26 @@
 #pragma once
+#include "tests/client/RecordingWorldPort.h"
 #include "client/app/MVL_InputPorts.h"
 
-#include <cstdio>
 #include <set>
 #include <string>
 #include <vector>
 
 // The input handlers' ports of the UI controller and the in-world side: every call recorded as one line
 // ("Name a,b"), the questions answered from plain fields a test sets.
-class RecordingInputPorts : public CMVL_InputUIPort, public CMVL_InputWorldPort {
+class RecordingInputPorts : public CMVL_InputUIPort, public RecordingWorldPort {
 public:
-    std::vector<std::string> calls;
-
     // UI answers.
     uint32_t uiState = 0x2000;
-    int32_t interfaceHidden = 0;
+    bool interfaceHidden = false;
     int32_t textEntryFocused = 0;
     int32_t guiTakes = 0;                    // what every GUI handler answers
     std::set<int32_t> openWindows;
     bool wheelTarget = false;
     uint32_t wheelBox = 0;
-    // World answers.
-    bool followStarts = true;
-    bool following = false;
-    bool canAttack = true;
-    bool powerRangeCheck = false;
-    float powerRange = 0.0f;
-    bool activeState = true;
-    bool chatInputActive = false;
-    bool tellTyped = false;
-    bool broadcast = false;
-    bool takeAllAllowed = false;
-    uint32_t* selectedTarget = nullptr;      // where SelectTarget keeps the target, as the in-world side does
 
-    // The calls since the last Take.
-    std::vector<std::string> Take() {
-        std::vector<std::string> taken;
-        taken.swap(calls);
-        return taken;
-    }
-    template <class... Args>
-    static std::string Line(const char* name, Args... args) {
-        std::string line = name;
-        std::string values;
-        ((values += (values.empty() ? "" : ",") + Text(args)), ...);
-        if (!values.empty()) line += " " + values;
-        return line;
-    }
-
-    uint32_t UIState() const override { return uiState; }
-    int32_t IsInterfaceHidden() const override { return interfaceHidden; }
+    uint32_t GetUIState() const override { return uiState; }
+    bool IsInterfaceHidden() const override { return interfaceHidden; }
     int32_t IsTextEntryFocused() override { return textEntryFocused; }
     int32_t IsWindowOpen(Window window) override { return openWindows.count(window) ? 1 : 0; }
     void ShowWindow(Window window, int32_t show) override {
@@ -83,66 +54,7 @@ public:
     int32_t OnRightUp(int32_t x, int32_t y) override { return Gui("OnRightUp", x, y); }
     void CancelComposition() override { Record("CancelComposition"); }
 
-    void ShowSystemString(uint32_t textId, uint32_t colour) override { Record("ShowSystemString", textId, colour); }
-    bool FollowTarget(int32_t mode) override {
-        Record("FollowTarget", mode);
-        return followStarts;
-    }
-    void AttackTarget(int32_t flag) override { Record("AttackTarget", flag); }
-    bool IsFollowing() const override { return following; }
-    void StopFollowing(uint32_t textId) override { Record("StopFollowing", textId); }
-    void FaceTarget() override { Record("FaceTarget"); }
-    void SelectTarget(uint32_t id) override {
-        if (selectedTarget) *selectedTarget = id;
-        Record("SelectTarget", id);
-    }
-    void ReselectLastTarget() override { Record("ReselectLastTarget"); }
-    void CycleTarget(int32_t kind) override { Record("CycleTarget", kind); }
-    bool CanAttack(const MVL_EntityRecord&) const override { return canAttack; }
-    bool GetPowerRange(uint32_t, float& range) const override {
-        range = powerRange;
-        return powerRangeCheck;
-    }
-    void OpenContextMenuFor(uint32_t kind, uint32_t flags) override { Record("OpenContextMenuFor", kind, flags); }
-    void ResetCursorMode() override { Record("ResetCursorMode"); }
-    bool IsActiveState() const override { return activeState; }
-    void ToggleRunWalk() override { Record("ToggleRunWalk"); }
-    void ToggleAutoRun() override { Record("ToggleAutoRun"); }
-    void StopAutoRun() override { Record("StopAutoRun"); }
-    void TurnAvatar(float radians) override { Record("TurnAvatar", radians); }
-    void FaceAvatarTowards(const Vector3& p, int32_t flag) override { Record("FaceAvatarTowards", p.x, p.y, p.z, flag); }
-    void TurnCameraBehindAvatar(int32_t flag) override { Record("TurnCameraBehindAvatar", flag); }
-    void AdjustCameraPitch(float delta) override { Record("AdjustCameraPitch", delta); }
-    void ToggleCameraMode() override { Record("ToggleCameraMode"); }
-    void UseActionSlot(int32_t slot) override { Record("UseActionSlot", slot); }
-    void RefreshActionBar() override { Record("RefreshActionBar"); }
-    void ShowChatTab() override { Record("ShowChatTab"); }
-    bool IsChatInputActive() const override { return chatInputActive; }
-    void ActivateChatInput(int32_t on) override { Record("ActivateChatInput", on); }
-    bool StartTellToSelectedName() override {
-        Record("StartTellToSelectedName");
-        return tellTyped;
-    }
-    bool IsBroadcastMode() const override { return broadcast; }
-    bool CanTakeAllFromContainer() const override { return takeAllAllowed; }
-    void TakeAllFromContainer() override { Record("TakeAllFromContainer"); }
-    void CloseLootWindow() override { Record("CloseLootWindow"); }
-    void CancelFilterSettings() override { Record("CancelFilterSettings"); }
-
 private:
-    static std::string Text(float v) {
-        char text[32];
-        std::snprintf(text, sizeof text, "%.4f", v);
-        return text;
-    }
-    template <class T>
-    static std::string Text(T v) {
-        return std::to_string(v);
-    }
-    template <class... Args>
-    void Record(const char* name, Args... args) {
-        calls.push_back(Line(name, args...));
-    }
     template <class... Args>
     int32_t Gui(const char* name, Args... args) {
         Record(name, args...);

@@ -1,5 +1,5 @@
 #pragma once
-#include "tests/client/CallLine.h"
+#include "tests/client/RecordingWorldPort.h"
 #include "client/app/MVL_ShellPorts.h"
 
 #include <cstring>
@@ -8,9 +8,8 @@
 
 // The shell's ports of the UI controller and the in-world side, each call recorded as one line; the entry
 // box's text and the information lines are kept as 8-bit text.
-class RecordingShellPorts : public CMVL_ShellUIPort, public CMVL_ShellWorldPort {
+class RecordingShellPorts : public CMVL_ShellUIPort, public RecordingWorldPort {
 public:
-    std::vector<std::string> calls;
     std::string entryText;                   // what GetObjectTextA finds in any box
     std::vector<std::string> infoLines;
 
@@ -44,17 +43,4 @@ public:
     void SetFocus(uint32_t id) override { Record("SetFocus", id); }
     void SetTooltipsEnabled(int32_t on) override { Record("SetTooltipsEnabled", on); }
     void SetTooltipDelay(uint32_t ms) override { Record("SetTooltipDelay", ms); }
-    void ShowInterfaceOptions() override { Record("ShowInterfaceOptions"); }
-    void ShowChatOptions() override { Record("ShowChatOptions"); }
-    void ShowSoundOptions() override { Record("ShowSoundOptions"); }
-    void ShowGraphicsOptions() override { Record("ShowGraphicsOptions"); }
-    void UpdateMusic(int32_t flag) override { Record("UpdateMusic", flag); }
-    void PrepareAmountReplies() override { Record("PrepareAmountReplies"); }
-    void ShowSystemString(uint32_t textId, uint32_t colour) override { Record("ShowSystemString", textId, colour); }
-
-private:
-    template <class... Args>
-    void Record(const char* name, Args... args) {
-        calls.push_back(CallLine(name, args...));
-    }
 };

@@ -27,7 +27,8 @@ TEST(SoundOptions, MusicSliderSetsTheAudioManagersVolume) {
     Audio a;
     auto game = std::make_unique<CMVL_Game>();
     RecordingShellPorts shell;
-    game->AttachShellPorts(&shell, &shell);
+    game->AttachShellPorts(&shell);
+    game->AttachWorldPort(&shell);
     game->AttachAudio(&a.audio);
     a.Frame(1.0f);
     ASSERT_EQ(a.audio.PlayMusic(kMusicLeft, 1.0f, 1, 1), 0);
@@ -53,7 +54,8 @@ TEST(SoundOptions, SoundSliderSetsTheAudioManagersVolume) {
     Audio a(0);
     auto game = std::make_unique<CMVL_Game>();
     RecordingShellPorts shell;
-    game->AttachShellPorts(&shell, &shell);
+    game->AttachShellPorts(&shell);
+    game->AttachWorldPort(&shell);
     game->AttachAudio(&a.audio);
     a.Frame(1.0f);
     const Vector3 here(0.0f, 0.0f, 0.0f);
@@ -79,7 +81,8 @@ TEST(SoundOptions, SoundSliderSetsTheAudioManagersVolume) {
 TEST(SoundOptions, RepeatAndDefaults) {
     auto game = std::make_unique<CMVL_Game>();
     RecordingShellPorts shell;
-    game->AttachShellPorts(&shell, &shell);
+    game->AttachShellPorts(&shell);
+    game->AttachWorldPort(&shell);
     game->SetRepeatMusic(1);
     EXPECT_EQ(game->m_data.m_settings.RepeatMusic, 1);
     EXPECT_EQ(shell.calls, (Calls{"ShowSoundOptions", "UpdateMusic 0"}));

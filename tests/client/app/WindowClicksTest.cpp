@@ -21,7 +21,7 @@ struct DoubleClickCase {
 TEST_F(WindowClicks, DoubleClickOnACharacterFollowsToAttackAndSwallowsItsRelease) {
     const uint32_t id = 0x10000044;
     world.underCursor = Character(id, CZPH_RegistryEntry::kPlayerCharacter, Vector3(1000.0f, 0.0f, 0.0f));
-    const Calls attack = {L("OnLeftUp", 300, 200), L("SelectTarget", id), L("FollowTarget", 1), L("AttackTarget", 1)};
+    const Calls attack = {L("OnLeftUp", 300, 200), L("SelectTarget", id, 0), L("FollowTarget", 1), L("AttackTarget", 1)};
     Calls approach = attack;
     approach.push_back(L("FollowTarget", 2));
     const DoubleClickCase cases[] = {

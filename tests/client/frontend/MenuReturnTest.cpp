@@ -34,7 +34,7 @@ protected:
         folder.Write("uimenu800.prj", datagen::MenuUIProject(800));
         folder.Write("uimenu1024.prj", datagen::MenuUIProject(1024));
         game->SetEngineLinks(game->Engine(), &registry);
-        game->AttachFramePorts(&frame, nullptr, nullptr);
+        game->AttachFramePorts(&frame, nullptr);
         game->AttachWorldExitPort(&exit);
         game->m_data.m_own.record.id = 0x40000007;
         Matrix4 at(true);

@@ -34,7 +34,8 @@ protected:
         m_host.game = &m_game;
         m_host.AttachTo(m_ui);
         m_game.AttachLogs(&m_console, nullptr);
-        m_game.AttachPorts(&m_ui, &m_world);
+        m_game.AttachPorts(&m_ui);
+        m_game.AttachWorldPort(&m_world);
         m_game.SetSendLogLevel(1);
         m_game.m_data.m_own.record.flags |= 0x8000;   // the war diary request traces itself only with this flag
         m_world.lastStoryQuest = 7;

@@ -23,7 +23,8 @@ public:
     static constexpr int kSubnet = 12;               // 127.0.12.N: no other test binary uses it
 
     GameSession() {
-        game->AttachPorts(&ports, &ports);
+        game->AttachPorts(&ports);
+        game->AttachWorldPort(&ports);
         game->AttachLogs(&console, nullptr);
         game->m_data.m_own.record.id = kOwnId;
         game->m_data.m_stateWords[CMVL_Data::kServerTimeOffset] = 5000;

@@ -11,7 +11,8 @@
 // A game object without a connection: recording ports and a real console.
 struct OfflineGame {
     OfflineGame() {
-        game->AttachPorts(&ports, &ports);
+        game->AttachPorts(&ports);
+        game->AttachWorldPort(&ports);
         game->AttachLogs(&console, nullptr);
         game->m_data.m_own.record.id = 0x10000021;
     }

@@ -1,5 +1,5 @@
 #pragma once
-#include "tests/client/CallLine.h"
+#include "tests/client/RecordingWorldPort.h"
 #include "client/app/MVL_GamePorts.h"
 
 #include <string>
@@ -7,21 +7,11 @@
 
 // Ports of the UI controller and the in-world side that record every call, in order, as one line each,
 // and answer their questions from plain fields a test sets.
-class RecordingPorts : public CMVL_UIPort, public CMVL_WorldPort {
+class RecordingPorts : public CMVL_UIPort, public RecordingWorldPort {
 public:
-    std::vector<std::string> calls;
-
     // Answers.
     bool whoWindowOpen = false;
     bool auctionWindowOpen = false;
-    bool following = false;
-    bool exitCountdown = false;
-    bool ownModel = true;
-    MVL_Vec3 position{10.5f, -2.25f, 300.0f};
-    float heading = 1.0f;
-    uint16_t lastStoryQuest = 0;
-    uint32_t chatTab = 0;
-    bool messageWindowOption = false;
 
     // What the message lines carried, as 8-bit text.
     std::vector<std::string> messageLines;
@@ -43,8 +33,6 @@ public:
     void ShowClanUpgradeWindow(int32_t show, int32_t tab, int32_t save) override {
         Record("ShowClanUpgradeWindow", show, tab, save);
     }
-    void RefreshMerchantWindow() override { Record("RefreshMerchantWindow"); }
-    void RefreshClanUpgradeWindow() override { Record("RefreshClanUpgradeWindow"); }
     void ShowMessageWindow(int32_t show, int32_t save, int32_t raise) override { Record("ShowMessageWindow", show, save, raise); }
     void ShowInfoWindow(int32_t show, int32_t keep, int32_t raise) override { Record("ShowInfoWindow", show, keep, raise); }
     void ShowIgnoreWindow(int32_t show, int32_t keep) override { Record("ShowIgnoreWindow", show, keep); }
@@ -61,30 +49,4 @@ public:
     }
     bool IsWhoWindowOpen() const override { return whoWindowOpen; }
     bool IsAuctionWindowOpen() const override { return auctionWindowOpen; }
-
-    void ShowSystemString(uint32_t textId) override { Record("ShowSystemString", textId); }
-    bool IsFollowing() const override { return following; }
-    void StopFollowing(uint32_t textId) override { Record("StopFollowing", textId); }
-    void RefreshAuctionWindow() override { Record("RefreshAuctionWindow"); }
-    void ClearActionFlags() override { Record("ClearActionFlags"); }
-    bool IsExitCountdownRunning() const override { return exitCountdown; }
-    void CancelExitCountdown() override {
-        exitCountdown = false;
-        Record("CancelExitCountdown");
-    }
-    bool GetOwnModelPose(MVL_Vec3& p, float& h) const override {
-        if (!ownModel) return false;
-        p = position;
-        h = heading;
-        return true;
-    }
-    uint16_t GetLastStoryQuestIndex() const override { return lastStoryQuest; }
-    uint32_t GetSelectedChatTab() const override { return chatTab; }
-    bool IsMessageWindowOptionOn() const override { return messageWindowOption; }
-
-private:
-    template <class... Args>
-    void Record(const char* name, Args... args) {
-        calls.push_back(CallLine(name, args...));
-    }
 };

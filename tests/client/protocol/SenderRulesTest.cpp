@@ -325,7 +325,7 @@ TEST(SenderRules, AnActionCancelsTheExitCountdown)
         SCOPED_TRACE(c.what);
         s.ports.calls.clear();
         s.ports.messageLines.clear();
-        s.ports.exitCountdown = c.countdown;
+        s.game->m_noticeParameter = c.countdown ? 1 : 0;
         s.ports.messageWindowOption = c.option;
         const size_t datagramsBefore = s.session.servers->Received().DatagramCount();
         EXPECT_EQ(Ids(s.Messages([&](CMVL_Game& g) { g.RequestAction(c.action); })), std::vector<uint16_t>{0x801F});
@@ -336,12 +336,13 @@ TEST(SenderRules, AnActionCancelsTheExitCountdown)
         EXPECT_EQ(cancelLeave, c.cancelled ? 1u : 0u);
         std::vector<std::string> calls;
         if (c.cancelled) {
-            calls = {"CancelExitCountdown", "AddMessageLine 1"};
+            calls = {"AddMessageLine 1"};
             if (c.option)
                 calls.push_back("ShowMessageWindow 1,1,1");
         }
         EXPECT_EQ(s.ports.calls, calls);
         EXPECT_EQ(s.ports.messageLines, c.cancelled ? std::vector<std::string>{"Leaving cancelled"} : std::vector<std::string>{});
+        EXPECT_EQ(s.game->IsExitCountdownRunning(), c.countdown && !c.cancelled);
     }
 }
 

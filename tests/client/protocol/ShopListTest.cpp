@@ -84,7 +84,8 @@ TEST(ShopList, GameOperationsRefreshTheirWindows)
 {
     CMVL_Game game;
     RecordingPorts ports;
-    game.AttachPorts(&ports, &ports);
+    game.AttachPorts(&ports);
+    game.AttachWorldPort(&ports);
     game.ScrollMerchantList(0, 3);
     EXPECT_TRUE(ports.calls.empty()) << "no merchant window, no list";
     game.m_merchantList = List(9);

@@ -1,4 +1,4 @@
-#include "client/frontend/UIInputLink.h"
+#include "client/frontend/UILink.h"
 
 #include "client/app/ServerNameList.h"
 #include "RecordingUIHost.h"
@@ -13,7 +13,7 @@ namespace {
 using UI = CMVL_InputUIPort;
 
 // The input port over the controller on the game project after a world entry.
-class UIInputLinkTest : public UIEventTest {
+class UILinkTest : public UIEventTest {
 protected:
     void SetUp() override {
         UIEventTest::SetUp();
@@ -21,10 +21,10 @@ protected:
         m_ui.ResetGameUI();
     }
     RecordingUIHost m_host;
-    CMVL_UIInputLink m_link{m_ui};
+    CMVL_UILink m_link{m_ui};
 };
 
-TEST_F(UIInputLinkTest, EachWindowTheKeysNameOpensAndClosesThroughTheController) {
+TEST_F(UILinkTest, EachWindowTheKeysNameOpensAndClosesThroughTheController) {
     const UI::Window windows[] = {
         UI::kStubSaved,   UI::kHotbar,      UI::kPingIndicator, UI::kMiniMap,     UI::kMessageWindow, UI::kChatWindow,
         UI::kLargeMap,    UI::kQuantityDialog, UI::kAmountDialog, UI::kTipWindow, UI::kInformationWindow,
@@ -46,7 +46,7 @@ TEST_F(UIInputLinkTest, EachWindowTheKeysNameOpensAndClosesThroughTheController)
     EXPECT_EQ(m_link.IsWindowOpen(UI::kPopupMenu), 0);
 }
 
-TEST_F(UIInputLinkTest, EitherContainerWindowIsTheOpenContainer) {
+TEST_F(UILinkTest, EitherContainerWindowIsTheOpenContainer) {
     EXPECT_EQ(m_link.IsWindowOpen(UI::kContainer), 0);
     m_ui.ShowStashWindow(1, 0, 1);
     EXPECT_EQ(m_ui.IsContainerOpen(), 1);
@@ -57,8 +57,8 @@ TEST_F(UIInputLinkTest, EitherContainerWindowIsTheOpenContainer) {
     EXPECT_EQ(m_ui.IsContainerOpen(), 0);
 }
 
-TEST_F(UIInputLinkTest, TheFocusScreensAndWheel) {
-    EXPECT_EQ(m_link.UIState(), 0x2000u);
+TEST_F(UILinkTest, TheFocusScreensAndWheel) {
+    EXPECT_EQ(m_link.GetUIState(), 0x2000u);
     m_link.SetFocus(946);
     EXPECT_EQ(m_link.IsTextEntryFocused(), 1) << "the chat entry box";
     m_link.TypeCharacter(946, u'/');
@@ -69,9 +69,9 @@ TEST_F(UIInputLinkTest, TheFocusScreensAndWheel) {
     EXPECT_EQ(m_link.IsTextEntryFocused(), 0);
 
     m_link.ToggleScreen(UI::kCharacterScreen);
-    EXPECT_EQ(m_link.UIState(), CMVL_UIEvent::kStateCharacter);
+    EXPECT_EQ(m_link.GetUIState(), CMVL_UIEvent::kStateCharacter);
     m_link.CloseScreen();
-    EXPECT_EQ(m_link.UIState(), CMVL_UIEvent::kStateWorld);
+    EXPECT_EQ(m_link.GetUIState(), CMVL_UIEvent::kStateWorld);
     m_link.ToggleScreen(UI::kOptionsScreen);
     EXPECT_EQ(m_link.IsWindowOpen(UI::kOptions), 1);
 

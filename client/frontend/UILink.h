@@ -1,15 +1,30 @@
 #pragma once
+#include "client/app/MVL_FramePort.h"
 #include "client/app/MVL_InputPorts.h"
 #include "client/frontend/UIEvent.h"
 
-// The input handlers' port over the UI controller: the windows the keys name become the controller's own
-// show calls with the save flag the controller uses for them, the GUI handlers its runtime's.
-class CMVL_UIInputLink final : public CMVL_InputUIPort {
+// The UI controller as the per-frame update, the render hook and the input handlers reach it: what they read
+// of its state and ask of it. The windows the keys name become the controller's own show calls with the save
+// flag the controller uses for them, the GUI handlers its runtime's.
+class CMVL_UILink final : public CMVL_FrameUIPort, public CMVL_InputUIPort {
 public:
-    explicit CMVL_UIInputLink(CMVL_UIEvent& ui) : m_ui(ui) {}
+    explicit CMVL_UILink(CMVL_UIEvent& ui) : m_ui(ui) {}
 
-    uint32_t UIState() const override { return m_ui.State().uiState; }
-    int32_t IsInterfaceHidden() const override { return m_ui.State().interfaceHidden; }
+    uint32_t GetUIState() const override { return m_ui.State().uiState; }
+    bool IsInterfaceHidden() const override { return m_ui.State().interfaceHidden != 0; }
+
+    // ---- the per-frame update and the render hook ---------------------------------------------------
+    bool IsLoginRetryOn() const override;
+    bool IsSmallMapShown() const override;
+    bool IsWorldMapShown() const override;
+    // Into a plain text box, emptied first, in the box's own colour.
+    void PutObjectText(uint32_t id, const char16_t* text, int32_t length) override;
+    void FreeLabel(int32_t slot) override { m_ui.FreeLabel(slot); }
+    void UpdateHighlights() override { m_ui.UpdateHighlights(); }
+    void DrawGUI() override { m_ui.Render(0); }
+    void DrawLabels(CZPH_Renderer* renderer, const Matrix4& view) override { m_ui.DrawLabels(renderer, view); }
+
+    // ---- the input handlers --------------------------------------------------------------------------
     int32_t IsTextEntryFocused() override;
     int32_t IsWindowOpen(Window window) override;
     void ShowWindow(Window window, int32_t show) override;

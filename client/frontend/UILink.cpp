@@ -1,4 +1,4 @@
-#include "client/frontend/UIInputLink.h"
+#include "client/frontend/UILink.h"
 
 #include "gui/GUIObject.h"
 
@@ -16,25 +16,39 @@ constexpr MVL_UIWindow kOpenFlags[] = {
 };
 static_assert(sizeof kOpenFlags / sizeof kOpenFlags[0] == CMVL_InputUIPort::kContainer + 1);
 
+constexpr uint32_t kKeepColour = 0xFFFFFFFFu;
+
 } // namespace
 
-int32_t CMVL_UIInputLink::IsTextEntryFocused() {
+// The automatic login retry runs while the wait box shows.
+bool CMVL_UILink::IsLoginRetryOn() const { return m_ui.State().windows[kWinMenuWaitBox] != 0; }
+
+bool CMVL_UILink::IsSmallMapShown() const { return m_ui.State().windows[kWinMiniMap34] != 0; }
+
+bool CMVL_UILink::IsWorldMapShown() const { return m_ui.State().windows[kWinLargeMap891] != 0; }
+
+void CMVL_UILink::PutObjectText(uint32_t id, const char16_t* text, int32_t length)
+{
+    m_ui.SetObjectText(id, 0, text, length, kKeepColour, 1, 0, 0);
+}
+
+int32_t CMVL_UILink::IsTextEntryFocused() {
     const CGUIObject* focus = m_ui.GetFocus();
     return focus && m_ui.IsTextEntryActive(focus->GetEventId()) ? 1 : 0;
 }
 
-int32_t CMVL_UIInputLink::IsWindowOpen(Window window) {
+int32_t CMVL_UILink::IsWindowOpen(Window window) {
     if (window == kContainer) return m_ui.IsContainerOpen();
     return m_ui.State().windows[kOpenFlags[window]] != 0 ? 1 : 0;
 }
 
-bool CMVL_UIInputLink::GetWheelTarget(uint32_t& box) {
+bool CMVL_UILink::GetWheelTarget(uint32_t& box) {
     if (!m_ui.State().wheelScroll) return false;
     box = m_ui.State().wheelScrollBox;
     return true;
 }
 
-void CMVL_UIInputLink::ShowWindow(Window window, int32_t show) {
+void CMVL_UILink::ShowWindow(Window window, int32_t show) {
     MVL_UIState& state = m_ui.State();
     switch (window) {
     case kStubSaved: m_ui.ShowStubSavedWindow(show, 1); return;
@@ -73,7 +87,7 @@ void CMVL_UIInputLink::ShowWindow(Window window, int32_t show) {
     }
 }
 
-void CMVL_UIInputLink::ToggleScreen(Screen screen) {
+void CMVL_UILink::ToggleScreen(Screen screen) {
     switch (screen) {
     case kCharacterScreen: m_ui.ToggleCharacterScreen(); return;
     case kInventoryScreen: m_ui.ToggleInventoryScreen(m_ui.State().inventoryGroup); return;

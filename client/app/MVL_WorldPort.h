@@ -1,0 +1,118 @@
+#pragma once
+#include "client/app/MVL_DataTypes.h"
+#include "Engine/core/MathLib.h"
+
+#include <cstdint>
+
+class CZPH_RegistryEntry;
+
+// The in-world side as the rest of the game reaches it: the per-frame update, the render hook and the console
+// commands, the received-message handlers and their senders, the input handlers, the login flow and the option
+// setters. The in-world processing implements it.
+class CMVL_WorldPort {
+public:
+    virtual ~CMVL_WorldPort() = default;
+
+    // ---- texts, following and targets -------------------------------------------------------------
+    // The text as a system line in the message box in the colour; the message window opens when the option asks.
+    virtual void ShowSystemString(uint32_t textId, uint32_t colour) = 0;
+    // Follows the target (mode 0 follow, 1 to attack, 2 to approach); true when following began.
+    virtual bool FollowTarget(int32_t mode) = 0;
+    virtual void AttackTarget(int32_t flag) = 0;
+    virtual bool IsFollowing() const = 0;
+    virtual void StopFollowing(uint32_t textId) = 0;
+    virtual void FaceTarget() = 0;
+    // Null selects none.
+    virtual void SelectTarget(CZPH_RegistryEntry* entry, int32_t flag) = 0;
+    virtual void ReselectLastTarget() = 0;
+    // 1 players, 2 non-players, 3 objects, 4 friendly, 5 hostile.
+    virtual void CycleTarget(int32_t kind) = 0;
+    // Whether the character or object may be attacked.
+    virtual bool CanAttack(const MVL_EntityRecord& entity) const = 0;
+    // The power's range; false when the power needs no range check.
+    virtual bool GetPowerRange(uint32_t power, float& range) const = 0;
+    virtual void OpenContextMenuFor(uint32_t handleKind, uint32_t flags) = 0;
+    virtual void ResetCursorMode() = 0;
+    virtual void RemoveMapMarker(uint32_t entityId) = 0;
+
+    // ---- the own character, its movement and the camera ---------------------------------------------
+    virtual bool IsActiveState() const = 0;
+    virtual void ClearActionFlags() = 0;
+    // The own model's world position and heading (radians); false while there is no own model.
+    virtual bool GetOwnModelPose(MVL_Vec3& position, float& heading) const = 0;
+    virtual void ToggleRunWalk() = 0;
+    virtual void ToggleAutoRun() = 0;
+    virtual void StopAutoRun() = 0;
+    // Turns the own character about the vertical axis, the camera following it.
+    virtual void TurnAvatar(float radians) = 0;
+    virtual void FaceAvatarTowards(const Vector3& point, int32_t flag) = 0;
+    virtual void TurnCameraBehindAvatar(int32_t flag) = 0;
+    virtual void AdjustCameraPitch(float delta) = 0;
+    virtual void ToggleCameraMode() = 0;
+
+    // ---- windows, the action bar and the chat input --------------------------------------------------
+    virtual void RefreshAuctionWindow() = 0;
+    // The merchant and clan upgrade windows drawn again from their lists.
+    virtual void RefreshMerchantWindow() = 0;
+    virtual void RefreshClanUpgradeWindow() = 0;
+    // The amount dialog's replies for its current type (3: a bid on the selected auction row).
+    virtual void PrepareAmountReplies() = 0;
+    // The options window's pages, redrawn from the settings.
+    virtual void ShowGraphicsOptions() = 0;
+    virtual void ShowSoundOptions() = 0;
+    virtual void ShowInterfaceOptions() = 0;
+    virtual void ShowChatOptions() = 0;
+    virtual uint16_t GetLastStoryQuestIndex() const = 0;
+    virtual uint32_t GetSelectedChatTab() const = 0;
+    virtual bool IsMessageWindowOptionOn() const = 0;
+    virtual void UseActionSlot(int32_t slot) = 0;
+    virtual void RefreshActionBar() = 0;
+    virtual void ShowChatTab() = 0;
+    virtual bool IsChatInputActive() const = 0;
+    virtual void ActivateChatInput(int32_t on) = 0;
+    // True when it typed the tell line.
+    virtual bool StartTellToSelectedName() = 0;
+    virtual bool IsBroadcastMode() const = 0;
+    virtual bool CanTakeAllFromContainer() const = 0;
+    virtual void TakeAllFromContainer() = 0;
+    virtual void CloseLootWindow() = 0;
+    virtual void CancelFilterSettings() = 0;
+
+    // ---- client events -----------------------------------------------------------------------------
+    virtual void ReturnToMainMenu(uint32_t flag) = 0;
+    virtual void LoadScene(int32_t flag) = 0;
+    virtual void RunBugReport(int32_t step) = 0;
+    virtual void DeleteBugReportFiles() = 0;
+
+    // ---- the 500 ms, 6000 ms, 5000 ms and every-frame work in the world --------------------------------
+    virtual void SendPositionUpdate() = 0;
+    virtual void UpdatePingIndicator() = 0;
+    virtual void UpdateClockText() = 0;
+    // 1 when the world object's engine model was made.
+    virtual int32_t CreateWorldObject(MVL_EntityRecord& record) = 0;
+    virtual void ScanEntities() = 0;
+    virtual void UpdateAreaMusic() = 0;
+    virtual void UpdateAreaName() = 0;
+    // The zone's music brought up to date (flag 0: no forced restart).
+    virtual void UpdateMusic(int32_t flag) = 0;
+    virtual void UpdateEntities() = 0;
+    virtual void UpdateObjectLabels() = 0;
+    virtual void UpdateAvatarMovement() = 0;
+    virtual void UpdateHUDGauges(int32_t flag) = 0;
+    virtual void UpdateCompassHeading() = 0;
+    virtual void RotateCompass() = 0;
+    // True while the follow camera is on, no server camera command holds it and no mouse button is held
+    // or dragging: the camera keys turn it then.
+    virtual bool CameraKeysTurn() const = 0;
+    virtual void UpdateCameraKeys() = 0;
+    virtual void UpdateCooldowns() = 0;
+
+    // ---- console commands ----------------------------------------------------------------------------
+    virtual void DebugTeleport(float x, float y, float z) = 0;
+
+    // ---- overlays of the render hook -----------------------------------------------------------------
+    virtual void DrawSmallMap() = 0;
+    virtual void DrawWorldMap() = 0;
+    virtual void DrawTargetMarkers() = 0;
+    virtual void DrawFloatingTexts() = 0;
+};

@@ -1,0 +1,185 @@
+#pragma once
+#include "client/app/MVL_WorldPort.h"
+#include "Engine/engine/RegistryEntry.h"
+#include "renderer/Renderer.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// The in-world port with every call recorded in order as one line ("Name a,b", floats to four places), the
+// questions answered from plain fields a test sets. The recording UI ports derive from it, so a test that
+// attaches one object as both sees the UI's and the in-world side's calls in one list.
+class RecordingWorldPort : public CMVL_WorldPort {
+public:
+    std::vector<std::string> calls;
+
+    // Answers.
+    bool following = false;
+    bool followStarts = true;
+    bool canAttack = true;
+    bool powerRangeCheck = false;
+    float powerRange = 0.0f;
+    bool activeState = true;
+    bool ownModel = true;
+    MVL_Vec3 position{10.5f, -2.25f, 300.0f};
+    float heading = 1.0f;
+    uint16_t lastStoryQuest = 0;
+    uint32_t chatTab = 0;
+    bool messageWindowOption = false;
+    bool chatInputActive = false;
+    bool tellTyped = false;
+    bool broadcast = false;
+    bool takeAllAllowed = false;
+    bool cameraKeysTurn = false;
+    int32_t createdObjects = 0;              // creations that succeed before the rest fail; -1: all succeed
+    uint32_t* selectedTarget = nullptr;      // where SelectTarget keeps the target's id, as the in-world side does
+    // Calls of the update that run every frame in the world, left out of `calls` unless asked for.
+    bool recordEveryFrame = false;
+    // With a renderer, each drawing call is recorded with the layer it draws into.
+    const CZPH_Renderer* renderer = nullptr;
+
+    // The calls since the last Take.
+    std::vector<std::string> Take() {
+        std::vector<std::string> taken;
+        taken.swap(calls);
+        return taken;
+    }
+    template <class... Args>
+    static std::string Line(const char* name, Args... args) {
+        std::string line = name;
+        std::string values;
+        ((values += (values.empty() ? "" : ",") + Text(args)), ...);
+        if (!values.empty()) line += " " + values;
+        return line;
+    }
+
+    void ShowSystemString(uint32_t textId, uint32_t colour) override { Record("ShowSystemString", textId, colour); }
+    bool FollowTarget(int32_t mode) override {
+        Record("FollowTarget", mode);
+        return followStarts;
+    }
+    void AttackTarget(int32_t flag) override { Record("AttackTarget", flag); }
+    bool IsFollowing() const override { return following; }
+    void StopFollowing(uint32_t textId) override { Record("StopFollowing", textId); }
+    void FaceTarget() override { Record("FaceTarget"); }
+    void SelectTarget(CZPH_RegistryEntry* entry, int32_t flag) override {
+        const uint32_t id = entry ? entry->id : 0;
+        if (selectedTarget) *selectedTarget = id;
+        Record("SelectTarget", id, flag);
+    }
+    void ReselectLastTarget() override { Record("ReselectLastTarget"); }
+    void CycleTarget(int32_t kind) override { Record("CycleTarget", kind); }
+    bool CanAttack(const MVL_EntityRecord&) const override { return canAttack; }
+    bool GetPowerRange(uint32_t, float& range) const override {
+        range = powerRange;
+        return powerRangeCheck;
+    }
+    void OpenContextMenuFor(uint32_t kind, uint32_t flags) override { Record("OpenContextMenuFor", kind, flags); }
+    void ResetCursorMode() override { Record("ResetCursorMode"); }
+    void RemoveMapMarker(uint32_t id) override { Record("RemoveMapMarker", id); }
+
+    bool IsActiveState() const override { return activeState; }
+    void ClearActionFlags() override { Record("ClearActionFlags"); }
+    bool GetOwnModelPose(MVL_Vec3& p, float& h) const override {
+        if (!ownModel) return false;
+        p = position;
+        h = heading;
+        return true;
+    }
+    void ToggleRunWalk() override { Record("ToggleRunWalk"); }
+    void ToggleAutoRun() override { Record("ToggleAutoRun"); }
+    void StopAutoRun() override { Record("StopAutoRun"); }
+    void TurnAvatar(float radians) override { Record("TurnAvatar", radians); }
+    void FaceAvatarTowards(const Vector3& p, int32_t flag) override { Record("FaceAvatarTowards", p.x, p.y, p.z, flag); }
+    void TurnCameraBehindAvatar(int32_t flag) override { Record("TurnCameraBehindAvatar", flag); }
+    void AdjustCameraPitch(float delta) override { Record("AdjustCameraPitch", delta); }
+    void ToggleCameraMode() override { Record("ToggleCameraMode"); }
+
+    void RefreshAuctionWindow() override { Record("RefreshAuctionWindow"); }
+    void RefreshMerchantWindow() override { Record("RefreshMerchantWindow"); }
+    void RefreshClanUpgradeWindow() override { Record("RefreshClanUpgradeWindow"); }
+    void PrepareAmountReplies() override { Record("PrepareAmountReplies"); }
+    void ShowGraphicsOptions() override { Record("ShowGraphicsOptions"); }
+    void ShowSoundOptions() override { Record("ShowSoundOptions"); }
+    void ShowInterfaceOptions() override { Record("ShowInterfaceOptions"); }
+    void ShowChatOptions() override { Record("ShowChatOptions"); }
+    uint16_t GetLastStoryQuestIndex() const override { return lastStoryQuest; }
+    uint32_t GetSelectedChatTab() const override { return chatTab; }
+    bool IsMessageWindowOptionOn() const override { return messageWindowOption; }
+    void UseActionSlot(int32_t slot) override { Record("UseActionSlot", slot); }
+    void RefreshActionBar() override { Record("RefreshActionBar"); }
+    void ShowChatTab() override { Record("ShowChatTab"); }
+    bool IsChatInputActive() const override { return chatInputActive; }
+    void ActivateChatInput(int32_t on) override { Record("ActivateChatInput", on); }
+    bool StartTellToSelectedName() override {
+        Record("StartTellToSelectedName");
+        return tellTyped;
+    }
+    bool IsBroadcastMode() const override { return broadcast; }
+    bool CanTakeAllFromContainer() const override { return takeAllAllowed; }
+    void TakeAllFromContainer() override { Record("TakeAllFromContainer"); }
+    void CloseLootWindow() override { Record("CloseLootWindow"); }
+    void CancelFilterSettings() override { Record("CancelFilterSettings"); }
+
+    void ReturnToMainMenu(uint32_t flag) override { Record("ReturnToMainMenu", flag); }
+    void LoadScene(int32_t flag) override { Record("LoadScene", flag); }
+    void RunBugReport(int32_t step) override { Record("RunBugReport", step); }
+    void DeleteBugReportFiles() override { Record("DeleteBugReportFiles"); }
+
+    void SendPositionUpdate() override { Record("SendPositionUpdate"); }
+    void UpdatePingIndicator() override { Record("UpdatePingIndicator"); }
+    void UpdateClockText() override { Record("UpdateClockText"); }
+    int32_t CreateWorldObject(MVL_EntityRecord& record) override {
+        Record("CreateWorldObject", record.id);
+        if (createdObjects < 0) return 1;
+        if (createdObjects == 0) return 0;
+        --createdObjects;
+        return 1;
+    }
+    void ScanEntities() override { Record("ScanEntities"); }
+    void UpdateAreaMusic() override { Record("UpdateAreaMusic"); }
+    void UpdateAreaName() override { Record("UpdateAreaName"); }
+    void UpdateMusic(int32_t flag) override { Record("UpdateMusic", flag); }
+    void UpdateEntities() override { EveryFrame("UpdateEntities"); }
+    void UpdateObjectLabels() override { EveryFrame("UpdateObjectLabels"); }
+    void UpdateAvatarMovement() override { EveryFrame("UpdateAvatarMovement"); }
+    void UpdateHUDGauges(int32_t flag) override { EveryFrame("UpdateHUDGauges " + std::to_string(flag)); }
+    void UpdateCompassHeading() override { EveryFrame("UpdateCompassHeading"); }
+    void RotateCompass() override { EveryFrame("RotateCompass"); }
+    bool CameraKeysTurn() const override { return cameraKeysTurn; }
+    void UpdateCameraKeys() override { EveryFrame("UpdateCameraKeys"); }
+    void UpdateCooldowns() override { EveryFrame("UpdateCooldowns"); }
+
+    void DebugTeleport(float x, float y, float z) override {
+        Record("DebugTeleport", static_cast<int>(x), static_cast<int>(y), static_cast<int>(z));
+    }
+
+    void DrawSmallMap() override { Draw("DrawSmallMap"); }
+    void DrawWorldMap() override { Draw("DrawWorldMap"); }
+    void DrawTargetMarkers() override { Draw("DrawTargetMarkers"); }
+    void DrawFloatingTexts() override { Draw("DrawFloatingTexts"); }
+
+protected:
+    template <class... Args>
+    void Record(const char* name, Args... args) {
+        calls.push_back(Line(name, args...));
+    }
+    void Draw(const std::string& name) {
+        calls.push_back(renderer ? name + " @" + std::to_string(renderer->DrawLayer()) : name);
+    }
+
+private:
+    static std::string Text(float v) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.4f", v);
+        return text;
+    }
+    template <class T>
+    static std::string Text(T v) {
+        return std::to_string(v);
+    }
+    void EveryFrame(const std::string& line) {
+        if (recordEveryFrame) calls.push_back(line);
+    }
+};
