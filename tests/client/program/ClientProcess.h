@@ -122,14 +122,16 @@ private:
 // An X server of its own for one test: Xvfb names the display it took on a pipe once it is ready. Without
 // -noreset the server would start over whenever its last client leaves (SDL's probe of the display may be one)
 // and name its display again.
+// With a folder, the server keeps its screen there as the file "Xvfb_screen0" (XWD), readable at any time.
 class XServer {
 public:
-    XServer() {
+    explicit XServer(const std::string& screenFolder = "") {
         int ready[2];
         if (pipe(ready) != 0) return;
         const std::string fd = std::to_string(ready[1]);
-        m_process.reset(new ChildProcess("Xvfb", {"-displayfd", fd, "-noreset", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
-                                         "", {}, ready[1]));
+        std::vector<std::string> args{"-displayfd", fd, "-noreset", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"};
+        if (!screenFolder.empty()) args.insert(args.end(), {"-fbdir", screenFolder});
+        m_process.reset(new ChildProcess("Xvfb", args, "", {}, ready[1]));
         close(ready[1]);
         m_ready = ready[0];
         // The server writes the number and its line end in two writes: read up to the line end, and keep the

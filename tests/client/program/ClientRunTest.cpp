@@ -1,6 +1,7 @@
 #include "ClientProcess.h"
 
 #include "tests/support/TempFolder.h"
+#include "tools/datagen/IconListWriters.h"
 #include "tools/datagen/SampleClientData.h"
 #include "tools/datagen/UIProjectWriters.h"
 #include "tools/peer/Peer.h"
@@ -15,6 +16,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -61,6 +63,37 @@ private:
     int32_t Stride() const { return (width * 3 + 3) & ~3; }
     uint32_t U16(size_t at) const { return bytes[at] | bytes[at + 1] << 8; }
     uint32_t U32(size_t at) const { return U16(at) | U16(at + 2) << 16; }
+};
+
+// The X server's screen as its "-fbdir" file holds it (XWD: a big-endian header, the colour map, then 32-bit
+// pixels of blue, green, red and a pad byte), read afresh for each look.
+struct XScreen {
+    uint32_t width = 0, height = 0, stride = 0;
+    std::vector<uint8_t> bytes;
+    size_t pixels = 0;
+
+    bool Load(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (bytes.size() < 100 || Field(1) != 7 || Field(11) != 32) return false;
+        width = Field(4);
+        height = Field(5);
+        stride = Field(12);
+        pixels = Field(0) + static_cast<size_t>(Field(19)) * 12;
+        return bytes.size() >= pixels + static_cast<size_t>(stride) * height;
+    }
+    // 0xRRGGBB at the screen point.
+    uint32_t At(uint32_t x, uint32_t y) const {
+        const size_t at = pixels + static_cast<size_t>(y) * stride + static_cast<size_t>(x) * 4;
+        return static_cast<uint32_t>(bytes[at + 2]) << 16 | static_cast<uint32_t>(bytes[at + 1]) << 8 | bytes[at];
+    }
+
+private:
+    uint32_t Field(size_t i) const {
+        const size_t at = i * 4;
+        return static_cast<uint32_t>(bytes[at]) << 24 | static_cast<uint32_t>(bytes[at + 1]) << 16 |
+               static_cast<uint32_t>(bytes[at + 2]) << 8 | bytes[at + 3];
+    }
 };
 
 std::string Joined(const std::vector<std::string>& lines) {
@@ -110,9 +143,26 @@ protected:
         return Xdotool({"mousemove", std::to_string(kWindowX + x), std::to_string(kWindowY + y), "click", "1"});
     }
 
+    // Whether the window's point shows one of the colours, looked at up to `looks` times as the client's
+    // frames come (each look waits for the next report line or a second).
+    bool ScreenShows(int wx, int wy, const std::vector<uint32_t>& colours, int looks = 60) {
+        for (int i = 0; i < looks; ++i) {
+            XScreen screen;
+            if (screen.Load(screenFolder.Unix("Xvfb_screen0"))) {
+                const uint32_t shown = screen.At(static_cast<uint32_t>(kWindowX + wx), static_cast<uint32_t>(kWindowY + wy));
+                for (uint32_t c : colours)
+                    if (shown == c) return true;
+            }
+            std::string line;
+            if (client->ReadLine(line, 1000)) seen.push_back(line);
+        }
+        return false;
+    }
+
     TempFolder folder;
+    TempFolder screenFolder;
     std::unique_ptr<peer::Peer> servers;
-    XServer x;
+    XServer x{screenFolder.Path()};
     std::unique_ptr<ChildProcess> client;
     std::vector<std::string> seen;
 };
@@ -148,8 +198,8 @@ TEST_F(ClientRun, GoesOnToTheLoginScreenAndLogsIn) {
     Picture picture;
     ASSERT_TRUE(picture.Load(folder.Unix("login_screen.bmp")));
     EXPECT_EQ(picture.At(kLoginWindowX, kLoginWindowY), datagen::GameUIColour(8) & 0xFFFFFF) << "the login window";
-    EXPECT_EQ(picture.At(kTitleLoginButtonX, kTitleLoginButtonY), datagen::GameUIColour(3) & 0xFFFFFF)
-        << "the title's buttons hidden";
+    // Left of the click, where the game's cursor (which stands at the pointer) does not reach.
+    EXPECT_EQ(picture.At(8, 8), datagen::GameUIColour(3) & 0xFFFFFF) << "the title's buttons hidden";
 
     ASSERT_TRUE(ClickAt(kNameBoxX, kNameBoxY));
     ASSERT_TRUE(Xdotool({"type", "--delay", "50", kUser}));
@@ -162,6 +212,28 @@ TEST_F(ClientRun, GoesOnToTheLoginScreenAndLogsIn) {
     const peer::LoginRequest login = peer::DecodeLoginRequest(request.payload);
     EXPECT_EQ(login.account, kUser);
     EXPECT_EQ(login.passwordHash, Hash(kPassword));
+}
+
+// The pointer moved by the X server over the title's first button and the login boxes: the game's cursor is
+// drawn where the pointer is, and leaves the places it was.
+TEST_F(ClientRun, TheGamesCursorFollowsThePointer) {
+    ASSERT_TRUE(client->WaitForLine("picture ", kReportBoundMs, seen)) << Joined(seen);
+    std::vector<uint32_t> cursor;
+    for (uint32_t cell = 0; cell < 4; ++cell) cursor.push_back(datagen::IconCellColour(cell) & 0xFFFFFF);
+    const uint32_t button5 = datagen::GameUIColour(5) & 0xFFFFFF;
+    ASSERT_TRUE(Xdotool({"mousemove", std::to_string(kWindowX + kTitleLoginButtonX), std::to_string(kWindowY + kTitleLoginButtonY)}));
+    EXPECT_TRUE(ScreenShows(kTitleLoginButtonX + 3, kTitleLoginButtonY + 3, cursor)) << "the cursor over button 5";
+    ASSERT_TRUE(Xdotool({"mousemove", std::to_string(kWindowX + 600), std::to_string(kWindowY + 500)}));
+    EXPECT_TRUE(ScreenShows(603, 503, cursor)) << "the cursor followed the pointer";
+    EXPECT_TRUE(ScreenShows(kTitleLoginButtonX + 3, kTitleLoginButtonY + 3, {button5})) << "the button shows again";
+
+    ASSERT_TRUE(ClickAt(kTitleLoginButtonX, kTitleLoginButtonY));
+    ASSERT_TRUE(client->WaitForLine("ui state 0x1001", kReportBoundMs, seen)) << Joined(seen);
+    for (const auto& [bx, by] : {std::pair{kNameBoxX, kNameBoxY}, std::pair{kPasswordBoxX, kPasswordBoxY}}) {
+        SCOPED_TRACE(bx);
+        ASSERT_TRUE(Xdotool({"mousemove", std::to_string(kWindowX + bx), std::to_string(kWindowY + by)}));
+        EXPECT_TRUE(ScreenShows(bx + 3, by + 3, cursor)) << "the cursor over the login box";
+    }
 }
 
 }  // namespace
