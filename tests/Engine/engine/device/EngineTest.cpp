@@ -1,6 +1,10 @@
 #include "Engine/character/CharHandle.h"
 #include "platform/core/DebugOutput.h"
+#include "platform/window/MessageQueue.h"
+#include "platform/window/WinMessages.h"
 #include "tests/Engine/engine/device/EngineFixture.h"
+#include "tools/datagen/AnimWriters.h"
+#include "tools/datagen/CharacterDataSet.h"
 #include "tools/datagen/SceneFileWriter.h"
 #include "tools/datagen/VFXFileWriter.h"
 
@@ -583,23 +587,281 @@ TEST_F(EngineTest, AnEffectEventOnACharacterIsTimedByTheCharacter) {
     EXPECT_EQ(npc->VFXList.GetCount(), 0);
 }
 
-TEST_F(EngineTest, KeyEventsOfCharactersNeverRunWhatOnlyTheConsoleSends) {
+// Whatever the object argument holds (null as the console passes, a character, a sender's flags), what only
+// the console may send runs only when the event states the console sent it; the game's range goes to the
+// game with its sender.
+TEST_F(EngineTest, OnlyEventsTheConsoleSentRunWhatOnlyTheConsoleSends) {
     Start();
     ASSERT_EQ(m_init, 0);
     struct Case { uint32_t type; bool dropped; };
-    const Case cases[] = {{3, true}, {5, true}, {100, true}, {101, true}, {127, true}, {640, true},
-                          {1535, true}, {2, false}, {89, false}, {1536, false}};
+    const Case cases[] = {{3, true}, {5, true}, {100, true}, {101, true}, {127, true}, {640, false},
+                          {1535, false}, {2, false}, {89, false}, {1536, false}};
     int character = 0;
+    const CZPH_EventSender senders[] = {CZPH_EventSender::Program, CZPH_EventSender::Effect,
+                                        CZPH_EventSender::Animation};
+    void* const objects[] = {nullptr, &character, reinterpret_cast<void*>(uintptr_t{2})};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.type);
-        CZPH_EngineEvent event;
-        event.type = c.type;
-        m_engine->ExecuteEvent(&event, kEventModeSet, &character);
-        EXPECT_EQ(Logged("->WARNING:: Event " + std::to_string(c.type) + " from an object dropped"), c.dropped);
+        for (size_t s = 0; s < 3; ++s) {
+            SCOPED_TRACE(std::to_string(c.type) + " sender " + std::to_string(s));
+            CZPH_EngineEvent event;
+            event.type = c.type;
+            event.sender = senders[s];
+            m_engine->ExecuteEvent(&event, kEventModeSet, objects[s]);
+        }
+        EXPECT_EQ(Logged("->WARNING:: Event " + std::to_string(c.type) + " not from the console dropped"), c.dropped);
     }
-    EXPECT_TRUE(m_owner.commands.empty());
+    EXPECT_EQ(m_owner.commands, (std::vector<uint32_t>{640, 640, 640, 1535, 1535, 1535}));
+    EXPECT_EQ(m_owner.senders, (std::vector<CZPH_EventSender>{senders[0], senders[1], senders[2], senders[0],
+                                                              senders[1], senders[2]}));
     EXPECT_FALSE(Printed("->Exitting Program!"));
     EXPECT_TRUE(Printed("->Zephine Engine Build 138"));
+
+    CZPH_EngineEvent quit;
+    quit.type = 127;
+    quit.sender = CZPH_EventSender::Console;
+    m_engine->ExecuteEvent(&quit, kEventModeSet, nullptr);
+    EXPECT_TRUE(Printed("->Exitting Program!")) << "the console may quit";
+    plat::MSG message{};
+    bool quitPosted = false;
+    for (int i = 0; i < 100 && plat::PeekMessage(&message, nullptr, 0, 0, plat::PM_REMOVE); ++i)
+        quitPosted = quitPosted || message.message == plat::WM_QUIT;
+    EXPECT_TRUE(quitPosted);
+}
+
+namespace {
+
+// Key events as an effect or animation file holds them: what only the console may send, with words where
+// the console passes a text's or a vector's address; a sound and an effect whose third word no sender
+// overwrote would be read as an address; and a number of the game's range.
+constexpr uint32_t kFileWord = 0xDEAD0000u;
+const uint32_t kConsoleOnlyTypes[] = {3, 5, 100, 101, 127};
+
+template <typename Event> std::vector<Event> FileKeyEvents(float time, uint32_t attach) {
+    std::vector<Event> events;
+    for (uint32_t type : kConsoleOnlyTypes) events.push_back({type, kFileWord, kFileWord, kFileWord, time});
+    events.push_back({128, 0, attach, kFileWord, time});
+    events.push_back({256, 0, attach, kFileWord, time});
+    events.push_back({700, 1, 2, kFileWord, time});
+    return events;
+}
+
+void ExpectSamePlace(const Matrix4& placed, const Matrix4& at) {
+    for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(placed.m[3][k], at.m[3][k]) << "axis " << k;
+}
+
+} // namespace
+
+class KeyEventsTest : public EngineTest {
+protected:
+    void SetUp() override {
+        datagen::EngineSettingIni settings = Small();
+        settings.disablePrecache = 1;
+        Start(settings);
+        ASSERT_EQ(m_init, 0);
+        WriteListedEffect(m_folder, 0);
+        const std::vector<uint8_t> file = datagen::SceneFileBytes(12, 1, {});
+        ASSERT_EQ(m_engine->LoadScene("rooms.zsc", file.data(), static_cast<uint32_t>(file.size())), 0);
+        Take();
+    }
+    void ExpectNoConsoleEventRan() {
+        for (uint32_t type : kConsoleOnlyTypes)
+            EXPECT_TRUE(Logged("->WARNING:: Event " + std::to_string(type) + " not from the console dropped"));
+        EXPECT_FALSE(Printed("->Exitting Program!"));
+        EXPECT_FALSE(Printed("Console dump completed successfully!"));
+        EXPECT_FALSE(Printed("Failed to dump console outputs!"));
+        int32_t pcs = -1, pcCache = -1, npcs = -1, npcCache = -1;
+        m_engine->Characters().CountCharacters(pcs, pcCache, npcs, npcCache);
+        EXPECT_EQ(pcs + pcCache + npcCache, 0) << "no character shown";
+    }
+};
+
+// A world effect's key events, fired as the scene fires them, reach the engine as the effect's: nothing only
+// the console may send runs, the nested effect plays at the effect's matrix, and the game hears 700 with
+// the effect as its sender.
+TEST_F(KeyEventsTest, AnEffectFilesEventsRunAsTheEffects) {
+    datagen::VfxFile keys;
+    keys.duration = 1.0f;
+    keys.count = 1;
+    keys.tracks = {FileKeyEvents<datagen::VfxEvent>(0.0f, 0)};
+    m_folder.Write("keys.vfx", datagen::WriteVfxFile(keys));
+    Matrix4 at(true);
+    at.MakeTranslationXYZ(120.0f, 5.0f, -40.0f);
+    ASSERT_NE(m_engine->Effects().CreateByName("keys.vfx", at, nullptr, m_engine->EngineTime()), nullptr);
+    ASSERT_EQ(m_portal.inserted.size(), 1u);
+
+    m_portal.inserted[0]->Update(m_engine->EngineTime() + 0.1f);
+    ExpectNoConsoleEventRan();
+    ASSERT_EQ(m_portal.inserted.size(), 2u) << "the nested effect is filed in the scene";
+    ExpectSamePlace(m_portal.inserted[1]->world, at);
+    EXPECT_EQ(m_owner.commands, (std::vector<uint32_t>{700}));
+    EXPECT_EQ(m_owner.senders, (std::vector<CZPH_EventSender>{CZPH_EventSender::Effect}));
+}
+
+// The same events in an animation of a character: sounds and effects go with the character or stay at its
+// matrix as bit 0 of their second word says, and the game hears 700 with the animation as its sender.
+TEST_F(KeyEventsTest, AnAnimationFilesEventsRunAsTheCharacters) {
+    datagen::AnimFileDesc anim = datagen::MakeSkeleton(3, datagen::CharacterDataSet::kAnimations, 31);
+    anim.events.assign(datagen::CharacterDataSet::kAnimations, {});
+    anim.events[0] = FileKeyEvents<datagen::KeyEventDesc>(0.1f, 0);
+    anim.events[0].push_back({256, 0x10000, 1, kFileWord, 0.1f});
+    m_folder.Write("char.zpa", datagen::WriteAnimFile(anim));
+    Matrix4 at(true);
+    at.MakeTranslationXYZ(300.0f, 0.0f, 20.0f);
+    auto* npc = static_cast<CHandleNPC*>(m_engine->Characters().LoadNPC(0, at, 0));
+    ASSERT_NE(npc, nullptr);
+    for (int frame = 0; frame < 6; ++frame) {
+        RunFrames(50);
+        npc->Update(m_engine->EngineTime(), 0);
+    }
+    ExpectNoConsoleEventRan();
+    // Each pass of the animation over the events' time fires them.
+    const size_t firings = m_owner.commands.size();
+    ASSERT_GE(firings, 1u);
+    EXPECT_EQ(m_owner.commands, std::vector<uint32_t>(firings, 700));
+    EXPECT_EQ(m_owner.senders, std::vector<CZPH_EventSender>(firings, CZPH_EventSender::Animation));
+    EXPECT_EQ(npc->VFXList.GetCount(), static_cast<int32_t>(firings)) << "the effect with bit 0 goes with the character";
+    ASSERT_EQ(m_portal.inserted.size(), firings) << "the effect without stays where it was made";
+    for (CZPH_SceneEntity* effect : m_portal.inserted) ExpectSamePlace(effect->world, at);
+}
+
+namespace {
+
+CZPH_EngineEvent ConsoleEvent(uint32_t type, CZPH_EventArg a1 = {}, CZPH_EventArg a2 = {}, CZPH_EventArg a3 = {}) {
+    CZPH_EngineEvent event;
+    event.type = type;
+    event.arg1 = a1;
+    event.arg2 = a2;
+    event.arg3 = a3;
+    event.sender = CZPH_EventSender::Console;
+    return event;
+}
+
+CZPH_EventArg F(float v) { return CZPH_EventArg::FromFloat(v); }
+CZPH_EventArg U(uint32_t v) { return CZPH_EventArg::FromU32(v); }
+
+} // namespace
+
+// The event table as the console sends it: each event sets what it names, and its query prints it.
+TEST_F(EngineTest, TheConsolesEventsSetAndPrintWhatTheyName) {
+    Start();
+    ASSERT_EQ(m_init, 0);
+    auto send = [&](CZPH_EngineEvent event, float mode = kEventModeSet) { m_engine->ExecuteEvent(&event, mode, nullptr); };
+
+    send(ConsoleEvent(10, U(1)));
+    EXPECT_EQ(m_engine->CollisionDebug(), 1);
+    EXPECT_EQ(m_engine->ViewValue(), 1) << "the cull's camera for the light selection";
+    send(ConsoleEvent(11, U(2)));
+    EXPECT_EQ(m_engine->StatisticsLevel(), 2);
+    EXPECT_EQ(m_engine->DebugLevel(), 2);
+
+    send(ConsoleEvent(31));
+    for (const char* line : {"->No of Texture Loaded = ", "->Estimated Texture Memory Used = ",
+                             "->Estimated Texture Memory Available return by D3D = "}) {
+        SCOPED_TRACE(line);
+        CZPH_ConsoleView& console = m_engine->Console();
+        bool found = false;
+        for (size_t i = 0; i < console.OutputCount(); ++i)
+            found = found || std::string(console.OutputLine(i)).rfind(line, 0) == 0;
+        EXPECT_TRUE(found);
+    }
+    send(ConsoleEvent(32));
+    EXPECT_TRUE(Printed("->Memory Information is only available in DEBUG version!"));
+    const size_t before33 = m_engine->Console().OutputCount();
+    send(ConsoleEvent(33));
+    EXPECT_EQ(m_engine->Console().OutputCount(), before33) << "33 has no entry";
+    send(ConsoleEvent(34));
+    EXPECT_TRUE(Printed("Memory Information..."));
+    send(ConsoleEvent(35));
+    for (const char* line : {"->Resource Information...", "...Low Level...", "...High Level...", "......PC = 0",
+                             "......NPC Cache = 0", "......VFX = 0", "......Sound Cache = 0"})
+        EXPECT_TRUE(Printed(line)) << line;
+
+    send(ConsoleEvent(50, F(7.0f), F(2.0f)));
+    EXPECT_EQ(m_engine->Camera().ShakeAmplitude(), 7);
+
+    send(ConsoleEvent(58, F(6.0f)));
+    EXPECT_NEAR(m_engine->TimeOfDay(), 6.0f * 3600.0f, 1.0f);
+    EXPECT_EQ(m_engine->DayClock().NoonCounter(), 0u);
+
+    send(ConsoleEvent(66, F(90.0f)));
+    EXPECT_FLOAT_EQ(m_engine->EnvironmentRotation(), 90.0f * 0.0174533f);
+
+    send(ConsoleEvent(80, F(3000.0f)));
+    EXPECT_FLOAT_EQ(m_engine->LodList().CutOffDistance, 3000.0f);
+    send(ConsoleEvent(80), kEventModeQuery);
+    EXPECT_TRUE(Printed("->Character render cut-off distance = 3000.000000"));
+    send(ConsoleEvent(82, U(2)));
+    EXPECT_EQ(m_engine->LodList().AnimDetail, 2);
+    send(ConsoleEvent(82), kEventModeQuery);
+    EXPECT_TRUE(Printed("->Character animation detail = 2"));
+}
+
+// The sway events steer the factors: 61 and 63 for good, 62 and 64 for a while, 65 both for a while; the
+// queries print the values as they stand.
+TEST_F(EngineTest, TheSwayEventsSteerTheFactorsForGoodOrForAWhile) {
+    Start();
+    ASSERT_EQ(m_init, 0);
+    auto send = [&](CZPH_EngineEvent event, float mode = kEventModeSet) { m_engine->ExecuteEvent(&event, mode, nullptr); };
+    CZPH_WindSway& sway = m_engine->Sway();
+
+    send(ConsoleEvent(61, F(3.0f)));
+    send(ConsoleEvent(63, F(0.2f)));
+    RunFrames(2000);
+    EXPECT_GT(sway.Factor(), 1.5f);
+    EXPECT_LT(sway.SpeedFactor(), 0.8f);
+    send(ConsoleEvent(61), kEventModeQuery);
+    EXPECT_TRUE(Printed("->Sway Factor = " + std::to_string(sway.Factor())));
+    send(ConsoleEvent(63), kEventModeQuery);
+    EXPECT_TRUE(Printed("->Sway Speed Factor = " + std::to_string(sway.SpeedFactor())));
+
+    struct Case { const char* what; CZPH_EngineEvent event; bool factorHeld, speedHeld; };
+    const Case cases[] = {
+        {"62 holds the factor", ConsoleEvent(62, F(0.0f), F(1.0f)), true, false},
+        {"64 holds the speed", ConsoleEvent(64, F(3.0f), F(1.0f)), false, true},
+        {"65 holds both", ConsoleEvent(65, F(0.0f), F(3.0f), F(1.0f)), true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunFrames(4000);
+        const float factor = sway.Factor(), speed = sway.SpeedFactor();
+        send(c.event);
+        RunFrames(500);
+        EXPECT_EQ(sway.Factor() < factor - 0.01f, c.factorHeld) << "towards 0 while held";
+        EXPECT_EQ(sway.SpeedFactor() > speed + 0.01f, c.speedHeld) << "towards 3 while held";
+        RunFrames(4000);
+        EXPECT_GT(sway.Factor(), 1.5f) << "back towards its target 3";
+        EXPECT_LT(sway.SpeedFactor(), 0.8f) << "back towards its target 0.2";
+    }
+}
+
+// The console shows characters at the vector it parsed; 110 changes only the character passed as object.
+TEST_F(EngineTest, TheConsoleShowsCharactersAndFlagsOnlyACharacter) {
+    Start();
+    ASSERT_EQ(m_init, 0);
+    float at[3] = {10.0f, 0.0f, 20.0f};
+    CZPH_EngineEvent pc = ConsoleEvent(100, U(0), CZPH_EventArg::FromPtr(at));
+    m_engine->ExecuteEvent(&pc, kEventModeSet, nullptr);
+    CZPH_EngineEvent npc = ConsoleEvent(101, U(0), CZPH_EventArg::FromPtr(at));
+    m_engine->ExecuteEvent(&npc, kEventModeSet, nullptr);
+    int32_t pcs = 0, pcCache = 0, npcs = 0, npcCache = 0;
+    m_engine->Characters().CountCharacters(pcs, pcCache, npcs, npcCache);
+    EXPECT_EQ(pcs, 1);
+    EXPECT_EQ(npcs, 1);
+    CHandle* shown = m_engine->Characters().FindActiveNPC(0);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_FLOAT_EQ(shown->character->Matrix.m[3][0], 10.0f);
+    EXPECT_FLOAT_EQ(shown->character->Matrix.m[3][2], 20.0f);
+
+    CZPH_CharBase& character = *shown->character;
+    for (void* object : {static_cast<void*>(nullptr), reinterpret_cast<void*>(uintptr_t{1}),
+                         reinterpret_cast<void*>(uintptr_t{3}), static_cast<void*>(&character)}) {
+        CZPH_EngineEvent flags = ConsoleEvent(110, U(3));
+        flags.sender = CZPH_EventSender::Animation;
+        m_engine->ExecuteEvent(&flags, kEventModeSet, object);
+        const bool changed = object == &character;
+        EXPECT_EQ(character.DontRenderChar, changed ? 1 : 0);
+        EXPECT_EQ(character.MotionBlurOn != 0, changed);
+    }
 }
 
 TEST_F(EngineTest, MouseMovesTurnTheCameraAndTheClockRefusesASpeedOfZero) {
