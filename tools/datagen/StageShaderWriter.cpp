@@ -62,10 +62,10 @@ std::vector<SampleShader> SampleShaders() {
                                           .Stage({{"colorop", "SELECTARG1"}, {"colorarg1", "DIFFUSE"}, {"alphaop", "SELECTARG1"},
                                                   {"alphaarg1", "DIFFUSE"}})
                                           .Text()},
-        // The colour comes from the vertices and the coverage from the page's alpha, so the console's panel
-        // and border, drawn without a texture, show in their own colours.
+        // The page's texels tinted by the vertices; the panel and border, drawn without a texture, show the
+        // vertices' colours.
         {"Shaders\\console.shs", StageShaderWriter().Name("console")
-                                     .Stage({{"colorop", "SELECTARG1"}, {"colorarg1", "DIFFUSE"},
+                                     .Stage({{"colorop", "MODULATE"}, {"colorarg1", "TEXTURE"}, {"colorarg2", "DIFFUSE"},
                                              {"alphaop", "MODULATE"}, {"alphaarg1", "TEXTURE"}, {"alphaarg2", "DIFFUSE"},
                                              {"magfilter", "POINT"}, {"minfilter", "POINT"}, {"mipfilter", "NONE"},
                                              {"addressu", "CLAMP"}, {"addressv", "CLAMP"}})
