@@ -15,11 +15,12 @@ namespace {
 
 void Say(const char* line) { plat::OutputDebugStringA(line); }
 
-// A decoded text ends at its first zero byte; false when it would not fit its field with the terminator.
+// A decoded text ends at its first zero byte; false when that leaves it empty (a record holds both texts) or
+// when it would not fit its field with the terminator.
 bool Store(const std::vector<uint8_t>& decoded, char* out, uint16_t& length) {
     size_t n = 0;
     while (n < decoded.size() && decoded[n] != 0) ++n;
-    if (n >= CMVL_SavePassword::kTextBytes) return false;
+    if (n == 0 || n >= CMVL_SavePassword::kTextBytes) return false;
     std::memcpy(out, decoded.data(), n);
     out[n] = 0;
     length = static_cast<uint16_t>(n);

@@ -2,6 +2,7 @@
 // clicks of the world, character and creation screens between them: the game's own handlers and UI
 // controller on the menu project, the network link scripted. Nothing is read past a payload.
 #include "FuzzFixture.h"
+#include "FuzzSeeds.h"
 #include "client/app/MVL_Game.h"
 #include "gui/GUIProject.h"
 #include "platform/core/Clock.h"
@@ -87,4 +88,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         f.clock.Advance(in.U8());
     }
     return 0;
+}
+
+// Each reply at its own size (zeros; a character list of one of three), then clicks through the screens.
+std::vector<std::vector<uint8_t>> FuzzSeeds()
+{
+    std::vector<std::vector<uint8_t>> seeds;
+    for (uint8_t i = 0; i < std::size(kReplies); ++i) {
+        std::vector<uint8_t> seed = {1, i, 0};
+        seed.resize(seed.size() + kReplies[i].size, 0);
+        if (kReplies[i].id == 0x203A) {
+            seed[3] = 1;
+            seed[4] = 3;
+            seed[5] = 'A';
+        }
+        for (uint8_t b : {uint8_t{4}, uint8_t{10}}) seed.push_back(b);
+        for (uint8_t click = 0; click < std::size(kClicks); ++click) {
+            seed.push_back(0);
+            seed.push_back(click);
+        }
+        seeds.push_back(seed);
+    }
+    return seeds;
 }

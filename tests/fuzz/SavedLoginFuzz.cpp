@@ -1,8 +1,13 @@
 // "login.dat" as the fuzzer makes it, read with a fixed key in the test's own configuration folder: any
 // file either fills both texts, terminated within their fields, or leaves the record empty.
 #include "FuzzFixture.h"
+#include "FuzzSeeds.h"
 #include "client/frontend/SavePassword.h"
 #include "tests/support/TempFolder.h"
+#include "tools/datagen/LoginFileWriter.h"
+
+#include <fstream>
+#include <iterator>
 
 #include <cstdint>
 #include <cstdlib>
@@ -39,4 +44,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     }
     return 0;
+}
+
+// Files of each method, a version 2 and a file sealed under the fixed key.
+std::vector<std::vector<uint8_t>> FuzzSeeds()
+{
+    Fixture& f = FuzzFixture<Fixture>();
+    CMVL_SavePassword saved;
+    saved.Set("hero", "Secret!9");
+    saved.SaveData();
+    std::vector<std::vector<uint8_t>> seeds;
+    std::ifstream in(f.work.Path() + "/" + CMVL_SavePassword::kFileName, std::ios::binary);
+    seeds.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const auto plain = [](const char* t) { return std::vector<uint8_t>(t, t + std::strlen(t)); };
+    seeds.push_back(datagen::LoginFileBytes({1, 0, plain("hero"), plain("pw")}));
+    seeds.push_back(datagen::LoginFileBytes({1, 1, datagen::InvertedBytes("hero"), datagen::InvertedBytes("pw")}));
+    seeds.push_back(datagen::LoginFileBytes({2, 1, datagen::InvertedBytes("a"), datagen::InvertedBytes("b")}));
+    return seeds;
 }

@@ -263,14 +263,16 @@ TEST_F(LoginThroughWindow, EnterSendsTheTypedNameAndTheHashOfThePassword) {
     ASSERT_TRUE(RunUntil([&] { return RequestArrived(1); }));
     Frames(200);
     const auto requests = Requests();
-    ASSERT_EQ(requests.size(), 1u) << "one Enter, one login";
+    ASSERT_EQ(requests.size(), 2u) << "one Enter, one login, then the world list it leads to";
     EXPECT_EQ(requests[0].server, peer::Server::Auth);
     EXPECT_EQ(requests[0].type, 1);
     ASSERT_EQ(requests[0].payload.size(), 54u);
     EXPECT_STREQ(reinterpret_cast<const char*>(requests[0].payload.data()), kUser);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(requests[0].payload.data() + 21)), ReferenceHash(kPassword));
+    EXPECT_EQ(requests[1].type, 4);
     EXPECT_FALSE(Shown(kLoginWindow));
-    EXPECT_EQ(MessageBox(), "Connecting");
+    EXPECT_EQ(Ui().State().uiState, U::kStateWorldList);
+    EXPECT_EQ(MessageBox(), "none") << "the world list's arrival closed the waiting message";
 }
 
 struct CommitCase {
@@ -308,7 +310,7 @@ TEST_F(LoginThroughWindow, ACommittedPasswordOfTwentyFiveCharactersIsRefused) {
     PressKey(VK_RETURN);
     ASSERT_TRUE(RunUntil([&] { return RequestArrived(1); }));
     const auto requests = Requests();
-    ASSERT_EQ(requests.size(), 1u);
+    ASSERT_GE(requests.size(), 1u);
     ASSERT_EQ(requests[0].payload.size(), 54u);
     EXPECT_STREQ(reinterpret_cast<const char*>(requests[0].payload.data()), kUser);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(requests[0].payload.data() + 21)), ReferenceHash(kPassword));

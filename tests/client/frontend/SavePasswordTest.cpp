@@ -95,6 +95,8 @@ TEST_F(SavedLogin, FilesOfEachMethodAndMalformedFiles) {
         {"another method: as stored", {1, 7, plain("hero"), plain("pw")}, "hero/pw", ""},
         {"version 2", {2, 1, datagen::InvertedBytes("hero"), datagen::InvertedBytes("pw")}, "hero/pw", ""},
         {"a zero ends a text", {1, 0, {'h', 'i', 0, 'x'}, plain("pw")}, "hi/pw", ""},
+        {"a text that decodes empty", {1, 0, {0, 'x'}, plain("pw")}, "invalid",
+         "CMVL_SavePassword::LoadData() - Invalid file format\n"},
         {"user name length 0", {1, 1, {}, datagen::InvertedBytes("pw")}, "invalid",
          "CMVL_SavePassword::LoadData() - User name length is 0\n"},
         {"password length 0", {1, 1, datagen::InvertedBytes("hero"), {}}, "invalid",
