@@ -763,6 +763,14 @@ public:
     int32_t SendLoadProgress(uint8_t percent);
     int32_t SendEcho();
 
+    // ---- in-world update passes (client/world/MVL_Game_UpdatePasses.cpp) --------------------------------
+    // The engine's time of day as whole hours and minutes.
+    void GetGameClock(uint32_t& hours, uint32_t& minutes) const;
+    // "hh:mm" into the clock box.
+    void UpdateClockText();
+    // The time as a system line.
+    void ShowGameClock();
+
     // ---- members ----------------------------------------------------------------------------------
     CComms m_comms;
     CCrc32 m_nameHasher;

@@ -375,8 +375,8 @@ void CMVL_Game::RunShortTick()
     if (m_world) {
         m_world->SendPositionUpdate();
         m_world->UpdatePingIndicator();
-        m_world->UpdateClockText();
     }
+    UpdateClockText();
     CreateQueuedWorldObjects();
     DropDistantTarget();
     m_frameUi->UpdateHighlights();

@@ -87,7 +87,6 @@ public:
     // ---- the 500 ms, 6000 ms, 5000 ms and every-frame work in the world --------------------------------
     virtual void SendPositionUpdate() = 0;
     virtual void UpdatePingIndicator() = 0;
-    virtual void UpdateClockText() = 0;
     // 1 when the world object's engine model was made.
     virtual int32_t CreateWorldObject(MVL_EntityRecord& record) = 0;
     virtual void ScanEntities() = 0;

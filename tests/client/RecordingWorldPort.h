@@ -129,7 +129,6 @@ public:
 
     void SendPositionUpdate() override { Record("SendPositionUpdate"); }
     void UpdatePingIndicator() override { Record("UpdatePingIndicator"); }
-    void UpdateClockText() override { Record("UpdateClockText"); }
     int32_t CreateWorldObject(MVL_EntityRecord& record) override {
         Record("CreateWorldObject", record.id);
         if (createdObjects < 0) return 1;

@@ -448,12 +448,12 @@ TEST(GameUpdate, TimersOfTheWorld)
         game.Update(1);
         ticks.push_back(rig.Take());
     }
-    const Lines shortTick = {"SendPositionUpdate", "UpdatePingIndicator", "UpdateClockText", "UpdateHighlights"};
+    const Lines shortTick = {"SendPositionUpdate", "UpdatePingIndicator", "PutObjectText 37", "UpdateHighlights"};
     EXPECT_EQ(ticks[0], shortTick);
     Lines music = shortTick;
     music.push_back("UpdateMusic 0");
     EXPECT_EQ(ticks[9], music);
-    Lines scan = {"SendPositionUpdate", "UpdatePingIndicator", "UpdateClockText", "UpdateHighlights",
+    Lines scan = {"SendPositionUpdate", "UpdatePingIndicator", "PutObjectText 37", "UpdateHighlights",
                   "ScanEntities", "UpdateAreaMusic", "UpdateAreaName"};
     EXPECT_EQ(ticks[11], scan);
 }
@@ -507,7 +507,7 @@ TEST(GameUpdate, DistantTargetIsDropped)
         clock.Advance(500);
         game.m_lastReceiveTick = clock.Now();
         game.Update(1);
-        Lines expected = {"SendPositionUpdate", "UpdatePingIndicator", "UpdateClockText"};
+        Lines expected = {"SendPositionUpdate", "UpdatePingIndicator", "PutObjectText 37"};
         if (c.dropped)
             expected.push_back("SelectTarget 0,0");
         expected.push_back("UpdateHighlights");
