@@ -5,7 +5,7 @@
 namespace {
 
 constexpr uint32_t kEventCharacterCutOff = 80, kEventMostCharacters = 81, kEventCharacterAnimation = 82,
-                   kEventShadowDetail = 83, kEventBillboardDetail = 89;
+                   kEventBillboardDetail = 89;
 
 } // namespace
 
@@ -23,10 +23,6 @@ void CMVL_EngineLink::SetCharacterDetail(int32_t animationDetail, int32_t maxCha
 
 void CMVL_EngineLink::SetBillboardDetail(int32_t detail) {
     SetEngineValue(kEventBillboardDetail, CZPH_EventArg::FromI32(detail));
-}
-
-void CMVL_EngineLink::SetShadowDetail(int32_t detail) {
-    SetEngineValue(kEventShadowDetail, CZPH_EventArg::FromI32(detail));
 }
 
 void CMVL_EngineLink::SetEngineValue(uint32_t event, CZPH_EventArg value) {

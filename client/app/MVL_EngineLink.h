@@ -17,7 +17,6 @@ public:
     void SetCameraTurnFactor(float factor) override;
     void SetCharacterDetail(int32_t animationDetail, int32_t maxCharacters, float cutOffDistance) override;
     void SetBillboardDetail(int32_t detail) override;
-    void SetShadowDetail(int32_t detail) override;
 
 private:
     void SetEngineValue(uint32_t event, CZPH_EventArg value);

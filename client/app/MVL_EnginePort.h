@@ -2,7 +2,7 @@
 #include <cstdint>
 
 // What the option setters ask of the engine: its gamma, its view distance, its camera's turn factor, the
-// character draw list's detail, the billboard detail and the shadow detail.
+// character draw list's detail and the billboard detail.
 class CMVL_EnginePort {
 public:
     virtual ~CMVL_EnginePort() = default;
@@ -16,6 +16,4 @@ public:
     virtual void SetCharacterDetail(int32_t animationDetail, int32_t maxCharacters, float cutOffDistance) = 0;
     // 0 no billboards, 1 still ones, 2 swaying ones.
     virtual void SetBillboardDetail(int32_t detail) = 0;
-    // 0 projected shadows, 1 blobs, 2 none.
-    virtual void SetShadowDetail(int32_t detail) = 0;
 };
