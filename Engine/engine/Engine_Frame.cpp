@@ -16,7 +16,6 @@ constexpr int32_t kVkPrior = 0x21;
 constexpr int32_t kVkNext = 0x22;
 constexpr uint32_t kClearTargetAndDepth = 3;
 constexpr int32_t kReflectionPass = 3;
-constexpr int32_t kShadowPass = 8;
 constexpr int32_t kEffectPass = 9;
 
 } // namespace
@@ -48,7 +47,6 @@ plat::HRESULT CZPH_Engine::RenderFrame(plat::HWND window, const plat::RECT* sour
     for (CZPH_Orbit& orbit : m_orbits) orbit.Update(timeOfDay);
     m_sway.Update(m_timer.Time(), m_timer.Step());
     m_charLod.Clear();
-    m_shadows.ResetCasters();
 
     plat::IDirect3DDevice9* device = m_renderer.Device();
     if (!device) {
@@ -62,7 +60,6 @@ plat::HRESULT CZPH_Engine::RenderFrame(plat::HWND window, const plat::RECT* sour
         return plat::E_FAIL;
     }
     if (level < 0) return plat::E_FAIL;
-    m_timed.Update();
 
     if (m_activeScene && !m_loading) {
         RenderWorld();
@@ -118,10 +115,7 @@ void CZPH_Engine::RenderWorld() {
     scene.GetPasses(clearColour, clearFlags);
     if (m_wireframe) clearFlags = kClearTargetAndDepth;
     m_charLod.Clear();
-    m_animatedDrawn = 0;
-    m_groupsDrawn = 0;
     scene.Cull(&m_camera, &m_frustum, 0, nullptr);
-    m_shadows.Render();
     ApplyProjection();
     m_renderer.BeginFrame(clearColour, clearFlags);
     scene.Render();
@@ -129,8 +123,6 @@ void CZPH_Engine::RenderWorld() {
     m_charLod.Process(*this, 1);
     m_stats.SetCharactersDrawn(static_cast<uint32_t>(std::min(m_charLod.Count(), m_charLod.MaxDrawn)));
     m_vfx.RenderSecondList();
-    m_renderer.SetDrawLayer(kShadowPass);
-    m_shadows.RenderCasterShadows();
     m_renderer.SetDrawLayer(kEffectPass);
     m_vfx.RenderQueued();
     m_renderer.SetDrawLayer(kScreenPass);
@@ -147,8 +139,6 @@ void CZPH_Engine::RebuildFrustum() {
 void CZPH_Engine::DrawStatistics() {
     CZPH_SceneCounters counters = m_activeScene->Counters();
     counters.kind = m_activeKind;
-    counters.animated = m_animatedDrawn;
-    counters.billboardGroups = m_groupsDrawn;
     const std::vector<CZPH_StatisticsLine> lines = m_stats.SceneDisplay(
         static_cast<uint32_t>(m_statisticsLevel), m_freeCameraMode != 0 ? &m_freeCameraPosition : nullptr,
         static_cast<float>(m_dayClock.TimeOfDay()), counters);
@@ -220,7 +210,6 @@ void CZPH_Engine::SetViewDistance(float distance) {
     if (m_activeScene) limits.minimum = m_activeScene->Scene().Environment().minViewDistance;
     m_viewDistance = ClampViewDistance(distance, m_activeScene ? &limits : nullptr);
     if (m_activeScene) m_activeScene->Scene().SetViewDistance(m_viewDistance);
-    m_library.SetFarDistance(m_viewDistance - 2000.0f);
     ApplyProjection();
 }
 
@@ -232,12 +221,10 @@ void CZPH_Engine::SetSubViewport(int32_t on, int32_t x, int32_t y, int32_t width
 }
 
 void CZPH_Engine::OnDeviceLost() {
-    m_shadows.ReleaseTargets();
     if (m_activeScene) m_activeScene->Scene().OnDeviceLost();
 }
 
 void CZPH_Engine::OnDeviceRestored() {
-    m_shadows.RestoreTargets();
     if (m_activeScene) m_activeScene->Scene().OnDeviceReset();
 }
 
@@ -269,14 +256,11 @@ plat::HRESULT CZPH_Engine::RenderSceneToTarget(const Matrix4& view) {
     RebuildFrustum();
     uint32_t clearColour = 0, clearFlags = 0;
     scene.GetPasses(clearColour, clearFlags);
-    // Imposters flip in the mirrored pass.
-    m_library.SetMirror(true);
     scene.Cull(&m_camera, &m_frustum, 1, &cameraPosition);
     m_renderer.BeginFrame(clearColour, clearFlags | kClearTargetAndDepth);
     scene.Render();
     m_renderer.SetDrawLayer(kReflectionPass);
     m_renderer.EndFrame(m_timer.Time());
-    m_library.SetMirror(false);
     return 0;
 }
 

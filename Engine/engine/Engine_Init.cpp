@@ -39,9 +39,6 @@ CZPH_Engine::CZPH_Engine(CZPH_EngineScene& landscape, CZPH_EngineScene& portal)
     m_font.SetRenderer(&m_renderer);
     m_frustum.Setup(70.0f, 0.0f, 30000.0f);
     m_input.SetTarget(this);
-    m_objects.SetServices(&m_worldLink, &m_models, &m_library, this);
-    m_timed.SetServices(&m_worldLink, &m_vfx, &m_objects);
-    m_sceneEntities.SetServices(&m_worldLink, &m_timed);
     for (int32_t i = 0; i < kListNodeBlocks; ++i) ListNodePool::Shared().Grow();
     m_log.Start();
     plat::timeBeginPeriod(1);
@@ -52,8 +49,6 @@ CZPH_Engine::~CZPH_Engine() {
     plat::timeEndPeriod(1);
     m_registry.Clear();
     RemoveScene();
-    m_timed.Clear();
-    m_objects.RemoveAll();
     m_log.WriteLine("Removing Sky...\n");
     m_log.WriteLine("Removing Characters...\n");
     m_characters.DestroyAll(1);
@@ -201,16 +196,15 @@ plat::HRESULT CZPH_Engine::LoadDefinitionLists() {
         m_log.WriteLine("ERROR:: Cannot load item list!\n");
     else
         m_log.WriteLine("Item type lists loaded!\n");
-    if (!loaded(m_objects.TypeList().Load("GameObjL.txt", m_locator), "Game Obj type list", "GameObjL.txt"))
+    if (!loaded(m_gameObjTypes.Load("GameObjL.txt", m_locator), "Game Obj type list", "GameObjL.txt"))
         return plat::E_FAIL;
     if (m_decalTypes.Load("Decal.txt", m_locator) < 0)
         m_log.WriteLine("ERROR:: Failed to read decal list!\n");
     else
         m_log.WriteLine("Decal type list loaded!\n");
     m_log.WriteLine("Fog list skipped: no fog manager\n");
-    m_shadows.Init(&m_worldLink, &m_renderer);
     m_vfx.LoadShaders();
-    m_log.WriteLine("Water, decal and weather set-up skipped: no world managers\n");
+    m_log.WriteLine("Shadow, water, decal and weather set-up skipped: no world managers\n");
     return 0;
 }
 

@@ -1,5 +1,4 @@
 #pragma once
-#include "Engine/engine/WorldObjectRows.h"
 #include "Engine/scene/QuadBatch.h"
 #include "Engine/scene/SceneLoadServices.h"
 #include "Engine/world/VFXManager.h"
@@ -7,23 +6,20 @@
 #include <cstdint>
 #include <memory>
 
-// The engine's answers while the environment managers (water, sky, fog, weather) are not its members: the
-// sky has no level, no weather runs and water surfaces are only objects. Game objects, spawners, sounds,
-// billboards and the shadow light go to the world-object rows; effects placed by scene files to the effect
-// manager.
+// The engine's answers while the world-object managers (game objects, water, sky, fog, weather) are not its
+// members: no such object can be made, so a scene that needs one reports it as missing; nothing is drawn,
+// the sky has no level and no weather runs. Effects placed by scene files go to the effect manager.
 class CZPH_NoWorldObjects final : public CZPH_SceneWorldServices {
 public:
-    CZPH_NoWorldObjects(CZPH_VFXManager& effects, CZPH_WorldObjectRows& objects) : m_effects(effects), m_objects(objects) {}
+    static constexpr int32_t kNoObject = -1;
 
-    int32_t LoadGO(const char* model, const plat::D3DMATRIX& matrix) override { return m_objects.LoadGO(model, matrix); }
-    int32_t LoadAnimatedGO(const char* model, const char* set, const plat::D3DMATRIX& matrix, uint32_t flags,
-                           int32_t first, int32_t second) override {
-        return m_objects.LoadAnimatedGO(model, set, matrix, flags, first, second);
+    explicit CZPH_NoWorldObjects(CZPH_VFXManager& effects) : m_effects(effects) {}
+
+    int32_t LoadGO(const char*, const plat::D3DMATRIX&) override { return kNoObject; }
+    int32_t LoadAnimatedGO(const char*, const char*, const plat::D3DMATRIX&, uint32_t, int32_t, int32_t) override {
+        return kNoObject;
     }
-    void SetObjectEntity(int32_t object, int32_t index, uint32_t flags, const char* name, uint32_t flags2,
-                         bool) override {
-        m_objects.SetObjectEntity(object, index, flags, name, flags2);
-    }
+    void SetObjectEntity(int32_t, int32_t, uint32_t, const char*, uint32_t, bool) override {}
     void AddSurface(int32_t) override {}
     int32_t CreateByName(const char* name, const plat::D3DMATRIX& matrix, float startTime) override {
         return m_effects.CreateSceneEffect(name, matrix, startTime);
@@ -39,27 +35,22 @@ public:
     bool WeatherActive() const override { return false; }
     void SetWeatherSoundVolume(float) override {}
     float WeatherDarkness() const override { return 1.0f; }
-    std::unique_ptr<CZPH_QuadBatch> NewQuadBatch(CZPH_Renderer* renderer) override {
-        return m_objects.NewQuadBatch(renderer);
-    }
-    void RenderBillboard(CZPH_Billboard& billboard, float distanceSq, float limit) override {
-        m_objects.RenderBillboard(billboard, distanceSq, limit);
-    }
-    void RenderBillboardGroup(CZPH_BillboardGroup& group, float) override { m_objects.RenderBillboardGroup(group); }
+    std::unique_ptr<CZPH_QuadBatch> NewQuadBatch(CZPH_Renderer*) override { return nullptr; }
+    void RenderBillboard(CZPH_Billboard&, float, float) override {}
+    void RenderBillboardGroup(CZPH_BillboardGroup&, float) override {}
     bool SkyCreated() const override { return false; }
     void UpdateSky(const CZPH_SkyFrame&) override {}
     void RenderSky(const Vector3&, int32_t) override {}
     void RenderSkyModel(const Vector3&) override {}
     void RenderSunFlare(const Vector3&, float) override {}
-    void UpdateSound(CZPH_SceneSound& sound) override { m_objects.UpdateSound(sound); }
-    void StopSound(CZPH_SceneSound& sound) override { m_objects.StopSound(sound); }
-    void Spawn(CZPH_AmbientSpawner& spawner) override { m_objects.Spawn(spawner); }
-    void ClearBillboardBatches() override { m_objects.ClearBillboardBatches(); }
-    void DrawBillboardBatches() override { m_objects.DrawBillboardBatches(); }
+    void UpdateSound(CZPH_SceneSound&) override {}
+    void StopSound(CZPH_SceneSound&) override {}
+    void Spawn(CZPH_AmbientSpawner&) override {}
+    void ClearBillboardBatches() override {}
+    void DrawBillboardBatches() override {}
     int32_t WeatherLevel() const override { return 0; }
-    void SetShadowLightDirection(const Vector3& direction) override { m_objects.SetShadowLightDirection(direction); }
+    void SetShadowLightDirection(const Vector3&) override {}
 
 private:
     CZPH_VFXManager& m_effects;
-    CZPH_WorldObjectRows& m_objects;
 };

@@ -17,7 +17,7 @@ TEST_F(EngineTest, StartsFromAGeneratedFolderAndLogsEachStep) {
         "->\tInitializing Sound System...", "->Subsystem Initialization Completed!", "->Sound list loaded!",
         "->VFX list loaded!", "->PC type list loaded!", "->NPC type list loaded!", "->Item type lists loaded!", "->Game Obj type list loaded!",
         "->Decal type list loaded!", "->Fog list skipped: no fog manager",
-        "->Water, decal and weather set-up skipped: no world managers",
+        "->Shadow, water, decal and weather set-up skipped: no world managers",
         "->Initialization time = ",
     };
     const std::vector<std::string> lines = LogLines();
