@@ -28,6 +28,7 @@
 #include "Engine/model/ModelManager.h"
 #include "Engine/scene/SceneHistories.h"
 #include "Engine/scene/SceneLoadServices.h"
+#include "Engine/world/EngineWorld.h"
 #include "Engine/world/VFXEngine.h"
 #include "Engine/world/VFXManager.h"
 #include "renderer/ConsoleView.h"
@@ -145,7 +146,7 @@ public:
     int32_t ViewValue() const override { return m_collisionDebug; }
     Matrix4 ViewOf(const CZPH_Camera& camera) const override { return camera.ViewMatrix(); }
     Matrix4 CameraWorld() const override { return m_camera.WorldMatrix(); }
-    CZPH_SceneWorldServices& World() override { return m_world; }
+    CZPH_SceneWorldServices& World() override { return m_environment; }
     CZPH_ModelManager* MeshManager() override { return &m_models; }
     CZPH_CharEffectService* VFXManager() override { return &m_vfx; }
     CZPH_EventHandler* EventReceiver() override { return this; }
@@ -178,7 +179,7 @@ public:
     const CZPH_IdNameList& VfxNames() const { return m_vfx.Names(); }
     CZPH_CharacterManager& Characters() { return m_characters; }
     const CZPH_GameObjTypeList& GameObjTypes() const { return m_gameObjTypes; }
-    const CZPH_DecalTypeList& DecalTypes() const { return m_decalTypes; }
+    CZPH_EngineWorld& Environment() { return m_environment; }
     CZPH_SceneHistories& Histories() { return m_histories; }
     CZPH_Application* Owner() const { return m_owner; }
     CZPH_Scene* ActiveScene() const { return m_activeScene ? &m_activeScene->Scene() : nullptr; }
@@ -243,6 +244,8 @@ private:
     plat::HRESULT LoadDefinitionLists();
     // The world part of the frame while a scene is shown and not loading (step 8).
     void RenderWorld();
+    // The water's reflection of the scene, drawn with the mirrored view.
+    CZPH_WaterFrame WaterFrame();
     void DrawStatistics();
     // Both plane sets of the view frustum from the renderer's view and current projection.
     void RebuildFrustum();
@@ -255,6 +258,8 @@ private:
     void PlayEffectEvent(const CZPH_EngineEvent& event, void* object);
     void PrintResourceReport();
     bool RefusedFromSender(const CZPH_EngineEvent& event);
+    // Events 55 to 57, 84, 88, 384 and 385: the weather, the sky and water details and the decals.
+    void EnvironmentEvent(CZPH_EngineEvent& event, bool query, void* object);
 
     char m_settingsPath[260] = "";
     CZPH_EngineSettings m_device;
@@ -274,7 +279,6 @@ private:
     CZPH_VFXManager m_vfx{&m_renderer};
     VFXLink m_vfxLink{*this};
     CZPH_CharLodList m_charLod;
-    CZPH_DecalTypeList m_decalTypes;
     RegistryLink m_registryLink{*this};
     CZPH_ObjectRegistry m_registry{m_registryLink};
     CZPH_Application* m_owner = nullptr;
@@ -293,6 +297,7 @@ private:
     Vector3 m_freeCameraAngles{0.0f, 0.0f, 0.0f};
     CZPH_Camera m_camera;
     CZPH_NoWorldObjects m_world{m_vfx};
+    CZPH_EngineWorld m_environment{m_world};
     CZPH_DayClock m_dayClock;
     CZPH_GammaRamps m_gamma;
     RandomSource m_random;

@@ -1,6 +1,7 @@
 #include "Engine/engine/Engine.h"
 
 #include "Engine/character/CharBase.h"
+#include "Engine/engine/DecalEvents.h"
 #include "Engine/engine/EventSources.h"
 #include "platform/core/SystemInfo.h"
 #include "platform/window/MessageQueue.h"
@@ -154,6 +155,13 @@ void CZPH_Engine::ExecuteEvent(CZPH_EngineEvent* event, float mode, void* object
         m_console.Print("->Exitting Program!");
         plat::PostQuitMessage(0);
         break;
+    case 55:
+    case 56:
+    case 57:
+    case 84:
+    case 88:
+    case kEventRandomDecal:
+    case kEventPlacedDecal: EnvironmentEvent(e, query, object); break;
     case 128: PlaySoundEvent(e, object); break;
     case 256: PlayEffectEvent(e, object); break;
     default:

@@ -16,6 +16,7 @@ constexpr int32_t kVkPrior = 0x21;
 constexpr int32_t kVkNext = 0x22;
 constexpr uint32_t kClearTargetAndDepth = 3;
 constexpr int32_t kReflectionPass = 3;
+constexpr int32_t kWeatherPass = 8;
 constexpr int32_t kEffectPass = 9;
 
 } // namespace
@@ -108,21 +109,29 @@ void CZPH_Engine::RenderWorld() {
         m_camera.UpdateShake(m_timer.Time());
         m_renderer.SetViewMatrix(m_camera.ViewMatrix());
     }
+    m_environment.Water().Update(WaterFrame());
     RebuildFrustum();
     if (m_container) m_audio.UpdateEnvironment();
 
     uint32_t clearColour = 0, clearFlags = 0;
     scene.GetPasses(clearColour, clearFlags);
     if (m_wireframe) clearFlags = kClearTargetAndDepth;
+    const Vector3 cameraPosition = m_renderer.CameraPosition();
+    m_environment.Weather().Update({cameraPosition, m_timer.Time(), m_timer.Step(), &m_environment.Sky(),
+                                    &m_environment.Water(), m_container});
     m_charLod.Clear();
     scene.Cull(&m_camera, &m_frustum, 0, nullptr);
     ApplyProjection();
     m_renderer.BeginFrame(clearColour, clearFlags);
     scene.Render();
     m_renderer.SetDrawLayer(scene.GetPassCount());
+    m_environment.Decals().Update(m_timer.Time(), m_timer.Step(), m_frustum);
+    m_environment.Water().Render();
     m_charLod.Process(*this, 1);
     m_stats.SetCharactersDrawn(static_cast<uint32_t>(std::min(m_charLod.Count(), m_charLod.MaxDrawn)));
     m_vfx.RenderSecondList();
+    m_renderer.SetDrawLayer(kWeatherPass);
+    m_environment.Weather().Render(cameraPosition);
     m_renderer.SetDrawLayer(kEffectPass);
     m_vfx.RenderQueued();
     m_renderer.SetDrawLayer(kScreenPass);
@@ -210,6 +219,7 @@ void CZPH_Engine::SetViewDistance(float distance) {
     if (m_activeScene) limits.minimum = m_activeScene->Scene().Environment().minViewDistance;
     m_viewDistance = ClampViewDistance(distance, m_activeScene ? &limits : nullptr);
     if (m_activeScene) m_activeScene->Scene().SetViewDistance(m_viewDistance);
+    m_environment.Sky().BuildHorizonRings(m_viewDistance - 3000.0f);
     ApplyProjection();
 }
 
@@ -221,11 +231,13 @@ void CZPH_Engine::SetSubViewport(int32_t on, int32_t x, int32_t y, int32_t width
 }
 
 void CZPH_Engine::OnDeviceLost() {
+    m_environment.Water().ReleaseRenderTargets();
     if (m_activeScene) m_activeScene->Scene().OnDeviceLost();
 }
 
 void CZPH_Engine::OnDeviceRestored() {
     if (m_activeScene) m_activeScene->Scene().OnDeviceReset();
+    m_environment.Water().RestoreRenderTargets();
 }
 
 void CZPH_Engine::ResetDevice(bool resize, int32_t width, int32_t height) {

@@ -37,6 +37,7 @@ CZPH_Engine::CZPH_Engine(CZPH_EngineScene& landscape, CZPH_EngineScene& portal)
     m_audio.SetLog(&m_log);
     m_audio.SetSoundHistory(&m_histories.Sound());
     m_font.SetRenderer(&m_renderer);
+    m_environment.Attach(&m_renderer, &m_locator);
     m_frustum.Setup(70.0f, 0.0f, 30000.0f);
     m_input.SetTarget(this);
     for (int32_t i = 0; i < kListNodeBlocks; ++i) ListNodePool::Shared().Grow();
@@ -49,7 +50,11 @@ CZPH_Engine::~CZPH_Engine() {
     plat::timeEndPeriod(1);
     m_registry.Clear();
     RemoveScene();
+    m_environment.Decals().Release();
+    m_environment.Weather().Release();
+    m_environment.Water().Shutdown();
     m_log.WriteLine("Removing Sky...\n");
+    m_environment.Sky().Release();
     m_log.WriteLine("Removing Characters...\n");
     m_characters.DestroyAll(1);
     m_vfx.ClearCache();
@@ -175,8 +180,8 @@ plat::HRESULT CZPH_Engine::Init(plat::HWND window) {
 
 // The sound list and the definition lists of start-up. A missing effect, character or game-object list is
 // fatal; the others are logged and start-up goes on. Lists whose manager is not yet an engine member are
-// held by the engine until it is; the fog list and the set-up of the world managers that are not members
-// wait for theirs and are named in the log as skipped.
+// held by the engine until it is; the set-up of the shadows, whose renderer is not a member yet, is named
+// in the log as skipped.
 plat::HRESULT CZPH_Engine::LoadDefinitionLists() {
     // "<what> loaded!", or the error line naming the file; only the sound list may fail and start-up go on.
     const auto loaded = [this](plat::HRESULT result, const char* what, const char* file) {
@@ -198,13 +203,20 @@ plat::HRESULT CZPH_Engine::LoadDefinitionLists() {
         m_log.WriteLine("Item type lists loaded!\n");
     if (!loaded(m_gameObjTypes.Load("GameObjL.txt", m_locator), "Game Obj type list", "GameObjL.txt"))
         return plat::E_FAIL;
-    if (m_decalTypes.Load("Decal.txt", m_locator) < 0)
+    if (m_environment.Decals().Load("Decal.txt", m_locator) < 0)
         m_log.WriteLine("ERROR:: Failed to read decal list!\n");
     else
         m_log.WriteLine("Decal type list loaded!\n");
-    m_log.WriteLine("Fog list skipped: no fog manager\n");
+    if (m_environment.Fog().Load("FogList.txt", m_locator) < 0)
+        m_log.WriteLine("WARNING:: Failed to read fog list!\n");
+    else
+        m_log.WriteLine("Fog type list loaded!\n");
+    m_log.WriteLine("Shadow set-up skipped: no shadow renderer\n");
+    m_environment.Water().Init(&m_renderer);
     m_vfx.LoadShaders();
-    m_log.WriteLine("Shadow, water, decal and weather set-up skipped: no world managers\n");
+    m_environment.Decals().Init(&m_renderer);
+    if (m_environment.Weather().Init(&m_renderer, &m_audio) < 0)
+        m_log.WriteLine("ERROR:: Failed to initialize weather system!");
     return 0;
 }
 

@@ -53,6 +53,7 @@ plat::HRESULT CZPH_Engine::LoadScene(const char* name, const uint8_t* data, uint
     m_timer.Start();
     m_timer.Update();
     m_characters.RemoveAll();
+    m_environment.Weather().Clear();
     m_vfx.ReleaseAll();
     for (CZPH_EngineScene* scene : m_scenes) scene->Scene().Unload();
     m_vfx.LoadShaders();
@@ -89,6 +90,7 @@ plat::HRESULT CZPH_Engine::LoadScene(const char* name, const uint8_t* data, uint
         return plat::E_FAIL;
     }
 
+    m_environment.Water().SetReflectionMode(1);
     m_log.WriteLine("Done Loading Scene File!\n");
     m_log.WriteLine("\nScene loading time = %f seconds \n", SecondsSince(start));
     SetViewDistance(m_viewDistance);
@@ -119,6 +121,7 @@ plat::HRESULT CZPH_Engine::LoadScene(const char* name, const uint8_t* data, uint
     m_timer.Update();
     m_loading = 0;
     m_stats.ResetRange();
+    m_environment.Water().RestoreRenderTargets();
     return 0;
 }
 
@@ -127,9 +130,12 @@ void CZPH_Engine::RemoveScene() {
     const uint32_t start = plat::GetTickCount();
     m_camera.StopShake();
     m_log.WriteLine("Removing Scene...\n");
+    m_environment.Decals().Clear();
     m_log.WriteLine("...Clearing Sound...\n");
     m_audio.StopAllSounds();
+    m_environment.Weather().Clear();
     m_log.WriteLine("...Clearing Waters\n");
+    m_environment.Water().Clear();
     m_log.WriteLine("...Clearing Events\n");
     m_log.WriteLine("...Clearing Mesh Objects\n");
     m_log.WriteLine("...Clearing Characters\n");

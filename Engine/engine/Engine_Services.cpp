@@ -19,8 +19,6 @@ Vector3 Rgb(const plat::D3DCOLORVALUE& c) { return {c.r, c.g, c.b}; }
 void CZPH_Engine::Print(const char* text) { m_console.Print(text); }
 
 // Ripples belong to the water; without a water manager no surface takes them.
-void CZPH_Engine::AddWaterRipple(const Vector3&, float, float) {}
-
 void CZPH_Engine::SetDownsampleLevel(int32_t level) { m_renderer.TextureManager().SetDefaultDownsample(level); }
 
 void CZPH_Engine::SetAudioEnvironment(int32_t environment) { m_audio.SetEnvironment(environment); }
@@ -46,10 +44,9 @@ plat::D3DCOLORVALUE CZPH_Engine::ClearColour(uint32_t which) const {
     return m_tracks.Value(which == 0 ? kSkyOffClearTrack : kZenithTrack);
 }
 
-// The environment colours are the current values of the time-of-day tracks of the same number (0 past the
-// table).
+// The sky's colours: zenith, dome rings 2 to 4 and horizon from tracks 2 to 6, the clouds from track 8.
 uint32_t CZPH_Engine::EnvironmentColour(uint32_t index) const {
-    const plat::D3DCOLORVALUE c = m_tracks.Value(index);
+    const plat::D3DCOLORVALUE c = m_tracks.Value(index < 5 ? index + 2 : 8);
     ColorArgb packed;
     return packed.Set(c.a, c.r, c.g, c.b).value;
 }

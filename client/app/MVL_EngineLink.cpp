@@ -5,7 +5,7 @@
 namespace {
 
 constexpr uint32_t kEventCharacterCutOff = 80, kEventMostCharacters = 81, kEventCharacterAnimation = 82,
-                   kEventBillboardDetail = 89;
+                   kEventBillboardDetail = 89, kEventSkyDetail = 84, kEventWaterReflection = 88;
 
 } // namespace
 
@@ -23,6 +23,12 @@ void CMVL_EngineLink::SetCharacterDetail(int32_t animationDetail, int32_t maxCha
 
 void CMVL_EngineLink::SetBillboardDetail(int32_t detail) {
     SetEngineValue(kEventBillboardDetail, CZPH_EventArg::FromI32(detail));
+}
+
+void CMVL_EngineLink::SetSkyDetail(int32_t detail) { SetEngineValue(kEventSkyDetail, CZPH_EventArg::FromI32(detail)); }
+
+void CMVL_EngineLink::SetWaterReflection(int32_t mode) {
+    SetEngineValue(kEventWaterReflection, CZPH_EventArg::FromI32(mode));
 }
 
 void CMVL_EngineLink::SetEngineValue(uint32_t event, CZPH_EventArg value) {

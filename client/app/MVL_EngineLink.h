@@ -7,7 +7,7 @@
 class CZPH_Engine;
 
 // The option setters' engine port over the engine object: gamma and view distance by the engine's own calls,
-// the turn factor on its camera, the character and billboard detail as the engine's events set them.
+// the turn factor on its camera, the character, billboard, sky and water details as the engine's events set them.
 class CMVL_EngineLink final : public CMVL_EnginePort {
 public:
     explicit CMVL_EngineLink(CZPH_Engine& engine) : m_engine(engine) {}
@@ -17,6 +17,8 @@ public:
     void SetCameraTurnFactor(float factor) override;
     void SetCharacterDetail(int32_t animationDetail, int32_t maxCharacters, float cutOffDistance) override;
     void SetBillboardDetail(int32_t detail) override;
+    void SetSkyDetail(int32_t detail) override;
+    void SetWaterReflection(int32_t mode) override;
 
 private:
     void SetEngineValue(uint32_t event, CZPH_EventArg value);

@@ -2,7 +2,7 @@
 #include <cstdint>
 
 // What the option setters ask of the engine: its gamma, its view distance, its camera's turn factor, the
-// character draw list's detail and the billboard detail.
+// character draw list's detail, the billboard detail, the sky's detail and the water's reflection.
 class CMVL_EnginePort {
 public:
     virtual ~CMVL_EnginePort() = default;
@@ -16,4 +16,8 @@ public:
     virtual void SetCharacterDetail(int32_t animationDetail, int32_t maxCharacters, float cutOffDistance) = 0;
     // 0 no billboards, 1 still ones, 2 swaying ones.
     virtual void SetBillboardDetail(int32_t detail) = 0;
+    // 0 stars and clouds ... 2 neither.
+    virtual void SetSkyDetail(int32_t detail) = 0;
+    // 0 the water without reflection, 1 reflecting.
+    virtual void SetWaterReflection(int32_t mode) = 0;
 };

@@ -88,11 +88,15 @@ void CMVL_Game::SetCharacterDetail(int32_t preset) {
     s.CutoffDistance = d.cutOff;
 }
 
-// The engine has no sky or water objects yet: their details are stored for them.
+// The billboard, sky and water details go to the engine and are stored; the water reflects from detail 1 on.
 void CMVL_Game::SetEnvironmentDetail(int32_t preset) {
     if (!IsPreset(preset)) return;
     const EnvironmentDetail& d = kEnvironmentDetails[preset];
-    if (m_engine) m_engine->SetBillboardDetail(d.billboard);
+    if (m_engine) {
+        m_engine->SetBillboardDetail(d.billboard);
+        m_engine->SetSkyDetail(d.sky);
+        m_engine->SetWaterReflection(d.water > 0 ? 1 : 0);
+    }
     MVL_SystemSettings& s = m_data.m_settings;
     s.EnvironmentDetailValue = static_cast<uint8_t>(preset);
     s.SkyDetail = d.sky;

@@ -3,6 +3,7 @@
 #include "platform/core/Files.h"
 #include "tools/datagen/CharacterDataSet.h"
 #include "tools/datagen/DefinitionListWriters.h"
+#include "tools/datagen/EnvironmentWriters.h"
 #include "tools/datagen/FontWriter.h"
 #include "tools/datagen/StageShaderWriter.h"
 #include "tools/datagen/UserShaderWriter.h"
@@ -43,7 +44,10 @@ bool WriteEngineDataFolder(const std::string& folder, const EngineSettingIni& se
            write("SndList.txt", IdNameListText({{0, "click.wav"}})) &&
            write("VFXList.txt", IdNameListText({{0, "sprite.vfx"}})) &&
            write("GameObjL.txt", GameObjListText({{"tree.zms", "", 0}})) &&
-           write("Decal.txt", DecalListText({{"scorch.tga", 40.0f, 10.0f}}));
+           write("Decal.txt", DecalListText({{"scorch.tga", 40.0f, 10.0f}})) &&
+           write("FogList.txt", FogListText({{0, 0, 0, 0.0f, 0}, {120, 130, 140, 800.0f, 0}, {200, 200, 210, 1500.0f, 0}})) &&
+           write("Weather.ini", WeatherIniText({})) &&
+           write("Shaders/flash.ush", UserShaderWriter().Blend("ONE", "ONE").ZWriteEnable(false).Text());
 }
 
 } // namespace datagen

@@ -1,7 +1,11 @@
 #include "tools/datagen/EnvironmentWriters.h"
 
+#include "tools/datagen/ImageWriters.h"
 #include "tools/datagen/IniFileWriter.h"
+#include "tools/datagen/UserShaderWriter.h"
+#include "platform/core/Files.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -77,6 +81,74 @@ ModelFileDesc MakeSkyDomeModel() {
     material.userShader = "";
     model.materials = {{material}};
     return model;
+}
+
+namespace {
+
+// A size x size A8R8G8B8 DDS: one colour whose alpha falls from the centre (soft) or stays whole.
+std::vector<uint8_t> SpriteDds(uint32_t size, uint32_t argb, bool soft) {
+    std::vector<uint8_t> pixels;
+    const float half = static_cast<float>(size) / 2.0f;
+    for (uint32_t y = 0; y < size; ++y)
+        for (uint32_t x = 0; x < size; ++x) {
+            const float dx = (static_cast<float>(x) + 0.5f - half) / half, dy = (static_cast<float>(y) + 0.5f - half) / half;
+            const float fall = soft ? std::max(0.0f, 1.0f - std::sqrt(dx * dx + dy * dy)) : 1.0f;
+            const auto alpha = static_cast<uint8_t>(static_cast<float>(argb >> 24) * fall);
+            pixels.insert(pixels.end(), {static_cast<uint8_t>(argb), static_cast<uint8_t>(argb >> 8),
+                                         static_cast<uint8_t>(argb >> 16), alpha});
+        }
+    return DdsBytes(DdsFile(DdsPixelFormatOf(plat::D3DFMT_A8R8G8B8), size, size, 1, pixels));
+}
+
+} // namespace
+
+bool WriteSampleEnvironment(const std::string& folder) {
+    const auto write = [&](const std::string& name, const std::vector<uint8_t>& bytes) {
+        return plat::WriteFileReplacing((folder + "/" + name).c_str(), bytes.data(), bytes.size());
+    };
+    const auto text = [](const std::string& t) { return std::vector<uint8_t>(t.begin(), t.end()); };
+    WeatherIni ini;
+    ini.rain = "rain.dds";
+    ini.snow = "snow.dds";
+    ini.rainSplash = "splash.dds";
+    ini.ring = "ring.dds";
+    ini.sunFlare = "sunflare.dds";
+    ini.moonFlare = "moonflare.dds";
+    ini.flash = "flash.dds";
+    const std::string blend = UserShaderWriter().Blend("SRCALPHA", "INVSRCALPHA").ZWriteEnable(false).Text();
+    const std::string add = UserShaderWriter().Blend("SRCALPHA", "ONE").ZWriteEnable(false).Text();
+    const std::string opaque = UserShaderWriter().Text();
+    const struct {
+        const char* name;
+        const std::string& shader;
+    } shaders[] = {
+        {"SkyDome.ush", opaque}, {"Fog.ush", blend}, {"Sky.ush", blend}, {"Sky1.ush", blend}, {"Star.ush", add},
+        {"Flare.ush", add}, {"moonFlare.ush", add}, {"Sun.ush", add}, {"Flash.ush", add}, {"flash.ush", add},
+        {"opaque.ush", blend}, {"AlphaNoZ.USH", blend}, {"adec.ush", blend}, {"waterref.ush", blend},
+        {"fade.ush", blend}, {"embmwave.ush", blend},
+    };
+    for (const auto& s : shaders)
+        if (!write(std::string("Shaders/") + s.name, text(s.shader))) return false;
+    const struct {
+        const char* name;
+        uint32_t size;
+        uint32_t argb;
+        bool soft;
+    } textures[] = {
+        {"clouds0.dds", 64, 0xC0FFFFFFu, true}, {"clouds1.dds", 64, 0x80FFFFFFu, true},
+        {"stars.dds", 16, 0xFFFFFFF0u, true},   {"sun.dds", 32, 0xFFFFF0C0u, true},
+        {"moon.dds", 256, 0xFFE0E0F0u, true},   {"ring.dds", 32, 0x60FFE0A0u, true},
+        {"sunflare.dds", 32, 0x80FFF0C0u, true}, {"moonflare.dds", 32, 0x40C0C0FFu, true},
+        {"flash.dds", 32, 0xFFFFFFFFu, true},   {"rain.dds", 16, 0x80C0D0FFu, false},
+        {"snow.dds", 16, 0xFFFFFFFFu, true},    {"splash.dds", 16, 0xA0D0E0FFu, true},
+        {"ripple.dds", 32, 0x80FFFFFFu, true},  {"Fade.dds", 32, 0xFFFFFFFFu, true},
+        {"bumpwave.dds", 16, 0xFF8080FFu, false}, {"border.tga", 8, 0xFFFFFFFFu, false},
+    };
+    for (const auto& t : textures)
+        if (!write(std::string("Textures/") + t.name, SpriteDds(t.size, t.argb, t.soft))) return false;
+    return write("FogList.txt", text(FogListText({{0, 0, 0, 0.0f, 0}, {120, 130, 140, 800.0f, 0}, {200, 200, 210, 1500.0f, 0}}))) &&
+           write("Weather.ini", text(WeatherIniText(ini))) &&
+           write("Models/skybox.zpm", WriteModelFile(MakeSkyDomeModel()));
 }
 
 } // namespace datagen

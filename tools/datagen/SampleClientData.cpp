@@ -3,6 +3,7 @@
 #include "platform/core/Files.h"
 #include "tools/datagen/ClientDataIniWriter.h"
 #include "tools/datagen/DefinitionListWriters.h"
+#include "tools/datagen/EnvironmentWriters.h"
 #include "tools/datagen/FileIndexWriter.h"
 #include "tools/datagen/IconListWriters.h"
 #include "tools/datagen/ImageWriters.h"
@@ -256,7 +257,8 @@ bool WriteSampleClientData(const std::string& folder) {
 }
 
 bool WriteSampleSet(const std::string& folder) {
-    return WriteSampleData(folder) && WriteSampleModels(folder) && WriteSampleClientData(folder);
+    return WriteSampleData(folder) && WriteSampleModels(folder) && WriteSampleClientData(folder) &&
+           WriteSampleEnvironment(folder);
 }
 
 } // namespace datagen

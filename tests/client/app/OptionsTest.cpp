@@ -28,6 +28,8 @@ public:
                         std::to_string(static_cast<int32_t>(cutOff)));
     }
     void SetBillboardDetail(int32_t detail) override { calls.push_back("SetBillboardDetail " + std::to_string(detail)); }
+    void SetSkyDetail(int32_t detail) override { calls.push_back("SetSkyDetail " + std::to_string(detail)); }
+    void SetWaterReflection(int32_t mode) override { calls.push_back("SetWaterReflection " + std::to_string(mode)); }
     Calls calls;
 };
 
@@ -208,10 +210,10 @@ TEST(OptionSetters, DetailPresetsStoreTheirTableRowAndSetTheEngine) {
          {3, 1, 70, 5000}},
         {"character 4", &G::SetCharacterDetail, 4, {}, kCharacter, {}},
         {"character -1 (low byte 255)", &G::SetCharacterDetail, -1, {}, kCharacter, {}},
-        {"environment 0", &G::SetEnvironmentDetail, 0, {"SetBillboardDetail 0"}, kEnvironment, {0, 2, 0, 0}},
-        {"environment 1", &G::SetEnvironmentDetail, 1, {"SetBillboardDetail 1"}, kEnvironment, {1, 1, 0, 1}},
-        {"environment 2", &G::SetEnvironmentDetail, 2, {"SetBillboardDetail 2"}, kEnvironment, {2, 0, 1, 2}},
-        {"environment 3", &G::SetEnvironmentDetail, 3, {"SetBillboardDetail 2"}, kEnvironment, {3, 0, 2, 2}},
+        {"environment 0", &G::SetEnvironmentDetail, 0, {"SetBillboardDetail 0", "SetSkyDetail 2", "SetWaterReflection 0"}, kEnvironment, {0, 2, 0, 0}},
+        {"environment 1", &G::SetEnvironmentDetail, 1, {"SetBillboardDetail 1", "SetSkyDetail 1", "SetWaterReflection 0"}, kEnvironment, {1, 1, 0, 1}},
+        {"environment 2", &G::SetEnvironmentDetail, 2, {"SetBillboardDetail 2", "SetSkyDetail 0", "SetWaterReflection 1"}, kEnvironment, {2, 0, 1, 2}},
+        {"environment 3", &G::SetEnvironmentDetail, 3, {"SetBillboardDetail 2", "SetSkyDetail 0", "SetWaterReflection 1"}, kEnvironment, {3, 0, 2, 2}},
         {"environment 4", &G::SetEnvironmentDetail, 4, {}, kEnvironment, {}},
         {"environment -1", &G::SetEnvironmentDetail, -1, {}, kEnvironment, {}},
         {"environment takes the whole value", &G::SetEnvironmentDetail, 0x101, {}, kEnvironment, {}},
@@ -242,16 +244,16 @@ TEST(OptionSetters, GraphicsPresetsSetEveryDetailOfTheirNumber) {
         std::vector<int32_t> stored;
     };
     const Case cases[] = {
-        {0, {"SetGamma 0.500000", "SetCharacterDetail 2,30,2000", "SetBillboardDetail 0",
+        {0, {"SetGamma 0.500000", "SetCharacterDetail 2,30,2000", "SetBillboardDetail 0", "SetSkyDetail 2", "SetWaterReflection 0",
              "SetViewDistance 16000.000000"},
          {0, 2, 30, 2000, 0, 2, 0, 0, 0, 2, 50, 16000}},
-        {1, {"SetGamma 0.500000", "SetCharacterDetail 2,50,3000", "SetBillboardDetail 1",
+        {1, {"SetGamma 0.500000", "SetCharacterDetail 2,50,3000", "SetBillboardDetail 1", "SetSkyDetail 1", "SetWaterReflection 0",
              "SetViewDistance 20000.000000"},
          {1, 2, 50, 3000, 1, 1, 0, 1, 1, 1, 50, 20000}},
-        {2, {"SetGamma 0.500000", "SetCharacterDetail 1,60,4000", "SetBillboardDetail 2",
+        {2, {"SetGamma 0.500000", "SetCharacterDetail 1,60,4000", "SetBillboardDetail 2", "SetSkyDetail 0", "SetWaterReflection 1",
              "SetViewDistance 30000.000000"},
          {2, 1, 60, 4000, 2, 0, 1, 2, 2, 0, 50, 30000}},
-        {0x103, {"SetGamma 0.500000", "SetCharacterDetail 1,70,5000", "SetBillboardDetail 2",
+        {0x103, {"SetGamma 0.500000", "SetCharacterDetail 1,70,5000", "SetBillboardDetail 2", "SetSkyDetail 0", "SetWaterReflection 1",
                  "SetViewDistance 40000.000000"},
          {3, 1, 70, 5000, 3, 0, 2, 2, 2, 0, 50, 40000}},
     };

@@ -16,8 +16,7 @@ TEST_F(EngineTest, StartsFromAGeneratedFolderAndLogsEachStep) {
         "->\tInitializing Renderer...->DONE!", "->\tRenderer Initialization time = ",
         "->\tInitializing Sound System...", "->Subsystem Initialization Completed!", "->Sound list loaded!",
         "->VFX list loaded!", "->PC type list loaded!", "->NPC type list loaded!", "->Item type lists loaded!", "->Game Obj type list loaded!",
-        "->Decal type list loaded!", "->Fog list skipped: no fog manager",
-        "->Shadow, water, decal and weather set-up skipped: no world managers",
+        "->Decal type list loaded!", "->Fog type list loaded!", "->Shadow set-up skipped: no shadow renderer",
         "->Initialization time = ",
     };
     const std::vector<std::string> lines = LogLines();
@@ -44,6 +43,8 @@ TEST_F(EngineTest, AMissingListStopsStartUpOnlyWhenItIsFatal) {
         {"SndList.txt", 0, "->ERROR:: Cannot load Sound list! (SndList.txt)"},
         {"NPCItemL.txt", 0, "->Item type lists loaded!"},
         {"Decal.txt", 0, "->ERROR:: Failed to read decal list!"},
+        {"FogList.txt", 0, "->WARNING:: Failed to read fog list!"},
+        {"Shaders/flash.ush", 0, "->ERROR:: Failed to initialize weather system!"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

@@ -36,7 +36,7 @@ TEST(SampleSetStart, TheEngineStartsOnTheSampleSetWithoutAnError) {
     }
     EXPECT_EQ(loaded, (std::vector<std::string>{"->Sound list loaded!", "->VFX list loaded!", "->PC type list loaded!",
                                                 "->NPC type list loaded!", "->Game Obj type list loaded!",
-                                                "->Decal type list loaded!"}));
+                                                "->Decal type list loaded!", "->Fog type list loaded!"}));
     EXPECT_EQ(engine->VfxNames().Count(), 6u);
     EXPECT_EQ(engine->RendererObject().StageShaders().size(), 8u);
 
