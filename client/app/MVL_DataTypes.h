@@ -251,6 +251,7 @@ inline constexpr uint32_t kMailServers = 10;
 
 struct MVL_BugReportSettings {
     std::string sendTo;
+    std::string sendFrom;                    // the sender address of reports whose player gave none
     std::vector<std::string> servers;        // at most kMailServers, at least one after loading
     std::string email;
     int32_t englishOnly = 0;

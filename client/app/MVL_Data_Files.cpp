@@ -354,6 +354,7 @@ void CMVL_Data::LoadBugReportSettings() {
     MVL_BugReportSettings& b = m_bugReport;
     ReadText("ServerList", "SendTo", "NULL", b.sendTo, path);
     if (b.sendTo == "NULL") ReadText("ServerList", "SendTo", "", b.sendTo, defaultsPath);
+    ReadText("ServerList", "SendFrom", "", b.sendFrom, defaultsPath);
     ReadBugReportServers(path, defaultsPath);
 
     m_bugReportOptionsPath = DataPath("bugrptop.ini");

@@ -96,6 +96,27 @@ public:
     void ClearBufferedMessages();
     void ClearNameWaitQueue();
 
+    // ---- crash prompt (MVL_Game_CrashPrompt.cpp) ------------------------------------------------------
+    // The crash handler's callback, set by Run: the process goes on as a fresh image of the program given
+    // the prompt's option and the report's name. Only a program that runs the prompt enables it; elsewhere
+    // the callback returns and the fault ends the process.
+    static void ShowCrashPrompt();
+    static void EnableCrashPrompt();
+    static const char* CrashPromptOption();     // "--crash-prompt"
+    // The prompt image's work, before any window, engine or network: the report's stack named, the player
+    // asked, and on Yes the logs and the report mailed inline through mail. Returns 1, the exit code.
+    static int32_t RunCrashPrompt(const char* reportName, CMVL_BugReportMail& mail);
+
+    // ---- bug report flow (MVL_Game_BugReport.cpp) -----------------------------------------------------
+    // The window with the player's address in it, unless a report is still being sent (text 1040).
+    void OpenBugReportWindow();
+    // Step 0 (the send button): address checked (text 789 and 0 when refused), files written, window
+    // closed, the mail sent or the screenshot left to step 1 on a later frame (client event 10). 1.
+    int32_t RunBugReport(int32_t step);
+    void WriteBugMessageFile(const char* name);
+    void WriteBugStatFile(const char* name);
+    void SendBugReportMail(int32_t attached);
+
 private:
     // The two scene kinds, then the engine over them: every later member may hold the engine's textures and
     // shaders, so the engine is built first and destroyed last.
@@ -958,6 +979,8 @@ using MVL_MessageHandler = void (CMVL_Game::*)(uint32_t);
 
 // The application the main window class's procedure reaches: set by WinMain for the application's life.
 extern CMVL_Game* g_application;
+// The bug report's own files out of the working folder: "bugscr.jpg", "bugmsg.txt" and "bugstat.txt".
+void DeleteBugReportFiles();
 // The main window class's procedure: CMVL_Game::WndProc for g_application (the default processing alone
 // while there is none).
 plat::LRESULT MainWndProc(plat::HWND window, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);

@@ -1,6 +1,7 @@
 #include "client/app/MVL_Game.h"
 
 #include "client/app/ProgramEntry.h"
+#include "diag/GEN_EXCEPTION.h"
 #include "diag/MVL_PerfMonitor.h"
 #include "platform/core/DebugOutput.h"
 #include "platform/core/Threads.h"
@@ -53,6 +54,7 @@ int32_t CMVL_Game::EndStartUp(const char* reason, bool cursorHidden) {
 }
 
 int32_t CMVL_Game::Run() {
+    GEN_EXCEPTION::SetCallback(&CMVL_Game::ShowCrashPrompt);
     CreateMainWindow(MainWndProc);
     if (InitEngine() < 0) return EndStartUp("Start-up ended: the engine could not start.\n", false);
     TakeScreenSize();

@@ -28,12 +28,15 @@ Captures& State() {
     return state;
 }
 
-int FirstButton(UINT type) {
+// The button Enter presses: the first of the type, or the second with MB_DEFBUTTON2.
+int DefaultButton(UINT type) {
+    const bool second = (type & MB_DEFMASK) == MB_DEFBUTTON2;
     switch (type & 0xF) {
-    case MB_ABORTRETRYIGNORE: return IDABORT;
+    case MB_OKCANCEL: return second ? IDCANCEL : IDOK;
+    case MB_ABORTRETRYIGNORE: return second ? IDRETRY : IDABORT;
     case MB_YESNOCANCEL:
-    case MB_YESNO: return IDYES;
-    case MB_RETRYCANCEL: return IDRETRY;
+    case MB_YESNO: return second ? IDNO : IDYES;
+    case MB_RETRYCANCEL: return second ? IDCANCEL : IDRETRY;
     default: return IDOK;
     }
 }
@@ -141,7 +144,7 @@ int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type) {
         std::lock_guard<std::mutex> lock(State().mutex);
         if (State().boxActive) {
             State().boxes.push_back({owner, text ? text : "", caption ? caption : "", type});
-            return State().boxAnswer != 0 ? State().boxAnswer : FirstButton(type);
+            return State().boxAnswer != 0 ? State().boxAnswer : DefaultButton(type);
         }
         presenter = State().presenter;
     }
@@ -151,7 +154,7 @@ int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type) {
     }
     std::lock_guard<std::mutex> lock(State().mutex);
     std::fprintf(stderr, "%s: %s\n", caption ? caption : "Error", text ? text : "");
-    return FirstButton(type);
+    return DefaultButton(type);
 }
 
 void SetMessageBoxPresenter(MessageBoxPresenter presenter) {

@@ -33,6 +33,8 @@ inline constexpr UINT MB_ICONERROR = 0x10;
 inline constexpr UINT MB_ICONQUESTION = 0x20;
 inline constexpr UINT MB_ICONWARNING = 0x30;
 inline constexpr UINT MB_ICONINFORMATION = 0x40;
+inline constexpr UINT MB_DEFBUTTON2 = 0x100;       // the second button is the default one
+inline constexpr UINT MB_DEFMASK = 0xF00;
 
 inline constexpr int IDOK = 1;
 inline constexpr int IDCANCEL = 2;
@@ -43,8 +45,8 @@ inline constexpr int IDYES = 6;
 inline constexpr int IDNO = 7;
 
 // Shows the box through the presenter when one is set and it can; otherwise prints "<caption>: <text>"
-// and answers with the first button of the type (IDOK for MB_OK and MB_OKCANCEL, IDYES for MB_YESNO...),
-// as a user who presses Enter would.
+// and answers with the default button of the type (the first: IDOK for MB_OK and MB_OKCANCEL, IDYES for
+// MB_YESNO...; the second with MB_DEFBUTTON2), as a user who presses Enter would.
 int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type);
 
 // Puts a message box in front of the user and returns the button chosen, or 0 when no dialog could be
@@ -71,7 +73,7 @@ struct MessageBoxRecord {
 };
 
 // While an instance lives, message boxes are recorded here instead of printed and answered with the
-// given answer (0: the first button, as without a capture). One at a time.
+// given answer (0: the default button, as without a capture). One at a time.
 class MessageBoxCapture {
 public:
     explicit MessageBoxCapture(int answer = 0);

@@ -1,5 +1,6 @@
 #include "platform/core/DebugOutput.h"
 #include "platform/window/SdlWindow.h"
+#include "platform/window/Window.h"
 #include "platform/window/WindowObject.h"
 
 #include <cstdlib>
@@ -44,7 +45,7 @@ int ShowDialog(HWND owner, const char* text, const char* caption, UINT type)
         data[i].buttonid = buttons[i].id;
         data[i].text = buttons[i].text;
     }
-    data[0].flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+    data[(type & MB_DEFMASK) == MB_DEFBUTTON2 && count > 1 ? 1 : 0].flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
     data[count - 1].flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
     Uint32 flags = SDL_MESSAGEBOX_INFORMATION;
     if ((type & 0xF0) == MB_ICONERROR)
@@ -68,3 +69,12 @@ void InstallMessageBoxDialog()
 }
 
 } // namespace plat::detail
+
+namespace plat {
+
+void UseMessageBoxDialogs()
+{
+    detail::InstallMessageBoxDialog();
+}
+
+} // namespace plat

@@ -38,6 +38,8 @@ BOOL IsWindow(HWND window);
 // process is reported by a handle that only compares unequal to null: no call acts on it.
 // With windowName, only this process's windows whose caption matches are found.
 HWND FindWindowA(const char* className, const char* windowName);
+// From now on message boxes appear as dialogs where a display can show them, also before any window.
+void UseMessageBoxDialogs();
 
 BOOL SetWindowTextA(HWND window, const char* text);
 int GetWindowTextA(HWND window, char* text, int maxCount);   // characters copied, 0 terminated

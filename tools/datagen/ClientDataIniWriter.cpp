@@ -66,10 +66,11 @@ IniFileWriter BugReportIni(const std::string& sendTo, const std::vector<std::str
     return ini;
 }
 
-IniFileWriter BugReportDefaultsIni(const std::string& sendTo, const std::string& server) {
+IniFileWriter BugReportDefaultsIni(const std::string& sendTo, const std::string& server, const std::string& sendFrom) {
     IniFileWriter ini;
-    ini.Comment("Where bug reports go when bugrpt.ini names no address or mail server.");
-    ini.Section("ServerList").Key("SendTo", sendTo).Key("Server1", server);
+    ini.Comment("Where bug reports go when bugrpt.ini names no address or mail server, and whom they come from");
+    ini.Comment("when the player gave no address.");
+    ini.Section("ServerList").Key("SendTo", sendTo).Key("Server1", server).Key("SendFrom", sendFrom);
     return ini;
 }
 

@@ -42,10 +42,13 @@ IniFileWriter ClanLogoIni(const std::vector<std::pair<uint32_t, uint32_t>>& logo
 // "bugrpt.ini": the report's address and the mail servers in order (an empty address writes no key).
 IniFileWriter BugReportIni(const std::string& sendTo, const std::vector<std::string>& servers);
 
-// "bugrpt_defaults.ini": the address and mail server used when "bugrpt.ini" names none.
+// "bugrpt_defaults.ini": the address and mail server used when "bugrpt.ini" names none, and the sender
+// address of reports whose player gave none.
 inline constexpr const char* kDefaultBugReportAddress = "bugreport@localhost";
 inline constexpr const char* kDefaultBugReportServer = "127.0.0.1";
+inline constexpr const char* kDefaultBugReportSender = "client@localhost";
 IniFileWriter BugReportDefaultsIni(const std::string& sendTo = kDefaultBugReportAddress,
-                                   const std::string& server = kDefaultBugReportServer);
+                                   const std::string& server = kDefaultBugReportServer,
+                                   const std::string& sendFrom = kDefaultBugReportSender);
 
 } // namespace datagen

@@ -66,7 +66,7 @@ TEST(DebugOutput, NeverBlocksOnAStandardErrorNobodyReads) {
     EXPECT_EQ(DebugOutputPending(), 0u);
 }
 
-TEST(MessageBox, AnswersWithTheFirstButtonOrTheGivenAnswer) {
+TEST(MessageBox, AnswersWithTheDefaultButtonOrTheGivenAnswer) {
     struct Case { const char* what; UINT type; int answer; int expected; };
     const Case cases[] = {
         {"ok", MB_OK | MB_ICONWARNING, 0, IDOK},
@@ -76,6 +76,12 @@ TEST(MessageBox, AnswersWithTheFirstButtonOrTheGivenAnswer) {
         {"retry or cancel", MB_RETRYCANCEL, 0, IDRETRY},
         {"abort, retry or ignore", MB_ABORTRETRYIGNORE, 0, IDABORT},
         {"answered no", MB_YESNO, IDNO, IDNO},
+        {"ok or cancel, cancel the default", MB_OKCANCEL | MB_DEFBUTTON2, 0, IDCANCEL},
+        {"yes or no, no the default", MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2, 0, IDNO},
+        {"yes, no or cancel, no the default", MB_YESNOCANCEL | MB_DEFBUTTON2, 0, IDNO},
+        {"retry or cancel, cancel the default", MB_RETRYCANCEL | MB_DEFBUTTON2, 0, IDCANCEL},
+        {"abort, retry or ignore, retry the default", MB_ABORTRETRYIGNORE | MB_DEFBUTTON2, 0, IDRETRY},
+        {"ok alone stays ok", MB_OK | MB_DEFBUTTON2, 0, IDOK},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,5 +1,6 @@
 #include "client/app/MVL_Game.h"
 #include "client/app/ProgramEntry.h"
+#include "diag/JpegWriter.h"
 #include "platform/core/DebugOutput.h"
 #include "platform/core/Profile.h"
 #include "platform/core/SystemParameters.h"
@@ -13,11 +14,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <jpeglib.h>
 
 namespace {
 
@@ -290,6 +295,72 @@ TEST_F(GameStartUpTest, ASavedWindowPositionIsApplied) {
     }), 0);
     EXPECT_EQ(at.x, 300);
     EXPECT_EQ(at.y, 200);
+}
+
+// The screenshot step of a bug report on the first frame the client drew: the front buffer as a JPEG of
+// the quality the option picks, decoding to the frame within the loss of its compression.
+std::vector<uint8_t> DecodeJpeg(const std::string& bytes, uint32_t& width, uint32_t& height) {
+    jpeg_decompress_struct info;
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&info, TRUE);
+    info.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&info);
+    width = info.output_width;
+    height = info.output_height;
+    std::vector<uint8_t> rgb(size_t{width} * height * 3);
+    while (info.output_scanline < height) {
+        JSAMPROW row = rgb.data() + size_t{info.output_scanline} * width * 3;
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return rgb;
+}
+
+TEST_F(GameStartUpTest, ABugReportScreenshotIsTheFrameAsAJpegOfTheOptionsQuality) {
+    struct Case { int32_t option; int32_t quality; };
+    const Case cases[] = {{0, 35}, {1, 50}, {2, 65}, {3, 80}, {7, 50}, {-1, 50}};
+    plat::MessageBoxCapture boxes;
+    std::vector<uint8_t> frame;
+    uint32_t width = 0, height = 0;
+    std::vector<std::string> shots, references;
+    RunGame({}, [&](CMVL_Game& game) {
+        frame = game.Engine()->Renderer()->CaptureScreen(&width, &height);
+        std::vector<uint8_t> rgb;
+        for (size_t i = 0; i + 3 < frame.size(); i += 4) rgb.insert(rgb.end(), {frame[i + 2], frame[i + 1], frame[i]});
+        CMVL_BugReportMail& mail = game.m_bugReportMail;
+        for (const Case& c : cases) {
+            game.m_data.m_bugReport.imageQuality = c.option;
+            mail.SetServer("127.0.0.1");
+            mail.SetPort(9);
+            game.m_data.m_bugReport.email = "player@example.org";
+            EXPECT_EQ(game.RunBugReport(1), 1);
+            EXPECT_EQ(mail.IsBusy(), 1);
+            mail.Stop();
+            mail.Reset();
+            shots.push_back(m_folder.Read("bugscr.jpg"));
+            EXPECT_EQ(JpegWriteRGB("reference.jpg", rgb.data(), width, height, 1, c.quality), 1);
+            references.push_back(m_folder.Read("reference.jpg"));
+        }
+    });
+    ASSERT_FALSE(frame.empty());
+    ASSERT_EQ(shots.size(), std::size(cases));
+    for (size_t i = 0; i < shots.size(); ++i) {
+        SCOPED_TRACE(cases[i].option);
+        ASSERT_FALSE(shots[i].empty());
+        EXPECT_EQ(shots[i], references[i]);
+    }
+    uint32_t shotWidth = 0, shotHeight = 0;
+    const std::vector<uint8_t> decoded = DecodeJpeg(shots[3], shotWidth, shotHeight);
+    ASSERT_EQ(shotWidth, width);
+    ASSERT_EQ(shotHeight, height);
+    uint64_t difference = 0;
+    for (size_t p = 0, q = 0; q < decoded.size(); p += 4, q += 3)
+        for (int k = 0; k < 3; ++k) difference += static_cast<uint64_t>(std::abs(decoded[q + k] - frame[p + 2 - k]));
+    EXPECT_LT(static_cast<double>(difference) / static_cast<double>(decoded.size()), 6.0) << "mean error per channel";
 }
 
 } // namespace
