@@ -367,4 +367,66 @@ TEST_F(LoginThroughWindow, AZoneRequestThatCannotStartLogsOutToTheTitle) {
     EXPECT_EQ(game->m_comms.GetState(), STAT_RUNNING);
 }
 
+// A new character made through the windows against the peer's lobby: the new-character row asks for the
+// creation options, a figure of the line-up is taken, a template chosen (no backgrounds: on to the name), a
+// name typed and sent. The peer keeps the character as NEW_CHAR_DATA carries it, and CHARGEN_OK's new list
+// shows two characters and the new-character row.
+TEST_F(LoginThroughWindow, ANewCharacterIsMadeThroughTheLobby) {
+    session.servers->SetWorlds({{"Amber", session.ip, 1}});
+    peer::Lobby lobby;
+    lobby.characters.push_back({u"Ann", {1, 0, 0}, 0, {}, 0, 0});
+    lobby.maxCharacters = 3;
+    lobby.options.templateText[0] = 500;
+    for (uint32_t i = 0; i < 6; ++i) {
+        lobby.options.pickText[i] = 520 + i;
+        lobby.options.pickCode[i] = static_cast<uint16_t>(0x1101 + i);
+    }
+    lobby.options.styleText[0] = 510;
+    lobby.options.originText[0] = 530;
+    lobby.templates[1] = {{6, 7, 6, 7, 6}, {0, 3, 0, 0, 5, 0}, 1, 1};
+    lobby.createdText = 700;
+    session.servers->SetLobby(lobby);
+    LoadTexts(*game, folder, {{60, kConnecting}, {75, kCannotConnect}, {153, kBadText}, {99, u"New character"}});
+    Click(kTitleLogin);
+    LogIn();
+    OpenWorldList();
+    Click(kSelectWorld);
+    ASSERT_TRUE(RunUntil([&] { return game->m_frontEnd.rowCount == 2 && MessageBox() == "none"; }));
+    game->m_uiEvent.OnEvent(66, U::kEvClick, nullptr, nullptr);   // the new-character row
+    ASSERT_TRUE(game->IsNewCharacterRowSelected());
+    game->m_uiEvent.OnEvent(kCharacterNext, U::kEvClick, nullptr, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return Ui().State().uiState == U::kStateLineup; })) << "the creation options";
+    for (uint32_t id : {142u, 139u, 191u, 62u}) game->m_uiEvent.OnEvent(id, U::kEvClick, nullptr, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return game->m_creation && game->m_creation->style == 1; })) << "the template's data";
+    game->m_uiEvent.OnEvent(83, U::kEvClick, nullptr, nullptr);
+    ASSERT_EQ(game->m_creationPage, 8);
+    Type(u"Nova");
+    game->m_uiEvent.OnEvent(126, U::kEvClick, nullptr, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return game->m_frontEnd.rowCount == 3 && !game->m_creation; })) << "CHARGEN_OK";
+    Frames(20);
+    const peer::Lobby after = session.servers->GetLobby();
+    ASSERT_EQ(after.characters.size(), 2u);
+    EXPECT_EQ(after.characters[1].name, u"Nova");
+    std::vector<peer::RequestRecord> requests = Requests();
+    const peer::NewCharacter* sent = nullptr;
+    peer::NewCharacter decoded;
+    for (const peer::RequestRecord& r : requests) {
+        peer::GameMessage m;
+        if (r.type != peer::kReqLobbyMessage || r.payload.size() < peer::kAccountNameSize ||
+            !peer::DecodeGameMessage(r.payload.data() + peer::kAccountNameSize, r.payload.size() - peer::kAccountNameSize, m) ||
+            m.id != peer::kMsgNewCharData)
+            continue;
+        decoded = peer::DecodeNewCharacter(m.payload);
+        sent = &decoded;
+        EXPECT_EQ(m.payload[48], 0x03) << "the pick of place 2";
+        EXPECT_EQ(m.payload[49], 0x05) << "the pick of place 5";
+    }
+    ASSERT_NE(sent, nullptr);
+    EXPECT_EQ(sent->row, 2);
+    EXPECT_EQ(sent->templateNumber, 1);
+    EXPECT_EQ(Ui().State().uiState, U::kStateCharacterList);
+    EXPECT_EQ(BoxText(66), u"Nova");
+    EXPECT_EQ(BoxText(67), u"New character");
+}
+
 }  // namespace
