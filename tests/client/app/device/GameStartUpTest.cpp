@@ -1,6 +1,7 @@
 #include "client/app/MVL_Game.h"
 #include "client/app/ProgramEntry.h"
 #include "diag/JpegWriter.h"
+#include "JpegDecoder.h"
 #include "platform/core/DebugOutput.h"
 #include "platform/core/Profile.h"
 #include "platform/core/SystemParameters.h"
@@ -21,8 +22,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <jpeglib.h>
 
 namespace {
 
@@ -299,27 +298,6 @@ TEST_F(GameStartUpTest, ASavedWindowPositionIsApplied) {
 
 // The screenshot step of a bug report on the first frame the client drew: the front buffer as a JPEG of
 // the quality the option picks, decoding to the frame within the loss of its compression.
-std::vector<uint8_t> DecodeJpeg(const std::string& bytes, uint32_t& width, uint32_t& height) {
-    jpeg_decompress_struct info;
-    jpeg_error_mgr errors;
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()));
-    jpeg_read_header(&info, TRUE);
-    info.out_color_space = JCS_RGB;
-    jpeg_start_decompress(&info);
-    width = info.output_width;
-    height = info.output_height;
-    std::vector<uint8_t> rgb(size_t{width} * height * 3);
-    while (info.output_scanline < height) {
-        JSAMPROW row = rgb.data() + size_t{info.output_scanline} * width * 3;
-        jpeg_read_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_decompress(&info);
-    jpeg_destroy_decompress(&info);
-    return rgb;
-}
-
 TEST_F(GameStartUpTest, ABugReportScreenshotIsTheFrameAsAJpegOfTheOptionsQuality) {
     struct Case { int32_t option; int32_t quality; };
     const Case cases[] = {{0, 35}, {1, 50}, {2, 65}, {3, 80}, {7, 50}, {-1, 50}};
