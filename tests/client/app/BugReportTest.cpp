@@ -7,7 +7,6 @@
 #include "platform/core/Files.h"
 #include "PeerSession.h"
 #include "RecordingFramePorts.h"
-#include "RecordingShellPorts.h"
 #include "RunMarkers.h"
 #include "tests/client/frontend/RecordingUIHost.h"
 #include "tests/diag/MailSink.h"
@@ -68,8 +67,8 @@ protected:
         for (const char* log : kLogs) m_folder.Write(log, std::string(log) + " line one\r\nline two\r\n");
         Ui().SetOwner(m_game.get());
         Ui().SetWorldHost(&m_host);
-        m_game->AttachShellPorts(&Ui(), &m_shell);
-        m_game->AttachFramePorts(nullptr, &m_world, nullptr);
+        m_game->AttachShellPorts(&Ui());
+        m_game->AttachWorldPort(&m_world);
         ASSERT_TRUE(m_session.EnterZone());
         ASSERT_EQ(m_game->LoadUIProject("game.prj", U::kStateWorld), 1);
         Ui().ResetGameUI();
@@ -95,14 +94,14 @@ protected:
     // The texts shown since the last call.
     std::vector<uint32_t> Shown() {
         std::vector<uint32_t> texts;
-        for (const std::string& call : m_shell.calls) {
+        for (const std::string& call : m_world.calls) {
             unsigned text = 0, colour = 0;
             if (std::sscanf(call.c_str(), "ShowSystemString %u,%u", &text, &colour) == 2) {
                 EXPECT_EQ(colour, 0xFFFF00FFu);
                 texts.push_back(text);
             }
         }
-        m_shell.calls.clear();
+        m_world.calls.clear();
         return texts;
     }
     // One frame 500 ms after the last: the 500 ms pass runs.
@@ -132,7 +131,6 @@ protected:
     WorkFolder m_folder;
     std::unique_ptr<CMVL_Game> m_game = std::make_unique<CMVL_Game>();
     PeerSession m_session{kSubnet, true, &m_game->m_comms};
-    RecordingShellPorts m_shell;
     WorldSide m_world{*m_game};
     WorldHost m_host{*m_game};
 };
