@@ -148,6 +148,7 @@ protected:
         CZPH_EngineEvent event;
         event.type = type;
         event.arg1 = CZPH_EventArg::FromU32(value);
+        event.sender = CZPH_EventSender::Console;    // typed on the console, as the player does
         game->OnConsoleCommand(&event, kEventModeSet, nullptr);
     }
 

@@ -26,11 +26,12 @@ using datagen::VfxFile;
 struct Heard {
     uint32_t type;
     float elapsed;
-    void* object;
+    void* object;                            // the flags the effect passes
+    const void* matrix;                      // the event's own object word
 };
 
 struct RecordingHandler : CZPH_EventHandler {
-    void OnEvent(CZPH_EngineEvent* event, float elapsed, void* object) override { heard.push_back({event->type, elapsed, object}); }
+    void OnEvent(CZPH_EngineEvent* event, float elapsed, void* object) override { heard.push_back({event->type, elapsed, object, event->arg3.Ptr<const void>()}); }
     std::vector<Heard> heard;
 };
 
@@ -190,9 +191,11 @@ TEST_F(VFXSet, KeyEventsGoToTheOwnerOrTheEngineWithTheMatrix) {
         ASSERT_EQ(heard.size(), 2u);
         EXPECT_EQ(heard[0].type, 256u);
         EXPECT_NEAR(heard[0].elapsed, 0.1f, 1e-5f);
-        EXPECT_EQ(heard[0].object, &m_fx.World()) << "an effect event happens where the effect is";
+        EXPECT_EQ(heard[0].matrix, &m_fx.World()) << "an effect event happens where the effect is";
+        EXPECT_EQ(heard[0].object, reinterpret_cast<void*>(CZPH_VFX::kEventFlags));
         EXPECT_EQ(heard[1].type, 7u);
-        EXPECT_EQ(heard[1].object, nullptr);
+        EXPECT_EQ(heard[1].matrix, nullptr);
+        EXPECT_EQ(heard[1].object, c.toOwner ? reinterpret_cast<void*>(CZPH_VFX::kEventFlags) : nullptr);
     }
 }
 
@@ -365,7 +368,7 @@ TEST_F(VFXSet, CopiesShareResourcesAndKeepTheState) {
     EXPECT_EQ(m_vfx->BatchCount(), batches) << "kept alive by the copy";
     copy.FireKeyEvents(1.6f);
     ASSERT_EQ(sink.heard.size(), 1u) << "the copy fires the events it was given";
-    EXPECT_EQ(sink.heard[0].object, &copy.World());
+    EXPECT_EQ(sink.heard[0].matrix, &copy.World());
     EXPECT_EQ(copy.Update(2.1f), 1);
     copy.Free();
     EXPECT_EQ(m_vfx->BatchCount(), 0u);
