@@ -3,6 +3,9 @@
 #include "net/NetLog.h"
 #include "platform/core/Clock.h"
 
+#include <algorithm>
+#include <cstring>
+
 CSndPkt::CSndPkt() { Reset(2000); }
 
 void CSndPkt::Reset(uint32_t firstTimeout)
@@ -181,24 +184,45 @@ void CSndPkt::RecordSeq(uint8_t seq)
 
 int CSndPkt::BuildAck()
 {
-    OutPacket* p = Take();
-    if (!p)
-        return -1;
-    p->type = pkt::ACKS;
-    p->cls = DELIVERY_QUICK;
+    uint8_t numbers[kAckBytes] = {};
     int n = 0;
     for (int i = 0; i < kAckBytes; ++i) {
         const uint8_t s = m_ackRing[(m_ackCursor + i) % kAckRing];
         if (s != 0)
-            p->payload[n++] = s;
+            numbers[n++] = s;
     }
-    for (; n < kAckBytes; ++n)
-        p->payload[n] = 0;
-    p->length = kAckBytes;
-    Insert(p);
+    // The receive thread builds one for every acknowledgement the server sends, and only a flush takes them
+    // off the queue: a burst met while the game does not flush would otherwise fill the pool with them and
+    // leave no packet for the game's messages. One still waiting is brought up to date instead, when that
+    // drops none of the numbers it carries.
+    OutPacket* p = PendingAck(numbers);
+    if (!p) {
+        p = Take();
+        if (!p)
+            return -1;
+        p->type = pkt::ACKS;
+        p->cls = DELIVERY_QUICK;
+        p->length = kAckBytes;
+        Insert(p);
+    }
+    std::memcpy(p->payload, numbers, kAckBytes);
     m_ackOwed = false;
     m_uncarried = 0;
     return 0;
+}
+
+OutPacket* CSndPkt::PendingAck(const uint8_t numbers[kAckBytes]) const
+{
+    for (OutPacket* p = m_queueHead; p; p = p->next) {
+        if (p->type != pkt::ACKS || p->sent)
+            continue;
+        const uint8_t* carried = p->payload;
+        if (std::all_of(carried, carried + kAckBytes, [&](uint8_t s) {
+                return s == 0 || std::find(numbers, numbers + kAckBytes, s) != numbers + kAckBytes;
+            }))
+            return p;
+    }
+    return nullptr;
 }
 
 int64_t CSndPkt::AckOwedFor(uint32_t now) const

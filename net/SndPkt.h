@@ -71,6 +71,8 @@ private:
     void Unlink(OutPacket*& head, OutPacket*& tail, OutPacket* packet);
     void Append(OutPacket*& head, OutPacket*& tail, OutPacket* packet);
     uint8_t NextSeq();
+    // An acknowledgement packet not yet sent whose numbers are all among `numbers`; null when none.
+    OutPacket* PendingAck(const uint8_t numbers[kAckBytes]) const;
     void Release(OutPacket* packet);
 
     std::array<OutPacket, kPacketCount> m_packets;

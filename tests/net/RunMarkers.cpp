@@ -44,14 +44,16 @@ bool SendMarkersAndWait(PeerSession& session, size_t messagesFrom, MarkerTrail& 
         session.Advance(200);
         session.comms.Send(NetMessage{kRunMarker, 1, run}, DELIVERY_GUARANTEED_LOW);
     }
-    // The client resends a packet only once its time-out has passed on the driven clock: while the markers
-    // are in and an earlier packet is still missing, the clock moves on half a second every 500 steps.
+    // The client resends a packet only once its time-out has passed on the driven clock: while a marker or
+    // an earlier packet is still missing (a datagram the loaded system dropped, the marker's among them), the
+    // clock moves on half a second every 500 steps.
     uint8_t last = 0;
     int waited = 0;
     if (!session.StepUntil(
             [&] {
-                if (!SecondMarker(inbox, messagesFrom, run[0], last)) return false;
-                if (NoneMissing(inbox, trail.datagramsFrom, trail.nextSeq, last)) return true;
+                if (SecondMarker(inbox, messagesFrom, run[0], last) &&
+                    NoneMissing(inbox, trail.datagramsFrom, trail.nextSeq, last))
+                    return true;
                 if (++waited % 500 == 0) session.Advance(500);
                 return false;
             },

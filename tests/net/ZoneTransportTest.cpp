@@ -1,5 +1,7 @@
 #include "LoopbackServers.h"
 
+#include "net/SndPkt.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -223,6 +225,31 @@ TEST(ZoneTransport, GuaranteedPacketsFromTheServerAreAcknowledgedAndDeliveredOnc
                std::all_of(p.payload.begin() + 1, p.payload.begin() + 10, [](uint8_t b) { return b == 0; });
     });
     EXPECT_TRUE(acked) << "one recorded number, then nine zero bytes";
+}
+
+// The server acknowledges every packet it gets, also each resend: on a busy machine a long run of its
+// acknowledgements can arrive while the game does not flush. The client answers each with one of its own;
+// they must not use up the packets its game messages need.
+TEST(ZoneTransport, ARunOfServerAcknowledgementsLeavesRoomForTheGamesMessages)
+{
+    Harness h;
+    ASSERT_TRUE(h.EnterZone());
+    ASSERT_EQ(SendNow(h, 0x1000, Bytes{}, 1), 0);
+    ASSERT_TRUE(h.StepUntil([&] { return h.zone->Unacknowledged() == 0 && !MessagePackets(*h.zone).empty(); }));
+    // The driven clock stands still from here, so no flush sends what the acknowledgements queue.
+    for (int i = 0; i < 2 * CSndPkt::kPacketCount; ++i)
+        h.zone->SendRaw(EncodePacket(Packet{20, 0, 1, 0, Bytes(10, 0)}));
+    ASSERT_TRUE(h.zone->SendMessage(0x6201, Bytes{2}, 1));
+    ASSERT_TRUE(h.WaitEvent(0x6201)) << "the message sent after the acknowledgements";
+    const size_t before = h.zone->delivered.size();
+    for (uint16_t id = 0x4501; id <= 0x4503; ++id)
+        EXPECT_EQ(Send(h, id, Bytes{7}, DELIVERY_GUARANTEED_LOW), 0) << std::hex << id;
+    h.clock.Advance(100);
+    ASSERT_TRUE(h.StepUntil([&] { return h.zone->delivered.size() >= before + 3; }));
+    std::vector<uint16_t> ids;
+    for (size_t i = before; i < h.zone->delivered.size(); ++i)
+        ids.push_back(h.zone->delivered[i].id);
+    EXPECT_EQ(ids, (std::vector<uint16_t>{0x4501, 0x4502, 0x4503}));
 }
 
 TEST(ZoneTransport, ARepeatedHelloEndsInCommsErrorWithoutAnAnswer)

@@ -201,10 +201,10 @@ void Peer::State::ServeLocked(const Bytes& datagram)
         break;
     }
     record.badMessages = !whole;
-    const uint8_t cls = packet.cls, seq = packet.seq, type = packet.type;
-    inbox.Add(std::move(record));
+    // The messages go in before their datagram: a test that finds the datagram finds its messages too.
     for (GameMessage& m : messages)
-        inbox.Add(MessageRecord{m.id, std::move(m.payload), cls, seq, type});
+        inbox.Add(MessageRecord{m.id, std::move(m.payload), packet.cls, packet.seq, packet.type});
+    inbox.Add(std::move(record));
     if (guaranteed)
         AcknowledgeLocked(arrivedAt);
     FlushLocked();
