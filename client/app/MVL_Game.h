@@ -4,7 +4,6 @@
 #include "client/app/MVL_Data.h"
 #include "client/app/MVL_EntityTableManager.h"
 #include "client/app/MVL_WindowPorts.h"
-#include "client/app/MVL_WorldExitPort.h"
 #include "client/app/MVL_EngineLink.h"
 #include "client/app/MVL_EnginePort.h"
 #include "client/app/LoginCredentials.h"
@@ -428,8 +427,6 @@ public:
     // Every engine handle the game holds is given back before the scene is removed.
     void ClearWorld();
     void ResetPlayFlags();
-    // The in-world side's part of leaving a world (null: skipped).
-    void AttachWorldExitPort(CMVL_WorldExitPort* port) { m_worldExit = port; }
 
     uint32_t m_sceneId = kNoScene;           // the scene loaded, or none
 
@@ -926,7 +923,6 @@ private:
     CMVL_NetLink* m_netLink = nullptr;
     CMVL_FrameUIPort* m_frameUi = &m_uiLink;
     CMVL_MenuReplyPort* m_menuReplies = this;
-    CMVL_WorldExitPort* m_worldExit = nullptr;
     CZPH_Frustum m_viewFrustum;              // the planes of the frame's camera, in world space
     // Player input helpers (MVL_Game_Input.cpp).
     void NoteInput();

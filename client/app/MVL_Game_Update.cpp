@@ -150,8 +150,7 @@ bool CMVL_Game::ActOnClientEvent(const ClientEvent& event, bool blockSeen)
     NetMessage reply;
     switch (event.kind) {
     case kEventLeaveWorld:
-        if (m_world)
-            m_world->ReturnToMainMenu(event.b);
+        ReturnToMainMenu(event.b);
         if (event.a != 0 && m_shellUi)
             m_shellUi->ShowMessage(1, event.a, 0, 0, 1);
         return true;

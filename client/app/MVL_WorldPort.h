@@ -78,8 +78,18 @@ public:
     virtual void CloseLootWindow() = 0;
     virtual void CancelFilterSettings() = 0;
 
+    // ---- leaving a world: its windows and queues, the player's files and the engine objects it holds ---
+    // The filter settings window, the forum and the help windows, when open.
+    virtual void CloseWorldWindows() = 0;
+    virtual void ClearMovementQueues() = 0;
+    // The player-data file and the macro file of the own character.
+    virtual void SavePlayerFiles(uint32_t characterId) = 0;
+    virtual void ClearChatLog() = 0;
+    // The camera out of orbit mode, the target-marker effect released.
+    virtual void ReleaseWorldCamera() = 0;
+    virtual void ReleaseAvatar() = 0;
+
     // ---- client events -----------------------------------------------------------------------------
-    virtual void ReturnToMainMenu(uint32_t flag) = 0;
     virtual void LoadScene(int32_t flag) = 0;
     virtual void RunBugReport(int32_t step) = 0;
     virtual void DeleteBugReportFiles() = 0;

@@ -1,4 +1,5 @@
 #include "client/app/MVL_Game.h"
+#include "client/app/PortCall.h"
 
 #include "Engine/engine/Engine.h"
 #include "Engine/engine/ObjectRegistry.h"
@@ -22,17 +23,17 @@ void CMVL_Game::ReturnToMainMenu(uint32_t type) {
     m_objectModelQueue.Clear();
     if (!m_inWorld) return;
 
-    if (m_worldExit) m_worldExit->CloseWorldWindows();
-    if (m_worldExit) m_worldExit->ClearMovementQueues();
+    CallPort(m_world, &CMVL_WorldPort::CloseWorldWindows);
+    CallPort(m_world, &CMVL_WorldPort::ClearMovementQueues);
     m_data.SaveWindowLayout(OwnId());
-    if (m_worldExit) m_worldExit->SavePlayerFiles(OwnId());
+    CallPort(m_world, &CMVL_WorldPort::SavePlayerFiles, OwnId());
     m_data.SaveNameCache();
     m_data.ClearWhisperPartners();
 
     m_inWorld = false;
     m_worldReady = true;
     m_sceneId = kNoScene;
-    if (m_worldExit) m_worldExit->ClearChatLog();
+    CallPort(m_world, &CMVL_WorldPort::ClearChatLog);
     ClearWorld();
     ClearBufferedMessages();
 
@@ -52,7 +53,7 @@ void CMVL_Game::ReturnToMainMenu(uint32_t type) {
 // next scene's manager hands out again.
 void CMVL_Game::ClearWorld() {
     m_inWorld = false;
-    if (m_worldExit) m_worldExit->ReleaseWorldCamera();
+    CallPort(m_world, &CMVL_WorldPort::ReleaseWorldCamera);
     CZPH_ObjectRegistry* registry = Registry();
     m_data.FirstCharacter();
     while (MVL_CharacterRecord* character = m_data.NextCharacter()) {
@@ -70,7 +71,7 @@ void CMVL_Game::ClearWorld() {
         m_frameUi->FreeLabel(object->labelSlot);
         object->labelSlot = -1;
     }
-    if (m_worldExit) m_worldExit->ReleaseAvatar();
+    CallPort(m_world, &CMVL_WorldPort::ReleaseAvatar);
     if (CZPH_Engine* engine = Engine()) engine->RemoveScene();
     m_data.ResetCharacterState();
     m_data.ClearEntities(1);

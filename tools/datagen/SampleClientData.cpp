@@ -198,6 +198,18 @@ bool WriteTables(const Files& files) {
            files.Bytes("tip.bin", TextTableFileBytes(tips)) && files.Bytes("setitem.bin", SetItemTableFileBytes(setItems));
 }
 
+// Characters drawn at an opacity (the line-up's figures not selected): the texture factor's alpha blended
+// over what lies behind. Only the faces towards the eye: seen through, the far side would show as well.
+std::string FadedCharacterShader() {
+    return UserShaderWriter()
+        .Cull("CW")
+        .Blend("SRCALPHA", "INVSRCALPHA")
+        .ZWriteEnable(false)
+        .Stage("alphaop", 0, "SELECTARG1")
+        .Stage("alphaarg1", 0, "TFACTOR")
+        .Text();
+}
+
 bool WriteInterface(const Files& files) {
     // Every object of the sample projects draws the lists' one white texture, tinted by its own colour.
     const std::string uiTextures = TextureListText({"uiwhite.dds"});
@@ -218,7 +230,8 @@ bool WriteInterface(const Files& files) {
            files.Bytes("loadbar.dds", SolidDds(16, 0xFF30A0F0u, false)) &&
            files.Bytes("Eexui07.dds", SolidDds(16, 0xFF283848u, false)) &&
            files.Bytes("Eexui02.dds", SolidDds(16, 0xFF382838u, false)) &&
-           files.Text("alphanoz.ush", UserShaderWriter().Blend("SRCALPHA", "INVSRCALPHA").ZEnable(false).Text());
+           files.Text("alphanoz.ush", UserShaderWriter().Blend("SRCALPHA", "INVSRCALPHA").ZEnable(false).Text()) &&
+           files.Text("FTFactor.ush", FadedCharacterShader());
 }
 
 // The lists the engine reads as it starts: sounds with one tone, the sample limb as a player type, a game

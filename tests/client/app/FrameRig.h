@@ -4,6 +4,7 @@
 #include "ScriptedMessages.h"
 
 #include "client/app/MVL_Game.h"
+#include "platform/core/Clock.h"
 #include "Engine/core/Console.h"
 #include "tests/client/protocol/RecordingPorts.h"
 #include "tests/client/protocol/TextFixture.h"
@@ -30,6 +31,11 @@ struct FrameRig {
         game->m_data.m_own.record.id = kOwnId;
         game->m_inWorld = inWorld;
         frame.uiState = inWorld ? 0x2000 : 0x1001;
+    }
+
+    // A logout's waits (leaving a world logs out) move the clock on.
+    void LogoutOnTheClock(plat::DrivenClock& clock) {
+        game->m_logoutPause = [&clock](uint32_t ms) { clock.Advance(ms); };
     }
 
     // Everything the ports and the link saw since the last call, in a fixed order: the frame ports' calls,

@@ -21,6 +21,14 @@ constexpr uint16_t kQuiet2 = 0x3002;
 constexpr uint16_t kQuiet3 = 0x3003;
 constexpr uint16_t kRefused = 0xC020;
 const std::string kMagenta = std::to_string(CMVL_Game::kSystemColour);
+// What leaving a world asks of the in-world side, the own character being FrameRig::kOwnId.
+const Lines kLeaveWorld = {"CloseWorldWindows", "ClearMovementQueues", "SavePlayerFiles 268435489",
+                           "ClearChatLog",      "ReleaseWorldCamera",  "ReleaseAvatar"};
+
+Lines Then(Lines first, const Lines& more) {
+    first.insert(first.end(), more.begin(), more.end());
+    return first;
+}
 
 // ---- the network error and the receive record -----------------------------------------------------
 
@@ -50,9 +58,9 @@ TEST(GameUpdate, EachEventIsPreviewedInItsFrameAndActedOnInTheNext)
     };
     const std::string box = "shell: ShowMessage 1,";
     const Case cases[] = {
-        {"leave the world with a message", true, {1, 57, 3}, {"line: Connection lost"},
-         {"ReturnToMainMenu 3", box + "57,0,0,1"}},
-        {"leave the menus without one", false, {1, 0, 0}, {}, {"ReturnToMainMenu 0"}},
+        {"leave the world with a message", true, {1, 57, 0}, {"line: Connection lost"},
+         Then(kLeaveWorld, {box + "57,0,0,1"})},
+        {"leave the menus without one", false, {1, 0, 0}, {}, {}},
         {"enter the world from the world", true, {2, 0, 0}, {"ShowSystemString 102," + kMagenta},
          {"LoadScene 0"}},
         {"enter the world from the menus", false, {2, 0, 0}, {box + "61,0,0,0"}, {"LoadScene 0"}},
@@ -75,6 +83,7 @@ TEST(GameUpdate, EachEventIsPreviewedInItsFrameAndActedOnInTheNext)
         SCOPED_TRACE(c.what);
         plat::DrivenClock clock(1000);
         FrameRig rig(c.inWorld);
+        rig.LogoutOnTheClock(clock);
         const uint8_t two[2] = {1, 2};
         rig.game->m_dialogReplies.SetReply(CMVL_DialogReplies::kAccept, 0x1234, 2, two);
         rig.game->m_dialogReplies.SetReply(CMVL_DialogReplies::kDecline, 0x1235, 0, nullptr);
@@ -121,6 +130,7 @@ TEST(GameUpdate, LeavingAndEnteringTheWorldEndTheUpdate)
         SCOPED_TRACE(kind);
         plat::DrivenClock clock(1000);
         FrameRig rig;
+        rig.LogoutOnTheClock(clock);
         rig.frame.recordEveryFrame = true;
         rig.net.Add(kQuiet1);
         rig.game->m_events.Post(kind, 0, 0, 0);
@@ -131,7 +141,7 @@ TEST(GameUpdate, LeavingAndEnteringTheWorldEndTheUpdate)
             << "the preview frame runs in full";
         rig.net.Add(kQuiet2);
         rig.game->Update(1);
-        EXPECT_EQ(rig.Take(), (Lines{kind == 1 ? "ReturnToMainMenu 0" : "LoadScene 0"}));
+        EXPECT_EQ(rig.Take(), kind == 1 ? kLeaveWorld : Lines{"LoadScene 0"});
         EXPECT_EQ(rig.net.waiting.size(), 1u) << "nothing received after the action";
     }
 }
@@ -316,6 +326,7 @@ TEST(GameUpdate, ZoneTimeOut)
         SCOPED_TRACE(c.what);
         plat::DrivenClock clock(c.lastReceive + c.silence);
         FrameRig rig;
+        rig.LogoutOnTheClock(clock);
         CMVL_Game& game = *rig.game;
         game.m_lastReceiveTick = c.lastReceive;
         game.m_shortTimer.Start(500);
@@ -335,7 +346,7 @@ TEST(GameUpdate, ZoneTimeOut)
         game.Update(1);
         EXPECT_EQ(rig.Take(), Lines{"line: Connection lost"});
         game.Update(1);
-        EXPECT_EQ(rig.Take(), (Lines{"ReturnToMainMenu 0", "shell: ShowMessage 1,57,0,0,1"}));
+        EXPECT_EQ(rig.Take(), Then(kLeaveWorld, {"shell: ShowMessage 1,57,0,0,1"}));
     }
 }
 

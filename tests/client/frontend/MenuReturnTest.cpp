@@ -12,21 +12,6 @@
 
 namespace {
 
-// The in-world side's part, each call a line in the frame ports' list.
-class RecordingWorldExit final : public CMVL_WorldExitPort {
-public:
-    explicit RecordingWorldExit(std::vector<std::string>& calls) : m_calls(calls) {}
-    void CloseWorldWindows() override { m_calls.push_back("CloseWorldWindows"); }
-    void ClearMovementQueues() override { m_calls.push_back("ClearMovementQueues"); }
-    void SavePlayerFiles(uint32_t id) override { m_calls.push_back("SavePlayerFiles " + std::to_string(id)); }
-    void ClearChatLog() override { m_calls.push_back("ClearChatLog"); }
-    void ReleaseWorldCamera() override { m_calls.push_back("ReleaseWorldCamera"); }
-    void ReleaseAvatar() override { m_calls.push_back("ReleaseAvatar"); }
-
-private:
-    std::vector<std::string>& m_calls;
-};
-
 class MenuReturn : public FrontEndTest {
 protected:
     void SetUp() override {
@@ -35,7 +20,7 @@ protected:
         folder.Write("uimenu1024.prj", datagen::MenuUIProject(1024));
         game->SetEngineLinks(game->Engine(), &registry);
         game->AttachFramePorts(&frame, nullptr);
-        game->AttachWorldExitPort(&exit);
+        game->AttachWorldPort(&frame);
         game->m_data.m_own.record.id = 0x40000007;
         Matrix4 at(true);
         for (uint32_t id : {0x40000001u, 0x40000002u}) {
@@ -51,14 +36,13 @@ protected:
         game->m_sceneId = 12;
     }
     void TearDown() override {
-        game->AttachWorldExitPort(nullptr);
+        game->AttachWorldPort(nullptr);
         FrontEndTest::TearDown();
     }
 
     MadeUpWorld world;
     CZPH_ObjectRegistry registry{world};
     RecordingFramePorts frame;
-    RecordingWorldExit exit{frame.calls};
 };
 
 TEST_F(MenuReturn, EveryEngineHandleIsGivenBackBeforeTheSceneGoes) {

@@ -33,6 +33,11 @@ constexpr int kTitleLoginButtonX = 30, kTitleLoginButtonY = 12;   // button 5 of
 constexpr int kNameBoxX = 500, kNameBoxY = 318;                   // box 15 of the centred login window
 constexpr int kPasswordBoxX = 366, kPasswordBoxY = 342;           // box 17
 constexpr int kLoginWindowX = 652, kLoginWindowY = 454;           // window 8, below its boxes and buttons
+// The world list window (20) at (40, 40): its first row's name box (30) and the submit button (43).
+constexpr int kWorldRowX = 150, kWorldRowY = 78;
+constexpr int kWorldSubmitX = 284, kWorldSubmitY = 52;
+// The character screen's window (48), from (10, 10) over the whole screen, below its rows and buttons.
+constexpr int kCharacterWindowX = 500, kCharacterWindowY = 600;
 
 std::string Hash(const char* password) {
     auto data = std::make_unique<crypt_data>();
@@ -116,6 +121,12 @@ protected:
         account.name = kUser;
         account.passwordHash = Hash(kPassword);
         servers->AddAccount(account);
+        servers->SetWorlds({{"Amber", kServerAddress, 1}});
+        peer::Lobby lobby;
+        peer::LobbyCharacter ann;
+        ann.name = u"Ann";
+        lobby.characters = {ann};
+        servers->SetLobby(lobby);
         ASSERT_TRUE(servers->Start());
         ASSERT_FALSE(x.Display().empty()) << "Xvfb did not start";
         client = std::make_unique<ChildProcess>(
@@ -132,6 +143,21 @@ protected:
     void TearDown() override {
         client.reset();
         if (servers) servers->Stop();
+    }
+
+    std::string Requests() {
+        std::string text;
+        for (const peer::RequestRecord& r : servers->Received().Requests())
+            text += (r.server == peer::Server::World ? "world " : "auth ") + std::to_string(r.type) + "\n";
+        return text;
+    }
+    // The demo account's name and password typed into the login window, sent with Return.
+    void LogIn() {
+        ASSERT_TRUE(ClickAt(kNameBoxX, kNameBoxY));
+        ASSERT_TRUE(Xdotool({"type", "--delay", "50", kUser}));
+        ASSERT_TRUE(ClickAt(kPasswordBoxX, kPasswordBoxY));
+        ASSERT_TRUE(Xdotool({"type", "--delay", "50", kPassword}));
+        ASSERT_TRUE(Xdotool({"key", "Return"}));
     }
 
     // xdotool against the test's X server; true when it ran and succeeded.
@@ -201,17 +227,47 @@ TEST_F(ClientRun, GoesOnToTheLoginScreenAndLogsIn) {
     // Left of the click, where the game's cursor (which stands at the pointer) does not reach.
     EXPECT_EQ(picture.At(8, 8), datagen::GameUIColour(3) & 0xFFFFFF) << "the title's buttons hidden";
 
-    ASSERT_TRUE(ClickAt(kNameBoxX, kNameBoxY));
-    ASSERT_TRUE(Xdotool({"type", "--delay", "50", kUser}));
-    ASSERT_TRUE(ClickAt(kPasswordBoxX, kPasswordBoxY));
-    ASSERT_TRUE(Xdotool({"type", "--delay", "50", kPassword}));
-    ASSERT_TRUE(Xdotool({"key", "Return"}));
+    LogIn();
     ASSERT_TRUE(servers->Received().WaitRequests(1, kReportBoundMs));
     const peer::RequestRecord request = servers->Received().Requests().front();
     ASSERT_EQ(request.type, peer::kReqLogin);
     const peer::LoginRequest login = peer::DecodeLoginRequest(request.payload);
     EXPECT_EQ(login.account, kUser);
     EXPECT_EQ(login.passwordHash, Hash(kPassword));
+}
+
+// Logged in: the world server's list, its world chosen, and the demo account's characters from the lobby.
+TEST_F(ClientRun, GoesFromTheWorldListToTheCharacters) {
+    ASSERT_TRUE(client->WaitForLine("picture ", kReportBoundMs, seen)) << Joined(seen);
+    ASSERT_TRUE(ClickAt(kTitleLoginButtonX, kTitleLoginButtonY));
+    ASSERT_TRUE(client->WaitForLine("ui state 0x1001", kReportBoundMs, seen)) << Joined(seen);
+    ASSERT_TRUE(client->WaitForLine("picture ", kReportBoundMs, seen)) << Joined(seen);
+    LogIn();
+    ASSERT_TRUE(client->WaitForLine("ui state 0x1002", kReportBoundMs, seen)) << Joined(seen) << Requests();
+    ASSERT_TRUE(client->WaitForLine("picture ", kReportBoundMs, seen)) << Joined(seen);
+    EXPECT_EQ(seen.back(), "picture world_list_screen.bmp");
+    Picture picture;
+    ASSERT_TRUE(picture.Load(folder.Unix("world_list_screen.bmp")));
+    EXPECT_EQ(picture.At(kWorldSubmitX, kWorldSubmitY), datagen::GameUIColour(43) & 0xFFFFFF) << "the submit button";
+    EXPECT_EQ(picture.At(300, 300), datagen::GameUIColour(20) & 0xFFFFFF) << "the world list window";
+
+    ASSERT_TRUE(ClickAt(kWorldRowX, kWorldRowY));
+    ASSERT_TRUE(ClickAt(kWorldSubmitX, kWorldSubmitY));
+    ASSERT_TRUE(client->WaitForLine("ui state 0x1003", kReportBoundMs, seen)) << Joined(seen);
+    ASSERT_TRUE(client->WaitForLine("picture ", kReportBoundMs, seen)) << Joined(seen);
+    EXPECT_EQ(seen.back(), "picture character_screen.bmp");
+    ASSERT_TRUE(picture.Load(folder.Unix("character_screen.bmp")));
+    EXPECT_EQ(picture.At(kCharacterWindowX, kCharacterWindowY), datagen::GameUIColour(48) & 0xFFFFFF)
+        << "the character screen's window";
+    // The client reached the world server, whose lobby answers its requests.
+    bool listed = false;
+    for (int i = 0; i < 100 && !listed; ++i) {
+        for (const peer::RequestRecord& r : servers->Received().Requests())
+            listed = listed || r.server == peer::Server::World;
+        std::string line;
+        if (!listed && client->ReadLine(line, 100)) seen.push_back(line);
+    }
+    EXPECT_TRUE(listed) << Joined(seen);
 }
 
 // The pointer moved by the X server over the title's first button and the login boxes: the game's cursor is

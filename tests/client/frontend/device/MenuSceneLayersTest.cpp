@@ -1,0 +1,92 @@
+// The menu scene's pictures and figures under the GUI, read back from the device: the character list's
+// background with the listed preview over it, and the line-up with only the selected figure opaque.
+#include "CharacterScreensFixture.h"
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+using U = CMVL_UIEvent;
+
+constexpr uint32_t kListBackground = 0x283848;   // the sample set's "Eexui07.dds"
+
+class MenuSceneLayers : public CharacterScreensTest {
+protected:
+    // The pixels of a small window around a screen point where two frames differ.
+    std::vector<std::pair<int32_t, int32_t>> Unlike(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b,
+                                                    int32_t cx, int32_t cy) const {
+        std::vector<std::pair<int32_t, int32_t>> found;
+        for (int32_t y = cy - 40; y <= cy + 40; ++y)
+            for (int32_t x = cx - 8; x <= cx + 8; ++x)
+                if (x >= 0 && y >= 0 && x < width && y < height && At(a, x, y) != At(b, x, y)) found.push_back({x, y});
+        return found;
+    }
+};
+
+// The background picture, 512 pixels square in the middle of the screen, on layer 0; the selected row's
+// character, in front of the camera table's camera, on the next layer. An empty list has no preview.
+TEST_F(MenuSceneLayers, TheCharacterListShowsItsBackgroundAndThePreviewOverIt) {
+    peer::LobbyCharacter ann;
+    ann.name = u"Ann";
+    Ui().OpenCharacterListScreen();
+    Reply(0x203A, peer::EncodeCharacterList({ann}, 1, 3));
+    ASSERT_EQ(Ui().State().uiState, U::kStateCharacterList);
+    ASSERT_NE(game->m_listPreview, nullptr);
+    const std::vector<uint32_t> shown = DrawMenuFrame();
+    EXPECT_EQ(At(shown, width / 2 - 200, height / 2 - 200), kListBackground);
+    EXPECT_EQ(At(shown, width / 2 + 250, height / 2 + 250), kListBackground);
+    EXPECT_EQ(At(shown, width / 2 - 260, height / 2), 0u) << "outside the picture";
+
+    Reply(0x203A, peer::EncodeCharacterList({}, 0, 3));
+    ASSERT_EQ(game->m_listPreview, nullptr);
+    const std::vector<uint32_t> none = DrawMenuFrame();
+    int32_t x = 0, y = 0;
+    ToScreen(Vector3{0.0f, 1.0f, 0.0f}, x, y);
+    EXPECT_EQ(At(none, x, y), kListBackground);
+    EXPECT_GT(Unlike(shown, none, x, y).size(), 10u) << "the preview's body";
+}
+
+// Two frames, figure 0 selected and then figure 1: where a figure's body was drawn opaque, it is drawn at half
+// opacity over the same picture once another figure is selected.
+TEST_F(MenuSceneLayers, TheLineUpDrawsTheSelectedFigureOpaqueAndTheOthersAtHalf) {
+    OpenLineUp();
+    Click(142);
+    ASSERT_EQ(game->m_creation->selectedFigure, 0);
+    const std::vector<uint32_t> first = DrawMenuFrame();
+    Click(142);
+    ASSERT_EQ(game->m_creation->selectedFigure, 1);
+    const std::vector<uint32_t> second = DrawMenuFrame();
+    const std::vector<uint32_t> empty = [&] {
+        for (auto& figure : game->m_creation->figures) figure.reset();
+        return DrawMenuFrame();
+    }();
+
+    struct Case { const char* what; int32_t place; const std::vector<uint32_t>* opaque; const std::vector<uint32_t>* faded; };
+    const Case cases[] = {
+        {"figure 0", 0, &first, &second},
+        {"figure 1", 1, &second, &first},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int32_t x = 0, y = 0;
+        ToScreen(Vector3{-5.0f + 2.0f * static_cast<float>(c.place), 1.0f, 0.0f}, x, y);
+        // How far each channel of the faded figure went from the picture behind it towards the opaque body.
+        double share = 0.0;
+        int compared = 0;
+        for (const auto& [px, py] : Unlike(*c.opaque, empty, x, y)) {
+            const uint32_t body = At(*c.opaque, px, py), under = At(empty, px, py), shown = At(*c.faded, px, py);
+            for (int shift : {0, 8, 16}) {
+                const int b = static_cast<int>((body >> shift) & 0xFF), u = static_cast<int>((under >> shift) & 0xFF);
+                if (std::abs(b - u) < 24) continue;
+                share += static_cast<double>(static_cast<int>((shown >> shift) & 0xFF) - u) / (b - u);
+                ++compared;
+            }
+        }
+        ASSERT_GT(compared, 10) << "the figure's body was drawn";
+        EXPECT_NEAR(share / compared, 0.5, 0.15);
+    }
+}
+
+} // namespace
