@@ -1,6 +1,7 @@
 #pragma once
 #include "client/app/ConsoleLog.h"
 #include "client/app/DataNameSource.h"
+#include "client/app/HeldMessageList.h"
 #include "client/app/MVL_Data.h"
 #include "client/app/MVL_EntityTableManager.h"
 #include "client/app/MVL_WindowPorts.h"
@@ -12,6 +13,7 @@
 #include "client/app/MVL_GamePorts.h"
 #include "client/app/MVL_FramePort.h"
 #include "client/app/MVL_WorldPort.h"
+#include "client/app/MessageRecords.h"
 #include "client/app/MVL_NetLink.h"
 #include "client/app/PreparedReplies.h"
 #include "client/app/ScreenImage.h"
@@ -792,6 +794,15 @@ public:
     // The time as a system line.
     void ShowGameClock();
 
+    // ---- account, social, text and party messages: their records (client/protocol) -------------------
+    MVL_MOTDState m_motd;
+    MVL_ReplyTarget m_replyTarget;
+    MVL_WarDiary m_warDiary;
+    MVL_StoryQuests m_storyQuests;
+    bool m_ownDataArrived = false;           // the own character's data came in this world
+    bool m_tutorialPending = false;          // the tutorial is offered once the own data has come
+    bool m_guildCreating = false;            // the guild name dialog waits for the player's name
+
     // ---- members ----------------------------------------------------------------------------------
     CComms m_comms;
     CCrc32 m_nameHasher;
@@ -812,15 +823,8 @@ public:
     uint16_t m_shownClanId = 0;              // the clan whose member list a game master asked for
 
     // ---- application object: members held by value (MVL_Game.cpp) ------------------------------------
-    // A message held until the character (kind 1) or guild (kind 0) name it shows is known.
-    struct HeldMessage {
-        uint32_t key;
-        uint32_t kind;
-        uint16_t id;
-        uint16_t length;
-        uint8_t payload[kMaxMessagePayload];
-    };
-    CPooledList<HeldMessage> m_heldMessages;
+    // Messages held until the character (kind 1) or guild (kind 0) name they show is known.
+    HeldMessageList m_heldMessages;
     CMVL_DataNameSource m_names{m_data};
     CMVL_MenuScene m_menuScene;
     CMVL_BugReportMail m_bugReportMail;
