@@ -203,6 +203,13 @@ void Peer::State::ServeLocked(const Bytes& datagram)
     record.badMessages = !whole;
     const uint8_t cls = packet.cls, seq = packet.seq, type = packet.type;
     inbox.Add(std::move(record));
+    {
+        std::lock_guard<std::mutex> socialGuard(socialLock);
+        if (social)
+            for (const GameMessage& m : messages)
+                if (std::optional<GameMessage> answer = AnswerSocialZoneRequest(*social, m.id, m.payload))
+                    QueueLocked(answer->id, answer->payload, kGuaranteed);
+    }
     for (GameMessage& m : messages)
         inbox.Add(MessageRecord{m.id, std::move(m.payload), cls, seq, type});
     if (guaranteed)
