@@ -88,6 +88,18 @@ public:
     bool IsTargetWindowOpen() const override { return targetWindowOpen; }
     bool IsGuildNameDialogOpen() const override { return guildNameDialogOpen; }
 
+    // Everything recorded so far forgotten, for callers that dispatch without end.
+    void Forget() {
+        calls.clear();
+        messageLines.clear();
+        messageColours.clear();
+        infoLines.clear();
+        chatLines.clear();
+        objectTexts.clear();
+        announcements.clear();
+        chatLog.clear();
+    }
+
     std::string Narrow(const char16_t* text, int32_t length, uint32_t colour) const {
         std::string line;
         for (int32_t i = 0; i < length; ++i) line.push_back(static_cast<char>(text[i]));
