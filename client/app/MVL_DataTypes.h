@@ -361,6 +361,8 @@ struct MVL_CharacterRecord : MVL_EntityRecord {
     uint16_t healthPercent = 100;
     uint8_t presenceByte = 2;
     CMVL_MovementQueue* movementQueue = nullptr;   // taken from the client data's pool of queues
+    uint32_t faction = 0;                    // the clan as its name text id (55000 + clan number); 0 for none
+    uint32_t guildId = 0;
 };
 
 // The party the player is in; the member count includes the player and is 0 outside a party.
@@ -392,6 +394,7 @@ struct MVL_OwnCharacter {
     MVL_PartyRecord party;
     uint32_t dialogueLabel = 0;              // the LABEL of the last non-player dialogue; responses carry it
     uint32_t pendingStoryQuest = 0;          // the story quest asked about, 0 for none
+    uint32_t clanRank = 0;
 };
 
 // The auction rows of the set last asked for, filled page by page by the auction list messages.

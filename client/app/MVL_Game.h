@@ -1,6 +1,7 @@
 #pragma once
 #include "client/app/ConsoleLog.h"
 #include "client/app/DataNameSource.h"
+#include "client/app/HeldMessageList.h"
 #include "client/app/MVL_Data.h"
 #include "client/app/MVL_EntityTableManager.h"
 #include "client/app/MVL_WindowPorts.h"
@@ -11,6 +12,8 @@
 #include "client/app/MVL_GamePorts.h"
 #include "client/app/MVL_FramePort.h"
 #include "client/app/MVL_WorldPort.h"
+#include "client/app/MessageRecords.h"
+#include "client/protocol/PayloadFields.h"
 #include "client/app/MVL_NetLink.h"
 #include "client/app/PreparedReplies.h"
 #include "client/app/ScreenImage.h"
@@ -789,6 +792,128 @@ public:
     // The time as a system line.
     void ShowGameClock();
 
+    // ---- account, social, text and party messages: their records (client/protocol) -------------------
+    MVL_MOTDState m_motd;
+    MVL_ReplyTarget m_replyTarget;
+    MVL_WarDiary m_warDiary;
+    MVL_StoryQuests m_storyQuests;
+    bool m_ownDataArrived = false;           // the own character's data came in this world
+    bool m_tutorialPending = false;          // the tutorial is offered once the own data has come
+    bool m_guildCreating = false;            // the guild name dialog waits for the player's name
+
+    // Helpers of these handlers (client/protocol/MVL_Game_MessageText.cpp).
+    // An "any" message shorter than the bytes its handler reads is corrupt (longer ones are taken).
+    bool CheckAtLeast(const char* name, uint32_t size);
+    // The receive record's payload read by offsets, bounded by its length.
+    PayloadFields ReceivedFields() const;
+    // The text formatted with the values into out (256 units): its length, 0 or less for nothing to show.
+    int32_t FormatInto(uint32_t textId, char16_t* out, uint8_t count = 0, const uint32_t* values = nullptr);
+    // The text table's last formatting met a name that is not cached: the message is held, its name asked.
+    bool NameMissing();
+    // A message line in the colour; the message window opens when its option is on.
+    void AddMessageText(const char16_t* text, int32_t length, uint32_t colour);
+    void AddMessageTextId(uint32_t textId, uint32_t colour, uint8_t count = 0, const uint32_t* values = nullptr);
+    void AddInfoText(const char16_t* text, int32_t length, uint32_t colour, int32_t tag = 0, int32_t clear = 0);
+    void AddInfoBlank(uint32_t colour);
+    int32_t AddInfoTextId(uint32_t textId, uint32_t colour, uint8_t count = 0, const uint32_t* values = nullptr,
+                          int32_t clear = 0);
+    // The receive record held under (key, kind) and the name asked for (REQ_CHAR_NAME for kind 1,
+    // REQ_GUILD_NAME for kind 0); false when no record could be had and the message is dropped.
+    bool HoldReceivedMessage(uint32_t key, uint32_t kind);
+    // The messages held for (key, kind) dispatched again, each from a copy; the receive record is put back.
+    void ReplayHeldMessages(uint32_t key, uint32_t kind);
+
+    // ---- connection status, message of the day and mail (client/protocol/MVL_Game_AccountMessages.cpp) ----
+    void OnEndOfZone(uint32_t);
+    void OnRequestResult(uint32_t id);
+    void OnFriendUpdateResult(uint32_t id);
+    void OnMailSendOk(uint32_t);
+    void OnMailSendFail(uint32_t);
+    void OnMailFail(uint32_t);
+    void OnMOTDVer(uint32_t);
+    void OnMOTDMessage(uint32_t);
+    void OnMOTDData(uint32_t);
+    void OnMailData(uint32_t);
+    void OnTutorialZoneIn(uint32_t);
+    void OnTradeWindow(uint32_t);
+
+    // An offer's DEST_CHAR must be the player (else the debugger line and false); then the yes/no replies,
+    // {SRC_CHAR, own id, 8 bytes 0} each, are prepared with the player's position as their anchor.
+    bool PrepareOfferReplies(uint16_t acceptId, uint16_t declineId);
+
+    // ---- social messages (client/protocol/MVL_Game_SocialMessages.cpp) ---------------------------------
+    void OnFriendList(uint32_t);
+    void OnIgnoreList(uint32_t);
+    void OnClanBarList(uint32_t);
+    void OnGMList(uint32_t);
+    void OnWho(uint32_t);
+    void OnBrotherhood(uint32_t);
+    void OnClanMemberList(uint32_t);
+    void OnHallMemberList(uint32_t);
+    void OnGuildMemberList(uint32_t);
+    void OnClanOfficerList(uint32_t);
+    void OnGuildOfficerList(uint32_t);
+    void OnHallList(uint32_t);
+    void OnGuildList(uint32_t);
+    void OnArenaScore(uint32_t);
+    void OnPKList(uint32_t);
+    void OnCharName(uint32_t);
+    void OnGuildName(uint32_t);
+    void OnOfferJoinBrother(uint32_t);
+    void OnOfferJoinClan(uint32_t);
+    void OnOfferJoinGuild(uint32_t);
+    void OnOfferGuildAlly(uint32_t);
+    void OnClanUpdate(uint32_t);
+    void OnClanWarList(uint32_t);
+    void OnGuildWarList(uint32_t);
+    void OnClanWarDeclare(uint32_t);
+    void OnGuildWarDeclare(uint32_t);
+    void OnWarDiary(uint32_t);
+    void OnClanInfo(uint32_t);
+    void OnGuildInfo(uint32_t);
+    void OnClanPrestigeLog(uint32_t);
+    void OnWhois(uint32_t);
+    void OnGuildCreate(uint32_t);
+    void OnClanTreasury(uint32_t);
+    // A page is taken when its start condition holds: a new list of the kind when the reset flag or another
+    // kind asks for one, its index (when it has one) and total taken.
+    bool BeginListPage(int32_t kind, bool start, uint32_t total, const uint32_t* index);
+    // The social window redrawn when the page brought entries.
+    void EndListPage(int32_t firstRow, int32_t rowLimit);
+    // Column 0 from the name cache of the kind; a missing name marks the row pending (0x80) and asks for it.
+    void NameColumn(MVL_ListRow& row, uint32_t id, uint32_t kind, uint32_t colour);
+    // The text into a column; its length.
+    int32_t TextColumn(MVL_ListRow& row, int32_t column, uint32_t textId, uint32_t colour, uint8_t count = 0,
+                       const uint32_t* values = nullptr);
+    void StatusColumn(MVL_ListRow& row, int32_t column, uint8_t online);
+    // The member and officer list pages of their layouts.
+    void MemberListPage(const char* name, const char* trace, int32_t kind, uint32_t longSize);
+    void OfficerListPage(const char* name, int32_t kind, bool clan);
+    void GroupListPage(const char* name, const char* trace, int32_t kind, bool halls);
+    void NameListPage(const char* name, const char* trace, int32_t kind, uint32_t colour);
+    void WarListPage(const char* name, const char* trace, bool clans);
+    void WarDeclarePage(const char* name, const char* trace, bool clans);
+    void OfferQuestion(uint16_t acceptId, uint16_t declineId, uint32_t textId, uint8_t count, const uint32_t* values);
+
+    // ---- party messages (client/protocol/MVL_Game_PartyMessages.cpp) -----------------------------------
+    void OnOfferJoinParty(uint32_t);
+    void OnPartyData(uint32_t);
+    void OnPartyUpdate(uint32_t);
+    void OnPartyFinder(uint32_t);
+    // The small party window is open or the party screen is shown.
+    bool PartyShown() const;
+
+    // ---- world text, chat and held messages (client/protocol/MVL_Game_TextMessages.cpp) -----------------
+    void OnString(uint32_t id);
+    void OnBufferString(uint32_t id);
+    void OnVarString(uint32_t id);
+    void OnMultiStr(uint32_t id);
+    void OnNPCMessage(uint32_t);
+    void OnChat(uint32_t);
+    void OnGenEmote(uint32_t);
+    // The server text of a TYPE shown where the type says; VAR_STRING shows 0xF1 in white, raised.
+    void ShowTypedText(const char16_t* text, int32_t length, uint8_t type, bool varString);
+
     // ---- members ----------------------------------------------------------------------------------
     CComms m_comms;
     CCrc32 m_nameHasher;
@@ -809,15 +934,8 @@ public:
     uint16_t m_shownClanId = 0;              // the clan whose member list a game master asked for
 
     // ---- application object: members held by value (MVL_Game.cpp) ------------------------------------
-    // A message held until the character (kind 1) or guild (kind 0) name it shows is known.
-    struct HeldMessage {
-        uint32_t key;
-        uint32_t kind;
-        uint16_t id;
-        uint16_t length;
-        uint8_t payload[kMaxMessagePayload];
-    };
-    CPooledList<HeldMessage> m_heldMessages;
+    // Messages held until the character (kind 1) or guild (kind 0) name they show is known.
+    HeldMessageList m_heldMessages;
     CMVL_DataNameSource m_names{m_data};
     CMVL_MenuScene m_menuScene;
     CMVL_BugReportMail m_bugReportMail;

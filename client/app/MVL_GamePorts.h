@@ -31,4 +31,23 @@ public:
 
     virtual bool IsWhoWindowOpen() const = 0;
     virtual bool IsAuctionWindowOpen() const = 0;
+
+    // ---- what the account, social, text and party messages ask of the controller -----------------------
+    virtual void ShowQuestion(int32_t show, uint32_t textId, uint8_t count, const uint32_t* values) = 0;
+    virtual void SetTextBoxPos(uint32_t id, int32_t scrolling, int32_t line) = 0;
+    virtual void SetObjectText(uint32_t id, int32_t scrolling, const char16_t* text, int32_t count, uint32_t colour,
+                               int32_t clear, int32_t tag, int32_t noLineEnd) = 0;
+    // The one page of the social window for a list kind (or the clan and guild information pages).
+    virtual void ShowSocialPage(uint32_t listKind) = 0;
+    virtual void ShowGuildCreateDialog(int32_t show) = 0;
+    virtual void SetFocus(uint32_t id) = 0;
+    virtual void ShowAmountDialog(int32_t show) = 0;
+    virtual void PlaceBeside(uint32_t windowId, uint32_t anchorId) = 0;
+    virtual void FreeLabel(int32_t slot) = 0;
+    virtual void ShowChatWindow(int32_t show, int32_t save, int32_t front) = 0;
+    virtual uint32_t GetUIState() const = 0;
+    virtual bool IsInfoWindowOpen() const = 0;
+    virtual bool IsSmallPartyWindowOpen() const = 0;
+    virtual bool IsTargetWindowOpen() const = 0;
+    virtual bool IsGuildNameDialogOpen() const = 0;
 };

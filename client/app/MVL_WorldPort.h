@@ -124,4 +124,35 @@ public:
     virtual void DrawWorldMap() = 0;
     virtual void DrawTargetMarkers() = 0;
     virtual void DrawFloatingTexts() = 0;
+
+    // ---- what the account, social, text and party messages ask of the in-world side -------------------
+    // 1 when the text table's last formatting met a name that is not cached: the message in the receive
+    // record is then held and the name asked for.
+    virtual int32_t RequestMissingName() = 0;
+    // The messages held for the character (kind 1) or guild (kind 0) dispatched again.
+    virtual void ReplayBufferedMessages(uint32_t id, uint32_t kind) = 0;
+    // The chat line's sender prefix into buffer (256 units); its length, or negative while the speaker's
+    // name is not cached.
+    virtual int32_t FormatChatSender(uint32_t speaker, char16_t* buffer, uint32_t type, uint32_t rank,
+                                     uint32_t level) = 0;
+    virtual void RecordAnnouncement(const char16_t* text, int32_t length, uint32_t colour) = 0;
+    virtual void AddChatLogLine(const char16_t* text, int32_t length, uint32_t type, const char16_t* prefix,
+                                int32_t prefixLength, uint32_t colour) = 0;
+    // The chat filter's words masked in place.
+    virtual void FilterChatLine(char16_t* text, int32_t length) = 0;
+    // The social window's list box redrawn from the list rows.
+    virtual void FillSocialList(int32_t clear, int32_t firstRow, int32_t rowLimit) = 0;
+    virtual bool IsChatWindowOptionOn() const = 0;
+    virtual bool IsBroadcastPopupOn() const = 0;
+    virtual void ShowMOTD() = 0;
+    virtual void OfferTutorial() = 0;
+    virtual void RefreshPartyWindow() = 0;
+    virtual void RefreshJournalWindow() = 0;
+    virtual void RefreshCharacterWindow() = 0;
+    virtual void UpdateCharacterLabel(MVL_CharacterRecord& character, int32_t show) = 0;
+    virtual void RefreshTargetWindow(int32_t full) = 0;
+    // The trade window in its server-driven form: open with its slots emptied when clear, or closed.
+    virtual void OpenTradeWindow(int32_t open, int32_t clear) = 0;
+    virtual void PlayEmoteAction(uint32_t actor, uint16_t emote, uint32_t target) = 0;
+    virtual void ShowEmoteText(uint16_t emote, uint32_t actor, uint32_t target) = 0;
 };

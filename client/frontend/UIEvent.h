@@ -105,7 +105,7 @@ public:
 
     // ---- text ---------------------------------------------------------------------------------------
     void SetObjectText(uint32_t id, int32_t scrolling, const char16_t* text, int32_t count, uint32_t colour,
-                       int32_t clear, int32_t tag, int32_t noLineEnd);
+                       int32_t clear, int32_t tag, int32_t noLineEnd) override;
     void SetObjectTextA(uint32_t id, int32_t scrolling, const char* text, int32_t count, uint32_t colour,
                         int32_t clear, int32_t tag, int32_t noLineEnd);
     // Units copied (no terminator), -1 when there is no such box.
@@ -113,7 +113,7 @@ public:
     // At most size - 1 characters cut to their low byte, then 0; nothing at all for size 0.
     void GetObjectTextA(uint32_t id, int32_t scrolling, char* buffer, int32_t size) override;
     // The scrolling form needs the scrolling box's scroll bar, which follows as line - 1.
-    void SetTextBoxPos(uint32_t id, int32_t scrolling, int32_t line);
+    void SetTextBoxPos(uint32_t id, int32_t scrolling, int32_t line) override;
     void ScrollTextBox(uint32_t id, int32_t delta);
     void TypeCharacter(uint32_t id, int32_t scrolling, char16_t ch, int32_t clear);
     void AppendTextIcon(uint32_t id, int32_t scrolling, int32_t icon, int32_t clear, int32_t noLineEnd);
@@ -196,7 +196,7 @@ public:
     void ShowTellTargetTab(int32_t show, int32_t save);
     // Opens at its saved place; closing saves nothing.
     void ShowMapWindow(int32_t show);
-    void ShowGuildCreateDialog(int32_t show);
+    void ShowGuildCreateDialog(int32_t show) override;
     void ShowGuildListWindow(int32_t show, int32_t save);
     void ShowClanInfoWindow(int32_t show, int32_t save) override;
     void ShowGuildMemberWindow(int32_t show, int32_t save);
@@ -216,7 +216,7 @@ public:
     // window to the front.
     void ShowMessageWindow(int32_t show, int32_t save, int32_t front) override;
     // The chat window of the current layout, on its stored channel.
-    void ShowChatWindow(int32_t show, int32_t save, int32_t front);
+    void ShowChatWindow(int32_t show, int32_t save, int32_t front) override;
     // Closing empties its box and ends the non-player character's message.
     void ShowInfoWindow(int32_t show, int32_t save, int32_t front) override;
     void ShowMiniMapWindow(int32_t show);
@@ -237,6 +237,11 @@ public:
     void ShowClanOfficerWindow(int32_t show, int32_t save) override { ShowGuildMemberWindow(show, save); }
     bool IsWhoWindowOpen() const override { return m_state.windows[kWinWho746] != 0; }
     bool IsAuctionWindowOpen() const override { return m_state.windows[kWinAuction695] != 0; }
+    uint32_t GetUIState() const override { return m_state.uiState; }
+    bool IsInfoWindowOpen() const override { return m_state.windows[kWinInformation665] != 0; }
+    bool IsSmallPartyWindowOpen() const override { return m_state.windows[kWinSmallParty1188] != 0; }
+    bool IsTargetWindowOpen() const override { return m_state.windows[kWinTarget880] != 0; }
+    bool IsGuildNameDialogOpen() const override { return m_state.windows[kWinGuildName911] != 0; }
     // 1 while the container or the loot window is open.
     int32_t IsContainerOpen() const {
         return m_state.windows[kWinContainer107] != 0 || m_state.windows[kWinLoot163] != 0 ? 1 : 0;
@@ -274,7 +279,7 @@ public:
     // ---- screens (UIEvent_States.cpp) ------------------------------------------------------------------------
     // The one page of the social window for a list kind, the other nine closed (saving where they were);
     // a kind no page shows changes nothing.
-    void ShowSocialPage(uint32_t listKind);
+    void ShowSocialPage(uint32_t listKind) override;
     // A UI state's top hex digit is its family, which picks the UI project: the menu screens' or the game's.
     static constexpr uint32_t kFamilyMask = 0xF000, kMenuFamily = 0x1000, kGameFamily = 0x2000;
     static constexpr uint32_t StateFamily(uint32_t state) { return state & kFamilyMask; }
@@ -471,7 +476,7 @@ public:
     void ReleaseLabelShaders(CZPH_Renderer* renderer);
     // The lowest free slot, or -1 when all 50 are taken.
     int32_t AllocLabel();
-    void FreeLabel(int32_t slot);
+    void FreeLabel(int32_t slot) override;
     // colour 0 keeps the box's colour; icon 0 none, else the 1-based icon group drawn before the text.
     void SetLabelText(int32_t slot, const char16_t* text, int32_t length, uint32_t colour, int32_t icon);
     // A view-space quad 225 wide and 18 high, 35 - raise above the box of those half extents under world.

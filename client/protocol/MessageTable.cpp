@@ -10,17 +10,23 @@ constexpr MVL_MessageRow kAcceptedRows[] = {
     {0x2016, 0x2016, "", nullptr, 0},
 };
 
-constexpr std::array<MVL_MessageRowSet, 1> kSets = {
-    MVL_MessageRowSet(kAcceptedRows),
-};
-
 } // namespace
 
-std::span<const MVL_MessageRowSet> MessageRowSets() { return kSets; }
+std::span<const MVL_MessageRowSet> MessageRowSets()
+{
+    static const MVL_MessageRowSet sets[] = {
+        MVL_MessageRowSet(kAcceptedRows),
+        kAccountMessages,
+        kTextMessages,
+        kPartyMessages,
+        kSocialMessages,
+    };
+    return sets;
+}
 
 const MVL_MessageRow* FindMessageRow(uint16_t id)
 {
-    for (const MVL_MessageRowSet& set : kSets)
+    for (const MVL_MessageRowSet& set : MessageRowSets())
         for (const MVL_MessageRow& row : set)
             if (id >= row.first && id <= row.last)
                 return &row;

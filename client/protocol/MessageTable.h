@@ -20,6 +20,12 @@ inline constexpr uint32_t kArgumentIsId = 0xFFFFFFFFu;
 
 using MVL_MessageRowSet = std::span<const MVL_MessageRow>;
 
+// The rows of each handler file.
+extern const MVL_MessageRowSet kAccountMessages;
+extern const MVL_MessageRowSet kTextMessages;
+extern const MVL_MessageRowSet kPartyMessages;
+extern const MVL_MessageRowSet kSocialMessages;
+
 std::span<const MVL_MessageRowSet> MessageRowSets();
 const MVL_MessageRow* FindMessageRow(uint16_t id);
 // The lowest id that two rows bind, if any.

@@ -4,6 +4,7 @@
 #include "renderer/Renderer.h"
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -164,6 +165,59 @@ public:
     void DrawWorldMap() override { Draw("DrawWorldMap"); }
     void DrawTargetMarkers() override { Draw("DrawTargetMarkers"); }
     void DrawFloatingTexts() override { Draw("DrawFloatingTexts"); }
+
+    // The held-message side and the chat prefix stand in for the chat issue's: a test hands them the work
+    // (missingName, replay, chatSender); unset, no name is missing and every speaker has no prefix.
+    std::function<int32_t()> missingName;
+    std::function<void(uint32_t, uint32_t)> replay;
+    std::function<int32_t(uint32_t, char16_t*)> chatSender;
+    bool chatWindowOption = false;
+    bool broadcastPopup = false;
+    std::vector<std::u16string> announcements;
+    std::vector<std::u16string> chatLog;
+
+    int32_t RequestMissingName() override {
+        const int32_t missing = missingName ? missingName() : 0;
+        if (missing) Record("RequestMissingName");
+        return missing;
+    }
+    void ReplayBufferedMessages(uint32_t id, uint32_t kind) override {
+        Record("ReplayBufferedMessages", id, kind);
+        if (replay) replay(id, kind);
+    }
+    int32_t FormatChatSender(uint32_t speaker, char16_t* buffer, uint32_t type, uint32_t rank, uint32_t level) override {
+        Record("FormatChatSender", speaker, type, rank, level);
+        return chatSender ? chatSender(speaker, buffer) : -1;
+    }
+    void RecordAnnouncement(const char16_t* text, int32_t length, uint32_t colour) override {
+        announcements.emplace_back(text, static_cast<size_t>(length));
+        Record("RecordAnnouncement", length, colour);
+    }
+    void AddChatLogLine(const char16_t* text, int32_t length, uint32_t type, const char16_t*, int32_t prefixLength,
+                        uint32_t colour) override {
+        chatLog.emplace_back(text, static_cast<size_t>(length));
+        Record("AddChatLogLine", length, type, prefixLength, colour);
+    }
+    void FilterChatLine(char16_t*, int32_t length) override { Record("FilterChatLine", length); }
+    void FillSocialList(int32_t clear, int32_t first, int32_t limit) override { Record("FillSocialList", clear, first, limit); }
+    bool IsChatWindowOptionOn() const override { return chatWindowOption; }
+    bool IsBroadcastPopupOn() const override { return broadcastPopup; }
+    void ShowMOTD() override { Record("ShowMOTD"); }
+    void OfferTutorial() override { Record("OfferTutorial"); }
+    void RefreshPartyWindow() override { Record("RefreshPartyWindow"); }
+    void RefreshJournalWindow() override { Record("RefreshJournalWindow"); }
+    void RefreshCharacterWindow() override { Record("RefreshCharacterWindow"); }
+    void UpdateCharacterLabel(MVL_CharacterRecord& character, int32_t show) override {
+        Record("UpdateCharacterLabel", character.id, show);
+    }
+    void RefreshTargetWindow(int32_t full) override { Record("RefreshTargetWindow", full); }
+    void OpenTradeWindow(int32_t open, int32_t clear) override { Record("OpenTradeWindow", open, clear); }
+    void PlayEmoteAction(uint32_t actor, uint16_t emote, uint32_t target) override {
+        Record("PlayEmoteAction", actor, emote, target);
+    }
+    void ShowEmoteText(uint16_t emote, uint32_t actor, uint32_t target) override {
+        Record("ShowEmoteText", emote, actor, target);
+    }
 
 protected:
     template <class... Args>

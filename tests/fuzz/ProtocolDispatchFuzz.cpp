@@ -73,9 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     if (f.game->ReceiveRecord().length > kMaxMessagePayload)
         std::abort();
-    f.ports.calls.clear();
-    f.ports.messageLines.clear();
-    f.ports.messageColours.clear();
+    f.ports.Forget();
     f.console.Clear();
     return 0;
 }

@@ -316,6 +316,18 @@ bool Peer::ClientKnown() const
     return m_state->clientKnown;
 }
 
+void Peer::SetSocialScript(const SocialScript& script)
+{
+    std::lock_guard<std::mutex> lock(m_state->socialLock);
+    m_state->social = script;
+}
+
+SocialScript Peer::GetSocialScript() const
+{
+    std::lock_guard<std::mutex> lock(m_state->socialLock);
+    return m_state->social.value_or(SocialScript{});
+}
+
 int Peer::Queue(uint16_t id, const Bytes& payload, uint8_t cls)
 {
     std::lock_guard<std::mutex> lock(m_state->zoneLock);

@@ -3,6 +3,7 @@
 #include "tools/peer/PeerCodec.h"
 #include "tools/peer/PeerInbox.h"
 #include "tools/peer/PeerLobby.h"
+#include "tools/peer/PeerSocial.h"
 
 #include <atomic>
 #include <cstdint>
@@ -121,6 +122,10 @@ public:
     // lobby as the client's requests left it.
     void SetLobby(const Lobby& lobby);
     Lobby GetLobby() const;
+    // The message of the day, the mailbox, the names and the party the world and zone servers answer
+    // from; the script as the requests left it (mail taken out).
+    void SetSocialScript(const SocialScript& script);
+    SocialScript GetSocialScript() const;
     // Reply 13 to zone-information (12) and zone-change (15) requests of the world server.
     void SetZoneInfo(const ZoneData& zone, const std::string& zoneAddress);
     // The standing answer to a request type (replacing the built-in one), and one-shot answers used

@@ -55,6 +55,10 @@ struct Peer::State {
     std::map<std::pair<Server, uint8_t>, std::deque<TcpAction>> once;
     std::vector<plat::SOCKET> held;   // connections left open without a reply
 
+    // The social script, under its own lock: both the TCP and the zone side answer from it.
+    mutable std::mutex socialLock;
+    std::optional<SocialScript> social;
+
     // The zone server, under zoneLock.
     std::mutex zoneLock;
     Answer helloAnswer = Answer::Accept;

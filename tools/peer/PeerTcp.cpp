@@ -170,6 +170,14 @@ TcpAction Peer::State::Choose(Server server, const RequestRecord& request)
                 return TcpAction::Message(answer->id, answer->payload);
         }
     }
+    if (request.payload.size() >= kAccountNameSize) {
+        std::lock_guard<std::mutex> socialGuard(socialLock);
+        if (social) {
+            const Bytes body(request.payload.begin() + kAccountNameSize, request.payload.end());
+            if (std::optional<GameMessage> answer = AnswerSocialWorldRequest(*social, request.type, body))
+                return TcpAction::Message(answer->id, answer->payload);
+        }
+    }
     switch (request.type) {
     case kReqZoneInfo:
     case kReqZoneChange:

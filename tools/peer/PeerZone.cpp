@@ -201,6 +201,13 @@ void Peer::State::ServeLocked(const Bytes& datagram)
         break;
     }
     record.badMessages = !whole;
+    {
+        std::lock_guard<std::mutex> socialGuard(socialLock);
+        if (social)
+            for (const GameMessage& m : messages)
+                if (std::optional<GameMessage> answer = AnswerSocialZoneRequest(*social, m.id, m.payload))
+                    QueueLocked(answer->id, answer->payload, kGuaranteed);
+    }
     // The messages go in before their datagram: a test that finds the datagram finds its messages too.
     for (GameMessage& m : messages)
         inbox.Add(MessageRecord{m.id, std::move(m.payload), packet.cls, packet.seq, packet.type});

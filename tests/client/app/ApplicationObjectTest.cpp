@@ -121,7 +121,7 @@ TEST(ApplicationObject, ClearingTheMessageListsEmptiesThem) {
     WorkFolder folder;
     auto game = std::make_unique<CMVL_Game>();
     for (uint16_t i = 0; i < 3; ++i) {
-        game->m_heldMessages.PushBack()->id = i;
+        game->m_heldMessages.Append(i, 1, i, 0, nullptr);
         game->m_bufferedMessages.PushBack()->id = i;
     }
     game->ClearNameWaitQueue();

@@ -47,13 +47,13 @@ TEST(Dispatch, GroupsAndUnknownIds)
         {"group 0xF000", 0xF000, 1},
         {"group 0xF000, last id", 0xFFFF, 1},
         {"own statistics accepted silently", 0x2016, 1},
-        {"tutorial zone-in without its row", 0xC074, 0},
+        {"another id of the request group", 0xC075, 0},
         {"a request id", 0xC020, 0},
         {"unlisted own statistic", 0x2042, 0},
         {"mail accepted has no handler in a world", 0xA021, 0},
-        {"chat before its handler", 0x6010, 0},
+        {"unlisted id beside chat", 0x6011, 0},
         {"group 0x1000 without rows", 0x1000, 0},
-        {"group 0xE000 without rows", 0xE042, 0},
+        {"unlisted id of group 0xE000", 0xE001, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -24,10 +24,13 @@ public:
         messageColours.push_back(colour);
         Record("AddMessageLine", newLine);
     }
-    void AddChatLine(const char16_t*, int32_t length, uint32_t, int32_t newLine, int32_t log) override {
+    void AddChatLine(const char16_t* text, int32_t length, uint32_t colour, int32_t newLine, int32_t log) override {
+        chatLines.push_back(Narrow(text, length, colour));
         Record("AddChatLine", length, newLine, log);
     }
-    void AddInfoLine(const char16_t*, int32_t length, uint32_t, int32_t tag, int32_t clear, int32_t newLine) override {
+    void AddInfoLine(const char16_t* text, int32_t length, uint32_t colour, int32_t tag, int32_t clear,
+                     int32_t newLine) override {
+        infoLines.push_back(Narrow(text, length, colour));
         Record("AddInfoLine", length, tag, clear, newLine);
     }
     void ShowClanUpgradeWindow(int32_t show, int32_t tab, int32_t save) override {
@@ -49,4 +52,62 @@ public:
     }
     bool IsWhoWindowOpen() const override { return whoWindowOpen; }
     bool IsAuctionWindowOpen() const override { return auctionWindowOpen; }
+
+    // Answers and texts of the account, social, text and party messages.
+    uint32_t uiState = 0x2000;
+    bool infoWindowOpen = false;
+    bool smallPartyWindowOpen = false;
+    bool targetWindowOpen = false;
+    bool guildNameDialogOpen = false;
+    std::vector<std::string> infoLines;       // as 8-bit text, with "|<colour hex>" when asked for
+    std::vector<std::string> chatLines;
+    std::vector<std::string> objectTexts;     // "<box>:<text>"
+    bool coloursInLines = false;
+
+    void ShowQuestion(int32_t show, uint32_t textId, uint8_t count, const uint32_t* values) override {
+        std::string line = "ShowQuestion " + std::to_string(show) + "," + std::to_string(textId);
+        for (uint8_t i = 0; i < count; ++i) line += "," + std::to_string(values[i]);
+        calls.push_back(line);
+    }
+    void SetTextBoxPos(uint32_t id, int32_t scrolling, int32_t line) override { Record("SetTextBoxPos", id, scrolling, line); }
+    void SetObjectText(uint32_t id, int32_t, const char16_t* text, int32_t count, uint32_t colour, int32_t clear,
+                       int32_t, int32_t) override {
+        objectTexts.push_back(std::to_string(id) + ":" + Narrow(text, count, colour));
+        Record("SetObjectText", id, clear);
+    }
+    void ShowSocialPage(uint32_t kind) override { Record("ShowSocialPage", static_cast<int64_t>(kind)); }
+    void ShowGuildCreateDialog(int32_t show) override { Record("ShowGuildCreateDialog", show); }
+    void SetFocus(uint32_t id) override { Record("SetFocus", id); }
+    void ShowAmountDialog(int32_t show) override { Record("ShowAmountDialog", show); }
+    void PlaceBeside(uint32_t window, uint32_t anchor) override { Record("PlaceBeside", window, anchor); }
+    void FreeLabel(int32_t slot) override { Record("FreeLabel", slot); }
+    void ShowChatWindow(int32_t show, int32_t save, int32_t front) override { Record("ShowChatWindow", show, save, front); }
+    uint32_t GetUIState() const override { return uiState; }
+    bool IsInfoWindowOpen() const override { return infoWindowOpen; }
+    bool IsSmallPartyWindowOpen() const override { return smallPartyWindowOpen; }
+    bool IsTargetWindowOpen() const override { return targetWindowOpen; }
+    bool IsGuildNameDialogOpen() const override { return guildNameDialogOpen; }
+
+    // Everything recorded so far forgotten, for callers that dispatch without end.
+    void Forget() {
+        calls.clear();
+        messageLines.clear();
+        messageColours.clear();
+        infoLines.clear();
+        chatLines.clear();
+        objectTexts.clear();
+        announcements.clear();
+        chatLog.clear();
+    }
+
+    std::string Narrow(const char16_t* text, int32_t length, uint32_t colour) const {
+        std::string line;
+        for (int32_t i = 0; i < length; ++i) line.push_back(static_cast<char>(text[i]));
+        if (coloursInLines) {
+            char hex[16];
+            std::snprintf(hex, sizeof hex, "|%08X", colour);
+            line += hex;
+        }
+        return line;
+    }
 };
