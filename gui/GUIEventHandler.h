@@ -140,11 +140,11 @@ private:
     void BindWebScrollBar(size_t panel, uint32_t eventId);
     void RenderTooltip();
     int32_t OnWebMessage(uint32_t message, plat::WPARAM wParam, plat::LPARAM lParam);
-    int32_t OfferToWebPanel(size_t i, uint32_t message, plat::WPARAM wParam, plat::LPARAM lParam);
     int32_t OnWebCommand(plat::WPARAM wParam);
     CGUIWebPanel* MakeWebPanel(size_t i, uint32_t controlId, plat::HWND parent);
-    void ShowWebObject(uint32_t eventId, size_t panel, int32_t x, int32_t y);
-    void HideWebObject(uint32_t eventId);
+    CGUIObject* FindWebBar(size_t panel);
+    void ShowWebObject(size_t panel, int32_t x, int32_t y);
+    void HideWebObject(size_t panel);
     void PlaceWebFrame(int32_t left, int32_t top, int32_t right, int32_t bottom);
     std::pair<int32_t, int32_t> ScreenSize() const;
     void RenderWebPanels();

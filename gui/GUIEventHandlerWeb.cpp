@@ -14,6 +14,7 @@
 #include "renderer/Renderer.h"
 
 #include <filesystem>
+#include <initializer_list>
 
 namespace {
 
@@ -61,25 +62,19 @@ CGUIWebPanel* CGUIEventHandler::GetWebPanel(int32_t i) const {
     return i >= 0 && i < 3 ? m_webPanels[static_cast<size_t>(i)] : nullptr;
 }
 
-int32_t CGUIEventHandler::OfferToWebPanel(size_t i, uint32_t message, plat::WPARAM wParam, plat::LPARAM lParam) {
-    CGUIWebPanel* panel = m_webPanels[i];
-    if (!panel || !panel->OnMouseMessage(message, wParam, lParam)) return 0;
-    if (IsButtonDown(message) && m_webScrollBars[i]) BringToFront(m_webScrollBars[i]);
-    return 1;
-}
-
 int32_t CGUIEventHandler::OnWebMessage(uint32_t message, plat::WPARAM wParam, plat::LPARAM lParam) {
-    if (m_helpShown) {
-        for (size_t i : {kHelpContents, kHelpPage}) {
-            if (!OfferToWebPanel(i, message, wParam, lParam)) continue;
+    // A panel that takes a press brings the scroll bars of its window to the front.
+    const auto offer = [&](std::initializer_list<size_t> panels) {
+        for (size_t i : panels) {
+            if (!m_webPanels[i] || !m_webPanels[i]->OnMouseMessage(message, wParam, lParam)) continue;
             if (IsButtonDown(message))
-                for (size_t j : {kHelpContents, kHelpPage})
+                for (size_t j : panels)
                     if (m_webScrollBars[j]) BringToFront(m_webScrollBars[j]);
-            return 1;
+            return true;
         }
-    }
-    if (m_forumShown && OfferToWebPanel(kForum, message, wParam, lParam)) return 1;
-    return 0;
+        return false;
+    };
+    return (m_helpShown && offer({kHelpContents, kHelpPage})) || (m_forumShown && offer({kForum})) ? 1 : 0;
 }
 
 int32_t CGUIEventHandler::OnWebCommand(plat::WPARAM wParam) {
@@ -118,8 +113,11 @@ void CGUIEventHandler::PlaceWebFrame(int32_t left, int32_t top, int32_t right, i
     }
 }
 
-void CGUIEventHandler::ShowWebObject(uint32_t eventId, size_t panel, int32_t x, int32_t y) {
-    CGUIObject* object = FindObject(eventId);
+// Id 0 is an unbound bar.
+CGUIObject* CGUIEventHandler::FindWebBar(size_t panel) { return m_webScrollBars[panel] ? FindObject(m_webScrollBars[panel]) : nullptr; }
+
+void CGUIEventHandler::ShowWebObject(size_t panel, int32_t x, int32_t y) {
+    CGUIObject* object = FindWebBar(panel);
     if (!object) return;
     if (m_webPanels[panel]) {
         auto& window = m_webWindows[panel];
@@ -133,11 +131,11 @@ void CGUIEventHandler::ShowWebObject(uint32_t eventId, size_t panel, int32_t x, 
     object->MoveTo(x, y);
     object->SetEnabled(1);
     object->Show(1);
-    BringToFront(eventId);
+    BringToFront(m_webScrollBars[panel]);
 }
 
-void CGUIEventHandler::HideWebObject(uint32_t eventId) {
-    if (CGUIObject* object = FindObject(eventId)) {
+void CGUIEventHandler::HideWebObject(size_t panel) {
+    if (CGUIObject* object = FindWebBar(panel)) {
         object->Show(0);
         object->SetEnabled(0);
     }
@@ -153,7 +151,7 @@ void CGUIEventHandler::ShowForumWindow(int32_t show, const char* userName, const
     if (!show) {
         m_forumShown = 0;
         if (m_webPanels[kForum]) m_webPanels[kForum]->ReturnFocus();
-        HideWebObject(m_webScrollBars[kForum]);
+        HideWebObject(kForum);
         return;
     }
     const auto [width, height] = ScreenSize();
@@ -170,7 +168,7 @@ void CGUIEventHandler::ShowForumWindow(int32_t show, const char* userName, const
         panel->Go(address.c_str());
         panel->SetRect(x, y, kPage, kPage);
     }
-    ShowWebObject(m_webScrollBars[kForum], kForum, x + kPage, y);
+    ShowWebObject(kForum, x + kPage, y);
 }
 
 void CGUIEventHandler::ShowHelpWindow(int32_t show, int32_t language, plat::HWND parent) {
@@ -178,7 +176,7 @@ void CGUIEventHandler::ShowHelpWindow(int32_t show, int32_t language, plat::HWND
         m_helpShown = 0;
         for (size_t i : {kHelpContents, kHelpPage}) {
             if (m_webPanels[i]) m_webPanels[i]->ReturnFocus();
-            HideWebObject(m_webScrollBars[i]);
+            HideWebObject(i);
         }
         return;
     }
@@ -193,12 +191,12 @@ void CGUIEventHandler::ShowHelpWindow(int32_t show, int32_t language, plat::HWND
         panel->Go(plat::ResolvePath((folder + lang.contents).c_str()).c_str());
         panel->SetRect(x - 12, y, 128, kPage);
     }
-    ShowWebObject(m_webScrollBars[kHelpContents], kHelpContents, x + 116, y);
+    ShowWebObject(kHelpContents, x + 116, y);
     if (CGUIWebPanel* panel = MakeWebPanel(kHelpPage, kHelpPageId, parent)) {
         panel->Go(plat::ResolvePath((folder + lang.main).c_str()).c_str());
         panel->SetRect(x + 128, y, kPage, kPage);
     }
-    ShowWebObject(m_webScrollBars[kHelpPage], kHelpPage, x + 640, y);
+    ShowWebObject(kHelpPage, x + 640, y);
 }
 
 std::pair<int32_t, int32_t> CGUIEventHandler::ScreenSize() const {
@@ -211,13 +209,14 @@ std::pair<int32_t, int32_t> CGUIEventHandler::ScreenSize() const {
 void CGUIEventHandler::RenderWebPanel(size_t i) {
     CGUIWebPanel* panel = m_webPanels[i];
     if (!panel) return;
-    panel->Render(m_browseShader);
+    // The frame goes first, behind the panels.
     if (i != kHelpPage) QueueWebFrame();
+    panel->Render(m_browseShader);
     if (panel->SizeChanged()) {
         int32_t width = 0, height = 0;
         panel->GetScrollSize(width, height);
         if (width != 0 && height != 0) {
-            if (auto* bar = dynamic_cast<CGUIRangeBar*>(FindObject(m_webScrollBars[i]))) {
+            if (auto* bar = dynamic_cast<CGUIRangeBar*>(FindWebBar(i))) {
                 bar->SetMin(0, 0);
                 bar->Refresh(0);
                 bar->SetMax(std::max(0, height - kPage), 0);
@@ -249,11 +248,11 @@ void CGUIEventHandler::RenderWebPanels() {
     if (m_helpShown) {
         RenderWebPanel(kHelpContents);
         for (size_t i : {kHelpContents, kHelpPage})
-            if (CGUIObject* bar = FindObject(m_webScrollBars[i])) bar->Draw(nullptr);
+            if (CGUIObject* bar = FindWebBar(i)) bar->Draw(nullptr);
         RenderWebPanel(kHelpPage);
     }
     if (m_forumShown) {
         RenderWebPanel(kForum);
-        if (CGUIObject* bar = FindObject(m_webScrollBars[kForum])) bar->Draw(nullptr);
+        if (CGUIObject* bar = FindWebBar(kForum)) bar->Draw(nullptr);
     }
 }

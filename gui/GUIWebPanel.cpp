@@ -213,12 +213,12 @@ int32_t CGUIWebPanel::OnMouseMessage(uint32_t message, plat::WPARAM wParam, plat
     }
     m_focused = true;
     m_dirty = true;
-    uint32_t button = 1;
-    if (message == plat::WM_RBUTTONDOWN || message == plat::WM_RBUTTONUP) button = 2;
-    else if (message == plat::WM_MBUTTONDOWN || message == plat::WM_MBUTTONUP) button = 3;
-    const bool pressed =
-        message == plat::WM_LBUTTONDOWN || message == plat::WM_RBUTTONDOWN || message == plat::WM_MBUTTONDOWN;
-    m_view.PointerButton(x - m_x, y - m_y, button, pressed);
+    // The right button is taken and kept from the page: the engine would wait for a context menu that
+    // never shows, and take no more input.
+    if (message == plat::WM_RBUTTONDOWN || message == plat::WM_RBUTTONUP) return 1;
+    const bool middle = message == plat::WM_MBUTTONDOWN || message == plat::WM_MBUTTONUP;
+    const bool pressed = message == plat::WM_LBUTTONDOWN || message == plat::WM_MBUTTONDOWN;
+    m_view.PointerButton(x - m_x, y - m_y, middle ? plat::web::WebView::kMiddle : plat::web::WebView::kLeft, pressed);
     return 1;
 }
 

@@ -228,10 +228,7 @@ void WebView::PointerButton(int32_t x, int32_t y, uint32_t button, bool pressed)
     event.y = y;
     event.button = button;
     event.state = pressed ? 1 : 0;
-    event.modifiers = pressed ? (button == 1   ? wpe_input_pointer_modifier_button1
-                                 : button == 2 ? wpe_input_pointer_modifier_button2
-                                               : wpe_input_pointer_modifier_button3)
-                              : 0;
+    event.modifiers = pressed ? (button == kLeft ? wpe_input_pointer_modifier_button1 : wpe_input_pointer_modifier_button3) : 0;
     wpe_view_backend_dispatch_pointer_event(m_backend, &event);
 }
 

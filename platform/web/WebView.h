@@ -44,7 +44,9 @@ public:
     int32_t FrameHeight() const { return m_frameHeight; }
     const uint8_t* FrameRow(int32_t y) const { return m_frame.data() + static_cast<size_t>(y) * m_frameWidth * 4; }
 
-    // Input at a point of the page; buttons 1 left, 2 right, 3 middle.
+    static constexpr uint32_t kLeft = 1;
+    static constexpr uint32_t kMiddle = 3;
+    // A button pressed or released at a point of the page.
     void PointerButton(int32_t x, int32_t y, uint32_t button, bool pressed);
     // A virtual-key code (only keys that type no character are sent this way) or a typed UTF-16 unit.
     void VirtualKey(uint32_t vk, bool pressed);
