@@ -134,28 +134,38 @@ TEST_F(WebPanel, ClicksAreInterceptedAndReported) {
     EXPECT_EQ(GetFocus(), m_window->Handle());
 }
 
-// Typing reaches the focused text field; Backspace deletes there and never takes the page back.
+// Typing reaches the focused text field; Backspace deletes there and never takes the page back. Keys
+// reach the page on a path of their own, so the page reports each step (its field's value on every
+// change, its blur, and keys pressed outside the field) before the test takes the next.
 TEST_F(WebPanel, TypingAndBackspace) {
     m_panel->SetRect(0, 0, 256, 256);
     Show("first.htm", datagen::BlockPage(kGreen, {}), 10, 10, kGreen);
     const std::string field =
-        "<input id=\"t\" style=\"position:absolute;left:0;top:100px;width:200px;height:30px\" "
-        "oninput=\"location.href='typed.htm?v='+encodeURIComponent(this.value)\">";
+        "<input id=\"t\" autofocus style=\"position:absolute;left:0;top:100px;width:200px;height:30px\" "
+        "oninput=\"location.href='typed.htm?v='+encodeURIComponent(this.value)\" "
+        "onblur=\"location.href='blurred.htm'\">\n"
+        "<script>document.addEventListener('keydown', function (e) {\n"
+        "  if (document.activeElement !== document.getElementById('t')) location.href = 'key.htm?code=' + e.keyCode;\n"
+        "});</script>\n";
     Show("form.htm", datagen::BlockPage(kBlue, {{0, 0, 50, 50, kRed, "link.htm", false, ""}}, 0, field), 10, 10, kRed);
 
     m_window->Click(50, 115);
     m_window->Type(u"abc");
     m_window->Key(VK_BACK);
-    ASSERT_TRUE(Until([&] { return Intercepted() == 4; }));
+    ASSERT_TRUE(Until([&] { return Intercepted() == 4; })) << Intercepted();
     EXPECT_STREQ(m_panel->FindFormValue("v"), "ab");
 
-    // Outside the field Backspace does nothing: the next report is the link's.
     m_window->Click(220, 220);
-    m_window->Key(VK_BACK);
-    m_window->Click(20, 20);
     ASSERT_TRUE(Until([&] { return Intercepted() == 5; }));
+    EXPECT_EQ(std::string(m_panel->GetUrl()), web::FileAddress(m_folder.Unix("blurred.htm")));
+    m_window->Key(VK_BACK);
+    ASSERT_TRUE(Until([&] { return Intercepted() == 6; }));
+    EXPECT_STREQ(m_panel->FindFormValue("code"), "8");
+    m_window->Click(20, 20);
+    ASSERT_TRUE(Until([&] { return Intercepted() == 7; }));
     EXPECT_EQ(std::string(m_panel->GetUrl()), web::FileAddress(m_folder.Unix("link.htm")));
     EXPECT_EQ(m_host.Count(kId, CGUIWebPanel::kLoaded), 2u);
+    EXPECT_EQ(Texel(*m_panel, 10, 10), kRed);
 }
 
 // Written pages: each in a new file of the user's own folder, gone once shown; Go out of turn loads nothing.
