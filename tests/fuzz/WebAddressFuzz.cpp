@@ -87,7 +87,7 @@ bool UnderForum(const std::string& address) {
         if (slash == std::string::npos) break;
         start = slash + 1;
     }
-    return kept.size() >= 2 && kept[0] == "ingameforum";
+    return !kept.empty() && kept[0] == "ingameforum";
 }
 
 } // namespace
