@@ -6,6 +6,8 @@
 #include "gui/GUIProject.h"
 #include "gui/GUIScrollTextBox.h"
 #include "gui/GUITextBox.h"
+#include "gui/GUIWebPanel.h"
+#include "gui/GUIWebWindow.h"
 #include "platform/text/CodePage.h"
 #include "renderer/Renderer.h"
 #include "platform/window/TextInput.h"
@@ -31,6 +33,7 @@ CGUIEventHandler::~CGUIEventHandler() {
         m_root->ForgetHandler(this, &m_tooltipOwner);
     }
     ReleaseBrowseShader();
+    DestroyWebWindows();
 }
 
 void CGUIEventHandler::ReadInputCodePage() {

@@ -1,10 +1,13 @@
 #pragma once
+#include "gui/GUIObject.h"
 #include "gui/GUIObjectList.h"
 #include "platform/core/WinTypes.h"
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <utility>
 
 class CGUIIconSlot;
 class CGUIIconTable;
@@ -15,6 +18,8 @@ class CGUITextBox;
 class CZPH_UserShader;
 class CZPH_UserShaderCache;
 class CMVL_InputMethod;
+class CGUIWebPanel;
+class CGUIWebWindow;
 
 // Owns the input state of one tree of GUI objects: the root, the object with keyboard focus, the object
 // under the pointer and the button state, and the tree's shared tooltip box, its frame and the label boxes.
@@ -88,6 +93,18 @@ public:
     void SetWebScrollBar1(uint32_t eventId) { BindWebScrollBar(1, eventId); }
     void SetWebScrollBar2(uint32_t eventId) { BindWebScrollBar(2, eventId); }
     uint32_t GetWebScrollBar(int32_t panel) const { return m_webScrollBars[static_cast<size_t>(panel)]; }
+    // The forum: the forum host's page for this player, 512 x 512 in the middle of the screen with the
+    // forum's scroll bar at its right; it follows only links that stay under the host's forum folder.
+    // Hiding takes only the flag.
+    void ShowForumWindow(int32_t show, const char* userName, const char* forumHost, uint32_t charId,
+                         const char* worldId, int32_t language, plat::HWND parent);
+    // The help: the language's contents beside its main page, from the help folder of the working folder;
+    // links open in the page panel when they stay inside the help folder.
+    void ShowHelpWindow(int32_t show, int32_t language, plat::HWND parent);
+    int32_t IsHelpShown() const { return m_helpShown; }
+    int32_t IsForumShown() const { return m_forumShown; }
+    // 0 help contents, 1 help page, 2 forum; null until its window is first shown.
+    CGUIWebPanel* GetWebPanel(int32_t i) const;
     void SetTickInterval(uint32_t ms) { m_tickInterval = ms; }
     void SetCursorOffset(int32_t x, int32_t y) { m_cursorOffsetX = x; m_cursorOffsetY = y; }
     // The edge in pixels of the cursor object and the dragged icon, built at the next attach.
@@ -122,6 +139,18 @@ private:
     void ReadInputCodePage();
     void BindWebScrollBar(size_t panel, uint32_t eventId);
     void RenderTooltip();
+    int32_t OnWebMessage(uint32_t message, plat::WPARAM wParam, plat::LPARAM lParam);
+    int32_t OnWebCommand(plat::WPARAM wParam);
+    CGUIWebPanel* MakeWebPanel(size_t i, uint32_t controlId, plat::HWND parent);
+    CGUIObject* FindWebBar(size_t panel);
+    void ShowWebObject(size_t panel, int32_t x, int32_t y);
+    void HideWebObject(size_t panel);
+    void PlaceWebFrame(int32_t left, int32_t top, int32_t right, int32_t bottom);
+    std::pair<int32_t, int32_t> ScreenSize() const;
+    void RenderWebPanels();
+    void RenderWebPanel(size_t i);
+    void QueueWebFrame();
+    void DestroyWebWindows();
 
     int32_t m_buttonState = 1;   // 0 left down, 1 left up, 2 right up, 3 right down
     CGUIObject* m_root = nullptr;
@@ -156,4 +185,11 @@ private:
     uint32_t m_tickInterval = 150;
     std::array<uint32_t, 3> m_webScrollBars{};
     CMVL_InputMethod* m_inputMethod = nullptr;
+    std::array<CGUIWebPanel*, 3> m_webPanels{};
+    std::array<std::unique_ptr<CGUIWebWindow>, 3> m_webWindows;
+    int32_t m_helpShown = 0;    // web panels 0 and 1 in use
+    int32_t m_forumShown = 0;   // web panel 2 in use
+    std::string m_forumBase;    // links of the forum stay under it
+    std::string m_helpBase;     // the resolved help folder: links of the help stay inside it
+    GUIQuad m_webFrame{};       // behind the panels of the window shown
 };

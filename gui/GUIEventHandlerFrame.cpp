@@ -25,8 +25,12 @@ GUIQuad Box(float left, float top, float right, float bottom) {
 
 } // namespace
 
-int32_t CGUIEventHandler::OnWindowMessage(plat::HWND window, uint32_t message, plat::WPARAM, plat::LPARAM lParam) {
+int32_t CGUIEventHandler::OnWindowMessage(plat::HWND window, uint32_t message, plat::WPARAM wParam,
+                                          plat::LPARAM lParam) {
+    if (OnWebMessage(message, wParam, lParam)) return 1;
     switch (message) {
+    case plat::WM_COMMAND:
+        return OnWebCommand(wParam);
     case plat::WM_INPUTLANGCHANGE:
         ReadInputCodePage();
         ClearPendingBytes();
@@ -59,6 +63,7 @@ void CGUIEventHandler::Render(int32_t) {
     for (auto& box : m_labelBoxes)
         if (box) box->Draw(nullptr);
     if (m_tooltipOwner) RenderTooltip();
+    RenderWebPanels();
     if (m_cursor) m_cursor->Draw(nullptr);
     if (m_dragged) m_dragged->Draw(m_browseShader);
     CGUITextBox::SetRedrawTick(false);

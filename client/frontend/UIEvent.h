@@ -246,6 +246,8 @@ public:
     int32_t IsContainerOpen() const {
         return m_state.windows[kWinContainer107] != 0 || m_state.windows[kWinLoot163] != 0 ? 1 : 0;
     }
+    // 1 while the help or the forum window is open.
+    int32_t IsWebWindowOpen() const { return IsHelpShown() || IsForumShown() ? 1 : 0; }
 
     // ---- chat window (UIEvent_Chat.cpp) -------------------------------------------------------------------
     static constexpr int32_t kChatLayouts = 3;

@@ -1,0 +1,216 @@
+#include "gui/GUIEventHandler.h"
+#include "gui/GUIProject.h"
+#include "gui/GUIRangeBar.h"
+#include "gui/GUIWebPanel.h"
+#include "gui/WebFormData.h"
+#include "tests/gui/device/HiddenRenderer.h"
+#include "tests/gui/web/ForumServer.h"
+#include "tests/gui/web/WebTestSupport.h"
+#include "tools/datagen/IconListWriters.h"
+#include "tools/datagen/ProjectWriter.h"
+#include "tools/datagen/UserShaderWriter.h"
+#include "tools/datagen/WebPageWriters.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace plat;
+
+namespace {
+
+constexpr int kWidth = 800, kHeight = 600;
+constexpr uint32_t kContentsBar = 1035, kPageBar = 1034, kForumBar = 1033;
+constexpr uint16_t kContentsId = 1005, kPageId = 1006, kForumId = 1007;
+constexpr uint32_t kForumBlue = 0x3060A0, kTopic = 0x806040, kForumGreen = 0x10C040;
+
+uint32_t HelpColour(size_t language) { return datagen::HelpLanguages()[language].colour; }
+
+// The in-game project's three web scroll bars, bound as the UI controller binds them, a handler that draws
+// the tree and the panels into frames of an 800 x 600 renderer, and the main window's messages handed to
+// the handler's hook. The working folder holds the help folders.
+class WebWindows : public HiddenRendererTest {
+protected:
+    void SetUp() override {
+        StartRenderer(kWidth, kHeight, 1, 400);
+        UseTexelShaders();
+        m_folder.Write("Browse.ush", datagen::UserShaderWriter().NoBlend().Text());
+        m_folder.Write("icons0.dds", datagen::IconTextureDds(0));
+        ASSERT_TRUE(datagen::WriteHelpFolders(m_folder.Path()));
+        datagen::PrjHeader h;
+        h.textures = {"icons0.dds"};
+        datagen::PrjWriter w(h);
+        w.Push();
+        for (uint32_t id : {kForumBar, kPageBar, kContentsBar}) w.StyledOnly(4, datagen::PrjRect(0, 0, 15, 511, id));
+        m_folder.Write("web.prj", w.Bytes());
+        m_project = std::make_unique<CGUIProject>();
+        m_project->SetCharSize(16);
+        ASSERT_EQ(m_project->Load("web.prj", m_renderer.get(), nullptr, 0), 1);
+        m_handler = std::make_unique<CGUIEventHandler>();
+        m_handler->AttachProject(m_project.get());
+        m_handler->SetWebScrollBar0(kContentsBar);
+        m_handler->SetWebScrollBar1(kPageBar);
+        m_handler->SetWebScrollBar2(kForumBar);
+        m_window = std::make_unique<WebWindow>(m_host);
+        m_host.hook = [this](UINT message, WPARAM wParam, LPARAM lParam) {
+            return m_handler->OnWindowMessage(m_window->Handle(), message, wParam, lParam);
+        };
+    }
+    void TearDown() override {
+        m_host.hook = nullptr;
+        m_handler.reset();
+        m_project.reset();
+        m_window.reset();
+        HiddenRendererTest::TearDown();
+    }
+    void Frame() {
+        m_renderer->BeginFrame(0xFF000000u, D3DCLEAR_TARGET);
+        m_handler->Render(0);
+        m_renderer->EndFrame(0);
+        m_renderer->Present(nullptr, nullptr, nullptr);
+    }
+    bool Until(const std::function<bool()>& done) { return PumpUntil(done, [this] { Frame(); }); }
+    uint32_t Pixel(int x, int y) {
+        uint32_t w = 0, h = 0;
+        const auto shot = m_renderer->CaptureScreen(&w, &h);
+        if (w != kWidth || shot.empty()) return 0xDEAD;
+        const uint8_t* p = &shot[(static_cast<size_t>(y) * w + static_cast<size_t>(x)) * 4];
+        return static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[0];
+    }
+    CGUIWebPanel& Panel(int32_t i) { return *m_handler->GetWebPanel(i); }
+    CGUIRangeBar& Bar(uint32_t id) { return *static_cast<CGUIRangeBar*>(m_handler->FindObject(id)); }
+    // Both help panels loaded once more and showing the colours.
+    void ShowHelp(int32_t language, uint32_t contents, uint32_t page) {
+        const size_t before = m_host.Count(kContentsId, CGUIWebPanel::kLoaded) + m_host.Count(kPageId, CGUIWebPanel::kLoaded);
+        m_handler->ShowHelpWindow(1, language, m_window->Handle());
+        ASSERT_NE(m_handler->GetWebPanel(0), nullptr);
+        ASSERT_NE(m_handler->GetWebPanel(1), nullptr);
+        ASSERT_TRUE(Until([&] {
+            return m_host.Count(kContentsId, CGUIWebPanel::kLoaded) + m_host.Count(kPageId, CGUIWebPanel::kLoaded) ==
+                       before + 2 &&
+                   Texel(Panel(0), 2, 2) == contents && Texel(Panel(1), 300, 500) == page;
+        }));
+    }
+
+    WebHost m_host;
+    std::unique_ptr<WebWindow> m_window;
+    std::unique_ptr<CGUIProject> m_project;
+    std::unique_ptr<CGUIEventHandler> m_handler;
+};
+
+TEST_F(WebWindows, HelpStandsInTheMiddleAndFollowsLinksInsideItsFolder) {
+    ShowHelp(0, HelpColour(0), HelpColour(0));
+    EXPECT_EQ(m_handler->IsHelpShown(), 1);
+    // On 800 x 600 the contents stand at (68, 44), 128 x 512, and the page at (208, 44), 512 x 512.
+    Frame();
+    const struct {
+        int x, y;
+        bool contents, page;
+    } pixels[] = {
+        {68, 50, true, false},  {195, 555, true, false}, {67, 50, false, false}, {68, 43, false, false},
+        {208, 50, false, true}, {719, 555, false, true}, {720, 50, false, false}, {208, 556, false, false},
+    };
+    for (const auto& p : pixels) {
+        SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y));
+        EXPECT_EQ(Pixel(p.x, p.y) == HelpColour(0), p.contents || p.page);
+    }
+    EXPECT_EQ(m_renderer->SaveScreenshot("web_panel.bmp"), 0);
+    EXPECT_TRUE(m_folder.Exists("web_panel.bmp"));
+    // The bars beside the panels, shown and enabled.
+    EXPECT_EQ(Bar(kContentsBar).GetRect().x, 80 + 116);
+    EXPECT_EQ(Bar(kPageBar).GetRect().x, 80 + 640);
+    EXPECT_EQ(Bar(kPageBar).GetRect().y, 44);
+    EXPECT_EQ(Bar(kContentsBar).IsShown(), 1);
+    EXPECT_EQ(Bar(kPageBar).IsEnabled(), 1);
+    EXPECT_EQ(Bar(kForumBar).IsShown(), 0);
+
+    // A contents link opens in the page panel; a remote page and a page outside the help do not open.
+    auto contentsLink = [&](int i) { m_window->Click(68 + 60, 44 + 10 + 50 * i + 20); };
+    const size_t pageLoads = m_host.Count(kPageId, CGUIWebPanel::kLoaded);
+    contentsLink(3);
+    ASSERT_TRUE(Until([&] { return Texel(Panel(1), 300, 500) == HelpColour(3); }));
+    contentsLink(4);
+    contentsLink(5);
+    contentsLink(1);
+    ASSERT_TRUE(Until([&] { return Texel(Panel(1), 300, 500) == HelpColour(1); }));
+    EXPECT_EQ(m_host.Count(kContentsId, CGUIWebPanel::kIntercepted), 4u);
+    EXPECT_EQ(m_host.Count(kPageId, CGUIWebPanel::kLoaded), pageLoads + 2);
+    EXPECT_EQ(Texel(Panel(0), 2, 2), HelpColour(0));   // the contents stay
+
+    // A link of the page opens in the page.
+    m_window->Click(208 + 100, 44 + 60 + 50 * 2 + 20);
+    ASSERT_TRUE(Until([&] { return Texel(Panel(1), 300, 500) == HelpColour(2); }));
+
+    // Shown again in another language: the same panels, both pages loaded again.
+    CGUIWebPanel* contents = &Panel(0);
+    CGUIWebPanel* page = &Panel(1);
+    ShowHelp(3, HelpColour(3), HelpColour(3));
+    EXPECT_EQ(&Panel(0), contents);
+    EXPECT_EQ(&Panel(1), page);
+
+    // Hidden: the bars go and clicks reach the game again.
+    m_handler->ShowHelpWindow(0, 0, m_window->Handle());
+    EXPECT_EQ(m_handler->IsHelpShown(), 0);
+    EXPECT_EQ(Bar(kContentsBar).IsShown(), 0);
+    EXPECT_EQ(Bar(kPageBar).IsEnabled(), 0);
+    m_host.passed.clear();
+    contentsLink(0);
+    ASSERT_TRUE(Until([&] { return m_host.Passed(WM_LBUTTONUP) == 1; }));
+    EXPECT_EQ(m_host.Passed(WM_LBUTTONDOWN), 1u);
+}
+
+TEST_F(WebWindows, ForumAsksItsHostForThePlayersPageAndScrollsWithItsBar) {
+    ForumServer server("127.0.0.55");
+    ASSERT_GT(server.Port(), 0);
+    const std::string host = "127.0.0.55:" + std::to_string(server.Port());
+    m_handler->ShowForumWindow(1, "a&b=c#d", host.c_str(), 4242, "W\xe4rld #1", 2, m_window->Handle());
+    ASSERT_NE(m_handler->GetWebPanel(2), nullptr);
+    ASSERT_TRUE(Until([&] { return m_host.Count(kForumId, CGUIWebPanel::kLoaded) == 1 && Texel(Panel(2), 450, 450) == kForumBlue; }));
+
+    std::istringstream requests(server.Requests());
+    std::string first;
+    std::getline(requests, first);
+    ASSERT_EQ(first.rfind("/ingameforum/index.php?", 0), 0u) << first;
+    const WebFormData query = DecodeFormData(first.c_str());
+    EXPECT_EQ(query, (WebFormData{{"Username", "a&b=c#d"}, {"CharID", "4242"}, {"Lang", "CSIMP"}, {"WorldID", "W\xe4rld #1"}}));
+
+    // (144, 44) on 800 x 600, the bar at its right.
+    Frame();
+    EXPECT_EQ(Pixel(144, 200), kForumBlue);
+    EXPECT_EQ(Pixel(655, 555), kForumBlue);
+    EXPECT_NE(Pixel(143, 200), kForumBlue);
+    EXPECT_EQ(Bar(kForumBar).GetRect().x, 144 + 512);
+    EXPECT_EQ(Bar(kForumBar).IsShown(), 1);
+
+    // The bar's range follows the page's height (1500 - 512); moving it scrolls the page.
+    ASSERT_TRUE(Until([&] { return Bar(kForumBar).GetMax() == 1500 - 512; }));
+    EXPECT_EQ(Bar(kForumBar).GetMin(), 0);
+    EXPECT_EQ(Bar(kForumBar).GetPos(), 0);
+    Bar(kForumBar).SetPos(600, 0);
+    Bar(kForumBar).Refresh(1);
+    ASSERT_TRUE(Until([&] { return Texel(Panel(2), 10, 450) == kForumGreen; }));
+    Bar(kForumBar).SetPos(0, 0);
+    Bar(kForumBar).Refresh(1);
+    ASSERT_TRUE(Until([&] { return Texel(Panel(2), 15, 15) == 0xE02010u; }));
+
+    // Links beside the forum folder do not open; a topic does.
+    m_window->Click(144 + 150, 44 + 30);
+    m_window->Click(144 + 260, 44 + 30);
+    m_window->Click(144 + 50, 44 + 30);
+    ASSERT_TRUE(Until([&] { return Texel(Panel(2), 450, 450) == kTopic; }));
+    EXPECT_EQ(m_host.Count(kForumId, CGUIWebPanel::kIntercepted), 3u);
+    std::vector<std::string> paths;
+    std::istringstream all(server.Requests());
+    for (std::string line; std::getline(all, line);) paths.push_back(line);
+    EXPECT_EQ(paths.size(), 2u);
+    EXPECT_EQ(paths.back(), "/ingameforum/topic.php?t=1");
+
+    m_handler->ShowForumWindow(0, nullptr, nullptr, 0, nullptr, 0, m_window->Handle());
+    EXPECT_EQ(m_handler->IsForumShown(), 0);
+    EXPECT_EQ(Bar(kForumBar).IsShown(), 0);
+}
+
+} // namespace
