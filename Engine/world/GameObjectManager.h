@@ -59,6 +59,7 @@ public:
     CZPH_GameObjTypeList& TypeList() { return m_types; }
     RandomSource& Random() { return m_random; }
     CZPH_GameObjectEngine* Engine() const { return m_engine; }
+    CZPH_Scene* Scene() const { return m_scene; }
     // Pool sizes: items made so far and items free.
     uint32_t RecordsMade() const { return static_cast<uint32_t>(m_recordBlocks.size()) * kBlock; }
     uint32_t RecordsFree() const { return m_freeRecords; }
