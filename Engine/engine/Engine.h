@@ -24,11 +24,16 @@
 #include "Engine/engine/RegistryServices.h"
 #include "Engine/engine/TimeOfDayTracks.h"
 #include "Engine/engine/WindSway.h"
-#include "Engine/engine/WorldStandIns.h"
 #include "Engine/model/ModelManager.h"
 #include "Engine/scene/SceneHistories.h"
 #include "Engine/scene/SceneLoadServices.h"
 #include "Engine/world/EngineWorld.h"
+#include "Engine/world/GameObjectManager.h"
+#include "Engine/world/ModelLibrary.h"
+#include "Engine/world/SceneEntities.h"
+#include "Engine/world/ShadowRenderer.h"
+#include "Engine/world/TimedObjectPool.h"
+#include "Engine/world/WorldObjectRows.h"
 #include "Engine/world/VFXEngine.h"
 #include "Engine/world/VFXManager.h"
 #include "renderer/ConsoleView.h"
@@ -156,7 +161,7 @@ public:
     int32_t LoadTiming() const override { return 0; }
     void Log(const char* line) override { m_log.WriteLine("%s", line); }
     CZPH_CharLodList& LodList() override { return m_charLod; }
-    void AddShadowCaster(CZPH_CharBase*, float) override {}
+    void AddShadowCaster(CZPH_CharBase* character, float distance) override { m_shadows.AddCaster(character, distance); }
 
     // Members and state words read by the game and by tests.
     CZPH_Renderer& RendererObject() { return m_renderer; }
@@ -178,7 +183,12 @@ public:
     CZPH_VFXManager& Effects() { return m_vfx; }
     const CZPH_IdNameList& VfxNames() const { return m_vfx.Names(); }
     CZPH_CharacterManager& Characters() { return m_characters; }
-    const CZPH_GameObjTypeList& GameObjTypes() const { return m_gameObjTypes; }
+    CZPH_GameObjTypeList& GameObjTypes() { return m_objects.TypeList(); }
+    CZPH_GameObjectManager& GameObjects() { return m_objects; }
+    CZPH_ModelLibrary& ModelLibrary() { return m_library; }
+    CZPH_TimedObjectPool& TimedObjects() { return m_timed; }
+    CZPH_ShadowRenderer& Shadows() { return m_shadows; }
+    CZPH_WorldObjectRows& WorldObjects() { return m_worldObjects; }
     CZPH_EngineWorld& Environment() { return m_environment; }
     CZPH_SceneHistories& Histories() { return m_histories; }
     CZPH_Application* Owner() const { return m_owner; }
@@ -212,6 +222,7 @@ private:
         CZPH_Renderer& Renderer() override { return m_engine.m_renderer; }
         CZPH_InputListener& InputListener() override { return m_engine.m_input; }
         CZPH_RegistryCharacters& Characters() override { return m_engine.m_characters; }
+        CZPH_GameObjectManager& GameObjects() override { return m_engine.m_objects; }
         CZPH_SceneCollision* SceneContainer() override { return m_engine.m_container; }
         const plat::D3DVIEWPORT9* SubViewport() override { return m_engine.SubViewport(); }
         int32_t StatisticsLevel() override { return m_engine.m_statisticsLevel; }
@@ -236,6 +247,36 @@ private:
         CZPH_Scene* ActiveScene() override { return m_engine.ActiveScene(); }
         CZPH_UsageHistory* EffectHistory() override { return &m_engine.m_histories.Vfx(); }
         CZPH_EventHandler* EventSink() override { return &m_engine; }
+
+    private:
+        CZPH_Engine& m_engine;
+    };
+
+    // What the world-object members read of the engine (clocks, settings, wind, sounds, counters).
+    class WorldObjectsLink final : public CZPH_GameObjectEngine,
+                                   public CZPH_TimedObjectEngine,
+                                   public CZPH_ShadowEngine,
+                                   public CZPH_SceneEntityEngine {
+    public:
+        explicit WorldObjectsLink(CZPH_Engine& engine) : m_engine(engine) {}
+        int32_t Downsample() const override { return m_engine.m_config.Read().downsample; }
+        int32_t CharDownsample() const override { return m_engine.m_config.Read().charDownsample; }
+        void SetDownsampleLevel(int32_t level) override { m_engine.SetDownsampleLevel(level); }
+        void Log(const char* line) override { m_engine.m_log.WriteLine("%s", line); }
+        void CountAnimatedDrawn() override { ++m_engine.m_animatedDrawn; }
+        float EngineTime() const override { return m_engine.m_timer.Time(); }
+        float TimeOfDay() const override { return static_cast<float>(m_engine.m_dayClock.TimeOfDay()); }
+        int32_t SkyDetail() const override { return static_cast<int32_t>(m_engine.m_environment.Sky().Detail()); }
+        float CharacterRange() const override { return m_engine.m_charLod.CutOffDistance; }
+        int32_t BillboardDetail() const override { return static_cast<int32_t>(m_engine.m_sceneDetail); }
+        float WindStrength() const override { return m_engine.m_sway.Factor(); }
+        float WindPhase() const override { return m_engine.m_sway.Phase(); }
+        CZPH_SoundInstance* PlaySoundOnObject(uint32_t id, float time, const Matrix4& object, uint32_t flags) override {
+            return m_engine.m_audio.PlaySoundOnObject(id, time, &object, flags);
+        }
+        void StopSound(CZPH_SoundInstance* sound) override { m_engine.m_audio.StopSound(sound); }
+        void ReleaseToCache(CZPH_SoundInstance* sound) override { m_engine.m_audio.ReleaseToCache(sound); }
+        void CountBillboardGroup() override { ++m_engine.m_groupsDrawn; }
 
     private:
         CZPH_Engine& m_engine;
@@ -275,8 +316,14 @@ private:
     CZPH_EngineScene* m_scenes[2];                         // landscape, portal
     CZPH_SceneCollision* m_container = nullptr;
     CZPH_CharacterManager m_characters;
-    CZPH_GameObjTypeList m_gameObjTypes;
     CZPH_VFXManager m_vfx{&m_renderer};
+    CZPH_ModelLibrary m_library{m_models, &m_locator, &m_renderer};
+    CZPH_GameObjectManager m_objects;
+    CZPH_TimedObjectPool m_timed;
+    CZPH_ShadowRenderer m_shadows;
+    CZPH_SceneEntities m_sceneEntities;
+    WorldObjectsLink m_worldLink{*this};
+    CZPH_WorldObjectRows m_worldObjects{m_objects, m_library, m_sceneEntities, m_shadows};
     VFXLink m_vfxLink{*this};
     CZPH_CharLodList m_charLod;
     RegistryLink m_registryLink{*this};
@@ -296,8 +343,7 @@ private:
     Vector3 m_freeCameraPosition{0.0f, 0.0f, 0.0f};
     Vector3 m_freeCameraAngles{0.0f, 0.0f, 0.0f};
     CZPH_Camera m_camera;
-    CZPH_NoWorldObjects m_world{m_vfx};
-    CZPH_EngineWorld m_environment{m_world};
+    CZPH_EngineWorld m_environment{m_worldObjects, m_vfx};
     CZPH_DayClock m_dayClock;
     CZPH_GammaRamps m_gamma;
     RandomSource m_random;
@@ -310,6 +356,8 @@ private:
     int32_t m_wireframe = 0;
     int32_t m_consoleMode = 0;
     uint32_t m_sceneDetail = 2;
+    int32_t m_animatedDrawn = 0;                           // this frame's counts for the statistics
+    int32_t m_groupsDrawn = 0;
     float m_billboardDistance = 3500.0f;
     float m_viewDistance = 16000.0f;
     float m_lightAngle = 0.0f;

@@ -116,11 +116,23 @@ void CZPH_Engine::ExecuteEvent(CZPH_EngineEvent* event, float mode, void* object
         else
             m_charLod.AnimDetail = e.arg1.I32();
         break;
+    case 83:
+        if (query)
+            m_console.Printf("->Shadow LOD = %u", static_cast<unsigned>(m_shadows.Mode()));
+        else if (!m_shadows.SetMode(e.arg1.U32()))
+            m_console.Print("->Parameter Range is (0-2)");
+        break;
     case 85:
         if (query)
             m_console.Printf("->Billboard render distance = %f", static_cast<double>(m_billboardDistance));
         else
             m_billboardDistance = e.arg1.Float();
+        break;
+    case 86:
+        if (query)
+            m_console.Printf("->Objects render distance = %f", static_cast<double>(m_library.FarDistance()));
+        else
+            m_library.SetFarDistance(e.arg1.Float());
         break;
     case 87:
         if (query)
@@ -231,6 +243,10 @@ void CZPH_Engine::PrintResourceReport() {
     m_console.Printf("......NPC = %u", static_cast<unsigned>(npcs));
     m_console.Printf("......NPC Cache = %u", static_cast<unsigned>(npcCache));
     m_console.Print("......");
+    int32_t untagged = 0, tagged = 0;
+    m_objects.GetCounts(untagged, tagged);
+    m_console.Printf("......MeshObject = %u", static_cast<unsigned>(untagged));
+    m_console.Printf("......Scripted MeshObject = %u", static_cast<unsigned>(tagged));
     m_console.Print("......");
     int32_t attached = 0, oneShot = 0, effectCache = 0;
     m_vfx.GetCounts(attached, oneShot, effectCache);

@@ -16,7 +16,7 @@ constexpr int32_t kVkPrior = 0x21;
 constexpr int32_t kVkNext = 0x22;
 constexpr uint32_t kClearTargetAndDepth = 3;
 constexpr int32_t kReflectionPass = 3;
-constexpr int32_t kWeatherPass = 8;
+constexpr int32_t kShadowAndWeatherPass = 8;
 constexpr int32_t kEffectPass = 9;
 
 } // namespace
@@ -48,6 +48,7 @@ plat::HRESULT CZPH_Engine::RenderFrame(plat::HWND window, const plat::RECT* sour
     for (CZPH_Orbit& orbit : m_orbits) orbit.Update(timeOfDay);
     m_sway.Update(m_timer.Time(), m_timer.Step());
     m_charLod.Clear();
+    m_shadows.ResetCasters();
 
     plat::IDirect3DDevice9* device = m_renderer.Device();
     if (!device) {
@@ -61,6 +62,7 @@ plat::HRESULT CZPH_Engine::RenderFrame(plat::HWND window, const plat::RECT* sour
         return plat::E_FAIL;
     }
     if (level < 0) return plat::E_FAIL;
+    m_timed.Update();
 
     if (m_activeScene && !m_loading) {
         RenderWorld();
@@ -120,7 +122,10 @@ void CZPH_Engine::RenderWorld() {
     m_environment.Weather().Update({cameraPosition, m_timer.Time(), m_timer.Step(), &m_environment.Sky(),
                                     &m_environment.Water(), m_container});
     m_charLod.Clear();
+    m_animatedDrawn = 0;
+    m_groupsDrawn = 0;
     scene.Cull(&m_camera, &m_frustum, 0, nullptr);
+    m_shadows.Render();
     ApplyProjection();
     m_renderer.BeginFrame(clearColour, clearFlags);
     scene.Render();
@@ -130,7 +135,8 @@ void CZPH_Engine::RenderWorld() {
     m_charLod.Process(*this, 1);
     m_stats.SetCharactersDrawn(static_cast<uint32_t>(std::min(m_charLod.Count(), m_charLod.MaxDrawn)));
     m_vfx.RenderSecondList();
-    m_renderer.SetDrawLayer(kWeatherPass);
+    m_renderer.SetDrawLayer(kShadowAndWeatherPass);
+    m_shadows.RenderCasterShadows();
     m_environment.Weather().Render(cameraPosition);
     m_renderer.SetDrawLayer(kEffectPass);
     m_vfx.RenderQueued();
@@ -148,6 +154,8 @@ void CZPH_Engine::RebuildFrustum() {
 void CZPH_Engine::DrawStatistics() {
     CZPH_SceneCounters counters = m_activeScene->Counters();
     counters.kind = m_activeKind;
+    counters.animated = m_animatedDrawn;
+    counters.billboardGroups = m_groupsDrawn;
     const std::vector<CZPH_StatisticsLine> lines = m_stats.SceneDisplay(
         static_cast<uint32_t>(m_statisticsLevel), m_freeCameraMode != 0 ? &m_freeCameraPosition : nullptr,
         static_cast<float>(m_dayClock.TimeOfDay()), counters);
@@ -220,6 +228,7 @@ void CZPH_Engine::SetViewDistance(float distance) {
     m_viewDistance = ClampViewDistance(distance, m_activeScene ? &limits : nullptr);
     if (m_activeScene) m_activeScene->Scene().SetViewDistance(m_viewDistance);
     m_environment.Sky().BuildHorizonRings(m_viewDistance - 3000.0f);
+    m_library.SetFarDistance(m_viewDistance - 2000.0f);
     ApplyProjection();
 }
 
@@ -231,12 +240,14 @@ void CZPH_Engine::SetSubViewport(int32_t on, int32_t x, int32_t y, int32_t width
 }
 
 void CZPH_Engine::OnDeviceLost() {
+    m_shadows.ReleaseTargets();
     m_environment.Water().ReleaseRenderTargets();
     if (m_activeScene) m_activeScene->Scene().OnDeviceLost();
 }
 
 void CZPH_Engine::OnDeviceRestored() {
     if (m_activeScene) m_activeScene->Scene().OnDeviceReset();
+    m_shadows.RestoreTargets();
     m_environment.Water().RestoreRenderTargets();
 }
 
@@ -268,11 +279,14 @@ plat::HRESULT CZPH_Engine::RenderSceneToTarget(const Matrix4& view) {
     RebuildFrustum();
     uint32_t clearColour = 0, clearFlags = 0;
     scene.GetPasses(clearColour, clearFlags);
+    // Imposters flip in the mirrored pass.
+    m_library.SetMirror(true);
     scene.Cull(&m_camera, &m_frustum, 1, &cameraPosition);
     m_renderer.BeginFrame(clearColour, clearFlags | kClearTargetAndDepth);
     scene.Render();
     m_renderer.SetDrawLayer(kReflectionPass);
     m_renderer.EndFrame(m_timer.Time());
+    m_library.SetMirror(false);
     return 0;
 }
 

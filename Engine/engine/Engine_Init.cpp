@@ -40,6 +40,9 @@ CZPH_Engine::CZPH_Engine(CZPH_EngineScene& landscape, CZPH_EngineScene& portal)
     m_environment.Attach(&m_renderer, &m_locator);
     m_frustum.Setup(70.0f, 0.0f, 30000.0f);
     m_input.SetTarget(this);
+    m_objects.SetServices(&m_worldLink, &m_models, &m_library, this);
+    m_timed.SetServices(&m_worldLink, &m_vfx, &m_objects);
+    m_sceneEntities.SetServices(&m_worldLink, &m_timed);
     for (int32_t i = 0; i < kListNodeBlocks; ++i) ListNodePool::Shared().Grow();
     m_log.Start();
     plat::timeBeginPeriod(1);
@@ -50,6 +53,8 @@ CZPH_Engine::~CZPH_Engine() {
     plat::timeEndPeriod(1);
     m_registry.Clear();
     RemoveScene();
+    m_timed.Clear();
+    m_objects.RemoveAll();
     m_environment.Decals().Release();
     m_environment.Weather().Release();
     m_environment.Water().Shutdown();
@@ -201,7 +206,7 @@ plat::HRESULT CZPH_Engine::LoadDefinitionLists() {
         m_log.WriteLine("ERROR:: Cannot load item list!\n");
     else
         m_log.WriteLine("Item type lists loaded!\n");
-    if (!loaded(m_gameObjTypes.Load("GameObjL.txt", m_locator), "Game Obj type list", "GameObjL.txt"))
+    if (!loaded(m_objects.TypeList().Load("GameObjL.txt", m_locator), "Game Obj type list", "GameObjL.txt"))
         return plat::E_FAIL;
     if (m_environment.Decals().Load("Decal.txt", m_locator) < 0)
         m_log.WriteLine("ERROR:: Failed to read decal list!\n");
@@ -211,7 +216,7 @@ plat::HRESULT CZPH_Engine::LoadDefinitionLists() {
         m_log.WriteLine("WARNING:: Failed to read fog list!\n");
     else
         m_log.WriteLine("Fog type list loaded!\n");
-    m_log.WriteLine("Shadow set-up skipped: no shadow renderer\n");
+    m_shadows.Init(&m_worldLink, &m_renderer);
     m_environment.Water().Init(&m_renderer);
     m_vfx.LoadShaders();
     m_environment.Decals().Init(&m_renderer);

@@ -52,8 +52,11 @@ plat::HRESULT CZPH_Engine::LoadScene(const char* name, const uint8_t* data, uint
     const uint32_t start = plat::GetTickCount();
     m_timer.Start();
     m_timer.Update();
-    m_characters.RemoveAll();
+    m_timed.Clear();
     m_environment.Weather().Clear();
+    m_objects.RemoveAll();
+    m_worldObjects.Forget();
+    m_characters.RemoveAll();
     m_vfx.ReleaseAll();
     for (CZPH_EngineScene* scene : m_scenes) scene->Scene().Unload();
     m_vfx.LoadShaders();
@@ -84,12 +87,15 @@ plat::HRESULT CZPH_Engine::LoadScene(const char* name, const uint8_t* data, uint
     m_container = &m_activeScene->Collision();
     m_container->SetScene(&scene);
     m_camera.SetSceneContainer(m_container);
+    m_shadows.SetCollision(m_container);
+    m_objects.SetScene(&scene, m_container);
     scene.SetEngine(this);
     if (scene.Load(name, file.Data(), file.Size()) < 0) {
         m_log.WriteLine("\tERROR::Failed loading %s\n", name);
         return plat::E_FAIL;
     }
 
+    m_objects.PlaceAll();
     m_environment.Water().SetReflectionMode(1);
     m_log.WriteLine("Done Loading Scene File!\n");
     m_log.WriteLine("\nScene loading time = %f seconds \n", SecondsSince(start));
@@ -121,6 +127,7 @@ plat::HRESULT CZPH_Engine::LoadScene(const char* name, const uint8_t* data, uint
     m_timer.Update();
     m_loading = 0;
     m_stats.ResetRange();
+    m_shadows.RestoreTargets();
     m_environment.Water().RestoreRenderTargets();
     return 0;
 }
@@ -137,7 +144,10 @@ void CZPH_Engine::RemoveScene() {
     m_log.WriteLine("...Clearing Waters\n");
     m_environment.Water().Clear();
     m_log.WriteLine("...Clearing Events\n");
+    m_timed.Clear();
     m_log.WriteLine("...Clearing Mesh Objects\n");
+    m_objects.RemoveAll();
+    m_worldObjects.Forget();
     m_log.WriteLine("...Clearing Characters\n");
     m_characters.RemoveAll();
     m_log.WriteLine("...Clearing VFX\n");
@@ -148,6 +158,7 @@ void CZPH_Engine::RemoveScene() {
     m_activeScene = nullptr;
     m_container = nullptr;
     m_camera.SetSceneContainer(nullptr);
+    m_objects.SetScene(nullptr, nullptr);
     m_histories.Save(m_locator, m_config.Read().disablePrecache);
     m_log.WriteLine("Removing Scene Done! (%f)\n", SecondsSince(start));
 }

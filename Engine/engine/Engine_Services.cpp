@@ -51,19 +51,31 @@ uint32_t CZPH_Engine::EnvironmentColour(uint32_t index) const {
     return packed.Set(c.a, c.r, c.g, c.b).value;
 }
 
-// A character's entity leads through its handle to the registry entry holding it; game objects, whose
-// manager is not an engine member yet, lead nowhere. The statistics name the entity and the file its model
-// was made from: a character's body is an animated instance of the body file.
+// A character's entity leads through its handle to the registry entry holding it, a game object's through
+// its record. The statistics name the entity and the file its model was made from: a character's body and an
+// animated object are instances of a file, a static object's first level is a model of its own.
 CZPH_PickedEntity CZPH_Engine::RegistryLink::DescribeEntity(CZPH_SceneEntity* entity) {
     CZPH_PickedEntity picked;
     if (!entity) return picked;
     picked.flags = entity->flags;
-    if (entity->kind != CZPH_CharEntity::kCharacterKind) return picked;
-    auto* character = static_cast<CZPH_CharEntity*>(entity);
-    if (const auto* handle = static_cast<const CHandle*>(character->owner)) picked.entry = handle->registryEntry;
-    picked.model = character->model;
-    picked.modelName = character->name;
-    const CZPH_AnimInstance* body = character->character->Model;
-    if (const char* file = body ? m_engine.m_models.GetInstanceName(body) : nullptr) picked.meshFile = file;
+    CZPH_ModelManager& models = m_engine.m_models;
+    if (entity->kind == CZPH_CharEntity::kCharacterKind) {
+        auto* character = static_cast<CZPH_CharEntity*>(entity);
+        if (const auto* handle = static_cast<const CHandle*>(character->owner)) picked.entry = handle->registryEntry;
+        picked.model = character->model;
+        picked.modelName = character->name;
+        const CZPH_AnimInstance* body = character->character->Model;
+        if (const char* file = body ? models.GetInstanceName(body) : nullptr) picked.meshFile = file;
+        return picked;
+    }
+    const CZPH_GameObjectRecord* record = m_engine.m_objects.RecordOf(entity);
+    if (!record) return picked;
+    picked.entry = static_cast<CZPH_RegistryEntry*>(record->handle);
+    picked.model = record->object->model;
+    picked.modelName = record->object->name;
+    const CZPH_AnimatedGameObject* animated = record->Animated();
+    const char* file = animated ? models.GetInstanceName(animated->instance)
+                                : picked.model ? models.GetModelName(picked.model) : nullptr;
+    if (file) picked.meshFile = file;
     return picked;
 }

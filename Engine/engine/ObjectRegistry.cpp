@@ -3,6 +3,7 @@
 #include "Engine/engine/InputListener.h"
 #include "Engine/model/Model.h"
 #include "Engine/scene/SceneCollision.h"
+#include "Engine/world/GameObjectManager.h"
 #include "platform/core/Result.h"
 #include "renderer/Renderer.h"
 
@@ -62,6 +63,27 @@ CZPH_RegistryEntry* CZPH_ObjectRegistry::CreateNPC(uint32_t id, uint32_t npcType
     return Create(id, CZPH_RegistryEntry::kNonPlayerCharacter, m_engine.Characters().LoadNPC(npcType, world, 1));
 }
 
+CZPH_RegistryEntry* CZPH_ObjectRegistry::CreateGameObject(uint32_t id, uint32_t type, const Matrix4& world,
+                                                          uint32_t tag) {
+    CZPH_GameObjectManager& objects = m_engine.GameObjects();
+    const GameObjType* kind = objects.TypeList().Entry(type);
+    if (!kind || !kind->mesh[0]) return nullptr;
+    const float offset = static_cast<float>(objects.Random().Next() % 10) * 0.1f;
+    const uint32_t flags = kind->flags ? CZPH_GameObjectManager::kFirstPoseAtZero | kObjectRandomPlay
+                                       : CZPH_GameObjectManager::kFirstPoseAtZero;
+    CZPH_GameObjectRecord* record = kind->anim[0] ? objects.LoadAnimatedGO(kind->mesh, kind->anim, world, flags, 0, offset, tag)
+                                                  : objects.LoadGO(kind->mesh, world, tag);
+    if (!record) return nullptr;
+    objects.PlaceObject(record);
+    CZPH_RegistryEntry* entry = TakeEntry();
+    entry->id = id;
+    entry->kind = CZPH_RegistryEntry::kGameObject;
+    entry->gameObject = record;
+    record->handle = entry;
+    BucketOf(id).PushBack(entry);
+    return entry;
+}
+
 CZPH_RegistryEntry* CZPH_ObjectRegistry::Find(uint32_t id) const {
     for (CZPH_RegistryEntry* entry = BucketOf(id).Head(); entry; entry = Bucket::Next(entry))
         if (entry->id == id) return entry;
@@ -79,7 +101,10 @@ void CZPH_ObjectRegistry::Release(CZPH_RegistryEntry* entry) {
     if (!entry) return;
     if (entry->kind == CZPH_RegistryEntry::kPlayerCharacter || entry->kind == CZPH_RegistryEntry::kNonPlayerCharacter)
         m_engine.Characters().RemoveHandle(entry->object);
+    else if (entry->kind == CZPH_RegistryEntry::kGameObject && entry->gameObject)
+        m_engine.GameObjects().RemoveObject(entry->gameObject);
     entry->object = nullptr;
+    entry->gameObject = nullptr;
     BucketOf(entry->id).Remove(entry);
     ReturnEntry(entry);
 }

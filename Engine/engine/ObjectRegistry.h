@@ -27,9 +27,12 @@ public:
     CZPH_RegistryEntry* CreatePC(uint32_t id, uint32_t appearance, const Matrix4& world);
     // A non-player character of the type, or null.
     CZPH_RegistryEntry* CreateNPC(uint32_t id, uint32_t npcType, const Matrix4& world);
+    // A game object of a "GameObjL.txt" type, placed at once; null for an unknown type, a type without a
+    // model or one that cannot be loaded. A non-zero tag keeps it apart from the scene's objects.
+    CZPH_RegistryEntry* CreateGameObject(uint32_t id, uint32_t type, const Matrix4& world, uint32_t tag);
     // Of two live entries with one id, the older.
     CZPH_RegistryEntry* Find(uint32_t id) const;
-    // Moves a character; entries of other kinds are not handed on (their objects are no character handles).
+    // Moves a character; game objects stay where they were placed.
     void SetMatrix(CZPH_RegistryEntry* entry, const Matrix4& world);
     // Frees the entry's object and returns the entry to the pool; null does nothing.
     void Release(CZPH_RegistryEntry* entry);

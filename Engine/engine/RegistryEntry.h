@@ -2,6 +2,8 @@
 #include "Engine/core/HandleBase.h"
 #include <cstdint>
 
+struct CZPH_GameObjectRecord;
+
 // What the object registry hands the game for one server id: the engine object made for it and its kind.
 // The entry is the node of its id bucket (the base's links) and, while free, of the registry's pool.
 class CZPH_RegistryEntry : public CHandleBase {
@@ -17,4 +19,5 @@ public:
     // The engine object: a character handle for kinds 2 and 3 (a CHandleBase underneath), a game object
     // for kind 0.
     CHandleBase* object = nullptr;
+    CZPH_GameObjectRecord* gameObject = nullptr; // the game object of kind 0
 };

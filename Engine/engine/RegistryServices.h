@@ -5,6 +5,7 @@
 #include <cstdint>
 
 class CHandleBase;
+class CZPH_GameObjectManager;
 class CZPH_InputListener;
 class CZPH_Model;
 class CZPH_RegistryEntry;
@@ -28,6 +29,7 @@ public:
     virtual CZPH_Renderer& Renderer() = 0;
     virtual CZPH_InputListener& InputListener() = 0;
     virtual CZPH_RegistryCharacters& Characters() = 0;
+    virtual CZPH_GameObjectManager& GameObjects() = 0;
     // Null between scenes.
     virtual CZPH_SceneCollision* SceneContainer() = 0;
     // The sub-viewport record while it is on, else null.

@@ -1,5 +1,9 @@
 #include "Engine/world/EngineWorld.h"
 
+#include "Engine/model/Model.h"
+#include "Engine/scene/ModelEntity.h"
+#include "Engine/world/VFXManager.h"
+
 #include <cmath>
 
 namespace {
@@ -47,3 +51,15 @@ CZPH_FogValue CZPH_EngineWorld::BlendFog(float factor) {
     const CZPH_FogEntry& current = m_fog.BlendTowards(factor);
     return {current.colour.value, current.density};
 }
+
+void CZPH_EngineWorld::AddSurface(int32_t object) {
+    const CZPH_ModelEntity* entity = m_objects.Entity(object);
+    if (!entity || !entity->model || entity->model->MeshCount() == 0) return;
+    m_water.AddSurface(entity->model->Mesh(0), entity->world, m_objects.Scene());
+}
+
+int32_t CZPH_EngineWorld::CreateByName(const char* effect, const plat::D3DMATRIX& matrix, float startTime) {
+    return m_effects.CreateSceneEffect(effect, matrix, startTime);
+}
+
+void CZPH_EngineWorld::SetEffectFlags(int32_t effect, uint32_t flags) { m_effects.SetEffectFlags(effect, flags); }

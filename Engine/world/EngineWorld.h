@@ -5,18 +5,20 @@
 #include "Engine/world/Sky.h"
 #include "Engine/world/WaterManager.h"
 #include "Engine/world/Weather.h"
+#include "Engine/world/WorldObjectRows.h"
 
 #include <cstdint>
 #include <memory>
 
 class CZPH_FileLocator;
+class CZPH_VFXManager;
 
 // The engine's world services: the sky, the fog list, the weather, the water and the decals are its own;
-// what concerns game objects, effects, batches, scene sounds, spawners and shadows goes to the objects'
-// services it is given.
+// game objects, batches, scene sounds, spawners and the shadow light go to the world-object rows, effects to
+// the effect manager. A water surface is made from its placed object's model.
 class CZPH_EngineWorld final : public CZPH_SceneWorldServices {
 public:
-    explicit CZPH_EngineWorld(CZPH_SceneWorldServices& objects) : m_objects(objects) {}
+    CZPH_EngineWorld(CZPH_WorldObjectRows& objects, CZPH_VFXManager& effects) : m_objects(objects), m_effects(effects) {}
 
     // The renderer and file locator the sky is built with.
     void Attach(CZPH_Renderer* renderer, CZPH_FileLocator* locator);
@@ -57,14 +59,12 @@ public:
         return m_objects.LoadAnimatedGO(model, animationSet, matrix, flags, first, second);
     }
     void SetObjectEntity(int32_t object, int32_t recordIndex, uint32_t flags, const char* name, uint32_t flags2,
-                         bool water) override {
-        m_objects.SetObjectEntity(object, recordIndex, flags, name, flags2, water);
+                         bool) override {
+        m_objects.SetObjectEntity(object, recordIndex, flags, name, flags2);
     }
-    void AddSurface(int32_t object) override { m_objects.AddSurface(object); }
-    int32_t CreateByName(const char* effect, const plat::D3DMATRIX& matrix, float startTime) override {
-        return m_objects.CreateByName(effect, matrix, startTime);
-    }
-    void SetEffectFlags(int32_t effect, uint32_t flags) override { m_objects.SetEffectFlags(effect, flags); }
+    void AddSurface(int32_t object) override;
+    int32_t CreateByName(const char* effect, const plat::D3DMATRIX& matrix, float startTime) override;
+    void SetEffectFlags(int32_t effect, uint32_t flags) override;
     void UpdateSound(CZPH_SceneSound& sound) override { m_objects.UpdateSound(sound); }
     void StopSound(CZPH_SceneSound& sound) override { m_objects.StopSound(sound); }
     void Spawn(CZPH_AmbientSpawner& spawner) override { m_objects.Spawn(spawner); }
@@ -74,13 +74,12 @@ public:
     void RenderBillboard(CZPH_Billboard& billboard, float distanceSq, float limit) override {
         m_objects.RenderBillboard(billboard, distanceSq, limit);
     }
-    void RenderBillboardGroup(CZPH_BillboardGroup& group, float distance) override {
-        m_objects.RenderBillboardGroup(group, distance);
-    }
+    void RenderBillboardGroup(CZPH_BillboardGroup& group, float) override { m_objects.RenderBillboardGroup(group); }
     void SetShadowLightDirection(const Vector3& direction) override { m_objects.SetShadowLightDirection(direction); }
 
 private:
-    CZPH_SceneWorldServices& m_objects;
+    CZPH_WorldObjectRows& m_objects;
+    CZPH_VFXManager& m_effects;
     CZPH_Renderer* m_renderer = nullptr;
     CZPH_FileLocator* m_locator = nullptr;
     CZPH_Sky m_sky;

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -47,6 +48,22 @@ void RebuildFree(std::vector<std::unique_ptr<T[]>>& blocks, T*& head, uint32_t& 
     free = 0;
     for (auto it = blocks.rbegin(); it != blocks.rend(); ++it)
         for (uint32_t i = CZPH_GameObjectManager::kBlock; i-- > 0;) Give(&(*it)[i], head, free);
+}
+
+// The item of the blocks at that address, or null; addresses are compared by std::less, which orders
+// pointers into different arrays too.
+template <class T>
+const T* ItemAt(const std::vector<std::unique_ptr<T[]>>& blocks, const void* address) {
+    const std::less<const void*> before;
+    for (const std::unique_ptr<T[]>& block : blocks) {
+        const T* first = block.get();
+        const T* end = first + CZPH_GameObjectManager::kBlock;
+        if (before(address, first) || !before(address, end)) continue;
+        for (const T* item = first; item != end; ++item)
+            if (static_cast<const void*>(static_cast<const CZPH_SceneEntity*>(item)) == address) return item;
+        return nullptr;
+    }
+    return nullptr;
 }
 
 float Largest(const Vector3& half) { return std::max(half.x, std::max(half.y, half.z)); }
@@ -320,4 +337,12 @@ void CZPH_GameObjectManager::RemoveAll() {
 void CZPH_GameObjectManager::GetCounts(int32_t& untagged, int32_t& tagged) const {
     untagged = m_untagged.GetCount();
     tagged = m_tagged.GetCount();
+}
+
+CZPH_GameObjectRecord* CZPH_GameObjectManager::RecordOf(const CZPH_SceneEntity* entity) const {
+    if (!entity) return nullptr;
+    const CZPH_ModelEntity* object = ItemAt(m_staticBlocks, entity);
+    if (!object) object = ItemAt(m_animatedBlocks, entity);
+    auto* record = object ? static_cast<CZPH_GameObjectRecord*>(object->owner) : nullptr;
+    return record && record->object == object ? record : nullptr;
 }

@@ -13,6 +13,7 @@ class CZPH_ModelLibrary;
 class CZPH_ModelManager;
 class CZPH_Scene;
 class CZPH_SceneCollision;
+class CZPH_SceneEntity;
 
 // What the game-object manager reads of the engine.
 class CZPH_GameObjectEngine {
@@ -55,10 +56,14 @@ public:
     void RemoveObject(CZPH_GameObjectRecord* record);
     void RemoveAll();
     void GetCounts(int32_t& untagged, int32_t& tagged) const;
+    // The record of one of the manager's objects in use; null for any other entity (a character's, an
+    // effect's, an object given back).
+    CZPH_GameObjectRecord* RecordOf(const CZPH_SceneEntity* entity) const;
 
     CZPH_GameObjTypeList& TypeList() { return m_types; }
     RandomSource& Random() { return m_random; }
     CZPH_GameObjectEngine* Engine() const { return m_engine; }
+    CZPH_Scene* Scene() const { return m_scene; }
     // Pool sizes: items made so far and items free.
     uint32_t RecordsMade() const { return static_cast<uint32_t>(m_recordBlocks.size()) * kBlock; }
     uint32_t RecordsFree() const { return m_freeRecords; }

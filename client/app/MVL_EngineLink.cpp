@@ -5,7 +5,8 @@
 namespace {
 
 constexpr uint32_t kEventCharacterCutOff = 80, kEventMostCharacters = 81, kEventCharacterAnimation = 82,
-                   kEventBillboardDetail = 89, kEventSkyDetail = 84, kEventWaterReflection = 88;
+                   kEventShadowDetail = 83, kEventBillboardDetail = 89, kEventSkyDetail = 84,
+                   kEventWaterReflection = 88;
 
 } // namespace
 
@@ -29,6 +30,10 @@ void CMVL_EngineLink::SetSkyDetail(int32_t detail) { SetEngineValue(kEventSkyDet
 
 void CMVL_EngineLink::SetWaterReflection(int32_t mode) {
     SetEngineValue(kEventWaterReflection, CZPH_EventArg::FromI32(mode));
+}
+
+void CMVL_EngineLink::SetShadowDetail(int32_t detail) {
+    SetEngineValue(kEventShadowDetail, CZPH_EventArg::FromI32(detail));
 }
 
 void CMVL_EngineLink::SetEngineValue(uint32_t event, CZPH_EventArg value) {

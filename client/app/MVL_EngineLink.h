@@ -19,6 +19,7 @@ public:
     void SetBillboardDetail(int32_t detail) override;
     void SetSkyDetail(int32_t detail) override;
     void SetWaterReflection(int32_t mode) override;
+    void SetShadowDetail(int32_t detail) override;
 
 private:
     void SetEngineValue(uint32_t event, CZPH_EventArg value);

@@ -2,7 +2,8 @@
 #include <cstdint>
 
 // What the option setters ask of the engine: its gamma, its view distance, its camera's turn factor, the
-// character draw list's detail, the billboard detail, the sky's detail and the water's reflection.
+// character draw list's detail, the billboard detail, the sky's detail, the water's reflection and the
+// shadow detail.
 class CMVL_EnginePort {
 public:
     virtual ~CMVL_EnginePort() = default;
@@ -20,4 +21,6 @@ public:
     virtual void SetSkyDetail(int32_t detail) = 0;
     // 0 the water without reflection, 1 reflecting.
     virtual void SetWaterReflection(int32_t mode) = 0;
+    // 0 projected shadows, 1 blobs, 2 none.
+    virtual void SetShadowDetail(int32_t detail) = 0;
 };

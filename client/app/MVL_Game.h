@@ -569,8 +569,8 @@ public:
     const ScreenView& GetScreenView() const { return m_screenView; }
     // The movement flag value of a mount or movement type (low 8 bits).
     static uint32_t GetMountFlags(uint32_t type);
-    // Entity handles are the object registry's entries: kinds 2 and 3 hold a character handle. The game
-    // object of kind 0 has no engine object yet, so it is read like any other kind.
+    // Entity handles are the object registry's entries: kinds 2 and 3 hold a character handle, kind 0 a
+    // game object, read by its placed model (its world matrix, its bounding sphere).
     Vector3& GetAvatarPosition(Vector3& out) const;
     // No handle: (0, 0, 0); a kind without a readable object leaves out as it was.
     Vector3& GetEntityPosition(Vector3& out, const CZPH_RegistryEntry* handle) const;

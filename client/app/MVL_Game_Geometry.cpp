@@ -3,6 +3,7 @@
 
 #include "Engine/character/CharHandle.h"
 #include "Engine/engine/RegistryEntry.h"
+#include "Engine/world/GameObjects.h"
 #include "renderer/Renderer.h"
 
 #include <algorithm>
@@ -17,6 +18,14 @@ const CZPH_CharBase* CharacterOf(const CZPH_RegistryEntry& handle) {
     const auto* character = static_cast<const CHandle*>(handle.object);
     return character ? character->character : nullptr;
 }
+
+// The placed model of a game object's handle (kind 0); null for other kinds.
+const CZPH_ModelEntity* GameObjectOf(const CZPH_RegistryEntry& handle) {
+    if (handle.kind != CZPH_RegistryEntry::kGameObject || !handle.gameObject) return nullptr;
+    return handle.gameObject->object;
+}
+
+Vector3 TranslationOf(const Matrix4& m) { return Vector3(m.m[3][0], m.m[3][1], m.m[3][2]); }
 
 } // namespace
 
@@ -97,12 +106,20 @@ Vector3& CMVL_Game::GetEntityPosition(Vector3& out, const CZPH_RegistryEntry* ha
         out = Vector3(0.0f, 0.0f, 0.0f);
     } else if (const CZPH_CharBase* character = CharacterOf(*handle)) {
         out = character->Position;
+    } else if (const CZPH_ModelEntity* object = GameObjectOf(*handle)) {
+        out = TranslationOf(object->world);
     }
     return out;
 }
 
 void CMVL_Game::GetEntityMatrix(const CZPH_RegistryEntry* handle, Vector3& position, Matrix4& matrix) const {
-    const CZPH_CharBase* character = handle ? CharacterOf(*handle) : nullptr;
+    if (!handle) return;
+    if (const CZPH_ModelEntity* object = GameObjectOf(*handle)) {
+        matrix = object->world;
+        position = TranslationOf(matrix);
+        return;
+    }
+    const CZPH_CharBase* character = CharacterOf(*handle);
     if (!character) return;
     // The character's matrix already carries its position: the translation is set, not added a second time.
     matrix = character->Matrix;
@@ -123,7 +140,10 @@ float CMVL_Game::GetDistanceToEntity(const CZPH_RegistryEntry* handle, int32_t s
 }
 
 int32_t CMVL_Game::IsEntityInView(const CZPH_RegistryEntry* handle) const {
-    const CZPH_CharBase* character = handle ? CharacterOf(*handle) : nullptr;
+    if (!handle) return 0;
+    if (const CZPH_ModelEntity* object = GameObjectOf(*handle))
+        return m_viewFrustum.TestSphere(object->centre, object->radius);
+    const CZPH_CharBase* character = CharacterOf(*handle);
     if (!character) return 0;
     const CZPH_CharBox box = character->GetWorldBoundingBox();
     const float radius = std::max({box.size[0], box.size[1], box.size[2]});

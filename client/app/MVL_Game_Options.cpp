@@ -104,9 +104,9 @@ void CMVL_Game::SetEnvironmentDetail(int32_t preset) {
     s.BillboardDetail = d.billboard;
 }
 
-// The engine has no shadow renderer yet: the detail is stored for it.
 void CMVL_Game::SetShadowDetail(int32_t preset) {
     if (!IsPreset(preset)) return;
+    if (m_engine) m_engine->SetShadowDetail(kShadowDetails[preset].detail);
     m_data.m_settings.ShadowDetail = kShadowDetails[preset].detail;
     m_data.m_settings.ShadowDetailValue = static_cast<uint8_t>(kShadowDetails[preset].value);
 }

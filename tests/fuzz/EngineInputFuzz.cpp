@@ -3,6 +3,7 @@
 // list of what was created (the oldest of equal ids is found, every character is released once).
 #include "Engine/engine/InputListener.h"
 #include "Engine/engine/ObjectRegistry.h"
+#include "Engine/world/GameObjectManager.h"
 #include "platform/core/ByteIO.h"
 #include "platform/core/Result.h"
 #include "platform/window/WinMessages.h"
@@ -36,6 +37,7 @@ struct Handle : CHandleBase {
 class Engine : public CZPH_RegistryEngine, public CZPH_RegistryCharacters {
 public:
     std::set<Handle*> live;
+    CZPH_GameObjectManager objects;
 
     CHandleBase* LoadPC(uint32_t n, const Matrix4&, int32_t) override { return Load(n); }
     CHandleBase* LoadNPC(uint32_t n, const Matrix4&, int32_t) override { return Load(n); }
@@ -52,6 +54,7 @@ public:
     CZPH_Renderer& Renderer() override { std::abort(); }
     CZPH_InputListener& InputListener() override { std::abort(); }
     CZPH_RegistryCharacters& Characters() override { return *this; }
+    CZPH_GameObjectManager& GameObjects() override { return objects; }
     CZPH_SceneCollision* SceneContainer() override { return nullptr; }
     const plat::D3DVIEWPORT9* SubViewport() override { return nullptr; }
     int32_t StatisticsLevel() override { return 0; }

@@ -1,6 +1,7 @@
 // The object registry over the real character manager on the generated character data set.
 #include "Engine/engine/InputListener.h"
 #include "Engine/engine/ObjectRegistry.h"
+#include "Engine/world/GameObjectManager.h"
 #include "platform/core/Result.h"
 #include "renderer/Renderer.h"
 #include "tests/Engine/character/ManagerFixtures.h"
@@ -20,6 +21,7 @@ public:
     CZPH_Renderer& Renderer() override { return m_renderer; }
     CZPH_InputListener& InputListener() override { return m_listener; }
     CZPH_RegistryCharacters& Characters() override { return m_manager; }
+    CZPH_GameObjectManager& GameObjects() override { return m_objects; }
     CZPH_SceneCollision* SceneContainer() override { return nullptr; }
     const plat::D3DVIEWPORT9* SubViewport() override { return nullptr; }
     int32_t StatisticsLevel() override { return 0; }
@@ -30,6 +32,7 @@ private:
     CZPH_CharacterManager& m_manager;
     CZPH_Renderer m_renderer;
     CZPH_InputListener m_listener;
+    CZPH_GameObjectManager m_objects;
 };
 
 class RegistryWithCharacters : public ::testing::Test {

@@ -1,6 +1,7 @@
 #pragma once
 #include "Engine/engine/InputListener.h"
 #include "Engine/engine/ObjectRegistry.h"
+#include "Engine/world/GameObjectManager.h"
 #include "renderer/Renderer.h"
 
 #include <set>
@@ -65,6 +66,7 @@ public:
     CZPH_InputListener listener;
     FakeCharacters characters;
     CZPH_SceneCollision* container = nullptr;
+    CZPH_GameObjectManager objects;
     bool subViewportOn = false;
     plat::D3DVIEWPORT9 subViewport;
     int32_t statistics = 0;
@@ -74,6 +76,7 @@ public:
     CZPH_Renderer& Renderer() override { return *renderer; }
     CZPH_InputListener& InputListener() override { return listener; }
     CZPH_RegistryCharacters& Characters() override { return characters; }
+    CZPH_GameObjectManager& GameObjects() override { return objects; }
     CZPH_SceneCollision* SceneContainer() override { return container; }
     const plat::D3DVIEWPORT9* SubViewport() override { return subViewportOn ? &subViewport : nullptr; }
     int32_t StatisticsLevel() override { return statistics; }

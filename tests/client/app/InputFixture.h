@@ -5,6 +5,7 @@
 #include "client/app/ProgramEntry.h"
 #include "Engine/character/CharHandle.h"
 #include "Engine/engine/Engine.h"
+#include "Engine/world/GameObjectManager.h"
 #include "platform/window/MessageQueue.h"
 #include "platform/window/Window.h"
 #include "tests/client/protocol/RecordingPorts.h"
@@ -38,6 +39,7 @@ public:
     CZPH_Renderer& Renderer() override { return m_renderer; }
     CZPH_InputListener& InputListener() override { return m_listener; }
     CZPH_RegistryCharacters& Characters() override { return *this; }
+    CZPH_GameObjectManager& GameObjects() override { return m_objects; }
     CZPH_SceneCollision* SceneContainer() override { return this; }
     const plat::D3DVIEWPORT9* SubViewport() override { return nullptr; }
     int32_t StatisticsLevel() override { return 0; }
@@ -76,6 +78,7 @@ public:
     }
 
 private:
+    CZPH_GameObjectManager m_objects;
     CHandle* Place(CHandle* handle, const Matrix4& world) {
         handle->character->SetWorldMatrix(world);
         m_live.insert(handle);

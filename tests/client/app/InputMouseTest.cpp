@@ -540,7 +540,7 @@ TEST_F(InputClick, AnEntityIsInViewWhileItsSphereTouchesTheFrustum) {
         EXPECT_EQ(game->IsEntityInView(npc), c.inView);
     }
     CZPH_RegistryEntry object;
-    EXPECT_EQ(game->IsEntityInView(&object), 0) << "a game object has no engine object yet";
+    EXPECT_EQ(game->IsEntityInView(&object), 0) << "a game object's entry without its object";
     EXPECT_EQ(game->IsEntityInView(nullptr), 0);
 }
 

@@ -30,6 +30,7 @@ public:
     void SetBillboardDetail(int32_t detail) override { calls.push_back("SetBillboardDetail " + std::to_string(detail)); }
     void SetSkyDetail(int32_t detail) override { calls.push_back("SetSkyDetail " + std::to_string(detail)); }
     void SetWaterReflection(int32_t mode) override { calls.push_back("SetWaterReflection " + std::to_string(mode)); }
+    void SetShadowDetail(int32_t detail) override { calls.push_back("SetShadowDetail " + std::to_string(detail)); }
     Calls calls;
 };
 
@@ -217,10 +218,10 @@ TEST(OptionSetters, DetailPresetsStoreTheirTableRowAndSetTheEngine) {
         {"environment 4", &G::SetEnvironmentDetail, 4, {}, kEnvironment, {}},
         {"environment -1", &G::SetEnvironmentDetail, -1, {}, kEnvironment, {}},
         {"environment takes the whole value", &G::SetEnvironmentDetail, 0x101, {}, kEnvironment, {}},
-        {"shadow 0", &G::SetShadowDetail, 0, {}, kShadow, {0, 2}},
-        {"shadow 1", &G::SetShadowDetail, 1, {}, kShadow, {1, 1}},
-        {"shadow 2", &G::SetShadowDetail, 2, {}, kShadow, {2, 0}},
-        {"shadow 3 is stored as 2", &G::SetShadowDetail, 3, {}, kShadow, {2, 0}},
+        {"shadow 0", &G::SetShadowDetail, 0, {"SetShadowDetail 2"}, kShadow, {0, 2}},
+        {"shadow 1", &G::SetShadowDetail, 1, {"SetShadowDetail 1"}, kShadow, {1, 1}},
+        {"shadow 2", &G::SetShadowDetail, 2, {"SetShadowDetail 0"}, kShadow, {2, 0}},
+        {"shadow 3 is stored as 2", &G::SetShadowDetail, 3, {"SetShadowDetail 0"}, kShadow, {2, 0}},
         {"shadow 4", &G::SetShadowDetail, 4, {}, kShadow, {}},
         {"shadow -1", &G::SetShadowDetail, -1, {}, kShadow, {}},
     };
@@ -245,16 +246,16 @@ TEST(OptionSetters, GraphicsPresetsSetEveryDetailOfTheirNumber) {
     };
     const Case cases[] = {
         {0, {"SetGamma 0.500000", "SetCharacterDetail 2,30,2000", "SetBillboardDetail 0", "SetSkyDetail 2", "SetWaterReflection 0",
-             "SetViewDistance 16000.000000"},
+             "SetShadowDetail 2", "SetViewDistance 16000.000000"},
          {0, 2, 30, 2000, 0, 2, 0, 0, 0, 2, 50, 16000}},
         {1, {"SetGamma 0.500000", "SetCharacterDetail 2,50,3000", "SetBillboardDetail 1", "SetSkyDetail 1", "SetWaterReflection 0",
-             "SetViewDistance 20000.000000"},
+             "SetShadowDetail 1", "SetViewDistance 20000.000000"},
          {1, 2, 50, 3000, 1, 1, 0, 1, 1, 1, 50, 20000}},
         {2, {"SetGamma 0.500000", "SetCharacterDetail 1,60,4000", "SetBillboardDetail 2", "SetSkyDetail 0", "SetWaterReflection 1",
-             "SetViewDistance 30000.000000"},
+             "SetShadowDetail 0", "SetViewDistance 30000.000000"},
          {2, 1, 60, 4000, 2, 0, 1, 2, 2, 0, 50, 30000}},
         {0x103, {"SetGamma 0.500000", "SetCharacterDetail 1,70,5000", "SetBillboardDetail 2", "SetSkyDetail 0", "SetWaterReflection 1",
-                 "SetViewDistance 40000.000000"},
+                 "SetShadowDetail 0", "SetViewDistance 40000.000000"},
          {3, 1, 70, 5000, 3, 0, 2, 2, 2, 0, 50, 40000}},
     };
     for (const Case& c : cases) {

@@ -35,7 +35,7 @@ const std::vector<std::string> kBodyLines = {"Model Name = '', mesh file = 'body
                                              "   mesh count=1, material count=1",
                                              "   face count = 48, vertex count = 28"};
 
-// A model entity standing in for a game object, which no engine member makes yet.
+// A model entity of a game object's kinds that the game-object manager did not make.
 struct ObjectProbe final : CZPH_ModelEntity {
     void Render(CZPH_SceneEngineServices*, float) override {}
 };
@@ -146,7 +146,8 @@ TEST_F(CharacterPicking, TheCharacterUnderTheCursorIsPickedInTheSampleScenes) {
 
 // What the entity the ray hits leads to: a character's entity through its handle to the registry entry
 // holding it; a character without an entry, or an entity without an owner, to nothing, though the statistics
-// still name the body; entities of game objects to nothing, whatever holds them.
+// still name the body; entities of game objects' kinds that the manager did not make to nothing, whatever
+// holds them.
 TEST_F(CharacterPicking, TheHitEntityLeadsThroughItsOwnerToTheEntry) {
     const Vector3 spot{200.0f, 100.0f, 320.0f};
     const Vector3 camera{spot.x, spot.y + 1.0f, spot.z - 300.0f};
@@ -225,4 +226,34 @@ TEST_F(CharacterPicking, TheHitEntityLeadsThroughItsOwnerToTheEntry) {
         EXPECT_EQ(EntityAhead(camera), nullptr);
     }
     m_engine->Registry().Release(registered);
+}
+
+// A game object made through the registry 300 units ahead of the camera: the cursor in the middle of the view
+// gives its entry and the statistics name the object and its model file; beside it and once released the ray
+// gives nothing. An object the manager holds without an entry is named as well but leads to nothing.
+TEST_F(CharacterPicking, AGameObjectUnderTheCursorLeadsToItsEntry) {
+    const Vector3 spot{200.0f, 100.0f, 320.0f};
+    const std::vector<std::string> haloLines = {"Model Name = 'halo.zms', mesh file = 'halo.zms'",
+                                                "   mesh count=1, material count=1",
+                                                "   face count = 48, vertex count = 28"};
+    ASSERT_EQ(m_engine->LoadScene(datagen::kSampleSceneFile, nullptr, 0), 0);
+    LookFrom({spot.x, spot.y + 1.0f, spot.z - 300.0f});
+    Statistics(1);
+    CZPH_RegistryEntry* entry = m_engine->Registry().CreateGameObject(9, 0, Placed(spot), 1);
+    ASSERT_NE(entry, nullptr);
+    NewLog();
+    EXPECT_EQ(PickAt(0.5f, 0.5f), entry);
+    EXPECT_EQ(NewLog(), Joined(haloLines));
+    EXPECT_EQ(PickAt(0.75f, 0.5f), nullptr) << "beside it";
+    m_engine->Registry().Release(entry);
+    EXPECT_EQ(PickAt(0.5f, 0.5f), nullptr) << "released";
+    NewLog();
+
+    CZPH_GameObjectManager& objects = m_engine->GameObjects();
+    CZPH_GameObjectRecord* own = objects.LoadGO("halo.zms", Placed(spot), 0);
+    ASSERT_NE(own, nullptr);
+    objects.PlaceObject(own);
+    EXPECT_EQ(PickAt(0.5f, 0.5f), nullptr) << "no entry holds it";
+    EXPECT_EQ(NewLog(), Joined(haloLines));
+    objects.RemoveObject(own);
 }

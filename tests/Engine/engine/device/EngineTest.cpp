@@ -16,7 +16,7 @@ TEST_F(EngineTest, StartsFromAGeneratedFolderAndLogsEachStep) {
         "->\tInitializing Renderer...->DONE!", "->\tRenderer Initialization time = ",
         "->\tInitializing Sound System...", "->Subsystem Initialization Completed!", "->Sound list loaded!",
         "->VFX list loaded!", "->PC type list loaded!", "->NPC type list loaded!", "->Item type lists loaded!", "->Game Obj type list loaded!",
-        "->Decal type list loaded!", "->Fog type list loaded!", "->Shadow set-up skipped: no shadow renderer",
+        "->Decal type list loaded!", "->Fog type list loaded!",
         "->Initialization time = ",
     };
     const std::vector<std::string> lines = LogLines();

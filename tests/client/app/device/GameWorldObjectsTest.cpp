@@ -1,0 +1,138 @@
+// The game's own engine started on the sample set with the generated character data, the sample rooms shown: the geometry functions read the
+// game objects the object registry makes, and leaving the world frees every registry entry and object.
+#include "client/app/MVL_Game.h"
+#include "client/app/ProgramEntry.h"
+#include "Engine/engine/ObjectRegistry.h"
+#include "platform/gfx/StandaloneWindow.h"
+#include "tests/support/TempFolder.h"
+#include "tools/datagen/CharacterDataSet.h"
+#include "tools/datagen/SampleClientData.h"
+#include "tools/datagen/SampleLandscape.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class GameWorldObjects : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(datagen::WriteSampleSet(m_folder.Path()));
+        for (const auto& [name, bytes] : datagen::SampleLandscapeFiles()) m_folder.Write("Scenes/" + name, bytes);
+        ASSERT_TRUE(datagen::WriteCharacterDataSet(m_folder.Path()));
+        m_window = std::make_unique<plat::gfx::StandaloneWindow>(160, 120, false);
+        ASSERT_TRUE(m_window->Ok());
+        m_game = std::make_unique<CMVL_Game>();
+        g_application = m_game.get();
+        ASSERT_EQ(m_game->m_engineObject.Init(m_window->Handle()), 0);
+        ASSERT_EQ(m_game->m_engineObject.LoadScene(datagen::kSampleSceneFile, nullptr, 0), 0);
+        m_registry = m_game->Registry();
+        ASSERT_NE(m_registry, nullptr);
+    }
+    void TearDown() override {
+        m_game.reset();
+        g_application = nullptr;
+    }
+    int32_t GameObjects() {
+        int32_t untagged = 0, tagged = 0;
+        m_game->m_engineObject.GameObjects().GetCounts(untagged, tagged);
+        return untagged + tagged;
+    }
+    // A camera at the point looking along +z with a 90-degree view, near 1 and far 10000.
+    void LookFrom(const Vector3& eye) {
+        CMVL_Game::ScreenView view = m_game->GetScreenView();
+        view.view.SetIdentity();
+        view.view.m[3][0] = -eye.x;
+        view.view.m[3][1] = -eye.y;
+        view.view.m[3][2] = -eye.z;
+        view.projection.SetIdentity();
+        view.projection.m[2][2] = 10000.0f / 9999.0f;
+        view.projection.m[2][3] = 1.0f;
+        view.projection.m[3][2] = -10000.0f / 9999.0f;
+        view.projection.m[3][3] = 0.0f;
+        m_game->SetScreenView(view);
+    }
+
+    WorkFolder m_folder;
+    std::unique_ptr<plat::gfx::StandaloneWindow> m_window;
+    std::unique_ptr<CMVL_Game> m_game;
+    CZPH_ObjectRegistry* m_registry = nullptr;
+};
+
+// A quarter turn about y, standing at the point.
+Matrix4 TurnedAt(const Vector3& at) {
+    Matrix4 m(true);
+    m.m[0][0] = 0.0f;
+    m.m[0][2] = -1.0f;
+    m.m[2][0] = 1.0f;
+    m.m[2][2] = 0.0f;
+    m.m[3][0] = at.x;
+    m.m[3][1] = at.y;
+    m.m[3][2] = at.z;
+    return m;
+}
+
+} // namespace
+
+TEST_F(GameWorldObjects, GeometryFunctionsReadARegistryGameObject) {
+    const Vector3 spot(200.0f, 100.0f, 320.0f);
+    const Matrix4 placed = TurnedAt(spot);
+    CZPH_RegistryEntry* object = m_registry->CreateGameObject(0x20000001u, 0, placed, 1);
+    ASSERT_NE(object, nullptr);
+
+    Vector3 position(9.0f, 9.0f, 9.0f);
+    m_game->GetEntityPosition(position, object);
+    EXPECT_EQ(position.x, spot.x);
+    EXPECT_EQ(position.y, spot.y);
+    EXPECT_EQ(position.z, spot.z);
+    Matrix4 matrix(true);
+    position = Vector3(0.0f, 0.0f, 0.0f);
+    m_game->GetEntityMatrix(object, position, matrix);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) EXPECT_EQ(matrix.m[r][c], placed.m[r][c]) << r << "," << c;
+    EXPECT_EQ(position.z, spot.z) << "the translation once";
+
+    struct Case {
+        const char* what;
+        Vector3 eye;
+        int32_t inView;
+    };
+    const Case cases[] = {
+        {"300 units before it", {spot.x, spot.y + 1.0f, spot.z - 300.0f}, 1},
+        {"beside it, far off the view's edge", {spot.x + 2000.0f, spot.y, spot.z - 300.0f}, 0},
+        {"past it, looking away", {spot.x, spot.y, spot.z + 300.0f}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LookFrom(c.eye);
+        EXPECT_EQ(m_game->IsEntityInView(object), c.inView);
+    }
+    m_registry->Release(object);
+}
+
+TEST_F(GameWorldObjects, LeavingTheWorldEmptiesTheRegistryAndTheObjects) {
+    const Vector3 spot(200.0f, 100.0f, 320.0f);
+    MVL_CharacterRecord* npc = m_game->m_data.CreateCharacter(0x10000005u);
+    ASSERT_NE(npc, nullptr);
+    npc->engineHandle = m_registry->CreateNPC(npc->id, 0, TurnedAt(spot));
+    ASSERT_NE(npc->engineHandle, nullptr);
+    for (uint32_t id : {0x20000005u, 0x20000006u}) {
+        MVL_EntityRecord* object = m_game->m_data.CreateGameObject(id);
+        ASSERT_NE(object, nullptr);
+        object->engineHandle = m_registry->CreateGameObject(id, 0, TurnedAt(spot), 1);
+        ASSERT_NE(object->engineHandle, nullptr);
+    }
+    ASSERT_EQ(GameObjects(), 2);
+
+    m_game->ClearWorld();
+    EXPECT_EQ(m_registry->FreeCount(), m_registry->TotalCount()) << "no entry left in use";
+    EXPECT_EQ(m_registry->Find(0x20000005u), nullptr);
+    EXPECT_EQ(GameObjects(), 0);
+    int32_t pcs = 0, pcCache = 0, npcs = 0, npcCache = 0;
+    m_game->m_engineObject.Characters().CountCharacters(pcs, pcCache, npcs, npcCache);
+    EXPECT_EQ(npcs, 0);
+    EXPECT_EQ(m_game->m_engineObject.ActiveScene(), nullptr);
+    m_game->m_data.FirstGameObject();
+    EXPECT_EQ(m_game->m_data.NextGameObject(), nullptr);
+}
