@@ -2,8 +2,8 @@
 #include <cstdint>
 
 // What leaving a world asks of the in-world side: its windows closed, the movement queues emptied, the
-// player's files saved, its chat log emptied, and the engine objects it holds (the target marker, the own
-// character) given back before the scene goes. The in-world processing implements it.
+// player's files saved, its chat log emptied, and the engine objects it holds (the target marker) given back
+// before the scene goes. The in-world processing implements it.
 class CMVL_WorldExitPort {
 public:
     virtual ~CMVL_WorldExitPort() = default;
@@ -16,5 +16,4 @@ public:
     virtual void ClearChatLog() = 0;
     // The camera out of orbit mode, the target-marker effect released.
     virtual void ReleaseWorldCamera() = 0;
-    virtual void ReleaseAvatar() = 0;
 };

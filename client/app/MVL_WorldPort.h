@@ -80,7 +80,6 @@ public:
 
     // ---- client events -----------------------------------------------------------------------------
     virtual void ReturnToMainMenu(uint32_t flag) = 0;
-    virtual void LoadScene(int32_t flag) = 0;
     virtual void RunBugReport(int32_t step) = 0;
     virtual void DeleteBugReportFiles() = 0;
 

@@ -70,7 +70,7 @@ void CMVL_Game::ClearWorld() {
         m_frameUi->FreeLabel(object->labelSlot);
         object->labelSlot = -1;
     }
-    if (m_worldExit) m_worldExit->ReleaseAvatar();
+    ReleaseAvatar();
     if (CZPH_Engine* engine = Engine()) engine->RemoveScene();
     m_data.ResetCharacterState();
     m_data.ClearEntities(1);

@@ -123,7 +123,6 @@ public:
     void CancelFilterSettings() override { Record("CancelFilterSettings"); }
 
     void ReturnToMainMenu(uint32_t flag) override { Record("ReturnToMainMenu", flag); }
-    void LoadScene(int32_t flag) override { Record("LoadScene", flag); }
     void RunBugReport(int32_t step) override { Record("RunBugReport", step); }
     void DeleteBugReportFiles() override { Record("DeleteBugReportFiles"); }
 

@@ -53,9 +53,9 @@ TEST(GameUpdate, EachEventIsPreviewedInItsFrameAndActedOnInTheNext)
         {"leave the world with a message", true, {1, 57, 3}, {"line: Connection lost"},
          {"ReturnToMainMenu 3", box + "57,0,0,1"}},
         {"leave the menus without one", false, {1, 0, 0}, {}, {"ReturnToMainMenu 0"}},
-        {"enter the world from the world", true, {2, 0, 0}, {"ShowSystemString 102," + kMagenta},
-         {"LoadScene 0"}},
-        {"enter the world from the menus", false, {2, 0, 0}, {box + "61,0,0,0"}, {"LoadScene 0"}},
+        // The scene load's own tests show what it does; here the scene has no file and nothing is loaded.
+        {"enter the world from the world", true, {2, 0, 0}, {"ShowSystemString 102," + kMagenta}, {}},
+        {"enter the world from the menus", false, {2, 0, 0}, {box + "61,0,0,0"}, {}},
         {"dialog accept on the menus", false, {6, 0, 3}, {},
          {box + "60,0,0,0", "console: CLIENT:: Sent dialog response, MESSAGE_ID=1234 SIZE=2 ",
           "sent: 1234 class 3, 2 bytes"}},
@@ -75,6 +75,7 @@ TEST(GameUpdate, EachEventIsPreviewedInItsFrameAndActedOnInTheNext)
         SCOPED_TRACE(c.what);
         plat::DrivenClock clock(1000);
         FrameRig rig(c.inWorld);
+        rig.game->m_logoutPause = [&clock](uint32_t ms) { clock.Advance(ms); };
         const uint8_t two[2] = {1, 2};
         rig.game->m_dialogReplies.SetReply(CMVL_DialogReplies::kAccept, 0x1234, 2, two);
         rig.game->m_dialogReplies.SetReply(CMVL_DialogReplies::kDecline, 0x1235, 0, nullptr);
@@ -106,6 +107,7 @@ TEST(GameUpdate, MenuEventsForceAFrontEndRedraw)
         SCOPED_TRACE(c.what);
         plat::DrivenClock clock(1000);
         FrameRig rig(c.inWorld);
+        rig.game->m_logoutPause = [&clock](uint32_t ms) { clock.Advance(ms); };
         rig.game->m_events.Post(c.kind, 0, 0, 0);
         for (int frame = 1; frame <= 2; ++frame) {
             rig.game->Update(1);
@@ -121,6 +123,7 @@ TEST(GameUpdate, LeavingAndEnteringTheWorldEndTheUpdate)
         SCOPED_TRACE(kind);
         plat::DrivenClock clock(1000);
         FrameRig rig;
+        rig.game->m_logoutPause = [&clock](uint32_t ms) { clock.Advance(ms); };
         rig.frame.recordEveryFrame = true;
         rig.net.Add(kQuiet1);
         rig.game->m_events.Post(kind, 0, 0, 0);
@@ -131,7 +134,8 @@ TEST(GameUpdate, LeavingAndEnteringTheWorldEndTheUpdate)
             << "the preview frame runs in full";
         rig.net.Add(kQuiet2);
         rig.game->Update(1);
-        EXPECT_EQ(rig.Take(), (Lines{kind == 1 ? "ReturnToMainMenu 0" : "LoadScene 0"}));
+        // The entry's scene has no file here: the scene load leaves the world without a call of its port.
+        EXPECT_EQ(rig.Take(), (kind == 1 ? Lines{"ReturnToMainMenu 0"} : Lines{}));
         EXPECT_EQ(rig.net.waiting.size(), 1u) << "nothing received after the action";
     }
 }
