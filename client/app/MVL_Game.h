@@ -14,6 +14,8 @@
 #include "client/app/MVL_WorldPort.h"
 #include "client/app/MessageRecords.h"
 #include "client/protocol/PayloadFields.h"
+#include "client/app/MVL_WorldEntryState.h"
+#include "client/app/MVL_SceneLink.h"
 #include "client/app/MVL_NetLink.h"
 #include "client/app/PreparedReplies.h"
 #include "client/app/ScreenImage.h"
@@ -784,6 +786,28 @@ public:
     int32_t SendLoadProgress(uint8_t percent);
     int32_t SendEcho();
 
+    // ---- scene loading and the own character (client/world/MVL_Game_SceneLoad.cpp) -----------------------
+    static constexpr uint32_t kTextNoSceneFile = 69;
+    static constexpr uint32_t kTextSceneFailed = 70;
+
+    // The stored scene entry's world, the entry given (null: none) first replacing it. The same scene only
+    // puts the own character back; another scene is loaded after the old world is saved and cleared. A scene
+    // that cannot be loaded leaves the world for the title screen with its message.
+    void LoadScene(const MVL_WorldEntryPoint* entry);
+    // The in-world state set up for the entry, whose scene is loaded.
+    void EnterWorld(const MVL_WorldEntryPoint& entry);
+    // 1 when the own character was made.
+    int32_t LoadAvatar(uint32_t appearance);
+    void ReleaseAvatar();
+    // The own character back in its default pose, stance and weapon.
+    void ResetPCState();
+    void ApplyDetailSettings();
+    // A null port puts the engine's own back.
+    void AttachScenePort(CMVL_ScenePort* scene) { m_scene = scene ? scene : &m_sceneLink; }
+
+    MVL_WorldEntryState m_worldEntry;
+    CMVL_SceneLink m_sceneLink{m_engineObject};
+
     // ---- in-world update passes (client/world/MVL_Game_UpdatePasses.cpp) --------------------------------
     // The engine's time of day as whole hours and minutes.
     void GetGameClock(uint32_t& hours, uint32_t& minutes) const;
@@ -1041,6 +1065,9 @@ private:
     CMVL_NetLink* m_netLink = nullptr;
     CMVL_FrameUIPort* m_frameUi = &m_uiLink;
     CMVL_MenuReplyPort* m_menuReplies = this;
+    CMVL_ScenePort* m_scene = &m_sceneLink;
+    // After a scene that cannot be loaded: out of the world (or logged out), the title screen and the text.
+    void LeaveFailedScene(bool wasInWorld, uint32_t textId);
     CZPH_Frustum m_viewFrustum;              // the planes of the frame's camera, in world space
     // Player input helpers (MVL_Game_Input.cpp).
     void NoteInput();

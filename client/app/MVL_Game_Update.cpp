@@ -155,8 +155,7 @@ bool CMVL_Game::ActOnClientEvent(const ClientEvent& event, bool blockSeen)
             m_shellUi->ShowMessage(1, event.a, 0, 0, 1);
         return true;
     case kEventEnterWorld:
-        if (m_world)
-            m_world->LoadScene(0);
+        LoadScene(nullptr);
         return true;
     case kEventMusic:
         if (m_audio && !m_holdFlag)

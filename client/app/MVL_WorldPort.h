@@ -87,10 +87,8 @@ public:
     virtual void ClearChatLog() = 0;
     // The camera out of orbit mode, the target-marker effect released.
     virtual void ReleaseWorldCamera() = 0;
-    virtual void ReleaseAvatar() = 0;
 
     // ---- client events -----------------------------------------------------------------------------
-    virtual void LoadScene(int32_t flag) = 0;
     virtual void RunBugReport(int32_t step) = 0;
     virtual void DeleteBugReportFiles() = 0;
 

@@ -71,7 +71,7 @@ void CMVL_Game::ClearWorld() {
         m_frameUi->FreeLabel(object->labelSlot);
         object->labelSlot = -1;
     }
-    CallPort(m_world, &CMVL_WorldPort::ReleaseAvatar);
+    ReleaseAvatar();
     if (CZPH_Engine* engine = Engine()) engine->RemoveScene();
     m_data.ResetCharacterState();
     m_data.ClearEntities(1);

@@ -128,9 +128,6 @@ public:
     void SavePlayerFiles(uint32_t id) override { Record("SavePlayerFiles", id); }
     void ClearChatLog() override { Record("ClearChatLog"); }
     void ReleaseWorldCamera() override { Record("ReleaseWorldCamera"); }
-    void ReleaseAvatar() override { Record("ReleaseAvatar"); }
-
-    void LoadScene(int32_t flag) override { Record("LoadScene", flag); }
     void RunBugReport(int32_t step) override { Record("RunBugReport", step); }
     void DeleteBugReportFiles() override { Record("DeleteBugReportFiles"); }
 

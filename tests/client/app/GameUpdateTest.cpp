@@ -23,7 +23,7 @@ constexpr uint16_t kRefused = 0xC020;
 const std::string kMagenta = std::to_string(CMVL_Game::kSystemColour);
 // What leaving a world asks of the in-world side, the own character being FrameRig::kOwnId.
 const Lines kLeaveWorld = {"CloseWorldWindows", "ClearMovementQueues", "SavePlayerFiles 268435489",
-                           "ClearChatLog",      "ReleaseWorldCamera",  "ReleaseAvatar"};
+                           "ClearChatLog",      "ReleaseWorldCamera"};
 
 Lines Then(Lines first, const Lines& more) {
     first.insert(first.end(), more.begin(), more.end());
@@ -61,9 +61,9 @@ TEST(GameUpdate, EachEventIsPreviewedInItsFrameAndActedOnInTheNext)
         {"leave the world with a message", true, {1, 57, 0}, {"line: Connection lost"},
          Then(kLeaveWorld, {box + "57,0,0,1"})},
         {"leave the menus without one", false, {1, 0, 0}, {}, {}},
-        {"enter the world from the world", true, {2, 0, 0}, {"ShowSystemString 102," + kMagenta},
-         {"LoadScene 0"}},
-        {"enter the world from the menus", false, {2, 0, 0}, {box + "61,0,0,0"}, {"LoadScene 0"}},
+        // The scene load's own tests show what it does; here the scene has no file and nothing is loaded.
+        {"enter the world from the world", true, {2, 0, 0}, {"ShowSystemString 102," + kMagenta}, {}},
+        {"enter the world from the menus", false, {2, 0, 0}, {box + "61,0,0,0"}, {}},
         {"dialog accept on the menus", false, {6, 0, 3}, {},
          {box + "60,0,0,0", "console: CLIENT:: Sent dialog response, MESSAGE_ID=1234 SIZE=2 ",
           "sent: 1234 class 3, 2 bytes"}},
@@ -115,6 +115,7 @@ TEST(GameUpdate, MenuEventsForceAFrontEndRedraw)
         SCOPED_TRACE(c.what);
         plat::DrivenClock clock(1000);
         FrameRig rig(c.inWorld);
+        rig.LogoutOnTheClock(clock);
         rig.game->m_events.Post(c.kind, 0, 0, 0);
         for (int frame = 1; frame <= 2; ++frame) {
             rig.game->Update(1);
@@ -141,7 +142,8 @@ TEST(GameUpdate, LeavingAndEnteringTheWorldEndTheUpdate)
             << "the preview frame runs in full";
         rig.net.Add(kQuiet2);
         rig.game->Update(1);
-        EXPECT_EQ(rig.Take(), kind == 1 ? kLeaveWorld : Lines{"LoadScene 0"});
+        // The entry's scene has no file here: the scene load leaves the world without a call of its port.
+        EXPECT_EQ(rig.Take(), kind == 1 ? kLeaveWorld : Lines{});
         EXPECT_EQ(rig.net.waiting.size(), 1u) << "nothing received after the action";
     }
 }

@@ -51,7 +51,7 @@ TEST_F(MenuReturn, EveryEngineHandleIsGivenBackBeforeTheSceneGoes) {
     EXPECT_EQ(frame.calls, (std::vector<std::string>{
                                "CloseWorldWindows", "ClearMovementQueues", "SavePlayerFiles 1073741831",
                                "ClearChatLog", "ReleaseWorldCamera", "FreeLabel 1", "FreeLabel 11", "FreeLabel 2",
-                               "FreeLabel 12", "FreeLabel 20", "ReleaseAvatar"}));
+                               "FreeLabel 12", "FreeLabel 20"}));
     EXPECT_EQ(registry.FreeCount(), registry.TotalCount()) << "the registry is empty";
     EXPECT_EQ(game->m_data.FindCharacter(0x40000001), nullptr);
     EXPECT_EQ(game->m_data.FindGameObject(0x20000005), nullptr);

@@ -1,9 +1,12 @@
 #include "tests/client/app/FrameRig.h"
+#include "tools/peer/RequestDecoder.h"
 
 #include "platform/core/Clock.h"
 #include "platform/window/MessageQueue.h"
 
 #include <gtest/gtest.h>
+
+#include <iterator>
 
 namespace {
 
@@ -98,18 +101,26 @@ TEST(ExitCountdown, CodeTwoFiftyFiveQuitsAtOnce) {
     EXPECT_TRUE(quit);
 }
 
-TEST(ExitCountdown, LoadProgressAndEchoReachTheZone) {
+// Each request as the zone reads it with its own decoder: its form, size, delivery class and fields.
+TEST(ExitCountdown, TheRequestsReachTheZoneInTheirForms) {
     plat::DrivenClock clock(50000);
     ExitRig rig;
+    rig.game->m_data.m_own.record.state = kSeated;
+    rig.game->RequestExit(1);
+    rig.game->RequestAction(2);
     rig.game->SendLoadProgress(42);
     rig.game->SendEcho();
-    ASSERT_EQ(rig.net.sent.size(), 2u);
-    EXPECT_EQ(rig.net.sent[0].id, 0xA027);
-    EXPECT_EQ(rig.net.sent[0].payload, std::vector<uint8_t>{42});
-    EXPECT_EQ(rig.net.sent[0].deliveryClass, 1);
-    EXPECT_EQ(rig.net.sent[1].id, 0xA00C);
-    EXPECT_TRUE(rig.net.sent[1].payload.empty());
-    EXPECT_EQ(rig.net.sent[1].deliveryClass, 7);
+    const char* names[] = {"LEAVE_WORLD", "REQ_ACTION", "CANCEL_LEAVE", "LOAD_PROGRESS", "ECHO"};
+    ASSERT_EQ(rig.net.sent.size(), std::size(names));
+    for (size_t i = 0; i < std::size(names); ++i) {
+        SCOPED_TRACE(names[i]);
+        const ScriptedMessages::Sent& sent = rig.net.sent[i];
+        const peer::DecodedRequest request = peer::DecodeZoneRequest(sent.id, sent.payload);
+        ASSERT_EQ(request.check, peer::RequestCheck::Ok);
+        EXPECT_STREQ(request.form->name, names[i]);
+        EXPECT_EQ(request.form->cls, sent.deliveryClass);
+    }
+    EXPECT_EQ(peer::DecodeZoneRequest(rig.net.sent[3].id, rig.net.sent[3].payload).Value("PERCENT"), 42u);
 }
 
 } // namespace

@@ -1,0 +1,38 @@
+#pragma once
+#include "Engine/core/MathLib.h"
+#include "Engine/core/Timers.h"
+
+#include <cstdint>
+
+class CHandle;
+
+// What the world entry sets up for the frames in the world: the own character's engine object and
+// presentation, the movement and combat words, the area tracking and the own sounds.
+struct MVL_WorldEntryState {
+    static constexpr int32_t kNoArea = -1;
+
+    CHandle* avatar = nullptr;               // the own character in the engine, none between worlds
+    bool firstEntry = false;                 // the scene load started from the menus
+    uint32_t sceneMusic = 0;                 // the scene's default music
+    uint32_t appearance = 0;                 // the own character's packed appearance
+    uint8_t characterType = 0;               // the appearance's low 4 bits
+    uint16_t stance = 0;
+    uint32_t drawnWeapon = 0;                // 0 when none is drawn
+    uint16_t stanceValues[2] = {};           // what the stance message last said
+    uint8_t allowedMoveMode = 2;             // the fastest mode the server allows
+    uint8_t combatMode = 1;                  // 1 ready, 2 attacking
+    uint32_t lastTargetId = 0;
+    uint32_t followedId = 0;
+    uint32_t dialogPartner = 0;              // the non-player character a dialogue is open with
+    uint32_t moveFlags = 0;                  // the own movement input
+    bool autoRun = false;
+    bool workWindowOpen = false;
+    bool dialogReplyPending = false;
+    bool stopMarker = false;                 // a stop was reported at stopPosition
+    Vector3 stopPosition{0.0f, 0.0f, 0.0f};
+    int32_t areaId = kNoArea;
+    int32_t previousAreaId = kNoArea;
+    uint32_t hurtSound = 0;
+    uint32_t deathSound = 0;
+    CMVL_CountdownTimer loadCountdown;       // disarmed at every scene load
+};

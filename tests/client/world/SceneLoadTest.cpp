@@ -1,0 +1,312 @@
+// Entering a world from the zone's play permission: the scene and the own character through the engine's
+// scene port, the real object registry given back whole before every load, the same scene only re-placing the
+// own character, and the title screen with its text when a scene cannot be had.
+#include "tests/client/frontend/FrontEndFixture.h"
+#include "tests/client/RecordingWorldPort.h"
+#include "tests/client/app/InputFixture.h"
+
+#include "client/app/MVL_EnginePort.h"
+#include "client/app/MVL_ScenePort.h"
+#include "Engine/character/CharHandle.h"
+#include "platform/core/ByteIO.h"
+#include "platform/core/DebugOutput.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+constexpr uint16_t kOkToPlay = 0xA003;
+constexpr uint16_t kRequestMyPCData = 0xC008;
+constexpr uint32_t kOwnId = 0x40000009;
+const std::string kEntering = "ShowSystemString 102,4294902015";   // in a world, in magenta
+
+std::string Point(const char* name, const Matrix4& m) {
+    char line[96];
+    std::snprintf(line, sizeof line, "%s %.1f,%.1f,%.1f", name, static_cast<double>(m.m[3][0]),
+                  static_cast<double>(m.m[3][1]), static_cast<double>(m.m[3][2]));
+    return line;
+}
+
+// The engine as the scene load and the detail settings reach it, each call a line in the in-world port's
+// list; the own character is a made-up world's player character. A scene load notes whether the registry
+// had every entry back.
+class RecordingScene final : public RecordingWorldPort, public CMVL_ScenePort, public CMVL_EnginePort {
+public:
+    RecordingScene(MadeUpWorld& world, CZPH_ObjectRegistry& registry) : m_world(world), m_registry(registry) {}
+
+    int32_t loadResult = 0;
+    bool avatarLoads = true;
+    CHandle* avatar = nullptr;
+
+    int32_t LoadScene(const char* file) override {
+        const bool empty = m_registry.FreeCount() == m_registry.TotalCount();
+        calls.push_back(std::string("LoadScene ") + file + (empty ? " (registry empty)" : " (entries held)"));
+        return loadResult;
+    }
+    void RemoveScene() override { Record("RemoveScene"); }
+    CHandle* LoadAvatar(uint32_t appearance) override {
+        Record("LoadAvatar", appearance);
+        if (!avatarLoads) return nullptr;
+        avatar = static_cast<CHandle*>(m_world.LoadPC(appearance, Matrix4(true), 1));
+        return avatar;
+    }
+    void ReleaseAvatar(CHandle* handle) override {
+        Record("ReleaseAvatar");
+        if (handle == avatar) avatar = nullptr;
+        m_world.RemoveHandle(handle);
+    }
+    void PlaceAvatar(CHandle*, const Matrix4& placement) override { calls.push_back(Point("PlaceAvatar", placement)); }
+    void RestartIdle(CHandle*) override { Record("RestartIdle"); }
+    void PlaceCamera(const Matrix4& placement, float) override { calls.push_back(Point("PlaceCamera", placement)); }
+
+    void SetGamma(float gamma) override { Record("SetGamma", static_cast<int>(gamma * 100.0f + 0.5f)); }
+    void SetViewDistance(float distance) override { Record("SetViewDistance", static_cast<int>(distance)); }
+    void SetCameraTurnFactor(float) override { Record("SetCameraTurnFactor"); }
+    void SetCharacterDetail(int32_t animation, int32_t count, float) override {
+        Record("SetCharacterDetail", animation, count);
+    }
+    void SetBillboardDetail(int32_t detail) override { Record("SetBillboardDetail", detail); }
+    void SetSkyDetail(int32_t detail) override { Record("SetSkyDetail", detail); }
+    void SetWaterReflection(int32_t mode) override { Record("SetWaterReflection", mode); }
+
+private:
+    MadeUpWorld& m_world;
+    CZPH_ObjectRegistry& m_registry;
+};
+
+struct Entry {
+    uint32_t scene;
+    uint32_t appearance;
+    float x, y, z, facing;
+};
+
+class SceneLoad : public FrontEndTest {
+protected:
+    void SetUp() override {
+        FrontEndTest::SetUp();
+        std::vector<std::pair<uint32_t, std::u16string>> texts;
+        std::vector<uint32_t> ids = TextIds();
+        ids.insert(ids.end(), {CMVL_Game::kTextNoSceneFile, CMVL_Game::kTextSceneFailed});
+        for (uint32_t id : ids) {
+            const std::string name = "t" + std::to_string(id);
+            texts.push_back({id, std::u16string(name.begin(), name.end())});
+        }
+        LoadTexts(*game, folder, texts);
+        game->SetEngineLinks(game->Engine(), &registry);
+        game->AttachScenePort(&scene);
+        game->AttachEngine(&scene);
+        game->AttachWorldPort(&scene);
+        game->m_data.m_worldKey = 0x0100007F;
+        folder.MakeFolder("userdata");
+        game->m_data.m_scenes = {{12, 7, 0, "town.zsc"}, {13, 8, 0, "forest.zsc"}};
+        MVL_CharacterRow& row = game->m_frontEnd.rows[0];
+        for (char16_t c : std::u16string(u"Ardent")) row.name[row.nameLength++] = c;
+        game->m_chosenRow = 0;
+    }
+    void TearDown() override {
+        game->AttachWorldPort(nullptr);
+        game->AttachScenePort(nullptr);
+        if (scene.avatar) game->ReleaseAvatar();
+        FrontEndTest::TearDown();
+    }
+
+    // OK_TO_PLAY as the zone sends it, once the events before it are done, then the two frames that show and
+    // act on its entry event; the calls made.
+    Lines Play(const Entry& e) {
+        plat::ByteWriter w;
+        w.U32(e.scene);
+        w.U32(kOwnId);
+        w.U32(e.appearance);
+        w.F32(e.x);
+        w.F32(e.y);
+        w.F32(e.z);
+        w.F32(e.facing);
+        w.U32(0);
+        uint32_t kind = 0, a = 0, b = 0;
+        for (int frame = 0; frame < 6 && game->m_events.Peek(kind, a, b) == 0; ++frame) Frame();
+        scene.calls.clear();
+        net.sent.clear();
+        if (game->m_inWorld) {
+            // The world's message table names the front end's handler for it.
+            game->SetReceived(kOkToPlay, w.Data().data(), static_cast<uint16_t>(w.Data().size()));
+            game->OnOkToPlay();
+        } else {
+            Reply(kOkToPlay, w.Data());
+        }
+        Frame();
+        Frame();
+        return scene.calls;
+    }
+    void Frame() {
+        game->m_lastReceiveTick = clock.Now();
+        game->Update(1);
+    }
+    // A character the registry holds, with points in its movement queue.
+    MVL_CharacterRecord* Stranger(uint32_t id) {
+        MVL_CharacterRecord* c = game->m_data.CreateCharacter(id);
+        c->engineHandle = registry.CreateNPC(id, 1, Matrix4(true));
+        c->movementQueue->PushPosition(clock.Now() + 100, 10.0f, 0.0f, 0.0f, 0.0f, 2);
+        c->movementQueue->PushPosition(clock.Now() + 200, 20.0f, 0.0f, 0.0f, 0.0f, 2);
+        return c;
+    }
+    bool Sent(uint16_t id) const {
+        for (const ScriptedMessages::Sent& s : net.sent)
+            if (s.id == id) return true;
+        return false;
+    }
+
+    MadeUpWorld world;
+    CZPH_ObjectRegistry registry{world};
+    RecordingScene scene{world, registry};
+};
+
+TEST_F(SceneLoad, FirstEntryLoadsTheSceneAndTheOwnCharacterThenEntersTheWorld) {
+    plat::DebugOutputCapture debug;
+    const Lines calls = Play({12, 0x53, 100.0f, 5.0f, -40.0f, 0.0f});
+    EXPECT_EQ(calls, (Lines{"LoadScene town.zsc (registry empty)", "LoadAvatar 83", "SetCharacterDetail 1,60",
+                            "SetBillboardDetail 2", "SetSkyDetail 0", "SetWaterReflection 1", "SetViewDistance 30000",
+                            "SetGamma 50", "PlaceAvatar 100.0,5.0,-40.0", "PlaceCamera 100.0,5.0,-40.0",
+                            "UpdateAreaMusic", "UpdatePingIndicator", "UpdateAreaName", "ActivateChatInput 1"}));
+    EXPECT_NE(debug.Text().find("CMVL_Game::LoadScene() - Critical error, cannot load UI!!!"), std::string::npos)
+        << "no game project for this screen: the world goes on without";
+    EXPECT_TRUE(game->m_inWorld);
+    EXPECT_FALSE(game->m_worldReady) << "ready once the own character's data arrives";
+    EXPECT_TRUE(game->m_worldEntry.firstEntry);
+    EXPECT_EQ(game->m_sceneId, 12u);
+    EXPECT_TRUE(Sent(kRequestMyPCData));
+    const MVL_CharacterRecord& own = game->m_data.m_own.record;
+    EXPECT_EQ(own.id, kOwnId);
+    EXPECT_EQ(std::u16string(own.displayName, own.displayNameLength), u"Ardent");
+    EXPECT_EQ(game->m_worldEntry.characterType, 3);
+    EXPECT_EQ(game->m_worldEntry.hurtSound, 112u);
+    EXPECT_EQ(game->m_worldEntry.deathSound, 113u);
+    uint32_t kind = 0, a = 0, b = 0;
+    ASSERT_EQ(game->m_events.Peek(kind, a, b), 0);
+    EXPECT_EQ(kind, static_cast<uint32_t>(kEventMusic));
+    EXPECT_EQ(a, 7u) << "the scene's music";
+    EXPECT_EQ(b, 2u) << "faded in";
+}
+
+// Types 1, 3 and 5 take their own sounds.
+TEST_F(SceneLoad, OwnSoundsFollowTheCharacterType) {
+    const uint32_t hurt[7] = {110, 112, 110, 112, 110, 112, 110};
+    for (uint32_t type = 0; type < 7; ++type) {
+        SCOPED_TRACE(type);
+        game->m_inWorld = false;
+        const MVL_WorldEntryPoint entry{12, kOwnId, 0x50 | type, 0.0f, 0.0f, 0.0f, 0.0f};
+        game->LoadScene(&entry);
+        EXPECT_EQ(game->m_frontEnd.sceneEntry.model, entry.model) << "the given entry is stored";
+        EXPECT_EQ(game->m_worldEntry.hurtSound, hurt[type]);
+        EXPECT_EQ(game->m_worldEntry.deathSound, hurt[type] + 1);
+    }
+}
+
+// The same scene again: queues, buffered messages and the exit countdown are cleared, the seated own character
+// stands up and moves to the new place; the scene, the own character and the others stay.
+TEST_F(SceneLoad, TheSameSceneOnlyPutsTheOwnCharacterBack) {
+    Play({12, 0x53, 100.0f, 5.0f, -40.0f, 0.0f});
+    MVL_CharacterRecord* other = Stranger(0x40000031);
+    game->m_bufferedMessages.PushBack();
+    game->m_data.m_own.record.state = 2;
+    game->RequestExit(1);
+    ASSERT_TRUE(game->IsExitCountdownRunning());
+
+    const Lines calls = Play({12, 0x53, -7.0f, 1.0f, 9.0f, 1e30f});
+    EXPECT_EQ(calls, (Lines{kEntering, "RestartIdle", "PlaceAvatar -7.0,1.0,9.0", "PlaceCamera -7.0,1.0,9.0",
+                            "UpdateAreaMusic", "UpdatePingIndicator", "UpdateAreaName", "ActivateChatInput 1"}));
+    EXPECT_EQ(game->m_data.FindCharacter(0x40000031), other);
+    EXPECT_NE(other->engineHandle, nullptr);
+    EXPECT_EQ(other->movementQueue->Count(), 0);
+    EXPECT_EQ(game->m_bufferedMessages.Count(), 0u);
+    EXPECT_FALSE(game->IsExitCountdownRunning());
+    EXPECT_EQ(game->m_data.m_own.record.state, 0);
+    EXPECT_FALSE(game->m_worldEntry.firstEntry);
+    const float facing = game->m_data.m_own.record.facing;
+    EXPECT_TRUE(facing >= 0.0f && facing < 6.2832f) << "a facing of 1e30 wraps at once: " << facing;
+}
+
+// Another scene: the player's files are written first, every engine handle (the own character's too) goes
+// back before the engine loads, and the characters of the old scene are gone.
+TEST_F(SceneLoad, ASceneChangeSavesThenEmptiesTheRegistryBeforeTheLoad) {
+    Play({12, 0x53, 100.0f, 5.0f, -40.0f, 0.0f});
+    Stranger(0x40000031);
+    Stranger(0x40000032);
+    ASSERT_EQ(registry.TotalCount() - registry.FreeCount(), 2u);
+    game->m_uiEvent.ShowHotbar(1, 2, 0);
+
+    const Lines calls = Play({13, 0x54, 1.0f, 2.0f, 3.0f, 0.0f});
+    ASSERT_GE(calls.size(), 4u);
+    EXPECT_EQ(calls[0], kEntering);
+    EXPECT_EQ(calls[1], "ReleaseAvatar");
+    EXPECT_EQ(calls[2], "LoadScene forest.zsc (registry empty)");
+    EXPECT_EQ(calls[3], "LoadAvatar 84");
+    EXPECT_EQ(game->m_data.FindCharacter(0x40000031), nullptr);
+    EXPECT_EQ(game->m_sceneId, 13u);
+    EXPECT_FALSE(game->m_worldEntry.firstEntry);
+    MVL_PlayerSession saved;
+    ASSERT_EQ(game->m_data.LoadPlayerData(kOwnId, &saved, 0), 1) << "the player data was written";
+    EXPECT_EQ(saved.slotGroup, 2u);
+}
+
+// A scene without a file, a scene the engine cannot load and an own character that cannot be made: each
+// leaves for the title screen with its text, and nothing of a world remains.
+TEST_F(SceneLoad, AFailedLoadEndsOnTheTitleScreenWithItsText) {
+    struct Case {
+        const char* what;
+        uint32_t scene;
+        int32_t loadResult;
+        bool avatarLoads;
+        Lines calls;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"no scene file", 99, 0, true, {}, "t69 [OK]"},
+        {"the scene fails", 12, -1, true, {"LoadScene town.zsc (registry empty)", "RemoveScene"}, "t70 [OK]"},
+        {"the own character fails", 12, 0, false,
+         {"LoadScene town.zsc (registry empty)", "LoadAvatar 83", "RemoveScene"}, "t70 [OK]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scene.loadResult = c.loadResult;
+        scene.avatarLoads = c.avatarLoads;
+        EXPECT_EQ(Play({c.scene, 0x53, 0.0f, 0.0f, 0.0f, 0.0f}), c.calls);
+        EXPECT_EQ(MessageBox(), c.message);
+        EXPECT_EQ(Ui().State().uiState, CMVL_UIEvent::kStateTitle);
+        EXPECT_TRUE(game->m_worldReady);
+        EXPECT_FALSE(game->m_inWorld);
+        EXPECT_EQ(scene.avatar, nullptr);
+        EXPECT_FALSE(Sent(kRequestMyPCData));
+    }
+}
+
+// In a world, a scene without a file goes back through the return to the menus.
+TEST_F(SceneLoad, AMissingSceneInAWorldReturnsToTheMenusFirst) {
+    Play({12, 0x53, 0.0f, 0.0f, 0.0f, 0.0f});
+    Stranger(0x40000031);
+    const Lines calls = Play({98, 0x53, 0.0f, 0.0f, 0.0f, 0.0f});
+    EXPECT_EQ(calls, (Lines{kEntering, "ReleaseAvatar"}));
+    EXPECT_EQ(registry.FreeCount(), registry.TotalCount());
+    EXPECT_FALSE(game->m_inWorld);
+    EXPECT_EQ(game->m_sceneId, CMVL_Game::kNoScene);
+    EXPECT_EQ(MessageBox(), "t69 [OK]");
+}
+
+// The detail presets, the view distance and the gamma the settings hold go to the engine.
+TEST_F(SceneLoad, DetailSettingsReachTheEngine) {
+    MVL_SystemSettings& s = game->m_data.m_settings;
+    s.PCDetailValue = 1;
+    s.ShadowDetailValue = 0;
+    s.EnvironmentDetailValue = 0;
+    s.MaxViewDistance = 16000;
+    s.Gamma = 80;
+    scene.calls.clear();
+    game->ApplyDetailSettings();
+    EXPECT_EQ(scene.calls, (Lines{"SetCharacterDetail 2,50", "SetBillboardDetail 0", "SetSkyDetail 2",
+                                  "SetWaterReflection 0", "SetViewDistance 16000", "SetGamma 80"}));
+}
+
+} // namespace
