@@ -186,7 +186,7 @@ public:
     void ShowClanWindow(int32_t show, int32_t save) override;
     void ShowFriendWindow(int32_t show, int32_t save) override;
     void ShowBrotherWindow(int32_t show, int32_t save) override;
-    void ShowAuctionWindow(int32_t show, int32_t save);
+    void ShowAuctionWindow(int32_t show, int32_t save) override;
     void ShowWhoWindow(int32_t show, int32_t save) override;
     void ShowIgnoreWindow(int32_t show, int32_t save) override;
     void ShowClanBanWindow(int32_t show, int32_t save) override;
@@ -195,7 +195,7 @@ public:
     void ShowTargetWindow(int32_t show, int32_t save);
     void ShowTellTargetTab(int32_t show, int32_t save);
     // Opens at its saved place; closing saves nothing.
-    void ShowMapWindow(int32_t show);
+    void ShowMapWindow(int32_t show) override;
     void ShowGuildCreateDialog(int32_t show);
     void ShowGuildListWindow(int32_t show, int32_t save);
     void ShowClanInfoWindow(int32_t show, int32_t save) override;
@@ -216,7 +216,7 @@ public:
     // window to the front.
     void ShowMessageWindow(int32_t show, int32_t save, int32_t front) override;
     // The chat window of the current layout, on its stored channel.
-    void ShowChatWindow(int32_t show, int32_t save, int32_t front);
+    void ShowChatWindow(int32_t show, int32_t save, int32_t front) override;
     // Closing empties its box and ends the non-player character's message.
     void ShowInfoWindow(int32_t show, int32_t save, int32_t front) override;
     void ShowMiniMapWindow(int32_t show);
@@ -237,6 +237,7 @@ public:
     void ShowClanOfficerWindow(int32_t show, int32_t save) override { ShowGuildMemberWindow(show, save); }
     bool IsWhoWindowOpen() const override { return m_state.windows[kWinWho746] != 0; }
     bool IsAuctionWindowOpen() const override { return m_state.windows[kWinAuction695] != 0; }
+    bool IsMapWindowOpen() const override { return m_state.windows[kWinLargeMap891] != 0; }
     // 1 while the container or the loot window is open.
     int32_t IsContainerOpen() const {
         return m_state.windows[kWinContainer107] != 0 || m_state.windows[kWinLoot163] != 0 ? 1 : 0;
@@ -247,9 +248,11 @@ public:
     static constexpr int32_t kChatChannels = 6;
     // Checks the channel's tab of the current layout, the only one checked; with request the channel's chat
     // filters are asked for. Channels outside 0-5 change nothing.
-    void SelectChatChannel(int32_t channel, int32_t request);
+    void SelectChatChannel(int32_t channel, int32_t request) override;
     // Layouts outside 0-2 change nothing. With reopen an open chat window moves to the new layout.
     void SetChatLayout(int32_t layout, int32_t reopen);
+    void ClearChatBox() override;
+    void SetChatTabLabel(const char16_t* text, int32_t length, uint32_t colour) override;
     // The system message window's box: the line in its colour, ended when asked; a line with text also goes
     // to the message log.
     void AddMessageLine(const char16_t* text, int32_t length, uint32_t colour, int32_t newLine) override;
@@ -533,6 +536,7 @@ private:
         uint32_t window;
         uint32_t box;
         uint32_t tabs[kChatChannels];
+        uint32_t label;                      // the selected channel's name
     };
     static const ChatLayout kChatLayoutObjects[kChatLayouts];
     // The stored layout's objects; none for a layout outside 0-2.

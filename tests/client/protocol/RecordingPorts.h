@@ -12,6 +12,8 @@ public:
     // Answers.
     bool whoWindowOpen = false;
     bool auctionWindowOpen = false;
+    bool mapWindowOpen = false;
+    std::u16string chatTabLabel;             // what SetChatTabLabel wrote last
 
     // What the message lines carried, as 8-bit text.
     std::vector<std::string> messageLines;
@@ -46,6 +48,16 @@ public:
     void ShowClanOfficerWindow(int32_t show, int32_t keep) override { Record("ShowClanOfficerWindow", show, keep); }
     void ShowGuildInfoWindow(int32_t show, int32_t keep, uint32_t sub) override {
         Record("ShowGuildInfoWindow", show, keep, static_cast<int64_t>(sub));
+    }
+    bool IsMapWindowOpen() const override { return mapWindowOpen; }
+    void ShowMapWindow(int32_t show) override { Record("ShowMapWindow", show); }
+    void ShowAuctionWindow(int32_t show, int32_t save) override { Record("ShowAuctionWindow", show, save); }
+    void SelectChatChannel(int32_t channel, int32_t request) override { Record("SelectChatChannel", channel, request); }
+    void ShowChatWindow(int32_t show, int32_t save, int32_t front) override { Record("ShowChatWindow", show, save, front); }
+    void ClearChatBox() override { Record("ClearChatBox"); }
+    void SetChatTabLabel(const char16_t* text, int32_t length, uint32_t colour) override {
+        chatTabLabel.assign(text, text + length);
+        Record("SetChatTabLabel", colour);
     }
     bool IsWhoWindowOpen() const override { return whoWindowOpen; }
     bool IsAuctionWindowOpen() const override { return auctionWindowOpen; }
