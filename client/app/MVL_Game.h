@@ -24,6 +24,7 @@
 #include "client/world/ChatFilter.h"
 #include "client/world/ChatLog.h"
 #include "client/world/CommandSettings.h"
+#include "client/world/FilterWindow.h"
 #include "client/world/MacroList.h"
 #include "client/world/WordSplitter.h"
 #include "client/frontend/EventQueue.h"
@@ -847,6 +848,24 @@ public:
     CPooledList<Announcement> m_announcements;
     std::function<int64_t()> m_wallClock;    // seconds since 1970; the system's unless a test sets its own
 
+    // ---- filter option window (client/world/MVL_Game_FilterWindow.cpp) ---------------------------------
+    // Each opens the window on one mask (an open one is cancelled first): a chat tab's 0-5, the friendly
+    // filter in view 0 (the mask) or 1 (its complement), the game filters, the label filter.
+    void OpenChatTabSettings(int32_t tab);
+    void OpenTargetFilterSettings(int32_t view);
+    void OpenGameFilterSettings();
+    void OpenLabelFilterSettings();
+    void RefreshFilterWindow();
+    // Row 1-7 of the page shown; a chat tab's own type stays set.
+    void ToggleFilterOption(int32_t row);
+    void PageFilterOptions(int32_t previous);
+    // The mask sent for its filters (a chat tab only while it is the selected channel), the window closed.
+    void ApplyFilterSettings();
+    // The mask put back as it was when the window opened, the window closed.
+    void CancelFilterSettings();
+
+    MVL_FilterWindow m_filterWindow;
+
     // ---- shared game routines (client/world/MVL_Game_SharedRoutines.cpp) -----------------------------
     void AttackTarget(int32_t flag);
     // 0 for the dead (1) and seated (2) states.
@@ -997,6 +1016,8 @@ private:
     CMVL_MenuReplyPort* m_menuReplies = this;
     CMVL_WorldExitPort* m_worldExit = nullptr;
     CZPH_Frustum m_viewFrustum;              // the planes of the frame's camera, in world space
+    uint32_t& FilterWindowMask();
+    void OpenFilterWindow(int32_t kind, int32_t tab, int32_t view, uint32_t title);
     // Slash command helpers (client/world/MVL_Game_ChatCommands.cpp).
     // Text 147, 148 or 149 with the value (none when 0) as a magenta line.
     void ReportCommand(uint32_t textId, uint32_t value);

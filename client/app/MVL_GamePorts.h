@@ -39,6 +39,9 @@ public:
     // The chat box of the current layout emptied; the label of the current layout's channel tabs written.
     virtual void ClearChatBox() = 0;
     virtual void SetChatTabLabel(const char16_t* text, int32_t length, uint32_t colour) = 0;
+    // The filter option window: shown with its title and kind, or hidden; its rows' labels and boxes.
+    virtual void ShowFilterWindow(int32_t show, int32_t save, uint32_t titleTextId, int32_t code, int32_t ignored) = 0;
+    virtual void SetFilterRow(int32_t row, const char16_t* text, int32_t length, uint32_t colour, int32_t checked) = 0;
 
     virtual bool IsWhoWindowOpen() const = 0;
     virtual bool IsAuctionWindowOpen() const = 0;

@@ -86,8 +86,6 @@ public:
     virtual void ShowChainPowers() = 0;
     // Every character and game object taken out of the world; the server's updates bring them back.
     virtual void RemoveAllEntities() = 0;
-    virtual void OpenChatTabSettings(int32_t tab) = 0;
-    virtual void OpenTargetFilterSettings(int32_t view) = 0;
     virtual void ShowAnnouncementHistory() = 0;
     virtual void RefreshTellTargetLabel(int32_t show) = 0;
     // The set item's text into the information window; false when the set is unknown.

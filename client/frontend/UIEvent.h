@@ -228,7 +228,8 @@ public:
     void ShowPingIndicator(int32_t show, int32_t refresh);
     // A title text id other than 0 goes into the title box (the whole title as its tooltip when it is cut);
     // the code is kept as the filter tab code.
-    void ShowFilterWindow(int32_t show, int32_t save, uint32_t titleTextId, int32_t code, int32_t ignored);
+    void ShowFilterWindow(int32_t show, int32_t save, uint32_t titleTextId, int32_t code, int32_t ignored) override;
+    void SetFilterRow(int32_t row, const char16_t* text, int32_t length, uint32_t colour, int32_t checked) override;
 
     // ---- the protocol's names of two social pages and its open-window tests --------------------------------
     // The guild list page.

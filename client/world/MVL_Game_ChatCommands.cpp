@@ -483,8 +483,8 @@ bool CMVL_Game::ArgumentCommand(const char* word)
     }
     if (Is(word, "targetfilter") || Is(word, "tf")) {
         if (argLength <= 0) CallPort(m_world, &CMVL_WorldPort::OpenContextMenu, 25);
-        else if (arg[0] == '0' || chatwords::Lower(arg[0]) == 'f') CallPort(m_world, &CMVL_WorldPort::OpenTargetFilterSettings, 0);
-        else if (arg[0] == '1' || chatwords::Lower(arg[0]) == 'h') CallPort(m_world, &CMVL_WorldPort::OpenTargetFilterSettings, 1);
+        else if (arg[0] == '0' || chatwords::Lower(arg[0]) == 'f') OpenTargetFilterSettings(0);
+        else if (arg[0] == '1' || chatwords::Lower(arg[0]) == 'h') OpenTargetFilterSettings(1);
         else ReportCommand(kInvalidArgumentText, 1);
         return true;
     }
@@ -588,7 +588,7 @@ void CMVL_Game::ChannelCommand()
         if (m_wordSplitter.GetWord(2, tabWord, kWordChars, false) <= 0) return;
         const int32_t tab = ChannelTab(tabWord);
         if (tab < 0) ReportCommand(kInvalidArgumentText, 2);
-        else CallPort(m_world, &CMVL_WorldPort::OpenChatTabSettings, tab);
+        else OpenChatTabSettings(tab);
         return;
     }
     const int32_t tab = ChannelTab(arg);

@@ -127,8 +127,6 @@ public:
     void ToggleForumWindow() override { Record("ToggleForumWindow"); }
     void ShowChainPowers() override { Record("ShowChainPowers"); }
     void RemoveAllEntities() override { Record("RemoveAllEntities"); }
-    void OpenChatTabSettings(int32_t tab) override { Record("OpenChatTabSettings", tab); }
-    void OpenTargetFilterSettings(int32_t view) override { Record("OpenTargetFilterSettings", view); }
     void ShowAnnouncementHistory() override { Record("ShowAnnouncementHistory"); }
     void RefreshTellTargetLabel(int32_t show) override { Record("RefreshTellTargetLabel", show); }
     bool ShowSetItemText(uint32_t set) override {

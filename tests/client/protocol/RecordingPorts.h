@@ -13,6 +13,7 @@ public:
     bool whoWindowOpen = false;
     bool auctionWindowOpen = false;
     bool mapWindowOpen = false;
+    std::vector<std::string> filterRows;     // what SetFilterRow wrote: "label:checked"
     std::u16string chatTabLabel;             // what SetChatTabLabel wrote last
 
     // What the message lines carried, as 8-bit text.
@@ -55,6 +56,13 @@ public:
     void SelectChatChannel(int32_t channel, int32_t request) override { Record("SelectChatChannel", channel, request); }
     void ShowChatWindow(int32_t show, int32_t save, int32_t front) override { Record("ShowChatWindow", show, save, front); }
     void ClearChatBox() override { Record("ClearChatBox"); }
+    void ShowFilterWindow(int32_t show, int32_t save, uint32_t title, int32_t code, int32_t ignored) override {
+        Record("ShowFilterWindow", show, save, title, code, ignored);
+    }
+    void SetFilterRow(int32_t row, const char16_t* text, int32_t length, uint32_t, int32_t checked) override {
+        filterRows.push_back(std::string(text, text + length) + ":" + std::to_string(checked));
+        Record("SetFilterRow", row, checked);
+    }
     void SetChatTabLabel(const char16_t* text, int32_t length, uint32_t colour) override {
         chatTabLabel.assign(text, text + length);
         Record("SetChatTabLabel", colour);

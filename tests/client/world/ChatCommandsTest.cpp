@@ -30,6 +30,15 @@ std::string Chat(uint32_t type, const std::string& text, uint32_t p1 = 0, uint32
            " TEXT=" + text;
 }
 
+// The filter window shown (after the open one is hidden, when given) with its seven rows unticked.
+Lines FilterWindow(const std::string& shown, const std::string& hidden = "") {
+    Lines l;
+    if (!hidden.empty()) l.push_back("ui: ShowFilterWindow " + hidden);
+    l.push_back("ui: ShowFilterWindow " + shown);
+    for (int row = 0; row < 7; ++row) l.push_back("ui: SetFilterRow " + std::to_string(row) + ",0");
+    return l;
+}
+
 std::string Emote(uint32_t number) { return "REQ_EMOTE EMOTE=" + std::to_string(number + 25) + " TARGET=0"; }
 
 } // namespace
@@ -157,8 +166,8 @@ TEST(ChatCommands, ChatWordsEmotesAndRequests) {
         {"/br kick Bob", {"REQ_KICK_BROTHER ID=" + std::to_string(kBob) + " TYPE=1"}},
         {"/br kick", {"ShowSystemString 1105," + kMagenta}}, {"/br invite", {}}, {"/br other", {}},
         {"/party leave", {"REQ_LEAVE_PARTY"}}, {"/py invite", {}}, {"/party", {}},
-        {"/tf", {"OpenContextMenu 25"}}, {"/tf f", {"OpenTargetFilterSettings 0"}},
-        {"/tf H", {"OpenTargetFilterSettings 1"}}, {"/tf 2", {"line: Bad argument 1"}},
+        {"/tf", {"OpenContextMenu 25"}}, {"/tf f", FilterWindow("1,1,874,2,0")},
+        {"/tf H", FilterWindow("1,1,875,2,0", "0,1,0,2,0")}, {"/tf 2", {"line: Bad argument 1"}},
         {"/help", {"ToggleHelpWindow"}}, {"/forum", {"ToggleForumWindow"}},
         {"/announce", {"ShowAnnouncementHistory"}}, {"/hist", {"ShowAnnouncementHistory"}},
         {"/history", {"ShowAnnouncementHistory"}}, {"/face", {"FaceTarget"}}, {"/f", {"FaceTarget"}},
@@ -209,8 +218,8 @@ TEST(ChatCommands, FilterAndChannelReplies) {
         {"/chn clan", {"ShowChatTab", "ui: SelectChatChannel 1,1", "ui: ShowChatWindow 1,1,1"}},
         {"/channel HALL", {"ShowChatTab", "ui: SelectChatChannel 5,1", "ui: ShowChatWindow 1,1,1"}},
         {"/chn bogus", {"line: Bad argument 1"}},
-        {"/chn config friend", {"OpenChatTabSettings 2"}},
-        {"/chn cfg gen", {"OpenChatTabSettings 0"}},
+        {"/chn config friend", FilterWindow("1,1,152,0,0")},
+        {"/chn cfg gen", FilterWindow("1,1,616,0,0", "0,1,0,0,0")},
         {"/chn config bogus", {"line: Bad argument 2"}},
         {"/chn config", {}},
     });
