@@ -395,6 +395,8 @@ struct MVL_OwnCharacter {
     uint32_t dialogueLabel = 0;              // the LABEL of the last non-player dialogue; responses carry it
     uint32_t pendingStoryQuest = 0;          // the story quest asked about, 0 for none
     uint32_t clanRank = 0;
+    uint32_t privileges = 0;                 // bit 0x8000: a game master
+    uint32_t clanId = 0;                     // 0: in no clan
 };
 
 // The auction rows of the set last asked for, filled page by page by the auction list messages.

@@ -47,6 +47,7 @@ CMVL_Game::~CMVL_Game() {
     // Written back only once read: a start-up that ended before would put the defaults over the player's file.
     if (m_settingsLoaded) m_data.SaveSettings();
     m_data.SaveNameCache();
+    m_chatFilter.SaveUserWords();
     // The front end's models and pictures hold the engine's resources, which go with the engine.
     m_creation.reset();
     m_menuBackground.Release();

@@ -25,6 +25,12 @@
 #include "client/app/ServerNameList.h"
 #include "client/app/ShopList.h"
 #include "client/frontend/CreationRecord.h"
+#include "client/world/ChatFilter.h"
+#include "client/world/ChatLog.h"
+#include "client/world/CommandSettings.h"
+#include "client/world/FilterWindow.h"
+#include "client/world/MacroList.h"
+#include "client/world/WordSplitter.h"
 #include "client/frontend/EventQueue.h"
 #include "client/frontend/FrontEndState.h"
 #include "client/frontend/MenuScene.h"
@@ -937,6 +943,87 @@ public:
     void OnGenEmote(uint32_t);
     // The server text of a TYPE shown where the type says; VAR_STRING shows 0xF1 in white, raised.
     void ShowTypedText(const char16_t* text, int32_t length, uint8_t type, bool varString);
+    // ---- slash commands (client/world/MVL_Game_ChatCommands.cpp, MVL_Game_AdminCommands.cpp) ----------
+    static constexpr uint32_t kGameMasterPrivilege = 0x8000;
+    static constexpr uint32_t kUnknownCommandText = 147;
+    static constexpr uint32_t kInvalidArgumentText = 148;
+    static constexpr uint32_t kMissingArgumentText = 149;
+
+    // A line of at least two characters that begins with "/": "/" and one digit runs that macro, anything
+    // else is split without its slash and interpreted. What the last command answered.
+    int32_t PreprocessChatLine(const char16_t* text, int32_t length);
+    // The line in the word splitter; word 0 is the command word.
+    int32_t ExecuteChatCommand();
+    void ExecuteGMCommand();
+    void ExecuteGuildCommand();
+    void ExecuteClanCommand();
+    // A number of 0 closes the log file (text 146), any other opens it (143, 144 when open, 145 when it
+    // cannot be made). The message log shows no text.
+    void ToggleChatLog(const char* text);
+    void ToggleMessageLog(const char* text);
+    // The selected target's handle is a player character, a non-player character, a game object.
+    int32_t IsTargetPlayer();
+    int32_t IsTargetNPC();
+    int32_t IsTargetObject();
+
+    // ---- chat display (client/world/MVL_Game_ChatDisplay.cpp) -------------------------------------------
+    static constexpr int32_t kAnnouncements = 16;
+    static constexpr int32_t kAnnouncementChars = 256;
+    static constexpr uint32_t kPrefixColour = 0xFF7FFFFFu;
+
+    // The sender prefix of a chat line into buffer (256 units): "*" for clan and officer lines of level
+    // 1501 and above, the name, the rank's text in parentheses, ": ". -1 while the name is not cached.
+    int32_t FormatChatSender(uint32_t characterId, char16_t* buffer, uint32_t type, uint32_t rank, uint32_t level);
+    // In a world a line of the message box in the colour; outside it the message box dialog.
+    void ShowSystemString(uint32_t textId, uint32_t colour);
+    // The last 16 announcements with the time they came, for the history command.
+    void RecordAnnouncement(const char16_t* text, int32_t length, uint32_t colour);
+    void ShowAnnouncementHistory();
+    // The chat box redrawn from the chat lines with the tab's chat types (game-master broadcasts always).
+    void ShowChatTab(int32_t tab);
+    // The selected channel tab's name into the label of the current layout.
+    void RefreshChatTabLabel();
+
+    struct Announcement {
+        char16_t text[kAnnouncementChars];
+        uint32_t length;
+        uint32_t colour;
+        int64_t time;                        // seconds since 1970
+    };
+    CPooledList<Announcement> m_announcements;
+    std::function<int64_t()> m_wallClock;    // seconds since 1970; the system's unless a test sets its own
+
+    // ---- filter option window (client/world/MVL_Game_FilterWindow.cpp) ---------------------------------
+    // Each opens the window on one mask (an open one is cancelled first): a chat tab's 0-5, the friendly
+    // filter in view 0 (the mask) or 1 (its complement), the game filters, the label filter.
+    void OpenChatTabSettings(int32_t tab);
+    void OpenTargetFilterSettings(int32_t view);
+    void OpenGameFilterSettings();
+    void OpenLabelFilterSettings();
+    void RefreshFilterWindow();
+    // Row 1-7 of the page shown; a chat tab's own type stays set.
+    void ToggleFilterOption(int32_t row);
+    void PageFilterOptions(int32_t previous);
+    // The mask sent for its filters (a chat tab only while it is the selected channel), the window closed.
+    void ApplyFilterSettings();
+    // The mask put back as it was when the window opened, the window closed.
+    void CancelFilterSettings();
+
+    MVL_FilterWindow m_filterWindow;
+
+    // ---- shared game routines (client/world/MVL_Game_SharedRoutines.cpp) -----------------------------
+    void AttackTarget(int32_t flag);
+    // 0 for the dead (1) and seated (2) states.
+    static int32_t IsActiveState(uint8_t state);
+    static uint32_t GetCarriedItemEffect(uint32_t item);
+    // Clan values of 55000 and above are clan marks; 0 has no logo.
+    uint32_t GetClanLogoFor(uint32_t clan) const;
+
+    CMVL_WordSplitter m_wordSplitter;
+    CMVL_MacroList m_macroList;
+    CMVL_ChatLog m_chatLines;                // the lines of the chat box, for redrawing it by channel tab
+    CMVL_ChatFilter m_chatFilter;
+    MVL_CommandSettings m_commandSettings;
 
     // ---- members ----------------------------------------------------------------------------------
     CComms m_comms;
@@ -1069,6 +1156,35 @@ private:
     // After a scene that cannot be loaded: out of the world (or logged out), the title screen and the text.
     void LeaveFailedScene(bool wasInWorld, uint32_t textId);
     CZPH_Frustum m_viewFrustum;              // the planes of the frame's camera, in world space
+    uint32_t& FilterWindowMask();
+    void OpenFilterWindow(int32_t kind, int32_t tab, int32_t view, uint32_t title);
+    // Slash command helpers (client/world/MVL_Game_ChatCommands.cpp).
+    // Text 147, 148 or 149 with the value (none when 0) as a magenta line.
+    void ReportCommand(uint32_t textId, uint32_t value);
+    // A literal feedback line in magenta.
+    void CommandFeedback(const char* text);
+    void AddCommandLine(const char16_t* text, int32_t length);
+    void RunMacro(const char16_t* text, int32_t length);
+    uint32_t NameHash(const char16_t* name, int32_t length) const;
+    // Who a guild or clan request names (word index): the type and data of the request; false after "no
+    // target" was shown.
+    bool GuildWho(int32_t word, bool self, bool nobody, uint8_t& type, uint32_t& data);
+    bool ChatWordCommand(const char* word);
+    bool SimpleCommand(const char* word);
+    bool ArgumentCommand(const char* word);
+    bool WindowCommand(const char* word);
+    bool SettingCommand(const char* word);
+    void TellCommand();
+    void SelectTellPartner(const char16_t* name, int32_t length, uint32_t hash);
+    void DebugCommand();
+    void FilterCommand();
+    void ChannelCommand();
+    void ShowDirection();
+    void ToggleLogFile(CMVL_MessageLog& log, int32_t open, bool report);
+    void AdminItem();
+    void AdminSpawnPoint();
+    void AdminFind();
+    void AdminPoints(bool hp);
     // Player input helpers (MVL_Game_Input.cpp).
     void NoteInput();
     bool KeyHeld(int32_t virtualKey) const;

@@ -29,6 +29,20 @@ public:
     // Tab 1-4; closing ignores it.
     virtual void ShowClanUpgradeWindow(int32_t show, int32_t tab, int32_t save) = 0;
 
+    // What the slash commands open.
+    virtual bool IsMapWindowOpen() const = 0;
+    virtual void ShowMapWindow(int32_t show) = 0;
+    virtual void ShowAuctionWindow(int32_t show, int32_t save) = 0;
+    // The channel tab selected; request 1 also asks for its filters.
+    virtual void SelectChatChannel(int32_t channel, int32_t request) = 0;
+    virtual void ShowChatWindow(int32_t show, int32_t save, int32_t front) = 0;
+    // The chat box of the current layout emptied; the label of the current layout's channel tabs written.
+    virtual void ClearChatBox() = 0;
+    virtual void SetChatTabLabel(const char16_t* text, int32_t length, uint32_t colour) = 0;
+    // The filter option window: shown with its title and kind, or hidden; its rows' labels and boxes.
+    virtual void ShowFilterWindow(int32_t show, int32_t save, uint32_t titleTextId, int32_t code, int32_t ignored) = 0;
+    virtual void SetFilterRow(int32_t row, const char16_t* text, int32_t length, uint32_t colour, int32_t checked) = 0;
+
     virtual bool IsWhoWindowOpen() const = 0;
     virtual bool IsAuctionWindowOpen() const = 0;
 
@@ -44,7 +58,6 @@ public:
     virtual void ShowAmountDialog(int32_t show) = 0;
     virtual void PlaceBeside(uint32_t windowId, uint32_t anchorId) = 0;
     virtual void FreeLabel(int32_t slot) = 0;
-    virtual void ShowChatWindow(int32_t show, int32_t save, int32_t front) = 0;
     virtual uint32_t GetUIState() const = 0;
     virtual bool IsInfoWindowOpen() const = 0;
     virtual bool IsSmallPartyWindowOpen() const = 0;

@@ -85,6 +85,7 @@ int32_t CMVL_Game::Run() {
     const MVL_SystemSettings& settings = m_data.m_settings;
     m_sendLogLevel = static_cast<uint32_t>(settings.DebugSendMessages);
     m_recvLogLevel = static_cast<uint32_t>(settings.DebugRecvMessages);
+    m_chatFilter.LoadFiles();
 
     SetSystemMouseSpeed(settings.MouseSpeed);
     ApplyNetPriority();

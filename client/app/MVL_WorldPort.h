@@ -87,6 +87,21 @@ public:
     virtual void ClearChatLog() = 0;
     // The camera out of orbit mode, the target-marker effect released.
     virtual void ReleaseWorldCamera() = 0;
+    // ---- what the slash commands ask of the in-world side ----------------------------------------------
+    virtual void OpenContextMenu(int32_t type) = 0;
+    virtual void ToggleHelpWindow() = 0;
+    virtual void ToggleForumWindow() = 0;
+    // The chain power window shown and its bar refreshed.
+    virtual void ShowChainPowers() = 0;
+    // Every character and game object taken out of the world; the server's updates bring them back.
+    virtual void RemoveAllEntities() = 0;
+    virtual void ShowAnnouncementHistory() = 0;
+    virtual void RefreshTellTargetLabel(int32_t show) = 0;
+    // The set item's text into the information window; false when the set is unknown.
+    virtual bool ShowSetItemText(uint32_t set) = 0;
+    virtual void ToggleEngineStatistics() = 0;
+    // Every spawn point marker (game objects of kind 5) out of the world, the target with it.
+    virtual void RemoveSpawnPointMarkers() = 0;
 
     // ---- client events -----------------------------------------------------------------------------
     virtual void RunBugReport(int32_t step) = 0;

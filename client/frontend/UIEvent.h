@@ -186,7 +186,7 @@ public:
     void ShowClanWindow(int32_t show, int32_t save) override;
     void ShowFriendWindow(int32_t show, int32_t save) override;
     void ShowBrotherWindow(int32_t show, int32_t save) override;
-    void ShowAuctionWindow(int32_t show, int32_t save);
+    void ShowAuctionWindow(int32_t show, int32_t save) override;
     void ShowWhoWindow(int32_t show, int32_t save) override;
     void ShowIgnoreWindow(int32_t show, int32_t save) override;
     void ShowClanBanWindow(int32_t show, int32_t save) override;
@@ -195,8 +195,8 @@ public:
     void ShowTargetWindow(int32_t show, int32_t save);
     void ShowTellTargetTab(int32_t show, int32_t save);
     // Opens at its saved place; closing saves nothing.
-    void ShowMapWindow(int32_t show);
     void ShowGuildCreateDialog(int32_t show) override;
+    void ShowMapWindow(int32_t show) override;
     void ShowGuildListWindow(int32_t show, int32_t save);
     void ShowClanInfoWindow(int32_t show, int32_t save) override;
     void ShowGuildMemberWindow(int32_t show, int32_t save);
@@ -228,7 +228,8 @@ public:
     void ShowPingIndicator(int32_t show, int32_t refresh);
     // A title text id other than 0 goes into the title box (the whole title as its tooltip when it is cut);
     // the code is kept as the filter tab code.
-    void ShowFilterWindow(int32_t show, int32_t save, uint32_t titleTextId, int32_t code, int32_t ignored);
+    void ShowFilterWindow(int32_t show, int32_t save, uint32_t titleTextId, int32_t code, int32_t ignored) override;
+    void SetFilterRow(int32_t row, const char16_t* text, int32_t length, uint32_t colour, int32_t checked) override;
 
     // ---- the protocol's names of two social pages and its open-window tests --------------------------------
     // The guild list page.
@@ -242,6 +243,7 @@ public:
     bool IsSmallPartyWindowOpen() const override { return m_state.windows[kWinSmallParty1188] != 0; }
     bool IsTargetWindowOpen() const override { return m_state.windows[kWinTarget880] != 0; }
     bool IsGuildNameDialogOpen() const override { return m_state.windows[kWinGuildName911] != 0; }
+    bool IsMapWindowOpen() const override { return m_state.windows[kWinLargeMap891] != 0; }
     // 1 while the container or the loot window is open.
     int32_t IsContainerOpen() const {
         return m_state.windows[kWinContainer107] != 0 || m_state.windows[kWinLoot163] != 0 ? 1 : 0;
@@ -254,9 +256,11 @@ public:
     static constexpr int32_t kChatChannels = 6;
     // Checks the channel's tab of the current layout, the only one checked; with request the channel's chat
     // filters are asked for. Channels outside 0-5 change nothing.
-    void SelectChatChannel(int32_t channel, int32_t request);
+    void SelectChatChannel(int32_t channel, int32_t request) override;
     // Layouts outside 0-2 change nothing. With reopen an open chat window moves to the new layout.
     void SetChatLayout(int32_t layout, int32_t reopen);
+    void ClearChatBox() override;
+    void SetChatTabLabel(const char16_t* text, int32_t length, uint32_t colour) override;
     // The system message window's box: the line in its colour, ended when asked; a line with text also goes
     // to the message log.
     void AddMessageLine(const char16_t* text, int32_t length, uint32_t colour, int32_t newLine) override;
@@ -540,6 +544,7 @@ private:
         uint32_t window;
         uint32_t box;
         uint32_t tabs[kChatChannels];
+        uint32_t label;                      // the selected channel's name
     };
     static const ChatLayout kChatLayoutObjects[kChatLayouts];
     // The stored layout's objects; none for a layout outside 0-2.

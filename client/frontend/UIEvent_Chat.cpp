@@ -6,9 +6,9 @@
 #include <algorithm>
 
 const CMVL_UIEvent::ChatLayout CMVL_UIEvent::kChatLayoutObjects[kChatLayouts] = {
-    {71, 78, {74, 72, 73, 79, 81, 82}},
-    {1036, 1049, {1041, 1043, 1042, 1044, 1045, 1046}},
-    {1055, 1068, {1060, 1062, 1061, 1063, 1064, 1065}},
+    {71, 78, {74, 72, 73, 79, 81, 82}, 84},
+    {1036, 1049, {1041, 1043, 1042, 1044, 1045, 1046}, 1054},
+    {1055, 1068, {1060, 1062, 1061, 1063, 1064, 1065}, 1073},
 };
 
 namespace {
@@ -40,6 +40,15 @@ void CMVL_UIEvent::SetChatLayout(int32_t layout, int32_t reopen) {
     ShowChatWindow(0, 1, 0);
     m_state.chatLayout = layout;
     if (wasOpen) ShowChatWindow(1, 1, 0);
+}
+
+void CMVL_UIEvent::ClearChatBox() {
+    if (const ChatLayout* layout = CurrentChatLayout())
+        if (CGUITextBox* box = FindAnyTextBox(layout->box, 1)) box->Clear();
+}
+
+void CMVL_UIEvent::SetChatTabLabel(const char16_t* text, int32_t length, uint32_t colour) {
+    if (const ChatLayout* layout = CurrentChatLayout()) SetObjectText(layout->label, 0, text, std::max(length, 0), colour, 1, 0, 0);
 }
 
 int32_t CMVL_UIEvent::AppendBoxLine(uint32_t id, const char16_t* text, int32_t length, uint32_t colour,

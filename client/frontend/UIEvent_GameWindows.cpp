@@ -17,6 +17,8 @@ constexpr uint32_t kPartyRows[] = {1193, 1198, 1202, 1206, 1210, 1214, 1218, 122
 constexpr uint32_t kAmountEntry = 106;
 constexpr uint32_t kTradeTitle = 139;
 constexpr uint32_t kFilterTitle = 799;
+constexpr int32_t kFilterRows = 7;
+constexpr uint32_t kFirstFilterLabel = 779, kFilterRowStep = 3;     // each row: its label, then its check box
 constexpr uint32_t kMessageWindow = 66;
 constexpr uint32_t kMessageBox = 68;
 constexpr uint32_t kHotbarTabs[] = {8, 9, 10, 11};
@@ -277,4 +279,11 @@ void CMVL_UIEvent::ShowFilterWindow(int32_t show, int32_t save, uint32_t titleTe
     }
     m_state.filterTab = code;
     if (ShowGameWindow(775, kWinFilter775, show, save, Placement::Saved, 1)) SetTitleText(kFilterTitle, titleTextId);
+}
+
+void CMVL_UIEvent::SetFilterRow(int32_t row, const char16_t* text, int32_t length, uint32_t colour, int32_t checked) {
+    if (row < 0 || row >= kFilterRows) return;
+    const uint32_t label = kFirstFilterLabel + kFilterRowStep * static_cast<uint32_t>(row);
+    SetObjectText(label, 0, text, std::max(length, 0), colour, 1, 0, 0);
+    SetCheckBox(label + 1, checked);
 }

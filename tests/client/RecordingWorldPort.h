@@ -33,6 +33,7 @@ public:
     bool broadcast = false;
     bool takeAllAllowed = false;
     bool cameraKeysTurn = false;
+    bool setItemKnown = true;
     int32_t createdObjects = 0;              // creations that succeed before the rest fail; -1: all succeed
     uint32_t* selectedTarget = nullptr;      // where SelectTarget keeps the target's id, as the in-world side does
     // Calls of the update that run every frame in the world, left out of `calls` unless asked for.
@@ -122,6 +123,19 @@ public:
     void TakeAllFromContainer() override { Record("TakeAllFromContainer"); }
     void CloseLootWindow() override { Record("CloseLootWindow"); }
     void CancelFilterSettings() override { Record("CancelFilterSettings"); }
+    void OpenContextMenu(int32_t type) override { Record("OpenContextMenu", type); }
+    void ToggleHelpWindow() override { Record("ToggleHelpWindow"); }
+    void ToggleForumWindow() override { Record("ToggleForumWindow"); }
+    void ShowChainPowers() override { Record("ShowChainPowers"); }
+    void RemoveAllEntities() override { Record("RemoveAllEntities"); }
+    void ShowAnnouncementHistory() override { Record("ShowAnnouncementHistory"); }
+    void RefreshTellTargetLabel(int32_t show) override { Record("RefreshTellTargetLabel", show); }
+    bool ShowSetItemText(uint32_t set) override {
+        Record("ShowSetItemText", set);
+        return setItemKnown;
+    }
+    void ToggleEngineStatistics() override { Record("ToggleEngineStatistics"); }
+    void RemoveSpawnPointMarkers() override { Record("RemoveSpawnPointMarkers"); }
 
     void CloseWorldWindows() override { Record("CloseWorldWindows"); }
     void ClearMovementQueues() override { Record("ClearMovementQueues"); }

@@ -1,5 +1,6 @@
 #include "tools/datagen/SampleData.h"
 #include "platform/core/Files.h"
+#include "tools/datagen/ChatFileWriters.h"
 #include "tools/datagen/DefinitionListWriters.h"
 #include "tools/datagen/FontWriter.h"
 #include "tools/datagen/ImageWriters.h"
@@ -181,8 +182,14 @@ bool WriteSampleUIProjects(const std::string& folder) {
     return true;
 }
 
+// The chat filter's words; the player's own words file is the client's to write.
+static bool WriteSampleChatFilter(const std::string& folder) {
+    return plat::WriteFileReplacing((folder + "/filters.dat").c_str(), WordFileBytes(SampleFilterWords())) &&
+           plat::WriteFileReplacing((folder + "/ignore.dat").c_str(), WordFileBytes(SampleExceptionWords()));
+}
+
 bool WriteSampleData(const std::string& folder) {
-    return WriteSampleStageShaders(folder) && WriteSampleConsole(folder) && WriteSamplePortalScene(folder) &&
+    return WriteSampleChatFilter(folder) && WriteSampleStageShaders(folder) && WriteSampleConsole(folder) && WriteSamplePortalScene(folder) &&
            WriteSampleEffects(folder) && WriteSampleUIProjects(folder);
 }
 

@@ -12,6 +12,9 @@ public:
     // Answers.
     bool whoWindowOpen = false;
     bool auctionWindowOpen = false;
+    bool mapWindowOpen = false;
+    std::vector<std::string> filterRows;     // what SetFilterRow wrote: "label:checked"
+    std::u16string chatTabLabel;             // what SetChatTabLabel wrote last
 
     // What the message lines carried, as 8-bit text.
     std::vector<std::string> messageLines;
@@ -50,6 +53,23 @@ public:
     void ShowGuildInfoWindow(int32_t show, int32_t keep, uint32_t sub) override {
         Record("ShowGuildInfoWindow", show, keep, static_cast<int64_t>(sub));
     }
+    bool IsMapWindowOpen() const override { return mapWindowOpen; }
+    void ShowMapWindow(int32_t show) override { Record("ShowMapWindow", show); }
+    void ShowAuctionWindow(int32_t show, int32_t save) override { Record("ShowAuctionWindow", show, save); }
+    void SelectChatChannel(int32_t channel, int32_t request) override { Record("SelectChatChannel", channel, request); }
+    void ShowChatWindow(int32_t show, int32_t save, int32_t front) override { Record("ShowChatWindow", show, save, front); }
+    void ClearChatBox() override { Record("ClearChatBox"); }
+    void ShowFilterWindow(int32_t show, int32_t save, uint32_t title, int32_t code, int32_t ignored) override {
+        Record("ShowFilterWindow", show, save, title, code, ignored);
+    }
+    void SetFilterRow(int32_t row, const char16_t* text, int32_t length, uint32_t, int32_t checked) override {
+        filterRows.push_back(std::string(text, text + length) + ":" + std::to_string(checked));
+        Record("SetFilterRow", row, checked);
+    }
+    void SetChatTabLabel(const char16_t* text, int32_t length, uint32_t colour) override {
+        chatTabLabel.assign(text, text + length);
+        Record("SetChatTabLabel", colour);
+    }
     bool IsWhoWindowOpen() const override { return whoWindowOpen; }
     bool IsAuctionWindowOpen() const override { return auctionWindowOpen; }
 
@@ -81,7 +101,6 @@ public:
     void ShowAmountDialog(int32_t show) override { Record("ShowAmountDialog", show); }
     void PlaceBeside(uint32_t window, uint32_t anchor) override { Record("PlaceBeside", window, anchor); }
     void FreeLabel(int32_t slot) override { Record("FreeLabel", slot); }
-    void ShowChatWindow(int32_t show, int32_t save, int32_t front) override { Record("ShowChatWindow", show, save, front); }
     uint32_t GetUIState() const override { return uiState; }
     bool IsInfoWindowOpen() const override { return infoWindowOpen; }
     bool IsSmallPartyWindowOpen() const override { return smallPartyWindowOpen; }

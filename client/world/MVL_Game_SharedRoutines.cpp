@@ -1,0 +1,32 @@
+#include "client/app/MVL_Game.h"
+
+namespace {
+
+constexpr uint8_t kStateDead = 1, kStateSeated = 2;
+constexpr uint32_t kClanMarkBase = 55000;
+
+struct CarriedItemRow {
+    uint32_t item;
+    uint32_t effect;
+};
+constexpr CarriedItemRow kCarriedItems[] = {{55100, 323}, {55101, 320}, {55102, 324}, {55103, 325}};
+constexpr uint32_t kOtherCarriedEffect = 326;
+
+} // namespace
+
+void CMVL_Game::AttackTarget(int32_t flag) { RequestAttack(static_cast<uint8_t>(flag)); }
+
+int32_t CMVL_Game::IsActiveState(uint8_t state) { return state == kStateDead || state == kStateSeated ? 0 : 1; }
+
+uint32_t CMVL_Game::GetCarriedItemEffect(uint32_t item)
+{
+    for (const CarriedItemRow& row : kCarriedItems)
+        if (row.item == item) return row.effect;
+    return kOtherCarriedEffect;
+}
+
+uint32_t CMVL_Game::GetClanLogoFor(uint32_t clan) const
+{
+    if (clan >= kClanMarkBase) clan -= kClanMarkBase;
+    return clan == 0 ? 0 : m_data.GetClanLogo(clan);
+}
