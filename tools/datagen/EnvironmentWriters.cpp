@@ -118,12 +118,18 @@ bool WriteSampleEnvironment(const std::string& folder) {
     const std::string blend = UserShaderWriter().Blend("SRCALPHA", "INVSRCALPHA").ZWriteEnable(false).Text();
     const std::string add = UserShaderWriter().Blend("SRCALPHA", "ONE").ZWriteEnable(false).Text();
     const std::string opaque = UserShaderWriter().Text();
+    // A flash is as bright as the texture factor its intensity gives. The sky's "Flash.ush" and the weather's
+    // "flash.ush" are one file for a lookup without case.
+    const std::string flash = UserShaderWriter().Blend("SRCALPHA", "ONE").ZWriteEnable(false)
+                                  .Stage("colourop", 0, "SELECTARG1").Stage("colourarg1", 0, "TEXTURE")
+                                  .Stage("alphaop", 0, "MODULATE").Stage("alphaarg1", 0, "TEXTURE")
+                                  .Stage("alphaarg2", 0, "TFACTOR").Text();
     const struct {
         const char* name;
         const std::string& shader;
     } shaders[] = {
         {"SkyDome.ush", opaque}, {"Fog.ush", blend}, {"Sky.ush", blend}, {"Sky1.ush", blend}, {"Star.ush", add},
-        {"Flare.ush", add}, {"moonFlare.ush", add}, {"Sun.ush", add}, {"Flash.ush", add}, {"flash.ush", add},
+        {"Flare.ush", add}, {"moonFlare.ush", add}, {"Sun.ush", add}, {"Flash.ush", flash},
         {"opaque.ush", blend}, {"AlphaNoZ.USH", blend}, {"adec.ush", blend}, {"waterref.ush", blend},
         {"fade.ush", blend}, {"embmwave.ush", blend},
     };
