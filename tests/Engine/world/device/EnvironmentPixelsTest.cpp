@@ -55,6 +55,10 @@ int Brightness(const uint8_t* bgr) { return bgr[0] + bgr[1] + bgr[2]; }
 
 class EnvironmentPixels : public WorldPixelTest {
 protected:
+    EnvironmentPixels() {
+        m_dynamicVertexCount = 4 * 800;                      // a frame of rain
+        m_dynamicIndexCount = 6 * 800;
+    }
     void SetUp() override {
         WorldPixelTest::SetUp();
         for (const char* folder : {"Shaders", "Textures", "Models"}) {
@@ -299,6 +303,66 @@ TEST_F(EnvironmentPixels, ARedSquareIsMirroredOnTheWaterWhereTheProjectionPutsIt
     ASSERT_LT(y, kScreenHeight);
     EXPECT_TRUE(Shows(At(x, y), 0xFFFF0060u, 8)) << x << ", " << y;
     EXPECT_TRUE(Shows(At(x + 30, y), 0xFF000060u, 8));
+    m_water.Clear();
+}
+
+// The sky at five in the afternoon over the water, the sun low ahead with its glow and flare, the clouds and
+// a red square mirrored in the water, in rain; kept as "environment.bmp" for a person to look at.
+TEST_F(EnvironmentPixels, TheWholeEnvironmentInOneView) {
+    m_sky.SetDetail(0);
+    ASSERT_EQ(m_water.Init(m_renderer.get()), 0);
+    EntityScene scene;
+    CZPH_RenderMesh surface = WaterSquare(3000.0f, 0xFF102040u);
+    ASSERT_EQ(m_water.AddSurface(surface, Placed(0.0f, 0.0f, 0.0f), &scene), 0);
+    m_water.SetReflectionMode(1);
+    const Vector3 eye(0.0f, 100.0f, -400.0f);
+    Matrix4 view;
+    ASSERT_EQ(BuildLookAtMatrix(view, eye, {0.0f, 60.0f, 200.0f}, {0.0f, 1.0f, 0.0f}), 0);
+    ASSERT_EQ(m_renderer->SetViewMatrix(view), 0);
+    RedSquare square({-120.0f, 100.0f, 300.0f});
+    const auto world = [&](int32_t reflection) {
+        m_sky.RenderSky(eye, reflection);
+        m_sky.RenderHorizon(eye);
+        square.Queue(*m_renderer);
+    };
+    CZPH_WaterFrame frame;
+    frame.now = 5.0f;
+    view.Inverse(frame.cameraWorld);
+    frame.renderScene = [&](const Matrix4& mirrored) {
+        m_renderer->SetViewMatrix(mirrored);
+        m_renderer->BeginFrame(0xFF000000, plat::D3DCLEAR_TARGET | plat::D3DCLEAR_ZBUFFER);
+        world(1);
+        m_renderer->EndFrame(frame.now);
+    };
+    frame.restoreProjection = [&] { m_renderer->SetPerspectiveFov(kPi / 3.0f, 5.0f, 70000.0f); };
+    const auto drawAll = [&](bool rain) {
+        scene.DrawAll();
+        m_water.Update(frame);
+        Draw(0, [&] {
+            world(0);
+            m_sky.RenderSunFlare(eye, frame.now);
+            m_water.Render();
+            if (rain) m_weather.Render(eye);
+        });
+    };
+    for (float now = 4.0f; now <= 5.0f; now += 0.1f) SkyAt(61200.0f, now, 1);   // the glare has risen
+    drawAll(false);
+    const std::vector<uint8_t> dry = m_pixels;
+
+    DecalTestCollision ground;
+    m_weather.Seed(3);
+    m_weather.StartRain(300, 1);
+    for (float now = 5.0f; now < 7.0f; now += 0.05f) m_weather.Update({eye, now, 0.05f, &m_sky, &m_water, &ground});
+    drawAll(true);
+    EXPECT_EQ(m_renderer->SaveScreenshot("environment.bmp"), 0) << "for a person to look at";
+
+    // The sun ahead, 15 degrees up, outshines the sky around it; the water below the horizon is never black.
+    const uint32_t sunRow = RowAt(15.0f + std::atan2(40.0f, 600.0f) * 180.0f / kPi);
+    EXPECT_GT(Brightness(At(80, sunRow)), Brightness(At(20, sunRow)) + 100);
+    for (uint32_t x = 0; x < kScreenWidth; x += 10) EXPECT_TRUE(Lit(x, kScreenHeight - 5)) << x;
+    size_t wet = 0;
+    for (size_t i = 0; i < m_pixels.size(); i += 4) wet += m_pixels[i] != dry[i] || m_pixels[i + 1] != dry[i + 1];
+    EXPECT_GT(wet, 20u) << "raindrops";
     m_water.Clear();
 }
 

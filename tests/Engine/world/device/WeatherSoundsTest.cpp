@@ -17,15 +17,6 @@ namespace {
 
 using audiotest::Peak;
 
-// Ground 100 below the camera under every ray.
-class Ground final : public DecalTestCollision {
-public:
-    float RayDistance(const Vector3& origin, const Vector3&, float, int32_t* kind, int32_t, int32_t) override {
-        if (kind) *kind = 0;
-        return origin.y;
-    }
-};
-
 // Rain is the 2 s tone (id 60), snow and thunder are 0.2 s beeps (ids 1 and 2); the manager works in the
 // audio folder, where the weather reads its "Weather.ini".
 class WeatherSoundsTest : public WorldDeviceTest {
@@ -80,7 +71,7 @@ protected:
     audiotest::Audio m_audio;
     CZPH_Weather m_weather;
     CZPH_Sky m_sky;
-    Ground m_ground;
+    DecalTestCollision m_ground;
     float m_now = 0.0f;
     std::vector<float> m_peaks;
 };
