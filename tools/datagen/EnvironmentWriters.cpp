@@ -163,6 +163,7 @@ bool WriteSampleEnvironment(const std::string& folder) {
         {"snow.dds", 16, 0xFFFFFFFFu, true},    {"splash.dds", 16, 0xA0D0E0FFu, true},
         {"ripple.dds", 32, 0x80FFFFFFu, true},  {"Fade.dds", 32, 0xFFFFFFFFu, true},
         {"bumpwave.dds", 16, 0xFF8080FFu, false}, {"border.tga", 8, 0xFFFFFFFFu, false},
+        {"scorch.dds", 32, 0xE0201008u, true},  {"splat.dds", 16, 0xC0600000u, true},
     };
     for (const auto& t : textures)
         if (!write(std::string("Textures/") + t.name, SpriteDds(t.size, t.argb, t.soft))) return false;
