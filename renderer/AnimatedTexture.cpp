@@ -109,6 +109,11 @@ CZPH_Texture* CZPH_AnimatedTexture::GetFrame(float time) {
     return m_frames[static_cast<size_t>(m_currentFrame)];
 }
 
+void CZPH_AnimatedTexture::Restart(float time) {
+    m_currentFrame = 0;
+    m_lastSwitch = time;
+}
+
 void CZPH_AnimatedTexture::CopyFrom(const CZPH_AnimatedTexture& other) {
     Release();
     m_currentFrame = other.m_currentFrame;

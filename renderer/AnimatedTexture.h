@@ -24,6 +24,8 @@ public:
     // The frame to draw at this time in seconds: at most one step per call; a clock that went back restarts
     // the current frame's time.
     CZPH_Texture* GetFrame(float time);
+    // Shows the first frame from this time on (a material placed anew plays its animation from the start).
+    void Restart(float time);
     void CopyFrom(const CZPH_AnimatedTexture& other);
     void Release();
 

@@ -117,7 +117,10 @@ CZPH_DecalManager::Decal* CZPH_DecalManager::AllocDecal(uint32_t type, float now
     decal->type = static_cast<int32_t>(type);
     MaterialTextures& textures = decal->mesh.desc.textures;
     SetMaterialTexture(m_renderer, &textures, Entry(type)->texture, 0, 1, 0);
-    if (textures.animated[0]) textures.textures[0] = textures.animated[0]->GetFrame(now);
+    if (CZPH_AnimatedTexture* animated = textures.animated[0]) {
+        animated->Restart(now);
+        textures.textures[0] = animated->Frame(0);
+    }
     textures.textures[1] = m_border;
     textures.count = 2;
     return decal;

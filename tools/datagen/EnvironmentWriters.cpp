@@ -100,6 +100,20 @@ std::vector<uint8_t> SpriteDds(uint32_t size, uint32_t argb, bool soft) {
     return DdsBytes(DdsFile(DdsPixelFormatOf(plat::D3DFMT_A8R8G8B8), size, size, 1, pixels));
 }
 
+// A size x size A8R8G8B8 DDS sheet of 2 x 2 frames, each a thin vertical streak of the colour (a raindrop
+// seen falling) on transparent texels.
+std::vector<uint8_t> StreakDds(uint32_t size, uint32_t argb) {
+    std::vector<uint8_t> pixels;
+    const uint32_t cell = size / 2;
+    for (uint32_t y = 0; y < size; ++y)
+        for (uint32_t x = 0; x < size; ++x) {
+            const bool streak = x % cell == cell / 2 && y % cell >= cell / 4 && y % cell < cell - cell / 4;
+            pixels.insert(pixels.end(), {static_cast<uint8_t>(argb), static_cast<uint8_t>(argb >> 8),
+                                         static_cast<uint8_t>(argb >> 16), streak ? static_cast<uint8_t>(argb >> 24) : uint8_t{0}});
+        }
+    return DdsBytes(DdsFile(DdsPixelFormatOf(plat::D3DFMT_A8R8G8B8), size, size, 1, pixels));
+}
+
 } // namespace
 
 bool WriteSampleEnvironment(const std::string& folder) {
@@ -118,12 +132,18 @@ bool WriteSampleEnvironment(const std::string& folder) {
     const std::string blend = UserShaderWriter().Blend("SRCALPHA", "INVSRCALPHA").ZWriteEnable(false).Text();
     const std::string add = UserShaderWriter().Blend("SRCALPHA", "ONE").ZWriteEnable(false).Text();
     const std::string opaque = UserShaderWriter().Text();
+    // A flash is as bright as the texture factor its intensity gives. The sky's "Flash.ush" and the weather's
+    // "flash.ush" are one file for a lookup without case.
+    const std::string flash = UserShaderWriter().Blend("SRCALPHA", "ONE").ZWriteEnable(false)
+                                  .Stage("colourop", 0, "SELECTARG1").Stage("colourarg1", 0, "TEXTURE")
+                                  .Stage("alphaop", 0, "MODULATE").Stage("alphaarg1", 0, "TEXTURE")
+                                  .Stage("alphaarg2", 0, "TFACTOR").Text();
     const struct {
         const char* name;
         const std::string& shader;
     } shaders[] = {
         {"SkyDome.ush", opaque}, {"Fog.ush", blend}, {"Sky.ush", blend}, {"Sky1.ush", blend}, {"Star.ush", add},
-        {"Flare.ush", add}, {"moonFlare.ush", add}, {"Sun.ush", add}, {"Flash.ush", add}, {"flash.ush", add},
+        {"Flare.ush", add}, {"moonFlare.ush", add}, {"Sun.ush", add}, {"Flash.ush", flash},
         {"opaque.ush", blend}, {"AlphaNoZ.USH", blend}, {"adec.ush", blend}, {"waterref.ush", blend},
         {"fade.ush", blend}, {"embmwave.ush", blend},
     };
@@ -135,17 +155,19 @@ bool WriteSampleEnvironment(const std::string& folder) {
         uint32_t argb;
         bool soft;
     } textures[] = {
-        {"clouds0.dds", 64, 0xC0FFFFFFu, true}, {"clouds1.dds", 64, 0x80FFFFFFu, true},
+        {"clouds0.dds", 64, 0x60FFFFFFu, true}, {"clouds1.dds", 64, 0x40FFFFFFu, true},
         {"stars.dds", 16, 0xFFFFFFF0u, true},   {"sun.dds", 32, 0xFFFFF0C0u, true},
         {"moon.dds", 256, 0xFFE0E0F0u, true},   {"ring.dds", 32, 0x60FFE0A0u, true},
         {"sunflare.dds", 32, 0x80FFF0C0u, true}, {"moonflare.dds", 32, 0x40C0C0FFu, true},
-        {"flash.dds", 32, 0xFFFFFFFFu, true},   {"rain.dds", 16, 0x80C0D0FFu, false},
+        {"flash.dds", 32, 0xFFFFFFFFu, true},
         {"snow.dds", 16, 0xFFFFFFFFu, true},    {"splash.dds", 16, 0xA0D0E0FFu, true},
         {"ripple.dds", 32, 0x80FFFFFFu, true},  {"Fade.dds", 32, 0xFFFFFFFFu, true},
         {"bumpwave.dds", 16, 0xFF8080FFu, false}, {"border.tga", 8, 0xFFFFFFFFu, false},
+        {"scorch.dds", 32, 0xE0201008u, true},  {"splat.dds", 16, 0xC0600000u, true},
     };
     for (const auto& t : textures)
         if (!write(std::string("Textures/") + t.name, SpriteDds(t.size, t.argb, t.soft))) return false;
+    if (!write("Textures/rain.dds", StreakDds(32, 0xC0C0D0FFu))) return false;
     return write("FogList.txt", text(FogListText({{0, 0, 0, 0.0f, 0}, {120, 130, 140, 800.0f, 0}, {200, 200, 210, 1500.0f, 0}}))) &&
            write("Weather.ini", text(WeatherIniText(ini))) &&
            write("Models/skybox.zpm", WriteModelFile(MakeSkyDomeModel()));

@@ -42,7 +42,7 @@ ModelFileDesc MakeSkyDomeModel();
 
 // The sample set's environment under folder: "FogList.txt", "Weather.ini" with rain, snow and splash
 // sprites and the sky's ring, glows and flash; in "Textures" the sky's clouds, stars, sun and moon sheet,
-// the water's ripple, fade and wave textures and the decals' border; "Models/skybox.zpm"; in "Shaders" the
+// the water's ripple, fade and wave textures, the decals' border and the scorch and splat marks; "Models/skybox.zpm"; in "Shaders" the
 // sky's nine shaders, the weather's, the water's and the decals'. False when a file cannot be written.
 bool WriteSampleEnvironment(const std::string& folder);
 

@@ -235,7 +235,8 @@ bool WriteInterface(const Files& files) {
 }
 
 // The lists the engine reads as it starts: sounds with one tone, the sample limb as a player type, a game
-// object and a non-player character, a decal and the client's console commands; and the folders it searches.
+// object and a non-player character, three decal types and the client's console commands; and the folders
+// it searches.
 bool WriteEngineLists(const Files& files) {
     WaveFormat format;
     const std::vector<uint8_t> tone = WaveBytes(format, LittleEndianBytes(SineWave(format.sampleRate, format.channels, 440.0, 0.3,
@@ -256,7 +257,8 @@ bool WriteEngineLists(const Files& files) {
            files.Text("PCList.txt", PCListText({pc})) && files.Text("NPCList.txt", NPCListText({npc})) &&
            files.Text("NPCItemL.txt", ItemListText({})) &&
            files.Text("GameObjL.txt", GameObjListText({{"halo.zms", "", 0}})) &&
-           files.Text("Decal.txt", DecalListText({{"spark.tga", 40.0f, 5.0f}})) &&
+           files.Text("Decal.txt", DecalListText({{"spark.tga", 40.0f, 5.0f}, {"scorch.dds", 120.0f, 20.0f},
+                                                    {"splat.dds", 60.0f, 1.0f}})) &&
            files.Text("cmdlist.txt", CommandListText(commands)) &&
            files.Text("searchdir.ini", SearchDirIniText({"Textures", "Models", "Scenes", "Shaders"}, {}));
 }

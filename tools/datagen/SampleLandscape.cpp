@@ -1,11 +1,14 @@
 #include "tools/datagen/SampleLandscape.h"
 
 #include "tools/datagen/ImageWriters.h"
+#include "tools/datagen/ModelWriters.h"
+#include "tools/datagen/SceneFileWriter.h"
 #include "tools/datagen/TerrainFileWriter.h"
 #include "tools/datagen/TerrainTextureWriters.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace datagen {
 
@@ -60,6 +63,50 @@ std::vector<uint8_t> CheckerDds(uint32_t rgb) {
     return DdsBytes(DdsFile(DdsPixelFormatOf(plat::D3DFMT_A8R8G8B8), 16, 16, 1, texels));
 }
 
+constexpr float kLakeHalf = 1500.0f;
+constexpr int32_t kLandscapeTerrainChunk = 1, kEnvironmentChunk = 0, kModelChunk = 6;
+constexpr uint32_t kWaterFlag = 0x10;
+
+// A flat square facing up, its own texture repeated eight times across.
+ModelFileDesc LakeModel() {
+    ModelMeshDesc mesh;
+    mesh.name = "lake";
+    mesh.half = {kLakeHalf, 0.0f, kLakeHalf};
+    const float corners[4][2] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
+    for (const auto& c : corners) {
+        ModelVertexDesc v;
+        v.position = {c[0] * kLakeHalf, 0.0f, c[1] * kLakeHalf};
+        v.normal = {0.0f, 1.0f, 0.0f};
+        v.diffuse = 0xC0FFFFFFu;
+        v.uv = {4.0f + 4.0f * c[0], 4.0f + 4.0f * c[1], 0.0f, 0.0f};
+        mesh.vertices.push_back(v);
+    }
+    mesh.indices = {0, 2, 1, 1, 2, 3};
+    ModelFileDesc model;
+    model.meshes.push_back(std::move(mesh));
+    ModelMaterialDesc material;
+    material.diffuse = 0xFFFFFFFFu;
+    material.textures = {"lake.dds"};
+    material.userShader = "waterref.ush";
+    model.materials = {{material}};
+    return model;
+}
+
+// Red, green and blue of a track key (0..1 each, kept as the bits of floats).
+SceneTrackKey Key(float hour, uint32_t rgb) {
+    SceneTrackKey key{hour * 3600.0f, {}};
+    for (int i = 0; i < 3; ++i) {
+        const float channel = static_cast<float>(rgb >> (16 - 8 * i) & 0xFF) / 255.0f;
+        std::memcpy(&key.values[i], &channel, sizeof channel);
+    }
+    return key;
+}
+
+// A day of one colour track: night, dawn at six, noon, dusk at eighteen.
+std::vector<SceneTrackKey> Day(uint32_t night, uint32_t dawn, uint32_t noon, uint32_t dusk) {
+    return {Key(0.0f, night), Key(6.0f, dawn), Key(12.0f, noon), Key(18.0f, dusk), Key(21.0f, night)};
+}
+
 } // namespace
 
 bool SampleHillShadowed(float x, float z) {
@@ -103,7 +150,42 @@ std::map<std::string, std::vector<uint8_t>> SampleLandscapeFiles() {
     const std::pair<const char*, uint32_t> textures[] = {{"grass.dds", 0x307830}, {"dirt.dds", 0x705030}, {"rock.dds", 0x606060},
                                                          {"sand.dds", 0xA09060}, {"snow.dds", 0xD0D0D0}, {"detail.dds", 0xC0C0C0}};
     for (const auto& [name, rgb] : textures) files[name] = CheckerDds(rgb);
+    files["lake.dds"] = CheckerDds(0x204870);
+    files["lake.zpm"] = WriteModelFile(LakeModel());
     return files;
+}
+
+std::vector<uint8_t> SampleHillsSceneBytes() {
+    SceneEnvironmentChunk environment;
+    environment.names[0] = "clouds.dds";
+    environment.names[1] = "sun.dds";
+    environment.names[2] = "moon.dds";
+    environment.names[3] = "stars.dds";
+    environment.names[4] = "skybox.zpm";
+    environment.valueA = 2.0f;                                 // the clouds' tiling
+    float starTiling = 4.0f;
+    std::memcpy(&environment.valueB, &starTiling, sizeof starTiling);
+    // File order: ambient, sun, second light, zenith, rings 2 to 4, horizon, clouds.
+    environment.tracks[0] = Day(0x202030, 0x605048, 0x808080, 0x605048);
+    environment.tracks[1] = Day(0x101020, 0xFFA060, 0xFFFFF0, 0xFF9050);
+    environment.tracks[2] = Day(0x101020, 0x403040, 0x606070, 0x403040);
+    environment.tracks[3] = Day(0x000010, 0x304080, 0x2050C0, 0x303070);
+    environment.tracks[4] = Day(0x040818, 0x6070A0, 0x4070D0, 0x605080);
+    environment.tracks[5] = Day(0x081020, 0xC08070, 0x6090E0, 0xB06060);
+    environment.tracks[6] = Day(0x101828, 0xF0A060, 0x90B0F0, 0xF08040);
+    environment.tracks[7] = Day(0x101820, 0xE0A070, 0xA0B8E0, 0xE09060);
+    environment.tracks[8] = Day(0x404050, 0xFFD0B0, 0xF0F0F0, 0xFFC0A0);
+    environment.fogId = 1;
+    environment.minViewDistance = 15000.0f;
+
+    SceneModelRecord lake;
+    lake.name = "lake";
+    lake.model = "lake.zpm";
+    lake.matrix = SceneIdentity(kSampleLakeX, kSampleLakeHeight, kSampleLakeZ);
+    lake.flags = kWaterFlag;
+    return SceneFileBytes(15, 0, {{kEnvironmentChunk, SceneEnvironmentBody(environment, 15)},
+                                  {kLandscapeTerrainChunk, TerrainChunkBody("hills.trn", "hills.tls")},
+                                  {kModelChunk, SceneModelBody({lake}, 15)}});
 }
 
 } // namespace datagen

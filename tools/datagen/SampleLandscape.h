@@ -13,8 +13,17 @@
 // cells of 8 x 8 texels; SampleHillShadowed tells a point's).
 namespace datagen {
 
+// The lake of the sample hills' scene: a square of 3000 units lying at this height over the valley's
+// bottom around (-7480, 0), deeper than the ground there.
+constexpr float kSampleLakeHeight = -700.0f, kSampleLakeX = -7480.0f, kSampleLakeZ = 0.0f;
+
 float SampleHillHeight(float x, float z);
 bool SampleHillShadowed(float x, float z);
 std::map<std::string, std::vector<uint8_t>> SampleLandscapeFiles();
+// "hills.zsc" (version 15, a landscape): the sample environment's sky (WriteSampleEnvironment's clouds, sun,
+// moon sheet and stars over "skybox.zpm"), time-of-day tracks from a dark blue night over an orange dawn
+// and dusk to a light blue noon, fog preset 1, the terrain "hills.trn" and the lake "lake.zpm" placed with
+// the water flag; SampleLandscapeFiles holds "lake.zpm" and its texture "lake.dds".
+std::vector<uint8_t> SampleHillsSceneBytes();
 
 } // namespace datagen

@@ -46,6 +46,7 @@ protected:
         CZPH_EngineSettings settings = WindowedSettings(m_window->Handle(), m_width, m_height);
         settings.passCount = passCount;
         settings.dynamicVertexCount = dynamicVertexCount;
+        settings.dynamicIndexCount = m_dynamicIndexCount;
         m_renderer->SetFileLocator(&m_locator);
         m_renderer->SetRetryWait(CountResetWait);
         ASSERT_EQ(m_renderer->Init(settings, m_data.Unix("ZPHLog.txt").c_str()), 0);
@@ -108,6 +109,7 @@ protected:
 
     static inline int s_resetWaits = 0;
     int32_t m_width = 64, m_height = 48;   // of the window and back buffer; set before SetUp
+    int32_t m_dynamicIndexCount = 200;     // of the renderer's dynamic buffer; set before Start
     TempFolder m_data;
     CZPH_FileLocator m_locator;
     std::unique_ptr<plat::gfx::StandaloneWindow> m_window;

@@ -28,7 +28,7 @@ protected:
 } // namespace
 
 // The sample rooms' floor takes the decals of events 384 and 385 placed as the engine's executor places them;
-// the sample's one decal type lasts 5 s, so a frame 20 s on finds them faded and kept.
+// the sample's first decal type lasts 5 s and its third 15, so frames 20 s on find them faded and kept.
 TEST_F(EngineEnvironmentScenesTest, DecalEventsMarkTheFloorAroundTheMatrix) {
     CZPH_DecalManager& decals = m_engine->Environment().Decals();
     Matrix4 at(true);
@@ -43,6 +43,11 @@ TEST_F(EngineEnvironmentScenesTest, DecalEventsMarkTheFloorAroundTheMatrix) {
     ASSERT_EQ(decals.ActiveCount(), 2);
     Execute(385, 0x00050005u, 0, &at);                              // type 5: beyond the list
     EXPECT_EQ(decals.ActiveCount(), 2);
+    Execute(385, 0x00020002u, 0, &at);                              // the splat: its 1 s means 15
+    ASSERT_EQ(decals.ActiveCount(), 3);
+    const CZPH_DecalManager::Decal* splat = CZPH_DecalManager::Next(CZPH_DecalManager::Next(decals.Active()));
+    EXPECT_STREQ(splat->mesh.desc.textures.textures[0]->name, "splat.dds");
+    EXPECT_FLOAT_EQ(splat->duration, 15.0f);
 
     ASSERT_EQ(m_engine->RenderFrame(nullptr, nullptr), 0);
     m_clock.Advance(20000);
@@ -51,7 +56,7 @@ TEST_F(EngineEnvironmentScenesTest, DecalEventsMarkTheFloorAroundTheMatrix) {
         m_engine->Update();
     }
     EXPECT_EQ(decals.ActiveCount(), 0);
-    EXPECT_EQ(decals.SpentCount(), 2);
+    EXPECT_EQ(decals.SpentCount(), 3);
 
     m_engine->RemoveScene();
     EXPECT_EQ(decals.SpentCount(), 0);

@@ -4,6 +4,7 @@
 #include "renderer/TextureManager.h"
 #include "tests/Engine/scene/SceneDoubles.h"
 #include "tests/renderer/device/TextureFixture.h"
+#include "tools/datagen/SampleLandscape.h"
 #include "tools/datagen/SceneFileWriter.h"
 #include "tools/datagen/StageShaderWriter.h"
 #include "tools/datagen/TerrainFileWriter.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <string>
 #include <vector>
 
@@ -304,3 +306,28 @@ TEST_F(Landscape, ThingsAreFiledInTheirTilesAndSolidBoxesNearADrawnOnceEachInGre
 }
 
 } // namespace
+
+// The sample hills bring the sample sky, nine day-long colour tracks (each closed at midnight with its first
+// key), fog preset 1 and a lake placed as water over the valley, below the ground around it.
+TEST_F(Landscape, TheSampleHillsBringTheirSkyTracksFogAndLake) {
+    for (const auto& [name, bytes] : datagen::SampleLandscapeFiles()) m_data.Write(name, bytes);
+    ASSERT_EQ(LoadScene(datagen::SampleHillsSceneBytes(), "hills.zsc"), 0);
+    EXPECT_EQ(scene.Environment().names[0], "clouds.dds");
+    EXPECT_EQ(scene.Environment().names[4], "skybox.zpm");
+    EXPECT_EQ(scene.DefaultFogId(), 1);
+    ASSERT_EQ(engine.tracks.size(), 9u);
+    const std::vector<CZPH_TrackKey>& zenith = engine.tracks.at(2);
+    ASSERT_EQ(zenith.size(), 6u);
+    EXPECT_FLOAT_EQ(zenith[2].time, 43200.0f);
+    const float noonBlue = std::bit_cast<float>(zenith[2].values[2]);
+    EXPECT_FLOAT_EQ(noonBlue, 0xC0 / 255.0f);
+    EXPECT_FLOAT_EQ(zenith.back().time, 86400.0f);
+
+    ASSERT_EQ(world.objects.size(), 1u);
+    EXPECT_EQ(world.objects[0].model, "lake.zpm");
+    EXPECT_TRUE(world.objects[0].water);
+    EXPECT_TRUE(world.objects[0].surface);
+    for (float dx : {-600.0f, 0.0f, 600.0f})
+        EXPECT_LT(datagen::SampleHillHeight(datagen::kSampleLakeX + dx, datagen::kSampleLakeZ), datagen::kSampleLakeHeight)
+            << dx;
+}

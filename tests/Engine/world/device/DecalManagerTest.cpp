@@ -5,10 +5,12 @@
 #include "tests/Engine/world/device/DecalTestCollision.h"
 #include "tests/Engine/world/device/WorldFixture.h"
 #include "tools/datagen/DefinitionListWriters.h"
+#include "tools/datagen/TexScriptWriter.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -171,6 +173,28 @@ TEST_F(DecalTest, The51stDecalIsDroppedWhileAllAreActiveAndRecyclesTheOldestSpen
     m_decals.Clear();
     EXPECT_EQ(m_decals.FreeCount(), 50);
     EXPECT_EQ(m_decals.ActiveCount() + m_decals.SpentCount(), 0);
+}
+
+// The first frame a fresh animated texture shows is drawn at random; a placed decal starts on frame 0.
+TEST_F(DecalTest, AnAnimatedTexturePlaysFromItsFirstFrameWhereTheDecalIsPlaced) {
+    m_data.Write("anim.tex", datagen::AnimationTexText({{"a.tga", "0.5"}, {"b.tga", "1.0"}}));
+    const std::string list = datagen::DecalListText({{"anim.tex", 200.0f, 30.0f}});
+    ASSERT_EQ(m_decals.Parse(list.data(), list.size()), 0);
+    for (unsigned seed = 1; seed <= 8; ++seed) {
+        SCOPED_TRACE(seed);
+        m_decals.Clear();
+        std::srand(seed);
+        m_decals.AddDecal(At(0.0f, 0.0f), 0, Site(100.0f));
+        ASSERT_EQ(m_decals.ActiveCount(), 1);
+        const MaterialTextures& textures = m_decals.Active()->mesh.desc.textures;
+        ASSERT_NE(textures.animated[0], nullptr);
+        EXPECT_STREQ(textures.textures[0]->name, "a.tga");
+        const std::pair<float, int32_t> frames[] = {{100.4f, 0}, {100.5f, 1}, {101.4f, 1}, {101.5f, 0}};
+        for (const auto& [now, frame] : frames) {
+            Frame(now, 0.1f);
+            EXPECT_EQ(textures.animated[0]->CurrentFrame(), frame) << now;
+        }
+    }
 }
 
 } // namespace

@@ -5,7 +5,8 @@
 #include <vector>
 
 // A collision part whose ground is the plane y = 0 cut in squares of 50 units: the triangle query gives the
-// two triangles of every square whose centre lies within the radius (in the scene's 11-float vertices).
+// two triangles of every square whose centre lies within the radius (in the scene's 11-float vertices), the
+// ray query where a ray down meets the plane.
 class DecalTestCollision : public CZPH_SceneCollision {
 public:
     static constexpr float kCell = 50.0f;
@@ -41,7 +42,14 @@ public:
     }
     int32_t SegmentTest(const Vector3&, const Vector3&, float, uint32_t) override { return 0; }
     float PickObject(CZPH_SceneEntity**, const Vector3&, const Vector3&, float, uint32_t) override { return -1.0f; }
-    float RayDistance(const Vector3&, const Vector3&, float, int32_t*, int32_t, int32_t) override { return -1.0f; }
+    // Where a ray going down meets the ground within its length, else -1.
+    float RayDistance(const Vector3& origin, const Vector3& direction, float length, int32_t* kind, int32_t,
+                      int32_t) override {
+        if (kind) *kind = 0;
+        if (!(direction.y < 0.0f) || origin.y < 0.0f) return -1.0f;
+        const float distance = origin.y / -direction.y;
+        return distance <= length ? distance : -1.0f;
+    }
     int32_t BoxAtPoint(const Matrix4&, uint32_t) override { return 0; }
 
     uint32_t queries = 0;

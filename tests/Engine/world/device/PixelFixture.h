@@ -20,13 +20,7 @@ protected:
     }
     void SetUp() override {
         WorldDeviceTest::SetUp();
-        for (uint32_t p = 0; p < m_renderer->PassTable().PassCount(); ++p) {
-            PassStateBlock& block = m_renderer->PassTable().Block(p);
-            block.cullMode = PassStateBlock::kSet;
-            block.cull = plat::D3DCULL_NONE;
-            block.lightingMode = PassStateBlock::kOff;
-            block.zMode = PassStateBlock::kOff;
-        }
+        OpenPasses();
         plat::D3DMATRIX projection{};
         projection.m[0][0] = 2 * kPixelsPerUnit / kScreenWidth;
         projection.m[1][1] = 2 * kPixelsPerUnit / kScreenHeight;
@@ -34,6 +28,16 @@ protected:
         projection.m[3][3] = 1.0f;
         m_renderer->StateCache().Projection(0) = projection;
         ASSERT_EQ(m_renderer->SetViewMatrix(Matrix4(true)), plat::S_OK);
+    }
+    // No pass culls, lights or tests depth (again after the stage shaders are loaded anew).
+    void OpenPasses() {
+        for (uint32_t p = 0; p < m_renderer->PassTable().PassCount(); ++p) {
+            PassStateBlock& block = m_renderer->PassTable().Block(p);
+            block.cullMode = PassStateBlock::kSet;
+            block.cull = plat::D3DCULL_NONE;
+            block.lightingMode = PassStateBlock::kOff;
+            block.zMode = PassStateBlock::kOff;
+        }
     }
     void TearDown() override {
         m_renderer->SetRenderFlags(0);

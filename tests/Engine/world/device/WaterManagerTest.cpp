@@ -1,6 +1,6 @@
 #include "Engine/world/WaterManager.h"
 
-#include "tests/Engine/scene/QuietScene.h"
+#include "tests/Engine/world/device/WaterFixture.h"
 #include "tests/Engine/world/device/WorldFixture.h"
 
 #include <gtest/gtest.h>
@@ -11,39 +11,6 @@
 #include <vector>
 
 namespace {
-
-// A scene that keeps the entities put into it, so a test can draw them as its cull would.
-class EntityScene : public QuietScene {
-public:
-    void InsertObject(CZPH_SceneEntity& e) override { entities.push_back(&e); }
-    void RemoveObject(CZPH_SceneEntity& e) override { entities.erase(std::find(entities.begin(), entities.end(), &e)); }
-    void DrawAll() {
-        for (CZPH_SceneEntity* e : entities) e->Render(nullptr, 0.0f);
-    }
-    std::vector<CZPH_SceneEntity*> entities;
-};
-
-// A flat square of 200 units in the x-z plane around its origin, drawn with "a.tga".
-CZPH_RenderMesh WaterSquare() {
-    CZPH_RenderMesh mesh;
-    const float corners[4][2] = {{-100, -100}, {100, -100}, {-100, 100}, {100, 100}};
-    for (const auto& c : corners)
-        mesh.plain.push_back(PlainVertex{{c[0], 0.0f, c[1]}, {0, 1, 0}, 0xFFFFFFFFu, {0, 0}, {0, 0}});
-    mesh.indices = {0, 2, 1, 1, 2, 3};
-    mesh.vertexCount = 4;
-    mesh.indexCount = 6;
-    mesh.SyncDescription();
-    mesh.desc.indices = mesh.indices.data();
-    mesh.desc.indexCount = 6;
-    mesh.desc.primitiveCount = 2;
-    return mesh;
-}
-
-Matrix4 At(float x, float y, float z) {
-    Matrix4 m(true);
-    m.MakeTranslationXYZ(x, y, z);
-    return m;
-}
 
 class WaterTest : public WorldDeviceTest {
 protected:
@@ -69,7 +36,7 @@ protected:
         if (seen) m_scene.DrawAll();
         CZPH_WaterFrame frame;
         frame.now = now;
-        frame.cameraWorld = At(camera.x, camera.y, camera.z);
+        frame.cameraWorld = Placed(camera.x, camera.y, camera.z);
         frame.renderScene = [this](const Matrix4& view) {
             ++m_renderedViews;
             m_lastView = view;
@@ -97,7 +64,7 @@ protected:
 };
 
 TEST_F(WaterTest, RipplesNeedWaterAboveThePointWithinTheTolerance) {
-    ASSERT_EQ(m_water.AddSurface(m_mesh, At(0, 10, 0), &m_scene), 0);
+    ASSERT_EQ(m_water.AddSurface(m_mesh, Placed(0, 10, 0), &m_scene), 0);
     m_water.AddRipple({0, 0, 0}, 100.0f, 0.0f, 0.0f);
     EXPECT_EQ(m_water.ActiveRipples(), 0);                  // no surface seen yet
     Frame(0.0f);
@@ -125,7 +92,7 @@ TEST_F(WaterTest, RipplesNeedWaterAboveThePointWithinTheTolerance) {
 }
 
 TEST_F(WaterTest, SmallRipplesLiveAQuarterLessThanHalfOfLargeOnes) {
-    ASSERT_EQ(m_water.AddSurface(m_mesh, At(0, 10, 0), &m_scene), 0);
+    ASSERT_EQ(m_water.AddSurface(m_mesh, Placed(0, 10, 0), &m_scene), 0);
     Frame(0.0f);
     m_water.AddRipple({0, 0, 0}, 100.0f, 0.0f, 10.0f);
     m_water.AddRipple({0, 0, 0}, 100.0f, 2.0f, 10.0f);
@@ -149,8 +116,8 @@ TEST_F(WaterTest, SmallRipplesLiveAQuarterLessThanHalfOfLargeOnes) {
 }
 
 TEST_F(WaterTest, TheNearerSurfaceReflectsAndBothAreDrawn) {
-    ASSERT_EQ(m_water.AddSurface(m_mesh, At(2000, 10, 0), &m_scene), 0);
-    ASSERT_EQ(m_water.AddSurface(m_mesh, At(0, 30, 0), &m_scene), 0);
+    ASSERT_EQ(m_water.AddSurface(m_mesh, Placed(2000, 10, 0), &m_scene), 0);
+    ASSERT_EQ(m_water.AddSurface(m_mesh, Placed(0, 30, 0), &m_scene), 0);
     m_water.SetReflectionMode(1);
     ASSERT_EQ(m_water.ReflectionMode(), 1);
     ASSERT_TRUE(m_water.HasRenderTargets());
@@ -172,7 +139,7 @@ TEST_F(WaterTest, TheNearerSurfaceReflectsAndBothAreDrawn) {
 }
 
 TEST_F(WaterTest, ModesSwitchTheReflectionAndItsTargets) {
-    ASSERT_EQ(m_water.AddSurface(m_mesh, At(0, 10, 0), &m_scene), 0);
+    ASSERT_EQ(m_water.AddSurface(m_mesh, Placed(0, 10, 0), &m_scene), 0);
     Frame(0.0f);
     EXPECT_TRUE(Drawn().empty());                            // never filled: not drawn
     m_water.SetReflectionMode(2);
@@ -211,7 +178,7 @@ TEST_F(WaterTest, MeshesWithoutATriangleOfSomeAreaAreNotAdded) {
     CZPH_RenderMesh none = WaterSquare();
     none.indexCount = 0;
     for (const CZPH_RenderMesh* mesh : {&flat, &none}) {
-        EXPECT_EQ(m_water.AddSurface(*mesh, At(0, 0, 0), &m_scene), plat::E_FAIL);
+        EXPECT_EQ(m_water.AddSurface(*mesh, Placed(0, 0, 0), &m_scene), plat::E_FAIL);
         EXPECT_EQ(m_water.SurfaceCount(), 0u);
         EXPECT_TRUE(m_scene.entities.empty());
     }
@@ -226,7 +193,7 @@ protected:
 };
 
 TEST_F(WaterWithoutTransformTest, ADeviceWithoutHardwareTransformKeepsModeZeroAndDrawsNoWater) {
-    ASSERT_EQ(m_water.AddSurface(m_mesh, At(0, 10, 0), &m_scene), 0);
+    ASSERT_EQ(m_water.AddSurface(m_mesh, Placed(0, 10, 0), &m_scene), 0);
     m_water.SetReflectionMode(1);
     EXPECT_EQ(m_water.ReflectionMode(), 0);
     EXPECT_FALSE(m_water.HasRenderTargets());

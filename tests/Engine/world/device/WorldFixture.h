@@ -21,7 +21,7 @@ protected:
         m_data.Write("shader.shd", datagen::StageShaderListText({"plain.shs"}));
         std::string error;
         ASSERT_TRUE(datagen::WriteOwnShaderFiles(m_data.Path(), &error)) << error;   // "bboard.vso" among them
-        Start(true, 2);
+        Start(true, 2, m_dynamicVertexCount);
         m_renderer->UserShaders().SetFileLocator(&m_locator);
         ASSERT_EQ(m_renderer->LoadStageShaders(m_data.Unix("shader.shd").c_str(), 0, nullptr), 0);
         m_renderer->BeginFrame(0xFF000000, 0);
@@ -30,6 +30,8 @@ protected:
         m_renderer->PassTable().ReleaseOwnedArrays();
         TextureTest::TearDown();
     }
+
+    int32_t m_dynamicVertexCount = 100;      // set before SetUp
 
     // Every item queued to pass 0 since the frame began.
     std::vector<const ScreenItem*> Queued() {
