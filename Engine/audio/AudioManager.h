@@ -82,6 +82,8 @@ public:
     plat::HRESULT UpdateEnvironment();
     int32_t EnvironmentPreset() const { return m_environment; }
     void GetStats(int32_t* looping, int32_t* oneShots, int32_t* cached) const;
+    // The one-shot sound started last (null when none plays): its id and where it was placed.
+    const CZPH_SoundInstance* NewestOneShot() const { return m_oneShots.Tail(); }
 
     // 0 when the track starts, cross-fades in or plays on; E_FAIL otherwise (nothing changes).
     plat::HRESULT PlayMusic(uint32_t index, float now, int32_t loop, int32_t immediate);

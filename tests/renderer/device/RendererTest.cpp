@@ -53,6 +53,7 @@ protected:
     }
 
     FakeDirect3D* UseFake() {
+        if (g_fake) g_fake->Release();
         g_fake = new FakeDirect3D;
         m_renderer->SetDirect3DFactory(MakeFake);
         return g_fake;

@@ -7,6 +7,7 @@
 #include "tools/datagen/CharacterDataSet.h"
 #include "tools/datagen/SceneFileWriter.h"
 #include "tools/datagen/VFXFileWriter.h"
+#include "tools/datagen/WaveWriter.h"
 
 TEST_F(EngineTest, StartsFromAGeneratedFolderAndLogsEachStep) {
     Start();
@@ -650,6 +651,14 @@ void ExpectSamePlace(const Matrix4& placed, const Matrix4& at) {
     for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(placed.m[3][k], at.m[3][k]) << "axis " << k;
 }
 
+void ExpectHeardAt(const CZPH_SoundInstance& sound, const Vector3& at) {
+    EXPECT_EQ(sound.m_id, 0u);
+    EXPECT_EQ(sound.m_object, nullptr) << "placed once, not following";
+    EXPECT_FLOAT_EQ(sound.m_position.x, at.x);
+    EXPECT_FLOAT_EQ(sound.m_position.y, at.y);
+    EXPECT_FLOAT_EQ(sound.m_position.z, at.z);
+}
+
 } // namespace
 
 class KeyEventsTest : public EngineTest {
@@ -660,6 +669,10 @@ protected:
         Start(settings);
         ASSERT_EQ(m_init, 0);
         WriteListedEffect(m_folder, 0);
+        datagen::WaveFormat wave;
+        wave.sampleRate = 22050;
+        m_folder.Write("click.wav", datagen::WaveBytes(wave, datagen::LittleEndianBytes(
+                                                                 datagen::SineWave(22050, 1, 441.0, 0.5, 22050))));
         const std::vector<uint8_t> file = datagen::SceneFileBytes(12, 1, {});
         ASSERT_EQ(m_engine->LoadScene("rooms.zsc", file.data(), static_cast<uint32_t>(file.size())), 0);
         Take();
@@ -673,6 +686,13 @@ protected:
         int32_t pcs = -1, pcCache = -1, npcs = -1, npcCache = -1;
         m_engine->Characters().CountCharacters(pcs, pcCache, npcs, npcCache);
         EXPECT_EQ(pcs + pcCache + npcCache, 0) << "no character shown";
+    }
+    // The sound a frame starts from the queue (sound 0 of the list), or null when it starts none.
+    const CZPH_SoundInstance* SoundStartedByAFrame() {
+        const CZPH_SoundInstance* before = m_engine->Audio().NewestOneShot();
+        RunFrames(50);
+        const CZPH_SoundInstance* started = m_engine->Audio().NewestOneShot();
+        return started != before ? started : nullptr;
     }
 };
 
@@ -694,6 +714,9 @@ TEST_F(KeyEventsTest, AnEffectFilesEventsRunAsTheEffects) {
     ExpectNoConsoleEventRan();
     ASSERT_EQ(m_portal.inserted.size(), 2u) << "the nested effect is filed in the scene";
     ExpectSamePlace(m_portal.inserted[1]->world, at);
+    const CZPH_SoundInstance* sound = SoundStartedByAFrame();
+    ASSERT_NE(sound, nullptr);
+    ExpectHeardAt(*sound, {at.m[3][0], at.m[3][1], at.m[3][2]});
     EXPECT_EQ(m_owner.commands, (std::vector<uint32_t>{700}));
     EXPECT_EQ(m_owner.senders, (std::vector<CZPH_EventSender>{CZPH_EventSender::Effect}));
 }
@@ -723,6 +746,76 @@ TEST_F(KeyEventsTest, AnAnimationFilesEventsRunAsTheCharacters) {
     EXPECT_EQ(npc->VFXList.GetCount(), static_cast<int32_t>(firings)) << "the effect with bit 0 goes with the character";
     ASSERT_EQ(m_portal.inserted.size(), firings) << "the effect without stays where it was made";
     for (CZPH_SceneEntity* effect : m_portal.inserted) ExpectSamePlace(effect->world, at);
+}
+
+// Where event 128 places its sound, by what its sender hands over: the character itself (object bit and the
+// marker that the third word is the object), an object's matrix (object bit and any other object: placed by
+// the camera's world matrix) or a matrix (no object bit); a third word that is no address plays nothing.
+TEST_F(KeyEventsTest, ASoundIsPlacedByTheObjectItBelongsTo) {
+    Matrix4 effectAt(true), npcAt(true), camera(true);
+    effectAt.MakeTranslationXYZ(120.0f, 5.0f, -40.0f);
+    npcAt.MakeTranslationXYZ(300.0f, 0.0f, 20.0f);
+    camera.MakeTranslationXYZ(1000.0f, 0.0f, 0.0f);
+    auto* npc = static_cast<CHandleNPC*>(m_engine->Characters().LoadNPC(0, npcAt, 0));
+    ASSERT_NE(npc, nullptr);
+    ASSERT_NE(npc->Model, nullptr);
+
+    enum class From { EffectFile, Animation };
+    struct Case { const char* what; From from; uint32_t first, second; Vector3 heard; };
+    const Case cases[] = {
+        {"an effect's, no object bit: at the effect", From::EffectFile, 0, 0, {120.0f, 5.0f, -40.0f}},
+        {"an effect's, object bit: the effect's matrix placed by the camera's", From::EffectFile, 0x10000, 0,
+         {1120.0f, 5.0f, -40.0f}},
+        {"an animation's, object bit, going with the character: at the character", From::Animation, 0x10000, 1,
+         {300.0f, 0.0f, 20.0f}},
+        {"an animation's, object bit, staying: the character's matrix placed by the camera's", From::Animation,
+         0x10000, 0, {1300.0f, 0.0f, 20.0f}},
+        {"an animation's, no object bit, staying: at the character's matrix", From::Animation, 0, 0,
+         {300.0f, 0.0f, 20.0f}},
+        {"an animation's, no object bit, going with the character: at the character", From::Animation, 0, 1,
+         {300.0f, 0.0f, 20.0f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_engine->Camera().SetWorldMatrix(camera);
+        if (c.from == From::EffectFile) {
+            datagen::VfxFile file;
+            file.duration = 1.0f;
+            file.count = 1;
+            file.tracks = {std::vector<datagen::VfxEvent>{{128, c.first, c.second, kFileWord, 0.0f}}};
+            // A file of its own: the manager keeps the effects it loaded by name.
+            const std::string name = "sound" + std::to_string(c.first) + ".vfx";
+            m_folder.Write(name, datagen::WriteVfxFile(file));
+            const size_t filed = m_portal.inserted.size();
+            ASSERT_NE(m_engine->Effects().CreateByName(name.c_str(), effectAt, nullptr, m_engine->EngineTime()), nullptr);
+            ASSERT_EQ(m_portal.inserted.size(), filed + 1);
+            m_portal.inserted.back()->Update(m_engine->EngineTime() + 0.1f);
+        } else {
+            // As the animation hands the key event of its file to the character it plays for.
+            CZPH_EngineEvent event;
+            event.type = 128;
+            event.arg1 = CZPH_EventArg::FromU32(c.first);
+            event.arg2 = CZPH_EventArg::FromU32(c.second);
+            event.arg3 = CZPH_EventArg::FromU32(kFileWord);
+            npc->Model->OnEvent(&event, 0.0f, nullptr);
+        }
+        const CZPH_SoundInstance* sound = SoundStartedByAFrame();
+        ASSERT_NE(sound, nullptr);
+        ExpectHeardAt(*sound, c.heard);
+    }
+
+    for (CZPH_EventSender sender : {CZPH_EventSender::Program, CZPH_EventSender::Effect, CZPH_EventSender::Animation}) {
+        for (uintptr_t object : {uintptr_t{0}, uintptr_t{1}, uintptr_t{2}}) {
+            SCOPED_TRACE("a third word that is no address, object " + std::to_string(object));
+            CZPH_EngineEvent event;
+            event.type = 128;
+            event.arg1 = CZPH_EventArg::FromU32(0x10000);
+            event.arg3 = CZPH_EventArg::FromU32(kFileWord);
+            event.sender = sender;
+            m_engine->ExecuteEvent(&event, kEventModeSet, reinterpret_cast<void*>(object));
+            EXPECT_EQ(SoundStartedByAFrame(), nullptr);
+        }
+    }
 }
 
 namespace {

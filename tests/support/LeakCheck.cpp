@@ -1,0 +1,15 @@
+// What the leak check at the end of a test program needs to know of the system's libraries.
+//
+// Test programs keep every shared library they load until they exit. The OpenGL driver keeps memory for
+// reuse that only its own data points to; unloaded with its context, it leaves that memory unreferenced, and
+// the leak check at exit reports it from a module it can no longer name. Kept loaded, that memory stays
+// reachable, and a leak of ours still shows with its stack, so the leak check stays on for the OpenGL tests.
+// The program's own definition takes the place of the C library's for every caller, SDL and the driver's
+// loaders included.
+#include <dlfcn.h>
+
+extern "C" int dlclose(void*) noexcept { return 0; }
+
+// What a system library allocates once and keeps nowhere the check can see, named by library: D-Bus, which
+// SDL's X11 video opens for the screen saver and input methods.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
