@@ -72,6 +72,7 @@ public:
     void SetBillboardDetail(int32_t detail) override { Record("SetBillboardDetail", detail); }
     void SetSkyDetail(int32_t detail) override { Record("SetSkyDetail", detail); }
     void SetWaterReflection(int32_t mode) override { Record("SetWaterReflection", mode); }
+    void SetShadowDetail(int32_t detail) override { Record("SetShadowDetail", detail); }
 
 private:
     MadeUpWorld& m_world;
@@ -168,7 +169,7 @@ TEST_F(SceneLoad, FirstEntryLoadsTheSceneAndTheOwnCharacterThenEntersTheWorld) {
     plat::DebugOutputCapture debug;
     const Lines calls = Play({12, 0x53, 100.0f, 5.0f, -40.0f, 0.0f});
     EXPECT_EQ(calls, (Lines{"LoadScene town.zsc (registry empty)", "LoadAvatar 83", "SetCharacterDetail 1,60",
-                            "SetBillboardDetail 2", "SetSkyDetail 0", "SetWaterReflection 1", "SetViewDistance 30000",
+                            "SetShadowDetail 0", "SetBillboardDetail 2", "SetSkyDetail 0", "SetWaterReflection 1", "SetViewDistance 30000",
                             "SetGamma 50", "PlaceAvatar 100.0,5.0,-40.0", "PlaceCamera 100.0,5.0,-40.0",
                             "UpdateAreaMusic", "UpdatePingIndicator", "UpdateAreaName", "ActivateChatInput 1"}));
     EXPECT_NE(debug.Text().find("CMVL_Game::LoadScene() - Critical error, cannot load UI!!!"), std::string::npos)
@@ -239,11 +240,12 @@ TEST_F(SceneLoad, ASceneChangeSavesThenEmptiesTheRegistryBeforeTheLoad) {
     game->m_uiEvent.ShowHotbar(1, 2, 0);
 
     const Lines calls = Play({13, 0x54, 1.0f, 2.0f, 3.0f, 0.0f});
-    ASSERT_GE(calls.size(), 4u);
+    ASSERT_GE(calls.size(), 5u);
     EXPECT_EQ(calls[0], kEntering);
-    EXPECT_EQ(calls[1], "ReleaseAvatar");
-    EXPECT_EQ(calls[2], "LoadScene forest.zsc (registry empty)");
-    EXPECT_EQ(calls[3], "LoadAvatar 84");
+    EXPECT_EQ(calls[1], "ReleaseWorldCamera");
+    EXPECT_EQ(calls[2], "ReleaseAvatar");
+    EXPECT_EQ(calls[3], "LoadScene forest.zsc (registry empty)");
+    EXPECT_EQ(calls[4], "LoadAvatar 84");
     EXPECT_EQ(game->m_data.FindCharacter(0x40000031), nullptr);
     EXPECT_EQ(game->m_sceneId, 13u);
     EXPECT_FALSE(game->m_worldEntry.firstEntry);
@@ -288,7 +290,8 @@ TEST_F(SceneLoad, AMissingSceneInAWorldReturnsToTheMenusFirst) {
     Play({12, 0x53, 0.0f, 0.0f, 0.0f, 0.0f});
     Stranger(0x40000031);
     const Lines calls = Play({98, 0x53, 0.0f, 0.0f, 0.0f, 0.0f});
-    EXPECT_EQ(calls, (Lines{kEntering, "ReleaseAvatar"}));
+    EXPECT_EQ(calls, (Lines{kEntering, "CloseWorldWindows", "ClearMovementQueues", "SavePlayerFiles 1073741833",
+                            "ClearChatLog", "ReleaseWorldCamera", "ReleaseAvatar"}));
     EXPECT_EQ(registry.FreeCount(), registry.TotalCount());
     EXPECT_FALSE(game->m_inWorld);
     EXPECT_EQ(game->m_sceneId, CMVL_Game::kNoScene);
@@ -305,8 +308,8 @@ TEST_F(SceneLoad, DetailSettingsReachTheEngine) {
     s.Gamma = 80;
     scene.calls.clear();
     game->ApplyDetailSettings();
-    EXPECT_EQ(scene.calls, (Lines{"SetCharacterDetail 2,50", "SetBillboardDetail 0", "SetSkyDetail 2",
-                                  "SetWaterReflection 0", "SetViewDistance 16000", "SetGamma 80"}));
+    EXPECT_EQ(scene.calls, (Lines{"SetCharacterDetail 2,50", "SetShadowDetail 2", "SetBillboardDetail 0",
+                                  "SetSkyDetail 2", "SetWaterReflection 0", "SetViewDistance 16000", "SetGamma 80"}));
 }
 
 } // namespace
