@@ -61,8 +61,9 @@ TEST(GameUpdate, EachEventIsPreviewedInItsFrameAndActedOnInTheNext)
         {"leave the world with a message", true, {1, 57, 0}, {"line: Connection lost"},
          Then(kLeaveWorld, {box + "57,0,0,1"})},
         {"leave the menus without one", false, {1, 0, 0}, {}, {}},
-        // The scene load's own tests show what it does; here the scene has no file and nothing is loaded.
-        {"enter the world from the world", true, {2, 0, 0}, {"ShowSystemString 102," + kMagenta}, {}},
+        // The scene load's own tests show what it does; here the scene has no file, so from the world it
+        // goes back to the menus.
+        {"enter the world from the world", true, {2, 0, 0}, {"ShowSystemString 102," + kMagenta}, kLeaveWorld},
         {"enter the world from the menus", false, {2, 0, 0}, {box + "61,0,0,0"}, {}},
         {"dialog accept on the menus", false, {6, 0, 3}, {},
          {box + "60,0,0,0", "console: CLIENT:: Sent dialog response, MESSAGE_ID=1234 SIZE=2 ",
@@ -142,8 +143,8 @@ TEST(GameUpdate, LeavingAndEnteringTheWorldEndTheUpdate)
             << "the preview frame runs in full";
         rig.net.Add(kQuiet2);
         rig.game->Update(1);
-        // The entry's scene has no file here: the scene load leaves the world without a call of its port.
-        EXPECT_EQ(rig.Take(), kind == 1 ? kLeaveWorld : Lines{});
+        // The entry's scene has no file here: the scene load leaves the world as the return to the menus does.
+        EXPECT_EQ(rig.Take(), kLeaveWorld);
         EXPECT_EQ(rig.net.waiting.size(), 1u) << "nothing received after the action";
     }
 }
