@@ -25,6 +25,7 @@ constexpr uint32_t kStates[] = {0, 0x1000, 0x1001, 0x1002, 0x2000, 0x2FFF};
 struct Fixture {
     Fixture() {
         rig.game->m_activationPause = [this](uint32_t ms) { clock.Advance(ms); };
+        rig.LogoutOnTheClock(clock);
         rig.game->m_shortTimer.Start(500);
         rig.game->m_scanTimer.Start(6000);
         rig.game->m_musicTimer.Start(5000);
