@@ -83,8 +83,9 @@ private:
 
 // Runs the web engine's loop and the window's messages until done () holds, at most `steps` waits for an
 // event of the engine (a short timer wakes each wait, so a silent engine still ends the loop), then the
-// frame, drawn through `frame`.
-inline bool PumpUntil(const std::function<bool()>& done, const std::function<void()>& frame, int steps = 3000) {
+// frame, drawn through `frame`. The web process is a process of its own: on a loaded machine its first page
+// can take a minute, so the bound is generous; a page that works ends the wait early.
+inline bool PumpUntil(const std::function<bool()>& done, const std::function<void()>& frame, int steps = 15000) {
     const guint wake = g_timeout_add(20, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
     bool reached = false;
     for (int i = 0; i < steps && !reached; ++i) {
