@@ -110,4 +110,19 @@ void Inbox::Add(MessageRecord record)
     m_arrived.notify_all();
 }
 
+void Inbox::Add(DatagramRecord record, std::vector<MessageRecord> messages)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        ++m_datagramCount;
+        m_messageCount += messages.size();
+        if (m_keep) {
+            m_datagrams.push_back(std::move(record));
+            for (MessageRecord& m : messages)
+                m_messages.push_back(std::move(m));
+        }
+    }
+    m_arrived.notify_all();
+}
+
 } // namespace peer

@@ -67,6 +67,8 @@ public:
     void Add(RequestRecord record);
     void Add(DatagramRecord record);
     void Add(MessageRecord record);
+    // A datagram and the messages it carried in one step: a reader finds both or neither.
+    void Add(DatagramRecord record, std::vector<MessageRecord> messages);
 
 private:
     template <class Count>

@@ -208,10 +208,10 @@ void Peer::State::ServeLocked(const Bytes& datagram)
                 if (std::optional<GameMessage> answer = AnswerSocialZoneRequest(*social, m.id, m.payload))
                     QueueLocked(answer->id, answer->payload, kGuaranteed);
     }
-    // The messages go in before their datagram: a test that finds the datagram finds its messages too.
+    std::vector<MessageRecord> records;
     for (GameMessage& m : messages)
-        inbox.Add(MessageRecord{m.id, std::move(m.payload), packet.cls, packet.seq, packet.type});
-    inbox.Add(std::move(record));
+        records.push_back(MessageRecord{m.id, std::move(m.payload), packet.cls, packet.seq, packet.type});
+    inbox.Add(std::move(record), std::move(records));
     if (guaranteed)
         AcknowledgeLocked(arrivedAt);
     FlushLocked();
