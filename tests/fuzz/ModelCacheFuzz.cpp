@@ -37,7 +37,8 @@ std::string Name(const char* prefix, uint32_t n, bool upper) {
 }
 
 struct Expected {
-    std::map<uint32_t, int32_t> holders;           // models in use
+    std::map<uint32_t, int32_t> holders;           // models in use, by loads and instances
+    std::map<uint32_t, int32_t> loads;             // the holds taken by loads, the only ones a release gives back
     std::deque<uint32_t> idle;                     // newest first
     std::map<uint32_t, CZPH_Model*> models;        // in use or idle
     int32_t limit = 37;
@@ -126,12 +127,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const std::vector<uint8_t>& bytes = Bytes(0);
             CZPH_Model* got = manager.LoadModelFromMemory(name.c_str(), bytes.data(), bytes.size() - (spoil ? 1 : 0));
             expected.Loaded(n, got, got == nullptr, spoil);
+            if (got) ++expected.loads[n];
             break;
         }
         case 1: {
+            // Only a hold this caller took by a load is given back: an instance's hold is the instance's.
             const uint32_t n = choice % kModelNames;
-            auto known = expected.models.find(n);
-            manager.ReleaseModel(known == expected.models.end() ? nullptr : known->second);
+            auto held = expected.loads.find(n);
+            if (held == expected.loads.end()) {
+                manager.ReleaseModel(nullptr);
+                break;
+            }
+            manager.ReleaseModel(expected.models.at(n));
+            if (--held->second == 0) expected.loads.erase(held);
             expected.Released(n);
             break;
         }
