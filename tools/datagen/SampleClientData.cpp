@@ -15,6 +15,7 @@
 #include "tools/datagen/SettingIniWriter.h"
 #include "tools/datagen/UIProjectWriters.h"
 #include "tools/datagen/UserShaderWriter.h"
+#include "tools/datagen/WebPageWriters.h"
 #include "tools/datagen/WaveWriter.h"
 
 #include <cstring>
@@ -273,7 +274,7 @@ bool WriteSampleClientData(const std::string& folder) {
 
 bool WriteSampleSet(const std::string& folder) {
     return WriteSampleData(folder) && WriteSampleModels(folder) && WriteSampleClientData(folder) &&
-           WriteSampleEnvironment(folder);
+           WriteSampleEnvironment(folder) && WriteHelpFolders(folder);
 }
 
 } // namespace datagen
