@@ -21,9 +21,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string bytes = std::string(kHeads[size > 0 ? data[0] % 5 : 0]) + std::string(reinterpret_cast<const char*>(data), size);
     locator.Use(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     if (renderer.LoadStageShaders("./Shaders/shader.shd", 0, nullptr) == 0) {
+        // A slot from 0 to 7, or a stage's own number past 7 (bound to nothing: no item has a ninth slot).
         for (const CZPH_StageShader& shader : renderer.StageShaders())
-            for (const StageRecord& stage : shader.Stages())
-                if (stage.textureIndex < 0 || stage.textureIndex > 7 || stage.samplerMask >= (1u << 13)) std::abort();
+            for (size_t i = 0; i < shader.Stages().size(); ++i) {
+                const StageRecord& stage = shader.Stages()[i];
+                const bool slot = stage.textureIndex >= 0 &&
+                                  (stage.textureIndex < 8 || static_cast<size_t>(stage.textureIndex) == i);
+                if (!slot || stage.samplerMask >= (1u << 13)) std::abort();
+            }
     } else if (!renderer.StageShaders().empty()) {
         std::abort();
     }
