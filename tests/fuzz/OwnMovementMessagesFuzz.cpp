@@ -4,6 +4,7 @@
 // payload, 0 to 1024 bytes. Whatever comes, nothing is read past the payload, no stored position, facing or
 // rate is a non-number, and every count stays within its table.
 #include "FuzzFixture.h"
+#include "FuzzSeeds.h"
 #include "client/app/MVL_Game.h"
 #include "client/protocol/MessageTable.h"
 #include "Engine/core/Console.h"
@@ -34,6 +35,9 @@ std::vector<uint16_t> Ids(std::initializer_list<const MVL_MessageRowSet*> sets)
 
 struct Fixture {
     Fixture() {
+        // The point pools made first, so they outlive the queues this fixture's records hold at exit.
+        PositionPointPool();
+        StopPointPool();
         game->AttachPorts(&ports);
         game->AttachWorldPort(&ports);
         game->AttachLogs(&console, &log);
@@ -116,4 +120,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     f.ports.Forget();
     f.console.Clear();
     return 0;
+}
+
+std::vector<std::vector<uint8_t>> FuzzSeeds()
+{
+    // Each message at its own size, the player's id or a character's in its first word where it has one.
+    const std::vector<uint16_t> ids = Ids({&kOwnDataMessages, &kMovementMessages});
+    const std::pair<uint16_t, uint16_t> sizes[] = {
+        {0xD011, 164}, {0xD012, 252}, {0xD013, 124}, {0xD014, 60}, {0xD015, 60}, {0xD016, 60}, {0xD024, 102},
+        {0x7006, 16}, {0x7038, 4}, {0x4000, 24}, {0x4002, 28}, {0x4003, 16}, {0x4004, 1}, {0x4005, 20},
+        {0x4011, 1}, {0x4012, 1}, {0x4020, 20}, {0x4021, 16}, {0x4022, 16},
+    };
+    std::vector<std::vector<uint8_t>> seeds;
+    for (size_t pick = 0; pick < ids.size(); ++pick)
+        for (const auto& [id, size] : sizes)
+            if (id == ids[pick]) {
+                std::vector<uint8_t> payload(size, 0);
+                if (size >= 4) {
+                    payload[0] = 0x01;
+                    payload[3] = pick % 2 ? 0x10 : 0x40;
+                }
+                seeds.push_back(SeedAfter({static_cast<uint8_t>(0x72), static_cast<uint8_t>(pick), 20}, payload));
+            }
+    return seeds;
 }
