@@ -1,5 +1,6 @@
 #pragma once
 #include "Engine/core/Timers.h"
+#include "client/app/OwnCharacterRecords.h"
 
 #include <cstdint>
 #include <string>
@@ -363,6 +364,8 @@ struct MVL_CharacterRecord : MVL_EntityRecord {
     CMVL_MovementQueue* movementQueue = nullptr;   // taken from the client data's pool of queues
     uint32_t faction = 0;                    // the clan as its name text id (55000 + clan number); 0 for none
     uint32_t guildId = 0;
+    // Movement messages
+    MVL_MotionState motion;
 };
 
 // The party the player is in; the member count includes the player and is 0 outside a party.
@@ -397,6 +400,8 @@ struct MVL_OwnCharacter {
     uint32_t clanRank = 0;
     uint32_t privileges = 0;                 // bit 0x8000: a game master
     uint32_t clanId = 0;                     // 0: in no clan
+    // Own character data and movement messages
+    MVL_OwnData data;
 };
 
 // The auction rows of the set last asked for, filled page by page by the auction list messages.

@@ -943,6 +943,66 @@ public:
     void OnGenEmote(uint32_t);
     // The server text of a TYPE shown where the type says; VAR_STRING shows 0xF1 in white, raised.
     void ShowTypedText(const char16_t* text, int32_t length, uint8_t type, bool varString);
+    // ---- own character data messages (client/protocol/MVL_Game_OwnDataMessages.cpp) --------------------
+    static constexpr uint32_t kHitPointGauge = 56, kChiPointGauge = 57, kLevelGauge = 58;
+    static constexpr uint32_t kFactionEffectSlot = 5;
+    static constexpr uint32_t kNoEffect = 0xDEADBEEF;
+
+    void OnPCData(uint32_t);
+    void OnCharAttributes(uint32_t);
+    void OnInventory(uint32_t);
+    // Argument 0 skills, 1 powers, 2 stances.
+    void OnAbilityList(uint32_t list);
+    void OnChainPowList(uint32_t);
+    void OnGoldUpdate(uint32_t);
+    void OnCurWeight(uint32_t);
+    // current x 100 / maximum in floating point, truncated; 0 when the maximum is 0.
+    static int32_t GaugePercent(uint32_t current, uint32_t maximum);
+    void SetGauge(uint32_t gauge, int32_t value);
+    void ShowFactionEffect();
+
+    MVL_ContainerState m_container;          // the open container, as far as gold concerns it
+    MVL_TradeGold m_tradeGold;               // the gold each side of the open trade offers
+
+    // ---- entity movement messages (client/protocol/MVL_Game_MovementMessages.cpp) ----------------------
+    static constexpr float kFacingStep = 0.034906585f;        // one facing byte step in radians
+    static constexpr float kCreateRangeSquared = 9000000.0f;  // 3000 units
+    static constexpr float kSlowDownRangeSquared = 250000.0f; // 500 units
+    static constexpr float kMoveLockReportSquared = 25000.0f;
+    static constexpr uint8_t kPlacement = 240, kSlowDown = 241, kLock = 242;
+    static constexpr uint8_t kSprintMode = 3;
+    static constexpr float kDefaultRunSpeed = 230.0f;
+
+    void OnMovement(uint32_t);
+    void OnJump(uint32_t);
+    void OnAnimate(uint32_t);
+    void OnAnimQueue(uint32_t);
+    void OnMoveSpeedAllowed(uint32_t);
+    void OnBeginSprint(uint32_t);
+    void OnMoveSpeedCurrent(uint32_t);
+    void OnMoveMarker(uint32_t);
+    void OnMoveVector(uint32_t);
+    void OnRelicPos(uint32_t);
+    // The movement messages' size check: their corrupt line only at receive log level 2.
+    bool CheckMovementSize(const char* name, uint32_t size);
+    // The corrupt line of a message whose position, facing or rate is not a finite number.
+    void ReportCorrupt(const char* name, bool movementLevel);
+    // Level 2 trace lines of the own position that no ID filter holds back.
+    void TraceOwnMovement(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // The own character moved and turned, the camera jumping with it; nothing when it is already there.
+    void PlaceOwnCharacter(float x, float y, float z, float facing);
+    // The squared distance from the player's position.
+    float DistanceSquaredFromPlayer(float x, float y, float z) const;
+    // A character record made for a first position: placed, faced, and the server asked for its info.
+    MVL_CharacterRecord* CreateCharacterAt(uint32_t id, float x, float y, float z, float facing, uint8_t requestKind);
+    // The out-of-range bit of a character's handle cleared when it is back in range; players are asked again.
+    void BackInRange(MVL_CharacterRecord& record, bool stale, float distanceSquared);
+    // The follow-on ids of an animation queue into a queue of actions.
+    static void FillFollowOn(MVL_ActionQueue& queue, const uint16_t* ids, uint8_t count, float rate);
+
+    bool m_clockResync = false;              // the next MOVEMENT re-bases the server clock
+    uint32_t m_trackedEntity = 0;            // the entity the tracking window shows, 0 for none
+
     // ---- slash commands (client/world/MVL_Game_ChatCommands.cpp, MVL_Game_AdminCommands.cpp) ----------
     static constexpr uint32_t kGameMasterPrivilege = 0x8000;
     static constexpr uint32_t kUnknownCommandText = 147;

@@ -63,4 +63,10 @@ public:
     virtual bool IsSmallPartyWindowOpen() const = 0;
     virtual bool IsTargetWindowOpen() const = 0;
     virtual bool IsGuildNameDialogOpen() const = 0;
+
+    // ---- own character data messages --------------------------------------------------------------------
+    virtual void SetGaugeValue(uint32_t id, int32_t vertical, int32_t value) = 0;
+    // Icon 0 hides the held icon.
+    virtual void SetHeldIcon(int32_t icon) = 0;
+    virtual void ShowChainPowerWindow(int32_t show, int32_t save) = 0;
 };

@@ -168,4 +168,38 @@ public:
     virtual void OpenTradeWindow(int32_t open, int32_t clear) = 0;
     virtual void PlayEmoteAction(uint32_t actor, uint16_t emote, uint32_t target) = 0;
     virtual void ShowEmoteText(uint16_t emote, uint32_t actor, uint32_t target) = 0;
+
+    // ---- what the own character data and movement messages ask of the in-world side -------------------
+    virtual void SetEntityAttachment(uint32_t id, uint32_t item, uint32_t slot) = 0;
+    virtual void SetEntityWeapon(uint32_t id, uint32_t weapon, int32_t show, int32_t second) = 0;
+    virtual void UpdateEntityFlagEffects(MVL_EntityRecord& record, int32_t own) = 0;
+    // Effect 0xDEADBEEF takes the slot's effect away.
+    virtual void SetEntityEffectSlot(MVL_EntityRecord& record, int32_t slot, uint32_t effect) = 0;
+    virtual bool IsEntityEffectSlotUsed(const MVL_EntityRecord& record, int32_t slot) const = 0;
+    virtual void SetWeather(uint32_t weather) = 0;
+    virtual void ShowTipOfTheDay() = 0;
+    virtual bool IsTutorialPromptOpen() const = 0;
+    virtual bool IsActionBarShown() const = 0;
+    virtual void RefreshInventoryIfShown() = 0;
+    virtual void RefreshInventoryWindow() = 0;
+    virtual void RefreshSkillList() = 0;
+    virtual void RefreshPowerList() = 0;
+    virtual void RefreshStanceList() = 0;
+    virtual void RefreshChainPowerBar() = 0;
+    // The container and trade windows open on a game screen.
+    virtual bool IsContainerWindowOpen() const = 0;
+    virtual bool IsTradeWindowOpen() const = 0;
+    virtual void RefreshContainerWindow() = 0;
+    virtual void RefreshTradeWindow() = 0;
+    // Turns the character toward the target (or the player) and plays the action.
+    virtual void PlayEntityAction(uint32_t id, uint32_t action, uint32_t target, int32_t flag) = 0;
+    virtual void SetEntityAnimationRate(uint32_t id, float rate) = 0;
+    virtual void SetAvatarRunSpeed(float speed) = 0;
+    // A game object's world matrix.
+    virtual void PlaceWorldObject(CZPH_RegistryEntry* handle, const Matrix4& world) = 0;
+    // Map 0 the minimap, 1 the world map.
+    virtual void SetMapMarker(int32_t map, uint32_t id, const MVL_Vec3& position, uint32_t flags) = 0;
+    virtual void RefreshTrackedEntity() = 0;
+    // The camera follows the own character's new placement at once.
+    virtual void FollowAvatar(const Matrix4& placement) = 0;
 };

@@ -124,7 +124,7 @@ public:
 
     // ---- values -------------------------------------------------------------------------------------
     void SetScrollBarPos(uint32_t id, int32_t vertical, int32_t position);
-    void SetGaugeValue(uint32_t id, int32_t vertical, int32_t value);
+    void SetGaugeValue(uint32_t id, int32_t vertical, int32_t value) override;
     int32_t GetGaugeValue(uint32_t id, int32_t vertical);
     void SetCheckBox(uint32_t id, int32_t state);
     int32_t GetCheckBox(uint32_t id);
@@ -145,7 +145,7 @@ public:
     // ---- icon slots, cursor and held icon (icons are 1-based icon groups) ---------------------------------
     void SetCursorIcon(int32_t icon);
     // icon > 0 shows the held icon without a count; 0 hides it.
-    void SetHeldIcon(int32_t icon);
+    void SetHeldIcon(int32_t icon) override;
     void SetHeldIconCount(int32_t count);
     // Opaque, empty, no outline, tooltip or count; then the icon when it is > 0.
     void ResetSlot(uint32_t id, int32_t icon);
@@ -200,7 +200,7 @@ public:
     void ShowGuildListWindow(int32_t show, int32_t save);
     void ShowClanInfoWindow(int32_t show, int32_t save) override;
     void ShowGuildMemberWindow(int32_t show, int32_t save);
-    void ShowChainPowerWindow(int32_t show, int32_t save);
+    void ShowChainPowerWindow(int32_t show, int32_t save) override;
     void ShowShopWindow(int32_t show, int32_t save);
     // Tabs 1-4 each show their own objects.
     void ShowClanUpgradeWindow(int32_t show, int32_t tab, int32_t save) override;

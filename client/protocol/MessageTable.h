@@ -25,6 +25,9 @@ extern const MVL_MessageRowSet kAccountMessages;
 extern const MVL_MessageRowSet kTextMessages;
 extern const MVL_MessageRowSet kPartyMessages;
 extern const MVL_MessageRowSet kSocialMessages;
+// Own character data and entity movement messages
+extern const MVL_MessageRowSet kOwnDataMessages;
+extern const MVL_MessageRowSet kMovementMessages;
 
 std::span<const MVL_MessageRowSet> MessageRowSets();
 const MVL_MessageRow* FindMessageRow(uint16_t id);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The in-world port with every call recorded in order as one line ("Name a,b", floats to four places), the
@@ -228,6 +229,60 @@ public:
     }
     void ShowEmoteText(uint16_t emote, uint32_t actor, uint32_t target) override {
         Record("ShowEmoteText", emote, actor, target);
+    }
+
+    // Own character data and movement messages.
+    bool tutorialPromptOpen = false;
+    bool actionBarShown = false;
+    bool containerWindowOpen = false;
+    bool tradeWindowOpen = false;
+    std::vector<std::pair<uint32_t, int32_t>> usedEffectSlots;   // (entity id, slot)
+
+    void SetEntityAttachment(uint32_t id, uint32_t item, uint32_t slot) override {
+        Record("SetEntityAttachment", id, item, slot);
+    }
+    void SetEntityWeapon(uint32_t id, uint32_t weapon, int32_t show, int32_t second) override {
+        Record("SetEntityWeapon", id, weapon, show, second);
+    }
+    void UpdateEntityFlagEffects(MVL_EntityRecord& record, int32_t own) override {
+        Record("UpdateEntityFlagEffects", record.id, own);
+    }
+    void SetEntityEffectSlot(MVL_EntityRecord& record, int32_t slot, uint32_t effect) override {
+        Record("SetEntityEffectSlot", record.id, slot, effect);
+    }
+    bool IsEntityEffectSlotUsed(const MVL_EntityRecord& record, int32_t slot) const override {
+        for (const auto& used : usedEffectSlots)
+            if (used.first == record.id && used.second == slot) return true;
+        return false;
+    }
+    void SetWeather(uint32_t weather) override { Record("SetWeather", weather); }
+    void ShowTipOfTheDay() override { Record("ShowTipOfTheDay"); }
+    bool IsTutorialPromptOpen() const override { return tutorialPromptOpen; }
+    bool IsActionBarShown() const override { return actionBarShown; }
+    void RefreshInventoryIfShown() override { Record("RefreshInventoryIfShown"); }
+    void RefreshInventoryWindow() override { Record("RefreshInventoryWindow"); }
+    void RefreshSkillList() override { Record("RefreshSkillList"); }
+    void RefreshPowerList() override { Record("RefreshPowerList"); }
+    void RefreshStanceList() override { Record("RefreshStanceList"); }
+    void RefreshChainPowerBar() override { Record("RefreshChainPowerBar"); }
+    bool IsContainerWindowOpen() const override { return containerWindowOpen; }
+    bool IsTradeWindowOpen() const override { return tradeWindowOpen; }
+    void RefreshContainerWindow() override { Record("RefreshContainerWindow"); }
+    void RefreshTradeWindow() override { Record("RefreshTradeWindow"); }
+    void PlayEntityAction(uint32_t id, uint32_t action, uint32_t target, int32_t flag) override {
+        Record("PlayEntityAction", id, action, target, flag);
+    }
+    void SetEntityAnimationRate(uint32_t id, float rate) override { Record("SetEntityAnimationRate", id, rate); }
+    void SetAvatarRunSpeed(float speed) override { Record("SetAvatarRunSpeed", speed); }
+    void PlaceWorldObject(CZPH_RegistryEntry* handle, const Matrix4& world) override {
+        Record("PlaceWorldObject", handle ? handle->id : 0, world.m[3][0], world.m[3][1], world.m[3][2]);
+    }
+    void SetMapMarker(int32_t map, uint32_t id, const MVL_Vec3& p, uint32_t flags) override {
+        Record("SetMapMarker", map, id, p.x, p.y, p.z, flags);
+    }
+    void RefreshTrackedEntity() override { Record("RefreshTrackedEntity"); }
+    void FollowAvatar(const Matrix4& placement) override {
+        Record("FollowAvatar", placement.m[3][0], placement.m[3][1], placement.m[3][2]);
     }
 
 protected:

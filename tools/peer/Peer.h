@@ -4,6 +4,7 @@
 #include "tools/peer/PeerInbox.h"
 #include "tools/peer/PeerLobby.h"
 #include "tools/peer/PeerSocial.h"
+#include "tools/peer/PeerOwnMovement.h"
 
 #include <atomic>
 #include <cstdint>
@@ -126,6 +127,8 @@ public:
     // from; the script as the requests left it (mail taken out).
     void SetSocialScript(const SocialScript& script);
     SocialScript GetSocialScript() const;
+    // The entity infos, the character's attributes and the lists the zone server answers requests with.
+    void SetEntityScript(const EntityScript& script);
     // Reply 13 to zone-information (12) and zone-change (15) requests of the world server.
     void SetZoneInfo(const ZoneData& zone, const std::string& zoneAddress);
     // The standing answer to a request type (replacing the built-in one), and one-shot answers used

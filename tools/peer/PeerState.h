@@ -58,6 +58,7 @@ struct Peer::State {
     // The social script, under its own lock: both the TCP and the zone side answer from it.
     mutable std::mutex socialLock;
     std::optional<SocialScript> social;
+    std::optional<EntityScript> entities;     // under socialLock too
 
     // The zone server, under zoneLock.
     std::mutex zoneLock;

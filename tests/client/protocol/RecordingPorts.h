@@ -107,6 +107,11 @@ public:
     bool IsTargetWindowOpen() const override { return targetWindowOpen; }
     bool IsGuildNameDialogOpen() const override { return guildNameDialogOpen; }
 
+    // Own character data messages.
+    void SetGaugeValue(uint32_t id, int32_t vertical, int32_t value) override { Record("SetGaugeValue", id, vertical, value); }
+    void SetHeldIcon(int32_t icon) override { Record("SetHeldIcon", icon); }
+    void ShowChainPowerWindow(int32_t show, int32_t save) override { Record("ShowChainPowerWindow", show, save); }
+
     // Everything recorded so far forgotten, for callers that dispatch without end.
     void Forget() {
         calls.clear();
