@@ -93,8 +93,6 @@ public:
     virtual void ToggleForumWindow() = 0;
     // The chain power window shown and its bar refreshed.
     virtual void ShowChainPowers() = 0;
-    // Every character and game object taken out of the world; the server's updates bring them back.
-    virtual void RemoveAllEntities() = 0;
     virtual void ShowAnnouncementHistory() = 0;
     virtual void RefreshTellTargetLabel(int32_t show) = 0;
     // The set item's text into the information window; false when the set is unknown.
@@ -109,20 +107,11 @@ public:
 
     // ---- the 500 ms, 6000 ms, 5000 ms and every-frame work in the world --------------------------------
     virtual void SendPositionUpdate() = 0;
-    virtual void UpdatePingIndicator() = 0;
     // 1 when the world object's engine model was made.
     virtual int32_t CreateWorldObject(MVL_EntityRecord& record) = 0;
-    virtual void ScanEntities() = 0;
-    virtual void UpdateAreaMusic() = 0;
-    virtual void UpdateAreaName() = 0;
-    // The zone's music brought up to date (flag 0: no forced restart).
-    virtual void UpdateMusic(int32_t flag) = 0;
-    virtual void UpdateEntities() = 0;
     virtual void UpdateObjectLabels() = 0;
     virtual void UpdateAvatarMovement() = 0;
     virtual void UpdateHUDGauges(int32_t flag) = 0;
-    virtual void UpdateCompassHeading() = 0;
-    virtual void RotateCompass() = 0;
     // True while the follow camera is on, no server camera command holds it and no mouse button is held
     // or dragging: the camera keys turn it then.
     virtual bool CameraKeysTurn() const = 0;
@@ -166,6 +155,4 @@ public:
     virtual void RefreshTargetWindow(int32_t full) = 0;
     // The trade window in its server-driven form: open with its slots emptied when clear, or closed.
     virtual void OpenTradeWindow(int32_t open, int32_t clear) = 0;
-    virtual void PlayEmoteAction(uint32_t actor, uint16_t emote, uint32_t target) = 0;
-    virtual void ShowEmoteText(uint16_t emote, uint32_t actor, uint32_t target) = 0;
 };

@@ -127,7 +127,6 @@ public:
     void ToggleHelpWindow() override { Record("ToggleHelpWindow"); }
     void ToggleForumWindow() override { Record("ToggleForumWindow"); }
     void ShowChainPowers() override { Record("ShowChainPowers"); }
-    void RemoveAllEntities() override { Record("RemoveAllEntities"); }
     void ShowAnnouncementHistory() override { Record("ShowAnnouncementHistory"); }
     void RefreshTellTargetLabel(int32_t show) override { Record("RefreshTellTargetLabel", show); }
     bool ShowSetItemText(uint32_t set) override {
@@ -146,7 +145,6 @@ public:
     void DeleteBugReportFiles() override { Record("DeleteBugReportFiles"); }
 
     void SendPositionUpdate() override { Record("SendPositionUpdate"); }
-    void UpdatePingIndicator() override { Record("UpdatePingIndicator"); }
     int32_t CreateWorldObject(MVL_EntityRecord& record) override {
         Record("CreateWorldObject", record.id);
         if (createdObjects < 0) return 1;
@@ -154,16 +152,9 @@ public:
         --createdObjects;
         return 1;
     }
-    void ScanEntities() override { Record("ScanEntities"); }
-    void UpdateAreaMusic() override { Record("UpdateAreaMusic"); }
-    void UpdateAreaName() override { Record("UpdateAreaName"); }
-    void UpdateMusic(int32_t flag) override { Record("UpdateMusic", flag); }
-    void UpdateEntities() override { EveryFrame("UpdateEntities"); }
     void UpdateObjectLabels() override { EveryFrame("UpdateObjectLabels"); }
     void UpdateAvatarMovement() override { EveryFrame("UpdateAvatarMovement"); }
     void UpdateHUDGauges(int32_t flag) override { EveryFrame("UpdateHUDGauges " + std::to_string(flag)); }
-    void UpdateCompassHeading() override { EveryFrame("UpdateCompassHeading"); }
-    void RotateCompass() override { EveryFrame("RotateCompass"); }
     bool CameraKeysTurn() const override { return cameraKeysTurn; }
     void UpdateCameraKeys() override { EveryFrame("UpdateCameraKeys"); }
     void UpdateCooldowns() override { EveryFrame("UpdateCooldowns"); }
@@ -223,12 +214,6 @@ public:
     }
     void RefreshTargetWindow(int32_t full) override { Record("RefreshTargetWindow", full); }
     void OpenTradeWindow(int32_t open, int32_t clear) override { Record("OpenTradeWindow", open, clear); }
-    void PlayEmoteAction(uint32_t actor, uint16_t emote, uint32_t target) override {
-        Record("PlayEmoteAction", actor, emote, target);
-    }
-    void ShowEmoteText(uint16_t emote, uint32_t actor, uint32_t target) override {
-        Record("ShowEmoteText", emote, actor, target);
-    }
 
 protected:
     template <class... Args>
