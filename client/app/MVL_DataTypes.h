@@ -8,6 +8,7 @@
 
 class CZPH_RegistryEntry;
 class CMVL_MovementQueue;
+class CZPH_CharEffect;
 
 // The records that CMVL_Data keeps: settings, data-file contents, per-character data and the registries.
 
@@ -366,6 +367,22 @@ struct MVL_CharacterRecord : MVL_EntityRecord {
     uint32_t guildId = 0;
     // Movement messages
     MVL_MotionState motion;
+    // Entity states and presentation
+    static constexpr int32_t kEffectSlots = 10;
+    static constexpr int32_t kQueuedActionSlots = 5;
+    uint32_t stance = 0;
+    uint32_t drawnWeapon = 0;                // item id; 0 while sheathed
+    uint32_t characterType = 0;              // the player-character type whose item list dresses it
+    uint32_t stateSequence = 0;              // the newest state message applied; 0 takes any
+    uint32_t queuedActionsRunning = 0;       // an action plays that movement must not replace
+    uint32_t jumpRunning = 0;
+    uint32_t weaponRefresh = 0;              // the weapon goes back on once the special action ends
+    uint32_t fadeStartTick = 0;              // with removing set: when the fade-out began
+    CZPH_CharEffect* effectSlots[kEffectSlots] = {};
+    uint32_t queuedActions[kQueuedActionSlots] = {};
+    int32_t queuedActionCount = 0;
+    int32_t nextQueuedAction = 0;
+    float queuedActionRate = 1.0f;
 };
 
 // The party the player is in; the member count includes the player and is 0 outside a party.

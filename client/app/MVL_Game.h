@@ -821,6 +821,59 @@ public:
     void UpdateClockText();
     // The time as a system line.
     void ShowGameClock();
+    static constexpr float kFarDistanceSq = 9000000.0f;        // 3000 units: released, target dropped
+    static constexpr uint32_t kStaleEntityMs = 20000;
+    static constexpr uint32_t kMOTDDelayMs = 120000;
+    // GUI objects 3, 5, 4 lit for a round trip up to 300 ms, up to 750 ms, and above.
+    void UpdatePingIndicator();
+    // Characters not heard of for 20 s or farther than 3000 units given back with their records, old far
+    // objects of kind 4 too; then the target, guard and party refreshes and the message of the day.
+    void ScanEntities();
+    // The music of the place the camera is in, posted when it changes while the weapon is sheathed.
+    void UpdateAreaMusic();
+    // Texts 786 on entering a landmark's circle and 787 on leaving it.
+    void UpdateAreaName();
+    // Combat music while the weapon is drawn; the area's otherwise.
+    void UpdateMusic(int32_t forced);
+    // The compass needle's target from the own character's heading.
+    void UpdateCompassHeading();
+    // The needle turned toward its target the shorter way, at most a quarter turn per second.
+    void RotateCompass();
+
+    // ---- entity states and the per-frame entity update (client/world/MVL_Game_EntityStates.cpp) ----------
+    static constexpr uint32_t kFadeOutMs = 1000;
+    static constexpr float kNPCDrop = 3.0f;                    // non-player characters stand this much lower
+    static constexpr uint32_t kNoEffect = 0xDEADBEEF;          // an effect slot's "remove only"
+    // A state message (0 normal, 1 dead, 2 seated, 3 translucent, 4 the fifth) of the own character or
+    // another; a sequence older than the applied one is dropped.
+    void SetEntityState(uint32_t id, uint8_t state, uint32_t sequence);
+    // A character fades out over a second and goes in the frame after; a game object goes at once.
+    void RemoveEntity(uint32_t id);
+    // Every character: fading, movement playback, queued actions and jumps.
+    void UpdateEntities();
+    void SetDeathPresentation(CZPH_RegistryEntry* handle);
+    // One of the ten own effect slots replaced; kNoEffect only empties it.
+    void SetOwnEffectSlot(int32_t slot, uint32_t effect);
+    // The effect manager the effect slots play through (null: the engine's).
+    void AttachEffects(CZPH_CharEffectService* effects) { m_effects = effects; }
+
+    // ---- entity presentation (client/world/MVL_Game_EntityPresentation.cpp) ------------------------------
+    static constexpr uint32_t kBareHandedWeapon = 0x130001;    // drawn, with no model
+    void SetEntityStance(uint32_t id, uint32_t stance);
+    // store: remember the item as the drawn weapon; sheathed: on the back slots.
+    void SetEntityWeapon(uint32_t id, uint32_t item, int32_t store, int32_t sheathed);
+    // Item-list entry index (1-based; 0 empties the slot) on an attachment slot.
+    void SetEntityAttachment(uint32_t id, uint32_t index, int32_t slot);
+    void SetEntityEffectSlot(MVL_CharacterRecord& record, int32_t slot, uint32_t effect);
+    // The status flags' effects put on or taken off (own: the own slots).
+    void UpdateEntityFlagEffects(MVL_CharacterRecord& record, int32_t own);
+    void PlayEntityHitAction(uint32_t id);
+    // The action played, turned toward the target when one is given.
+    void PlayEntityAction(uint32_t id, uint32_t action, uint32_t target, int32_t clearQueue);
+    void PlayEmoteAction(uint32_t actor, uint32_t action, uint32_t target);
+    void ShowEmoteText(uint32_t emote, uint32_t actor, uint32_t target);
+    // Game objects removed at once, characters faded out.
+    void RemoveAllEntities();
 
     // ---- account, social, text and party messages: their records (client/protocol) -------------------
     MVL_MOTDState m_motd;
@@ -1213,6 +1266,23 @@ private:
     CMVL_FrameUIPort* m_frameUi = &m_uiLink;
     CMVL_MenuReplyPort* m_menuReplies = this;
     CMVL_ScenePort* m_scene = &m_sceneLink;
+    // Entity states and presentation helpers (client/world).
+    CZPH_CharEffectService* m_effects = nullptr;
+    CZPH_CharEffectService* Effects();
+    CZPH_CharBase* RecordCharacter(const MVL_CharacterRecord& record) const;
+    CZPH_CharBase* AvatarCharacter() const;
+    // The character's engine character, or null after its data was asked for (no record, fading: null).
+    CZPH_CharBase* PresentableCharacter(uint32_t id, MVL_CharacterRecord*& record);
+    void PlaceCharacter(MVL_CharacterRecord& record, Matrix4 placement);
+    void DeselectTarget(bool requestFirst);
+    void ReleaseCharacter(MVL_CharacterRecord& record);
+    void SetOwnEntityState(uint8_t state, uint32_t sequence);
+    void SetOtherEntityState(MVL_CharacterRecord& record, uint8_t state, uint32_t sequence);
+    void UpdateEntity(MVL_CharacterRecord& record, uint32_t now);
+    void AttachItemModels(CZPH_CharBase& character, uint32_t characterType, uint32_t item, int32_t sheathed,
+                          bool withEffects);
+    // The status flags' slots of the own character or a player character.
+    void PutFlagEffect(MVL_CharacterRecord& record, int32_t own, int32_t slot, uint32_t effect);
     // After a scene that cannot be loaded: out of the world (or logged out), the title screen and the text.
     void LeaveFailedScene(bool wasInWorld, uint32_t textId);
     CZPH_Frustum m_viewFrustum;              // the planes of the frame's camera, in world space

@@ -93,8 +93,6 @@ public:
     virtual void ToggleForumWindow() = 0;
     // The chain power window shown and its bar refreshed.
     virtual void ShowChainPowers() = 0;
-    // Every character and game object taken out of the world; the server's updates bring them back.
-    virtual void RemoveAllEntities() = 0;
     virtual void ShowAnnouncementHistory() = 0;
     virtual void RefreshTellTargetLabel(int32_t show) = 0;
     // The set item's text into the information window; false when the set is unknown.
@@ -109,20 +107,11 @@ public:
 
     // ---- the 500 ms, 6000 ms, 5000 ms and every-frame work in the world --------------------------------
     virtual void SendPositionUpdate() = 0;
-    virtual void UpdatePingIndicator() = 0;
     // 1 when the world object's engine model was made.
     virtual int32_t CreateWorldObject(MVL_EntityRecord& record) = 0;
-    virtual void ScanEntities() = 0;
-    virtual void UpdateAreaMusic() = 0;
-    virtual void UpdateAreaName() = 0;
-    // The zone's music brought up to date (flag 0: no forced restart).
-    virtual void UpdateMusic(int32_t flag) = 0;
-    virtual void UpdateEntities() = 0;
     virtual void UpdateObjectLabels() = 0;
     virtual void UpdateAvatarMovement() = 0;
     virtual void UpdateHUDGauges(int32_t flag) = 0;
-    virtual void UpdateCompassHeading() = 0;
-    virtual void RotateCompass() = 0;
     // True while the follow camera is on, no server camera command holds it and no mouse button is held
     // or dragging: the camera keys turn it then.
     virtual bool CameraKeysTurn() const = 0;
@@ -166,16 +155,8 @@ public:
     virtual void RefreshTargetWindow(int32_t full) = 0;
     // The trade window in its server-driven form: open with its slots emptied when clear, or closed.
     virtual void OpenTradeWindow(int32_t open, int32_t clear) = 0;
-    virtual void PlayEmoteAction(uint32_t actor, uint16_t emote, uint32_t target) = 0;
-    virtual void ShowEmoteText(uint16_t emote, uint32_t actor, uint32_t target) = 0;
 
     // ---- what the own character data and movement messages ask of the in-world side -------------------
-    virtual void SetEntityAttachment(uint32_t id, uint32_t item, uint32_t slot) = 0;
-    virtual void SetEntityWeapon(uint32_t id, uint32_t weapon, int32_t show, int32_t second) = 0;
-    virtual void UpdateEntityFlagEffects(MVL_EntityRecord& record, int32_t own) = 0;
-    // Effect 0xDEADBEEF takes the slot's effect away.
-    virtual void SetEntityEffectSlot(MVL_EntityRecord& record, int32_t slot, uint32_t effect) = 0;
-    virtual bool IsEntityEffectSlotUsed(const MVL_EntityRecord& record, int32_t slot) const = 0;
     virtual void SetWeather(uint32_t weather) = 0;
     virtual void ShowTipOfTheDay() = 0;
     virtual bool IsTutorialPromptOpen() const = 0;
@@ -191,8 +172,6 @@ public:
     virtual bool IsTradeWindowOpen() const = 0;
     virtual void RefreshContainerWindow() = 0;
     virtual void RefreshTradeWindow() = 0;
-    // Turns the character toward the target (or the player) and plays the action.
-    virtual void PlayEntityAction(uint32_t id, uint32_t action, uint32_t target, int32_t flag) = 0;
     virtual void SetEntityAnimationRate(uint32_t id, float rate) = 0;
     virtual void SetAvatarRunSpeed(float speed) = 0;
     // A game object's world matrix.

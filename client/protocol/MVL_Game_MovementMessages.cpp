@@ -289,8 +289,7 @@ void CMVL_Game::OnAnimate(uint32_t)
         own.data.followOn.rate = 1.0f;
         return;
     }
-    if (m_world)
-        m_world->PlayEntityAction(id, action, target, 1);
+    PlayEntityAction(id, action, target, 1);
 }
 
 void CMVL_Game::OnAnimQueue(uint32_t)
@@ -337,10 +336,9 @@ void CMVL_Game::OnAnimQueue(uint32_t)
     }
     if (record->state == kDeadState)
         return;
-    if (m_world) {
+    if (m_world)
         m_world->SetEntityAnimationRate(id, factor);
-        m_world->PlayEntityAction(id, ids[0], target, 1);
-    }
+    PlayEntityAction(id, ids[0], target, 1);
     FillFollowOn(record->motion.followOn, ids + 1, static_cast<uint8_t>(count - 1), factor);
 }
 

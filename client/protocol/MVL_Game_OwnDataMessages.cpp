@@ -117,15 +117,12 @@ void CMVL_Game::OnPCData(uint32_t)
         m_world->RefreshActionBar();
 
     const uint32_t ownId = OwnId();
-    if (m_world) {
-        for (uint32_t slot = 1; slot <= kAppliedAttachments; ++slot)
-            if (attachments[slot - 1] != 0)
-                m_world->SetEntityAttachment(ownId, attachments[slot - 1], slot);
-        m_world->SetEntityWeapon(ownId, weapon, 1, 1);
-    }
+    for (uint32_t slot = 1; slot <= kAppliedAttachments; ++slot)
+        if (attachments[slot - 1] != 0)
+            SetEntityAttachment(ownId, attachments[slot - 1], static_cast<int32_t>(slot));
+    SetEntityWeapon(ownId, weapon, 1, 1);
     own.record.flags = flags;
-    if (m_world)
-        m_world->UpdateEntityFlagEffects(own.record, 1);
+    UpdateEntityFlagEffects(own.record, 1);
 
     // A clock given as no number leaves the world's time where it was.
     if (std::isfinite(hours))
@@ -210,14 +207,12 @@ void CMVL_Game::OnCharAttributes(uint32_t)
 
 void CMVL_Game::ShowFactionEffect()
 {
-    if (!m_world)
-        return;
     MVL_CharacterRecord& record = m_data.m_own.record;
-    const bool used = m_world->IsEntityEffectSlotUsed(record, kFactionEffectSlot);
+    const bool used = record.effectSlots[kFactionEffectSlot] != nullptr;
     if ((record.flags & kOwnFactionFlag) != 0 && !used)
-        m_world->SetEntityEffectSlot(record, kFactionEffectSlot, GetCarriedItemEffect(m_data.m_own.data.attributes.faction));
+        PutFlagEffect(record, 1, kFactionEffectSlot, GetCarriedItemEffect(m_data.m_own.data.attributes.faction));
     else if ((record.flags & kOwnFactionFlag) == 0 && used)
-        m_world->SetEntityEffectSlot(record, kFactionEffectSlot, kNoEffect);
+        PutFlagEffect(record, 1, kFactionEffectSlot, kNoEffect);
 }
 
 void CMVL_Game::OnInventory(uint32_t)

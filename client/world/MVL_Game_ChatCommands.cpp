@@ -288,7 +288,7 @@ bool CMVL_Game::SimpleCommand(const char* word)
              CallPort(g.m_world, &CMVL_WorldPort::ShowChainPowers);
              g.RequestChainPowers();
          }},
-        {"sysrefresh", [](CMVL_Game& g) { CallPort(g.m_world, &CMVL_WorldPort::RemoveAllEntities); }},
+        {"sysrefresh", [](CMVL_Game& g) { g.RemoveAllEntities(); }},
         {"map", [](CMVL_Game& g) {
              if (g.m_ui) g.m_ui->ShowMapWindow(g.m_ui->IsMapWindowOpen() ? 0 : 1);
          }},

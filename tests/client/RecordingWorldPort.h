@@ -128,7 +128,6 @@ public:
     void ToggleHelpWindow() override { Record("ToggleHelpWindow"); }
     void ToggleForumWindow() override { Record("ToggleForumWindow"); }
     void ShowChainPowers() override { Record("ShowChainPowers"); }
-    void RemoveAllEntities() override { Record("RemoveAllEntities"); }
     void ShowAnnouncementHistory() override { Record("ShowAnnouncementHistory"); }
     void RefreshTellTargetLabel(int32_t show) override { Record("RefreshTellTargetLabel", show); }
     bool ShowSetItemText(uint32_t set) override {
@@ -147,7 +146,6 @@ public:
     void DeleteBugReportFiles() override { Record("DeleteBugReportFiles"); }
 
     void SendPositionUpdate() override { Record("SendPositionUpdate"); }
-    void UpdatePingIndicator() override { Record("UpdatePingIndicator"); }
     int32_t CreateWorldObject(MVL_EntityRecord& record) override {
         Record("CreateWorldObject", record.id);
         if (createdObjects < 0) return 1;
@@ -155,16 +153,9 @@ public:
         --createdObjects;
         return 1;
     }
-    void ScanEntities() override { Record("ScanEntities"); }
-    void UpdateAreaMusic() override { Record("UpdateAreaMusic"); }
-    void UpdateAreaName() override { Record("UpdateAreaName"); }
-    void UpdateMusic(int32_t flag) override { Record("UpdateMusic", flag); }
-    void UpdateEntities() override { EveryFrame("UpdateEntities"); }
     void UpdateObjectLabels() override { EveryFrame("UpdateObjectLabels"); }
     void UpdateAvatarMovement() override { EveryFrame("UpdateAvatarMovement"); }
     void UpdateHUDGauges(int32_t flag) override { EveryFrame("UpdateHUDGauges " + std::to_string(flag)); }
-    void UpdateCompassHeading() override { EveryFrame("UpdateCompassHeading"); }
-    void RotateCompass() override { EveryFrame("RotateCompass"); }
     bool CameraKeysTurn() const override { return cameraKeysTurn; }
     void UpdateCameraKeys() override { EveryFrame("UpdateCameraKeys"); }
     void UpdateCooldowns() override { EveryFrame("UpdateCooldowns"); }
@@ -224,37 +215,13 @@ public:
     }
     void RefreshTargetWindow(int32_t full) override { Record("RefreshTargetWindow", full); }
     void OpenTradeWindow(int32_t open, int32_t clear) override { Record("OpenTradeWindow", open, clear); }
-    void PlayEmoteAction(uint32_t actor, uint16_t emote, uint32_t target) override {
-        Record("PlayEmoteAction", actor, emote, target);
-    }
-    void ShowEmoteText(uint16_t emote, uint32_t actor, uint32_t target) override {
-        Record("ShowEmoteText", emote, actor, target);
-    }
 
     // Own character data and movement messages.
     bool tutorialPromptOpen = false;
     bool actionBarShown = false;
     bool containerWindowOpen = false;
     bool tradeWindowOpen = false;
-    std::vector<std::pair<uint32_t, int32_t>> usedEffectSlots;   // (entity id, slot)
 
-    void SetEntityAttachment(uint32_t id, uint32_t item, uint32_t slot) override {
-        Record("SetEntityAttachment", id, item, slot);
-    }
-    void SetEntityWeapon(uint32_t id, uint32_t weapon, int32_t show, int32_t second) override {
-        Record("SetEntityWeapon", id, weapon, show, second);
-    }
-    void UpdateEntityFlagEffects(MVL_EntityRecord& record, int32_t own) override {
-        Record("UpdateEntityFlagEffects", record.id, own);
-    }
-    void SetEntityEffectSlot(MVL_EntityRecord& record, int32_t slot, uint32_t effect) override {
-        Record("SetEntityEffectSlot", record.id, slot, effect);
-    }
-    bool IsEntityEffectSlotUsed(const MVL_EntityRecord& record, int32_t slot) const override {
-        for (const auto& used : usedEffectSlots)
-            if (used.first == record.id && used.second == slot) return true;
-        return false;
-    }
     void SetWeather(uint32_t weather) override { Record("SetWeather", weather); }
     void ShowTipOfTheDay() override { Record("ShowTipOfTheDay"); }
     bool IsTutorialPromptOpen() const override { return tutorialPromptOpen; }
@@ -269,9 +236,6 @@ public:
     bool IsTradeWindowOpen() const override { return tradeWindowOpen; }
     void RefreshContainerWindow() override { Record("RefreshContainerWindow"); }
     void RefreshTradeWindow() override { Record("RefreshTradeWindow"); }
-    void PlayEntityAction(uint32_t id, uint32_t action, uint32_t target, int32_t flag) override {
-        Record("PlayEntityAction", id, action, target, flag);
-    }
     void SetEntityAnimationRate(uint32_t id, float rate) override { Record("SetEntityAnimationRate", id, rate); }
     void SetAvatarRunSpeed(float speed) override { Record("SetAvatarRunSpeed", speed); }
     void PlaceWorldObject(CZPH_RegistryEntry* handle, const Matrix4& world) override {

@@ -423,7 +423,8 @@ TEST(Movement, AnimationsGoToThePlayerOrTheCharacter)
     w.Data()[0] = 0x01;
     w.Data()[3] = 0x40;                                  // the monster itself
     g.Send(0x4003, w);
-    EXPECT_EQ(g.ports.calls, std::vector<std::string>{RecordingWorldPort::Line("PlayEntityAction", 0x40000001u, 31u, kMonster, 1)});
+    EXPECT_EQ(d.pendingAction.action, 31);               // another's action is the game's own to play
+    EXPECT_TRUE(g.ports.calls.empty());
 }
 
 TEST(Movement, AnimationQueuesHoldTheirCountToTheIdsTheyCarry)
@@ -450,8 +451,8 @@ TEST(Movement, AnimationQueuesHoldTheirCountToTheIdsTheyCarry)
             EXPECT_EQ(d.followOn.ids[0], 12);
             EXPECT_EQ(shown.record->motion.followOn.ids[c.followOn - 1], 21 + c.followOn);
         }
-        EXPECT_EQ(g.ports.calls, (std::vector<std::string>{RecordingWorldPort::Line("SetEntityAnimationRate", kMonster, 2.0f),
-                                                            RecordingWorldPort::Line("PlayEntityAction", kMonster, 21u, 7u, 1)}));
+        EXPECT_EQ(g.ports.calls, (std::vector<std::string>{RecordingWorldPort::Line("SetEntityAnimationRate", kMonster, 2.0f)}));
+        EXPECT_EQ(shown.record->queuedActionCount, 0);       // the game's own action play cleared its queue
     }
 }
 

@@ -151,13 +151,8 @@ TEST(OwnData, PCDataAppliesEquipmentModesAndOffersTipOrTutorial)
         std::vector<std::string> seen;
         for (const std::string& call : g.ports.calls)
             if (call.rfind("SetGauge", 0) != 0 && call.rfind("SetHeldIcon", 0) != 0) seen.push_back(call);
-        std::vector<std::string> expected = {
-            RecordingWorldPort::Line("SetEntityAttachment", kOwnId, 77u, 1u),
-            RecordingWorldPort::Line("SetEntityAttachment", kOwnId, 88u, 8u),
-            RecordingWorldPort::Line("SetEntityWeapon", kOwnId, 501u, 1, 1),
-            RecordingWorldPort::Line("UpdateEntityFlagEffects", kOwnId, 1),
-            "SetWeather 4",
-        };
+        // Attachments, weapon and flag effects are the game's own and dress the avatar (none here).
+        std::vector<std::string> expected = {"SetWeather 4"};
         if (*c.expected) expected.push_back(c.expected);
         EXPECT_EQ(seen, expected);
         EXPECT_EQ(g.game->m_data.m_own.record.flags, 0x41u);
@@ -231,20 +226,12 @@ TEST(OwnData, CharAttributesFillTheOwnRecordAndTheFactionEffect)
     struct Case {
         const char* what;
         uint32_t flags;
-        bool slotUsed;
-        std::vector<std::string> effect;
     };
-    const Case cases[] = {
-        {"faction flag, slot empty", 0x8000, false, {RecordingWorldPort::Line("SetEntityEffectSlot", kOwnId, 5, 323u)}},
-        {"faction flag, slot used", 0x8000, true, {}},
-        {"no flag, slot used", 0, true, {RecordingWorldPort::Line("SetEntityEffectSlot", kOwnId, 5, 0xDEADBEEFu)}},
-        {"no flag, slot empty", 0, false, {}},
-    };
+    const Case cases[] = {{"faction flag", 0x8000}, {"no flag", 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         OwnCharacterGame g;
         g.game->m_data.m_own.record.flags = c.flags;
-        if (c.slotUsed) g.ports.usedEffectSlots.push_back({kOwnId, 5});
         g.ports.uiState = 0x2001;
         EXPECT_EQ(g.Send(0xD013, Attributes(u"Hero", 55100, 30, 60)), 1);
         const MVL_OwnCharacter& own = g.game->m_data.m_own;
@@ -258,9 +245,8 @@ TEST(OwnData, CharAttributesFillTheOwnRecordAndTheFactionEffect)
         EXPECT_EQ(own.data.attributes.faction, 55100u);
         EXPECT_EQ(own.data.attributes.shownValues[2], 9u);
         EXPECT_EQ(own.data.maxWeight, 900);
-        std::vector<std::string> expected = {"SetGaugeValue 56,0,50", "SetGaugeValue 57,0,25", "RefreshCharacterWindow"};
-        expected.insert(expected.end(), c.effect.begin(), c.effect.end());
-        EXPECT_EQ(g.ports.calls, expected);
+        EXPECT_EQ(g.ports.calls,
+                  (std::vector<std::string>{"SetGaugeValue 56,0,50", "SetGaugeValue 57,0,25", "RefreshCharacterWindow"}));
     }
 }
 

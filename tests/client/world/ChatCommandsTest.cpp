@@ -148,7 +148,7 @@ TEST(ChatCommands, ChatWordsEmotesAndRequests) {
         {"/gmlist", {"REQ_GM_LIST IDX=0"}}, {"/gmwho", {"REQ_GM_LIST IDX=0"}},
         {"/findparty", {"REQ_PARTY_FINDER_LIST IDX=0", "ui: ShowWhoWindow 1,1"}},
         {"/chain", {"REQ_CHAIN_POWERS", "ShowChainPowers"}}, {"/chainpower", {"REQ_CHAIN_POWERS", "ShowChainPowers"}},
-        {"/sysrefresh", {"RemoveAllEntities"}},
+        {"/sysrefresh", {}},
         {"/ignore", {"REQ_IGNORE_LIST IDX=0", "ui: ShowIgnoreWindow 0,1", "ui: ShowIgnoreWindow 1,1"}},
         {"/ignore Bob", {"REQ_IGNORE_CHAT HASH=" + std::to_string(kBob)}},
         {"/ignore B", {}},
