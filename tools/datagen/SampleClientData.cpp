@@ -12,6 +12,8 @@
 #include "tools/datagen/ModelWriters.h"
 #include "tools/datagen/ProjectWriter.h"
 #include "tools/datagen/SampleData.h"
+#include "tools/datagen/SampleFigures.h"
+#include "tools/datagen/SampleWorld.h"
 #include "tools/datagen/SettingIniWriter.h"
 #include "tools/datagen/UIProjectWriters.h"
 #include "tools/datagen/UserShaderWriter.h"
@@ -109,6 +111,7 @@ TextTableFile SampleStrings() {
         {2286, u"Choose a background first."},
         {2300, u"Without a template every choice is yours."},
         {4700 + kSampleSceneId, u"Sample rooms"},
+        {4700 + kSampleWorldSceneId, u"Sample meadow"},
     };
     TextTableFile file;
     file.languages = {0};
@@ -169,16 +172,24 @@ bool WriteClientDataFiles(const Files& files) {
     bar.bottom = 716;
     IniFileWriter charWnd;
     charWnd.Section("CharType1").Key("DefaultHeadModel", 0).Key("DefaultBodyModel", 0).Key("DefaultHairModel", 1);
-    // The line-up: six places, each the sample figure (the non-player list's first entry) a little further back.
+    // The line-up: six places, the two sample persons (non-players 0 and 2) in turn, each a little further back.
     IniFileWriter pcGen;
     pcGen.Section("Main").Key("CharMinX", -125).Key("CharMaxX", 125);
     for (int d = 1; d <= 6; ++d)
-        pcGen.Section("Model" + std::to_string(d)).Key("ListID", 0).Key("ActualModelID", 0).Key("CharDistance", 200 + 10 * d);
+        pcGen.Section("Model" + std::to_string(d)).Key("ListID", d % 2 ? 0 : 2).Key("ActualModelID", 0).Key("CharDistance", 200 + 10 * d);
     IniFileWriter bugOptions;
     bugOptions.Section("Options").Key("EnglishOnly", 0).Key("ImageQuality", 1);
     const std::string sceneValue = std::to_string(kSampleSceneId) + "," + kSampleSceneFile;
-    return files.Ini("MVLUIDef.dat", uiDef) && files.Ini("MVLSceneMap.ini", SceneMapIni(1, {{{sceneValue, 1}}})) &&
-           files.Ini("MVLMapData.dat", MapDataIni("radarblp.dds", "radarblp.dds", {map})) &&
+    // The sample world beside the rooms.
+    const std::string worldValue = std::to_string(kSampleWorldSceneId) + "," + kSampleWorldSceneFile;
+    MapDataScene worldMap = map;
+    worldMap.index = kSampleWorldSceneId;
+    worldMap.sceneNameId = 4700 + kSampleWorldSceneId;
+    worldMap.minX = worldMap.minY = -24000;
+    worldMap.maxX = worldMap.maxY = 24000;
+    return files.Ini("MVLUIDef.dat", uiDef) &&
+           files.Ini("MVLSceneMap.ini", SceneMapIni(1, {{{sceneValue, 1}, {worldValue, 1}}})) &&
+           files.Ini("MVLMapData.dat", MapDataIni("radarblp.dds", "radarblp.dds", {map, worldMap})) &&
            files.Ini("MVLCharWnd.dat", charWnd) && files.Ini("MVLProgBar.dat", ProgBarIni(bar)) &&
            files.Ini("logo.dat", ClanLogoIni({{1, 1}})) && files.Ini("MVLPCGen.dat", pcGen) &&
            files.Ini("bugrpt.ini", BugReportIni(kDefaultBugReportAddress, {kDefaultBugReportServer})) &&
@@ -242,20 +253,37 @@ bool WriteEngineLists(const Files& files) {
     WaveFormat format;
     const std::vector<uint8_t> tone = WaveBytes(format, LittleEndianBytes(SineWave(format.sampleRate, format.channels, 440.0, 0.3,
                                                                                    format.sampleRate / 4)));
+    // The sample figures: the person as the player type and as non-player 0 and 2, the beast as non-player 1.
     PCEntry pc;
     pc.slot = "MALE";
-    pc.body = {"Models\\limb.zpm"};
-    pc.animation = "Models\\limb.zpa";
-    NPCEntry npc;
-    npc.model = "Models\\limb.zpm";
-    npc.animation = "Models\\limb.zpa";
+    pc.hair = {"Models\\person_hair0.zpm", "Models\\person_hair1.zpm"};
+    pc.head = {"Models\\person_head0.zpm", "Models\\person_head1.zpm"};
+    pc.body = {"Models\\person_body0.zpm", "Models\\person_body1.zpm"};
+    pc.setup = {"Models\\person.vad", "Models\\person.vad"};
+    pc.animation = "Models\\person.zpa";
+    pc.animList = "Models\\personoff.txt";
+    pc.actionList = "Models\\person.txt";
+    const auto figure = [](const std::string& model, const std::string& kind) {
+        return NPCEntry{"Models\\" + model, "Models\\" + kind + ".zpa", "Models\\" + kind + ".vad",
+                        "Models\\" + kind + ".txt", "Models\\" + kind + "off.txt", 0, 0};
+    };
+    const std::vector<NPCEntry> npcs = {figure("person.zpm", "person"), figure("beast.zpm", "beast"),
+                                        figure("person_alt.zpm", "person")};
     const std::vector<ConsoleCommandEntry> commands = {
         {"recvlog", 1024, 1, {"INT"}}, {"sendlog", 1025, 1, {"INT"}}, {"where", 1026, 0, {}},
         {"teleport", 1027, 3, {"FLT", "FLT", "FLT"}}, {"version", 1028, 0, {}}, {"idfilter", 1029, 1, {"INT"}},
         {"hideui", 1030, 1, {"INT"}}, {"echo", 1031, 0, {}}, {"server", 1033, 1, {"STR"}}, {"udpports", 1034, 1, {"INT"}},
     };
-    return files.Bytes("tone.wav", tone) && files.Text("SndList.txt", IdNameListText({{1, "tone.wav"}})) &&
-           files.Text("PCList.txt", PCListText({pc})) && files.Text("NPCList.txt", NPCListText({npc})) &&
+    // Birdsong for the sample world: three short rising calls.
+    std::vector<int16_t> chirp;
+    for (double hz : {2600.0, 3100.0, 3500.0}) {
+        const std::vector<int16_t> call = SineWave(format.sampleRate, format.channels, hz, 0.2, format.sampleRate / 12);
+        chirp.insert(chirp.end(), call.begin(), call.end());
+        chirp.insert(chirp.end(), format.sampleRate / 20 * format.channels, int16_t{0});
+    }
+    return files.Bytes("tone.wav", tone) && files.Bytes("chirp.wav", WaveBytes(format, LittleEndianBytes(chirp))) &&
+           files.Text("SndList.txt", IdNameListText({{1, "tone.wav"}, {2, "chirp.wav"}})) &&
+           files.Text("PCList.txt", PCListText({pc})) && files.Text("NPCList.txt", NPCListText(npcs)) &&
            files.Text("NPCItemL.txt", ItemListText({})) &&
            files.Text("GameObjL.txt", GameObjListText({{"halo.zms", "", 0}})) &&
            files.Text("Decal.txt", DecalListText({{"spark.tga", 40.0f, 5.0f}, {"scorch.dds", 120.0f, 20.0f},
@@ -274,7 +302,8 @@ bool WriteSampleClientData(const std::string& folder) {
 
 bool WriteSampleSet(const std::string& folder) {
     return WriteSampleData(folder) && WriteSampleModels(folder) && WriteSampleClientData(folder) &&
-           WriteSampleEnvironment(folder) && WriteHelpFolders(folder);
+           WriteSampleEnvironment(folder) && WriteSampleFigures(folder) && WriteSampleWorld(folder) &&
+           WriteHelpFolders(folder);
 }
 
 } // namespace datagen
