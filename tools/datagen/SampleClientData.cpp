@@ -13,6 +13,8 @@
 #include "tools/datagen/ProjectWriter.h"
 #include "tools/datagen/SampleData.h"
 #include "tools/datagen/SampleFigures.h"
+#include "tools/datagen/SampleMenuTheme.h"
+#include "tools/datagen/SampleTexts.h"
 #include "tools/datagen/SampleWorld.h"
 #include "tools/datagen/SettingIniWriter.h"
 #include "tools/datagen/UIProjectWriters.h"
@@ -41,6 +43,7 @@ public:
         return plat::WriteFileReplacing((m_folder + "/" + name).c_str(), text.data(), text.size());
     }
     bool Ini(const std::string& name, const IniFileWriter& ini) const { return ini.Save(m_folder + "/" + name); }
+    const std::string& Folder() const { return m_folder; }
 
 private:
     std::string m_folder;
@@ -58,65 +61,6 @@ std::vector<uint8_t> SolidDds(uint32_t size, uint32_t argb, bool round) {
                                          static_cast<uint8_t>(argb >> 16), static_cast<uint8_t>(inside ? argb >> 24 : 0)});
         }
     return DdsBytes(DdsFile(DdsPixelFormatOf(plat::D3DFMT_A8R8G8B8), size, size, 1, pixels));
-}
-
-// The texts the start-up, the menus and the world's messages name, in English only.
-TextTableFile SampleStrings() {
-    const std::vector<std::pair<uint32_t, std::u16string>> texts = {
-        {57, u"The connection to the server was lost."},
-        {58, u"Leaving the world..."},
-        {60, u"Please wait..."},
-        {61, u"Entering the world..."},
-        {69, u"The scene of this world is not installed."},
-        {70, u"The scene could not be loaded."},
-        {102, u"Loading the world..."},
-        {141, u"Logging in again..."},
-        {142, u"Taking a screenshot..."},
-        {611, u"Leaving the world in %1 seconds."},
-        {612, u"Leaving cancelled."},
-        {613, u"Leaving the world in %1 seconds."},
-        {703, u"Sending the bug report..."},
-        {704, u"The bug report could not be sent."},
-        {705, u"The bug report was sent."},
-        {706, u"The bug report could not be sent."},
-        {797, u"%1, %2"},
-        // The lobby's boxes and the character screens.
-        {3, u"Level %1"},
-        {4, u"Rank %1"},
-        {56, u"The connection was closed."},
-        {68, u"The connection failed."},
-        {71, u"The character list could not be read."},
-        {72, u"The creation data could not be read."},
-        {87 + 1, u"Strength: carrying and striking."},
-        {93, u"Choose a template, or none to choose yourself."},
-        {94, u"Choose a style."},
-        {95, u"Pick three."},
-        {96, u"Choose an origin."},
-        {97, u"Choose a background."},
-        {98, u"Enter a name."},
-        {99, u"New character"},
-        {153, u"The world is not available."},
-        {154, u"The world refused the connection."},
-        {790, u"The zone could not be reached."},
-        {871, u"The account is in use."},
-        {872, u"The account is disabled."},
-        {957, u"Light"},
-        {958, u"Busy"},
-        {959, u"Full"},
-        {1346, u"A name may not hold a blank."},
-        {1348, u"A name holds letters and digits only."},
-        {1356, u"A name needs %1 characters at least."},
-        {1366, u"Spend your points."},
-        {2285, u"No template"},
-        {2286, u"Choose a background first."},
-        {2300, u"Without a template every choice is yours."},
-        {4700 + kSampleSceneId, u"Sample rooms"},
-        {4700 + kSampleWorldSceneId, u"Sample meadow"},
-    };
-    TextTableFile file;
-    file.languages = {0};
-    for (const auto& [id, text] : texts) file.entries.push_back({id, {text}});
-    return file;
 }
 
 bool WriteSettings(const Files& files) {
@@ -155,6 +99,12 @@ bool WriteClientDataFiles(const Files& files) {
         .Section("Eng")
         .Key("MenuTex_800", "uimenutex_EN800.dat")
         .Key("MenuTex_1024", "uimenutex_EN1024.dat")
+        .Key("GameTex_800", "uigametex_EN800.dat")
+        .Key("GameTex_1024", "uigametex_EN1024.dat")
+        // Simplified Chinese: the menu theme's pages with Chinese captions.
+        .Section("SimpCh")
+        .Key("MenuTex_800", "uimenutex_SC800.dat")
+        .Key("MenuTex_1024", "uimenutex_SC1024.dat")
         .Key("GameTex_800", "uigametex_EN800.dat")
         .Key("GameTex_1024", "uigametex_EN1024.dat");
     MapDataScene map;
@@ -206,7 +156,7 @@ bool WriteTables(const Files& files) {
     tips.entries.push_back({1, {u"Press F1 for help."}});
     SetItemTableFile setItems;
     setItems.entries.push_back({1, 0, 0, 0, 0, 0, {{1, 0, 0, 0}}});
-    return files.Bytes("string.bin", TextTableFileBytes(SampleStrings())) && files.Bytes("map.bin", ItemTableFileBytes(items)) &&
+    return files.Bytes("string.bin", TextTableFileBytes(SampleStringTable())) && files.Bytes("map.bin", ItemTableFileBytes(items)) &&
            files.Bytes("tip.bin", TextTableFileBytes(tips)) && files.Bytes("setitem.bin", SetItemTableFileBytes(setItems));
 }
 
@@ -223,16 +173,16 @@ std::string FadedCharacterShader() {
 }
 
 bool WriteInterface(const Files& files) {
-    // Every object of the sample projects draws the lists' one white texture, tinted by its own colour.
+    // Every object of the game project draws the lists' one white texture, tinted by its own colour; the
+    // menu project draws the theme's pages.
     const std::string uiTextures = TextureListText({"uiwhite.dds"});
     return files.Text("iconlist.dat", IconListText({"icons0.dds"})) &&
            files.Text("viconlist.dat", VIconListText({{0, 1, 2, 3}})) && files.Bytes("icons0.dds", IconTextureDds(0)) &&
-           files.Bytes("uimenu1024.prj", MenuUIProject(1024)) && files.Bytes("uimenu800.prj", MenuUIProject(800)) &&
+           WriteSampleMenuTheme(files.Folder()) &&
            files.Bytes("uigame1024.prj", GameUIProject(1024)) && files.Bytes("uigame800.prj", GameUIProject(800)) &&
            files.Text("uigametex_EN1024.dat", uiTextures) && files.Text("uigametex_EN800.dat", uiTextures) &&
-           files.Text("uimenutex_EN1024.dat", uiTextures) && files.Text("uimenutex_EN800.dat", uiTextures) &&
            files.Bytes("uiwhite.dds", SolidDds(8, 0xFFFFFFFFu, false)) &&
-           files.Text("FontList.dat", FontListText({{0, "DejaVu Sans"}})) &&
+           files.Text("FontList.dat", FontListText({{0, "DejaVu Sans"}, {134, "WenQuanYi Micro Hei"}})) &&
            files.Text("Alpha.USH", UserShaderWriter().Blend("SRCALPHA", "INVSRCALPHA").ZEnable(false).Text()) &&
            files.Bytes("indicator.dds", SolidDds(16, 0xFFD02020u, false)) &&
            files.Bytes("arrow.dds", SolidDds(32, 0xFFF0D040u, true)) &&
