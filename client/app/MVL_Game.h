@@ -999,7 +999,6 @@ public:
     // ---- own character data messages (client/protocol/MVL_Game_OwnDataMessages.cpp) --------------------
     static constexpr uint32_t kHitPointGauge = 56, kChiPointGauge = 57, kLevelGauge = 58;
     static constexpr uint32_t kFactionEffectSlot = 5;
-    static constexpr uint32_t kNoEffect = 0xDEADBEEF;
 
     void OnPCData(uint32_t);
     void OnCharAttributes(uint32_t);
