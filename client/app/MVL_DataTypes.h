@@ -7,6 +7,7 @@
 
 class CZPH_RegistryEntry;
 class CMVL_MovementQueue;
+class CZPH_CharEffect;
 
 // The records that CMVL_Data keeps: settings, data-file contents, per-character data and the registries.
 
@@ -363,6 +364,8 @@ struct MVL_CharacterRecord : MVL_EntityRecord {
     CMVL_MovementQueue* movementQueue = nullptr;   // taken from the client data's pool of queues
     uint32_t faction = 0;                    // the clan as its name text id (55000 + clan number); 0 for none
     uint32_t guildId = 0;
+    // Entity presentation: the effects shown in the character's ten effect slots (null: empty).
+    CZPH_CharEffect* effectSlots[10] = {};
 };
 
 // The party the player is in; the member count includes the player and is 0 outside a party.

@@ -168,4 +168,24 @@ public:
     virtual void OpenTradeWindow(int32_t open, int32_t clear) = 0;
     virtual void PlayEmoteAction(uint32_t actor, uint16_t emote, uint32_t target) = 0;
     virtual void ShowEmoteText(uint16_t emote, uint32_t actor, uint32_t target) = 0;
+
+    // ---- what the item, trade, container and world-state messages ask of the in-world side -------------
+    // Puts the item into the location and refreshes the windows it shows in.
+    virtual void PlaceItem(uint32_t item, uint8_t count, uint8_t loc, uint8_t flags) = 0;
+    virtual void RefreshTradeWindow() = 0;
+    virtual void RefreshSidePockets() = 0;
+    virtual void RefreshContainerWindow() = 0;
+    virtual void RefreshEffectIcons() = 0;
+    // An item, skill or power icon and its tooltip into a slot object.
+    virtual void SetSlotIcon(uint32_t id, uint32_t kind, uint32_t value, uint32_t object, int32_t tooltip,
+                             int32_t first, int32_t second) = 0;
+    // The item's name and description lines into the text box.
+    virtual void ShowItemDescription(uint32_t box, uint32_t item, uint32_t type, int32_t identified, uint8_t comp,
+                                     const uint32_t* values, int32_t flags) = 0;
+    // The server's window command: window 0-22 (with its sub-window), command 0-4 and its parameter.
+    virtual void OnUICommand(uint8_t window, uint8_t sub, uint8_t command, uint32_t param) = 0;
+    // 0x11-0x13 and 0x21-0x23 start a weather at a strength; any other code stops it.
+    virtual void SetWeather(uint8_t code) = 0;
+    // The effect into the character's effect slot; 0xDEADBEEF empties it.
+    virtual void SetEntityEffectSlot(MVL_CharacterRecord& character, int32_t slot, uint32_t effect) = 0;
 };

@@ -20,6 +20,8 @@ std::span<const MVL_MessageRowSet> MessageRowSets()
         kTextMessages,
         kPartyMessages,
         kSocialMessages,
+        kItemMessages,
+        kWorldMessages,
     };
     return sets;
 }

@@ -25,6 +25,8 @@ extern const MVL_MessageRowSet kAccountMessages;
 extern const MVL_MessageRowSet kTextMessages;
 extern const MVL_MessageRowSet kPartyMessages;
 extern const MVL_MessageRowSet kSocialMessages;
+extern const MVL_MessageRowSet kItemMessages;
+extern const MVL_MessageRowSet kWorldMessages;
 
 std::span<const MVL_MessageRowSet> MessageRowSets();
 const MVL_MessageRow* FindMessageRow(uint16_t id);

@@ -40,6 +40,8 @@ struct MessageValues {
 };
 // The named form's payload. An unknown name gives an empty payload.
 Bytes EncodeMessage(const std::string& name, const MessageValues& fields, uint16_t size = 0);
+// The form's payload: its size in zeros, each named field written where the form puts it.
+Bytes EncodeForm(const MessageForm& form, const MessageValues& fields);
 
 // What the servers answer from.
 struct MotdScript {

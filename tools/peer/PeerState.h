@@ -59,6 +59,10 @@ struct Peer::State {
     mutable std::mutex socialLock;
     std::optional<SocialScript> social;
 
+    // The item script, under its own lock.
+    mutable std::mutex itemLock;
+    std::optional<ItemScript> items;
+
     // The zone server, under zoneLock.
     std::mutex zoneLock;
     Answer helloAnswer = Answer::Accept;
