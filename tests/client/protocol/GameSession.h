@@ -60,6 +60,21 @@ public:
         return out;
     }
 
+    // Steps the session, dispatching every message the client receives, until done holds. The driven clock
+    // moves on with each step, so what the handlers send leaves the client's batch.
+    bool Pump(const std::function<bool()>& done) {
+        return session.StepUntil(
+            [&] {
+                session.Advance(10);
+                for (const ClientDriver::Event& e : session.TakeEvents()) {
+                    game->SetReceived(e.id, e.payload.data(), static_cast<uint16_t>(e.payload.size()));
+                    game->ProcessGameMessage();
+                }
+                return done();
+            },
+            ClientDriver::kEnterBound);
+    }
+
     // The zone messages of a run.
     std::vector<peer::MessageRecord> Messages(const std::function<void(CMVL_Game&)>& senders) {
         return Run(senders).messages;

@@ -19,20 +19,6 @@ namespace {
 
 constexpr uint32_t kPartner = 0x10000077;
 
-bool Pump(GameSession& s, const std::function<bool()>& done)
-{
-    return s.session.StepUntil(
-        [&] {
-            s.session.Advance(10);
-            for (const ClientDriver::Event& e : s.session.TakeEvents()) {
-                s.game->SetReceived(e.id, e.payload.data(), static_cast<uint16_t>(e.payload.size()));
-                s.game->ProcessGameMessage();
-            }
-            return done();
-        },
-        ClientDriver::kEnterBound);
-}
-
 peer::MessageValues Values(std::map<std::string, uint32_t> values)
 {
     peer::MessageValues v;
@@ -91,9 +77,9 @@ TEST(ItemLoopback, ATradeOnTheRealController)
     s.session.servers->Send(0x7007, peer::EncodeItemMessage("PCTRADE_REQ", Values({{"SRC_CHAR", kPartner},
                                                                                  {"DEST_CHAR", GameSession::kOwnId}})),
                             peer::kGuaranteed);
-    ASSERT_TRUE(Pump(s, [&] { return s.game->ReceiveRecord().id == 0x7007; }));
+    ASSERT_TRUE(s.Pump([&] { return s.game->ReceiveRecord().id == 0x7007; }));
     z.Sent([](CMVL_Game& g) { SendReply(g, CMVL_DialogReplies::kAccept); });
-    ASSERT_TRUE(Pump(s, [&] { return s.game->m_items.trade && s.game->m_items.trade->partnerAgrees == 1; }));
+    ASSERT_TRUE(s.Pump([&] { return s.game->m_items.trade && s.game->m_items.trade->partnerAgrees == 1; }));
     // The inventory screen and the trade window opened; the partner's offer was taken while it was open.
     EXPECT_EQ(ui.uiState, CMVL_UIEvent::kStateInventory);
     EXPECT_NE(ui.windows[kWinTrade136], 0);
@@ -104,17 +90,17 @@ TEST(ItemLoopback, ATradeOnTheRealController)
     s.ports.Take();
     s.session.servers->Send(0x7034, peer::EncodeItemMessage("SIDEPOCKET_DATA", Values({{"ITEM[0]", 9}})),
                             peer::kGuaranteed);
-    ASSERT_TRUE(Pump(s, [&] { return s.game->m_items.sidePockets[0].item == 9; }));
+    ASSERT_TRUE(s.Pump([&] { return s.game->m_items.sidePockets[0].item == 9; }));
     EXPECT_EQ(s.ports.Take(), std::vector<std::string>{"RefreshTradeWindow"});
     EXPECT_EQ(ui.windows[kWinSidePocket176], 0);
 
     s.session.servers->Send(0x700C, {}, peer::kGuaranteed);
-    ASSERT_TRUE(Pump(s, [&] { return !s.game->m_items.trade; }));
+    ASSERT_TRUE(s.Pump([&] { return !s.game->m_items.trade; }));
     EXPECT_EQ(ui.windows[kWinTrade136], 0);
     // Now the side pockets open their own window.
     s.session.servers->Send(0x7034, peer::EncodeItemMessage("SIDEPOCKET_DATA", Values({{"ITEM[0]", 8}})),
                             peer::kGuaranteed);
-    ASSERT_TRUE(Pump(s, [&] { return s.game->m_items.sidePockets[0].item == 8; }));
+    ASSERT_TRUE(s.Pump([&] { return s.game->m_items.sidePockets[0].item == 8; }));
     EXPECT_NE(ui.windows[kWinSidePocket176], 0);
     s.game->m_uiEvent.AttachProject(nullptr);
 }
@@ -125,11 +111,12 @@ TEST(ItemLoopback, ATradeFromItsRequestToItsEnd)
     GameSession& s = z.s;
     z.script.offer = Values({{"ITEM[0]", 700}, {"COUNT[0]", 3}, {"IDENT[0]", 1}, {"GOLD", 250}});
     z.Script();
+    s.ports.Take();
 
     s.session.servers->Send(0x7007, peer::EncodeItemMessage("PCTRADE_REQ", Values({{"SRC_CHAR", kPartner},
                                                                                  {"DEST_CHAR", GameSession::kOwnId}})),
                             peer::kGuaranteed);
-    ASSERT_TRUE(Pump(s, [&] { return s.game->ReceiveRecord().id == 0x7007; }));
+    ASSERT_TRUE(s.Pump([&] { return s.game->ReceiveRecord().id == 0x7007; }));
     EXPECT_EQ(s.ports.Take(), std::vector<std::string>{"ShowQuestion 1,100," + std::to_string(kPartner)});
 
     // The player accepts: the reply carries {own id, SRC_CHAR}; the partner begins, offers and agrees.
@@ -140,7 +127,7 @@ TEST(ItemLoopback, ATradeFromItsRequestToItsEnd)
     EXPECT_EQ(accept.check, peer::RequestCheck::Ok) << peer::RequestCheckName(accept.check);
     EXPECT_EQ(accept.values.at("OWN"), GameSession::kOwnId);
     EXPECT_EQ(accept.values.at("CHAR"), kPartner);
-    ASSERT_TRUE(Pump(s, [&] { return s.game->m_items.trade && s.game->m_items.trade->partnerAgrees == 1; }));
+    ASSERT_TRUE(s.Pump([&] { return s.game->m_items.trade && s.game->m_items.trade->partnerAgrees == 1; }));
     const MVL_TradeRecord& trade = *s.game->m_items.trade;
     EXPECT_EQ(trade.partner, kPartner);
     EXPECT_EQ(trade.wager, 0u);
@@ -157,7 +144,7 @@ TEST(ItemLoopback, ATradeFromItsRequestToItsEnd)
     };
     for (const auto& [id, payload] : later)
         s.session.servers->Send(id, payload, peer::kGuaranteed);
-    ASSERT_TRUE(Pump(s, [&] { return s.game->ReceiveRecord().id == 0x700B; }));
+    ASSERT_TRUE(s.Pump([&] { return s.game->ReceiveRecord().id == 0x700B; }));
     ASSERT_TRUE(s.game->m_items.trade.has_value());
     EXPECT_EQ(s.game->m_items.trade->partnerGold, 250u);
     EXPECT_EQ(s.game->m_items.trade->ownAgrees, 1u);
@@ -169,7 +156,7 @@ TEST(ItemLoopback, ATradeFromItsRequestToItsEnd)
     ASSERT_EQ(ended.size(), 1u);
     EXPECT_EQ(ended[0].id, 0x700C);
     EXPECT_EQ(peer::DecodeZoneRequest(0x700C, ended[0].payload).values.at("PARTNER"), kPartner);
-    ASSERT_TRUE(Pump(s, [&] { return s.game->ReceiveRecord().id == 0x700C; }));
+    ASSERT_TRUE(s.Pump([&] { return s.game->ReceiveRecord().id == 0x700C; }));
     EXPECT_FALSE(s.game->m_items.trade.has_value());
     EXPECT_EQ(s.ports.Take(), std::vector<std::string>{"ShowTradeWindow 0,1,0"});
 }
@@ -181,9 +168,10 @@ TEST(ItemLoopback, IdentifyPriceAcceptedSendsAnEmptyReplyDeclinedNothing)
     for (int32_t button : {CMVL_DialogReplies::kAccept, CMVL_DialogReplies::kDecline}) {
         SCOPED_TRACE(button);
         s.game->SetReceived(0, nullptr, 0);
+        s.ports.Take();
         s.session.servers->Send(0x7049, peer::EncodeItemMessage("IDENT_PRICE", Values({{"GOLD", 35}})),
                                 peer::kGuaranteed);
-        ASSERT_TRUE(Pump(s, [&] { return s.game->ReceiveRecord().id == 0x7049; }));
+        ASSERT_TRUE(s.Pump([&] { return s.game->ReceiveRecord().id == 0x7049; }));
         EXPECT_EQ(s.ports.Take(), std::vector<std::string>{"ShowQuestion 1,647,35"});
         const auto sent = z.Sent([&](CMVL_Game& g) { SendReply(g, button); });
         if (button == CMVL_DialogReplies::kDecline) {
@@ -208,7 +196,7 @@ TEST(ItemLoopback, AuctionPagesFillTheList)
     z.Script();
     s.game->RequestAuctionList(6);
     const MVL_AuctionList& list = s.game->m_data.m_auction;
-    ASSERT_TRUE(Pump(s, [&] { return list.rows[2].key == 3; }));
+    ASSERT_TRUE(s.Pump([&] { return list.rows[2].key == 3; }));
     EXPECT_EQ(list.set, 6u);
     EXPECT_EQ(list.rows[0].itemId, 100u);
     EXPECT_EQ(list.rows[1].itemId, 201u);
@@ -224,7 +212,7 @@ TEST(ItemLoopback, AuctionPagesFillTheList)
     z.script.auctionPages.back().values["KEY[1]"] = 1000;
     z.Script();
     s.game->RequestAuctionList(7);
-    ASSERT_TRUE(Pump(s, [&] { return list.rows[0].itemId == 351; }));
+    ASSERT_TRUE(s.Pump([&] { return list.rows[0].itemId == 351; }));
     EXPECT_EQ(list.rows[49].key, 1049u);
     for (const MVL_AuctionRow& row : list.rows)
         EXPECT_NE(row.key, 1050u);
@@ -247,30 +235,30 @@ TEST(ItemLoopback, StashEvaluationJournalAndServerSpawnAnswered)
     s.ports.coloursInLines = true;
 
     s.game->RequestStash(2);
-    ASSERT_TRUE(Pump(s, [&] { return s.game->m_items.stashedGold == 9000; }));
+    ASSERT_TRUE(s.Pump([&] { return s.game->m_items.stashedGold == 9000; }));
     EXPECT_EQ(s.game->m_items.container.type, MVL_ContainerRecord::kStash);
     EXPECT_EQ(s.game->m_items.container.shownTab, 1);
     EXPECT_EQ(s.game->m_items.container.places[0].item, 55u);
 
     s.game->RequestSidePockets();
-    ASSERT_TRUE(Pump(s, [&] { return s.game->m_items.sidePockets[0].item == 66; }));
+    ASSERT_TRUE(s.Pump([&] { return s.game->m_items.sidePockets[0].item == 66; }));
 
     s.ports.infoLines.clear();
     s.game->m_evaluationPick = {0x00020003, 5};
     s.game->RequestEvaluate(0);
-    ASSERT_TRUE(Pump(s, [&] { return s.game->ReceiveRecord().id == 0x702A; }));
+    ASSERT_TRUE(s.Pump([&] { return s.game->ReceiveRecord().id == 0x702A; }));
     EXPECT_EQ(s.ports.infoLines, (std::vector<std::string>{"Unknown|FFFFFFFF", "  |FFFFFFFF", "Worth 12|FF00FF00",
                                                            "  |FFFFFFFF"}));
 
     s.game->RequestQuestJournal();
-    ASSERT_TRUE(Pump(s, [&] { return s.game->m_dynamicQuests.textIds[0] == 31; }));
+    ASSERT_TRUE(s.Pump([&] { return s.game->m_dynamicQuests.textIds[0] == 31; }));
     EXPECT_EQ(s.game->m_dynamicQuests.values[0][0], 4u);
     s.game->RequestStoryQuest(0);
-    ASSERT_TRUE(Pump(s, [&] { return s.game->m_storyQuests.count == 2; }));
+    ASSERT_TRUE(s.Pump([&] { return s.game->m_storyQuests.count == 2; }));
     EXPECT_EQ(s.game->m_storyQuests.entries[1].textId, 80u);
 
     s.ports.infoLines.clear();
     s.game->SendAdminServerSpawnInfo();
-    ASSERT_TRUE(Pump(s, [&] { return s.game->ReceiveRecord().id == 0x8A19; }));
+    ASSERT_TRUE(s.Pump([&] { return s.game->ReceiveRecord().id == 0x8A19; }));
     EXPECT_EQ(s.ports.infoLines, (std::vector<std::string>{"On 3|FF00FF00", "Max 40|FF00FF00", "Third 5|FF00FF00"}));
 }
