@@ -28,8 +28,8 @@ peer::MessageValues Values(std::map<std::string, uint32_t> values)
 
 struct Zone {
     Zone() {
-        LoadTexts(*s.game, folder, {{100, u"Trade with %u?"}, {647, u"Identify for %u?"}, {694, u"On %u"},
-                                    {695, u"Max %u"}, {696, u"Third %u"}, {1130, u"Unknown"}, {50, u"Worth %u"}});
+        LoadTexts(*s.game, folder, {{100, u"(Trade with %s?) VAL"}, {647, u"(Identify for %s?) VAL"}, {694, u"(On %s) VAL"},
+                                    {695, u"(Max %s) VAL"}, {696, u"(Third %s) VAL"}, {1130, u"Unknown"}, {50, u"(Worth %s) VAL"}});
         EXPECT_TRUE(s.EnterZone());
         s.session.servers->SetItemScript(script);
     }

@@ -25,7 +25,7 @@ struct Items : OfflineGame {
         file.entries = {{kIconItem, 0, 33, 0, 0, {{u"Axe", u"Sharp"}}, {}}};
         folder.Write("map.bin", datagen::ItemTableFileBytes(file));
         LoadTexts(*game, folder, {{77, u"Chest"}, {78, u"A very long chest name here"}, {1130, u"Unknown"},
-                                  {50, u"Worth %u"}, {51, u"Weight %u"}, {52, u"Set part"}});
+                                  {50, u"(Worth %s) VAL"}, {51, u"(Weight %s) VAL"}, {52, u"Set part"}});
         game->m_tables.LoadMap("map.bin", 0);
         ports.Take();
     }

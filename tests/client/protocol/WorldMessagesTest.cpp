@@ -45,8 +45,8 @@ struct World : OfflineGame {
         game->AttachLogs(&console, &log);
         game->SetEngineLinks(&game->m_engineObject, &game->m_engineObject.Registry());
         game->AttachEffects(&effects);
-        LoadTexts(*game, folder, {{690, u"Spawn %u"}, {691, u"Attr %u"}, {692, u"A %u"}, {693, u"B %u"},
-                                  {694, u"On %u"}, {695, u"Max %u"}, {696, u"C %u"}});
+        LoadTexts(*game, folder, {{690, u"(Spawn %s) VAL"}, {691, u"(Attr %s) VAL"}, {692, u"(A %s) VAL"}, {693, u"(B %s) VAL"},
+                                  {694, u"(On %s) VAL"}, {695, u"(Max %s) VAL"}, {696, u"(C %s) VAL"}});
         ports.Take();
     }
     Calls Send(const char* form, const peer::MessageValues& v) {
@@ -299,7 +299,7 @@ TEST(WorldMessages, SpawnDetailsAndServerSpawn)
 
     // Text 690 formats to nothing: 691 clears the box.
     World empty;
-    LoadTexts(*empty.game, empty.folder, {{690, u""}, {691, u"Attr %u"}});
+    LoadTexts(*empty.game, empty.folder, {{690, u""}, {691, u"(Attr %s) VAL"}});
     EXPECT_EQ(empty.Send("SPAWN_DETAIL", Values({{"SPAWN", 3}, {"ATTRIB", 4}})),
               (Calls{"AddInfoLine 6,0,1,1", "ShowInfoWindow 1,1,0"}));
 }
