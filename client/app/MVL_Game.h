@@ -58,6 +58,11 @@
 #include "net/Comms.h"
 #include "platform/core/ByteIO.h"
 #include "platform/window/Window.h"
+// Item, trade, container and world-state messages
+#include "client/app/CameraScript.h"
+#include "client/app/ItemRecords.h"
+#include "client/app/WorldStateRecords.h"
+#include <initializer_list>
 
 #include <array>
 #include <cstdarg>
@@ -73,6 +78,8 @@ class CZPH_InputListener;
 class CZPH_ObjectRegistry;
 class CZPH_RegistryEntry;
 class CZPH_AudioManager;
+class CZPH_CharBase;
+class CZPH_CharEffectService;
 
 // The application object: it holds the engine, the network client, the client data and tables, the GUI
 // project and the UI controller by value, starts them in order in Run and writes the settings back when it
@@ -515,11 +522,7 @@ public:
     void CloseDialogWindow() override;
 
     // The item held on the mouse cursor (item-location entry 0); item 0 when none.
-    struct ItemPlace {
-        uint32_t item = 0;
-        uint8_t count = 0;
-        uint8_t identified = 0;
-    };
+    using ItemPlace = MVL_ItemPlace;
     ItemPlace m_mouseSlot;
     uint32_t m_amountDialogType = 0;         // what the amount dialog asks for; its replies follow it
 
@@ -719,7 +722,6 @@ public:
 
     std::optional<MVL_ShopList> m_merchantList;       // none while the merchant window is closed
     std::optional<MVL_ShopList> m_clanUpgradeList;    // none while the clan upgrade window is closed
-    std::optional<uint32_t> m_tradePartner;       // the id of the player a trade or wager is open with
     uint32_t m_ownSellValue = 0;                  // the own character's sell value VENDOR_SELL carries
 
     // ---- per-frame update (MVL_Game_Update.cpp, MVL_Game_Render.cpp) --------------------------------
@@ -1054,6 +1056,78 @@ public:
 
     bool m_clockResync = false;              // the next MOVEMENT re-bases the server clock
     uint32_t m_trackedEntity = 0;            // the entity the tracking window shows, 0 for none
+
+    // ---- item, trade, merchant, container and auction messages (client/protocol/MVL_Game_ItemMessages.cpp) ----
+    static constexpr uint32_t kSpecialVendor = 0xFEEDFACE;   // the merchant id of a vendor list
+    static constexpr uint32_t kMaxAuctionRowsPerMessage = 2;
+
+    void OnMouseSlot(uint32_t);
+    void OnSetItem(uint32_t);
+    void OnSetItem2(uint32_t);
+    void OnSidePocketData(uint32_t);
+    void OnPCTradeReq(uint32_t);
+    void OnBeginTrade(uint32_t);
+    void OnBeginWager(uint32_t);
+    void OnTradeAgree(uint32_t);
+    void OnTradeData(uint32_t);
+    void OnEndTrade(uint32_t);
+    void OnEndWager(uint32_t);
+    void OnTradeSlot(uint32_t);
+    void OnTradeGold(uint32_t);
+    void OnTradeFlag(uint32_t);
+    void OnMerchantInventory(uint32_t id);
+    void OnVendorList(uint32_t);
+    void OnClanUpgrInv(uint32_t);
+    void OnLootData(uint32_t);
+    void OnStashData(uint32_t);
+    void OnRelicData(uint32_t);
+    void OnAuctionList(uint32_t);
+    void OnItemEvaluated(uint32_t);
+    void OnIdentPrice(uint32_t);
+    void OnBreakItemIcon(uint32_t);
+    // 0x10 for the item types 11-14 and 111-114 (the upper 16 bits), 8 for other items, 0 for item 0.
+    static uint8_t ItemKindFlag(uint32_t item);
+    void BeginTrade(const char* trace, uint32_t wager, uint32_t title);
+    void EndTrade(const char* trace);
+    // The container message's record filled and its stash tab byte; false when its size does not match.
+    bool TakeContainer(const char* name, const char* trace, uint32_t type, uint8_t& tab);
+    // The shop list from a received page of ids and their prices, until the first zero id.
+    MVL_ShopList ReadShopList(plat::ByteReader& r, uint32_t merchant, uint32_t kind, uint32_t page, uint32_t ids);
+    void OpenInventoryUnlessShown();
+    // The yes/no replies emptied with the own avatar's position now as their anchor.
+    void ResetDialogReplies();
+
+    MVL_ItemDealings m_items;
+
+    // ---- world state, camera, journal and game-master messages (client/protocol/MVL_Game_WorldMessages.cpp) --
+    void OnWeather(uint32_t);
+    void OnGameTime(uint32_t);
+    void OnConstFX(uint32_t);
+    void OnCameraCommand(uint32_t);
+    void OnUICommandMessage(uint32_t);
+    void OnQuestDynamic(uint32_t);
+    void OnQuestStory(uint32_t);
+    void OnSpawnDetail(uint32_t);
+    void OnSpawnPos(uint32_t);
+    void OnServerSpawn(uint32_t);
+    void OnTagFlag(uint32_t);
+    void OnGMWarList(uint32_t);
+    // The corrupt line of a message whose values cannot be used.
+    void ReportCorrupt(const char* name);
+    // The character the constant effects of an id play on; null when none may.
+    CZPH_CharBase* ConstantEffectTarget(uint32_t id);
+    // Information lines in the colours, the first one written clearing the box; a text that formats to
+    // nothing adds no line. Then the information window is shown.
+    struct InfoText {
+        uint32_t textId;
+        uint32_t value;
+        uint32_t colour;
+    };
+    void ShowInfoTexts(std::initializer_list<InfoText> texts);
+
+    MVL_CameraScript m_cameraScript;
+    MVL_DynamicQuests m_dynamicQuests;
+    MVL_GMWarList m_gmWarList;
 
     // ---- slash commands (client/world/MVL_Game_ChatCommands.cpp, MVL_Game_AdminCommands.cpp) ----------
     static constexpr uint32_t kGameMasterPrivilege = 0x8000;

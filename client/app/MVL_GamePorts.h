@@ -69,4 +69,28 @@ public:
     // Icon 0 hides the held icon.
     virtual void SetHeldIcon(int32_t icon) = 0;
     virtual void ShowChainPowerWindow(int32_t show, int32_t save) = 0;
+    // ---- what the item, trade, container and world-state messages ask of the controller ----------------
+    virtual bool IsSidePocketWindowOpen() const = 0;
+    virtual bool IsTradeWindowOpen() const = 0;
+    virtual bool IsContainerWindowOpen() const = 0;   // the stash and relic vault window
+    virtual int32_t GetInventoryGroup() const = 0;
+    virtual void OpenInventoryScreen(int32_t group) = 0;
+    virtual void ToggleSkillScreen() = 0;
+    virtual void TogglePowerScreen() = 0;
+    virtual void ToggleStanceScreen() = 0;
+    virtual void OpenQuestScreen() = 0;
+    virtual void CloseScreen() = 0;
+    // The quest screen's tab: 0 story quests, 1 dynamic quests, 2 wars.
+    virtual void SetQuestPage(int32_t page) = 0;
+    virtual void ShowSidePocketWindow(int32_t show, int32_t save, int32_t title) = 0;
+    virtual void ShowTradeWindow(int32_t show, int32_t save, uint32_t titleTextId) = 0;
+    virtual void ShowMerchantWindow(int32_t show, int32_t save) = 0;
+    virtual void ShowShopWindow(int32_t show, int32_t save) = 0;
+    virtual void ShowLootWindow(int32_t show, int32_t save) = 0;
+    virtual void ShowStashWindow(int32_t show, int32_t tab, int32_t save) = 0;
+    virtual void SetObjectEnabled(uint32_t id, int32_t enabled) = 0;
+    virtual void ResetSlot(uint32_t id, int32_t icon) = 0;
+    virtual void SetSlotCount(uint32_t id, int32_t count) = 0;
+    virtual void SetCheckBox(uint32_t id, int32_t state) = 0;
+    virtual void HighlightObject(uint32_t id, int32_t on, uint32_t duration, uint32_t colour) = 0;
 };

@@ -181,4 +181,18 @@ public:
     virtual void RefreshTrackedEntity() = 0;
     // The camera follows the own character's new placement at once.
     virtual void FollowAvatar(const Matrix4& placement) = 0;
+
+    // ---- what the item, trade, container and world-state messages ask of the in-world side -------------
+    // Puts the item into the location and refreshes the windows it shows in.
+    virtual void PlaceItem(uint32_t item, uint8_t count, uint8_t loc, uint8_t flags) = 0;
+    virtual void RefreshSidePockets() = 0;
+    virtual void RefreshEffectIcons() = 0;
+    // An item, skill or power icon and its tooltip into a slot object.
+    virtual void SetSlotIcon(uint32_t id, uint32_t kind, uint32_t value, uint32_t object, int32_t tooltip,
+                             int32_t first, int32_t second) = 0;
+    // The item's name and description lines into the text box.
+    virtual void ShowItemDescription(uint32_t box, uint32_t item, uint32_t type, int32_t identified, uint8_t comp,
+                                     const uint32_t* values, int32_t flags) = 0;
+    // The server's window command: window 0-22 (with its sub-window), command 0-4 and its parameter.
+    virtual void OnUICommand(uint8_t window, uint8_t sub, uint8_t command, uint32_t param) = 0;
 };

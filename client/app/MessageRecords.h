@@ -48,4 +48,7 @@ struct MVL_StoryQuestEntry {
 struct MVL_StoryQuests {
     MVL_StoryQuestEntry entries[kStoryQuestEntries];
     uint32_t count = 0;                      // entries held, at most kStoryQuestEntries
+    // The journal's page: the number of its first quest and the story quests in all.
+    uint32_t first = 0;
+    uint32_t total = 0;
 };

@@ -105,12 +105,7 @@ bool CMVL_Game::PrepareOfferReplies(uint16_t acceptId, uint16_t declineId)
         plat::OutputDebugStringA("Wrong target ID - not offering to me!!!\n");
         return false;
     }
-    m_dialogReplies.Reset(DELIVERY_GUARANTEED_LOW);
-    Vector3 position;
-    GetAvatarPosition(position);
-    m_dialogReplies.m_anchor[0] = position.x;
-    m_dialogReplies.m_anchor[1] = position.y;
-    m_dialogReplies.m_anchor[2] = position.z;
+    ResetDialogReplies();
     plat::ByteWriter reply;
     reply.U32(source);
     reply.U32(OwnId());
@@ -119,4 +114,14 @@ bool CMVL_Game::PrepareOfferReplies(uint16_t acceptId, uint16_t declineId)
     m_dialogReplies.SetReply(CMVL_DialogReplies::kAccept, acceptId, size, reply.Data().data());
     m_dialogReplies.SetReply(CMVL_DialogReplies::kDecline, declineId, size, reply.Data().data());
     return true;
+}
+
+void CMVL_Game::ResetDialogReplies()
+{
+    m_dialogReplies.Reset(DELIVERY_GUARANTEED_LOW);
+    Vector3 position;
+    GetAvatarPosition(position);
+    m_dialogReplies.m_anchor[0] = position.x;
+    m_dialogReplies.m_anchor[1] = position.y;
+    m_dialogReplies.m_anchor[2] = position.z;
 }

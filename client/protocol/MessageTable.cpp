@@ -22,6 +22,8 @@ std::span<const MVL_MessageRowSet> MessageRowSets()
         kSocialMessages,
         kOwnDataMessages,
         kMovementMessages,
+        kItemMessages,
+        kWorldMessages,
     };
     return sets;
 }

@@ -28,6 +28,9 @@ extern const MVL_MessageRowSet kSocialMessages;
 // Own character data and entity movement messages
 extern const MVL_MessageRowSet kOwnDataMessages;
 extern const MVL_MessageRowSet kMovementMessages;
+// Item, trade and world-state messages
+extern const MVL_MessageRowSet kItemMessages;
+extern const MVL_MessageRowSet kWorldMessages;
 
 std::span<const MVL_MessageRowSet> MessageRowSets();
 const MVL_MessageRow* FindMessageRow(uint16_t id);

@@ -249,6 +249,24 @@ public:
         Record("FollowAvatar", placement.m[3][0], placement.m[3][1], placement.m[3][2]);
     }
 
+    // Item, trade, container and world-state messages
+    void PlaceItem(uint32_t item, uint8_t count, uint8_t loc, uint8_t flags) override {
+        Record("PlaceItem", item, count, loc, flags);
+    }
+    void RefreshSidePockets() override { Record("RefreshSidePockets"); }
+    void RefreshEffectIcons() override { Record("RefreshEffectIcons"); }
+    void SetSlotIcon(uint32_t id, uint32_t kind, uint32_t value, uint32_t object, int32_t tooltip, int32_t first,
+                     int32_t second) override {
+        Record("SetSlotIcon", id, kind, value, object, tooltip, first, second);
+    }
+    void ShowItemDescription(uint32_t box, uint32_t item, uint32_t type, int32_t identified, uint8_t comp,
+                             const uint32_t* values, int32_t flags) override {
+        Record("ShowItemDescription", box, item, type, identified, comp, values[0], values[4], flags);
+    }
+    void OnUICommand(uint8_t window, uint8_t sub, uint8_t command, uint32_t param) override {
+        Record("OnUICommand", window, sub, command, param);
+    }
+
 protected:
     template <class... Args>
     void Record(const char* name, Args... args) {

@@ -60,6 +60,10 @@ struct Peer::State {
     std::optional<SocialScript> social;
     std::optional<EntityScript> entities;     // under socialLock too
 
+    // The item script, under its own lock.
+    mutable std::mutex itemLock;
+    std::optional<ItemScript> items;
+
     // The zone server, under zoneLock.
     std::mutex zoneLock;
     Answer helloAnswer = Answer::Accept;
