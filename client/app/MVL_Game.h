@@ -1015,8 +1015,6 @@ public:
     void SetGauge(uint32_t gauge, int32_t value);
     void ShowFactionEffect();
 
-    MVL_ContainerState m_container;          // the open container, as far as gold concerns it
-    MVL_TradeGold m_tradeGold;               // the gold each side of the open trade offers
 
     // ---- entity movement messages (client/protocol/MVL_Game_MovementMessages.cpp) ----------------------
     static constexpr float kFacingStep = 0.034906585f;        // one facing byte step in radians

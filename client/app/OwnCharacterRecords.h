@@ -116,16 +116,3 @@ struct MVL_OwnData {
     MVL_ChainPowerTable chainPowers;
     MVL_OwnAttributes attributes;
 };
-
-// The open container and the trade's offered gold, as far as the gold messages change them.
-inline constexpr uint8_t kStashContainer = 3;
-
-struct MVL_ContainerState {
-    uint8_t type = 0;                        // 0: none open
-    uint32_t gold = 0;
-};
-
-struct MVL_TradeGold {
-    uint32_t own = 0;
-    uint32_t partner = 0;
-};

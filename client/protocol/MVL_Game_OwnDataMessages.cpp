@@ -360,11 +360,11 @@ void CMVL_Game::OnGoldUpdate(uint32_t)
     if (!m_world)
         return;
     const bool gameScreen = m_ui && OnGameScreen(m_ui->GetUIState());
-    const bool tradeOpen = m_tradePartner.has_value() && gameScreen && m_world->IsTradeWindowOpen();
+    const bool tradeOpen = m_items.trade.has_value() && gameScreen && m_world->IsTradeWindowOpen();
     MVL_OwnData& d = m_data.m_own.data;
     if (character != OwnId()) {
-        if (loc == 3 && tradeOpen && *m_tradePartner == character) {
-            m_tradeGold.partner = value;
+        if (loc == 3 && tradeOpen && m_items.trade->partner == character) {
+            m_items.trade->partnerGold = value;
             m_world->RefreshTradeWindow();
         }
         return;
@@ -376,8 +376,8 @@ void CMVL_Game::OnGoldUpdate(uint32_t)
         break;
     case 2:
         d.stashedGold = value;
-        if (m_container.type == kStashContainer) {
-            m_container.gold = value;
+        if (m_items.container.type == MVL_ContainerRecord::kStash) {
+            m_items.container.gold = value;
             if (gameScreen && m_world->IsContainerWindowOpen())
                 m_world->RefreshContainerWindow();
             else
@@ -388,7 +388,7 @@ void CMVL_Game::OnGoldUpdate(uint32_t)
         break;
     case 3:
         if (tradeOpen) {
-            m_tradeGold.own = value;
+            m_items.trade->ownGold = value;
             m_world->RefreshTradeWindow();
         }
         break;

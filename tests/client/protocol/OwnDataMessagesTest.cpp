@@ -443,9 +443,9 @@ TEST(OwnData, GoldUpdatesTheirPlaceAndRefreshItsWindow)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         OwnCharacterGame g;
-        g.game->m_container.type = c.container;
+        g.game->m_items.container.type = c.container;
         g.ports.containerWindowOpen = c.containerOpen;
-        if (c.trading) g.game->m_tradePartner = kPartner;
+        if (c.trading) g.game->m_items.trade = MVL_TradeRecord{0, kPartner};
         g.ports.tradeWindowOpen = c.tradeOpen;
         g.ports.uiState = c.uiState;
         g.Send(0x7006, Gold(c.character, 77, c.loc));
@@ -453,9 +453,10 @@ TEST(OwnData, GoldUpdatesTheirPlaceAndRefreshItsWindow)
         const MVL_OwnData& d = g.game->m_data.m_own.data;
         EXPECT_EQ(d.carriedGold, c.carried);
         EXPECT_EQ(d.stashedGold, c.stashed);
-        EXPECT_EQ(g.game->m_container.gold, c.containerGold);
-        EXPECT_EQ(g.game->m_tradeGold.own, c.ownOffer);
-        EXPECT_EQ(g.game->m_tradeGold.partner, c.partnerOffer);
+        EXPECT_EQ(g.game->m_items.container.gold, c.containerGold);
+        const MVL_TradeRecord trade = g.game->m_items.trade.value_or(MVL_TradeRecord{});
+        EXPECT_EQ(trade.ownGold, c.ownOffer);
+        EXPECT_EQ(trade.partnerGold, c.partnerOffer);
     }
 }
 
