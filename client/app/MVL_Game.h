@@ -25,6 +25,7 @@
 #include "client/app/ServerNameList.h"
 #include "client/app/ShopList.h"
 #include "client/frontend/CreationRecord.h"
+#include "client/world/AvatarMovement.h"
 #include "client/world/ChatFilter.h"
 #include "client/world/ChatLog.h"
 #include "client/world/CommandSettings.h"
@@ -793,6 +794,8 @@ public:
     int32_t SendLeaveWorld(int32_t start);
     int32_t SendLoadProgress(uint8_t percent);
     int32_t SendEcho();
+    // The world's message row of OK_TO_PLAY: the same handler as on the menu screens.
+    void OnOkToPlayInWorld(uint32_t);
 
     // ---- scene loading and the own character (client/world/MVL_Game_SceneLoad.cpp) -----------------------
     static constexpr uint32_t kTextNoSceneFile = 69;
@@ -876,6 +879,40 @@ public:
     void ShowEmoteText(uint32_t emote, uint32_t actor, uint32_t target);
     // Game objects removed at once, characters faded out.
     void RemoveAllEntities();
+
+    // ---- own movement and position reports (client/world/MVL_Game_Movement.cpp) ---------------------
+    // Every frame in a world: keys, auto-run, following and click-to-move become the own character's
+    // movement flags; it moves, and the chase camera follows.
+    void UpdateAvatarMovement();
+    // POSITION_UPDATE on the 500 ms tick; standing still, only every second tick.
+    void SendPositionUpdate();
+    void ToggleRunWalk();
+    void ToggleAutoRun();
+    // The run action's speed in units per second; the run animation plays at speed / 230.
+    void SetAvatarRunSpeed(float speed);
+    void ResetAvatarSpeeds();
+    // Turns the own character about the vertical axis to the point (within 1 unit: not at all).
+    void FaceAvatarTowards(const Vector3& point, int32_t updateCamera);
+    void FaceEntity(uint32_t id, int32_t updateCamera);
+    void DebugTeleport(float x, float y, float z);
+
+    MVL_AvatarMovement m_movement;
+    MVL_CameraScript m_cameraScript;         // runs while m_control.cameraCommand is set
+
+    // ---- camera control (client/world/MVL_Game_Camera.cpp) --------------------------------------------
+    // The orbit camera is on, the mouse-held mode is not 1 and no button is held or dragging.
+    bool CameraKeysTurn() const;
+    // The screen-edge scroll of the orbit camera.
+    void UpdateCameraKeys();
+    // The chase camera's tilt target, kept within -0.5 .. 0.25.
+    void AdjustCameraPitch(float delta);
+    // The orbit camera on or off, each mode keeping its own distance (and the orbit its yaw and pitch).
+    void ToggleCameraMode(int32_t on);
+    void ShowCameraModeText();
+    // Bit 0: also without click-to-move; bit 1: the movement update's call of every frame.
+    void TurnCameraBehindAvatar(int32_t flags);
+
+    MVL_CameraControl m_camera;
 
     // ---- account, social, text and party messages: their records (client/protocol) -------------------
     MVL_MOTDState m_motd;
@@ -1430,6 +1467,14 @@ private:
     };
     std::optional<uint32_t> m_lastJumpTick;  // none before the first jump
     JumpRecord m_lastJump;
+    // Own movement and camera helpers (client/world/MVL_Game_Movement.cpp, MVL_Game_Camera.cpp).
+    CZPH_CharBase* AvatarBody() const;
+    // The own character moved by its animation, placed in the scene when asked, the chase camera after it.
+    void MoveAvatar(bool place);
+    void StopFollowingFor(uint32_t textId);
+    void FadeNearCamera(CZPH_CharBase& body, float dt);
+    void AfterAvatarMoved(CZPH_CharBase& body, uint32_t flags, bool reportJump);
+    void RunCameraScript();
 };
 
 // A received message's handler; the argument is the row's (0 or 1) or the message id.

@@ -285,19 +285,15 @@ bool CMVL_Game::RunWorldFrame()
     if (m_musicTimer.Poll())
         UpdateMusic(0);
     UpdateEntities();
-    if (m_world) {
-        m_world->UpdateObjectLabels();
-        m_world->UpdateAvatarMovement();
-        m_world->UpdateHUDGauges(1);
-    }
+    CallPort(m_world, &CMVL_WorldPort::UpdateObjectLabels);
+    UpdateAvatarMovement();
+    CallPort(m_world, &CMVL_WorldPort::UpdateHUDGauges, 1);
     UpdateCompassHeading();
     RotateCompass();
-    if (m_world) {
-        if (m_world->CameraKeysTurn())
-            m_world->UpdateCameraKeys();
-        if (m_worldReady)
-            m_world->UpdateCooldowns();
-    }
+    if (CameraKeysTurn())
+        UpdateCameraKeys();
+    if (m_worldReady)
+        CallPort(m_world, &CMVL_WorldPort::UpdateCooldowns);
     return false;
 }
 
@@ -372,8 +368,7 @@ void CMVL_Game::RunNoticeTick()
 
 void CMVL_Game::RunShortTick()
 {
-    if (m_world)
-        m_world->SendPositionUpdate();
+    SendPositionUpdate();
     UpdatePingIndicator();
     UpdateClockText();
     CreateQueuedWorldObjects();

@@ -40,15 +40,9 @@ public:
     virtual void ClearActionFlags() = 0;
     // The own model's world position and heading (radians); false while there is no own model.
     virtual bool GetOwnModelPose(MVL_Vec3& position, float& heading) const = 0;
-    virtual void ToggleRunWalk() = 0;
-    virtual void ToggleAutoRun() = 0;
     virtual void StopAutoRun() = 0;
     // Turns the own character about the vertical axis, the camera following it.
     virtual void TurnAvatar(float radians) = 0;
-    virtual void FaceAvatarTowards(const Vector3& point, int32_t flag) = 0;
-    virtual void TurnCameraBehindAvatar(int32_t flag) = 0;
-    virtual void AdjustCameraPitch(float delta) = 0;
-    virtual void ToggleCameraMode() = 0;
 
     // ---- windows, the action bar and the chat input --------------------------------------------------
     virtual void RefreshAuctionWindow() = 0;
@@ -106,20 +100,11 @@ public:
     virtual void DeleteBugReportFiles() = 0;
 
     // ---- the 500 ms, 6000 ms, 5000 ms and every-frame work in the world --------------------------------
-    virtual void SendPositionUpdate() = 0;
     // 1 when the world object's engine model was made.
     virtual int32_t CreateWorldObject(MVL_EntityRecord& record) = 0;
     virtual void UpdateObjectLabels() = 0;
-    virtual void UpdateAvatarMovement() = 0;
     virtual void UpdateHUDGauges(int32_t flag) = 0;
-    // True while the follow camera is on, no server camera command holds it and no mouse button is held
-    // or dragging: the camera keys turn it then.
-    virtual bool CameraKeysTurn() const = 0;
-    virtual void UpdateCameraKeys() = 0;
     virtual void UpdateCooldowns() = 0;
-
-    // ---- console commands ----------------------------------------------------------------------------
-    virtual void DebugTeleport(float x, float y, float z) = 0;
 
     // ---- overlays of the render hook -----------------------------------------------------------------
     virtual void DrawSmallMap() = 0;

@@ -121,6 +121,7 @@ void CMVL_Game::EnterWorld(const MVL_WorldEntryPoint& entry) {
     w.dialogReplyPending = false;
     m_sceneId = entry.scene;
 
+    ResetAvatarSpeeds();
     MVL_OwnCharacter& own = m_data.m_own;
     MVL_CharacterRecord& record = own.record;
     record.id = entry.character;
@@ -197,6 +198,7 @@ void CMVL_Game::EnterWorld(const MVL_WorldEntryPoint& entry) {
 
     UpdatePingIndicator();
     UpdateAreaName();
+    ToggleCameraMode(m_camera.cameraMode != 0);
     CallPort(m_world, &CMVL_WorldPort::ActivateChatInput, 1);
     m_uiEvent.ShowQuantityDialog(0);
     m_uiEvent.ShowQuestion(0, 0, 0, nullptr);

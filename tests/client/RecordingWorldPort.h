@@ -33,7 +33,6 @@ public:
     bool tellTyped = false;
     bool broadcast = false;
     bool takeAllAllowed = false;
-    bool cameraKeysTurn = false;
     bool setItemKnown = true;
     int32_t createdObjects = 0;              // creations that succeed before the rest fail; -1: all succeed
     uint32_t* selectedTarget = nullptr;      // where SelectTarget keeps the target's id, as the in-world side does
@@ -90,14 +89,8 @@ public:
         h = heading;
         return true;
     }
-    void ToggleRunWalk() override { Record("ToggleRunWalk"); }
-    void ToggleAutoRun() override { Record("ToggleAutoRun"); }
     void StopAutoRun() override { Record("StopAutoRun"); }
     void TurnAvatar(float radians) override { Record("TurnAvatar", radians); }
-    void FaceAvatarTowards(const Vector3& p, int32_t flag) override { Record("FaceAvatarTowards", p.x, p.y, p.z, flag); }
-    void TurnCameraBehindAvatar(int32_t flag) override { Record("TurnCameraBehindAvatar", flag); }
-    void AdjustCameraPitch(float delta) override { Record("AdjustCameraPitch", delta); }
-    void ToggleCameraMode() override { Record("ToggleCameraMode"); }
 
     void RefreshAuctionWindow() override { Record("RefreshAuctionWindow"); }
     void RefreshMerchantWindow() override { Record("RefreshMerchantWindow"); }
@@ -145,7 +138,6 @@ public:
     void RunBugReport(int32_t step) override { Record("RunBugReport", step); }
     void DeleteBugReportFiles() override { Record("DeleteBugReportFiles"); }
 
-    void SendPositionUpdate() override { Record("SendPositionUpdate"); }
     int32_t CreateWorldObject(MVL_EntityRecord& record) override {
         Record("CreateWorldObject", record.id);
         if (createdObjects < 0) return 1;
@@ -154,15 +146,9 @@ public:
         return 1;
     }
     void UpdateObjectLabels() override { EveryFrame("UpdateObjectLabels"); }
-    void UpdateAvatarMovement() override { EveryFrame("UpdateAvatarMovement"); }
     void UpdateHUDGauges(int32_t flag) override { EveryFrame("UpdateHUDGauges " + std::to_string(flag)); }
-    bool CameraKeysTurn() const override { return cameraKeysTurn; }
-    void UpdateCameraKeys() override { EveryFrame("UpdateCameraKeys"); }
     void UpdateCooldowns() override { EveryFrame("UpdateCooldowns"); }
 
-    void DebugTeleport(float x, float y, float z) override {
-        Record("DebugTeleport", static_cast<int>(x), static_cast<int>(y), static_cast<int>(z));
-    }
 
     void DrawSmallMap() override { Draw("DrawSmallMap"); }
     void DrawWorldMap() override { Draw("DrawWorldMap"); }

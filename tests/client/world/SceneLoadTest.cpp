@@ -131,13 +131,8 @@ protected:
         for (int frame = 0; frame < 6 && game->m_events.Peek(kind, a, b) == 0; ++frame) Frame();
         scene.calls.clear();
         net.sent.clear();
-        if (game->m_inWorld) {
-            // The world's message table names the front end's handler for it.
-            game->SetReceived(kOkToPlay, w.Data().data(), static_cast<uint16_t>(w.Data().size()));
-            game->OnOkToPlay();
-        } else {
-            Reply(kOkToPlay, w.Data());
-        }
+        game->m_lastReceiveTick = clock.Now();
+        Reply(kOkToPlay, w.Data());
         Frame();
         Frame();
         return scene.calls;
