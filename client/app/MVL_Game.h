@@ -1160,7 +1160,6 @@ public:
     };
     void ShowInfoTexts(std::initializer_list<InfoText> texts);
 
-    MVL_CameraScript m_cameraScript;
     MVL_DynamicQuests m_dynamicQuests;
     MVL_GMWarList m_gmWarList;
 

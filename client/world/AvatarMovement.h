@@ -26,18 +26,6 @@ struct MVL_AvatarMovement {
     float lastSentHeading = 0.0f;
 };
 
-// A camera script of the server's camera command: a full turn round the own character, or a zoom that
-// swings between the distance limits until it settles on its target. While it runs no movement input counts.
-struct MVL_CameraScript {
-    static constexpr int32_t kTurnRound = 1, kZoom = 2;
-
-    int32_t kind = 0;
-    float step = 0.0f;                       // per frame
-    float value = 0.0f;                      // the turn's accumulated angle, or the zoom's target distance
-    float distance = 0.0f;                   // the zoom's current distance
-    bool phase = false;                      // the zoom came back from a limit
-};
-
 // The orbit camera's own values and the automatic turn behind the own character.
 struct MVL_CameraControl {
     int32_t cameraMode = 0;                  // the setting: 1 orbit, 0 chase

@@ -16,7 +16,6 @@ constexpr float kEdgeYawRate = kPi / 2.0f;         // radians per second at turn
 constexpr float kEdgePitchRate = kPi / 6.0f;
 constexpr float kLowestEdgePitch = -0.25f, kHighestEdgePitch = 0.5f;
 constexpr float kLowestTilt = -0.5f, kHighestTilt = 0.25f;
-constexpr float kMaxScriptDistance = 400.0f, kMinScriptDistance = 1.0f;
 constexpr uint32_t kCameraModeBox = 1;
 constexpr uint32_t kTextOrbitCamera = 423, kTextChaseCamera = 424;
 constexpr int32_t kEdgeLeft = 1, kEdgeTop = 2, kEdgeRight = 3, kEdgeBottom = 4;
@@ -141,37 +140,20 @@ void CMVL_Game::TurnCameraBehindAvatar(int32_t flags) {
 }
 
 void CMVL_Game::RunCameraScript() {
-    MVL_CameraScript& s = m_cameraScript;
     CZPH_Camera& camera = m_engineObject.Camera();
     const bool chase = m_camera.cameraMode == 0;
-    switch (s.kind) {
-    case MVL_CameraScript::kTurnRound:
-        s.value += s.step;
-        if (s.value < kTwoPi) {
+    const uint32_t mode = m_cameraScript.Mode();
+    const MVL_CameraScript::Frame frame = m_cameraScript.Play();
+    if (mode == MVL_CameraScript::kTurn) {
+        // The chase camera turns as the orbit does while the script runs.
+        if (m_cameraScript.Active()) {
             if (chase) m_engineObject.SetCameraOrbitMode(1);
-            camera.AddYaw(s.step);
-        } else {
-            m_control.cameraCommand = 0;
-            if (chase) m_engineObject.SetCameraOrbitMode(0);
+            camera.AddYaw(frame.turn);
+        } else if (chase) {
+            m_engineObject.SetCameraOrbitMode(0);
         }
-        break;
-    case MVL_CameraScript::kZoom:
-        s.distance += s.step;
-        if (s.step > 0.0f && s.phase && s.distance >= s.value) {
-            s.distance = s.value;
-            m_control.cameraCommand = 0;
-        } else if (s.distance > kMaxScriptDistance) {
-            s.distance = kMaxScriptDistance;
-            s.step = -s.step;
-        } else if (s.distance < kMinScriptDistance) {
-            s.distance = kMinScriptDistance;
-            s.phase = true;
-            s.step = -s.step;
-        }
-        camera.SetFollowDistance(s.distance);
-        break;
-    default:
-        m_control.cameraCommand = 0;
-        break;
+    } else if (frame.zoom) {
+        camera.SetFollowDistance(frame.distance);
     }
+    if (!m_cameraScript.Active()) m_control.cameraCommand = 0;
 }

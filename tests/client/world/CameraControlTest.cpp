@@ -166,7 +166,7 @@ TEST_F(CameraControl, WithoutClickToMoveOnlyBitZeroTurns) {
 }
 
 TEST_F(CameraControl, AZoomScriptSwingsBetweenTheLimitsThenSettles) {
-    game->m_cameraScript = MVL_CameraScript{MVL_CameraScript::kZoom, 50.0f, 200.0f, 300.0f, false};
+    ASSERT_TRUE(game->m_cameraScript.StartZoom(50.0f, 200.0f));
     game->m_control.cameraCommand = 1;
     float highest = 0.0f, lowest = 1000.0f;
     int frames = 0;
@@ -186,7 +186,7 @@ TEST_F(CameraControl, AZoomScriptSwingsBetweenTheLimitsThenSettles) {
 TEST_F(CameraControl, ATurnScriptGoesOnceRoundInTheOrbitAndBack) {
     game->ToggleCameraMode(0);
     Camera().SetYaw(0.0f);
-    game->m_cameraScript = MVL_CameraScript{MVL_CameraScript::kTurnRound, 0.5f, 0.0f, 0.0f, false};
+    ASSERT_TRUE(game->m_cameraScript.StartTurn(0.5f / 0.017453292f));   // half a radian a frame
     game->m_control.cameraCommand = 1;
     Frame();
     EXPECT_NE(Camera().Flags() & CZPH_Camera::kOrbit, 0u) << "the chase camera turns as the orbit does";
