@@ -122,12 +122,6 @@ Bytes EncodeItemMessage(const std::string& name, const MessageValues& fields)
     return form ? EncodeForm(*form, fields) : Bytes{};
 }
 
-uint32_t FloatBits(float value)
-{
-    uint32_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
 
 std::vector<GameMessage> AnswerItemZoneRequest(const ItemScript& script, uint16_t id, const Bytes& payload)
 {

@@ -18,7 +18,6 @@ const std::vector<MessageForm>& ItemMessageForms();
 const MessageForm* FindItemMessageForm(const std::string& name);
 // The named form's payload; an unknown name gives an empty payload.
 Bytes EncodeItemMessage(const std::string& name, const MessageValues& fields);
-uint32_t FloatBits(float value);
 
 struct ItemScript {
     // The trade partner's side: when the client accepts a trade offer (0x7008 {own, partner}), the partner

@@ -87,12 +87,6 @@ const std::vector<MessageForm>& OwnMovementMessageForms()
     return forms;
 }
 
-uint32_t FloatBits(float value)
-{
-    uint32_t bits = 0;
-    std::memcpy(&bits, &value, 4);
-    return bits;
-}
 
 Bytes EncodeOwnMovementMessage(const std::string& name, const MessageValues& fields, uint16_t size)
 {

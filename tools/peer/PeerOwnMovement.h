@@ -14,8 +14,6 @@
 namespace peer {
 
 const std::vector<MessageForm>& OwnMovementMessageForms();
-// A float32 field's value: its bits.
-uint32_t FloatBits(float value);
 // The named form's payload (size picks between INVENTORY's two); empty for an unknown name.
 Bytes EncodeOwnMovementMessage(const std::string& name, const MessageValues& fields, uint16_t size = 0);
 

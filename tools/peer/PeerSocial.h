@@ -42,6 +42,8 @@ struct MessageValues {
 Bytes EncodeMessage(const std::string& name, const MessageValues& fields, uint16_t size = 0);
 // The payload of a form: its size, the named fields written, every other byte 0.
 Bytes EncodeForm(const MessageForm& form, const MessageValues& fields);
+// A float32 field's value: its bits.
+uint32_t FloatBits(float value);
 
 // What the servers answer from.
 struct MotdScript {
