@@ -229,6 +229,10 @@ bool CMVL_Game::ChatWordCommand(const char* word)
         TellCommand();
         return true;
     }
+    if (Is(word, "re") || Is(word, "reply")) {
+        ReplyCommand();
+        return true;
+    }
     return false;
 }
 
@@ -254,6 +258,18 @@ void CMVL_Game::TellCommand()
     SelectTellPartner(name, n, hash);
     char16_t text[kWordChars] = {};
     const int32_t length = m_wordSplitter.GetWordW(2, text, kWordChars, true);
+    if (length > 0) SendChat(text, std::min(length, kChatChars), kTellType, hash, OwnId());
+}
+
+// Answers the character whose tell arrived last; without one the line does nothing.
+void CMVL_Game::ReplyCommand()
+{
+    const int32_t n = std::min(static_cast<int32_t>(m_replyTarget.length), kNameChars);
+    if (n <= 0) return;
+    const uint32_t hash = NameHash(m_replyTarget.name, n);
+    SelectTellPartner(m_replyTarget.name, n, hash);
+    char16_t text[kWordChars] = {};
+    const int32_t length = m_wordSplitter.GetWordW(1, text, kWordChars, true);
     if (length > 0) SendChat(text, std::min(length, kChatChars), kTellType, hash, OwnId());
 }
 
