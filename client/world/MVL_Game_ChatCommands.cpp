@@ -291,7 +291,10 @@ bool CMVL_Game::SimpleCommand(const char* word)
         {"bindloc", [](CMVL_Game& g) { g.RequestBindSceneInfo(); }},
         {"leave", [](CMVL_Game& g) { g.RequestLeaveScene(); }},
         {"motd", [](CMVL_Game& g) { g.RequestMOTDVersion(); }},
-        {"info", [](CMVL_Game& g) { g.RequestMOTDList(); }},
+        {"info", [](CMVL_Game& g) {
+             g.RequestMOTDList();
+             g.m_motd.countOnce = true;
+         }},
         {"who", [](CMVL_Game& g) { g.RequestWho(0, 1); }},
         {"findparty", [](CMVL_Game& g) { g.RequestPartyFinderList(0); }},
         {"gmlist", [](CMVL_Game& g) { g.RequestGMList(0); }},

@@ -323,3 +323,25 @@ TEST(ChatCommands, ReplyAnswersTheLastTell) {
     const auto& partners = rig.game->m_data.m_tellPartners;
     EXPECT_EQ(std::u16string(partners.names[partners.replyTarget], 3), u"Bob");
 }
+
+// /info makes the next message-of-the-day reply close with the waiting-mail count even when it brings nothing
+// new; the reply after it is quiet again.
+TEST(ChatCommands, InfoClosesTheNextReplyWithTheCount) {
+    CommandRig rig;
+    rig.AddTexts({{160, u"(%u letters) VAL"}});
+    std::vector<uint8_t> empty(104, 0);
+    const auto reply = [&] {
+        rig.game->SetReceived(0xA016, empty.data(), static_cast<uint16_t>(empty.size()));
+        EXPECT_EQ(rig.game->ProcessGameMessage(), 1);
+        std::vector<std::string> shown;
+        for (const std::string& c : rig.Results())
+            if (c.rfind("ui: AddInfoLine", 0) == 0 || c.rfind("ui: ShowInfoWindow", 0) == 0) shown.push_back(c);
+        return shown;
+    };
+    EXPECT_EQ(reply(), Lines{});
+    EXPECT_EQ(rig.Type("/info"), Lines{"REQ_MOTD_LIST"});
+    const Lines once = reply();
+    ASSERT_FALSE(once.empty());
+    EXPECT_EQ(once.back(), "ui: ShowInfoWindow 1,1,1");
+    EXPECT_EQ(reply(), Lines{});
+}
