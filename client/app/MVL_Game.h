@@ -1412,6 +1412,7 @@ private:
     bool WindowCommand(const char* word);
     bool SettingCommand(const char* word);
     void TellCommand();
+    void ReplyCommand();
     void SelectTellPartner(const char16_t* name, int32_t length, uint32_t hash);
     void DebugCommand();
     void FilterCommand();

@@ -229,6 +229,10 @@ bool CMVL_Game::ChatWordCommand(const char* word)
         TellCommand();
         return true;
     }
+    if (Is(word, "re") || Is(word, "reply")) {
+        ReplyCommand();
+        return true;
+    }
     return false;
 }
 
@@ -257,6 +261,18 @@ void CMVL_Game::TellCommand()
     if (length > 0) SendChat(text, std::min(length, kChatChars), kTellType, hash, OwnId());
 }
 
+// Answers the character whose tell arrived last; without one the line does nothing.
+void CMVL_Game::ReplyCommand()
+{
+    const int32_t n = std::min(static_cast<int32_t>(m_replyTarget.length), kNameChars);
+    if (n <= 0) return;
+    const uint32_t hash = NameHash(m_replyTarget.name, n);
+    SelectTellPartner(m_replyTarget.name, n, hash);
+    char16_t text[kWordChars] = {};
+    const int32_t length = m_wordSplitter.GetWordW(1, text, kWordChars, true);
+    if (length > 0) SendChat(text, std::min(length, kChatChars), kTellType, hash, OwnId());
+}
+
 bool CMVL_Game::SimpleCommand(const char* word)
 {
     struct Row {
@@ -275,7 +291,10 @@ bool CMVL_Game::SimpleCommand(const char* word)
         {"bindloc", [](CMVL_Game& g) { g.RequestBindSceneInfo(); }},
         {"leave", [](CMVL_Game& g) { g.RequestLeaveScene(); }},
         {"motd", [](CMVL_Game& g) { g.RequestMOTDVersion(); }},
-        {"info", [](CMVL_Game& g) { g.RequestMOTDList(); }},
+        {"info", [](CMVL_Game& g) {
+             g.RequestMOTDList();
+             g.m_motd.countOnce = true;
+         }},
         {"who", [](CMVL_Game& g) { g.RequestWho(0, 1); }},
         {"findparty", [](CMVL_Game& g) { g.RequestPartyFinderList(0); }},
         {"gmlist", [](CMVL_Game& g) { g.RequestGMList(0); }},
