@@ -26,6 +26,7 @@ public:
     int GetError() const override { return 0; }
     int GetState() const override { return 0; }
     const WorldEntry* GetWorld(int, uint16_t*) override { return nullptr; }
+    uint32_t GetPing() const override { return 0; }
 
     std::vector<uint16_t> Ids() const {
         std::vector<uint16_t> ids;

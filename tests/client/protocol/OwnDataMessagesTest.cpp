@@ -445,7 +445,10 @@ TEST(OwnData, GoldUpdatesTheirPlaceAndRefreshItsWindow)
         OwnCharacterGame g;
         g.game->m_items.container.type = c.container;
         g.ports.containerWindowOpen = c.containerOpen;
-        if (c.trading) g.game->m_items.trade = MVL_TradeRecord{0, kPartner};
+        if (c.trading) {
+            g.game->m_items.trade.emplace();
+            g.game->m_items.trade->partner = kPartner;
+        }
         g.ports.tradeWindowOpen = c.tradeOpen;
         g.ports.uiState = c.uiState;
         g.Send(0x7006, Gold(c.character, 77, c.loc));
