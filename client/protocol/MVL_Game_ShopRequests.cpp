@@ -3,8 +3,6 @@
 
 namespace {
 
-constexpr uint32_t kSpecialVendor = 0xFEEDFACE;
-
 // The buy request of each list kind, with the word its log line names the entry by.
 struct BuyRequest {
     uint16_t id;

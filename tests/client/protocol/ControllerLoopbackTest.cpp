@@ -47,6 +47,12 @@ struct ControllerZone {
         EXPECT_EQ(s.game->LoadUIProject("game.prj", U::kStateWorld), 1);
         Ui().ResetGameUI();
         s.game->m_inWorld = true;
+        // The zone's OK_TO_PLAY is the road into the world, which this rig stands in for: its enter-world
+        // event is taken off the queue instead of loading a scene.
+        EXPECT_TRUE(s.DispatchUntil([&] { return s.game->m_events.Count() > 0; }));
+        uint32_t kind = 0, a = 0, b = 0;
+        for (int i = 0; i < 4; ++i) s.game->m_events.Pop(kind, a, b);
+        EXPECT_EQ(s.game->m_events.Count(), 0u);
     }
     ~ControllerZone() { Ui().AttachProject(nullptr); }
 
