@@ -233,7 +233,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             default: ui.SetChatLayout(value >> 8, op & 1); break;
             }
             ui.SelectChatChannel(value >> 12, op & 2);
-            ui.AddMessageLine(text, n - (value >> 8), 0xFF00FF00u, op & 1);
+            ui.AddMessageLine(text, std::min(n - (value >> 8), kTextUnits), 0xFF00FF00u, op & 1);
             break;
         case 30: {
             const int32_t show = op & 1, save = (op >> 1) & 1;
