@@ -5,6 +5,7 @@
 #include "tools/datagen/IconListWriters.h"
 #include "tools/datagen/SampleClientData.h"
 #include "tools/datagen/SampleMenuTheme.h"
+#include "tools/datagen/SampleWorld.h"
 #include "tools/peer/Peer.h"
 #include "tools/peer/PeerCodec.h"
 
@@ -30,6 +31,7 @@ constexpr int kReportBoundMs = 120000;
 constexpr const char* kServerAddress = "127.0.36.2";
 constexpr const char* kUser = "demo";
 constexpr const char* kPassword = "morvalen";
+constexpr uint32_t kAnnId = 7001;
 // Where the client's window stands on the X screen.
 constexpr int kWindowX = 100, kWindowY = 100;
 
@@ -163,6 +165,13 @@ protected:
         ann.name = u"Ann";
         lobby.characters = {ann};
         servers->SetLobby(lobby);
+        peer::ZoneData zone;
+        zone.scene = datagen::kSampleWorldSceneId;
+        zone.characterId = kAnnId;
+        zone.x = datagen::kSampleWorldStart[0];
+        zone.y = datagen::kSampleWorldStart[1];
+        zone.z = datagen::kSampleWorldStart[2];
+        servers->SetZoneInfo(zone, kServerAddress);
         ASSERT_TRUE(servers->Start());
         ASSERT_FALSE(x.Display().empty()) << "Xvfb did not start";
         client = std::make_unique<ChildProcess>(
@@ -302,6 +311,44 @@ TEST_F(ClientRun, GoesFromTheWorldListToTheCharacters) {
         if (!listed && client->ReadLine(line, 100)) seen.push_back(line);
     }
     EXPECT_TRUE(listed) << Joined(seen);
+}
+
+// Ann played from the list: the world server's zone answer names the sample world, which the client loads and
+// enters, saying hello to the zone server.
+TEST_F(ClientRun, PlaysACharacterIntoTheSampleWorld) {
+    ASSERT_TRUE(client->WaitForLine("picture ", kReportBoundMs, seen)) << Joined(seen);
+    ASSERT_TRUE(ClickAt(Centre(layout.Rect(5))));
+    ASSERT_TRUE(client->WaitForLine("picture login_screen.bmp", kReportBoundMs, seen)) << Joined(seen);
+    LogIn();
+    ASSERT_TRUE(client->WaitForLine("picture world_list_screen.bmp", kReportBoundMs, seen)) << Joined(seen) << Requests();
+    ASSERT_TRUE(ClickAt(Centre(layout.Rect(30))));
+    ASSERT_TRUE(ClickAt(Centre(layout.Rect(43))));
+    ASSERT_TRUE(client->WaitForLine("picture character_screen.bmp", kReportBoundMs, seen)) << Joined(seen);
+    ASSERT_TRUE(ClickAt(Centre(layout.Rect(62))));
+    ASSERT_TRUE(ClickAt(Centre(layout.Rect(83))));
+    ASSERT_TRUE(client->WaitForLine("ui state 0x2000", kReportBoundMs, seen)) << Joined(seen) << Requests();
+    ASSERT_TRUE(client->WaitForLine("picture ", kReportBoundMs, seen)) << Joined(seen);
+    ASSERT_EQ(seen.back(), "picture ui_state_2000.bmp");
+    EXPECT_NE(Requests().find("world 12"), std::string::npos) << "the zone asked of the world server\n" << Requests();
+    // The hello, then the zone's own traffic.
+    ASSERT_TRUE(servers->Received().WaitDatagrams(2, kReportBoundMs));
+    const std::vector<peer::DatagramRecord> datagrams = servers->Received().Datagrams();
+    EXPECT_EQ(datagrams.front().port, peer::UdpPort::Hello);
+    EXPECT_TRUE(std::any_of(datagrams.begin(), datagrams.end(),
+                            [](const peer::DatagramRecord& d) { return d.port == peer::UdpPort::Zone && !d.foreign; }));
+
+    Picture picture;
+    ASSERT_TRUE(picture.Load(folder.Unix("ui_state_2000.bmp")));
+    EXPECT_EQ(picture.width, datagen::kSampleScreenWidth);
+    // The world drawn behind the game's windows: the sample sky over the meadow.
+    int sky = 0;
+    for (int32_t y = 0; y < picture.height; y += 4)
+        for (int32_t x = 0; x < picture.width; x += 4) {
+            const uint32_t p = picture.At(x, y);
+            const int r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
+            sky += b > r + 60 && b > g + 20;
+        }
+    EXPECT_GT(sky, picture.width * picture.height / 16 / 10) << "a tenth of the screen or more is sky";
 }
 
 // The pointer moved by the X server over the title's first button and the login boxes: the game's cursor is
