@@ -14,6 +14,10 @@ std::string MVL_RunReport::PictureName(uint32_t state) {
     case CMVL_UIEvent::kStateLogin: return "login_screen.bmp";
     case CMVL_UIEvent::kStateWorldList: return "world_list_screen.bmp";
     case CMVL_UIEvent::kStateCharacterList: return "character_screen.bmp";
+    case CMVL_UIEvent::kStateCreation: return "creation_screen.bmp";
+    case CMVL_UIEvent::kStateLineup: return "lineup_screen.bmp";
+    case CMVL_UIEvent::kStateLooks: return "looks_screen.bmp";
+    case CMVL_UIEvent::kStateWorld: return "world_screen.bmp";
     default: break;
     }
     char name[32];

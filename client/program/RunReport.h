@@ -18,7 +18,8 @@ public:
 
     void OnFrame() override;
 
-    // "title_screen.bmp", "login_screen.bmp", "world_list_screen.bmp", "character_screen.bmp", else
+    // "title_screen.bmp", "login_screen.bmp", "world_list_screen.bmp", "character_screen.bmp",
+    // "creation_screen.bmp", "lineup_screen.bmp", "looks_screen.bmp", "world_screen.bmp", else
     // "ui_state_XXXX.bmp" with the state in hexadecimal.
     static std::string PictureName(uint32_t state);
 

@@ -32,6 +32,9 @@ constexpr const char* kServerAddress = "127.0.36.2";
 constexpr const char* kUser = "demo";
 constexpr const char* kPassword = "morvalen";
 constexpr uint32_t kAnnId = 7001;
+constexpr uint32_t kTemplateText = 3;
+// The account name that begins every request to the servers but the login.
+constexpr size_t kAccountField = peer::kAccountNameSize;
 // Where the client's window stands on the X screen.
 constexpr int kWindowX = 100, kWindowY = 100;
 
@@ -164,6 +167,11 @@ protected:
         peer::LobbyCharacter ann;
         ann.name = u"Ann";
         lobby.characters = {ann};
+        // One template, so a new character needs no points, styles, picks or origin chosen.
+        lobby.options.templateText[0] = kTemplateText;
+        peer::TemplateData warrior;
+        warrior.attributes = {5, 5, 5, 5, 5};
+        lobby.templates[1] = warrior;
         servers->SetLobby(lobby);
         peer::ZoneData zone;
         zone.scene = datagen::kSampleWorldSceneId;
@@ -196,6 +204,27 @@ protected:
             text += (r.server == peer::Server::World ? "world " : "auth ") + std::to_string(r.type) + "\n";
         return text;
     }
+    // The game messages the client sent the world server's lobby, in order.
+    std::vector<peer::GameMessage> LobbyMessages() {
+        std::vector<peer::GameMessage> messages;
+        for (const peer::RequestRecord& r : servers->Received().Requests()) {
+            peer::GameMessage m;
+            if (r.server == peer::Server::World && r.type == peer::kReqLobbyMessage && r.payload.size() > kAccountField &&
+                peer::DecodeGameMessage(r.payload.data() + kAccountField, r.payload.size() - kAccountField, m))
+                messages.push_back(m);
+        }
+        return messages;
+    }
+    // Whether the lobby got that message, waiting for it as the client's report lines come.
+    bool LobbyAsked(uint16_t id) {
+        for (int i = 0; i < 100; ++i) {
+            for (const peer::GameMessage& m : LobbyMessages())
+                if (m.id == id) return true;
+            std::string line;
+            if (client->ReadLine(line, 100)) seen.push_back(line);
+        }
+        return false;
+    }
     // The demo account's name and password typed into the login window, sent with Return.
     void LogIn() {
         ASSERT_TRUE(ClickAt(Centre(layout.Rect(15))));
@@ -225,6 +254,45 @@ protected:
                 for (uint32_t c : colours)
                     if (shown == c) return true;
             }
+            std::string line;
+            if (client->ReadLine(line, 1000)) seen.push_back(line);
+        }
+        return false;
+    }
+
+    // The window's pixels inside the rectangle as the X server shows them now; empty before its first frame.
+    std::vector<uint32_t> ScreenPixels(const GUIRect& r) {
+        XScreen screen;
+        std::vector<uint32_t> pixels;
+        if (!screen.Load(screenFolder.Unix("Xvfb_screen0"))) return pixels;
+        for (int32_t y = r.y; y < r.y + r.height; ++y)
+            for (int32_t x = r.x; x < r.x + r.width; ++x)
+                pixels.push_back(screen.At(static_cast<uint32_t>(kWindowX + x), static_cast<uint32_t>(kWindowY + y)));
+        return pixels;
+    }
+    // Whether the rectangle shows at least `count` pixels that stand out from its top-left pixel (what is
+    // drawn on a plain box), looked at up to `looks` times as the client's frames come.
+    bool ScreenMarks(const GUIRect& r, int count, int looks = 60) {
+        for (int i = 0; i < looks; ++i) {
+            const std::vector<uint32_t> pixels = ScreenPixels(r);
+            int n = 0;
+            for (uint32_t p : pixels) {
+                int d = 0;
+                for (int shift = 0; shift < 24; shift += 8)
+                    d += std::abs(static_cast<int>(p >> shift & 0xFF) - static_cast<int>(pixels.front() >> shift & 0xFF));
+                n += d > 60;
+            }
+            if (!pixels.empty() && n >= count) return true;
+            std::string line;
+            if (client->ReadLine(line, 1000)) seen.push_back(line);
+        }
+        return false;
+    }
+    // Whether the rectangle comes to show something else than `before`, looked at as above.
+    bool ScreenChanges(const GUIRect& r, const std::vector<uint32_t>& before, int looks = 60) {
+        for (int i = 0; i < looks; ++i) {
+            const std::vector<uint32_t> pixels = ScreenPixels(r);
+            if (!pixels.empty() && pixels != before) return true;
             std::string line;
             if (client->ReadLine(line, 1000)) seen.push_back(line);
         }
@@ -328,7 +396,7 @@ TEST_F(ClientRun, PlaysACharacterIntoTheSampleWorld) {
     ASSERT_TRUE(ClickAt(Centre(layout.Rect(83))));
     ASSERT_TRUE(client->WaitForLine("ui state 0x2000", kReportBoundMs, seen)) << Joined(seen) << Requests();
     ASSERT_TRUE(client->WaitForLine("picture ", kReportBoundMs, seen)) << Joined(seen);
-    ASSERT_EQ(seen.back(), "picture ui_state_2000.bmp");
+    ASSERT_EQ(seen.back(), "picture world_screen.bmp");
     EXPECT_NE(Requests().find("world 12"), std::string::npos) << "the zone asked of the world server\n" << Requests();
     // The hello, then the zone's own traffic.
     ASSERT_TRUE(servers->Received().WaitDatagrams(2, kReportBoundMs));
@@ -338,7 +406,7 @@ TEST_F(ClientRun, PlaysACharacterIntoTheSampleWorld) {
                             [](const peer::DatagramRecord& d) { return d.port == peer::UdpPort::Zone && !d.foreign; }));
 
     Picture picture;
-    ASSERT_TRUE(picture.Load(folder.Unix("ui_state_2000.bmp")));
+    ASSERT_TRUE(picture.Load(folder.Unix("world_screen.bmp")));
     EXPECT_EQ(picture.width, datagen::kSampleScreenWidth);
     // The world drawn behind the game's windows: the sample sky over the meadow.
     int sky = 0;
@@ -349,6 +417,53 @@ TEST_F(ClientRun, PlaysACharacterIntoTheSampleWorld) {
             sky += b > r + 60 && b > g + 20;
         }
     EXPECT_GT(sky, picture.width * picture.height / 16 / 10) << "a tenth of the screen or more is sky";
+}
+
+// A new character from the list's new-character row: the line-up, a figure taken, its looks, a template,
+// a name, sent; the lobby's answer lists it beside Ann, with the new-character row after it.
+TEST_F(ClientRun, MakesANewCharacter) {
+    ASSERT_TRUE(client->WaitForLine("picture ", kReportBoundMs, seen)) << Joined(seen);
+    ASSERT_TRUE(ClickAt(Centre(layout.Rect(5))));
+    ASSERT_TRUE(client->WaitForLine("picture login_screen.bmp", kReportBoundMs, seen)) << Joined(seen);
+    LogIn();
+    ASSERT_TRUE(client->WaitForLine("picture world_list_screen.bmp", kReportBoundMs, seen)) << Joined(seen) << Requests();
+    ASSERT_TRUE(ClickAt(Centre(layout.Rect(30))));
+    ASSERT_TRUE(ClickAt(Centre(layout.Rect(43))));
+    ASSERT_TRUE(client->WaitForLine("picture character_screen.bmp", kReportBoundMs, seen)) << Joined(seen);
+    EXPECT_TRUE(ScreenMarks(layout.Rect(66), 20)) << "the new-character row";
+    EXPECT_EQ(ScreenMarks(layout.Rect(67), 1, 1), false) << "nothing below it";
+
+    ASSERT_TRUE(ClickAt(Centre(layout.Rect(66))));
+    ASSERT_TRUE(ClickAt(Centre(layout.Rect(83))));
+    ASSERT_TRUE(client->WaitForLine("picture lineup_screen.bmp", kReportBoundMs, seen)) << Joined(seen) << Requests();
+    EXPECT_TRUE(LobbyAsked(peer::kMsgNewCharacterRequest));
+    ASSERT_TRUE(ClickAt(Centre(layout.Rect(142))));   // the first figure
+    ASSERT_TRUE(ClickAt(Centre(layout.Rect(139))));   // taken
+    ASSERT_TRUE(client->WaitForLine("picture looks_screen.bmp", kReportBoundMs, seen)) << Joined(seen);
+    ASSERT_TRUE(ClickAt(Centre(layout.Rect(191))));   // on to the creation pages
+    ASSERT_TRUE(client->WaitForLine("picture creation_screen.bmp", kReportBoundMs, seen)) << Joined(seen);
+    const std::vector<uint32_t> value = ScreenPixels(layout.Rect(92));
+    ASSERT_TRUE(ClickAt(Centre(layout.Rect(62))));    // the template in the first row
+    ASSERT_TRUE(LobbyAsked(peer::kMsgTemplateRequest));
+    // The template's answer shows its values (and shows its page again); next goes to the name, which takes
+    // the keys.
+    ASSERT_TRUE(ScreenChanges(layout.Rect(92), value)) << "the template's first attribute";
+    ASSERT_TRUE(ClickAt(Centre(layout.Rect(115))));
+    ASSERT_TRUE(Xdotool({"type", "--delay", "50", "Bea"}));
+    ASSERT_TRUE(Xdotool({"key", "Return"}));
+    ASSERT_TRUE(LobbyAsked(peer::kMsgNewCharData)) << Joined(seen) << Requests();
+    const std::vector<peer::GameMessage> sent = LobbyMessages();
+    const auto data = std::find_if(sent.begin(), sent.end(), [](const peer::GameMessage& m) { return m.id == peer::kMsgNewCharData; });
+    const peer::NewCharacter made = peer::DecodeNewCharacter(data->payload);
+    ASSERT_TRUE(made.ok);
+    EXPECT_EQ(made.name, u"Bea");
+    EXPECT_EQ(made.row, 2) << "the new-character row, counted from 1";
+    EXPECT_EQ(made.templateNumber, 1);
+
+    ASSERT_TRUE(client->WaitForLine("picture character_screen.bmp", kReportBoundMs, seen)) << Joined(seen);
+    ASSERT_EQ(servers->GetLobby().characters.size(), 2u);
+    EXPECT_TRUE(ScreenMarks(layout.Rect(67), 20)) << "the new-character row, one down";
+    EXPECT_TRUE(ScreenMarks(layout.Rect(66), 20)) << "Bea";
 }
 
 // The pointer moved by the X server over the title's first button and the login boxes: the game's cursor is
