@@ -393,6 +393,9 @@ TEST_F(ClientRun, PlaysACharacterIntoTheSampleWorld) {
     ASSERT_TRUE(ClickAt(Centre(layout.Rect(43))));
     ASSERT_TRUE(client->WaitForLine("picture character_screen.bmp", kReportBoundMs, seen)) << Joined(seen);
     ASSERT_TRUE(ClickAt(Centre(layout.Rect(62))));
+    // Ann's preview stands on the menu scene's 512-pixel picture in the middle of the screen.
+    const GUIRect picture{(datagen::kSampleScreenWidth - 512) / 2, (datagen::kSampleScreenHeight - 512) / 2, 512, 512};
+    EXPECT_TRUE(ScreenMarks(picture, 2000)) << "the preview";
     ASSERT_TRUE(ClickAt(Centre(layout.Rect(83))));
     ASSERT_TRUE(client->WaitForLine("ui state 0x2000", kReportBoundMs, seen)) << Joined(seen) << Requests();
     ASSERT_TRUE(client->WaitForLine("picture ", kReportBoundMs, seen)) << Joined(seen);
@@ -405,18 +408,18 @@ TEST_F(ClientRun, PlaysACharacterIntoTheSampleWorld) {
     EXPECT_TRUE(std::any_of(datagrams.begin(), datagrams.end(),
                             [](const peer::DatagramRecord& d) { return d.port == peer::UdpPort::Zone && !d.foreign; }));
 
-    Picture picture;
-    ASSERT_TRUE(picture.Load(folder.Unix("world_screen.bmp")));
-    EXPECT_EQ(picture.width, datagen::kSampleScreenWidth);
+    Picture world;
+    ASSERT_TRUE(world.Load(folder.Unix("world_screen.bmp")));
+    EXPECT_EQ(world.width, datagen::kSampleScreenWidth);
     // The world drawn behind the game's windows: the sample sky over the meadow.
     int sky = 0;
-    for (int32_t y = 0; y < picture.height; y += 4)
-        for (int32_t x = 0; x < picture.width; x += 4) {
-            const uint32_t p = picture.At(x, y);
+    for (int32_t y = 0; y < world.height; y += 4)
+        for (int32_t x = 0; x < world.width; x += 4) {
+            const uint32_t p = world.At(x, y);
             const int r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
             sky += b > r + 60 && b > g + 20;
         }
-    EXPECT_GT(sky, picture.width * picture.height / 16 / 10) << "a tenth of the screen or more is sky";
+    EXPECT_GT(sky, world.width * world.height / 16 / 10) << "a tenth of the screen or more is sky";
 }
 
 // A new character from the list's new-character row: the line-up, a figure taken, its looks, a template,
