@@ -353,6 +353,8 @@ struct MVL_EntityRecord {
     uint8_t byte = 0;
     CZPH_RegistryEntry* engineHandle = nullptr;   // the engine's object-registry entry, owned by the engine
     uint32_t label = 0;                      // the LABEL a talk or use request names; 0 when it has none
+    // Entity presence
+    uint32_t appearance = 0;                 // the info message's MODEL: packed appearance, NPC or object type
 };
 
 struct MVL_CharacterRecord : MVL_EntityRecord {
@@ -363,6 +365,12 @@ struct MVL_CharacterRecord : MVL_EntityRecord {
     CMVL_MovementQueue* movementQueue = nullptr;   // taken from the client data's pool of queues
     uint32_t faction = 0;                    // the clan as its name text id (55000 + clan number); 0 for none
     uint32_t guildId = 0;
+    // Entity presence
+    uint8_t relation = 0;                    // TARGET_DATA's relation, 1 and 2 swapped; 0 for any other
+    uint32_t classNibble = 0;                // the appearance's low four bits
+    uint32_t stateSequence = 0;              // the last ENTITY_STATE sequence applied
+    uint32_t busy = 0;                       // a queued stop action plays: position messages queue no points
+    uint32_t motionBlur = 0;                 // sprinting with the trail on
 };
 
 // The party the player is in; the member count includes the player and is 0 outside a party.
@@ -383,6 +391,35 @@ struct MVL_PartyRecord {
     uint32_t firstShown = 0;
 };
 
+// The player's own numbers that the combat, stance and stat messages keep, read by the character window.
+inline constexpr uint32_t kAttributes = 5;                // STR, AGL, CON, MIN, PER
+inline constexpr uint32_t kDamageKinds = 5;               // Physical, Fire, Cold, Poison, Lightning
+inline constexpr uint32_t kResistances = 5;               // Fire, Cold, Poison, Lightning, Physical
+
+struct MVL_OwnStats {
+    uint32_t hitPoints = 0, maxHitPoints = 0;
+    uint32_t chiPoints = 0, maxChiPoints = 0;
+    uint16_t attributes[kAttributes] = {};
+    uint16_t baseAttributes[kAttributes] = {};
+    uint16_t damage[kDamageKinds][2] = {};   // low, high
+    int16_t resistances[kResistances] = {};
+    uint32_t ar = 0, dr = 0;
+    int64_t xp = -1;                         // -1 until the first value, so that one announces nothing
+    uint32_t faction = 0;                    // text ids
+    uint32_t status = 0;
+    uint16_t weight = 0, maxWeight = 0;
+    uint16_t level = 0;
+    uint8_t levelGauge = 0;
+    uint8_t templateFlag = 0;
+    uint8_t attackMode = 0;
+    uint16_t statistic2013 = 0;
+    uint32_t attributePoints = 0, skillPoints = 0, powerPoints = 0, stancePoints = 0;
+    uint32_t stance = 0;
+    uint16_t weaponRange = 0;                // of the drawn weapon
+    uint8_t weaponSlot = 0;
+    uint32_t lastAttacker = 0;               // the last entity that hit the player
+};
+
 // The own character: its record, then what only the player's own character has.
 struct MVL_OwnCharacter {
     MVL_CharacterRecord record;
@@ -397,6 +434,8 @@ struct MVL_OwnCharacter {
     uint32_t clanRank = 0;
     uint32_t privileges = 0;                 // bit 0x8000: a game master
     uint32_t clanId = 0;                     // 0: in no clan
+    // Combat, stance and stat messages
+    MVL_OwnStats stats;
 };
 
 // The auction rows of the set last asked for, filled page by page by the auction list messages.
@@ -428,6 +467,10 @@ struct MVL_FloatingText {
     uint32_t startTick = 0;
     uint32_t endTick = 0;
     uint32_t tail[5] = {};
+    // Combat feedback
+    char text[16] = {};                      // "AVOID", "MISS", "-%d!" or "-%d"
+    uint8_t hitKind = 0;
+    int32_t xOffset = 0;                     // minus half the text's width, so the text centres on the entity
 };
 
 struct MVL_EffectIcon {

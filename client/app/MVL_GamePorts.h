@@ -63,4 +63,12 @@ public:
     virtual bool IsSmallPartyWindowOpen() const = 0;
     virtual bool IsTargetWindowOpen() const = 0;
     virtual bool IsGuildNameDialogOpen() const = 0;
+
+    // ---- what the entity presence, combat, stance and stat messages ask of the controller ----------------
+    virtual void SetGaugeValue(uint32_t id, int32_t vertical, int32_t value) = 0;
+    virtual void ShowGuardRangeWindow(int32_t show, int32_t save) = 0;
+    virtual void ShowNotice(int32_t show, uint32_t textId, uint32_t value1, uint32_t value2) = 0;
+    virtual bool IsNoticeOpen() const = 0;
+    virtual void SetObjectShown(uint32_t id, int32_t shown) = 0;
+    virtual void SetObjectEnabled(uint32_t id, int32_t enabled) = 0;
 };

@@ -168,4 +168,46 @@ public:
     virtual void OpenTradeWindow(int32_t open, int32_t clear) = 0;
     virtual void PlayEmoteAction(uint32_t actor, uint16_t emote, uint32_t target) = 0;
     virtual void ShowEmoteText(uint16_t emote, uint32_t actor, uint32_t target) = 0;
+
+    // ---- what the entity presence, combat, stance and stat messages ask of the in-world side ----------------
+    // A sequence below the record's last one is ignored.
+    virtual void SetEntityState(uint32_t id, uint8_t state, uint32_t sequence, int32_t flag) = 0;
+    // Deselected; characters fade out and get the removing flag, objects go at once.
+    virtual void RemoveEntity(uint32_t id) = 0;
+    virtual void SetEntityStance(uint32_t id, uint32_t stance) = 0;
+    // Hand 0 the first weapon, 1 the second.
+    virtual void SetEntityWeapon(uint32_t id, uint32_t weapon, int32_t draw, int32_t hand) = 0;
+    // Item 0 takes the slot's attachment off.
+    virtual void SetEntityAttachment(uint32_t id, uint32_t item, uint32_t slot) = 0;
+    // Effect slots 0-9 of a character (the own record for the player).
+    virtual void SetEntityEffectSlot(MVL_CharacterRecord& character, int32_t slot, uint32_t effect) = 0;
+    virtual bool IsEntityEffectSlotEmpty(const MVL_CharacterRecord& character, int32_t slot) const = 0;
+    virtual void ClearEntityEffectSlots(MVL_CharacterRecord& character) = 0;
+    virtual void UpdateEntityFlagEffects(MVL_EntityRecord& record, int32_t own) = 0;
+    // The character posed for its state: dead (1) and resting (2) hold their last modes, any other state
+    // plays action 0. After a stance change the busy state, jump and fall flags are cleared first.
+    virtual void PoseCharacter(MVL_CharacterRecord& character, uint8_t state, int32_t afterStance) = 0;
+    // A player character re-skinned in its mode, the motion blur switched on again when it was on.
+    virtual void ChangeCharacterAppearance(MVL_CharacterRecord& character, uint32_t appearance) = 0;
+    // Action 24 when the character is idle.
+    virtual void PlayEntityHitAction(uint32_t id) = 0;
+    // Action 49 on the character's overlay channel.
+    virtual void PlayHurtAction(MVL_CharacterRecord& character) = 0;
+    // The own character's hurt sound at the listener, when the scene chose one.
+    virtual void PlayOwnHurtSound() = 0;
+    // A sound at a position relative to the listener.
+    virtual void QueueSoundAt(uint32_t sound, const MVL_Vec3& relative) = 0;
+    virtual void PlayEffectAt(uint32_t effect, const MVL_Vec3& position) = 0;
+    virtual void PlayEffectOn(uint32_t effect, MVL_CharacterRecord& character) = 0;
+    // 0 follow, 1 to attack, 2 to approach; meaningful while following.
+    virtual int32_t GetFollowMode() const = 0;
+    virtual void RefreshInventoryIfShown() = 0;
+    // The guard-range window's name and range of the tracked entity.
+    virtual void RefreshTrackedEntity() = 0;
+    virtual void RefreshEffectIcons() = 0;
+    virtual void SetTargetHealthPercent(uint32_t percent) = 0;
+    // The skill, power and stance pages of the character window, drawn again from their lists.
+    virtual void RefreshSkillList() = 0;
+    virtual void RefreshPowerList() = 0;
+    virtual void RefreshStanceList() = 0;
 };

@@ -20,6 +20,8 @@ std::span<const MVL_MessageRowSet> MessageRowSets()
         kTextMessages,
         kPartyMessages,
         kSocialMessages,
+        kEntityMessages,
+        kCombatMessages,
     };
     return sets;
 }

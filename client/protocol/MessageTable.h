@@ -25,6 +25,9 @@ extern const MVL_MessageRowSet kAccountMessages;
 extern const MVL_MessageRowSet kTextMessages;
 extern const MVL_MessageRowSet kPartyMessages;
 extern const MVL_MessageRowSet kSocialMessages;
+// Entity presence, combat, stance and stat messages
+extern const MVL_MessageRowSet kEntityMessages;
+extern const MVL_MessageRowSet kCombatMessages;
 
 std::span<const MVL_MessageRowSet> MessageRowSets();
 const MVL_MessageRow* FindMessageRow(uint16_t id);

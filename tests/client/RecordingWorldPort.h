@@ -230,6 +230,49 @@ public:
         Record("ShowEmoteText", emote, actor, target);
     }
 
+    // Entity presence, combat, stance and stat messages.
+    bool effectSlotEmpty = true;
+    int32_t followMode = 0;
+    void SetEntityState(uint32_t id, uint8_t state, uint32_t sequence, int32_t flag) override {
+        Record("SetEntityState", id, state, sequence, flag);
+    }
+    void RemoveEntity(uint32_t id) override { Record("RemoveEntity", id); }
+    void SetEntityStance(uint32_t id, uint32_t stance) override { Record("SetEntityStance", id, stance); }
+    void SetEntityWeapon(uint32_t id, uint32_t weapon, int32_t draw, int32_t hand) override {
+        Record("SetEntityWeapon", id, weapon, draw, hand);
+    }
+    void SetEntityAttachment(uint32_t id, uint32_t item, uint32_t slot) override {
+        Record("SetEntityAttachment", id, item, slot);
+    }
+    void SetEntityEffectSlot(MVL_CharacterRecord& c, int32_t slot, uint32_t effect) override {
+        Record("SetEntityEffectSlot", c.id, slot, effect);
+    }
+    bool IsEntityEffectSlotEmpty(const MVL_CharacterRecord&, int32_t) const override { return effectSlotEmpty; }
+    void ClearEntityEffectSlots(MVL_CharacterRecord& c) override { Record("ClearEntityEffectSlots", c.id); }
+    void UpdateEntityFlagEffects(MVL_EntityRecord& r, int32_t own) override {
+        Record("UpdateEntityFlagEffects", r.id, own);
+    }
+    void PoseCharacter(MVL_CharacterRecord& c, uint8_t state, int32_t afterStance) override {
+        Record("PoseCharacter", c.id, state, afterStance);
+    }
+    void ChangeCharacterAppearance(MVL_CharacterRecord& c, uint32_t appearance) override {
+        Record("ChangeCharacterAppearance", c.id, appearance);
+    }
+    void PlayEntityHitAction(uint32_t id) override { Record("PlayEntityHitAction", id); }
+    void PlayHurtAction(MVL_CharacterRecord& c) override { Record("PlayHurtAction", c.id); }
+    void PlayOwnHurtSound() override { Record("PlayOwnHurtSound"); }
+    void QueueSoundAt(uint32_t sound, const MVL_Vec3& at) override { Record("QueueSoundAt", sound, at.x, at.y, at.z); }
+    void PlayEffectAt(uint32_t effect, const MVL_Vec3& at) override { Record("PlayEffectAt", effect, at.x, at.y, at.z); }
+    void PlayEffectOn(uint32_t effect, MVL_CharacterRecord& c) override { Record("PlayEffectOn", effect, c.id); }
+    int32_t GetFollowMode() const override { return followMode; }
+    void RefreshInventoryIfShown() override { Record("RefreshInventoryIfShown"); }
+    void RefreshTrackedEntity() override { Record("RefreshTrackedEntity"); }
+    void RefreshEffectIcons() override { Record("RefreshEffectIcons"); }
+    void SetTargetHealthPercent(uint32_t percent) override { Record("SetTargetHealthPercent", percent); }
+    void RefreshSkillList() override { Record("RefreshSkillList"); }
+    void RefreshPowerList() override { Record("RefreshPowerList"); }
+    void RefreshStanceList() override { Record("RefreshStanceList"); }
+
 protected:
     template <class... Args>
     void Record(const char* name, Args... args) {

@@ -322,6 +322,12 @@ void Peer::SetSocialScript(const SocialScript& script)
     m_state->social = script;
 }
 
+void Peer::SetEntityScript(const EntityScript& script)
+{
+    std::lock_guard<std::mutex> lock(m_state->socialLock);
+    m_state->entities = script;
+}
+
 SocialScript Peer::GetSocialScript() const
 {
     std::lock_guard<std::mutex> lock(m_state->socialLock);

@@ -3,6 +3,7 @@
 #include "tools/peer/PeerCodec.h"
 #include "tools/peer/PeerInbox.h"
 #include "tools/peer/PeerLobby.h"
+#include "tools/peer/PeerEntities.h"
 #include "tools/peer/PeerSocial.h"
 
 #include <atomic>
@@ -126,6 +127,8 @@ public:
     // from; the script as the requests left it (mail taken out).
     void SetSocialScript(const SocialScript& script);
     SocialScript GetSocialScript() const;
+    // The entities the zone server answers REQ_UNKNOWN_ENTITY and REQ_TARGET_DATA for.
+    void SetEntityScript(const EntityScript& script);
     // Reply 13 to zone-information (12) and zone-change (15) requests of the world server.
     void SetZoneInfo(const ZoneData& zone, const std::string& zoneAddress);
     // The standing answer to a request type (replacing the built-in one), and one-shot answers used

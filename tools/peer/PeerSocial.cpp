@@ -84,10 +84,13 @@ const MessageForm* FindMessageForm(const std::string& name, uint16_t size)
 Bytes EncodeMessage(const std::string& name, const MessageValues& fields, uint16_t size)
 {
     const MessageForm* form = FindMessageForm(name, size);
-    if (!form)
-        return {};
-    Bytes out(form->size, 0);
-    for (const MessageField& field : form->fields) {
+    return form ? EncodeForm(*form, fields) : Bytes{};
+}
+
+Bytes EncodeForm(const MessageForm& form, const MessageValues& fields)
+{
+    Bytes out(form.size, 0);
+    for (const MessageField& field : form.fields) {
         for (uint8_t i = 0; i < field.count; ++i) {
             const std::string key = field.count == 1 ? field.name : std::string(field.name) + "[" + std::to_string(i) + "]";
             const size_t at = field.offset + static_cast<size_t>(i) * field.stride;

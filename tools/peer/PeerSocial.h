@@ -40,6 +40,8 @@ struct MessageValues {
 };
 // The named form's payload. An unknown name gives an empty payload.
 Bytes EncodeMessage(const std::string& name, const MessageValues& fields, uint16_t size = 0);
+// A form's payload from named values (an F32 field takes its value's bits).
+Bytes EncodeForm(const MessageForm& form, const MessageValues& fields);
 
 // What the servers answer from.
 struct MotdScript {

@@ -58,6 +58,8 @@ struct Peer::State {
     // The social script, under its own lock: both the TCP and the zone side answer from it.
     mutable std::mutex socialLock;
     std::optional<SocialScript> social;
+    // Entity presence, combat, stance and stat messages: the scripted entities, under socialLock too.
+    std::optional<EntityScript> entities;
 
     // The zone server, under zoneLock.
     std::mutex zoneLock;

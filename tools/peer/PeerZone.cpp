@@ -207,6 +207,10 @@ void Peer::State::ServeLocked(const Bytes& datagram)
             for (const GameMessage& m : messages)
                 if (std::optional<GameMessage> answer = AnswerSocialZoneRequest(*social, m.id, m.payload))
                     QueueLocked(answer->id, answer->payload, kGuaranteed);
+        if (entities)
+            for (const GameMessage& m : messages)
+                if (std::optional<GameMessage> answer = AnswerEntityZoneRequest(*entities, m.id, m.payload))
+                    QueueLocked(answer->id, answer->payload, kGuaranteed);
     }
     std::vector<MessageRecord> records;
     for (GameMessage& m : messages)

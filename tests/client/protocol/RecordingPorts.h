@@ -107,6 +107,17 @@ public:
     bool IsTargetWindowOpen() const override { return targetWindowOpen; }
     bool IsGuildNameDialogOpen() const override { return guildNameDialogOpen; }
 
+    // Entity presence, combat, stance and stat messages.
+    bool noticeOpen = false;
+    void SetGaugeValue(uint32_t id, int32_t vertical, int32_t value) override { Record("SetGaugeValue", id, vertical, value); }
+    void ShowGuardRangeWindow(int32_t show, int32_t save) override { Record("ShowGuardRangeWindow", show, save); }
+    void ShowNotice(int32_t show, uint32_t textId, uint32_t value1, uint32_t value2) override {
+        Record("ShowNotice", show, textId, value1, value2);
+    }
+    bool IsNoticeOpen() const override { return noticeOpen; }
+    void SetObjectShown(uint32_t id, int32_t shown) override { Record("SetObjectShown", id, shown); }
+    void SetObjectEnabled(uint32_t id, int32_t enabled) override { Record("SetObjectEnabled", id, enabled); }
+
     // Everything recorded so far forgotten, for callers that dispatch without end.
     void Forget() {
         calls.clear();
