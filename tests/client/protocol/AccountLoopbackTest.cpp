@@ -17,21 +17,7 @@
 
 namespace {
 
-// Steps the session, dispatching every message the client receives, until done holds. The driven clock
-// moves on with each step, so what the handlers send leaves the client's batch.
-bool Pump(GameSession& s, const std::function<bool()>& done)
-{
-    return s.session.StepUntil(
-        [&] {
-            s.session.Advance(10);
-            for (const ClientDriver::Event& e : s.session.TakeEvents()) {
-                s.game->SetReceived(e.id, e.payload.data(), static_cast<uint16_t>(e.payload.size()));
-                s.game->ProcessGameMessage();
-            }
-            return done();
-        },
-        ClientDriver::kEnterBound);
-}
+bool Pump(GameSession& s, const std::function<bool()>& done) { return s.DispatchUntil(done); }
 
 std::vector<uint8_t> WorldRequestTypes(GameSession& s, size_t from)
 {

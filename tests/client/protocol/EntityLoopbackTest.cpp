@@ -24,19 +24,6 @@ struct EntityZone {
         s.game->SetEngineLinks(nullptr, &registry);
         EXPECT_TRUE(s.EnterZone());
     }
-    // Steps the session, each received message dispatched, until done holds or the bound runs out.
-    bool DispatchUntil(const std::function<bool()>& done) {
-        return s.session.StepUntil(
-            [&] {
-                s.session.Advance(10);
-                for (const ClientDriver::Event& e : s.session.TakeEvents()) {
-                    s.game->SetReceived(e.id, e.payload.data(), static_cast<uint16_t>(e.payload.size()));
-                    s.game->ProcessGameMessage();
-                }
-                return done();
-            },
-            ClientDriver::kEnterBound);
-    }
     FakeEngine engine;
     CZPH_ObjectRegistry registry{engine};
     GameSession s;
@@ -77,7 +64,7 @@ TEST(EntityLoopback, RecordsInRangeAskTheServerWhoseInfoMakesHandles)
             n += m.id == 0xC060;
         return n;
     };
-    ASSERT_TRUE(z.DispatchUntil(
+    ASSERT_TRUE(s.DispatchUntil(
         [&] { return walker->engineHandle && shortForm->engineHandle && guard->engineHandle && nameRequests() > 0; }));
     EXPECT_EQ(std::u16string(walker->displayName, walker->displayNameLength), u"Walker");
     EXPECT_EQ(walker->engineHandle->kind, CZPH_RegistryEntry::kPlayerCharacter);
@@ -98,7 +85,7 @@ TEST(EntityLoopback, RecordsInRangeAskTheServerWhoseInfoMakesHandles)
     peer::MessageValues target;
     target.values = {{"SRC", GameSession::kOwnId}, {"DEST", kWalker}};
     s.session.servers->Send(0x1000, peer::EncodeEntityMessage("TARGETING", target), peer::kGuaranteed);
-    ASSERT_TRUE(z.DispatchUntil([&] { return walker->healthPercent == 60; }));
+    ASSERT_TRUE(s.DispatchUntil([&] { return walker->healthPercent == 60; }));
     EXPECT_EQ(selected, kWalker);
     EXPECT_TRUE(g.m_targetConfirmed);
     EXPECT_EQ(walker->relation, 2) << "the server's 1 is kept as 2";
@@ -123,7 +110,7 @@ TEST(EntityLoopback, OffersAnsweredYesAndNoReachTheServer)
         v.values = {{"SRC_CHAR", 0x10000077}, {"DEST_CHAR", GameSession::kOwnId}, {"CHAR", 0x10000077}, {"TYPE", 1}};
         const uint16_t id = peer::EntityMessageId(c.form);
         s.session.servers->Send(id, peer::EncodeEntityMessage(c.form, v), peer::kGuaranteed);
-        ASSERT_TRUE(z.DispatchUntil([&] { return s.game->ReceiveRecord().id == id; }));
+        ASSERT_TRUE(s.DispatchUntil([&] { return s.game->ReceiveRecord().id == id; }));
         const auto sent = s.Run([&](CMVL_Game& g) {
             NetMessage reply;
             ASSERT_EQ(g.m_dialogReplies.GetReply(c.button, reply), 1);

@@ -66,6 +66,21 @@ public:
     }
 
 
+    // Steps the session, dispatching every message the client receives, until done holds or the bound runs
+    // out. The driven clock moves on with each step, so what the handlers send leaves the client's batch.
+    bool DispatchUntil(const std::function<bool()>& done) {
+        return session.StepUntil(
+            [&] {
+                session.Advance(10);
+                for (const ClientDriver::Event& e : session.TakeEvents()) {
+                    game->SetReceived(e.id, e.payload.data(), static_cast<uint16_t>(e.payload.size()));
+                    game->ProcessGameMessage();
+                }
+                return done();
+            },
+            ClientDriver::kEnterBound);
+    }
+
     // Console lines since the last call, with the line feeds the console turns into blanks.
     std::vector<std::string> ConsoleLines() {
         std::vector<std::string> lines;
