@@ -3,18 +3,15 @@
 //   billboards straight into the batch (goal: within 2x);
 // - the water's vertical ray test through its triangle tree on a surface of 20,000 triangles beside testing
 //   every triangle (goal: at least 20 times faster).
-#include "Engine/core/FileLocator.h"
 #include "Engine/core/RandomSource.h"
 #include "Engine/scene/SceneCollision.h"
 #include "Engine/world/Sky.h"
 #include "Engine/world/TriangleBVH.h"
 #include "Engine/world/Weather.h"
 #include "bench/Beside.h"
-#include "platform/gfx/StandaloneWindow.h"
-#include "renderer/Renderer.h"
+#include "bench/OffscreenRenderer.h"
 #include "tools/datagen/EnvironmentWriters.h"
 #include "tools/datagen/ImageWriters.h"
-#include "tools/datagen/StageShaderWriter.h"
 #include "tools/datagen/UserShaderWriter.h"
 
 #include <benchmark/benchmark.h>
@@ -46,11 +43,7 @@ public:
     int32_t BoxAtPoint(const Matrix4&, uint32_t) override { return 0; }
 };
 
-struct Rain {
-    std::string folder;
-    CZPH_FileLocator locator;
-    std::unique_ptr<plat::gfx::StandaloneWindow> window;
-    std::unique_ptr<CZPH_Renderer> renderer;
+struct Rain : OffscreenRenderer {
     CZPH_Weather weather;
     CZPH_Sky sky;
     Ground ground;
@@ -58,9 +51,7 @@ struct Rain {
     std::vector<Vector3> drops;
 
     bool Open() {
-        char pattern[] = "/tmp/environment_bench_XXXXXX";
-        if (!mkdtemp(pattern)) return false;
-        folder = pattern;
+        if (!MakeFolder("/tmp/environment_bench_XXXXXX")) return false;
         std::vector<uint8_t> pixels(16 * 16 * 4, 200);
         const std::vector<uint8_t> tga = datagen::TgaBytes(datagen::TgaFile(16, 16, 32, datagen::kTgaTopDown | 8, pixels));
         std::ofstream(folder + "/drop.tga", std::ios::binary)
@@ -70,22 +61,8 @@ struct Rain {
         datagen::WeatherIni ini;
         ini.rain = ini.rainSplash = ini.snow = "drop.tga";
         std::ofstream(folder + "/Weather.ini") << datagen::WeatherIniText(ini);
-        std::ofstream(folder + "/plain.shs") << datagen::StageShaderWriter().Name("plain")
-            .Stage({{"colorop", "SELECTARG1"}, {"colorarg1", "TEXTURE"}}).Text();
-        std::ofstream(folder + "/shader.shd") << datagen::StageShaderListText({"plain.shs"});
-        locator.AddSearchDir(folder.c_str());
-        window = std::make_unique<plat::gfx::StandaloneWindow>(64, 64, false);
-        renderer = std::make_unique<CZPH_Renderer>();
-        renderer->SetFileLocator(&locator);
-        renderer->UserShaders().SetFileLocator(&locator);
-        CZPH_EngineSettings settings;
-        settings.windowed = 1;
-        settings.width = settings.height = 64;
-        settings.viewportFar = 1;
-        settings.passCount = 1;
-        settings.window = window->Handle();
-        if (!window->Ok() || renderer->Init(settings, (folder + "/ZPHLog.txt").c_str()) != 0) return false;
-        if (renderer->LoadStageShaders((folder + "/shader.shd").c_str(), 0, nullptr) != 0) return false;
+        WritePlainStageShader();
+        if (!OpenRenderer()) return false;
         const std::filesystem::path previous = std::filesystem::current_path();
         std::filesystem::current_path(folder);
         const bool ready = weather.Init(renderer.get(), nullptr) == 0;

@@ -6,11 +6,9 @@
 // device's fixed-function programs are built. A row of its own states that first-use cost: the programs the
 // first frames of each side build on a fresh device and the milliseconds each takes (run with
 // MESA_SHADER_CACHE_DISABLE=true for the cost on a cold shader cache).
-#include "Engine/core/FileLocator.h"
 #include "bench/Beside.h"
+#include "bench/OffscreenRenderer.h"
 #include "platform/gfx/ProgramCount.h"
-#include "platform/gfx/StandaloneWindow.h"
-#include "renderer/Renderer.h"
 #include "renderer/UserShader.h"
 #include "tools/datagen/StageShaderWriter.h"
 
@@ -46,11 +44,7 @@ struct Item {
     uint32_t textureFactor;
 };
 
-struct Scene {
-    std::string folder;
-    CZPH_FileLocator locator;
-    std::unique_ptr<gfx::StandaloneWindow> window;
-    std::unique_ptr<CZPH_Renderer> renderer;
+struct Scene : OffscreenRenderer {
     std::vector<CZPH_Texture> textures = std::vector<CZPH_Texture>(kTextures);
     std::vector<CZPH_UserShader> shaders = std::vector<CZPH_UserShader>(kUserShaders);
     std::vector<Vertex> vertices;
@@ -60,9 +54,7 @@ struct Scene {
     Matrix4 world{true};
 
     bool Open() {
-        char pattern[] = "/tmp/renderer_bench_XXXXXX";
-        if (!mkdtemp(pattern)) return false;
-        folder = pattern;
+        if (!MakeFolder("/tmp/renderer_bench_XXXXXX")) return false;
         const char* ops[kStageShaders] = {"MODULATE", "SELECTARG1", "SELECTARG2", "ADD"};
         std::vector<std::string> files;
         for (int s = 0; s < kStageShaders; ++s) {
@@ -71,21 +63,12 @@ struct Scene {
                 .Name(files.back()).Stage({{"colorop", ops[s]}, {"colorarg1", "TEXTURE"}, {"colorarg2", "DIFFUSE"},
                                            {"magfilter", s % 2 ? "POINT" : "LINEAR"}}).Text();
         }
-        std::ofstream(folder + "/shader.shd") << datagen::StageShaderListText(files);
-        locator.AddSearchDir(folder.c_str());
-        window = std::make_unique<gfx::StandaloneWindow>(64, 64, false);
-        renderer = std::make_unique<CZPH_Renderer>();
-        renderer->SetFileLocator(&locator);
+        WriteStageShaderList(files);
         CZPH_EngineSettings settings;
-        settings.windowed = 1;
-        settings.width = settings.height = 64;
-        settings.viewportFar = 1;
         settings.passCount = kPasses;
         settings.dynamicVertexCount = 20000;
         settings.dynamicIndexCount = 30000;
-        settings.window = window->Handle();
-        if (!window->Ok() || renderer->Init(settings, (folder + "/ZPHLog.txt").c_str()) != 0) return false;
-        if (renderer->LoadStageShaders((folder + "/shader.shd").c_str(), 0, nullptr) != 0) return false;
+        if (!OpenRenderer(settings)) return false;
         for (uint32_t p = 0; p < kPasses; ++p) {
             PassStateBlock& block = renderer->PassTable().Block(p);
             block.lightingMode = PassStateBlock::kOff;

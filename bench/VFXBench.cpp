@@ -2,15 +2,12 @@
 // flushed as one queued item per sheet; beside it the same 2,000 particles moved and written straight into
 // four vertex arrays by a hand-written loop, with one queued item per sheet. Prints the time ratio (goal: at
 // most 2).
-#include "Engine/core/FileLocator.h"
 #include "Engine/core/RandomSource.h"
 #include "Engine/world/VFXEmitterElement.h"
 #include "Engine/world/VFXRenderer.h"
 #include "bench/Beside.h"
-#include "platform/gfx/StandaloneWindow.h"
-#include "renderer/Renderer.h"
+#include "bench/OffscreenRenderer.h"
 #include "tools/datagen/ImageWriters.h"
-#include "tools/datagen/StageShaderWriter.h"
 #include "tools/datagen/VFXFileWriter.h"
 
 #include <benchmark/benchmark.h>
@@ -35,11 +32,7 @@ struct Hand {
     DrawDesc desc[kSheets];
 };
 
-struct Effects {
-    std::string folder;
-    CZPH_FileLocator locator;
-    std::unique_ptr<plat::gfx::StandaloneWindow> window;
-    std::unique_ptr<CZPH_Renderer> renderer;
+struct Effects : OffscreenRenderer {
     std::unique_ptr<CZPH_VFXRenderer> vfx;
     RandomSource random{1};
     std::vector<std::unique_ptr<CZPH_VFXElement>> emitters;
@@ -48,30 +41,15 @@ struct Effects {
     float time = 0.0f, handTime = 0.0f;
 
     bool Open() {
-        char pattern[] = "/tmp/vfx_bench_XXXXXX";
-        if (!mkdtemp(pattern)) return false;
-        folder = pattern;
+        if (!MakeFolder("/tmp/vfx_bench_XXXXXX")) return false;
         for (int s = 0; s < kSheets; ++s) {
             std::vector<uint8_t> pixels(64 * 64 * 4, static_cast<uint8_t>(60 * s));
             const std::vector<uint8_t> tga = datagen::TgaBytes(datagen::TgaFile(64, 64, 32, datagen::kTgaTopDown | 8, pixels));
             std::ofstream(folder + "/s" + std::to_string(s) + ".tga", std::ios::binary)
                 .write(reinterpret_cast<const char*>(tga.data()), static_cast<std::streamsize>(tga.size()));
         }
-        std::ofstream(folder + "/plain.shs") << datagen::StageShaderWriter().Name("plain")
-            .Stage({{"colorop", "SELECTARG1"}, {"colorarg1", "TEXTURE"}}).Text();
-        std::ofstream(folder + "/shader.shd") << datagen::StageShaderListText({"plain.shs"});
-        locator.AddSearchDir(folder.c_str());
-        window = std::make_unique<plat::gfx::StandaloneWindow>(64, 64, false);
-        renderer = std::make_unique<CZPH_Renderer>();
-        renderer->SetFileLocator(&locator);
-        CZPH_EngineSettings settings;
-        settings.windowed = 1;
-        settings.width = settings.height = 64;
-        settings.viewportFar = 1;
-        settings.passCount = 1;
-        settings.window = window->Handle();
-        if (!window->Ok() || renderer->Init(settings, (folder + "/ZPHLog.txt").c_str()) != 0) return false;
-        if (renderer->LoadStageShaders((folder + "/shader.shd").c_str(), 0, nullptr) != 0) return false;
+        WritePlainStageShader();
+        if (!OpenRenderer()) return false;
         renderer->SetDrawLayer(-1);                           // items are queued and kept, never drawn
         vfx = std::make_unique<CZPH_VFXRenderer>(renderer.get());
         const CZPH_VFXSources sources{vfx.get(), nullptr, &random};

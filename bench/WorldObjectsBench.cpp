@@ -3,18 +3,15 @@
 //   them, beside queueing the same meshes and imposter quads from a list computed beforehand;
 // - 5,000 swaying billboard-group quads rewritten by the sway table, beside copying the same quads unchanged.
 #include "Beside.h"
-#include "Engine/core/FileLocator.h"
+#include "OffscreenRenderer.h"
 #include "Engine/model/ModelManager.h"
 #include "Engine/scene/Billboard.h"
 #include "Engine/world/ModelLibrary.h"
 #include "Engine/world/SceneEntities.h"
 #include "Engine/world/WorldQuadBatch.h"
-#include "platform/gfx/StandaloneWindow.h"
-#include "renderer/Renderer.h"
 #include "tools/datagen/ImageWriters.h"
 #include "tools/datagen/LodModelWriter.h"
 #include "tools/datagen/ModelWriters.h"
-#include "tools/datagen/StageShaderWriter.h"
 #include "tools/datagen/UserShaderWriter.h"
 
 #include <benchmark/benchmark.h>
@@ -36,11 +33,7 @@ void WriteFile(const std::string& path, const std::string& bytes) {
 
 std::string Text(const std::vector<uint8_t>& v) { return std::string(v.begin(), v.end()); }
 
-struct Stage : CZPH_SceneEntityEngine {
-    std::string folder;
-    CZPH_FileLocator locator;
-    std::unique_ptr<plat::gfx::StandaloneWindow> window;
-    std::unique_ptr<CZPH_Renderer> renderer;
+struct Stage : CZPH_SceneEntityEngine, OffscreenRenderer {
     std::unique_ptr<CZPH_ModelManager> models;
     std::unique_ptr<CZPH_ModelLibrary> library;
     CZPH_ModelLibraryEntry* entry = nullptr;
@@ -60,35 +53,19 @@ struct Stage : CZPH_SceneEntityEngine {
     void CountBillboardGroup() override {}
 
     bool Open() {
-        char pattern[] = "/tmp/world_objects_bench_XXXXXX";
-        if (!mkdtemp(pattern)) return false;
-        folder = pattern;
+        if (!MakeFolder("/tmp/world_objects_bench_XXXXXX")) return false;
         const std::vector<uint8_t> pixels(16 * 16 * 4, 0x80);
         WriteFile(folder + "/tree.tga", Text(datagen::TgaBytes(datagen::TgaFile(16, 16, 32, datagen::kTgaTopDown | 8, pixels))));
         WriteFile(folder + "/TFade.ush", datagen::UserShaderWriter().Blend("SRCALPHA", "INVSRCALPHA").Text());
         WriteFile(folder + "/Opaque.ush", datagen::UserShaderWriter().NoBlend().Text());
-        WriteFile(folder + "/plain.shs", datagen::StageShaderWriter().Name("plain")
-                                             .Stage({{"colorop", "SELECTARG1"}, {"colorarg1", "TEXTURE"}}).Text());
-        WriteFile(folder + "/shader.shd", datagen::StageShaderListText({"plain.shs"}));
+        WritePlainStageShader();
         for (const char* name : {"near.zpm", "mid.zpm", "far.zpm"})
             WriteFile(folder + "/" + name, Text(datagen::WriteModelFile(datagen::MakeBoxModel({20.0f, 100.0f, 20.0f}))));
         datagen::LodModelDesc tree;
         tree.levels = {{"near.zpm", 2500.0f}, {"mid.zpm", 6000.0f}, {"far.zpm", 9000.0f}};
         tree.imposter = datagen::LodModelImposter{"tree.tga", 0.0f, 0.0f, 1.0f, 1.0f};
         WriteFile(folder + "/tree.zlm", datagen::WriteLodModelFile(tree));
-        locator.AddSearchDir(folder.c_str());
-        window = std::make_unique<plat::gfx::StandaloneWindow>(64, 64, false);
-        renderer = std::make_unique<CZPH_Renderer>();
-        renderer->SetFileLocator(&locator);
-        renderer->UserShaders().SetFileLocator(&locator);
-        CZPH_EngineSettings settings;
-        settings.windowed = 1;
-        settings.width = settings.height = 64;
-        settings.viewportFar = 1;
-        settings.passCount = 1;
-        settings.window = window->Handle();
-        if (!window->Ok() || renderer->Init(settings, (folder + "/ZPHLog.txt").c_str()) != 0) return false;
-        if (renderer->LoadStageShaders((folder + "/shader.shd").c_str(), 0, nullptr) != 0) return false;
+        if (!OpenRenderer()) return false;
         renderer->SetDrawLayer(-1);                           // items are queued and kept, never drawn
         models = std::make_unique<CZPH_ModelManager>(&locator, renderer.get());
         library = std::make_unique<CZPH_ModelLibrary>(*models, &locator, renderer.get());

@@ -63,9 +63,11 @@ CZPH_Engine::~CZPH_Engine() {
     m_log.WriteLine("Removing Characters...\n");
     m_characters.DestroyAll(1);
     m_vfx.ClearCache();
-    // The scenes outlive the engine in the game object: they forget it once emptied.
+    // The scenes outlive the engine in the game object: they forget it once emptied. Their billboard batches
+    // hold the renderer's textures, so they go while the renderer is there.
     for (CZPH_EngineScene* scene : m_scenes) {
         scene->Scene().Unload();
+        scene->Scene().ClearBatchCache();
         scene->Scene().SetEngine(nullptr);
     }
     m_log.WriteLine("Clearing Audio...\n");

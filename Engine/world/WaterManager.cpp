@@ -255,8 +255,8 @@ void CZPH_WaterManager::Update(const CZPH_WaterFrame& frame) {
             const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
             CZPH_QuadVertex quad[4];
             for (uint32_t k = 0; k < 4; ++k)
-                quad[k] = {r->centre.x + corners[k][0] * r->radius, r->centre.y, r->centre.z + corners[k][1] * r->radius,
-                           0.0f, 1.0f, 0.0f, 0xFFFFFFFFu, uv[k][0], uv[k][1]};
+                quad[k] = {{r->centre.x + corners[k][0] * r->radius, r->centre.y, r->centre.z + corners[k][1] * r->radius},
+                           {0.0f, 1.0f, 0.0f}, 0xFFFFFFFFu, uv[k][0], uv[k][1]};
             m_rippleBatch->AddQuad(quad, r->alpha);
             r = next;
         }

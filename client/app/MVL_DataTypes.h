@@ -1,5 +1,6 @@
 #pragma once
 #include "Engine/core/Timers.h"
+#include "client/app/OwnCharacterRecords.h"
 
 #include <cstdint>
 #include <string>
@@ -7,6 +8,7 @@
 
 class CZPH_RegistryEntry;
 class CMVL_MovementQueue;
+class CZPH_CharEffect;
 
 // The records that CMVL_Data keeps: settings, data-file contents, per-character data and the registries.
 
@@ -365,12 +367,27 @@ struct MVL_CharacterRecord : MVL_EntityRecord {
     CMVL_MovementQueue* movementQueue = nullptr;   // taken from the client data's pool of queues
     uint32_t faction = 0;                    // the clan as its name text id (55000 + clan number); 0 for none
     uint32_t guildId = 0;
+    // Movement messages
+    MVL_MotionState motion;
+    // Entity states and presentation
+    static constexpr int32_t kEffectSlots = 10;
+    static constexpr int32_t kQueuedActionSlots = 5;
+    uint32_t stance = 0;
+    uint32_t drawnWeapon = 0;                // item id; 0 while sheathed
+    uint32_t characterType = 0;              // the player-character type whose item list dresses it
+    uint32_t stateSequence = 0;              // the newest state message applied; 0 takes any
+    uint32_t queuedActionsRunning = 0;       // an action plays that movement must not replace
+    uint32_t jumpRunning = 0;
+    uint32_t weaponRefresh = 0;              // the weapon goes back on once the special action ends
+    uint32_t fadeStartTick = 0;              // with removing set: when the fade-out began
+    CZPH_CharEffect* effectSlots[kEffectSlots] = {};
+    uint32_t queuedActions[kQueuedActionSlots] = {};
+    int32_t queuedActionCount = 0;
+    int32_t nextQueuedAction = 0;
+    float queuedActionRate = 1.0f;
     // Entity presence
     uint8_t relation = 0;                    // TARGET_DATA's relation, 1 and 2 swapped; 0 for any other
     uint32_t classNibble = 0;                // the appearance's low four bits
-    uint32_t stateSequence = 0;              // the last ENTITY_STATE sequence applied
-    uint32_t busy = 0;                       // a queued stop action plays: position messages queue no points
-    uint32_t motionBlur = 0;                 // sprinting with the trail on
 };
 
 // The party the player is in; the member count includes the player and is 0 outside a party.
@@ -391,35 +408,6 @@ struct MVL_PartyRecord {
     uint32_t firstShown = 0;
 };
 
-// The player's own numbers that the combat, stance and stat messages keep, read by the character window.
-inline constexpr uint32_t kAttributes = 5;                // STR, AGL, CON, MIN, PER
-inline constexpr uint32_t kDamageKinds = 5;               // Physical, Fire, Cold, Poison, Lightning
-inline constexpr uint32_t kResistances = 5;               // Fire, Cold, Poison, Lightning, Physical
-
-struct MVL_OwnStats {
-    uint32_t hitPoints = 0, maxHitPoints = 0;
-    uint32_t chiPoints = 0, maxChiPoints = 0;
-    uint16_t attributes[kAttributes] = {};
-    uint16_t baseAttributes[kAttributes] = {};
-    uint16_t damage[kDamageKinds][2] = {};   // low, high
-    int16_t resistances[kResistances] = {};
-    uint32_t ar = 0, dr = 0;
-    int64_t xp = -1;                         // -1 until the first value, so that one announces nothing
-    uint32_t faction = 0;                    // text ids
-    uint32_t status = 0;
-    uint16_t weight = 0, maxWeight = 0;
-    uint16_t level = 0;
-    uint8_t levelGauge = 0;
-    uint8_t templateFlag = 0;
-    uint8_t attackMode = 0;
-    uint16_t statistic2013 = 0;
-    uint32_t attributePoints = 0, skillPoints = 0, powerPoints = 0, stancePoints = 0;
-    uint32_t stance = 0;
-    uint16_t weaponRange = 0;                // of the drawn weapon
-    uint8_t weaponSlot = 0;
-    uint32_t lastAttacker = 0;               // the last entity that hit the player
-};
-
 // The own character: its record, then what only the player's own character has.
 struct MVL_OwnCharacter {
     MVL_CharacterRecord record;
@@ -434,8 +422,8 @@ struct MVL_OwnCharacter {
     uint32_t clanRank = 0;
     uint32_t privileges = 0;                 // bit 0x8000: a game master
     uint32_t clanId = 0;                     // 0: in no clan
-    // Combat, stance and stat messages
-    MVL_OwnStats stats;
+    // Own character data and movement messages
+    MVL_OwnData data;
 };
 
 // The auction rows of the set last asked for, filled page by page by the auction list messages.

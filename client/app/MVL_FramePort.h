@@ -53,4 +53,7 @@ public:
     // The loaded UI project's frame.
     virtual void DrawGUI() = 0;
     virtual void DrawLabels(CZPH_Renderer* renderer, const Matrix4& view) = 0;
+    // In-world passes: an indicator light shown or hidden, the compass needle turned by radians.
+    virtual void SetObjectActive(uint32_t id, int32_t active) = 0;
+    virtual void RotateGUIObject(uint32_t id, float radians, int32_t negate) = 0;
 };

@@ -26,6 +26,7 @@
 #include "client/app/ServerNameList.h"
 #include "client/app/ShopList.h"
 #include "client/frontend/CreationRecord.h"
+#include "client/world/AvatarMovement.h"
 #include "client/world/ChatFilter.h"
 #include "client/world/ChatLog.h"
 #include "client/world/CommandSettings.h"
@@ -59,6 +60,11 @@
 #include "net/Comms.h"
 #include "platform/core/ByteIO.h"
 #include "platform/window/Window.h"
+// Item, trade, container and world-state messages
+#include "client/app/CameraScript.h"
+#include "client/app/ItemRecords.h"
+#include "client/app/WorldStateRecords.h"
+#include <initializer_list>
 
 #include <array>
 #include <cstdarg>
@@ -74,6 +80,8 @@ class CZPH_InputListener;
 class CZPH_ObjectRegistry;
 class CZPH_RegistryEntry;
 class CZPH_AudioManager;
+class CZPH_CharBase;
+class CZPH_CharEffectService;
 
 // The application object: it holds the engine, the network client, the client data and tables, the GUI
 // project and the UI controller by value, starts them in order in Run and writes the settings back when it
@@ -516,11 +524,7 @@ public:
     void CloseDialogWindow() override;
 
     // The item held on the mouse cursor (item-location entry 0); item 0 when none.
-    struct ItemPlace {
-        uint32_t item = 0;
-        uint8_t count = 0;
-        uint8_t identified = 0;
-    };
+    using ItemPlace = MVL_ItemPlace;
     ItemPlace m_mouseSlot;
     uint32_t m_amountDialogType = 0;         // what the amount dialog asks for; its replies follow it
 
@@ -720,7 +724,6 @@ public:
 
     std::optional<MVL_ShopList> m_merchantList;       // none while the merchant window is closed
     std::optional<MVL_ShopList> m_clanUpgradeList;    // none while the clan upgrade window is closed
-    std::optional<uint32_t> m_tradePartner;       // the id of the player a trade or wager is open with
     uint32_t m_ownSellValue = 0;                  // the own character's sell value VENDOR_SELL carries
 
     // ---- per-frame update (MVL_Game_Update.cpp, MVL_Game_Render.cpp) --------------------------------
@@ -792,6 +795,8 @@ public:
     int32_t SendLeaveWorld(int32_t start);
     int32_t SendLoadProgress(uint8_t percent);
     int32_t SendEcho();
+    // The world's message row of OK_TO_PLAY: the same handler as on the menu screens.
+    void OnOkToPlayInWorld(uint32_t);
 
     // ---- scene loading and the own character (client/world/MVL_Game_SceneLoad.cpp) -----------------------
     static constexpr uint32_t kTextNoSceneFile = 69;
@@ -822,6 +827,93 @@ public:
     void UpdateClockText();
     // The time as a system line.
     void ShowGameClock();
+    static constexpr float kFarDistanceSq = 9000000.0f;        // 3000 units: released, target dropped
+    static constexpr uint32_t kStaleEntityMs = 20000;
+    static constexpr uint32_t kMOTDDelayMs = 120000;
+    // GUI objects 3, 5, 4 lit for a round trip up to 300 ms, up to 750 ms, and above.
+    void UpdatePingIndicator();
+    // Characters not heard of for 20 s or farther than 3000 units given back with their records, old far
+    // objects of kind 4 too; then the target, guard and party refreshes and the message of the day.
+    void ScanEntities();
+    // The music of the place the camera is in, posted when it changes while the weapon is sheathed.
+    void UpdateAreaMusic();
+    // Texts 786 on entering a landmark's circle and 787 on leaving it.
+    void UpdateAreaName();
+    // Combat music while the weapon is drawn; the area's otherwise.
+    void UpdateMusic(int32_t forced);
+    // The compass needle's target from the own character's heading.
+    void UpdateCompassHeading();
+    // The needle turned toward its target the shorter way, at most a quarter turn per second.
+    void RotateCompass();
+
+    // ---- entity states and the per-frame entity update (client/world/MVL_Game_EntityStates.cpp) ----------
+    static constexpr uint32_t kFadeOutMs = 1000;
+    static constexpr float kNPCDrop = 3.0f;                    // non-player characters stand this much lower
+    static constexpr uint32_t kNoEffect = 0xDEADBEEF;          // an effect slot's "remove only"
+    // A state message (0 normal, 1 dead, 2 seated, 3 translucent, 4 the fifth) of the own character or
+    // another; a sequence older than the applied one is dropped.
+    void SetEntityState(uint32_t id, uint8_t state, uint32_t sequence);
+    // A character fades out over a second and goes in the frame after; a game object goes at once.
+    void RemoveEntity(uint32_t id);
+    // Every character: fading, movement playback, queued actions and jumps.
+    void UpdateEntities();
+    void SetDeathPresentation(CZPH_RegistryEntry* handle);
+    // One of the ten own effect slots replaced; kNoEffect only empties it.
+    void SetOwnEffectSlot(int32_t slot, uint32_t effect);
+    // The effect manager the effect slots play through (null: the engine's).
+    void AttachEffects(CZPH_CharEffectService* effects) { m_effects = effects; }
+
+    // ---- entity presentation (client/world/MVL_Game_EntityPresentation.cpp) ------------------------------
+    static constexpr uint32_t kBareHandedWeapon = 0x130001;    // drawn, with no model
+    void SetEntityStance(uint32_t id, uint32_t stance);
+    // store: remember the item as the drawn weapon; sheathed: on the back slots.
+    void SetEntityWeapon(uint32_t id, uint32_t item, int32_t store, int32_t sheathed);
+    // Item-list entry index (1-based; 0 empties the slot) on an attachment slot.
+    void SetEntityAttachment(uint32_t id, uint32_t index, int32_t slot);
+    void SetEntityEffectSlot(MVL_CharacterRecord& record, int32_t slot, uint32_t effect);
+    // The status flags' effects put on or taken off (own: the own slots).
+    void UpdateEntityFlagEffects(MVL_CharacterRecord& record, int32_t own);
+    void PlayEntityHitAction(uint32_t id);
+    // The action played, turned toward the target when one is given.
+    void PlayEntityAction(uint32_t id, uint32_t action, uint32_t target, int32_t clearQueue);
+    void PlayEmoteAction(uint32_t actor, uint32_t action, uint32_t target);
+    void ShowEmoteText(uint32_t emote, uint32_t actor, uint32_t target);
+    // Game objects removed at once, characters faded out.
+    void RemoveAllEntities();
+
+    // ---- own movement and position reports (client/world/MVL_Game_Movement.cpp) ---------------------
+    // Every frame in a world: keys, auto-run, following and click-to-move become the own character's
+    // movement flags; it moves, and the chase camera follows.
+    void UpdateAvatarMovement();
+    // POSITION_UPDATE on the 500 ms tick; standing still, only every second tick.
+    void SendPositionUpdate();
+    void ToggleRunWalk();
+    void ToggleAutoRun();
+    // The run action's speed in units per second; the run animation plays at speed / 230.
+    void SetAvatarRunSpeed(float speed);
+    void ResetAvatarSpeeds();
+    // Turns the own character about the vertical axis to the point (within 1 unit: not at all).
+    void FaceAvatarTowards(const Vector3& point, int32_t updateCamera);
+    void FaceEntity(uint32_t id, int32_t updateCamera);
+    void DebugTeleport(float x, float y, float z);
+
+    MVL_AvatarMovement m_movement;
+    MVL_CameraScript m_cameraScript;         // runs while m_control.cameraCommand is set
+
+    // ---- camera control (client/world/MVL_Game_Camera.cpp) --------------------------------------------
+    // The orbit camera is on, the mouse-held mode is not 1 and no button is held or dragging.
+    bool CameraKeysTurn() const;
+    // The screen-edge scroll of the orbit camera.
+    void UpdateCameraKeys();
+    // The chase camera's tilt target, kept within -0.5 .. 0.25.
+    void AdjustCameraPitch(float delta);
+    // The orbit camera on or off, each mode keeping its own distance (and the orbit its yaw and pitch).
+    void ToggleCameraMode(int32_t on);
+    void ShowCameraModeText();
+    // Bit 0: also without click-to-move; bit 1: the movement update's call of every frame.
+    void TurnCameraBehindAvatar(int32_t flags);
+
+    MVL_CameraControl m_camera;
 
     // ---- account, social, text and party messages: their records (client/protocol) -------------------
     MVL_MOTDState m_motd;
@@ -944,8 +1036,134 @@ public:
     void OnGenEmote(uint32_t);
     // The server text of a TYPE shown where the type says; VAR_STRING shows 0xF1 in white, raised.
     void ShowTypedText(const char16_t* text, int32_t length, uint8_t type, bool varString);
+    // ---- own character data messages (client/protocol/MVL_Game_OwnDataMessages.cpp) --------------------
+    static constexpr uint32_t kHitPointGauge = 56, kChiPointGauge = 57, kLevelGauge = 58;
+    static constexpr uint32_t kFactionEffectSlot = 5;
+
+    void OnPCData(uint32_t);
+    void OnCharAttributes(uint32_t);
+    void OnInventory(uint32_t);
+    // Argument 0 skills, 1 powers, 2 stances.
+    void OnAbilityList(uint32_t list);
+    void OnChainPowList(uint32_t);
+    void OnGoldUpdate(uint32_t);
+    void OnCurWeight(uint32_t);
+    // current x 100 / maximum in floating point, truncated; 0 when the maximum is 0.
+    static int32_t GaugePercent(uint32_t current, uint32_t maximum);
+    void SetGauge(uint32_t gauge, int32_t value);
+    void ShowFactionEffect();
+
+
+    // ---- entity movement messages (client/protocol/MVL_Game_MovementMessages.cpp) ----------------------
+    static constexpr float kFacingStep = 0.034906585f;        // one facing byte step in radians
+    static constexpr float kCreateRangeSquared = 9000000.0f;  // 3000 units
+    static constexpr float kSlowDownRangeSquared = 250000.0f; // 500 units
+    static constexpr float kMoveLockReportSquared = 25000.0f;
+    static constexpr uint8_t kPlacement = 240, kSlowDown = 241, kLock = 242;
+    static constexpr uint8_t kSprintMode = 3;
+    static constexpr float kDefaultRunSpeed = 230.0f;
+
+    void OnMovement(uint32_t);
+    void OnJump(uint32_t);
+    void OnAnimate(uint32_t);
+    void OnAnimQueue(uint32_t);
+    void OnMoveSpeedAllowed(uint32_t);
+    void OnBeginSprint(uint32_t);
+    void OnMoveSpeedCurrent(uint32_t);
+    void OnMoveMarker(uint32_t);
+    void OnMoveVector(uint32_t);
+    void OnRelicPos(uint32_t);
+    // The movement messages' size check: their corrupt line only at receive log level 2.
+    bool CheckMovementSize(const char* name, uint32_t size);
+    // The corrupt line of a message whose position, facing or rate is not a finite number.
+    void ReportCorrupt(const char* name, bool movementLevel);
+    // Level 2 trace lines of the own position that no ID filter holds back.
+    void TraceOwnMovement(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // The own character moved and turned, the camera jumping with it; nothing when it is already there.
+    void PlaceOwnCharacter(float x, float y, float z, float facing);
+    // The squared distance from the player's position.
+    float DistanceSquaredFromPlayer(float x, float y, float z) const;
+    // A character record made for a first position: placed, faced, and the server asked for its info.
+    MVL_CharacterRecord* CreateCharacterAt(uint32_t id, float x, float y, float z, float facing, uint8_t requestKind);
+    // The out-of-range bit of a character's handle cleared when it is back in range; players are asked again.
+    void BackInRange(MVL_CharacterRecord& record, bool stale, float distanceSquared);
+    // The follow-on ids of an animation queue into a queue of actions.
+    static void FillFollowOn(MVL_ActionQueue& queue, const uint16_t* ids, uint8_t count, float rate);
+
+    bool m_clockResync = false;              // the next MOVEMENT re-bases the server clock
+
+    // ---- item, trade, merchant, container and auction messages (client/protocol/MVL_Game_ItemMessages.cpp) ----
+    static constexpr uint32_t kSpecialVendor = 0xFEEDFACE;   // the merchant id of a vendor list
+    static constexpr uint32_t kMaxAuctionRowsPerMessage = 2;
+
+    void OnMouseSlot(uint32_t);
+    void OnSetItem(uint32_t);
+    void OnSetItem2(uint32_t);
+    void OnSidePocketData(uint32_t);
+    void OnPCTradeReq(uint32_t);
+    void OnBeginTrade(uint32_t);
+    void OnBeginWager(uint32_t);
+    void OnTradeAgree(uint32_t);
+    void OnTradeData(uint32_t);
+    void OnEndTrade(uint32_t);
+    void OnEndWager(uint32_t);
+    void OnTradeSlot(uint32_t);
+    void OnTradeGold(uint32_t);
+    void OnTradeFlag(uint32_t);
+    void OnMerchantInventory(uint32_t id);
+    void OnVendorList(uint32_t);
+    void OnClanUpgrInv(uint32_t);
+    void OnLootData(uint32_t);
+    void OnStashData(uint32_t);
+    void OnRelicData(uint32_t);
+    void OnAuctionList(uint32_t);
+    void OnItemEvaluated(uint32_t);
+    void OnIdentPrice(uint32_t);
+    void OnBreakItemIcon(uint32_t);
+    // 0x10 for the item types 11-14 and 111-114 (the upper 16 bits), 8 for other items, 0 for item 0.
+    static uint8_t ItemKindFlag(uint32_t item);
+    void BeginTrade(const char* trace, uint32_t wager, uint32_t title);
+    void EndTrade(const char* trace);
+    // The container message's record filled and its stash tab byte; false when its size does not match.
+    bool TakeContainer(const char* name, const char* trace, uint32_t type, uint8_t& tab);
+    // The shop list from a received page of ids and their prices, until the first zero id.
+    MVL_ShopList ReadShopList(plat::ByteReader& r, uint32_t merchant, uint32_t kind, uint32_t page, uint32_t ids);
+    void OpenInventoryUnlessShown();
+    // The yes/no replies emptied with the own avatar's position now as their anchor.
+    void ResetDialogReplies();
+
+    MVL_ItemDealings m_items;
+
+    // ---- world state, camera, journal and game-master messages (client/protocol/MVL_Game_WorldMessages.cpp) --
+    void OnWeather(uint32_t);
+    void OnGameTime(uint32_t);
+    void OnConstFX(uint32_t);
+    void OnCameraCommand(uint32_t);
+    void OnUICommandMessage(uint32_t);
+    void OnQuestDynamic(uint32_t);
+    void OnQuestStory(uint32_t);
+    void OnSpawnDetail(uint32_t);
+    void OnSpawnPos(uint32_t);
+    void OnServerSpawn(uint32_t);
+    void OnTagFlag(uint32_t);
+    void OnGMWarList(uint32_t);
+    // The corrupt line of a message whose values cannot be used.
+    void ReportCorrupt(const char* name);
+    // The character the constant effects of an id play on; null when none may.
+    CZPH_CharBase* ConstantEffectTarget(uint32_t id);
+    // Information lines in the colours, the first one written clearing the box; a text that formats to
+    // nothing adds no line. Then the information window is shown.
+    struct InfoText {
+        uint32_t textId;
+        uint32_t value;
+        uint32_t colour;
+    };
+    void ShowInfoTexts(std::initializer_list<InfoText> texts);
+
+    MVL_DynamicQuests m_dynamicQuests;
+    MVL_GMWarList m_gmWarList;
+
     // ---- entity presence messages (client/protocol/MVL_Game_EntityMessages.cpp) --------------------------
-    static constexpr float kEntityCreateRangeSquared = 9000000.0f;   // 3000 units
     static constexpr uint32_t kFallbackNPCType = 425;
 
     void OnPCInfo(uint32_t);
@@ -968,8 +1186,6 @@ public:
     // objects only within 3000 units of the player, class-2 objects at any distance, other classes never.
     // The server is asked for the entity. Null when the rule refuses or no record can be had.
     MVL_EntityRecord* CreateEntityInRange(uint32_t id, float x, float y, float z);
-    // Set whenever a character or object model was made: the next MOVEMENT re-bases the server clock.
-    bool m_clockResync = false;
     bool m_targetConfirmed = false;          // the server confirmed the selected target
 
     // ---- combat, stance and stat messages (client/protocol/MVL_Game_CombatMessages.cpp) -------------------
@@ -1221,6 +1437,23 @@ private:
     CMVL_FrameUIPort* m_frameUi = &m_uiLink;
     CMVL_MenuReplyPort* m_menuReplies = this;
     CMVL_ScenePort* m_scene = &m_sceneLink;
+    // Entity states and presentation helpers (client/world).
+    CZPH_CharEffectService* m_effects = nullptr;
+    CZPH_CharEffectService* Effects();
+    CZPH_CharBase* RecordCharacter(const MVL_CharacterRecord& record) const;
+    CZPH_CharBase* AvatarCharacter() const;
+    // The character's engine character, or null after its data was asked for (no record, fading: null).
+    CZPH_CharBase* PresentableCharacter(uint32_t id, MVL_CharacterRecord*& record);
+    void PlaceCharacter(MVL_CharacterRecord& record, Matrix4 placement);
+    void DeselectTarget(bool requestFirst);
+    void ReleaseCharacter(MVL_CharacterRecord& record);
+    void SetOwnEntityState(uint8_t state, uint32_t sequence);
+    void SetOtherEntityState(MVL_CharacterRecord& record, uint8_t state, uint32_t sequence);
+    void UpdateEntity(MVL_CharacterRecord& record, uint32_t now);
+    void AttachItemModels(CZPH_CharBase& character, uint32_t characterType, uint32_t item, int32_t sheathed,
+                          bool withEffects);
+    // The status flags' slots of the own character or a player character.
+    void PutFlagEffect(MVL_CharacterRecord& record, int32_t own, int32_t slot, uint32_t effect);
     // After a scene that cannot be loaded: out of the world (or logged out), the title screen and the text.
     void LeaveFailedScene(bool wasInWorld, uint32_t textId);
     CZPH_Frustum m_viewFrustum;              // the planes of the frame's camera, in world space
@@ -1243,6 +1476,7 @@ private:
     bool WindowCommand(const char* word);
     bool SettingCommand(const char* word);
     void TellCommand();
+    void ReplyCommand();
     void SelectTellPartner(const char16_t* name, int32_t length, uint32_t hash);
     void DebugCommand();
     void FilterCommand();
@@ -1297,6 +1531,14 @@ private:
     };
     std::optional<uint32_t> m_lastJumpTick;  // none before the first jump
     JumpRecord m_lastJump;
+    // Own movement and camera helpers (client/world/MVL_Game_Movement.cpp, MVL_Game_Camera.cpp).
+    CZPH_CharBase* AvatarBody() const;
+    // The own character moved by its animation, placed in the scene when asked, the chase camera after it.
+    void MoveAvatar(bool place);
+    void StopFollowingFor(uint32_t textId);
+    void FadeNearCamera(CZPH_CharBase& body, float dt);
+    void AfterAvatarMoved(CZPH_CharBase& body, uint32_t flags, bool reportJump);
+    void RunCameraScript();
 };
 
 // A received message's handler; the argument is the row's (0 or 1) or the message id.

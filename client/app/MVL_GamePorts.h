@@ -64,11 +64,38 @@ public:
     virtual bool IsTargetWindowOpen() const = 0;
     virtual bool IsGuildNameDialogOpen() const = 0;
 
-    // ---- what the entity presence, combat, stance and stat messages ask of the controller ----------------
+    // ---- own character data messages --------------------------------------------------------------------
     virtual void SetGaugeValue(uint32_t id, int32_t vertical, int32_t value) = 0;
+    // Icon 0 hides the held icon.
+    virtual void SetHeldIcon(int32_t icon) = 0;
+    virtual void ShowChainPowerWindow(int32_t show, int32_t save) = 0;
+    // ---- what the item, trade, container and world-state messages ask of the controller ----------------
+    virtual bool IsSidePocketWindowOpen() const = 0;
+    virtual bool IsTradeWindowOpen() const = 0;
+    virtual bool IsContainerWindowOpen() const = 0;   // the stash and relic vault window
+    virtual int32_t GetInventoryGroup() const = 0;
+    virtual void OpenInventoryScreen(int32_t group) = 0;
+    virtual void ToggleSkillScreen() = 0;
+    virtual void TogglePowerScreen() = 0;
+    virtual void ToggleStanceScreen() = 0;
+    virtual void OpenQuestScreen() = 0;
+    virtual void CloseScreen() = 0;
+    // The quest screen's tab: 0 story quests, 1 dynamic quests, 2 wars.
+    virtual void SetQuestPage(int32_t page) = 0;
+    virtual void ShowSidePocketWindow(int32_t show, int32_t save, int32_t title) = 0;
+    virtual void ShowTradeWindow(int32_t show, int32_t save, uint32_t titleTextId) = 0;
+    virtual void ShowMerchantWindow(int32_t show, int32_t save) = 0;
+    virtual void ShowShopWindow(int32_t show, int32_t save) = 0;
+    virtual void ShowLootWindow(int32_t show, int32_t save) = 0;
+    virtual void ShowStashWindow(int32_t show, int32_t tab, int32_t save) = 0;
+    virtual void SetObjectEnabled(uint32_t id, int32_t enabled) = 0;
+    virtual void ResetSlot(uint32_t id, int32_t icon) = 0;
+    virtual void SetSlotCount(uint32_t id, int32_t count) = 0;
+    virtual void SetCheckBox(uint32_t id, int32_t state) = 0;
+    virtual void HighlightObject(uint32_t id, int32_t on, uint32_t duration, uint32_t colour) = 0;
+    // ---- what the entity presence, combat, stance and stat messages ask of the controller ----------------
     virtual void ShowGuardRangeWindow(int32_t show, int32_t save) = 0;
     virtual void ShowNotice(int32_t show, uint32_t textId, uint32_t value1, uint32_t value2) = 0;
     virtual bool IsNoticeOpen() const = 0;
     virtual void SetObjectShown(uint32_t id, int32_t shown) = 0;
-    virtual void SetObjectEnabled(uint32_t id, int32_t enabled) = 0;
 };

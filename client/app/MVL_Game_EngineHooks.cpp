@@ -49,8 +49,7 @@ void CMVL_Game::OnConsoleCommand(CZPH_EngineEvent* event, float /*mode*/, void* 
         break;
     }
     case kTeleport:
-        if (m_world)
-            m_world->DebugTeleport(event->arg1.Float(), event->arg2.Float(), event->arg3.Float());
+        DebugTeleport(event->arg1.Float(), event->arg2.Float(), event->arg3.Float());
         break;
     case kVersion:
         ConsoleLine("CLIENT:: %s (%s) %s\n", kProductTitle, " ", m_versionText);

@@ -240,8 +240,8 @@ void CMVL_Game::WorldKey(int32_t what) {
         if (!ButtonsIdle()) return;
         if (TextEntryActive())
             SwitchFollowCameraOff();
-        else if (world)
-            world->ToggleCameraMode();
+        else
+            ToggleCameraMode(m_control.followCamera ? 0 : 1);
         return;
     case kMouseViewKey:
         if ((m_control.followCamera && !m_control.mouseLook) || !ButtonsIdle()) return;
@@ -254,7 +254,7 @@ void CMVL_Game::WorldKey(int32_t what) {
         m_control.mouseLook = 1;
         return;
     case kRunToggleKey:
-        if (world) world->ToggleRunWalk();
+        ToggleRunWalk();
         return;
     case kPartyKey:
         if (ui) ui->TogglePartyScreen((m_data.m_own.characterFlags & kPartyScreenFlag) ? 1 : 0);
@@ -286,7 +286,7 @@ void CMVL_Game::WorldKey(int32_t what) {
             world->CycleTarget(3);
         return;
     case kAutoRunKey:
-        if (world) world->ToggleAutoRun();
+        ToggleAutoRun();
         return;
     case kFaceTargetKey:
         if (world) world->FaceTarget();
@@ -470,7 +470,7 @@ void CMVL_Game::FreeCameraDrag(int32_t dx, int32_t dy, bool moved, int32_t width
         m_input.edge = 0;
         if (world && world->IsActiveState())
             world->TurnAvatar(static_cast<float>(dx) * 2.0f * kPi / static_cast<float>(width));
-        if (world) world->AdjustCameraPitch(static_cast<float>(dy) * -2.0f * kPi / static_cast<float>(height));
+        AdjustCameraPitch(static_cast<float>(dy) * -2.0f * kPi / static_cast<float>(height));
         if (world && world->IsFollowing()) world->StopFollowing(kStopFollowingText);
     } else if (m_input.rightHeld) {
         m_input.dragged = 1;
@@ -528,7 +528,7 @@ void CMVL_Game::OnMouseWheel(uint32_t, int32_t delta, int32_t, int32_t) {
         m_inputUi->ScrollTextBox(box, -(delta / std::abs(delta)));
         return;
     }
-    if (m_world) m_world->AdjustCameraPitch(static_cast<float>(delta) * 0.0015f);
+    AdjustCameraPitch(static_cast<float>(delta) * 0.0015f);
 }
 
 // ---- clicks ------------------------------------------------------------------------------------------------
@@ -679,7 +679,7 @@ void CMVL_Game::ClickToMove(int32_t x, int32_t y, bool shift) {
     }
     const Vector3 point(origin.x + direction.x * t, origin.y + direction.y * t, origin.z + direction.z * t);
     CMVL_WorldPort* world = m_world;
-    if (world) world->FaceAvatarTowards(point, 1);
+    FaceAvatarTowards(point, 1);
     if (shift) return;
     if (world && world->IsFollowing()) world->StopFollowing(kStopFollowingText);
     if (world) world->StopAutoRun();
@@ -687,5 +687,5 @@ void CMVL_Game::ClickToMove(int32_t x, int32_t y, bool shift) {
     m_control.moving = 1;
     m_control.movingSecond = 1;
     m_control.cameraTurn = 0;
-    if (world) world->TurnCameraBehindAvatar(0);
+    TurnCameraBehindAvatar(0);
 }

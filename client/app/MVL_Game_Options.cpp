@@ -53,7 +53,7 @@ void CMVL_Game::SetSoundVolume(int32_t v) {
 void CMVL_Game::SetRepeatMusic(int32_t flag) {
     m_data.m_settings.RepeatMusic = flag;
     CallPort(m_world, &CMVL_WorldPort::ShowSoundOptions);
-    if (flag != 0) CallPort(m_world, &CMVL_WorldPort::UpdateMusic, 0);
+    if (flag != 0) UpdateMusic(1);
 }
 
 void CMVL_Game::SetDefaultSoundOptions() {

@@ -277,25 +277,23 @@ bool CMVL_Game::RunWorldFrame()
     RunNoticeTick();
     if (m_shortTimer.Poll())
         RunShortTick();
-    if (m_scanTimer.Poll() && m_world) {
-        m_world->ScanEntities();
-        m_world->UpdateAreaMusic();
-        m_world->UpdateAreaName();
+    if (m_scanTimer.Poll()) {
+        ScanEntities();
+        UpdateAreaMusic();
+        UpdateAreaName();
     }
-    if (m_musicTimer.Poll() && m_world)
-        m_world->UpdateMusic(0);
-    if (m_world) {
-        m_world->UpdateEntities();
-        m_world->UpdateObjectLabels();
-        m_world->UpdateAvatarMovement();
-        m_world->UpdateHUDGauges(1);
-        m_world->UpdateCompassHeading();
-        m_world->RotateCompass();
-        if (m_world->CameraKeysTurn())
-            m_world->UpdateCameraKeys();
-        if (m_worldReady)
-            m_world->UpdateCooldowns();
-    }
+    if (m_musicTimer.Poll())
+        UpdateMusic(0);
+    UpdateEntities();
+    CallPort(m_world, &CMVL_WorldPort::UpdateObjectLabels);
+    UpdateAvatarMovement();
+    CallPort(m_world, &CMVL_WorldPort::UpdateHUDGauges, 1);
+    UpdateCompassHeading();
+    RotateCompass();
+    if (CameraKeysTurn())
+        UpdateCameraKeys();
+    if (m_worldReady)
+        CallPort(m_world, &CMVL_WorldPort::UpdateCooldowns);
     return false;
 }
 
@@ -370,10 +368,8 @@ void CMVL_Game::RunNoticeTick()
 
 void CMVL_Game::RunShortTick()
 {
-    if (m_world) {
-        m_world->SendPositionUpdate();
-        m_world->UpdatePingIndicator();
-    }
+    SendPositionUpdate();
+    UpdatePingIndicator();
     UpdateClockText();
     CreateQueuedWorldObjects();
     DropDistantTarget();

@@ -17,4 +17,6 @@ public:
     // As CComms::GetState and CComms::GetWorld.
     virtual int GetState() const = 0;
     virtual const WorldEntry* GetWorld(int kind, uint16_t* count) = 0;
+    // As CComms::GetPing: the average acknowledgement round trip, ms.
+    virtual uint32_t GetPing() const = 0;
 };

@@ -35,4 +35,10 @@ struct MVL_WorldEntryState {
     uint32_t hurtSound = 0;
     uint32_t deathSound = 0;
     CMVL_CountdownTimer loadCountdown;       // disarmed at every scene load
+    // Entity states, presentation and the compass
+    float alphaChange = 0.0f;                // the own character's alpha change per second
+    bool deathNoticeShown = false;
+    uint32_t areaMusic = 0;                  // the music of the place last asked
+    float compassShown = 0.0f;               // radians in [0, 2 pi]
+    float compassTarget = 0.0f;
 };

@@ -40,15 +40,9 @@ public:
     virtual void ClearActionFlags() = 0;
     // The own model's world position and heading (radians); false while there is no own model.
     virtual bool GetOwnModelPose(MVL_Vec3& position, float& heading) const = 0;
-    virtual void ToggleRunWalk() = 0;
-    virtual void ToggleAutoRun() = 0;
     virtual void StopAutoRun() = 0;
     // Turns the own character about the vertical axis, the camera following it.
     virtual void TurnAvatar(float radians) = 0;
-    virtual void FaceAvatarTowards(const Vector3& point, int32_t flag) = 0;
-    virtual void TurnCameraBehindAvatar(int32_t flag) = 0;
-    virtual void AdjustCameraPitch(float delta) = 0;
-    virtual void ToggleCameraMode() = 0;
 
     // ---- windows, the action bar and the chat input --------------------------------------------------
     virtual void RefreshAuctionWindow() = 0;
@@ -93,8 +87,6 @@ public:
     virtual void ToggleForumWindow() = 0;
     // The chain power window shown and its bar refreshed.
     virtual void ShowChainPowers() = 0;
-    // Every character and game object taken out of the world; the server's updates bring them back.
-    virtual void RemoveAllEntities() = 0;
     virtual void ShowAnnouncementHistory() = 0;
     virtual void RefreshTellTargetLabel(int32_t show) = 0;
     // The set item's text into the information window; false when the set is unknown.
@@ -108,29 +100,11 @@ public:
     virtual void DeleteBugReportFiles() = 0;
 
     // ---- the 500 ms, 6000 ms, 5000 ms and every-frame work in the world --------------------------------
-    virtual void SendPositionUpdate() = 0;
-    virtual void UpdatePingIndicator() = 0;
     // 1 when the world object's engine model was made.
     virtual int32_t CreateWorldObject(MVL_EntityRecord& record) = 0;
-    virtual void ScanEntities() = 0;
-    virtual void UpdateAreaMusic() = 0;
-    virtual void UpdateAreaName() = 0;
-    // The zone's music brought up to date (flag 0: no forced restart).
-    virtual void UpdateMusic(int32_t flag) = 0;
-    virtual void UpdateEntities() = 0;
     virtual void UpdateObjectLabels() = 0;
-    virtual void UpdateAvatarMovement() = 0;
     virtual void UpdateHUDGauges(int32_t flag) = 0;
-    virtual void UpdateCompassHeading() = 0;
-    virtual void RotateCompass() = 0;
-    // True while the follow camera is on, no server camera command holds it and no mouse button is held
-    // or dragging: the camera keys turn it then.
-    virtual bool CameraKeysTurn() const = 0;
-    virtual void UpdateCameraKeys() = 0;
     virtual void UpdateCooldowns() = 0;
-
-    // ---- console commands ----------------------------------------------------------------------------
-    virtual void DebugTeleport(float x, float y, float z) = 0;
 
     // ---- overlays of the render hook -----------------------------------------------------------------
     virtual void DrawSmallMap() = 0;
@@ -166,31 +140,53 @@ public:
     virtual void RefreshTargetWindow(int32_t full) = 0;
     // The trade window in its server-driven form: open with its slots emptied when clear, or closed.
     virtual void OpenTradeWindow(int32_t open, int32_t clear) = 0;
-    virtual void PlayEmoteAction(uint32_t actor, uint16_t emote, uint32_t target) = 0;
-    virtual void ShowEmoteText(uint16_t emote, uint32_t actor, uint32_t target) = 0;
+
+    // ---- what the own character data and movement messages ask of the in-world side -------------------
+    virtual void SetWeather(uint32_t weather) = 0;
+    virtual void ShowTipOfTheDay() = 0;
+    virtual bool IsTutorialPromptOpen() const = 0;
+    virtual bool IsActionBarShown() const = 0;
+    virtual void RefreshInventoryIfShown() = 0;
+    virtual void RefreshInventoryWindow() = 0;
+    virtual void RefreshSkillList() = 0;
+    virtual void RefreshPowerList() = 0;
+    virtual void RefreshStanceList() = 0;
+    virtual void RefreshChainPowerBar() = 0;
+    // The container and trade windows open on a game screen.
+    virtual bool IsContainerWindowOpen() const = 0;
+    virtual bool IsTradeWindowOpen() const = 0;
+    virtual void RefreshContainerWindow() = 0;
+    virtual void RefreshTradeWindow() = 0;
+    virtual void SetEntityAnimationRate(uint32_t id, float rate) = 0;
+    virtual void SetAvatarRunSpeed(float speed) = 0;
+    // A game object's world matrix.
+    virtual void PlaceWorldObject(CZPH_RegistryEntry* handle, const Matrix4& world) = 0;
+    // Map 0 the minimap, 1 the world map.
+    virtual void SetMapMarker(int32_t map, uint32_t id, const MVL_Vec3& position, uint32_t flags) = 0;
+    virtual void RefreshTrackedEntity() = 0;
+    // The camera follows the own character's new placement at once.
+    virtual void FollowAvatar(const Matrix4& placement) = 0;
+
+    // ---- what the item, trade, container and world-state messages ask of the in-world side -------------
+    // Puts the item into the location and refreshes the windows it shows in.
+    virtual void PlaceItem(uint32_t item, uint8_t count, uint8_t loc, uint8_t flags) = 0;
+    virtual void RefreshSidePockets() = 0;
+    virtual void RefreshEffectIcons() = 0;
+    // An item, skill or power icon and its tooltip into a slot object.
+    virtual void SetSlotIcon(uint32_t id, uint32_t kind, uint32_t value, uint32_t object, int32_t tooltip,
+                             int32_t first, int32_t second) = 0;
+    // The item's name and description lines into the text box.
+    virtual void ShowItemDescription(uint32_t box, uint32_t item, uint32_t type, int32_t identified, uint8_t comp,
+                                     const uint32_t* values, int32_t flags) = 0;
+    // The server's window command: window 0-22 (with its sub-window), command 0-4 and its parameter.
+    virtual void OnUICommand(uint8_t window, uint8_t sub, uint8_t command, uint32_t param) = 0;
 
     // ---- what the entity presence, combat, stance and stat messages ask of the in-world side ----------------
-    // A sequence below the record's last one is ignored.
-    virtual void SetEntityState(uint32_t id, uint8_t state, uint32_t sequence, int32_t flag) = 0;
-    // Deselected; characters fade out and get the removing flag, objects go at once.
-    virtual void RemoveEntity(uint32_t id) = 0;
-    virtual void SetEntityStance(uint32_t id, uint32_t stance) = 0;
-    // Hand 0 the first weapon, 1 the second.
-    virtual void SetEntityWeapon(uint32_t id, uint32_t weapon, int32_t draw, int32_t hand) = 0;
-    // Item 0 takes the slot's attachment off.
-    virtual void SetEntityAttachment(uint32_t id, uint32_t item, uint32_t slot) = 0;
-    // Effect slots 0-9 of a character (the own record for the player).
-    virtual void SetEntityEffectSlot(MVL_CharacterRecord& character, int32_t slot, uint32_t effect) = 0;
-    virtual bool IsEntityEffectSlotEmpty(const MVL_CharacterRecord& character, int32_t slot) const = 0;
-    virtual void ClearEntityEffectSlots(MVL_CharacterRecord& character) = 0;
-    virtual void UpdateEntityFlagEffects(MVL_EntityRecord& record, int32_t own) = 0;
     // The character posed for its state: dead (1) and resting (2) hold their last modes, any other state
     // plays action 0. After a stance change the busy state, jump and fall flags are cleared first.
     virtual void PoseCharacter(MVL_CharacterRecord& character, uint8_t state, int32_t afterStance) = 0;
     // A player character re-skinned in its mode, the motion blur switched on again when it was on.
     virtual void ChangeCharacterAppearance(MVL_CharacterRecord& character, uint32_t appearance) = 0;
-    // Action 24 when the character is idle.
-    virtual void PlayEntityHitAction(uint32_t id) = 0;
     // Action 49 on the character's overlay channel.
     virtual void PlayHurtAction(MVL_CharacterRecord& character) = 0;
     // The own character's hurt sound at the listener, when the scene chose one.
@@ -201,13 +197,5 @@ public:
     virtual void PlayEffectOn(uint32_t effect, MVL_CharacterRecord& character) = 0;
     // 0 follow, 1 to attack, 2 to approach; meaningful while following.
     virtual int32_t GetFollowMode() const = 0;
-    virtual void RefreshInventoryIfShown() = 0;
-    // The guard-range window's name and range of the tracked entity.
-    virtual void RefreshTrackedEntity() = 0;
-    virtual void RefreshEffectIcons() = 0;
     virtual void SetTargetHealthPercent(uint32_t percent) = 0;
-    // The skill, power and stance pages of the character window, drawn again from their lists.
-    virtual void RefreshSkillList() = 0;
-    virtual void RefreshPowerList() = 0;
-    virtual void RefreshStanceList() = 0;
 };

@@ -15,6 +15,7 @@ struct MVL_MOTDState {
     uint8_t linesReceived = 0;
     bool skip = false;                       // the player does not want to see it: the next version is ignored
     uint32_t nameCacheKey = 0;               // the server's key of the name caches; a new one empties them
+    bool countOnce = false;                  // the next reply closes with its count line even when it brings nothing
 };
 
 // The speaker of the last tell from another player, whom the reply command answers.
@@ -48,4 +49,7 @@ struct MVL_StoryQuestEntry {
 struct MVL_StoryQuests {
     MVL_StoryQuestEntry entries[kStoryQuestEntries];
     uint32_t count = 0;                      // entries held, at most kStoryQuestEntries
+    // The journal's page: the number of its first quest and the story quests in all.
+    uint32_t first = 0;
+    uint32_t total = 0;
 };

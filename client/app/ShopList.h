@@ -9,8 +9,9 @@ struct MVL_ShopList {
 
     uint32_t merchantId = 0;             // 0xFEEDFACE: the special vendor
     uint32_t kind = 0;                   // 0 items, 1 skills, 2 powers, 3 stances, 4 hero items
-    uint32_t third = 0;                  // passed on by the clan upgrade request
+    uint32_t third = 0;                  // the page to open (the clan upgrade tab), passed on by its request
     std::array<uint32_t, kEntries> entries{};   // 0: an empty place
+    std::array<uint32_t, kEntries> prices{};    // the price of each entry
     uint32_t count = 0;
     int32_t firstShown = 0;
     int32_t selected = -1;               // -1: none

@@ -126,7 +126,7 @@ public:
     void SetScrollBarPos(uint32_t id, int32_t vertical, int32_t position);
     void SetGaugeValue(uint32_t id, int32_t vertical, int32_t value) override;
     int32_t GetGaugeValue(uint32_t id, int32_t vertical);
-    void SetCheckBox(uint32_t id, int32_t state);
+    void SetCheckBox(uint32_t id, int32_t state) override;
     int32_t GetCheckBox(uint32_t id);
 
     // ---- visibility, tooltips, geometry -------------------------------------------------------------
@@ -145,12 +145,12 @@ public:
     // ---- icon slots, cursor and held icon (icons are 1-based icon groups) ---------------------------------
     void SetCursorIcon(int32_t icon);
     // icon > 0 shows the held icon without a count; 0 hides it.
-    void SetHeldIcon(int32_t icon);
+    void SetHeldIcon(int32_t icon) override;
     void SetHeldIconCount(int32_t count);
     // Opaque, empty, no outline, tooltip or count; then the icon when it is > 0.
-    void ResetSlot(uint32_t id, int32_t icon);
+    void ResetSlot(uint32_t id, int32_t icon) override;
     void SetSlotTooltip(uint32_t id, const char16_t* text, int32_t length, uint32_t colour);
-    void SetSlotCount(uint32_t id, int32_t count);
+    void SetSlotCount(uint32_t id, int32_t count) override;
     void SetSlotAlpha(uint32_t id, float alpha);
 
     int32_t IsTextEntryActive(uint32_t id);
@@ -176,13 +176,13 @@ public:
 
     // ---- game windows (UIEvent_GameWindows.cpp): show 1 opens, 0 closes; save keeps the place on closing --
     // Tab 0-2 shows and checks that tab's box; -1 shows none. Opening closes the loot window.
-    void ShowStashWindow(int32_t show, int32_t tab, int32_t save);
+    void ShowStashWindow(int32_t show, int32_t tab, int32_t save) override;
     // Opening closes the container window.
-    void ShowLootWindow(int32_t show, int32_t save);
+    void ShowLootWindow(int32_t show, int32_t save) override;
     // Opens with "0" typed into its entry box, which takes the focus.
     void ShowAmountDialog(int32_t show) override;
-    void ShowMerchantWindow(int32_t show, int32_t save);
-    void ShowSidePocketWindow(int32_t show, int32_t save, int32_t ignored);
+    void ShowMerchantWindow(int32_t show, int32_t save) override;
+    void ShowSidePocketWindow(int32_t show, int32_t save, int32_t ignored) override;
     void ShowClanWindow(int32_t show, int32_t save) override;
     void ShowFriendWindow(int32_t show, int32_t save) override;
     void ShowBrotherWindow(int32_t show, int32_t save) override;
@@ -200,8 +200,8 @@ public:
     void ShowGuildListWindow(int32_t show, int32_t save);
     void ShowClanInfoWindow(int32_t show, int32_t save) override;
     void ShowGuildMemberWindow(int32_t show, int32_t save);
-    void ShowChainPowerWindow(int32_t show, int32_t save);
-    void ShowShopWindow(int32_t show, int32_t save);
+    void ShowChainPowerWindow(int32_t show, int32_t save) override;
+    void ShowShopWindow(int32_t show, int32_t save) override;
     // Tabs 1-4 each show their own objects.
     void ShowClanUpgradeWindow(int32_t show, int32_t tab, int32_t save) override;
     void ShowGuardRangeWindow(int32_t show, int32_t save) override;
@@ -211,7 +211,7 @@ public:
     void ShowGuildInfoWindow(int32_t show, int32_t save, uint32_t subPage) override;
     void ShowTutorialPrompt(int32_t show);
     // A title text id other than 0 is formatted into the title box.
-    void ShowTradeWindow(int32_t show, int32_t save, uint32_t titleTextId);
+    void ShowTradeWindow(int32_t show, int32_t save, uint32_t titleTextId) override;
     // The windows whose open state the client data keeps for the next world entry: front 1 also brings the
     // window to the front.
     void ShowMessageWindow(int32_t show, int32_t save, int32_t front) override;
@@ -249,6 +249,12 @@ public:
     int32_t IsContainerOpen() const {
         return m_state.windows[kWinContainer107] != 0 || m_state.windows[kWinLoot163] != 0 ? 1 : 0;
     }
+    // ---- the item, trade, container and world-state messages' open-window tests and journal tab ---------------
+    bool IsSidePocketWindowOpen() const override { return m_state.windows[kWinSidePocket176] != 0; }
+    bool IsTradeWindowOpen() const override { return m_state.windows[kWinTrade136] != 0; }
+    bool IsContainerWindowOpen() const override { return m_state.windows[kWinContainer107] != 0; }
+    int32_t GetInventoryGroup() const override { return m_state.inventoryGroup; }
+    void SetQuestPage(int32_t page) override { m_state.questPage = page; }
     // 1 while the help or the forum window is open.
     int32_t IsWebWindowOpen() const { return IsHelpShown() || IsForumShown() ? 1 : 0; }
 
@@ -298,24 +304,24 @@ public:
     void CloseStateWindow(uint32_t next);
     void OpenCharacterScreen();
     // Group 0-2 checks that group's tab.
-    void OpenInventoryScreen(int32_t group);
+    void OpenInventoryScreen(int32_t group) override;
     void OpenSkillScreen();
     void OpenStanceScreen();
     void OpenPowerScreen();
     void OpenPartyScreen();
     // On the stored quest page, then the journal is filled.
-    void OpenQuestScreen();
+    void OpenQuestScreen() override;
     // Back to the world view.
-    void CloseScreen();
+    void CloseScreen() override;
     // Closes the container and loot windows where open.
     void CloseContainerWindows(int32_t save);
 
     // ---- toggles (UIEvent_Toggles.cpp): open the page with its request, or close it again ----------------------
     void ToggleCharacterScreen();
     void ToggleInventoryScreen(int32_t group);
-    void ToggleSkillScreen();
-    void ToggleStanceScreen();
-    void TogglePowerScreen();
+    void ToggleSkillScreen() override;
+    void ToggleStanceScreen() override;
+    void TogglePowerScreen() override;
     // screen 1: the party screen; 0: the small party window, which the party screen replaces.
     void TogglePartyScreen(int32_t screen);
     void ToggleQuestScreen();
@@ -499,7 +505,7 @@ public:
     static constexpr uint32_t kHighlightColour = 0xFF00FF00u;
 
     // Blinks the object in colour (0: green) for duration ms (0: until switched off), or stops it.
-    void HighlightObject(uint32_t id, int32_t on, uint32_t duration, uint32_t colour);
+    void HighlightObject(uint32_t id, int32_t on, uint32_t duration, uint32_t colour) override;
     void ClearHighlights(int32_t stopObjects);
     void UpdateHighlights();
     int32_t GetHighlightCount() const { return m_highlightCount; }

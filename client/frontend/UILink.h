@@ -23,6 +23,8 @@ public:
     void UpdateHighlights() override { m_ui.UpdateHighlights(); }
     void DrawGUI() override { m_ui.Render(0); }
     void DrawLabels(CZPH_Renderer* renderer, const Matrix4& view) override { m_ui.DrawLabels(renderer, view); }
+    void SetObjectActive(uint32_t id, int32_t active) override { m_ui.SetObjectShown(id, active); }
+    void RotateGUIObject(uint32_t id, float radians, int32_t negate) override { m_ui.RotateGUIObject(id, radians, negate); }
 
     // ---- the input handlers --------------------------------------------------------------------------
     int32_t IsTextEntryFocused() override;

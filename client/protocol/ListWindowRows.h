@@ -3,11 +3,21 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 
 // The list window's counters as the list messages use them, and the columns of its rows.
 namespace listwindow {
 
 enum Counter : int32_t { kGroupId = 0, kRemaining = 1, kTotal = 2, kFirstIndex = 3, kPaging = 4, kReset = 5 };
+
+enum ListKind : int32_t {
+    kFriends = 0, kClanMembers = 1, kBrothers = 2, kWho = 3, kIgnored = 4, kClanBar = 5, kGameMasters = 7,
+    kHalls = 8, kHallMembers = 9, kClanOfficers = 10, kArena = 11, kGuilds = 12, kGuildMembers = 13,
+    kGuildOfficers = 14, kPlayerKillers = 15
+};
+
+constexpr uint8_t kRowPending = 0x80;      // the row waits for its name
+constexpr uint32_t kClanTextBase = 55000;  // clan names are texts from here
 
 inline uint32_t& At(CMVL_Data& data, Counter counter) { return data.m_listCounters[counter]; }
 
@@ -53,6 +63,17 @@ inline void SetColumn(MVL_ListRow& row, int32_t column, const char16_t* text, in
     std::copy(text, text + kept, row.columns[column]);
     row.columnLengths[column] = kept;
     row.columnColours[column] = colour;
+}
+
+// The number in decimal digits.
+inline void NumberColumn(MVL_ListRow& row, int32_t column, uint32_t value, uint32_t colour)
+{
+    char digits[16];
+    char16_t text[16];
+    const int printed = std::snprintf(digits, sizeof digits, "%u", value);
+    for (int i = 0; i < printed; ++i)
+        text[i] = static_cast<char16_t>(digits[i]);
+    SetColumn(row, column, text, printed, colour);
 }
 
 inline MVL_ListRow Row(uint32_t id, uint32_t sortKey, uint8_t flags)

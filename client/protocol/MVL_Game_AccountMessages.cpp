@@ -209,8 +209,9 @@ void CMVL_Game::OnMOTDData(uint32_t)
             m_world->RecordAnnouncement(text, length, yellow);
         shown = true;
     }
-    if (!shown && waiting == 0)
+    if (!shown && waiting == 0 && !m_motd.countOnce)
         return;
+    m_motd.countOnce = false;
     const uint32_t count = waiting;
     AddInfoTextId(kMailWaitingText, Orange(), 1, &count);
     AddInfoBlank(white);

@@ -17,7 +17,6 @@ constexpr uint32_t kCharacterWindowState = 0x2001;
 constexpr uint32_t kStancePageState = 0x2004;
 constexpr uint32_t kSkillPageState = 0x2003;
 constexpr uint32_t kPowerPageState = 0x2005;
-constexpr uint32_t kLevelGauge = 58;
 constexpr uint32_t kLevelNotice = 2;
 constexpr uint32_t kLevelNoticeText = 963;
 constexpr uint32_t kLevelNoticeOption = 4;       // the per-character message option that silences it
@@ -30,6 +29,8 @@ constexpr int32_t kAvoid = -2;
 constexpr uint32_t kFloatingSpacingMs = 500;
 constexpr uint32_t kFloatingSpanMs = 2000;
 constexpr int32_t kFloatingKeep = 10;
+// The stat messages name the attributes STR, AGL, CON, MIN, PER; the record keeps them STR, PER, AGL, MIN, CON.
+constexpr uint32_t kAttributeSlot[kOwnAttributes] = {0, 2, 4, 3, 1};
 
 const MVL_MessageRow kRows[] = {
     {0x2000, 0x2004, "STAT_UPDATE", &CMVL_Game::OnStatUpdate, kArgumentIsId},
@@ -127,7 +128,7 @@ void CMVL_Game::OnAttackMode(uint32_t)
     plat::ByteReader r = ReceivedPayload();
     const uint8_t mode = r.U8();
     TraceReceived("CLIENT:: Received attack mode, MODE=%u", mode);
-    m_data.m_own.stats.attackMode = static_cast<uint8_t>(mode - 1);
+    m_data.m_own.data.attackMode = static_cast<uint8_t>(mode - 1);
 }
 
 void CMVL_Game::OnCombatFeedback(uint32_t)
@@ -144,7 +145,7 @@ void CMVL_Game::OnCombatFeedback(uint32_t)
     MVL_CharacterRecord* targetRecord = target == own ? nullptr : m_data.FindCharacter(target);
     if (target == own) {
         if (attacker != 0)
-            m_data.m_own.stats.lastAttacker = attacker;
+            m_data.m_own.data.lastAttacker = attacker;
     } else if (target != 0) {
         if (targetRecord) {
             targetRecord->healthPercent = health;
@@ -163,8 +164,9 @@ void CMVL_Game::OnCombatFeedback(uint32_t)
             m_world->PlayHurtAction(*targetRecord);
         }
     }
+    if (feedback == kAvoid)
+        PlayEntityHitAction(target);
     if (feedback == kAvoid && m_world) {
-        m_world->PlayEntityHitAction(target);
         if (target == own) {
             m_world->QueueSoundAt(kAvoidSound, MVL_Vec3{});
         } else if (const MVL_EntityRecord* entity = m_data.FindEntity(target); entity && entity->engineHandle) {
@@ -273,23 +275,22 @@ void CMVL_Game::OnStance(uint32_t)
     const uint8_t slot = r.U8();
     TraceReceived("CLIENT:: Received set stance, CHAR=%u STANCE=%u WEAPON=%u WEAPONLOC=%u RANGE=%u\n", id, stance, weapon,
                   slot, range);
-    if (!m_world)
-        return;
-    m_world->SetEntityStance(id, stance);
-    m_world->SetEntityWeapon(id, weapon, 1, 0);
+    SetEntityStance(id, stance);
+    SetEntityWeapon(id, weapon, 1, 0);
     // The stance change reset the character's mode: a dead or resting character lies down again.
     MVL_CharacterRecord* record = nullptr;
     if (id == OwnId()) {
-        MVL_OwnStats& stats = m_data.m_own.stats;
-        stats.weaponRange = weapon != 0 ? range : 0;
-        stats.weaponSlot = weapon != 0 ? slot : 0;
-        m_world->RefreshInventoryIfShown();
+        MVL_OwnData& own = m_data.m_own.data;
+        own.weaponRange = weapon != 0 ? range : 0;
+        own.weaponSlot = weapon != 0 ? slot : 0;
+        if (m_world)
+            m_world->RefreshInventoryIfShown();
         record = &m_data.m_own.record;
     } else if (MVL_CharacterRecord* other = m_data.FindCharacter(id); other && other->engineHandle && other->kind == 1) {
         record = other;
     }
-    if (record && (record->state == 1 || record->state == 2)) {
-        record->busy = 0;
+    if (record && (record->state == 1 || record->state == 2) && m_world) {
+        record->motion.busy = false;
         m_world->PoseCharacter(*record, record->state, 1);
     }
 }
@@ -303,8 +304,7 @@ void CMVL_Game::OnWeapon(uint32_t)
     const uint32_t id = r.U32(), weapon = r.U32();
     const uint8_t slot = r.U8();
     TraceReceived("CLIENT:: Received equip weapon, CHAR=%u WEAPON=%u WEAPONLOC=%u\n", id, weapon, slot);
-    if (m_world)
-        m_world->SetEntityWeapon(id, weapon, 1, 0);
+    SetEntityWeapon(id, weapon, 1, 0);
 }
 
 void CMVL_Game::OnRdyWeapon(uint32_t)
@@ -314,20 +314,14 @@ void CMVL_Game::OnRdyWeapon(uint32_t)
     plat::ByteReader r = ReceivedPayload();
     const uint32_t id = r.U32(), weapon = r.U32();
     TraceReceivedFor(id, "CLIENT:: Received ready weapon, CHAR=%u WEAPON=%u\n", id, weapon);
-    if (m_world)
-        m_world->SetEntityWeapon(id, weapon, 1, 1);
+    SetEntityWeapon(id, weapon, 1, 1);
 }
 
 // ---- offers ---------------------------------------------------------------------------------------------------
 
 void CMVL_Game::SetOfferReplies(uint16_t acceptId, uint16_t declineId, const plat::ByteWriter& payload)
 {
-    m_dialogReplies.Reset(DELIVERY_GUARANTEED_LOW);
-    Vector3 position;
-    GetAvatarPosition(position);
-    m_dialogReplies.m_anchor[0] = position.x;
-    m_dialogReplies.m_anchor[1] = position.y;
-    m_dialogReplies.m_anchor[2] = position.z;
+    ResetDialogReplies();
     const uint16_t size = static_cast<uint16_t>(payload.Data().size());
     m_dialogReplies.SetReply(CMVL_DialogReplies::kAccept, acceptId, size, payload.Data().data());
     m_dialogReplies.SetReply(CMVL_DialogReplies::kDecline, declineId, size, payload.Data().data());
@@ -473,13 +467,13 @@ void CMVL_Game::OnHitPoint(uint32_t messageId)
         return;
     plat::ByteReader r = ReceivedPayload();
     const int32_t value = r.I32();
-    MVL_OwnStats& stats = m_data.m_own.stats;
+    MVL_OwnData& own = m_data.m_own.data;
     if (messageId == 0x2006) {
         TraceReceived("CLIENT:: Received current hit points, VALUE=%u\n", static_cast<uint32_t>(value));
-        stats.hitPoints = Magnitude(value);
+        own.hitPoints = Magnitude(value);
     } else {
         TraceReceived("CLIENT:: Received max hit points, VALUE=%u\n", static_cast<uint32_t>(value));
-        stats.maxHitPoints = Magnitude(value);
+        own.maxHitPoints = Magnitude(value);
     }
     RedrawCharacterWindowIfShown();
 }
@@ -490,13 +484,13 @@ void CMVL_Game::OnChiPoint(uint32_t messageId)
         return;
     plat::ByteReader r = ReceivedPayload();
     const int32_t value = r.I32();
-    MVL_OwnStats& stats = m_data.m_own.stats;
+    MVL_OwnData& own = m_data.m_own.data;
     if (messageId == 0x2008) {
         TraceReceived("CLIENT:: Received current chi points, VALUE=%u\n", static_cast<uint32_t>(value));
-        stats.chiPoints = Magnitude(value);
+        own.chiPoints = Magnitude(value);
     } else {
         TraceReceived("CLIENT:: Received max chi points, VALUE=%u\n", static_cast<uint32_t>(value));
-        stats.maxChiPoints = Magnitude(value);
+        own.maxChiPoints = Magnitude(value);
     }
     RedrawCharacterWindowIfShown();
 }
@@ -509,18 +503,19 @@ void CMVL_Game::OnStatUpdate(uint32_t messageId)
     const uint32_t value = r.U32(), second = r.U32();
     TraceReceived("CLIENT:: Received a stat update, MESSAGE_ID=0x%X VALUE=(SIGNED=%d or UNSIGNED=%u)\n", messageId,
                   static_cast<int32_t>(value), value);
-    MVL_OwnStats& stats = m_data.m_own.stats;
+    MVL_OwnData& own = m_data.m_own.data;
+    MVL_OwnAttributes& a = own.attributes;
     const uint32_t uiState = m_ui ? m_ui->GetUIState() : 0;
     switch (messageId) {
     case 0x2000: case 0x2001: case 0x2002: case 0x2003: case 0x2004:
-        stats.attributes[messageId - 0x2000] = static_cast<uint16_t>(value);
-        stats.baseAttributes[messageId - 0x2000] = static_cast<uint16_t>(second);
+        a.current[kAttributeSlot[messageId - 0x2000]] = static_cast<uint16_t>(value);
+        a.base[kAttributeSlot[messageId - 0x2000]] = static_cast<uint16_t>(second);
         break;
-    case 0x200B: stats.ar = value; break;
-    case 0x200C: stats.dr = value; break;
+    case 0x200B: a.ar = value; break;
+    case 0x200C: a.dr = value; break;
     case 0x200D:
-        stats.level = static_cast<uint16_t>(value);
-        stats.levelGauge = 0;
+        a.level = static_cast<uint16_t>(value);
+        own.levelGauge = 0;
         if (m_ui) {
             m_ui->SetGaugeValue(kLevelGauge, 0, 0);
             if (!m_ui->IsNoticeOpen() && !(m_data.m_own.characterFlags & kLevelNoticeOption)) {
@@ -530,18 +525,18 @@ void CMVL_Game::OnStatUpdate(uint32_t messageId)
         }
         break;
     case 0x200E: case 0x200F: case 0x2010: case 0x2012:
-        stats.resistances[messageId == 0x2012 ? 4 : messageId - 0x200E] = static_cast<int16_t>(value);
+        a.resistances[messageId == 0x2012 ? 4 : messageId - 0x200E] = static_cast<int16_t>(value);
         break;
     case 0x2011:
         // This one row redraws the window before it stores its value.
         RedrawCharacterWindowIfShown();
-        stats.resistances[3] = static_cast<int16_t>(value);
+        a.resistances[3] = static_cast<int16_t>(value);
         return;
-    case 0x2013: stats.statistic2013 = static_cast<uint16_t>(value); break;
+    case 0x2013: a.statistic2013 = static_cast<uint16_t>(value); break;
     case 0x2014: {
         // Signed: a lower XP (a death's loss) announces nothing.
-        const int64_t gain = stats.xp >= 0 ? static_cast<int64_t>(value) - stats.xp : 0;
-        stats.xp = value;
+        const int64_t gain = a.xp >= 0 ? static_cast<int64_t>(value) - a.xp : 0;
+        a.xp = value;
         if (gain > 0) {
             const uint32_t amount = static_cast<uint32_t>(gain);
             AddMessageTextId(kXpGainText, msgcolour::Argb(1.0f, 0.0f, 1.0f, 0.0f), 1, &amount);
@@ -549,19 +544,19 @@ void CMVL_Game::OnStatUpdate(uint32_t messageId)
         break;
     }
     case 0x2015: return;
-    case 0x202A: stats.attributePoints = value; break;
+    case 0x202A: a.attributePoints = value; break;
     case 0x202B:
-        stats.skillPoints = value;
+        own.skillPoints = value;
         if (uiState == kSkillPageState && m_world)
             m_world->RefreshSkillList();
         break;
     case 0x202C:
-        stats.powerPoints = value;
+        own.powerPoints = value;
         if (uiState == kPowerPageState && m_world)
             m_world->RefreshPowerList();
         break;
     default:
-        stats.stancePoints = value;
+        own.stancePoints = value;
         if (uiState == kStancePageState && m_world)
             m_world->RefreshStanceList();
         break;
@@ -574,11 +569,13 @@ void CMVL_Game::OnPrimaryStatUpdate(uint32_t)
     if (!CheckSize("PRIMARY_STAT_UPDATE", 10))
         return;
     plat::ByteReader r = ReceivedPayload();
-    uint16_t* attributes = m_data.m_own.stats.attributes;
-    for (uint32_t i = 0; i < kAttributes; ++i)
-        attributes[i] = r.U16();
-    TraceReceived("CLIENT:: Received primary attr, STR=%u CON=%u AGL=%u MIN=%u PER=%u\n", attributes[0], attributes[2],
-                  attributes[1], attributes[3], attributes[4]);
+    uint16_t values[kOwnAttributes];
+    for (uint32_t i = 0; i < kOwnAttributes; ++i) {
+        values[i] = r.U16();
+        m_data.m_own.data.attributes.current[kAttributeSlot[i]] = values[i];
+    }
+    TraceReceived("CLIENT:: Received primary attr, STR=%u CON=%u AGL=%u MIN=%u PER=%u\n", values[0], values[2], values[1],
+                  values[3], values[4]);
     RedrawCharacterWindowIfShown();
 }
 
@@ -587,7 +584,7 @@ void CMVL_Game::OnDamageUpdate(uint32_t)
     if (!CheckSize("DAMAGE_UPDATE", 4))
         return;
     plat::ByteReader r = ReceivedPayload();
-    uint16_t* physical = m_data.m_own.stats.damage[0];
+    uint16_t* physical = m_data.m_own.data.attributes.damage[0];
     physical[0] = r.U16();
     physical[1] = r.U16();
     TraceReceived("CLIENT:: Received damage update, MIN_DMG=%u MAX_DMG=%u\n", physical[0], physical[1]);
@@ -601,7 +598,7 @@ void CMVL_Game::OnTemplateUpdate(uint32_t)
     plat::ByteReader r = ReceivedPayload();
     const uint8_t flag = r.U8();
     TraceReceived("CLIENT:: Received set template, FLAG=%u\n", flag);
-    m_data.m_own.stats.templateFlag = flag;
+    m_data.m_own.data.attributes.templateFlag = flag;
     AddMessageTextId(flag != 0 ? 569 : 570, kSystemColour);
     RedrawCharacterWindowIfShown();
 }
@@ -613,7 +610,7 @@ void CMVL_Game::OnLvlGauge(uint32_t)
     plat::ByteReader r = ReceivedPayload();
     const uint8_t value = r.U8();
     TraceReceived("CLIENT:: Received level gauge, VAL=%u\n", value);
-    m_data.m_own.stats.levelGauge = value;
+    m_data.m_own.data.levelGauge = value;
 }
 
 // ---- effects and effect icons -----------------------------------------------------------------------------------

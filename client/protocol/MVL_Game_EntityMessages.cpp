@@ -103,8 +103,7 @@ void CMVL_Game::OnPCInfo(uint32_t)
             Registry()->Release(record->engineHandle);
         record->engineHandle = nullptr;
         m_data.RemoveFloatingTexts(id);
-        if (m_world)
-            m_world->ClearEntityEffectSlots(*record);
+        std::fill(std::begin(record->effectSlots), std::end(record->effectSlots), nullptr);
         if (m_ui) {
             m_ui->FreeLabel(record->labelSlot);
             m_ui->FreeLabel(record->secondLabelSlot);
@@ -152,20 +151,19 @@ void CMVL_Game::OnPCInfo(uint32_t)
     if (guildId != 0 && !m_data.FindGuildName(guildId, kGuildName))
         RequestGuildName(guildId);
 
-    if (m_world) {
-        m_world->SetEntityStance(id, stance);
-        m_world->SetEntityWeapon(id, weapon, 1, 0);
-        m_world->SetEntityWeapon(id, secondWeapon, 1, 1);
-        for (uint32_t slot = 1; slot <= kAttachmentSlots; ++slot)
-            if (attachments[slot - 1] != 0)
-                m_world->SetEntityAttachment(id, attachments[slot - 1], slot);
+    SetEntityStance(id, stance);
+    SetEntityWeapon(id, weapon, 1, 0);
+    SetEntityWeapon(id, secondWeapon, 1, 1);
+    for (uint32_t slot = 1; slot <= kAttachmentSlots; ++slot)
+        if (attachments[slot - 1] != 0)
+            SetEntityAttachment(id, attachments[slot - 1], static_cast<int32_t>(slot));
+    if (m_world)
         m_world->PoseCharacter(*record, state, 0);
-        if (state == 2 && m_world->IsEntityEffectSlotEmpty(*record, 0))
-            m_world->SetEntityEffectSlot(*record, 0, kRestingEffect);
-        m_world->UpdateEntityFlagEffects(*record, 0);
-        if (flags & kCarriedItemFlag)
-            m_world->SetEntityEffectSlot(*record, kCarriedItemSlot, GetCarriedItemEffect(faction));
-    }
+    if (state == 2 && !record->effectSlots[0])
+        SetEntityEffectSlot(*record, 0, kRestingEffect);
+    UpdateEntityFlagEffects(*record, 0);
+    if (flags & kCarriedItemFlag)
+        SetEntityEffectSlot(*record, kCarriedItemSlot, GetCarriedItemEffect(faction));
     m_clockResync = true;
 }
 
@@ -210,10 +208,9 @@ void CMVL_Game::OnNPCInfo(uint32_t)
         StoreName(*record, name, static_cast<uint32_t>(length));
         m_data.CacheEntityName(id, record->displayName, static_cast<int32_t>(record->displayNameLength));
     }
-    if (m_world) {
-        m_world->SetEntityStance(id, stance);
+    SetEntityStance(id, stance);
+    if (m_world)
         m_world->PoseCharacter(*record, state, 0);
-    }
     m_clockResync = true;
 }
 
@@ -362,8 +359,7 @@ void CMVL_Game::OnEntityState(uint32_t)
     const uint32_t sequence = r.U32(), id = r.U32();
     const uint8_t state = r.U8();
     TraceReceivedFor(id, "CLIENT:: Received entity state, CHAR=%u STATE=%u\n", id, state);
-    if (m_world)
-        m_world->SetEntityState(id, state, sequence, 0);
+    SetEntityState(id, state, sequence);
 }
 
 void CMVL_Game::OnRemoveEntity(uint32_t)
@@ -374,8 +370,7 @@ void CMVL_Game::OnRemoveEntity(uint32_t)
     r.Skip(4);
     const uint32_t id = r.U32();
     TraceReceivedFor(id, "CLIENT:: Received remove entity, ID=%u", id);
-    if (m_world)
-        m_world->RemoveEntity(id);
+    RemoveEntity(id);
 }
 
 void CMVL_Game::OnAddAttachment(uint32_t)
@@ -387,8 +382,7 @@ void CMVL_Game::OnAddAttachment(uint32_t)
     const uint16_t item = r.U16();
     const uint8_t slot = r.U8();
     TraceReceivedFor(id, "CLIENT:: Received Add Attachment, ENTITY=%u ITEM=%u LOC=%u\n", id, item, slot);
-    if (m_world)
-        m_world->SetEntityAttachment(id, item, slot);
+    SetEntityAttachment(id, item, slot);
 }
 
 void CMVL_Game::OnRemoveAttachment(uint32_t)
@@ -400,8 +394,7 @@ void CMVL_Game::OnRemoveAttachment(uint32_t)
     r.Skip(2);
     const uint8_t slot = r.U8();
     TraceReceived("CLIENT:: Received Remove Attachment, ENTITY=%u LOC=%u\n", id, slot);
-    if (m_world)
-        m_world->SetEntityAttachment(id, 0, slot);
+    SetEntityAttachment(id, 0, slot);
 }
 
 void CMVL_Game::OnModelID(uint32_t)
@@ -442,7 +435,8 @@ void CMVL_Game::OnSetFlag(uint32_t messageId)
                                          "CLIENT::    Message is an SETVISUALFLAG\n"};
     TraceReceived("%s", kKinds[messageId - 0x203F]);
     const int32_t own = id == OwnId() ? 1 : 0;
-    MVL_EntityRecord* record = own ? &m_data.m_own.record : m_data.FindEntity(id);
+    MVL_CharacterRecord* character = own ? &m_data.m_own.record : m_data.FindCharacter(id);
+    MVL_EntityRecord* record = character ? character : m_data.FindEntity(id);
     if (!record)
         return;
     switch (messageId) {
@@ -451,8 +445,9 @@ void CMVL_Game::OnSetFlag(uint32_t messageId)
     case 0x2041: record->flags = flags; break;
     default: record->flags = (record->flags & ~kVisualFlags) | (flags & kVisualFlags); break;
     }
-    if (m_world)
-        m_world->UpdateEntityFlagEffects(*record, own);
+    // Only characters show their flags as effects.
+    if (character)
+        UpdateEntityFlagEffects(*character, own);
 }
 
 // ---- records made by position messages ---------------------------------------------------------------------
@@ -466,7 +461,7 @@ MVL_EntityRecord* CMVL_Game::CreateEntityInRange(uint32_t id, float x, float y, 
         const MVL_CharacterRecord& own = m_data.m_own.record;
         const float dx = x - own.x, dy = y - own.y, dz = z - own.z;
         // Written so that a NaN distance is refused too.
-        if (!(dx * dx + dy * dy + dz * dz <= kEntityCreateRangeSquared))
+        if (!(dx * dx + dy * dy + dz * dz <= kCreateRangeSquared))
             return nullptr;
     }
     MVL_EntityRecord* record = IsCharacterId(id) ? static_cast<MVL_EntityRecord*>(m_data.CreateCharacter(id))

@@ -112,3 +112,13 @@ bool CMVL_Game::PrepareOfferReplies(uint16_t acceptId, uint16_t declineId)
     SetOfferReplies(acceptId, declineId, reply);
     return true;
 }
+
+void CMVL_Game::ResetDialogReplies()
+{
+    m_dialogReplies.Reset(DELIVERY_GUARANTEED_LOW);
+    Vector3 position;
+    GetAvatarPosition(position);
+    m_dialogReplies.m_anchor[0] = position.x;
+    m_dialogReplies.m_anchor[1] = position.y;
+    m_dialogReplies.m_anchor[2] = position.z;
+}

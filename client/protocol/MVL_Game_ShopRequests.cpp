@@ -3,8 +3,6 @@
 
 namespace {
 
-constexpr uint32_t kSpecialVendor = 0xFEEDFACE;
-
 // The buy request of each list kind, with the word its log line names the entry by.
 struct BuyRequest {
     uint16_t id;
@@ -22,11 +20,11 @@ constexpr BuyRequest kBuyRequests[] = {
 
 int32_t CMVL_Game::SendEndTrade()
 {
-    const std::optional<uint32_t> partner = m_tradePartner;
-    m_tradePartner.reset();
-    if (!partner)
+    const std::optional<MVL_TradeRecord> trade = m_items.trade;
+    m_items.trade.reset();
+    if (!trade)
         return 0;
-    return SendRequest(0x700C, request::Words({OwnId(), *partner}), DELIVERY_GUARANTEED_LOW);
+    return SendRequest(0x700C, request::Words({OwnId(), trade->partner}), DELIVERY_GUARANTEED_LOW);
 }
 
 int32_t CMVL_Game::SendAppraise()

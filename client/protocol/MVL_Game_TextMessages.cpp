@@ -339,8 +339,6 @@ void CMVL_Game::OnGenEmote(uint32_t)
     const uint32_t actor = f.U32(0), target = f.U32(4);
     const uint16_t emote = f.U16(8);
     TraceReceived("CLIENT:: Received generic emote, CHAR=%u EMOTE=%u\n", actor, emote);
-    if (!m_world)
-        return;
-    m_world->PlayEmoteAction(actor, emote, target);
-    m_world->ShowEmoteText(emote, actor, target);
+    PlayEmoteAction(actor, emote, target);
+    ShowEmoteText(emote, actor, target);
 }

@@ -10,16 +10,26 @@ constexpr MVL_MessageRow kAcceptedRows[] = {
     {0x2016, 0x2016, "", nullptr, 0},
 };
 
+// A zone change while in the world: the menus' play acknowledgement again, which loads the new scene.
+constexpr MVL_MessageRow kWorldEntryRows[] = {
+    {0xA003, 0xA003, "OK_TO_PLAY", &CMVL_Game::OnOkToPlayInWorld, 0},
+};
+
 } // namespace
 
 std::span<const MVL_MessageRowSet> MessageRowSets()
 {
     static const MVL_MessageRowSet sets[] = {
         MVL_MessageRowSet(kAcceptedRows),
+        MVL_MessageRowSet(kWorldEntryRows),
         kAccountMessages,
         kTextMessages,
         kPartyMessages,
         kSocialMessages,
+        kOwnDataMessages,
+        kMovementMessages,
+        kItemMessages,
+        kWorldMessages,
         kEntityMessages,
         kCombatMessages,
     };

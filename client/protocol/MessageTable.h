@@ -25,6 +25,12 @@ extern const MVL_MessageRowSet kAccountMessages;
 extern const MVL_MessageRowSet kTextMessages;
 extern const MVL_MessageRowSet kPartyMessages;
 extern const MVL_MessageRowSet kSocialMessages;
+// Own character data and entity movement messages
+extern const MVL_MessageRowSet kOwnDataMessages;
+extern const MVL_MessageRowSet kMovementMessages;
+// Item, trade and world-state messages
+extern const MVL_MessageRowSet kItemMessages;
+extern const MVL_MessageRowSet kWorldMessages;
 // Entity presence, combat, stance and stat messages
 extern const MVL_MessageRowSet kEntityMessages;
 extern const MVL_MessageRowSet kCombatMessages;

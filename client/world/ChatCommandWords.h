@@ -7,6 +7,10 @@
 // Small readers of command words shared by the slash-command interpreters.
 namespace chatwords {
 
+constexpr int32_t kWordChars = 256;             // a command word or line as the splitter reads it
+constexpr int32_t kChatChars = 80;              // a chat line as sent
+constexpr int32_t kNameChars = 20;              // a character name
+
 inline char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
 // Equal without regard to the case of ASCII letters.

@@ -10,12 +10,12 @@ using chatwords::Is;
 using chatwords::IsDigit;
 using chatwords::Number;
 using chatwords::StartsWith;
+using chatwords::kNameChars;
+using chatwords::kWordChars;
 
 namespace {
 
-constexpr int32_t kWordChars = 256;
 constexpr int32_t kShortWord = 20;           // words read as at most 19 characters
-constexpr int32_t kNameChars = 20;
 constexpr uint32_t kNoTargetText = 1105;
 constexpr uint32_t kNotSpawnPointText = 687;
 constexpr uint32_t kBroadcastType = 128;

@@ -121,6 +121,7 @@ void CMVL_Game::EnterWorld(const MVL_WorldEntryPoint& entry) {
     w.dialogReplyPending = false;
     m_sceneId = entry.scene;
 
+    ResetAvatarSpeeds();
     MVL_OwnCharacter& own = m_data.m_own;
     MVL_CharacterRecord& record = own.record;
     record.id = entry.character;
@@ -143,6 +144,7 @@ void CMVL_Game::EnterWorld(const MVL_WorldEntryPoint& entry) {
     w.appearance = entry.model;
     w.characterType = static_cast<uint8_t>(entry.model & 15);
     w.autoRun = false;
+    w.compassShown = w.compassTarget = 0.0f;
     m_data.m_stateWords[CMVL_Data::kSelectedTarget] = 0;
 
     const float facing = WrapAngle(entry.facing);
@@ -191,11 +193,12 @@ void CMVL_Game::EnterWorld(const MVL_WorldEntryPoint& entry) {
     m_lastReceiveTick = now;
 
     w.sceneMusic = m_data.GetSceneMusic(entry.scene);
-    CallPort(m_world, &CMVL_WorldPort::UpdateAreaMusic);
+    UpdateAreaMusic();
     m_events.Post(kEventMusic, w.sceneMusic, kMusicFadesIn, 0);
 
-    CallPort(m_world, &CMVL_WorldPort::UpdatePingIndicator);
-    CallPort(m_world, &CMVL_WorldPort::UpdateAreaName);
+    UpdatePingIndicator();
+    UpdateAreaName();
+    ToggleCameraMode(m_camera.cameraMode != 0);
     CallPort(m_world, &CMVL_WorldPort::ActivateChatInput, 1);
     m_uiEvent.ShowQuantityDialog(0);
     m_uiEvent.ShowQuestion(0, 0, 0, nullptr);
@@ -219,8 +222,8 @@ void CMVL_Game::ReleaseAvatar() {
 
 void CMVL_Game::ResetPCState() {
     if (!m_worldEntry.avatar) return;
-    m_worldEntry.stance = 0;
-    m_worldEntry.drawnWeapon = 0;
+    SetEntityStance(OwnId(), 0);
+    SetEntityWeapon(OwnId(), 0, 1, 0);
     MVL_CharacterRecord& record = m_data.m_own.record;
     if (record.state == kStateDead || record.state == kStateSeated) m_scene->RestartIdle(m_worldEntry.avatar);
     record.state = 0;

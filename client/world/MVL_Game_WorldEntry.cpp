@@ -64,6 +64,8 @@ int32_t CMVL_Game::SendLoadProgress(uint8_t percent)
     return SendRequest(kLoadProgress, request::Byte(percent), DELIVERY_QUICK);
 }
 
+void CMVL_Game::OnOkToPlayInWorld(uint32_t) { OnOkToPlay(); }
+
 int32_t CMVL_Game::SendEcho()
 {
     return SendRequest(kEcho, request::Writer(), DELIVERY_GUARANTEED_LOW);

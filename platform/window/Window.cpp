@@ -226,6 +226,9 @@ bool StartSdlVideo()
     // Without this SDL turns SIGINT and SIGTERM into a quit event that no window message carries, and the
     // program could then only be killed.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // A second click counts as a double click only within the 4 x 4 pixels Windows allows; SDL's own
+    // 32-pixel radius made a quick click on the next field of a form a double click there.
+    SDL_SetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_RADIUS, "2");
     return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The in-world port with every call recorded in order as one line ("Name a,b", floats to four places), the
@@ -32,7 +33,6 @@ public:
     bool tellTyped = false;
     bool broadcast = false;
     bool takeAllAllowed = false;
-    bool cameraKeysTurn = false;
     bool setItemKnown = true;
     int32_t createdObjects = 0;              // creations that succeed before the rest fail; -1: all succeed
     uint32_t* selectedTarget = nullptr;      // where SelectTarget keeps the target's id, as the in-world side does
@@ -89,14 +89,8 @@ public:
         h = heading;
         return true;
     }
-    void ToggleRunWalk() override { Record("ToggleRunWalk"); }
-    void ToggleAutoRun() override { Record("ToggleAutoRun"); }
     void StopAutoRun() override { Record("StopAutoRun"); }
     void TurnAvatar(float radians) override { Record("TurnAvatar", radians); }
-    void FaceAvatarTowards(const Vector3& p, int32_t flag) override { Record("FaceAvatarTowards", p.x, p.y, p.z, flag); }
-    void TurnCameraBehindAvatar(int32_t flag) override { Record("TurnCameraBehindAvatar", flag); }
-    void AdjustCameraPitch(float delta) override { Record("AdjustCameraPitch", delta); }
-    void ToggleCameraMode() override { Record("ToggleCameraMode"); }
 
     void RefreshAuctionWindow() override { Record("RefreshAuctionWindow"); }
     void RefreshMerchantWindow() override { Record("RefreshMerchantWindow"); }
@@ -127,7 +121,6 @@ public:
     void ToggleHelpWindow() override { Record("ToggleHelpWindow"); }
     void ToggleForumWindow() override { Record("ToggleForumWindow"); }
     void ShowChainPowers() override { Record("ShowChainPowers"); }
-    void RemoveAllEntities() override { Record("RemoveAllEntities"); }
     void ShowAnnouncementHistory() override { Record("ShowAnnouncementHistory"); }
     void RefreshTellTargetLabel(int32_t show) override { Record("RefreshTellTargetLabel", show); }
     bool ShowSetItemText(uint32_t set) override {
@@ -145,8 +138,6 @@ public:
     void RunBugReport(int32_t step) override { Record("RunBugReport", step); }
     void DeleteBugReportFiles() override { Record("DeleteBugReportFiles"); }
 
-    void SendPositionUpdate() override { Record("SendPositionUpdate"); }
-    void UpdatePingIndicator() override { Record("UpdatePingIndicator"); }
     int32_t CreateWorldObject(MVL_EntityRecord& record) override {
         Record("CreateWorldObject", record.id);
         if (createdObjects < 0) return 1;
@@ -154,23 +145,10 @@ public:
         --createdObjects;
         return 1;
     }
-    void ScanEntities() override { Record("ScanEntities"); }
-    void UpdateAreaMusic() override { Record("UpdateAreaMusic"); }
-    void UpdateAreaName() override { Record("UpdateAreaName"); }
-    void UpdateMusic(int32_t flag) override { Record("UpdateMusic", flag); }
-    void UpdateEntities() override { EveryFrame("UpdateEntities"); }
     void UpdateObjectLabels() override { EveryFrame("UpdateObjectLabels"); }
-    void UpdateAvatarMovement() override { EveryFrame("UpdateAvatarMovement"); }
     void UpdateHUDGauges(int32_t flag) override { EveryFrame("UpdateHUDGauges " + std::to_string(flag)); }
-    void UpdateCompassHeading() override { EveryFrame("UpdateCompassHeading"); }
-    void RotateCompass() override { EveryFrame("RotateCompass"); }
-    bool CameraKeysTurn() const override { return cameraKeysTurn; }
-    void UpdateCameraKeys() override { EveryFrame("UpdateCameraKeys"); }
     void UpdateCooldowns() override { EveryFrame("UpdateCooldowns"); }
 
-    void DebugTeleport(float x, float y, float z) override {
-        Record("DebugTeleport", static_cast<int>(x), static_cast<int>(y), static_cast<int>(z));
-    }
 
     void DrawSmallMap() override { Draw("DrawSmallMap"); }
     void DrawWorldMap() override { Draw("DrawWorldMap"); }
@@ -223,55 +201,73 @@ public:
     }
     void RefreshTargetWindow(int32_t full) override { Record("RefreshTargetWindow", full); }
     void OpenTradeWindow(int32_t open, int32_t clear) override { Record("OpenTradeWindow", open, clear); }
-    void PlayEmoteAction(uint32_t actor, uint16_t emote, uint32_t target) override {
-        Record("PlayEmoteAction", actor, emote, target);
+
+    // Own character data and movement messages.
+    bool tutorialPromptOpen = false;
+    bool actionBarShown = false;
+    bool containerWindowOpen = false;
+    bool tradeWindowOpen = false;
+
+    void SetWeather(uint32_t weather) override { Record("SetWeather", weather); }
+    void ShowTipOfTheDay() override { Record("ShowTipOfTheDay"); }
+    bool IsTutorialPromptOpen() const override { return tutorialPromptOpen; }
+    bool IsActionBarShown() const override { return actionBarShown; }
+    void RefreshInventoryIfShown() override { Record("RefreshInventoryIfShown"); }
+    void RefreshInventoryWindow() override { Record("RefreshInventoryWindow"); }
+    void RefreshSkillList() override { Record("RefreshSkillList"); }
+    void RefreshPowerList() override { Record("RefreshPowerList"); }
+    void RefreshStanceList() override { Record("RefreshStanceList"); }
+    void RefreshChainPowerBar() override { Record("RefreshChainPowerBar"); }
+    bool IsContainerWindowOpen() const override { return containerWindowOpen; }
+    bool IsTradeWindowOpen() const override { return tradeWindowOpen; }
+    void RefreshContainerWindow() override { Record("RefreshContainerWindow"); }
+    void RefreshTradeWindow() override { Record("RefreshTradeWindow"); }
+    void SetEntityAnimationRate(uint32_t id, float rate) override { Record("SetEntityAnimationRate", id, rate); }
+    void SetAvatarRunSpeed(float speed) override { Record("SetAvatarRunSpeed", speed); }
+    void PlaceWorldObject(CZPH_RegistryEntry* handle, const Matrix4& world) override {
+        Record("PlaceWorldObject", handle ? handle->id : 0, world.m[3][0], world.m[3][1], world.m[3][2]);
     }
-    void ShowEmoteText(uint16_t emote, uint32_t actor, uint32_t target) override {
-        Record("ShowEmoteText", emote, actor, target);
+    void SetMapMarker(int32_t map, uint32_t id, const MVL_Vec3& p, uint32_t flags) override {
+        Record("SetMapMarker", map, id, p.x, p.y, p.z, flags);
+    }
+    void RefreshTrackedEntity() override { Record("RefreshTrackedEntity"); }
+    void FollowAvatar(const Matrix4& placement) override {
+        Record("FollowAvatar", placement.m[3][0], placement.m[3][1], placement.m[3][2]);
+    }
+
+    // Item, trade, container and world-state messages
+    void PlaceItem(uint32_t item, uint8_t count, uint8_t loc, uint8_t flags) override {
+        Record("PlaceItem", item, count, loc, flags);
+    }
+    void RefreshSidePockets() override { Record("RefreshSidePockets"); }
+    void RefreshEffectIcons() override { Record("RefreshEffectIcons"); }
+    void SetSlotIcon(uint32_t id, uint32_t kind, uint32_t value, uint32_t object, int32_t tooltip, int32_t first,
+                     int32_t second) override {
+        Record("SetSlotIcon", id, kind, value, object, tooltip, first, second);
+    }
+    void ShowItemDescription(uint32_t box, uint32_t item, uint32_t type, int32_t identified, uint8_t comp,
+                             const uint32_t* values, int32_t flags) override {
+        Record("ShowItemDescription", box, item, type, identified, comp, values[0], values[4], flags);
+    }
+    void OnUICommand(uint8_t window, uint8_t sub, uint8_t command, uint32_t param) override {
+        Record("OnUICommand", window, sub, command, param);
     }
 
     // Entity presence, combat, stance and stat messages.
-    bool effectSlotEmpty = true;
     int32_t followMode = 0;
-    void SetEntityState(uint32_t id, uint8_t state, uint32_t sequence, int32_t flag) override {
-        Record("SetEntityState", id, state, sequence, flag);
-    }
-    void RemoveEntity(uint32_t id) override { Record("RemoveEntity", id); }
-    void SetEntityStance(uint32_t id, uint32_t stance) override { Record("SetEntityStance", id, stance); }
-    void SetEntityWeapon(uint32_t id, uint32_t weapon, int32_t draw, int32_t hand) override {
-        Record("SetEntityWeapon", id, weapon, draw, hand);
-    }
-    void SetEntityAttachment(uint32_t id, uint32_t item, uint32_t slot) override {
-        Record("SetEntityAttachment", id, item, slot);
-    }
-    void SetEntityEffectSlot(MVL_CharacterRecord& c, int32_t slot, uint32_t effect) override {
-        Record("SetEntityEffectSlot", c.id, slot, effect);
-    }
-    bool IsEntityEffectSlotEmpty(const MVL_CharacterRecord&, int32_t) const override { return effectSlotEmpty; }
-    void ClearEntityEffectSlots(MVL_CharacterRecord& c) override { Record("ClearEntityEffectSlots", c.id); }
-    void UpdateEntityFlagEffects(MVL_EntityRecord& r, int32_t own) override {
-        Record("UpdateEntityFlagEffects", r.id, own);
-    }
     void PoseCharacter(MVL_CharacterRecord& c, uint8_t state, int32_t afterStance) override {
         Record("PoseCharacter", c.id, state, afterStance);
     }
     void ChangeCharacterAppearance(MVL_CharacterRecord& c, uint32_t appearance) override {
         Record("ChangeCharacterAppearance", c.id, appearance);
     }
-    void PlayEntityHitAction(uint32_t id) override { Record("PlayEntityHitAction", id); }
     void PlayHurtAction(MVL_CharacterRecord& c) override { Record("PlayHurtAction", c.id); }
     void PlayOwnHurtSound() override { Record("PlayOwnHurtSound"); }
     void QueueSoundAt(uint32_t sound, const MVL_Vec3& at) override { Record("QueueSoundAt", sound, at.x, at.y, at.z); }
     void PlayEffectAt(uint32_t effect, const MVL_Vec3& at) override { Record("PlayEffectAt", effect, at.x, at.y, at.z); }
     void PlayEffectOn(uint32_t effect, MVL_CharacterRecord& c) override { Record("PlayEffectOn", effect, c.id); }
     int32_t GetFollowMode() const override { return followMode; }
-    void RefreshInventoryIfShown() override { Record("RefreshInventoryIfShown"); }
-    void RefreshTrackedEntity() override { Record("RefreshTrackedEntity"); }
-    void RefreshEffectIcons() override { Record("RefreshEffectIcons"); }
     void SetTargetHealthPercent(uint32_t percent) override { Record("SetTargetHealthPercent", percent); }
-    void RefreshSkillList() override { Record("RefreshSkillList"); }
-    void RefreshPowerList() override { Record("RefreshPowerList"); }
-    void RefreshStanceList() override { Record("RefreshStanceList"); }
 
 protected:
     template <class... Args>

@@ -9,9 +9,11 @@
 #include "client/protocol/MessageTable.h"
 #include "Engine/core/Console.h"
 #include "Engine/core/LogWriter.h"
+#include "Engine/character/CharHandle.h"
 #include "Engine/engine/ObjectRegistry.h"
 #include "Engine/world/GameObjectManager.h"
 #include "tests/client/protocol/RecordingPorts.h"
+#include "tools/peer/PeerEntities.h"
 
 #include <cmath>
 #include <cstddef>
@@ -27,7 +29,10 @@ namespace {
 constexpr uint32_t kOwn = 0x10000021;
 constexpr uint32_t kIds[] = {0x10000055, 0x40000066, 0x30000077, 0x20000088};
 
-struct Handle : CHandleBase {};
+// A character handle without a figure: the presentation finds nothing to show on.
+struct Handle : CHandle {
+    Handle() : CHandle(kPC) {}
+};
 
 // Characters that always load; the registry's other services are never reached by these messages.
 class MadeUpEngine : public CZPH_RegistryEngine, public CZPH_RegistryCharacters {
@@ -61,6 +66,9 @@ std::vector<uint16_t> TheseIds()
 
 struct Fixture {
     Fixture() {
+        // The point pools made first, so they outlive the queues this fixture's records hold at exit.
+        PositionPointPool();
+        StopPointPool();
         game->SetEngineLinks(nullptr, &registry);
         game->AttachPorts(&ports);
         game->AttachWorldPort(&ports);
@@ -129,7 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     d.FirstCharacter();
     while (const MVL_CharacterRecord* c = d.NextCharacter())
         Check(std::isfinite(c->x) && std::isfinite(c->y) && std::isfinite(c->z) && c->relation <= 2);
-    Check(d.m_own.stats.xp >= -1);
+    Check(d.m_own.data.attributes.xp >= -1);
     Check(d.CountFloatingTexts(kIds[0]) <= 11);
     Check(std::isfinite(f.game->m_trackedEntity.rangeSquared) && f.game->m_trackedEntity.rangeSquared >= 0.0f);
     if (f.game->m_objectModelQueue.Count() > 1000)
@@ -139,14 +147,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     return 0;
 }
 
-// Each id at its exact sizes, once plain and once with NaN floats, naming a known entity.
+// Each message at its own size as the zone server's table gives it, plain, naming a known entity, and with
+// its floats poisoned.
 std::vector<std::vector<uint8_t>> FuzzSeeds()
 {
     std::vector<std::vector<uint8_t>> seeds;
     const std::vector<uint16_t> ids = TheseIds();
-    for (size_t i = 0; i < ids.size() && i < 256; ++i)
-        for (size_t size : {1, 2, 4, 8, 10, 12, 16, 20, 36, 52, 60, 92})
-            for (uint8_t lead : {0x41, 0xC1, 0x61})
-                seeds.push_back(SeedAfter({lead, static_cast<uint8_t>(i)}, std::vector<uint8_t>(size, 2)));
+    for (size_t pick = 0; pick < ids.size() && pick < 256; ++pick)
+        for (const peer::MessageForm& form : peer::EntityMessageForms())
+            if (form.id == ids[pick])
+                for (uint8_t lead : {0x01, 0x41, 0xC1})
+                    seeds.push_back(SeedAfter({lead, static_cast<uint8_t>(pick)}, std::vector<uint8_t>(form.size, 2)));
     return seeds;
 }

@@ -37,7 +37,8 @@ std::string Name(const char* prefix, uint32_t n, bool upper) {
 }
 
 struct Expected {
-    std::map<uint32_t, int32_t> holders;           // models in use
+    std::map<uint32_t, int32_t> holders;           // models in use, by loads and instances
+    std::map<uint32_t, int32_t> loads;             // the holds taken by loads, the only ones a release gives back
     std::deque<uint32_t> idle;                     // newest first
     std::map<uint32_t, CZPH_Model*> models;        // in use or idle
     int32_t limit = 37;
@@ -126,12 +127,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const std::vector<uint8_t>& bytes = Bytes(0);
             CZPH_Model* got = manager.LoadModelFromMemory(name.c_str(), bytes.data(), bytes.size() - (spoil ? 1 : 0));
             expected.Loaded(n, got, got == nullptr, spoil);
+            if (got) ++expected.loads[n];
             break;
         }
         case 1: {
+            // Only a hold this caller took by a load is given back: an instance's hold is the instance's.
             const uint32_t n = choice % kModelNames;
-            auto known = expected.models.find(n);
-            manager.ReleaseModel(known == expected.models.end() ? nullptr : known->second);
+            auto held = expected.loads.find(n);
+            if (held == expected.loads.end()) {
+                manager.ReleaseModel(nullptr);
+                break;
+            }
+            manager.ReleaseModel(expected.models.at(n));
+            if (--held->second == 0) expected.loads.erase(held);
             expected.Released(n);
             break;
         }
@@ -202,5 +210,15 @@ std::vector<std::vector<uint8_t>> FuzzSeeds() {
     steps.insert(steps.end(), {0x40, 5, 0x80, 0, 2, 7, 3, 1, 3, 0x81, 3, 0x41, 0x83, 2, 4, 2, 4, 0x82, 4, 0x42, 4, 0x42});
     std::vector<uint8_t> spoilt = {0x80, 1, 0, 1, 0x40, 1, 1, 1, 1, 1, 2, 0xfc, 1, 1};
     std::vector<uint8_t> instances = {5, 3, 0x45, 3, 0, 3, 0x85, 9, 6, 1, 1, 3, 6, 0, 6, 0, 5, 9};
-    return {steps, spoilt, instances};
+    // The campaign's finding: a model released by id while only an instance held it, revived, then released.
+    std::vector<uint8_t> instanceHeld = {
+        0x05, 0x03, 0x45, 0x19, 0x01, 0x1a, 0x01, 0x1b, 0x01, 0x1c, 0x01, 0x1d, 0x68, 0x68, 0x00, 0x0e,
+        0x02, 0x0f, 0x00, 0x00, 0x10, 0x00, 0x11, 0x00, 0x12, 0x00, 0x80, 0x01, 0x00, 0x01, 0x1b, 0x01,
+        0x1c, 0x01, 0x1d, 0x68, 0x68, 0x00, 0x0e, 0x02, 0x0f, 0x00, 0x00, 0x10, 0x00, 0x11, 0x00, 0x12,
+        0x00, 0x80, 0x01, 0x00, 0x01, 0x40, 0x01, 0x01, 0x01, 0x01, 0x68, 0x68, 0x68, 0x98, 0x74, 0x74,
+        0x72, 0x8b, 0x8b, 0x8b, 0x8b, 0x8b, 0x8b, 0x8b, 0x8b, 0x8b, 0x8b, 0x8b, 0x8b, 0x8b, 0x8b, 0x8b,
+        0x8b, 0x8b, 0x8b, 0x8b, 0x18, 0x01, 0x19, 0x0c, 0x0b, 0x01, 0x14, 0x01, 0x15, 0x01, 0x16, 0x01,
+        0x17, 0x01, 0x18, 0x01, 0x19, 0x01, 0x1a, 0x01, 0x1b, 0x01, 0x1c, 0x01, 0x1d, 0x68, 0x68, 0x68,
+        0x68, 0x68, 0x68, 0x68, 0x68, 0x01, 0x68, 0x1e};
+    return {steps, spoilt, instances, instanceHeld};
 }

@@ -169,10 +169,13 @@ TEST_F(StageShaderListTest, LaterShadersStartAsCopiesOfTheFirst) {
     EXPECT_TRUE(m_log.Has("The Shader Initialization OK! (./Shaders/shader.shd)\n"));
 }
 
-TEST_F(StageShaderListTest, SampleSetHasEightShaders) {
+TEST_F(StageShaderListTest, SampleSetHasAShaderForEveryIndexTheEngineDrawsWith) {
     ASSERT_TRUE(datagen::WriteSampleStageShaders(m_data.Path()));
     ASSERT_EQ(m_renderer.LoadStageShaders("./Shaders/shader.shd", 0, nullptr), 0);
-    ASSERT_EQ(m_renderer.StageShaders().size(), 8u);
+    ASSERT_EQ(m_renderer.StageShaders().size(), 18u);
+    const std::pair<size_t, const char*> named[] = {{8, "terrainfar"}, {10, "terrainnear"}, {11, "receiver"}, {13, "water"},
+                                                    {14, "fade"}, {15, "decal"}, {16, "plain"}, {17, "shadowpass"}};
+    for (const auto& [index, name] : named) EXPECT_STREQ(m_renderer.StageShaders()[index].Name(), name) << index;
     EXPECT_STREQ(m_renderer.StageShaders()[6].Name(), "console");
     EXPECT_EQ(m_renderer.StageShaders()[6].Stages()[0].samplerValues[4], 1u);   // point filtered text
     EXPECT_STREQ(m_renderer.StageShaders()[7].Name(), "gui");   // the GUI's stage shader 7

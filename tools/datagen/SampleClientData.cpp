@@ -12,9 +12,14 @@
 #include "tools/datagen/ModelWriters.h"
 #include "tools/datagen/ProjectWriter.h"
 #include "tools/datagen/SampleData.h"
+#include "tools/datagen/SampleFigures.h"
+#include "tools/datagen/SampleMenuTheme.h"
+#include "tools/datagen/SampleTexts.h"
+#include "tools/datagen/SampleWorld.h"
 #include "tools/datagen/SettingIniWriter.h"
 #include "tools/datagen/UIProjectWriters.h"
 #include "tools/datagen/UserShaderWriter.h"
+#include "tools/datagen/WebPageWriters.h"
 #include "tools/datagen/WaveWriter.h"
 
 #include <cstring>
@@ -38,6 +43,7 @@ public:
         return plat::WriteFileReplacing((m_folder + "/" + name).c_str(), text.data(), text.size());
     }
     bool Ini(const std::string& name, const IniFileWriter& ini) const { return ini.Save(m_folder + "/" + name); }
+    const std::string& Folder() const { return m_folder; }
 
 private:
     std::string m_folder;
@@ -55,64 +61,6 @@ std::vector<uint8_t> SolidDds(uint32_t size, uint32_t argb, bool round) {
                                          static_cast<uint8_t>(argb >> 16), static_cast<uint8_t>(inside ? argb >> 24 : 0)});
         }
     return DdsBytes(DdsFile(DdsPixelFormatOf(plat::D3DFMT_A8R8G8B8), size, size, 1, pixels));
-}
-
-// The texts the start-up, the menus and the world's messages name, in English only.
-TextTableFile SampleStrings() {
-    const std::vector<std::pair<uint32_t, std::u16string>> texts = {
-        {57, u"The connection to the server was lost."},
-        {58, u"Leaving the world..."},
-        {60, u"Please wait..."},
-        {61, u"Entering the world..."},
-        {69, u"The scene of this world is not installed."},
-        {70, u"The scene could not be loaded."},
-        {102, u"Loading the world..."},
-        {141, u"Logging in again..."},
-        {142, u"Taking a screenshot..."},
-        {611, u"Leaving the world in %1 seconds."},
-        {612, u"Leaving cancelled."},
-        {613, u"Leaving the world in %1 seconds."},
-        {703, u"Sending the bug report..."},
-        {704, u"The bug report could not be sent."},
-        {705, u"The bug report was sent."},
-        {706, u"The bug report could not be sent."},
-        {797, u"%1, %2"},
-        // The lobby's boxes and the character screens.
-        {3, u"Level %1"},
-        {4, u"Rank %1"},
-        {56, u"The connection was closed."},
-        {68, u"The connection failed."},
-        {71, u"The character list could not be read."},
-        {72, u"The creation data could not be read."},
-        {87 + 1, u"Strength: carrying and striking."},
-        {93, u"Choose a template, or none to choose yourself."},
-        {94, u"Choose a style."},
-        {95, u"Pick three."},
-        {96, u"Choose an origin."},
-        {97, u"Choose a background."},
-        {98, u"Enter a name."},
-        {99, u"New character"},
-        {153, u"The world is not available."},
-        {154, u"The world refused the connection."},
-        {790, u"The zone could not be reached."},
-        {871, u"The account is in use."},
-        {872, u"The account is disabled."},
-        {957, u"Light"},
-        {958, u"Busy"},
-        {959, u"Full"},
-        {1346, u"A name may not hold a blank."},
-        {1348, u"A name holds letters and digits only."},
-        {1356, u"A name needs %1 characters at least."},
-        {1366, u"Spend your points."},
-        {2285, u"No template"},
-        {2286, u"Choose a background first."},
-        {2300, u"Without a template every choice is yours."},
-        {4700 + kSampleSceneId, u"Sample rooms"},
-    };
-    TextTableFile file;
-    file.languages = {0};
-    for (const auto& [id, text] : texts) file.entries.push_back({id, {text}});
-    return file;
 }
 
 bool WriteSettings(const Files& files) {
@@ -152,6 +100,12 @@ bool WriteClientDataFiles(const Files& files) {
         .Key("MenuTex_800", "uimenutex_EN800.dat")
         .Key("MenuTex_1024", "uimenutex_EN1024.dat")
         .Key("GameTex_800", "uigametex_EN800.dat")
+        .Key("GameTex_1024", "uigametex_EN1024.dat")
+        // Simplified Chinese: the menu theme's pages with Chinese captions.
+        .Section("SimpCh")
+        .Key("MenuTex_800", "uimenutex_SC800.dat")
+        .Key("MenuTex_1024", "uimenutex_SC1024.dat")
+        .Key("GameTex_800", "uigametex_EN800.dat")
         .Key("GameTex_1024", "uigametex_EN1024.dat");
     MapDataScene map;
     map.index = kSampleSceneId;
@@ -168,16 +122,24 @@ bool WriteClientDataFiles(const Files& files) {
     bar.bottom = 716;
     IniFileWriter charWnd;
     charWnd.Section("CharType1").Key("DefaultHeadModel", 0).Key("DefaultBodyModel", 0).Key("DefaultHairModel", 1);
-    // The line-up: six places, each the sample figure (the non-player list's first entry) a little further back.
+    // The line-up: six places, the two sample persons (non-players 0 and 2) in turn, each a little further back.
     IniFileWriter pcGen;
     pcGen.Section("Main").Key("CharMinX", -125).Key("CharMaxX", 125);
     for (int d = 1; d <= 6; ++d)
-        pcGen.Section("Model" + std::to_string(d)).Key("ListID", 0).Key("ActualModelID", 0).Key("CharDistance", 200 + 10 * d);
+        pcGen.Section("Model" + std::to_string(d)).Key("ListID", d % 2 ? 0 : 2).Key("ActualModelID", 0).Key("CharDistance", 200 + 10 * d);
     IniFileWriter bugOptions;
     bugOptions.Section("Options").Key("EnglishOnly", 0).Key("ImageQuality", 1);
     const std::string sceneValue = std::to_string(kSampleSceneId) + "," + kSampleSceneFile;
-    return files.Ini("MVLUIDef.dat", uiDef) && files.Ini("MVLSceneMap.ini", SceneMapIni(1, {{{sceneValue, 1}}})) &&
-           files.Ini("MVLMapData.dat", MapDataIni("radarblp.dds", "radarblp.dds", {map})) &&
+    // The sample world beside the rooms.
+    const std::string worldValue = std::to_string(kSampleWorldSceneId) + "," + kSampleWorldSceneFile;
+    MapDataScene worldMap = map;
+    worldMap.index = kSampleWorldSceneId;
+    worldMap.sceneNameId = 4700 + kSampleWorldSceneId;
+    worldMap.minX = worldMap.minY = -24000;
+    worldMap.maxX = worldMap.maxY = 24000;
+    return files.Ini("MVLUIDef.dat", uiDef) &&
+           files.Ini("MVLSceneMap.ini", SceneMapIni(1, {{{sceneValue, 1}, {worldValue, 1}}})) &&
+           files.Ini("MVLMapData.dat", MapDataIni("radarblp.dds", "radarblp.dds", {map, worldMap})) &&
            files.Ini("MVLCharWnd.dat", charWnd) && files.Ini("MVLProgBar.dat", ProgBarIni(bar)) &&
            files.Ini("logo.dat", ClanLogoIni({{1, 1}})) && files.Ini("MVLPCGen.dat", pcGen) &&
            files.Ini("bugrpt.ini", BugReportIni(kDefaultBugReportAddress, {kDefaultBugReportServer})) &&
@@ -194,7 +156,7 @@ bool WriteTables(const Files& files) {
     tips.entries.push_back({1, {u"Press F1 for help."}});
     SetItemTableFile setItems;
     setItems.entries.push_back({1, 0, 0, 0, 0, 0, {{1, 0, 0, 0}}});
-    return files.Bytes("string.bin", TextTableFileBytes(SampleStrings())) && files.Bytes("map.bin", ItemTableFileBytes(items)) &&
+    return files.Bytes("string.bin", TextTableFileBytes(SampleStringTable())) && files.Bytes("map.bin", ItemTableFileBytes(items)) &&
            files.Bytes("tip.bin", TextTableFileBytes(tips)) && files.Bytes("setitem.bin", SetItemTableFileBytes(setItems));
 }
 
@@ -211,16 +173,16 @@ std::string FadedCharacterShader() {
 }
 
 bool WriteInterface(const Files& files) {
-    // Every object of the sample projects draws the lists' one white texture, tinted by its own colour.
+    // Every object of the game project draws the lists' one white texture, tinted by its own colour; the
+    // menu project draws the theme's pages.
     const std::string uiTextures = TextureListText({"uiwhite.dds"});
     return files.Text("iconlist.dat", IconListText({"icons0.dds"})) &&
            files.Text("viconlist.dat", VIconListText({{0, 1, 2, 3}})) && files.Bytes("icons0.dds", IconTextureDds(0)) &&
-           files.Bytes("uimenu1024.prj", MenuUIProject(1024)) && files.Bytes("uimenu800.prj", MenuUIProject(800)) &&
+           WriteSampleMenuTheme(files.Folder()) &&
            files.Bytes("uigame1024.prj", GameUIProject(1024)) && files.Bytes("uigame800.prj", GameUIProject(800)) &&
            files.Text("uigametex_EN1024.dat", uiTextures) && files.Text("uigametex_EN800.dat", uiTextures) &&
-           files.Text("uimenutex_EN1024.dat", uiTextures) && files.Text("uimenutex_EN800.dat", uiTextures) &&
            files.Bytes("uiwhite.dds", SolidDds(8, 0xFFFFFFFFu, false)) &&
-           files.Text("FontList.dat", FontListText({{0, "DejaVu Sans"}})) &&
+           files.Text("FontList.dat", FontListText({{0, "DejaVu Sans"}, {134, "WenQuanYi Micro Hei"}})) &&
            files.Text("Alpha.USH", UserShaderWriter().Blend("SRCALPHA", "INVSRCALPHA").ZEnable(false).Text()) &&
            files.Bytes("indicator.dds", SolidDds(16, 0xFFD02020u, false)) &&
            files.Bytes("arrow.dds", SolidDds(32, 0xFFF0D040u, true)) &&
@@ -241,20 +203,37 @@ bool WriteEngineLists(const Files& files) {
     WaveFormat format;
     const std::vector<uint8_t> tone = WaveBytes(format, LittleEndianBytes(SineWave(format.sampleRate, format.channels, 440.0, 0.3,
                                                                                    format.sampleRate / 4)));
+    // The sample figures: the person as the player type and as non-player 0 and 2, the beast as non-player 1.
     PCEntry pc;
     pc.slot = "MALE";
-    pc.body = {"Models\\limb.zpm"};
-    pc.animation = "Models\\limb.zpa";
-    NPCEntry npc;
-    npc.model = "Models\\limb.zpm";
-    npc.animation = "Models\\limb.zpa";
+    pc.hair = {"Models\\person_hair0.zpm", "Models\\person_hair1.zpm"};
+    pc.head = {"Models\\person_head0.zpm", "Models\\person_head1.zpm"};
+    pc.body = {"Models\\person_body0.zpm", "Models\\person_body1.zpm"};
+    pc.setup = {"Models\\person.vad", "Models\\person.vad"};
+    pc.animation = "Models\\person.zpa";
+    pc.animList = "Models\\personoff.txt";
+    pc.actionList = "Models\\person.txt";
+    const auto figure = [](const std::string& model, const std::string& kind) {
+        return NPCEntry{"Models\\" + model, "Models\\" + kind + ".zpa", "Models\\" + kind + ".vad",
+                        "Models\\" + kind + ".txt", "Models\\" + kind + "off.txt", 0, 0};
+    };
+    const std::vector<NPCEntry> npcs = {figure("person.zpm", "person"), figure("beast.zpm", "beast"),
+                                        figure("person_alt.zpm", "person")};
     const std::vector<ConsoleCommandEntry> commands = {
         {"recvlog", 1024, 1, {"INT"}}, {"sendlog", 1025, 1, {"INT"}}, {"where", 1026, 0, {}},
         {"teleport", 1027, 3, {"FLT", "FLT", "FLT"}}, {"version", 1028, 0, {}}, {"idfilter", 1029, 1, {"INT"}},
         {"hideui", 1030, 1, {"INT"}}, {"echo", 1031, 0, {}}, {"server", 1033, 1, {"STR"}}, {"udpports", 1034, 1, {"INT"}},
     };
-    return files.Bytes("tone.wav", tone) && files.Text("SndList.txt", IdNameListText({{1, "tone.wav"}})) &&
-           files.Text("PCList.txt", PCListText({pc})) && files.Text("NPCList.txt", NPCListText({npc})) &&
+    // Birdsong for the sample world: three short rising calls.
+    std::vector<int16_t> chirp;
+    for (double hz : {2600.0, 3100.0, 3500.0}) {
+        const std::vector<int16_t> call = SineWave(format.sampleRate, format.channels, hz, 0.2, format.sampleRate / 12);
+        chirp.insert(chirp.end(), call.begin(), call.end());
+        chirp.insert(chirp.end(), format.sampleRate / 20 * format.channels, int16_t{0});
+    }
+    return files.Bytes("tone.wav", tone) && files.Bytes("chirp.wav", WaveBytes(format, LittleEndianBytes(chirp))) &&
+           files.Text("SndList.txt", IdNameListText({{1, "tone.wav"}, {2, "chirp.wav"}})) &&
+           files.Text("PCList.txt", PCListText({pc})) && files.Text("NPCList.txt", NPCListText(npcs)) &&
            files.Text("NPCItemL.txt", ItemListText({})) &&
            files.Text("GameObjL.txt", GameObjListText({{"halo.zms", "", 0}})) &&
            files.Text("Decal.txt", DecalListText({{"spark.tga", 40.0f, 5.0f}, {"scorch.dds", 120.0f, 20.0f},
@@ -273,7 +252,8 @@ bool WriteSampleClientData(const std::string& folder) {
 
 bool WriteSampleSet(const std::string& folder) {
     return WriteSampleData(folder) && WriteSampleModels(folder) && WriteSampleClientData(folder) &&
-           WriteSampleEnvironment(folder);
+           WriteSampleEnvironment(folder) && WriteSampleFigures(folder) && WriteSampleWorld(folder) &&
+           WriteHelpFolders(folder);
 }
 
 } // namespace datagen

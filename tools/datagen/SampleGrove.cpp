@@ -64,6 +64,12 @@ std::map<std::string, std::vector<uint8_t>> SampleGroveFiles() {
     house.frames = {walls, roof};
     files["house.zms"] = WriteModelFile(house);
 
+    files["grove.zsc"] = SceneFileBytes(kSceneVersion, 0, {{kTerrainChunk, TerrainChunkBody("hills.trn", "hills.tls")},
+                                                           {kModelChunk, SceneModelBody(SampleGroveRecords(), kSceneVersion)}});
+    return files;
+}
+
+std::vector<SceneModelRecord> SampleGroveRecords() {
     std::vector<SceneModelRecord> records;
     for (const SampleGroveObject& o : kSampleGrove) {
         SceneModelRecord r;
@@ -72,9 +78,7 @@ std::map<std::string, std::vector<uint8_t>> SampleGroveFiles() {
         r.matrix = SceneIdentity(o.x, SampleHillHeight(o.x, o.z), o.z);
         records.push_back(r);
     }
-    files["grove.zsc"] = SceneFileBytes(kSceneVersion, 0, {{kTerrainChunk, TerrainChunkBody("hills.trn", "hills.tls")},
-                                                           {kModelChunk, SceneModelBody(records, kSceneVersion)}});
-    return files;
+    return records;
 }
 
 } // namespace datagen

@@ -1,4 +1,6 @@
 #pragma once
+#include "tools/datagen/SceneFileWriter.h"
+
 #include <cstdint>
 #include <map>
 #include <string>
@@ -24,5 +26,7 @@ inline constexpr float kSampleTreeHalfHeight = 300.0f;
 inline constexpr float kSampleHouseHalf[3] = {200.0f, 150.0f, 300.0f};
 
 std::map<std::string, std::vector<uint8_t>> SampleGroveFiles();
+// The grove's objects as a scene places them, standing on the hills.
+std::vector<SceneModelRecord> SampleGroveRecords();
 
 } // namespace datagen

@@ -50,17 +50,105 @@ std::vector<uint8_t> HillShadowBytes(const TerrainBlockHeader& header) {
     });
 }
 
-// A 16 x 16 A8R8G8B8 texture of the colour with a lighter checker, so that orientations and repeats show.
-std::vector<uint8_t> CheckerDds(uint32_t rgb) {
+// Value noise that wraps every `period` texels, so a texture repeats without a seam: 0 to 1.
+float TiledNoise(uint32_t x, uint32_t y, uint32_t period, uint32_t cell, uint32_t seed) {
+    const auto lattice = [&](uint32_t i, uint32_t j) {
+        uint32_t h = (i % (period / cell)) * 73856093u ^ (j % (period / cell)) * 19349663u ^ seed * 83492791u;
+        h = (h ^ (h >> 13)) * 1274126177u;
+        return static_cast<float>((h ^ (h >> 16)) & 0xFFFF) / 65535.0f;
+    };
+    const uint32_t i = x / cell, j = y / cell;
+    const float fx = static_cast<float>(x % cell) / cell, fy = static_cast<float>(y % cell) / cell;
+    const float sx = fx * fx * (3 - 2 * fx), sy = fy * fy * (3 - 2 * fy);
+    const float top = lattice(i, j) + (lattice(i + 1, j) - lattice(i, j)) * sx;
+    const float bottom = lattice(i, j + 1) + (lattice(i + 1, j + 1) - lattice(i, j + 1)) * sx;
+    return top + (bottom - top) * sy;
+}
+
+// Three octaves of the noise, 0 to 1.
+float Octaves(uint32_t x, uint32_t y, uint32_t size, uint32_t seed) {
+    return 0.5f * TiledNoise(x, y, size, size / 4, seed) + 0.3f * TiledNoise(x, y, size, size / 16, seed + 1) +
+           0.2f * TiledNoise(x, y, size, 1, seed + 2);
+}
+
+enum class Ground { Grass, Dirt, Rock, Sand, Snow, Detail, Water };
+
+// The colour of a ground texel: a base colour varied by noise, with the kind's own marks (grass blades,
+// pebbles, cracks, ripples).
+uint32_t GroundTexel(Ground kind, uint32_t x, uint32_t y, uint32_t size) {
+    const float n = Octaves(x, y, size, static_cast<uint32_t>(kind) * 7 + 1);
+    const float fine = TiledNoise(x, y, size, 1, static_cast<uint32_t>(kind) * 7 + 5);
+    float r = 0, g = 0, b = 0;
+    const auto mix = [&](uint32_t rgb, float k) {
+        r = r * (1 - k) + (rgb >> 16 & 0xFF) * k;
+        g = g * (1 - k) + (rgb >> 8 & 0xFF) * k;
+        b = b * (1 - k) + (rgb & 0xFF) * k;
+    };
+    switch (kind) {
+    case Ground::Grass:
+        mix(0x2E6A26, 1.0f);
+        mix(0x5A8A30, n);                                  // drier patches
+        if (fine > 0.85f) mix(0x9AB848, 0.7f);             // blades catching the light
+        if (fine < 0.12f) mix(0x1A3A14, 0.6f);
+        break;
+    case Ground::Dirt:
+        mix(0x6A4A2C, 1.0f);
+        mix(0x8A6A44, n);
+        if (fine > 0.9f) mix(0xA09080, 0.8f);              // pebbles
+        break;
+    case Ground::Rock: {
+        mix(0x686868, 1.0f);
+        mix(0x8C8A84, n);
+        const float vein = std::fabs(TiledNoise(x, y, size, size / 8, 40) - 0.5f);
+        if (vein < 0.03f) mix(0x303030, 0.8f);             // cracks
+        if (fine > 0.93f) mix(0x6A7A50, 0.5f);             // lichen
+        break;
+    }
+    case Ground::Sand:
+        mix(0xB09A6A, 1.0f);
+        mix(0xC8B488, n * fine);
+        break;
+    case Ground::Snow:
+        mix(0xD8DCE4, 1.0f);
+        mix(0xF4F4F8, n);
+        break;
+    case Ground::Detail:
+        // Around mid grey: a doubled modulation leaves the ground's colour on average.
+        mix(0x606060, 1.0f);
+        mix(0xA0A0A0, 0.6f * n + 0.4f * fine);
+        break;
+    case Ground::Water:
+        mix(0x1E4468, 1.0f);
+        mix(0x3A6C90, n * n);
+        break;
+    }
+    return 0xFF000000u | static_cast<uint32_t>(r) << 16 | static_cast<uint32_t>(g) << 8 | static_cast<uint32_t>(b);
+}
+
+// A 64 x 64 A8R8G8B8 texture of a ground kind.
+std::vector<uint8_t> GroundDds(Ground kind) {
+    constexpr uint32_t kSize = 64;
     std::vector<uint8_t> texels;
-    for (uint32_t y = 0; y < 16; ++y)
-        for (uint32_t x = 0; x < 16; ++x) {
-            const uint32_t lift = ((x / 4 + y / 4) % 2) ? 0x202020 : 0;
-            const uint32_t c = 0xFF000000 | (rgb + lift);
+    for (uint32_t y = 0; y < kSize; ++y)
+        for (uint32_t x = 0; x < kSize; ++x) {
+            const uint32_t c = GroundTexel(kind, x, y, kSize);
             texels.insert(texels.end(), {static_cast<uint8_t>(c), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c >> 16),
                                          static_cast<uint8_t>(c >> 24)});
         }
-    return DdsBytes(DdsFile(DdsPixelFormatOf(plat::D3DFMT_A8R8G8B8), 16, 16, 1, texels));
+    return DdsBytes(DdsFile(DdsPixelFormatOf(plat::D3DFMT_A8R8G8B8), kSize, kSize, 1, texels));
+}
+
+// The tile set's texture of a tile of the single-texture layout: rock on steep or high ground, sand by the
+// lake, grass elsewhere with patches of bare earth.
+uint16_t TileTexture(uint32_t tile) {
+    constexpr uint16_t kGrass = 0, kDirt = 1, kRock = 2, kSand = 3;
+    const float x = -24000.0f + (tile % kSide + 0.5f) * 2000.0f, z = 24000.0f - (tile / kSide + 0.5f) * 2000.0f;
+    const float h = SampleHillHeight(x, z);
+    const float slope = std::max(std::fabs(SampleHillHeight(x + 1000.0f, z) - SampleHillHeight(x - 1000.0f, z)),
+                                 std::fabs(SampleHillHeight(x, z + 1000.0f) - SampleHillHeight(x, z - 1000.0f))) / 2000.0f;
+    if (slope > 0.3f || h > 1000.0f) return kRock;
+    if (h < -700.0f) return kSand;
+    return (tile * 2654435761u >> 7) % 5 == 0 || slope > 0.22f ? kDirt : kGrass;
 }
 
 constexpr float kLakeHalf = 1500.0f;
@@ -130,7 +218,7 @@ std::map<std::string, std::vector<uint8_t>> SampleLandscapeFiles() {
     single.detailScale = 4.0f;
     single.tiles.resize(kSide * kSide);
     for (uint32_t t = 0; t < single.tiles.size(); ++t) {
-        single.tiles[t].textureIndex = static_cast<uint16_t>(t * 7 % 4);
+        single.tiles[t].textureIndex = TileTexture(t);
         single.tiles[t].orientation = static_cast<uint16_t>((t % 4) | (t % 3 == 0 ? 0x80 : 0) | (t % 5 == 0 ? 0x100 : 0));
     }
     files["hills.trn"] = TerrainFileBytes(single);
@@ -147,15 +235,16 @@ std::map<std::string, std::vector<uint8_t>> SampleLandscapeFiles() {
     header.chunksPerSide = kSide / 12;
     files["hills_layered.TLA"] = LayerAlphaBytes(header, LayerWeights);
     files["hills.SHA"] = HillShadowBytes(header);
-    const std::pair<const char*, uint32_t> textures[] = {{"grass.dds", 0x307830}, {"dirt.dds", 0x705030}, {"rock.dds", 0x606060},
-                                                         {"sand.dds", 0xA09060}, {"snow.dds", 0xD0D0D0}, {"detail.dds", 0xC0C0C0}};
-    for (const auto& [name, rgb] : textures) files[name] = CheckerDds(rgb);
-    files["lake.dds"] = CheckerDds(0x204870);
+    const std::pair<const char*, Ground> textures[] = {{"grass.dds", Ground::Grass}, {"dirt.dds", Ground::Dirt},
+                                                       {"rock.dds", Ground::Rock},   {"sand.dds", Ground::Sand},
+                                                       {"snow.dds", Ground::Snow},   {"detail.dds", Ground::Detail},
+                                                       {"lake.dds", Ground::Water}};
+    for (const auto& [name, kind] : textures) files[name] = GroundDds(kind);
     files["lake.zpm"] = WriteModelFile(LakeModel());
     return files;
 }
 
-std::vector<uint8_t> SampleHillsSceneBytes() {
+std::vector<uint8_t> SampleHillsSceneBytes(const std::vector<SceneModelRecord>& props, const std::vector<SceneChunk>& extra) {
     SceneEnvironmentChunk environment;
     environment.names[0] = "clouds.dds";
     environment.names[1] = "sun.dds";
@@ -183,9 +272,13 @@ std::vector<uint8_t> SampleHillsSceneBytes() {
     lake.model = "lake.zpm";
     lake.matrix = SceneIdentity(kSampleLakeX, kSampleLakeHeight, kSampleLakeZ);
     lake.flags = kWaterFlag;
-    return SceneFileBytes(15, 0, {{kEnvironmentChunk, SceneEnvironmentBody(environment, 15)},
-                                  {kLandscapeTerrainChunk, TerrainChunkBody("hills.trn", "hills.tls")},
-                                  {kModelChunk, SceneModelBody({lake}, 15)}});
+    std::vector<SceneModelRecord> models = {lake};
+    models.insert(models.end(), props.begin(), props.end());
+    std::vector<SceneChunk> chunks = {{kEnvironmentChunk, SceneEnvironmentBody(environment, 15)},
+                                      {kLandscapeTerrainChunk, TerrainChunkBody("hills.trn", "hills.tls")},
+                                      {kModelChunk, SceneModelBody(models, 15)}};
+    chunks.insert(chunks.end(), extra.begin(), extra.end());
+    return SceneFileBytes(15, 0, chunks);
 }
 
 } // namespace datagen

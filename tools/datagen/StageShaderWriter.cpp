@@ -31,6 +31,13 @@ const StageEntries kTextured = {
     {"texturetransformflags", "DISABLE"},
 };
 
+// Off unless a shadow user shader switches its colour operation on: the chunk's shadow through its coordinates.
+const StageEntries kShadowStage = {
+    {"colorop", "DISABLE"}, {"colorarg1", "TEXTURE"}, {"colorarg2", "CURRENT"}, {"alphaop", "SELECTARG1"},
+    {"alphaarg1", "CURRENT"}, {"texcoordindex", "1"}, {"addressu", "CLAMP"}, {"addressv", "CLAMP"},
+    {"magfilter", "LINEAR"}, {"minfilter", "LINEAR"},
+};
+
 struct SampleShader {
     const char* file;
     std::string text;
@@ -77,6 +84,57 @@ std::vector<SampleShader> SampleShaders() {
                                          {"magfilter", "LINEAR"}, {"minfilter", "LINEAR"}, {"mipfilter", "NONE"},
                                          {"addressu", "CLAMP"}, {"addressv", "CLAMP"}})
                                  .Text()},
+        // Far ground tiles: the tile's texture; the shadow user shaders switch stage 1 on to multiply the chunk's
+        // shadow in through the chunk coordinates, so a tile without a shadow never samples an empty slot.
+        {"Shaders\\terrainfar.shs", StageShaderWriter().Name("terrainfar").Stage(kTextured).Stage(kShadowStage).Text()},
+        // One textured stage: the indices no part gives a meaning of its own, and the layers of a layered ground
+        // (16); an empty text names the file again.
+        {"Shaders\\plain.shs", StageShaderWriter().Name("plain").Stage(kTextured).Text()},
+        // Near ground tiles: the tile's texture brightened and darkened by the detail texture around mid grey,
+        // repeated by the detail matrix; the chunk's shadow in stage 2 as above.
+        {"Shaders\\terrainnear.shs", StageShaderWriter().Name("terrainnear").Stage(kTextured)
+                                           .Stage({{"colorop", "MODULATE2X"}, {"colorarg1", "TEXTURE"}, {"colorarg2", "CURRENT"},
+                                                   {"alphaop", "SELECTARG1"}, {"alphaarg1", "CURRENT"}, {"texcoordindex", "0"},
+                                                   {"texturetransformflags", "COUNT2"}, {"addressu", "WRAP"},
+                                                   {"addressv", "WRAP"}, {"magfilter", "LINEAR"}, {"minfilter", "LINEAR"}})
+                                           .Stage(kShadowStage)
+                                           .Text()},
+        // Shadow receivers: the shadow's texels over the ground, faded at the border by the second texture.
+        {"Shaders\\receiver.shs", StageShaderWriter().Name("receiver").Stage(kTextured)
+                                        .Stage({{"colorop", "MODULATE"}, {"colorarg1", "TEXTURE"}, {"colorarg2", "CURRENT"},
+                                                {"alphaop", "SELECTARG1"}, {"alphaarg1", "CURRENT"}, {"texcoordindex", "1"},
+                                                {"addressu", "CLAMP"}, {"addressv", "CLAMP"}})
+                                        .Text()},
+        {"Shaders\\plain.shs", ""},
+        // Water: its colour plus the reflection projected through stage 1.
+        {"Shaders\\water.shs", StageShaderWriter().Name("water")
+                                     .Stage({{"colorop", "SELECTARG1"}, {"colorarg1", "DIFFUSE"}})
+                                     .Stage({{"textureindex", "1"}, {"colorop", "ADD"}, {"colorarg1", "TEXTURE"},
+                                             {"colorarg2", "CURRENT"}, {"alphaop", "SELECTARG1"}, {"alphaarg1", "CURRENT"},
+                                             {"texcoordindex", "CAMERASPACEPOSITION"}, {"texturetransformflags", "PROJECTED"},
+                                             {"addressu", "CLAMP"}, {"addressv", "CLAMP"}})
+                                     .Text()},
+        // Far tiles and brushes fading out: their alpha from the fade ramp through the camera-space depth.
+        {"Shaders\\fade.shs", StageShaderWriter().Name("fade").Stage(kTextured)
+                                    .Stage({{"colorop", "SELECTARG1"}, {"colorarg1", "CURRENT"}, {"alphaop", "SELECTARG1"},
+                                            {"alphaarg1", "TEXTURE"}, {"texcoordindex", "CAMERASPACEPOSITION"},
+                                            {"texturetransformflags", "COUNT2"}, {"addressu", "CLAMP"}, {"addressv", "CLAMP"}})
+                                    .Text()},
+        // Decals: their texels as they are.
+        {"Shaders\\decal.shs", StageShaderWriter().Name("decal")
+                                     .Stage({{"colorop", "SELECTARG1"}, {"colorarg1", "TEXTURE"}, {"alphaop", "SELECTARG1"},
+                                             {"alphaarg1", "TEXTURE"}, {"addressu", "CLAMP"}, {"addressv", "CLAMP"}})
+                                     .Text()},
+        {"Shaders\\plain.shs", ""},
+        // The ground's shadow as a second pass over a tile, for devices with few simultaneous textures: the
+        // shadow texel alone, which the pass's user shader multiplies into the frame.
+        {"Shaders\\shadowpass.shs", StageShaderWriter().Name("shadowpass")
+                                          .Stage({{"colorop", "SELECTARG1"}, {"colorarg1", "DIFFUSE"}})
+                                          .Stage({{"colorop", "SELECTARG1"}, {"colorarg1", "CURRENT"}})
+                                          .Stage({{"colorop", "SELECTARG1"}, {"colorarg1", "TEXTURE"}, {"alphaop", "SELECTARG1"},
+                                                  {"alphaarg1", "TEXTURE"}, {"texcoordindex", "1"}, {"addressu", "CLAMP"},
+                                                  {"addressv", "CLAMP"}})
+                                          .Text()},
     };
 }
 
@@ -93,7 +151,7 @@ bool WriteSampleStageShaders(const std::string& folder) {
     for (const SampleShader& s : SampleShaders()) {
         std::string file = s.file;
         names.push_back(file);
-        if (!WriteText(shaders + "/" + file.substr(file.find('\\') + 1), s.text)) return false;
+        if (!s.text.empty() && !WriteText(shaders + "/" + file.substr(file.find('\\') + 1), s.text)) return false;
     }
     return WriteText(shaders + "/shader.shd", StageShaderListText(names));
 }

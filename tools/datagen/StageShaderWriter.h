@@ -24,8 +24,9 @@ private:
 
 std::string StageShaderListText(const std::vector<std::string>& fileNames);
 
-// The sample set: "Shaders/shader.shd" and the eight stage shaders it names under folder (the console draws
-// with the seventh, the GUI with the eighth). False when a file cannot be written.
+// The sample set: "Shaders/shader.shd" and the eighteen stage shaders it names under folder: 0 textured, 6 the
+// console, 7 the GUI, 8, 10, 14 and 17 the ground (far, near with detail, fading, the shadow's second pass), 11
+// shadow receivers, 13 water, 15 decals. False when a file cannot be written.
 bool WriteSampleStageShaders(const std::string& folder);
 
 } // namespace datagen

@@ -334,6 +334,12 @@ SocialScript Peer::GetSocialScript() const
     return m_state->social.value_or(SocialScript{});
 }
 
+void Peer::SetItemScript(const ItemScript& script)
+{
+    std::lock_guard<std::mutex> lock(m_state->itemLock);
+    m_state->items = script;
+}
+
 int Peer::Queue(uint16_t id, const Bytes& payload, uint8_t cls)
 {
     std::lock_guard<std::mutex> lock(m_state->zoneLock);

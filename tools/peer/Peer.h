@@ -5,6 +5,8 @@
 #include "tools/peer/PeerLobby.h"
 #include "tools/peer/PeerEntities.h"
 #include "tools/peer/PeerSocial.h"
+#include "tools/peer/PeerOwnMovement.h"
+#include "tools/peer/PeerItems.h"
 
 #include <atomic>
 #include <cstdint>
@@ -127,8 +129,12 @@ public:
     // from; the script as the requests left it (mail taken out).
     void SetSocialScript(const SocialScript& script);
     SocialScript GetSocialScript() const;
-    // The entities the zone server answers REQ_UNKNOWN_ENTITY and REQ_TARGET_DATA for.
+    // The entity infos, the character's attributes and the lists the zone server answers requests with.
     void SetEntityScript(const EntityScript& script);
+
+    // The trade partner, the containers, the auction pages, the journal and the game-master answers the
+    // zone server gives to the client's item and world-state requests.
+    void SetItemScript(const ItemScript& script);
     // Reply 13 to zone-information (12) and zone-change (15) requests of the world server.
     void SetZoneInfo(const ZoneData& zone, const std::string& zoneAddress);
     // The standing answer to a request type (replacing the built-in one), and one-shot answers used

@@ -1,7 +1,5 @@
 #include "tools/peer/PeerEntities.h"
 
-#include <cstring>
-
 namespace peer {
 
 namespace {
@@ -34,14 +32,6 @@ std::vector<MessageField> PCInfoFields(bool named)
     if (named)
         fields.push_back({52, F::Text, "NAME", 40});
     return fields;
-}
-
-uint32_t ReadU32(const Bytes& payload, size_t at)
-{
-    uint32_t v = 0;
-    for (size_t i = 0; i < 4 && at + i < payload.size(); ++i)
-        v |= static_cast<uint32_t>(payload[at + i]) << (8 * i);
-    return v;
 }
 
 const MessageForm* FindForm(const std::string& name, uint16_t size)
@@ -127,34 +117,20 @@ uint16_t EntityMessageId(const std::string& name)
     return form ? form->id : 0;
 }
 
-uint32_t FloatBits(float value)
+GameMessage EntityInfo(const std::string& form, uint32_t id, MessageValues fields, uint16_t size)
 {
-    uint32_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
+    const MessageForm* found = FindForm(form, size);
+    if (!found)
+        return {};
+    fields.values[IdField(form)] = id;
+    return {found->id, EncodeForm(*found, fields)};
 }
 
-std::optional<GameMessage> AnswerEntityZoneRequest(const EntityScript& script, uint16_t id, const Bytes& payload)
+GameMessage TargetData(uint32_t id, uint8_t health, uint8_t relation)
 {
-    constexpr uint16_t kReqUnknownEntity = 0xC005, kReqTargetData = 0xC00E;
-    if (id != kReqUnknownEntity && id != kReqTargetData)
-        return std::nullopt;
-    const uint32_t wanted = ReadU32(payload, 0);
-    auto found = script.entities.find(wanted);
-    if (found == script.entities.end())
-        return std::nullopt;
-    const ScriptedEntity& entity = found->second;
-    if (id == kReqTargetData) {
-        MessageValues v;
-        v.values = {{"CHAR", wanted}, {"HP", entity.health}, {"RELATION", entity.relation}};
-        return GameMessage{0xD017, EncodeEntityMessage("TARGET_DATA", v)};
-    }
-    const MessageForm* form = FindForm(entity.form, entity.size);
-    if (!form)
-        return std::nullopt;
-    MessageValues v = entity.fields;
-    v.values[IdField(entity.form)] = wanted;
-    return GameMessage{form->id, EncodeForm(*form, v)};
+    MessageValues v;
+    v.values = {{"CHAR", id}, {"HP", health}, {"RELATION", relation}};
+    return {0xD017, EncodeEntityMessage("TARGET_DATA", v)};
 }
 
 } // namespace peer

@@ -1,6 +1,7 @@
 #include "tools/peer/PeerSocial.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace peer {
 
@@ -85,6 +86,13 @@ Bytes EncodeMessage(const std::string& name, const MessageValues& fields, uint16
 {
     const MessageForm* form = FindMessageForm(name, size);
     return form ? EncodeForm(*form, fields) : Bytes{};
+}
+
+uint32_t FloatBits(float value)
+{
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
 }
 
 Bytes EncodeForm(const MessageForm& form, const MessageValues& fields)

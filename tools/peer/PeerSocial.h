@@ -40,8 +40,10 @@ struct MessageValues {
 };
 // The named form's payload. An unknown name gives an empty payload.
 Bytes EncodeMessage(const std::string& name, const MessageValues& fields, uint16_t size = 0);
-// A form's payload from named values (an F32 field takes its value's bits).
+// The payload of a form: its size, the named fields written, every other byte 0.
 Bytes EncodeForm(const MessageForm& form, const MessageValues& fields);
+// A float32 field's value: its bits.
+uint32_t FloatBits(float value);
 
 // What the servers answer from.
 struct MotdScript {

@@ -58,8 +58,11 @@ struct Peer::State {
     // The social script, under its own lock: both the TCP and the zone side answer from it.
     mutable std::mutex socialLock;
     std::optional<SocialScript> social;
-    // Entity presence, combat, stance and stat messages: the scripted entities, under socialLock too.
-    std::optional<EntityScript> entities;
+    std::optional<EntityScript> entities;     // under socialLock too
+
+    // The item script, under its own lock.
+    mutable std::mutex itemLock;
+    std::optional<ItemScript> items;
 
     // The zone server, under zoneLock.
     std::mutex zoneLock;

@@ -212,6 +212,13 @@ void Peer::State::ServeLocked(const Bytes& datagram)
                 if (std::optional<GameMessage> answer = AnswerEntityZoneRequest(*entities, m.id, m.payload))
                     QueueLocked(answer->id, answer->payload, kGuaranteed);
     }
+    {
+        std::lock_guard<std::mutex> itemGuard(itemLock);
+        if (items)
+            for (const GameMessage& m : messages)
+                for (const GameMessage& answer : AnswerItemZoneRequest(*items, m.id, m.payload))
+                    QueueLocked(answer.id, answer.payload, kGuaranteed);
+    }
     std::vector<MessageRecord> records;
     for (GameMessage& m : messages)
         records.push_back(MessageRecord{m.id, std::move(m.payload), packet.cls, packet.seq, packet.type});

@@ -200,4 +200,28 @@ TEST(GameUpdateMail, FailedMail)
     }
 }
 
+// Changes between two passes are seen once, as the newest status: a mail sent whole between them shows only
+// 705, and one that failed before any pass saw it reaching the server shows 706.
+TEST(GameUpdateMail, StatusesBetweenTwoPassesShowOnlyTheNewest)
+{
+    {
+        ScriptedSmtpServer server("127.0.0.74", 1, AcceptWholeMail);
+        MailRig m("127.0.0.74", server.Port());
+        CMVL_BugReportMail& job = m.rig.game->m_bugReportMail;
+        ASSERT_EQ(job.Send(1), 1);
+        ASSERT_TRUE(StatusBecomes(job, CMVL_BugReportMail::kStatusSent));
+        EXPECT_EQ(m.Tick(), Ended(705));
+        EXPECT_EQ(job.IsBusy(), 0);
+    }
+    {
+        // Nothing listens there: every try is refused at once.
+        MailRig m("127.0.0.75", 9);
+        CMVL_BugReportMail& job = m.rig.game->m_bugReportMail;
+        ASSERT_EQ(job.Send(1), 1);
+        ASSERT_TRUE(StatusBecomes(job, CMVL_BugReportMail::kStatusFailed));
+        EXPECT_EQ(m.Tick(), Ended(706));
+        EXPECT_EQ(job.IsBusy(), 0);
+    }
+}
+
 } // namespace

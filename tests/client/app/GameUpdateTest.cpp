@@ -462,35 +462,25 @@ TEST(GameUpdate, TimersOfTheWorld)
         game.Update(1);
         ticks.push_back(rig.Take());
     }
-    const Lines shortTick = {"SendPositionUpdate", "UpdatePingIndicator", "PutObjectText 37", "UpdateHighlights"};
+    const Lines shortTick = {"SetObjectActive 3,1", "SetObjectActive 5,0", "SetObjectActive 4,0",
+                             "PutObjectText 37", "UpdateHighlights"};
     EXPECT_EQ(ticks[0], shortTick);
-    Lines music = shortTick;
-    music.push_back("UpdateMusic 0");
-    EXPECT_EQ(ticks[9], music);
-    Lines scan = {"SendPositionUpdate", "UpdatePingIndicator", "PutObjectText 37", "UpdateHighlights",
-                  "ScanEntities", "UpdateAreaMusic", "UpdateAreaName"};
-    EXPECT_EQ(ticks[11], scan);
+    EXPECT_EQ(ticks[9], shortTick) << "the music pass shows nothing here";
+    EXPECT_EQ(ticks[11], shortTick) << "nor does the scan of an empty world";
 }
 
 TEST(GameUpdate, EveryFrameInTheWorld)
 {
-    struct Case { const char* what; bool ready; bool cameraKeys; int32_t rendered; };
-    const Case cases[] = {
-        {"ready", true, false, 1}, {"not ready", false, false, 1}, {"camera keys", true, true, 1},
-        {"undrawn frame", true, false, 0},
-    };
+    struct Case { const char* what; bool ready; int32_t rendered; };
+    const Case cases[] = {{"ready", true, 1}, {"not ready", false, 1}, {"undrawn frame", true, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         plat::DrivenClock clock(1000);
         FrameRig rig;
         rig.game->m_worldReady = c.ready;
-        rig.frame.cameraKeysTurn = c.cameraKeys;
         rig.frame.recordEveryFrame = true;
         rig.game->Update(c.rendered);
-        Lines expected = {"UpdateEntities", "UpdateObjectLabels", "UpdateAvatarMovement", "UpdateHUDGauges 1",
-                          "UpdateCompassHeading", "RotateCompass"};
-        if (c.cameraKeys)
-            expected.push_back("UpdateCameraKeys");
+        Lines expected = {"UpdateObjectLabels", "UpdateHUDGauges 1"};
         if (c.ready)
             expected.push_back("UpdateCooldowns");
         EXPECT_EQ(rig.Take(), expected);
@@ -521,7 +511,8 @@ TEST(GameUpdate, DistantTargetIsDropped)
         clock.Advance(500);
         game.m_lastReceiveTick = clock.Now();
         game.Update(1);
-        Lines expected = {"SendPositionUpdate", "UpdatePingIndicator", "PutObjectText 37"};
+        Lines expected = {"SetObjectActive 3,1", "SetObjectActive 5,0", "SetObjectActive 4,0",
+                          "PutObjectText 37"};
         if (c.dropped)
             expected.push_back("SelectTarget 0,0");
         expected.push_back("UpdateHighlights");

@@ -51,11 +51,12 @@ TEST_F(InputKeys, EachDefaultBindingWithoutShift) {
         {"Insert cancels the composition", VK_INSERT, false, {L("CancelComposition")}, {}, {}},
         {"the slash key opens the chat line", VK_OEM_2, false,
          {L("ActivateChatInput", 1), L("TypeCharacter", 946, 47), L("SetFocus", 946)}, {}, {}},
-        {"M switches the camera mode", 'M', false, {L("ToggleCameraMode")}, {}, {}},
+        {"M switches the camera mode", 'M', false, {}, {}, {}},
+        {"M again switches it back", 'M', false, {}, {}, {}},
         {"Tab needs the free camera or mouse-look", VK_TAB, false, {}, {}, {}},
         {"G: the large map", 'G', false, {L("ShowWindow", UI::kLargeMap, 1)}, {}, {}},
         {"Ctrl with a target follows to attack", VK_CONTROL, false, {L("FollowTarget", 1), L("AttackTarget", 1)}, {}, {}},
-        {"V: run or walk", 'V', false, {L("ToggleRunWalk")}, {}, {}},
+        {"V: run or walk", 'V', false, {}, {"CLIENT:: Sent new movement speed, MODE=1"}, {}},
         {"C: character screen", 'C', false, {L("ToggleScreen", UI::kCharacterScreen)}, {}, {}},
         {"I: inventory", 'I', false, {L("ToggleScreen", UI::kInventoryScreen)}, {}, {}},
         {"K: skills", 'K', false, {L("ToggleScreen", UI::kSkillScreen)}, {}, {}},
@@ -73,7 +74,7 @@ TEST_F(InputKeys, EachDefaultBindingWithoutShift) {
         {"F8: nearest object without a container", VK_F8, false, {L("CycleTarget", 3)}, {}, {}},
         {"F9: nearest friendly", VK_F9, false, {L("CycleTarget", 4)}, {}, {}},
         {"F10: nearest hostile", VK_F10, false, {L("CycleTarget", 5)}, {}, {}},
-        {"R: automatic run", 'R', false, {L("ToggleAutoRun")}, {}, {}},
+        {"R: automatic run", 'R', false, {}, {}, {}},
         {"F: face the target", 'F', false, {L("FaceTarget")}, {}, {}},
         {"1: first slot", '1', false, {L("UseActionSlot", 0)}, {}, {}},
         {"9: ninth slot", '9', false, {L("UseActionSlot", 8)}, {}, {}},
@@ -165,7 +166,8 @@ TEST_F(InputKeys, WhenTwoActionsShareAKeyOnlyTheFirstRuns) {
     game->m_data.m_keys.ActivateSlot1 = 'R';      // after AutoRunToggle
     Check({"GameMap over CharacterScreen", 'C', false, {L("ShowWindow", UI::kLargeMap, 1)}, {}, {}});
     Check({"ScreenShot over TargetLastAttacker", VK_F5, false, {}, {}, {"7,0,0"}});
-    Check({"AutoRunToggle over ActivateSlot1", 'R', false, {L("ToggleAutoRun")}, {}, {}});
+    Check({"AutoRunToggle over ActivateSlot1", 'R', false, {}, {}, {}});
+    EXPECT_TRUE(game->m_worldEntry.autoRun);
     game->m_data.m_keys.FaceTarget = VK_F2;       // Shift's F2 row comes before FaceTarget's
     Check({"Shift's fixed rows first", VK_F2, true, {L("ShowWindow", UI::kHotbar, 1), L("RefreshActionBar")}, {}, {}});
 }
@@ -209,7 +211,8 @@ TEST_F(InputKeys, AnActiveTextEntryTakesTheKeysFirst) {
     Check({"G the box leaves goes on to the map", 'G', false,
            {L("OnControlKey", 'G', 0), L("ShowWindow", UI::kLargeMap, 1)}, {}, {}});
     ports.interfaceHidden = 1;
-    Check({"with the interface hidden the GUI is not asked", 'V', false, {L("ToggleRunWalk")}, {}, {}});
+    Check({"with the interface hidden the GUI is not asked", 'V', false, {},
+           {"CLIENT:: Sent new movement speed, MODE=1"}, {}});
 }
 
 TEST_F(InputKeys, BlockedKeysTheConsoleAndTheCameraCommandStopEarly) {
@@ -225,7 +228,7 @@ TEST_F(InputKeys, BlockedKeysTheConsoleAndTheCameraCommandStopEarly) {
     EXPECT_EQ(Engine().ConsoleMode(), 2);
     Check({"the open console takes every key", 'V', false, {}, {}, {}});
     game->m_data.m_settings.Console = 0;
-    Check({"without the Console setting the keys run", 'V', false, {L("ToggleRunWalk")}, {}, {}});
+    Check({"without the Console setting the keys run", 'V', false, {}, {"CLIENT:: Sent new movement speed, MODE=1"}, {}});
 
     game->m_control.cameraCommand = 1;
     Release('V');

@@ -175,11 +175,13 @@ TEST_F(InputMouse, TheFreeCameraTurnsTheCharacterAndItsPitch) {
     Press(kLeft, 400, 300);
     Move(480, 330);
     EXPECT_EQ(ports.Take(), (Calls{L("OnLeftDown", 400, 300), L("TurnAvatar", 80 * 2 * kPi / 800),
-                                   L("AdjustCameraPitch", 30 * -2 * kPi / 600), L("StopFollowing", 2096)}));
+                                   L("StopFollowing", 2096)}));
+    EXPECT_NEAR(Engine().Camera().TargetTilt(), 30 * -2 * kPi / 600, 0.0001f);
     ports.activeState = false;
     ports.following = false;
     Move(490, 340);                          // dragging: every move counts
-    EXPECT_EQ(ports.Take(), (Calls{L("AdjustCameraPitch", 10 * -2 * kPi / 600)})) << "a character that cannot act stays";
+    EXPECT_EQ(ports.Take(), Calls{}) << "a character that cannot act stays";
+    EXPECT_NEAR(Engine().Camera().TargetTilt(), 10 * -2 * kPi / 600, 0.0001f) << "the tilt has not moved yet";
     Release(kLeft, 490, 340);
     ports.Take();
 
@@ -229,19 +231,22 @@ TEST_F(InputMouse, TheWheelScrollsTheBoxUnderThePointerOrPitchesTheCamera) {
         bool box;
         int32_t delta;
         Calls calls;
+        float tilt;                          // the camera's tilt target after it
     };
     const Case cases[] = {
-        {"a box, away from the user", true, 120, {L("ScrollTextBox", 70, -1)}},
-        {"a box, towards the user", true, -240, {L("ScrollTextBox", 70, 1)}},
-        {"a box, no turn", true, 0, {L("AdjustCameraPitch", 0.0f)}},
-        {"no box", false, 120, {L("AdjustCameraPitch", 120 * 0.0015f)}},
+        {"a box, away from the user", true, 120, {L("ScrollTextBox", 70, -1)}, 0.0f},
+        {"a box, towards the user", true, -240, {L("ScrollTextBox", 70, 1)}, 0.0f},
+        {"a box, no turn", true, 0, {}, 0.0f},
+        {"no box", false, 120, {}, 120 * 0.0015f},
     };
     ports.wheelBox = 70;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ports.wheelTarget = c.box;
+        Engine().Camera().SetTargetTilt(0.0f);
         game->OnMouseWheel(0, c.delta, 0, 0);
         EXPECT_EQ(ports.Take(), c.calls);
+        EXPECT_FLOAT_EQ(Engine().Camera().TargetTilt(), c.tilt);
     }
     game->m_control.mouseLook = 1;
     game->OnMouseWheel(0, 120, 0, 0);
@@ -425,13 +430,9 @@ TEST_F(InputClick, ClickToMoveOnTheGround) {
         int32_t moving;
     };
     const Case cases[] = {
-        {"the ground 800 ahead", 800, 0,
-         {L("FaceAvatarTowards", 0.0f, 0.0f, 800.0f, 1), L("StopFollowing", 2096), L("StopAutoRun"),
-          L("TurnCameraBehindAvatar", 0)}, 1},
-        {"Shift only turns towards it", 800, CMVL_Game::kShiftModifier, {L("FaceAvatarTowards", 0.0f, 0.0f, 800.0f, 1)}, 0},
-        {"the ground at 5000", 5000, 0,
-         {L("FaceAvatarTowards", 0.0f, 0.0f, 5000.0f, 1), L("StopFollowing", 2096), L("StopAutoRun"),
-          L("TurnCameraBehindAvatar", 0)}, 1},
+        {"the ground 800 ahead", 800, 0, {L("StopFollowing", 2096), L("StopAutoRun")}, 1},
+        {"Shift only turns towards it", 800, CMVL_Game::kShiftModifier, {}, 0},
+        {"the ground at 5000", 5000, 0, {L("StopFollowing", 2096), L("StopAutoRun")}, 1},
         {"beyond 5000", 5001, 0, {}, 0},
         {"no ground", -1, 0, {}, 0},
     };

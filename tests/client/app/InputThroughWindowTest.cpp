@@ -123,11 +123,12 @@ TEST_F(InputThroughWindow, EveryBindingAndEveryShiftRowFromItsKeyUp) {
         {"Down", VK_DOWN, {}, {}, {}},
         {"ToggleIME", k.ToggleIME, {L("CancelComposition")}, {}, {}},
         {"the slash key", VK_OEM_2, {L("ActivateChatInput", 1), L("TypeCharacter", 946, '/'), L("SetFocus", 946)}, {}, {}},
-        {"MLook", k.MLook, {L("ToggleCameraMode")}, {}, {}},
+        {"MLook", k.MLook, {}, {}, {}},
+        {"MLook again", k.MLook, {}, {}, {}},
         {"MView, with the follow camera and no mouse-look", k.MView, {}, {}, {}},
         {"GameMap", k.GameMap, {L("ShowWindow", UI::kLargeMap, 1)}, {}, {}},
         {"Attack, with a target", k.Attack, {L("FollowTarget", 1), L("AttackTarget", 1)}, {}, {}},
-        {"RunToggle", k.RunToggle, {L("ToggleRunWalk")}, {}, {}},
+        {"RunToggle", k.RunToggle, {}, {"CLIENT:: Sent new movement speed, MODE=1"}, {}},
         {"CharacterScreen", k.CharacterScreen, {L("ToggleScreen", UI::kCharacterScreen)}, {}, {}},
         {"InventoryScreen", k.InventoryScreen, {L("ToggleScreen", UI::kInventoryScreen)}, {}, {}},
         {"SkillScreen", k.SkillScreen, {L("ToggleScreen", UI::kSkillScreen)}, {}, {}},
@@ -145,7 +146,7 @@ TEST_F(InputThroughWindow, EveryBindingAndEveryShiftRowFromItsKeyUp) {
         {"TargetNearestObject, no container open", k.TargetNearestObject, {L("CycleTarget", 3)}, {}, {}},
         {"TargetNearestFriendly", k.TargetNearestFriendly, {L("CycleTarget", 4)}, {}, {}},
         {"TargetNearestHostile, on the system key F10", k.TargetNearestHostile, {L("CycleTarget", 5)}, {}, {}},
-        {"AutoRunToggle", k.AutoRunToggle, {L("ToggleAutoRun")}, {}, {}},
+        {"AutoRunToggle", k.AutoRunToggle, {}, {}, {}},
         {"FaceTarget", k.FaceTarget, {L("FaceTarget")}, {}, {}},
         {"ActivateSlot1", k.ActivateSlot1, {L("UseActionSlot", 0)}, {}, {}},
         {"ActivateSlot2", k.ActivateSlot2, {L("UseActionSlot", 1)}, {}, {}},
@@ -220,8 +221,8 @@ TEST_F(InputThroughWindow, KeystrokesTheBindingsNeverSee) {
         {"the console key opens the console and is typed nowhere", 0, 0, 1, true, {}, VK_OEM_3, '`', {}, 2},
         {"the open console has the whole keystroke", 0, 0, 1, true, {}, 'V', 'v', {}, 2},
         {"~ steps it back to the faint console", 0, 0, 1, true, {}, VK_OEM_3, '~', {}, 1},
-        {"then the letter is the GUI's and the key runs", 0, 0, 1, true, {}, 'V', 'v',
-         {L("OnCharacter", 'v', 1), L("ToggleRunWalk")}, 1},
+        {"then the letter is the GUI's and the key runs", 0, 0, 1, true, {}, 'F', 'f',
+         {L("OnCharacter", 'f', 1), L("FaceTarget")}, 1},
         {"the console key closes it", 0, 0, 1, true, {}, VK_OEM_3, '`', {}, 0},
         {"without the Console setting the accent is text", 0, 0, 0, true, {}, VK_OEM_3, '`', {L("OnCharacter", '`', 1)}, 0},
     };
@@ -454,16 +455,16 @@ TEST_F(InputThroughWindow, ClickToMoveGoesWhereTheRayThroughTheCursorMeetsTheGro
         bool shift;
         Calls calls;
         int32_t moving;
+        Vector3 target;                  // where it goes
     };
-    const Calls runs = {L("StopAutoRun"), L("TurnCameraBehindAvatar", 0)};
+    const Calls runs = {L("StopAutoRun")};
     const Row rows[] = {
-        {"120 rows down: 200 ahead", 320, 360, false, Then({L("FaceAvatarTowards", 0.0f, -100.0f, 200.0f, 1)}, runs), 1},
-        {"and 160 columns right: 100 to the right", 480, 360, false,
-         Then({L("FaceAvatarTowards", 100.0f, -100.0f, 200.0f, 1)}, runs), 1},
-        {"with Shift it only turns towards it", 480, 360, true, {L("FaceAvatarTowards", 100.0f, -100.0f, 200.0f, 1)}, 0},
-        {"60 rows down: 400 ahead", 320, 300, false, Then({L("FaceAvatarTowards", 0.0f, -100.0f, 400.0f, 1)}, runs), 1},
-        {"4 rows down: 6000 ahead, beyond the ray", 320, 244, false, {}, 0},
-        {"above the horizon: no ground", 320, 100, false, {}, 0},
+        {"120 rows down: 200 ahead", 320, 360, false, runs, 1, {0.0f, -100.0f, 200.0f}},
+        {"and 160 columns right: 100 to the right", 480, 360, false, runs, 1, {100.0f, -100.0f, 200.0f}},
+        {"with Shift it only turns towards it", 480, 360, true, {}, 0, {}},
+        {"60 rows down: 400 ahead", 320, 300, false, runs, 1, {0.0f, -100.0f, 400.0f}},
+        {"4 rows down: 6000 ahead, beyond the ray", 320, 244, false, {}, 0, {}},
+        {"above the horizon: no ground", 320, 100, false, {}, 0, {}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -474,6 +475,10 @@ TEST_F(InputThroughWindow, ClickToMoveGoesWhereTheRayThroughTheCursorMeetsTheGro
         EXPECT_EQ(Click(CMVL_Game::kLeftButton), row.calls);
         EXPECT_EQ(game->m_control.moving, row.moving);
         EXPECT_EQ(world.rayLength, CMVL_Game::kMoveRayLength);
+        if (!row.moving) continue;
+        EXPECT_NEAR(game->m_control.moveTarget.x, row.target.x, 0.01f);
+        EXPECT_NEAR(game->m_control.moveTarget.y, row.target.y, 0.01f);
+        EXPECT_NEAR(game->m_control.moveTarget.z, row.target.z, 0.01f);
     }
     EXPECT_NEAR(game->m_control.moveTarget.z, 400.0f, 0.01f) << "the last point the character went for";
 }

@@ -31,6 +31,12 @@ public:
     void UpdateHighlights() override { Record("UpdateHighlights"); }
     void DrawGUI() override { Draw("DrawGUI"); }
     void DrawLabels(CZPH_Renderer*, const Matrix4&) override { Draw("DrawLabels"); }
+    void SetObjectActive(uint32_t id, int32_t active) override { Record("SetObjectActive", id, active); }
+    void RotateGUIObject(uint32_t id, float radians, int32_t) override {
+        rotations.push_back(radians);
+        Record("RotateGUIObject", id);
+    }
+    std::vector<float> rotations;            // what RotateGUIObject turned by, in order
 
     void OnNewCharacterData() override { Record("OnNewCharacterData"); }
     void OnTemplateData() override { Record("OnTemplateData"); }

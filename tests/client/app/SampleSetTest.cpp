@@ -27,6 +27,14 @@ TEST_F(SampleSetTest, TheLauncherTokenStartsTheClient) {
     EXPECT_TRUE(ScanCommandLine(datagen::kSampleLauncherToken, tokens).launcher);
 }
 
+// The pages the help window opens for each language setting.
+TEST_F(SampleSetTest, TheHelpWindowFindsItsPagesInEveryLanguage) {
+    for (const char* page : {"help/eng/toc.htm", "help/eng/mainhelp.htm", "help/tradchin/toc_cht.htm",
+                             "help/tradchin/mainhelp_cht.htm", "help/simpchin/toc_cht.htm",
+                             "help/simpchin/mainhelp_cht.htm", "help/BM/toc.htm", "help/BM/mainhelp.htm"})
+        EXPECT_TRUE(m_folder.Exists(page)) << page;
+}
+
 TEST_F(SampleSetTest, TheServerListsAndVersionNameThePeer) {
     CZPH_FileLocator locator;
     auto game = std::make_unique<CMVL_Game>();

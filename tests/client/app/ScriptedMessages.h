@@ -48,6 +48,8 @@ public:
     }
     int GetError() const override { return error; }
     int GetState() const override { return state; }
+    uint32_t GetPing() const override { return ping; }
+    uint32_t ping = 0;                       // the round trip the link reports
     const WorldEntry* GetWorld(int kind, uint16_t* count) override {
         if (count) *count = static_cast<uint16_t>(worlds.size());
         if (kind != 2 || worldCursor >= worlds.size()) return nullptr;

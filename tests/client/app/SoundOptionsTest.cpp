@@ -85,7 +85,11 @@ TEST(SoundOptions, RepeatAndDefaults) {
     game->AttachWorldPort(&shell);
     game->SetRepeatMusic(1);
     EXPECT_EQ(game->m_data.m_settings.RepeatMusic, 1);
-    EXPECT_EQ(shell.calls, (Calls{"ShowSoundOptions", "UpdateMusic 0"}));
+    EXPECT_EQ(shell.calls, (Calls{"ShowSoundOptions"}));
+    uint32_t kind = 0, track = 0, mode = 0;
+    ASSERT_EQ(game->m_events.Peek(kind, track, mode), 0) << "switched on, the area's music starts at once";
+    EXPECT_EQ(kind, static_cast<uint32_t>(kEventMusic));
+    EXPECT_EQ(mode, 2u);
     shell.calls.clear();
     game->SetDefaultSoundOptions();
     EXPECT_EQ(game->m_data.m_settings.MusicVolume, -700);

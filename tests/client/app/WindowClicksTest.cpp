@@ -46,7 +46,8 @@ TEST_F(WindowClicks, DoubleClickOnACharacterFollowsToAttackAndSwallowsItsRelease
 TEST_F(WindowClicks, TheWheelTurnsTheCameraOrScrollsTheBoxUnderThePointer) {
     const WORD down = static_cast<WORD>(-120);
     SendMessageA(window, WM_MOUSEWHEEL, MAKELPARAM(0, down), MAKELPARAM(10, 10));
-    EXPECT_EQ(ports.Take(), Calls{L("AdjustCameraPitch", -0.18f)});
+    EXPECT_EQ(ports.Take(), Calls{});
+    EXPECT_FLOAT_EQ(Engine().Camera().TargetTilt(), -0.18f) << "the camera tilts up";
     ports.wheelTarget = true;
     ports.wheelBox = 77;
     SendMessageA(window, WM_MOUSEWHEEL, MAKELPARAM(0, down), MAKELPARAM(10, 10));

@@ -58,6 +58,7 @@ public:
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     bool Started() const { return m_pid > 0; }
+    pid_t Pid() const { return m_pid; }
     // Waits for the program to end by itself; its exit status, or -1 when it did not exit normally.
     int Wait() {
         int status = 0;
@@ -84,6 +85,15 @@ public:
             if (n <= 0) return false;
             m_buffer.append(chunk, static_cast<size_t>(n));
         }
+    }
+    // Reads the output to its end (the program and every image it became closed it); false when it does not
+    // end within the time-out of a line.
+    bool ReadToEnd(int timeoutMs, std::vector<std::string>& seen) {
+        std::string line;
+        while (ReadLine(line, timeoutMs)) seen.push_back(line);
+        pollfd p{m_out, POLLIN, 0};
+        char byte;
+        return poll(&p, 1, 0) == 1 && read(m_out, &byte, 1) == 0;
     }
     // Reads lines until one begins with the text; every line read is kept in seen.
     bool WaitForLine(const std::string& start, int timeoutMs, std::vector<std::string>& seen) {

@@ -1,9 +1,10 @@
 #include "ClientProcess.h"
 
 #include "tests/support/TempFolder.h"
+#include "gui/GUIProject.h"
 #include "tools/datagen/IconListWriters.h"
 #include "tools/datagen/SampleClientData.h"
-#include "tools/datagen/UIProjectWriters.h"
+#include "tools/datagen/SampleMenuTheme.h"
 #include "tools/peer/Peer.h"
 #include "tools/peer/PeerCodec.h"
 
@@ -11,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -27,17 +30,37 @@ constexpr int kReportBoundMs = 120000;
 constexpr const char* kServerAddress = "127.0.36.2";
 constexpr const char* kUser = "demo";
 constexpr const char* kPassword = "morvalen";
-// Where the client's window stands on the X screen, and screen places inside it (the sample menu project).
+// Where the client's window stands on the X screen.
 constexpr int kWindowX = 100, kWindowY = 100;
-constexpr int kTitleLoginButtonX = 30, kTitleLoginButtonY = 12;   // button 5 of the title frame
-constexpr int kNameBoxX = 500, kNameBoxY = 318;                   // box 15 of the centred login window
-constexpr int kPasswordBoxX = 366, kPasswordBoxY = 342;           // box 17
-constexpr int kLoginWindowX = 652, kLoginWindowY = 454;           // window 8, below its boxes and buttons
-// The world list window (20) at (40, 40): its first row's name box (30) and the submit button (43).
-constexpr int kWorldRowX = 150, kWorldRowY = 78;
-constexpr int kWorldSubmitX = 284, kWorldSubmitY = 52;
-// The character screen's window (48), from (10, 10) over the whole screen, below its rows and buttons.
-constexpr int kCharacterWindowX = 500, kCharacterWindowY = 600;
+
+// The sample menu project as the client loads it at the sample screen's width: where its objects stand.
+class MenuLayout {
+public:
+    MenuLayout() {
+        const std::vector<uint8_t> bytes = datagen::SampleMenuProject(datagen::kSampleScreenWidth);
+        m_folder.Write("menu.prj", bytes);
+        m_project.Load(m_folder.Unix("menu.prj").c_str(), nullptr, nullptr, 1);
+    }
+    GUIRect Rect(uint32_t id) const {
+        const CGUIObject* o = m_project.GetRoot() ? m_project.GetRoot()->FindById(id) : nullptr;
+        return o ? o->GetRect() : GUIRect{};
+    }
+    // The object that shows the caption of that text: a title bar or a label the theme adds.
+    GUIRect CaptionRect(uint32_t textId) const {
+        for (const datagen::ThemeCaption& c : datagen::SampleMenuCaptions())
+            if (c.textId == textId) return Rect(c.objectId);
+        return {};
+    }
+
+private:
+    TempFolder m_folder;
+    CGUIProject m_project;
+};
+
+struct Point {
+    int x, y;
+};
+Point Centre(const GUIRect& r) { return {r.x + r.width / 2, r.y + r.height / 2}; }
 
 std::string Hash(const char* password) {
     auto data = std::make_unique<crypt_data>();
@@ -62,6 +85,19 @@ struct Picture {
     uint32_t At(int32_t x, int32_t y) const {
         const size_t at = 54 + static_cast<size_t>(height - 1 - y) * Stride() + static_cast<size_t>(x) * 3;
         return static_cast<uint32_t>(bytes[at + 2]) << 16 | static_cast<uint32_t>(bytes[at + 1]) << 8 | bytes[at];
+    }
+    // Pixels of the theme's caption ink inside the rectangle.
+    int Ink(const GUIRect& r) const {
+        int n = 0;
+        for (int32_t y = std::max(r.y, 0); y < std::min(r.y + r.height, height); ++y)
+            for (int32_t x = std::max(r.x, 0); x < std::min(r.x + r.width, width); ++x) {
+                const uint32_t p = At(x, y), ink = datagen::kThemeInk;
+                int d = 0;
+                for (int shift = 0; shift < 24; shift += 8)
+                    d += std::abs(static_cast<int>(p >> shift & 0xFF) - static_cast<int>(ink >> shift & 0xFF));
+                n += d <= 60;
+            }
+        return n;
     }
 
 private:
@@ -153,9 +189,9 @@ protected:
     }
     // The demo account's name and password typed into the login window, sent with Return.
     void LogIn() {
-        ASSERT_TRUE(ClickAt(kNameBoxX, kNameBoxY));
+        ASSERT_TRUE(ClickAt(Centre(layout.Rect(15))));
         ASSERT_TRUE(Xdotool({"type", "--delay", "50", kUser}));
-        ASSERT_TRUE(ClickAt(kPasswordBoxX, kPasswordBoxY));
+        ASSERT_TRUE(ClickAt(Centre(layout.Rect(17))));
         ASSERT_TRUE(Xdotool({"type", "--delay", "50", kPassword}));
         ASSERT_TRUE(Xdotool({"key", "Return"}));
     }
@@ -165,9 +201,10 @@ protected:
         ChildProcess tool("xdotool", args, "", {"DISPLAY=" + x.Display()});
         return tool.Started() && tool.Wait() == 0;
     }
-    bool ClickAt(int x, int y) {
-        return Xdotool({"mousemove", std::to_string(kWindowX + x), std::to_string(kWindowY + y), "click", "1"});
+    bool ClickAt(Point p) {
+        return Xdotool({"mousemove", std::to_string(kWindowX + p.x), std::to_string(kWindowY + p.y), "click", "1"});
     }
+    bool MoveTo(Point p) { return Xdotool({"mousemove", std::to_string(kWindowX + p.x), std::to_string(kWindowY + p.y)}); }
 
     // Whether the window's point shows one of the colours, looked at up to `looks` times as the client's
     // frames come (each look waits for the next report line or a second).
@@ -185,6 +222,7 @@ protected:
         return false;
     }
 
+    MenuLayout layout;
     TempFolder folder;
     TempFolder screenFolder;
     std::unique_ptr<peer::Peer> servers;
@@ -203,29 +241,25 @@ TEST_F(ClientRun, ReachesTheTitleScreen) {
     ASSERT_TRUE(picture.Load(folder.Unix("title_screen.bmp")));
     EXPECT_EQ(picture.width, datagen::kSampleScreenWidth);
     EXPECT_EQ(picture.height, datagen::kSampleScreenHeight);
-    // The title frame fills the screen; its first button (5) stands at (4, 4), 40 by 16 pixels, the next (6)
-    // 44 pixels to the right. Each object of the sample projects is drawn in a colour of its own; the cursor
-    // covers the screen's top-left 24 pixels.
-    const uint32_t button5 = datagen::GameUIColour(5) & 0xFFFFFF;
-    EXPECT_EQ(picture.At(24, 4), button5);
-    EXPECT_EQ(picture.At(30, 12), button5);
-    EXPECT_EQ(picture.At(42, 18), button5);
-    EXPECT_EQ(picture.At(68, 12), datagen::GameUIColour(6) & 0xFFFFFF);
-    EXPECT_EQ(picture.At(24, 30), datagen::GameUIColour(3) & 0xFFFFFF) << "the frame below the buttons";
-    EXPECT_EQ(picture.At(500, 400), datagen::GameUIColour(3) & 0xFFFFFF) << "where the hidden login window lies";
+    // The game's name and the three buttons, each with its caption drawn.
+    EXPECT_GT(picture.Ink(layout.CaptionRect(datagen::ThemeText::kGameName)), 200) << "the game's name";
+    for (uint32_t id : {5u, 6u, 7u}) EXPECT_GT(picture.Ink(layout.Rect(id)), 20) << "the caption of button " << id;
+    EXPECT_EQ(picture.Ink({0, 0, picture.width, layout.CaptionRect(datagen::ThemeText::kGameName).y}), 0)
+        << "nothing drawn above the name: the hint line and the boxes are hidden";
 }
 
 TEST_F(ClientRun, GoesOnToTheLoginScreenAndLogsIn) {
     ASSERT_TRUE(client->WaitForLine("picture ", kReportBoundMs, seen)) << Joined(seen);
-    ASSERT_TRUE(ClickAt(kTitleLoginButtonX, kTitleLoginButtonY));
+    ASSERT_TRUE(ClickAt(Centre(layout.Rect(5))));
     ASSERT_TRUE(client->WaitForLine("ui state 0x1001", kReportBoundMs, seen)) << Joined(seen);
     ASSERT_TRUE(client->WaitForLine("picture ", kReportBoundMs, seen)) << Joined(seen);
     EXPECT_EQ(seen.back(), "picture login_screen.bmp");
     Picture picture;
     ASSERT_TRUE(picture.Load(folder.Unix("login_screen.bmp")));
-    EXPECT_EQ(picture.At(kLoginWindowX, kLoginWindowY), datagen::GameUIColour(8) & 0xFFFFFF) << "the login window";
-    // Left of the click, where the game's cursor (which stands at the pointer) does not reach.
-    EXPECT_EQ(picture.At(8, 8), datagen::GameUIColour(3) & 0xFFFFFF) << "the title's buttons hidden";
+    for (uint32_t text : {datagen::ThemeText::kLogIn, datagen::ThemeText::kAccount, datagen::ThemeText::kPassword})
+        EXPECT_GT(picture.Ink(layout.CaptionRect(text)), 20) << "the login window's title and labels: " << text;
+    for (uint32_t id : {18u, 19u}) EXPECT_GT(picture.Ink(layout.Rect(id)), 20) << "the caption of button " << id;
+    EXPECT_EQ(picture.Ink(layout.Rect(7)), 0) << "the title's buttons hidden";
 
     LogIn();
     ASSERT_TRUE(servers->Received().WaitRequests(1, kReportBoundMs));
@@ -239,7 +273,7 @@ TEST_F(ClientRun, GoesOnToTheLoginScreenAndLogsIn) {
 // Logged in: the world server's list, its world chosen, and the demo account's characters from the lobby.
 TEST_F(ClientRun, GoesFromTheWorldListToTheCharacters) {
     ASSERT_TRUE(client->WaitForLine("picture ", kReportBoundMs, seen)) << Joined(seen);
-    ASSERT_TRUE(ClickAt(kTitleLoginButtonX, kTitleLoginButtonY));
+    ASSERT_TRUE(ClickAt(Centre(layout.Rect(5))));
     ASSERT_TRUE(client->WaitForLine("ui state 0x1001", kReportBoundMs, seen)) << Joined(seen);
     ASSERT_TRUE(client->WaitForLine("picture ", kReportBoundMs, seen)) << Joined(seen);
     LogIn();
@@ -248,17 +282,17 @@ TEST_F(ClientRun, GoesFromTheWorldListToTheCharacters) {
     EXPECT_EQ(seen.back(), "picture world_list_screen.bmp");
     Picture picture;
     ASSERT_TRUE(picture.Load(folder.Unix("world_list_screen.bmp")));
-    EXPECT_EQ(picture.At(kWorldSubmitX, kWorldSubmitY), datagen::GameUIColour(43) & 0xFFFFFF) << "the submit button";
-    EXPECT_EQ(picture.At(300, 300), datagen::GameUIColour(20) & 0xFFFFFF) << "the world list window";
+    EXPECT_GT(picture.Ink(layout.CaptionRect(datagen::ThemeText::kChooseWorld)), 20) << "the world list's title";
+    EXPECT_GT(picture.Ink(layout.Rect(43)), 20) << "the connect button";
 
-    ASSERT_TRUE(ClickAt(kWorldRowX, kWorldRowY));
-    ASSERT_TRUE(ClickAt(kWorldSubmitX, kWorldSubmitY));
+    ASSERT_TRUE(ClickAt(Centre(layout.Rect(30))));
+    ASSERT_TRUE(ClickAt(Centre(layout.Rect(43))));
     ASSERT_TRUE(client->WaitForLine("ui state 0x1003", kReportBoundMs, seen)) << Joined(seen);
     ASSERT_TRUE(client->WaitForLine("picture ", kReportBoundMs, seen)) << Joined(seen);
     EXPECT_EQ(seen.back(), "picture character_screen.bmp");
     ASSERT_TRUE(picture.Load(folder.Unix("character_screen.bmp")));
-    EXPECT_EQ(picture.At(kCharacterWindowX, kCharacterWindowY), datagen::GameUIColour(48) & 0xFFFFFF)
-        << "the character screen's window";
+    EXPECT_GT(picture.Ink(layout.CaptionRect(datagen::ThemeText::kCharacters)), 20) << "the character list's title";
+    for (uint32_t id : {82u, 83u, 84u}) EXPECT_GT(picture.Ink(layout.Rect(id)), 20) << "the caption of button " << id;
     // The client reached the world server, whose lobby answers its requests.
     bool listed = false;
     for (int i = 0; i < 100 && !listed; ++i) {
@@ -276,19 +310,24 @@ TEST_F(ClientRun, TheGamesCursorFollowsThePointer) {
     ASSERT_TRUE(client->WaitForLine("picture ", kReportBoundMs, seen)) << Joined(seen);
     std::vector<uint32_t> cursor;
     for (uint32_t cell = 0; cell < 4; ++cell) cursor.push_back(datagen::IconCellColour(cell) & 0xFFFFFF);
-    const uint32_t button5 = datagen::GameUIColour(5) & 0xFFFFFF;
-    ASSERT_TRUE(Xdotool({"mousemove", std::to_string(kWindowX + kTitleLoginButtonX), std::to_string(kWindowY + kTitleLoginButtonY)}));
-    EXPECT_TRUE(ScreenShows(kTitleLoginButtonX + 3, kTitleLoginButtonY + 3, cursor)) << "the cursor over button 5";
-    ASSERT_TRUE(Xdotool({"mousemove", std::to_string(kWindowX + 600), std::to_string(kWindowY + 500)}));
-    EXPECT_TRUE(ScreenShows(603, 503, cursor)) << "the cursor followed the pointer";
-    EXPECT_TRUE(ScreenShows(kTitleLoginButtonX + 3, kTitleLoginButtonY + 3, {button5})) << "the button shows again";
+    Picture title;
+    ASSERT_TRUE(title.Load(folder.Unix("title_screen.bmp")));
+    // Left of the caption, and away from the middle of the X screen where the pointer starts.
+    const Point button{layout.Rect(5).x + 20, layout.Rect(5).y + 10};
+    const uint32_t buttonColour = title.At(button.x + 3, button.y + 3);
+    ASSERT_TRUE(MoveTo(button));
+    EXPECT_TRUE(ScreenShows(button.x + 3, button.y + 3, cursor)) << "the cursor over button 5";
+    ASSERT_TRUE(MoveTo({600, 700}));
+    EXPECT_TRUE(ScreenShows(603, 703, cursor)) << "the cursor followed the pointer";
+    EXPECT_TRUE(ScreenShows(button.x + 3, button.y + 3, {buttonColour})) << "the button shows again";
 
-    ASSERT_TRUE(ClickAt(kTitleLoginButtonX, kTitleLoginButtonY));
+    ASSERT_TRUE(ClickAt(button));
     ASSERT_TRUE(client->WaitForLine("ui state 0x1001", kReportBoundMs, seen)) << Joined(seen);
-    for (const auto& [bx, by] : {std::pair{kNameBoxX, kNameBoxY}, std::pair{kPasswordBoxX, kPasswordBoxY}}) {
-        SCOPED_TRACE(bx);
-        ASSERT_TRUE(Xdotool({"mousemove", std::to_string(kWindowX + bx), std::to_string(kWindowY + by)}));
-        EXPECT_TRUE(ScreenShows(bx + 3, by + 3, cursor)) << "the cursor over the login box";
+    for (uint32_t id : {15u, 17u}) {
+        SCOPED_TRACE(id);
+        const Point box = Centre(layout.Rect(id));
+        ASSERT_TRUE(MoveTo(box));
+        EXPECT_TRUE(ScreenShows(box.x + 3, box.y + 3, cursor)) << "the cursor over the login box";
     }
 }
 

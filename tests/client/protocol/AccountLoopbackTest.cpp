@@ -17,8 +17,6 @@
 
 namespace {
 
-bool Pump(GameSession& s, const std::function<bool()>& done) { return s.DispatchUntil(done); }
-
 std::vector<uint8_t> WorldRequestTypes(GameSession& s, size_t from)
 {
     std::vector<uint8_t> types;
@@ -58,7 +56,7 @@ TEST(AccountLoopback, MessageOfTheDayDownloadedThenFromTheCache)
     s.session.servers->SetSocialScript(Motd(5, {first, second, u"end"}));
     size_t before = s.session.servers->Received().Requests().size();
     s.game->RequestMOTDVersion();
-    ASSERT_TRUE(Pump(s, [&] { return s.game->m_motd.state == MVL_MOTDState::kShown; }));
+    ASSERT_TRUE(s.DispatchUntil([&] { return s.game->m_motd.state == MVL_MOTDState::kShown; }));
     EXPECT_EQ(WorldRequestTypes(s, before), (std::vector<uint8_t>{63, 64, 64, 64, 41}));
     const MVL_MOTDRecord& record = s.game->m_motd.record;
     EXPECT_EQ(record.lineCount, 3);
@@ -75,7 +73,7 @@ TEST(AccountLoopback, MessageOfTheDayDownloadedThenFromTheCache)
     s.game->m_motd.record = MVL_MOTDRecord{};
     before = s.session.servers->Received().Requests().size();
     s.game->RequestMOTDVersion();
-    ASSERT_TRUE(Pump(s, [&] { return s.game->m_motd.state == MVL_MOTDState::kShown; }));
+    ASSERT_TRUE(s.DispatchUntil([&] { return s.game->m_motd.state == MVL_MOTDState::kShown; }));
     EXPECT_EQ(WorldRequestTypes(s, before), (std::vector<uint8_t>{63, 41}));
     EXPECT_EQ(std::u16string(s.game->m_motd.record.lines[1], 250), second);
 }
@@ -113,7 +111,7 @@ TEST(AccountLoopback, MessageOfTheDayLinesAndCounts)
         const size_t before = s.session.servers->Received().Requests().size();
         plat::DebugOutputCapture debug;
         s.game->RequestMOTDVersion();
-        ASSERT_TRUE(Pump(s, [&] { return s.game->m_motd.state == MVL_MOTDState::kShown; }));
+        ASSERT_TRUE(s.DispatchUntil([&] { return s.game->m_motd.state == MVL_MOTDState::kShown; }));
         EXPECT_EQ(WorldRequestTypes(s, before), c.requests);
         const MVL_MOTDRecord& record = s.game->m_motd.record;
         EXPECT_EQ(record.lineCount, c.lineCount);
@@ -131,7 +129,7 @@ TEST(AccountLoopback, MailShowsSenderTextAndWhatStillWaits)
     GameSession& s = z.s;
     s.session.servers->SetSocialScript(Motd(1, {}));
     s.game->RequestMail();
-    ASSERT_TRUE(Pump(s, [&] { return !s.ports.infoLines.empty(); }));
+    ASSERT_TRUE(s.DispatchUntil([&] { return !s.ports.infoLines.empty(); }));
     EXPECT_EQ(s.ports.infoLines, (std::vector<std::string>{"Ann", "See you", "  ", "1 letters wait", "  "}));
     EXPECT_EQ(s.game->m_data.m_mailWaiting, 1);
     EXPECT_EQ(s.session.servers->GetSocialScript().mailbox.size(), 1u);
@@ -159,7 +157,7 @@ TEST(AccountLoopback, OffersAnsweredYesAndNoReachTheServer)
         peer::MessageValues v;
         v.values = {{"SRC_CHAR", 0x10000077}, {"DEST_CHAR", c.dest}};
         s.session.servers->Send(c.id, peer::EncodeMessage(c.form, v), peer::kGuaranteed);
-        ASSERT_TRUE(Pump(s, [&] { return s.game->ReceiveRecord().id == c.id; }));
+        ASSERT_TRUE(s.DispatchUntil([&] { return s.game->ReceiveRecord().id == c.id; }));
         if (c.reply == 0) {
             EXPECT_TRUE(s.ports.Take().empty());
             continue;
@@ -193,7 +191,7 @@ TEST(AccountLoopback, PartyListWithUncachedNamesAndUpdates)
     const size_t before = s.session.servers->Received().MessageCount();
     s.game->RequestPartyList();
     const MVL_PartyRecord& party = s.game->m_data.m_own.party;
-    ASSERT_TRUE(Pump(s, [&] { return party.memberCount == 3 && party.members[2].nameLength == 3; }));
+    ASSERT_TRUE(s.DispatchUntil([&] { return party.memberCount == 3 && party.members[2].nameLength == 3; }));
     EXPECT_EQ(std::u16string(party.members[1].name, party.members[1].nameLength), u"Ann");
     // The two names were asked for, and the member updates once the list was in.
     std::vector<uint16_t> ids;
@@ -209,19 +207,19 @@ TEST(AccountLoopback, PartyListWithUncachedNamesAndUpdates)
         twelve.values["ID[" + std::to_string(i) + "]"] = 0x10000200 + i;
     twelve.values["NUM_OF_MEMBERS"] = 12;
     s.session.servers->Send(0xD018, peer::EncodeMessage("PARTY_DATA", twelve, 44), peer::kGuaranteed);
-    ASSERT_TRUE(Pump(s, [&] { return party.memberCount == 10; }));
+    ASSERT_TRUE(s.DispatchUntil([&] { return party.memberCount == 10; }));
 
     // Back to three, then an update naming four: the list is asked for again and the three still updated.
     s.session.servers->Send(0xD018, peer::EncodeMessage("PARTY_DATA", {{{"ID[0]", 1}, {"ID[1]", 2}, {"ID[2]", 3}, {"NUM_OF_MEMBERS", 3}}, {}}, 44),
                             peer::kGuaranteed);
-    ASSERT_TRUE(Pump(s, [&] { return party.memberCount == 3; }));
+    ASSERT_TRUE(s.DispatchUntil([&] { return party.memberCount == 3; }));
     const size_t beforeUpdate = s.session.servers->Received().MessageCount();
     peer::MessageValues update;
     update.values = {{"ID[0]", 1}, {"ID[1]", 2}, {"ID[2]", 3}, {"ID[3]", 4}, {"HP[0]", 90}, {"HP[2]", 30}, {"COUNT", 4}};
     s.session.servers->Send(0xD01C, peer::EncodeMessage("PARTY_UPDATE", update), peer::kGuaranteed);
-    ASSERT_TRUE(Pump(s, [&] { return party.members[2].hpGauge == 30; }));
+    ASSERT_TRUE(s.DispatchUntil([&] { return party.members[2].hpGauge == 30; }));
     EXPECT_EQ(party.members[0].hpGauge, 90);
-    ASSERT_TRUE(Pump(s, [&] {
+    ASSERT_TRUE(s.DispatchUntil([&] {
         const auto all = s.session.servers->Received().Messages();
         for (size_t i = beforeUpdate; i < all.size(); ++i)
             if (all[i].id == 0xC011)

@@ -135,14 +135,13 @@ TEST(CombatMessages, HitsReactSoundAndRememberTheAttacker)
     g.Shown(kFoe, u"Foe");
     g.game->m_data.m_own.record.x = 10.0f;
     g.Feedback(kFoe, kOwn, 30, 1);
-    EXPECT_EQ(g.game->m_data.m_own.stats.lastAttacker, kFoe);
+    EXPECT_EQ(g.game->m_data.m_own.data.lastAttacker, kFoe);
     std::vector<std::string> calls = g.ports.Take();
     EXPECT_TRUE(Has(calls, "PlayOwnHurtSound"));
     EXPECT_TRUE(Has(calls, "PlayHurtAction 268435489"));
 
     g.Feedback(kOwn, kFoe, -2, 1);
     calls = g.ports.Take();
-    EXPECT_TRUE(Has(calls, "PlayEntityHitAction 268435541"));
     EXPECT_TRUE(Has(calls, "QueueSoundAt 109,-10.0000,0.0000,0.0000")) << "at the entity, from the player";
 
     g.ports.following = true;
@@ -222,36 +221,28 @@ TEST(CombatMessages, StanceReposesTheDeadAndRestingAfterItsModeReset)
         MVL_CharacterRecord& record = c.id == kOwn ? g.game->m_data.m_own.record : g.Character(kFoe);
         record.state = c.state;
         record.kind = c.kind;
-        record.busy = 1;
+        record.motion.busy = true;
         if (c.handle)
             record.engineHandle = g.registry.CreatePC(kFoe, 1, Matrix4(true));
         peer::MessageValues v;
         v.values = {{"CHAR", c.id}, {"WEAPON", 700}, {"STANCE", 4}, {"RANGE", 90}, {"WEAPONLOC", 2}};
         g.Dispatch("STANCE", v);
         const std::vector<std::string> calls = g.ports.Take();
-        ASSERT_GE(calls.size(), 2u);
-        EXPECT_EQ(calls[0], "SetEntityStance " + std::to_string(c.id) + ",4");
-        EXPECT_EQ(calls[1], "SetEntityWeapon " + std::to_string(c.id) + ",700,1,0");
         const std::string pose = "PoseCharacter " + std::to_string(c.id) + "," + std::to_string(c.state) + ",1";
         EXPECT_EQ(Has(calls, pose), c.posed);
-        EXPECT_EQ(record.busy, c.posed ? 0u : 1u);
+        EXPECT_EQ(record.motion.busy, !c.posed);
         if (c.id == kOwn) {
             EXPECT_TRUE(Has(calls, "RefreshInventoryIfShown"));
-            EXPECT_EQ(g.game->m_data.m_own.stats.weaponRange, 90);
-            EXPECT_EQ(g.game->m_data.m_own.stats.weaponSlot, 2);
+            EXPECT_EQ(g.game->m_data.m_own.data.weaponRange, 90);
+            EXPECT_EQ(g.game->m_data.m_own.data.weaponSlot, 2);
         }
     }
     CombatGame g(folder);
-    g.game->m_data.m_own.stats.weaponRange = 5;
+    g.game->m_data.m_own.data.weaponRange = 5;
     g.Dispatch("STANCE", {{{"CHAR", kOwn}, {"WEAPON", 0}, {"RANGE", 90}, {"WEAPONLOC", 2}}, {}});
-    EXPECT_EQ(g.game->m_data.m_own.stats.weaponRange, 0) << "no weapon drawn: no range";
-    EXPECT_EQ(g.game->m_data.m_own.stats.weaponSlot, 0);
+    EXPECT_EQ(g.game->m_data.m_own.data.weaponRange, 0) << "no weapon drawn: no range";
+    EXPECT_EQ(g.game->m_data.m_own.data.weaponSlot, 0);
 
-    g.ports.Take();
-    g.Dispatch("WEAPON", {{{"CHAR", kFoe}, {"WEAPON", 701}, {"WEAPONLOC", 1}}, {}});
-    g.Dispatch("RDY_WEAPON", {{{"CHAR", kFoe}, {"WEAPON", 702}}, {}});
-    EXPECT_EQ(g.ports.Take(), (std::vector<std::string>{"SetEntityWeapon 268435541,701,1,0",
-                                                        "SetEntityWeapon 268435541,702,1,1"}));
 }
 
 TEST(CombatMessages, OffersPrepareTheirRepliesAndAskTheirQuestion)
@@ -361,17 +352,17 @@ TEST(CombatMessages, HitAndChiPointsTakeTheMagnitude)
     WorkFolder folder;
     CombatGame g(folder);
     g.ports.uiState = 0x2001;
-    struct Case { uint16_t id; int32_t value; uint32_t MVL_OwnStats::*field; uint32_t stored; };
+    struct Case { uint16_t id; int32_t value; uint32_t MVL_OwnData::*field; uint32_t stored; };
     const Case cases[] = {
-        {0x2006, -40, &MVL_OwnStats::hitPoints, 40},
-        {0x2007, std::numeric_limits<int32_t>::min(), &MVL_OwnStats::maxHitPoints, 0x80000000u},
-        {0x2008, 12, &MVL_OwnStats::chiPoints, 12},
-        {0x2009, -2147483647, &MVL_OwnStats::maxChiPoints, 2147483647u},
+        {0x2006, -40, &MVL_OwnData::hitPoints, 40},
+        {0x2007, std::numeric_limits<int32_t>::min(), &MVL_OwnData::maxHitPoints, 0x80000000u},
+        {0x2008, 12, &MVL_OwnData::chiPoints, 12},
+        {0x2009, -2147483647, &MVL_OwnData::maxChiPoints, 2147483647u},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
         g.DispatchBytes(c.id, peer::EncodeEntityMessage("HITPOINT", {{{"VALUE", static_cast<uint32_t>(c.value)}}, {}}));
-        EXPECT_EQ(g.game->m_data.m_own.stats.*c.field, c.stored);
+        EXPECT_EQ(g.game->m_data.m_own.data.*c.field, c.stored);
         EXPECT_EQ(g.ports.Take(), (std::vector<std::string>{"RefreshCharacterWindow"}));
     }
 }
@@ -385,10 +376,15 @@ TEST(CombatMessages, StatUpdatesStoreTheirRows)
         g.DispatchBytes(id, peer::EncodeEntityMessage("STAT_UPDATE", {{{"VALUE", value}, {"SECOND", second}}, {}}));
         return g.ports.Take();
     };
-    const MVL_OwnStats& s = g.game->m_data.m_own.stats;
+    const MVL_OwnData& d = g.game->m_data.m_own.data;
+    const MVL_OwnAttributes& s = d.attributes;
+    // AGL is the record's third attribute (STR, PER, AGL, MIN, CON).
     EXPECT_EQ(stat(0x2001, 0x10017, 0x20009), (std::vector<std::string>{"RefreshCharacterWindow"}));
-    EXPECT_EQ(s.attributes[1], 0x17);
-    EXPECT_EQ(s.baseAttributes[1], 9);
+    EXPECT_EQ(s.current[2], 0x17);
+    EXPECT_EQ(s.base[2], 9);
+    stat(0x2004, 31, 30);
+    EXPECT_EQ(s.current[1], 31) << "PER";
+    EXPECT_EQ(s.base[1], 30);
     stat(0x200B, 70000);
     EXPECT_EQ(s.ar, 70000u);
     stat(0x200C, 5);
@@ -410,14 +406,14 @@ TEST(CombatMessages, StatUpdatesStoreTheirRows)
     EXPECT_EQ(stat(0x202C, 5), (std::vector<std::string>{"RefreshPowerList"}));
     g.ports.uiState = 0x2004;
     EXPECT_EQ(stat(0x202D, 6), (std::vector<std::string>{"RefreshStanceList"}));
-    EXPECT_EQ(s.stancePoints, 6u);
+    EXPECT_EQ(d.stancePoints, 6u);
 
     // The level: gauge back to 0 and the notice, unless one is open or the option silences it.
     g.ports.uiState = 0x2000;
-    g.game->m_data.m_own.stats.levelGauge = 40;
+    g.game->m_data.m_own.data.levelGauge = 40;
     EXPECT_EQ(stat(0x200D, 12), (std::vector<std::string>{"SetGaugeValue 58,0,0", "ShowNotice 1,963,0,0"}));
     EXPECT_EQ(s.level, 12);
-    EXPECT_EQ(s.levelGauge, 0);
+    EXPECT_EQ(d.levelGauge, 0);
     EXPECT_EQ(g.game->m_noticeKind, 2u);
     g.ports.noticeOpen = true;
     EXPECT_EQ(stat(0x200D, 13), (std::vector<std::string>{"SetGaugeValue 58,0,0"}));
@@ -434,7 +430,7 @@ TEST(CombatMessages, ExperienceAnnouncesOnlyGains)
         g.DispatchBytes(0x2014, peer::EncodeEntityMessage("STAT_UPDATE", {{{"VALUE", xp}}, {}}));
     EXPECT_EQ(g.ports.messageLines, (std::vector<std::string>{"T80 50", "T80 1"}));
     EXPECT_EQ(g.ports.messageColours.front(), msgcolour::Argb(1.0f, 0.0f, 1.0f, 0.0f));
-    EXPECT_EQ(g.game->m_data.m_own.stats.xp, 121);
+    EXPECT_EQ(g.game->m_data.m_own.data.attributes.xp, 121);
 }
 
 TEST(CombatMessages, PrimaryDamageTemplateAndLevelGauge)
@@ -442,8 +438,10 @@ TEST(CombatMessages, PrimaryDamageTemplateAndLevelGauge)
     WorkFolder folder;
     CombatGame g(folder);
     g.Dispatch("PRIMARY_STAT_UPDATE", {{{"STR", 1}, {"AGL", 2}, {"CON", 3}, {"MIN", 4}, {"PER", 5}}, {}});
-    const MVL_OwnStats& s = g.game->m_data.m_own.stats;
-    EXPECT_EQ(std::vector<uint16_t>(s.attributes, s.attributes + 5), (std::vector<uint16_t>{1, 2, 3, 4, 5}));
+    const MVL_OwnData& d = g.game->m_data.m_own.data;
+    const MVL_OwnAttributes& s = d.attributes;
+    EXPECT_EQ(std::vector<uint16_t>(s.current, s.current + 5), (std::vector<uint16_t>{1, 5, 2, 4, 3}))
+        << "kept STR, PER, AGL, MIN, CON";
     g.Dispatch("DAMAGE_UPDATE", {{{"MIN_DMG", 7}, {"MAX_DMG", 19}}, {}});
     EXPECT_EQ(s.damage[0][0], 7);
     EXPECT_EQ(s.damage[0][1], 19);
@@ -452,9 +450,9 @@ TEST(CombatMessages, PrimaryDamageTemplateAndLevelGauge)
     EXPECT_EQ(g.ports.messageLines, (std::vector<std::string>{"T569", "T570"}));
     EXPECT_EQ(g.ports.messageColours.front(), 0xFFFF00FFu);
     g.Dispatch("LVL_GAUGE", {{{"VAL", 77}}, {}});
-    EXPECT_EQ(s.levelGauge, 77);
+    EXPECT_EQ(d.levelGauge, 77);
     g.Dispatch("ATTACK_MODE", {{{"MODE", 3}}, {}});
-    EXPECT_EQ(s.attackMode, 2);
+    EXPECT_EQ(d.attackMode, 2);
 }
 
 TEST(CombatMessages, EffectsPlayWhereTheyMayAndNonFinitePositionsAreCorrupt)

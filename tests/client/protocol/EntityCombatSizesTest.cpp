@@ -69,7 +69,7 @@ TEST(EntityCombatSizes, WrongSizesAreCorruptAndChangeNothing)
         MVL_CharacterRecord& named = g.Character(kNamed);
         named.engineHandle = g.registry.CreatePC(kNamed, 1, Matrix4(true));
         g.game->m_data.CreateGameObject(0x31010101);
-        const MVL_OwnStats before = g.game->m_data.m_own.stats;
+        const MVL_OwnData before = g.game->m_data.m_own.data;
         for (const SizeRow& row : SizeTable()) {
             for (uint32_t size : WrongSizes(row)) {
                 SCOPED_TRACE(std::string(row.name) + " id " + std::to_string(row.id) + " size " + std::to_string(size) +
@@ -86,12 +86,12 @@ TEST(EntityCombatSizes, WrongSizesAreCorruptAndChangeNothing)
                 EXPECT_EQ(g.logLines.lines, silent ? std::vector<std::string>{} : std::vector<std::string>{corrupt});
             }
         }
-        const MVL_OwnStats& after = g.game->m_data.m_own.stats;
+        const MVL_OwnData& after = g.game->m_data.m_own.data;
         EXPECT_EQ(std::memcmp(&before.hitPoints, &after.hitPoints, sizeof(uint32_t) * 4), 0);
-        EXPECT_EQ(after.xp, -1);
-        EXPECT_EQ(after.level, 0);
+        EXPECT_EQ(after.attributes.xp, -1);
+        EXPECT_EQ(after.attributes.level, 0);
         EXPECT_EQ(after.attackMode, 0);
-        EXPECT_EQ(after.attributes[0], 0);
+        EXPECT_EQ(after.attributes.current[0], 0);
         EXPECT_EQ(named.flags, 0u);
         EXPECT_EQ(named.healthPercent, 100);
         EXPECT_EQ(g.game->m_objectModelQueue.Count(), 0);

@@ -1,8 +1,6 @@
 #pragma once
-#include "OfflineGame.h"
+#include "OwnCharacterFixture.h"
 
-#include "client/app/MVL_NetLink.h"
-#include "Engine/core/LogWriter.h"
 #include <gtest/gtest.h>
 
 #include "tests/Engine/engine/RegistryDoubles.h"
@@ -10,36 +8,6 @@
 
 #include <string>
 #include <vector>
-
-// What the game sent through its network link: each message's id and payload, in order.
-class RecordingLink : public CMVL_NetLink {
-public:
-    struct Sent {
-        uint16_t id;
-        std::vector<uint8_t> payload;
-    };
-    int Poll(NetMessage&) override { return 0; }
-    int Send(const NetMessage& message, uint8_t) override {
-        sent.push_back({message.id, std::vector<uint8_t>(message.data, message.data + message.length)});
-        return 0;
-    }
-    int GetError() const override { return 0; }
-    int GetState() const override { return 0; }
-    const WorldEntry* GetWorld(int, uint16_t*) override { return nullptr; }
-    std::vector<uint16_t> Ids() const {
-        std::vector<uint16_t> ids;
-        for (const Sent& s : sent)
-            ids.push_back(s.id);
-        return ids;
-    }
-    std::vector<Sent> sent;
-};
-
-class LogLines : public CZPH_LogSink {
-public:
-    void Write(const char* text) override { lines.push_back(text); }
-    std::vector<std::string> lines;
-};
 
 // An offline game with an object registry over made-up characters, a recording network link and an
 // engine log; messages are dispatched as the receive loop does.
@@ -76,7 +44,7 @@ struct EntityGame : OfflineGame {
 
     FakeEngine engine;
     CZPH_ObjectRegistry registry{engine};
-    RecordingLink link;
+    SentRequests link;
     CZPH_LogWriter log;
-    LogLines logLines;
+    LineSink logLines;
 };

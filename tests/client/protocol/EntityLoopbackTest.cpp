@@ -3,8 +3,6 @@
 // object registry; the offers' answers reach the server as its request table reads them.
 #include "GameSession.h"
 
-#include <gtest/gtest.h>
-
 #include "tests/Engine/engine/RegistryDoubles.h"
 #include "tools/peer/PeerEntities.h"
 
@@ -29,12 +27,12 @@ struct EntityZone {
     GameSession s;
 };
 
-peer::ScriptedEntity PC(uint16_t size, std::u16string name)
+peer::MessageValues PCValues(std::u16string name)
 {
-    peer::ScriptedEntity e{"PC_INFO", size, {}, 60, 1};
-    e.fields.values = {{"MODEL", 0x51}, {"STANCE", 2}, {"WEAPON", 700}};
-    e.fields.texts = {{"NAME", std::move(name)}};
-    return e;
+    peer::MessageValues v;
+    v.values = {{"MODEL", 0x51}, {"STANCE", 2}, {"WEAPON", 700}};
+    v.texts = {{"NAME", std::move(name)}};
+    return v;
 }
 
 } // namespace
@@ -45,9 +43,10 @@ TEST(EntityLoopback, RecordsInRangeAskTheServerWhoseInfoMakesHandles)
     GameSession& s = z.s;
     z.engine.characters.failing = {90};
     peer::EntityScript script;
-    script.entities[kWalker] = PC(92, u"Walker");
-    script.entities[kShort] = PC(52, u"");
-    script.entities[kGuard] = {"NPC_INFO", 0, {{{"MODEL", 90}, {"MOVERATE", 40}}, {}}, 100, 0};
+    script.infos[kWalker] = peer::EntityInfo("PC_INFO", kWalker, PCValues(u"Walker"), 92);
+    script.infos[kShort] = peer::EntityInfo("PC_INFO", kShort, PCValues(u""), 52);
+    script.infos[kGuard] = peer::EntityInfo("NPC_INFO", kGuard, {{{"MODEL", 90}, {"MOVERATE", 40}}, {}});
+    script.targets[kWalker] = peer::TargetData(kWalker, 60, 1);
     s.session.servers->SetEntityScript(script);
 
     CMVL_Game& g = *s.game;

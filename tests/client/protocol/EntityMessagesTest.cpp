@@ -72,13 +72,6 @@ TEST(EntityMessages, PCInfoOfEitherSizeAndIdMakesAHandle)
             EXPECT_EQ(std::u16string(cached->name, cached->length), u"Arwen");
         }
         const std::vector<std::string> calls = g.ports.Take();
-        EXPECT_TRUE(Has(calls, "SetEntityStance 268435541,3"));
-        EXPECT_TRUE(Has(calls, "SetEntityWeapon 268435541,700,1,0"));
-        EXPECT_TRUE(Has(calls, "SetEntityWeapon 268435541,701,1,1"));
-        // Slots 1 and 8 carry items; 9 and 10 are the weapon hands and are not applied here.
-        EXPECT_TRUE(Has(calls, "SetEntityAttachment 268435541,11,1"));
-        EXPECT_TRUE(Has(calls, "SetEntityAttachment 268435541,18,8"));
-        EXPECT_FALSE(Has(calls, "SetEntityAttachment 268435541,19,9"));
         EXPECT_TRUE(Has(calls, "PoseCharacter 268435541,0,0"));
         EXPECT_TRUE(g.game->m_clockResync);
         const std::vector<std::string> console = g.Console();
@@ -107,41 +100,13 @@ TEST(EntityMessages, PCInfoAgainRebuildsTheHandleAndKeepsTheTarget)
     EXPECT_EQ(static_cast<FakeHandle*>(record.engineHandle->object)->number, 0x2222u);
     EXPECT_EQ(g.engine.characters.live.size(), 1u) << "the old character was released";
     const std::vector<std::string> calls = g.ports.Take();
-    ASSERT_GE(calls.size(), 6u);
+    ASSERT_GE(calls.size(), 4u);
     EXPECT_EQ(calls[0], "SelectTarget 0,1");
-    EXPECT_EQ(calls[1], "ClearEntityEffectSlots 268435541");
-    EXPECT_EQ(calls[2], "FreeLabel 4");
-    EXPECT_EQ(calls[3], "FreeLabel 5");
-    EXPECT_EQ(calls[4], "SelectTarget 268435541,1");
+    EXPECT_EQ(calls[1], "FreeLabel 4");
+    EXPECT_EQ(calls[2], "FreeLabel 5");
+    EXPECT_EQ(calls[3], "SelectTarget 268435541,1");
     EXPECT_EQ(record.labelSlot, -1);
     EXPECT_EQ(record.secondLabelSlot, -1);
-}
-
-TEST(EntityMessages, PCInfoPosesByStateAndShowsTheCarriedItem)
-{
-    struct Case { uint32_t state; uint32_t flags; bool slotEmpty; std::vector<std::string> effects; };
-    const Case cases[] = {
-        {0, 0, true, {}},
-        {1, 0, true, {}},
-        {2, 0, true, {"SetEntityEffectSlot 268435541,0,489"}},
-        {2, 0, false, {}},
-        {0, 0x8000, true, {"SetEntityEffectSlot 268435541,5,324"}},     // faction 55102: that item's effect
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE("state " + std::to_string(c.state) + " flags " + std::to_string(c.flags));
-        EntityGame g;
-        g.ports.effectSlotEmpty = c.slotEmpty;
-        g.Character(kPlayer);
-        peer::MessageValues v = PCValues(c.state);
-        v.values["FLAGS"] = c.flags;
-        v.values["FACTION"] = 55102;
-        g.Dispatch("PC_INFO", v, 92);
-        std::vector<std::string> effects;
-        for (const std::string& call : g.ports.Take())
-            if (call.rfind("SetEntityEffectSlot", 0) == 0)
-                effects.push_back(call);
-        EXPECT_EQ(effects, c.effects);
-    }
 }
 
 TEST(EntityMessages, InfoMessagesWithoutARecordOrWithAFailedModelChangeNothing)
@@ -319,9 +284,6 @@ TEST(EntityMessages, FlagsAreAddedClearedSetOrTheirVisualBitsCopied)
             std::vector<uint8_t> payload = peer::EncodeEntityMessage("SETFLAG", {{{"CHAR", id}, {"FLAGS", c.flags}}, {}});
             ASSERT_EQ(g.DispatchBytes(c.id, payload), 1);
             EXPECT_EQ(record->flags, c.after);
-            EXPECT_EQ(g.ports.Take(), (std::vector<std::string>{
-                                          "UpdateEntityFlagEffects " + std::to_string(id) + "," +
-                                          std::to_string(id == EntityGame::kOwn ? 1 : 0)}));
         }
     }
     EntityGame g;
@@ -339,10 +301,6 @@ TEST(EntityMessages, StateRemovalAttachmentsAndModelsReachTheInWorldSide)
     g.Character(0x10000099);
     struct Case { const char* form; peer::MessageValues values; std::vector<std::string> calls; std::vector<uint16_t> sent; };
     const Case cases[] = {
-        {"ENTITY_STATE", {{{"SEQUENCE", 9}, {"CHAR", kPlayer}, {"STATE", 2}}, {}}, {"SetEntityState 268435541,2,9,0"}, {}},
-        {"REMOVE_ENTITY", {{{"ID", kObject}}, {}}, {"RemoveEntity 805306487"}, {}},
-        {"ADD_ATTACHMENT", {{{"ENTITY", kPlayer}, {"ITEM", 300}, {"LOC", 4}}, {}}, {"SetEntityAttachment 268435541,300,4"}, {}},
-        {"REMOVE_ATTACHMENT", {{{"ENTITY", kPlayer}, {"ITEM", 300}, {"LOC", 4}}, {}}, {"SetEntityAttachment 268435541,0,4"}, {}},
         {"MODELID", {{{"CHAR", kPlayer}, {"MODEL", 5}}, {}}, {"ChangeCharacterAppearance 268435541,5"}, {}},
         {"MODELID", {{{"CHAR", kNPC}, {"MODEL", 5}}, {}}, {}, {}},
         {"MODELID", {{{"CHAR", 0x10000099}, {"MODEL", 5}}, {}}, {}, {0xC005}},

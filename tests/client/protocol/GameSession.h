@@ -60,14 +60,8 @@ public:
         return out;
     }
 
-    // The zone messages of a run.
-    std::vector<peer::MessageRecord> Messages(const std::function<void(CMVL_Game&)>& senders) {
-        return Run(senders).messages;
-    }
-
-
-    // Steps the session, dispatching every message the client receives, until done holds or the bound runs
-    // out. The driven clock moves on with each step, so what the handlers send leaves the client's batch.
+    // Steps the session, dispatching every message the client receives, until done holds. The driven clock
+    // moves on with each step, so what the handlers send leaves the client's batch.
     bool DispatchUntil(const std::function<bool()>& done) {
         return session.StepUntil(
             [&] {
@@ -80,6 +74,12 @@ public:
             },
             ClientDriver::kEnterBound);
     }
+
+    // The zone messages of a run.
+    std::vector<peer::MessageRecord> Messages(const std::function<void(CMVL_Game&)>& senders) {
+        return Run(senders).messages;
+    }
+
 
     // Console lines since the last call, with the line feeds the console turns into blanks.
     std::vector<std::string> ConsoleLines() {

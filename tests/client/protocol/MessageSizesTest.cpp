@@ -65,6 +65,24 @@ std::vector<SizeRow> SizeTable()
         rows.push_back({static_cast<uint16_t>(0x8032 + k), "MULTI_STR", {8 + 2 * k}});
     // The "any" message that reads a byte: shorter than that is corrupt.
     rows.push_back({0x601C, "TRADE_WINDOW", {1}, true});
+    // Item, trade, container and world-state messages
+    const std::vector<SizeRow> items = {
+        {0x701B, "MOUSE_SLOT", {8}}, {0x7046, "SET_ITEM", {8}}, {0x7047, "SET_ITEM2", {16}},
+        {0x7034, "SIDEPOCKET_DATA", {36}}, {0x7007, "PCTRADE_REQ", {8}}, {0x700B, "BEGIN_TRADE", {8}},
+        {0x500D, "BEGIN_WAGER", {8}}, {0x700A, "TRADE_AGREE", {8}}, {0x7035, "TRADE_DATA", {48}},
+        {0x7051, "CLANUPGR_INV", {464}}, {0x701C, "LOOT_DATA", {108}}, {0x701F, "STASH_DATA", {108}},
+        {0x7020, "RELIC_DATA", {108}}, {0x7040, "AUCTION_LIST", {168}}, {0x702A, "ITEM_EVALUATED", {48}},
+        {0x7049, "IDENT_PRICE", {4}}, {0x704C, "BREAK_ITEM_ICON", {2}},
+        {0x601D, "TRADE_SLOT", {6}, true}, {0x601E, "TRADE_GOLD", {5}, true}, {0x601F, "TRADE_FLAG", {2}, true},
+        {0x6021, "VENDOR_LIST", {48}, true},
+        {0x8007, "WEATHER", {1}}, {0x8008, "GAME_TIME", {8}}, {0x8024, "CONST_FX", {8}},
+        {0x6020, "CAMERA_COMMAND", {8}}, {0x601A, "UI_COMMAND", {8}}, {0xD01B, "QUEST_DYNAMIC", {156}},
+        {0xD01D, "QUEST_STORY", {114}}, {0x8A17, "SPAWN_DETAIL", {20}}, {0x8A18, "SPAWN_POS", {16}},
+        {0x8A19, "SERVER SPAWN", {12}}, {0x8A1B, "TAG_FLAG", {8}}, {0x8A28, "GM_WARLIST", {188}},
+    };
+    rows.insert(rows.end(), items.begin(), items.end());
+    for (uint16_t id : {0x7011, 0x7012, 0x7013, 0x7014, 0x704E})
+        rows.push_back({id, "MERCHANT_INVENTORY", {456}});
     return rows;
 }
 
@@ -122,6 +140,12 @@ TEST(MessageSizes, WrongSizesAreCorruptAndChangeNothing)
                 EXPECT_EQ(g.game->m_data.m_listKind, -1);
                 EXPECT_EQ(g.game->m_data.m_own.party.memberCount, 0);
                 EXPECT_EQ(g.game->m_heldMessages.Count(), 0);
+                EXPECT_FALSE(g.game->m_items.trade.has_value());
+                EXPECT_FALSE(g.game->m_merchantList.has_value());
+                EXPECT_FALSE(g.game->m_cameraScript.Active());
+                EXPECT_EQ(g.game->m_mouseSlot.item, 0u);
+                EXPECT_EQ(g.game->m_storyQuests.total, 0u);
+                EXPECT_EQ(g.game->m_data.m_auction.rows[0].itemId, 0u);
                 const std::string corrupt = std::string("CLIENT:: Msg for ") + row.name + " invalid or corrupt!\n";
                 EXPECT_EQ(sink.lines, level == 0 ? std::vector<std::string>{} : std::vector<std::string>{corrupt});
                 const std::vector<uint8_t> next = GoodString();

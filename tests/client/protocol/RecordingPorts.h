@@ -107,16 +107,52 @@ public:
     bool IsTargetWindowOpen() const override { return targetWindowOpen; }
     bool IsGuildNameDialogOpen() const override { return guildNameDialogOpen; }
 
+    // Own character data messages.
+    void SetGaugeValue(uint32_t id, int32_t vertical, int32_t value) override { Record("SetGaugeValue", id, vertical, value); }
+    void SetHeldIcon(int32_t icon) override { Record("SetHeldIcon", icon); }
+    void ShowChainPowerWindow(int32_t show, int32_t save) override { Record("ShowChainPowerWindow", show, save); }
+    // Answers and calls of the item, trade, container and world-state messages.
+    bool sidePocketWindowOpen = false;
+    bool tradeWindowOpen = false;
+    bool containerWindowOpen = false;
+    int32_t inventoryGroup = 1;
+    bool IsSidePocketWindowOpen() const override { return sidePocketWindowOpen; }
+    bool IsTradeWindowOpen() const override { return tradeWindowOpen; }
+    bool IsContainerWindowOpen() const override { return containerWindowOpen; }
+    int32_t GetInventoryGroup() const override { return inventoryGroup; }
+    void OpenInventoryScreen(int32_t group) override { Record("OpenInventoryScreen", group); }
+    void ToggleSkillScreen() override { Record("ToggleSkillScreen"); }
+    void TogglePowerScreen() override { Record("TogglePowerScreen"); }
+    void ToggleStanceScreen() override { Record("ToggleStanceScreen"); }
+    void OpenQuestScreen() override { Record("OpenQuestScreen"); }
+    void CloseScreen() override { Record("CloseScreen"); }
+    void SetQuestPage(int32_t page) override { Record("SetQuestPage", page); }
+    void ShowSidePocketWindow(int32_t show, int32_t save, int32_t title) override {
+        Record("ShowSidePocketWindow", show, save, title);
+    }
+    void ShowTradeWindow(int32_t show, int32_t save, uint32_t title) override {
+        tradeWindowOpen = show != 0;
+        Record("ShowTradeWindow", show, save, title);
+    }
+    void ShowMerchantWindow(int32_t show, int32_t save) override { Record("ShowMerchantWindow", show, save); }
+    void ShowShopWindow(int32_t show, int32_t save) override { Record("ShowShopWindow", show, save); }
+    void ShowLootWindow(int32_t show, int32_t save) override { Record("ShowLootWindow", show, save); }
+    void ShowStashWindow(int32_t show, int32_t tab, int32_t save) override { Record("ShowStashWindow", show, tab, save); }
+    void SetObjectEnabled(uint32_t id, int32_t enabled) override { Record("SetObjectEnabled", id, enabled); }
+    void ResetSlot(uint32_t id, int32_t icon) override { Record("ResetSlot", id, icon); }
+    void SetSlotCount(uint32_t id, int32_t count) override { Record("SetSlotCount", id, count); }
+    void SetCheckBox(uint32_t id, int32_t state) override { Record("SetCheckBox", id, state); }
+    void HighlightObject(uint32_t id, int32_t on, uint32_t duration, uint32_t colour) override {
+        Record("HighlightObject", id, on, duration, colour);
+    }
     // Entity presence, combat, stance and stat messages.
     bool noticeOpen = false;
-    void SetGaugeValue(uint32_t id, int32_t vertical, int32_t value) override { Record("SetGaugeValue", id, vertical, value); }
     void ShowGuardRangeWindow(int32_t show, int32_t save) override { Record("ShowGuardRangeWindow", show, save); }
     void ShowNotice(int32_t show, uint32_t textId, uint32_t value1, uint32_t value2) override {
         Record("ShowNotice", show, textId, value1, value2);
     }
     bool IsNoticeOpen() const override { return noticeOpen; }
     void SetObjectShown(uint32_t id, int32_t shown) override { Record("SetObjectShown", id, shown); }
-    void SetObjectEnabled(uint32_t id, int32_t enabled) override { Record("SetObjectEnabled", id, enabled); }
 
     // Everything recorded so far forgotten, for callers that dispatch without end.
     void Forget() {

@@ -465,7 +465,7 @@ TEST(RequestsOnTheWire, MerchantAndTradeRequests)
     };
     const Fields buy = {{"MERCHANT", kMerchant}, {"ENTRY", 0x9001}};
     const std::vector<LoggedRow> rows = {
-        {{"end trade", [](G& g) { g.m_tradePartner = kPartner; g.SendEndTrade(); }, 0x700C, 7,
+        {{"end trade", [](G& g) { g.m_items.trade.emplace().partner = kPartner; g.SendEndTrade(); }, 0x700C, 7,
           {{"OWN", kOwn}, {"PARTNER", kPartner}}},
          {}},
         {{"end trade again: the partner is forgotten", [](G& g) { g.SendEndTrade(); }, 0, 0, {}}, {}},

@@ -279,10 +279,15 @@ TEST(TextMessages, FiveHundredHeldAndTheOldestGivesWay)
     EXPECT_EQ(g.ports.chatLines, (std::vector<std::string>{"B: ", "hi"}));
 }
 
+// Another's emote writes its text in the emote colour; a four-text emote of another with no target writes none,
+// nor does an emote number without texts.
 TEST(TextMessages, GenericEmotePlaysAndWrites)
 {
     TextGame g;
+    LoadTexts(*g.game, g.folder, {{2089, u"Someone waves"}, {2047, u"Someone bows"}});
+    g.Dispatch(0x8020, Payload(12).U32(0, kSpeaker).U32(4, 0).U16(8, 30));
+    g.Dispatch(0x8020, Payload(12).U32(0, kSpeaker).U32(4, 0).U16(8, 26));
     g.Dispatch(0x8020, Payload(12).U32(0, kSpeaker).U32(4, 0x10000021).U16(8, 7));
-    EXPECT_EQ(g.ports.calls, (std::vector<std::string>{"PlayEmoteAction 268435575,7,268435489",
-                                                       "ShowEmoteText 7,268435575,268435489"}));
+    EXPECT_EQ(g.ports.messageLines, (std::vector<std::string>{"Someone waves"}));
+    EXPECT_EQ(g.ports.messageColours, (std::vector<uint32_t>{0xFF7FFFFFu}));
 }

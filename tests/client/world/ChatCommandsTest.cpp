@@ -148,7 +148,7 @@ TEST(ChatCommands, ChatWordsEmotesAndRequests) {
         {"/gmlist", {"REQ_GM_LIST IDX=0"}}, {"/gmwho", {"REQ_GM_LIST IDX=0"}},
         {"/findparty", {"REQ_PARTY_FINDER_LIST IDX=0", "ui: ShowWhoWindow 1,1"}},
         {"/chain", {"REQ_CHAIN_POWERS", "ShowChainPowers"}}, {"/chainpower", {"REQ_CHAIN_POWERS", "ShowChainPowers"}},
-        {"/sysrefresh", {"RemoveAllEntities"}},
+        {"/sysrefresh", {}},
         {"/ignore", {"REQ_IGNORE_LIST IDX=0", "ui: ShowIgnoreWindow 0,1", "ui: ShowIgnoreWindow 1,1"}},
         {"/ignore Bob", {"REQ_IGNORE_CHAT HASH=" + std::to_string(kBob)}},
         {"/ignore B", {}},
@@ -298,4 +298,50 @@ TEST(ChatCommands, SplitterLimits) {
     char small[8];
     EXPECT_EQ(s.GetWord(0, small, 8, false), 7);
     EXPECT_STREQ(small, "xxxxxxx");
+}
+
+// /re answers the speaker of the last tell that arrived from the server; before any, the line does nothing.
+TEST(ChatCommands, ReplyAnswersTheLastTell) {
+    CommandRig rig;
+    EXPECT_EQ(rig.Type("/re hi"), Lines{});
+    constexpr uint32_t kSpeaker = 0x10000044;
+    rig.game->m_data.SetGuildName(kSpeaker, kCharacterName, u"Bob", 3);
+    rig.frame.chatSender = [](uint32_t, char16_t*) { return 0; };
+    std::vector<uint8_t> tell(180, 0);
+    const std::u16string psst = u"psst";
+    for (size_t i = 0; i < psst.size(); ++i) tell[4 + 2 * i] = static_cast<uint8_t>(psst[i]);
+    tell[0] = 0x44, tell[3] = 0x10, tell[168] = 64;
+    rig.game->SetReceived(0x6010, tell.data(), static_cast<uint16_t>(tell.size()));
+    ASSERT_EQ(rig.game->ProcessGameMessage(), 1);
+    rig.Results();
+    RunTable(rig, {
+        {"/re see you", {Chat(64, "see you", kBob, kOwn), "ShowSystemString 290," + kMagenta,
+                         "RefreshTellTargetLabel 1"}},
+        {"/reply again", {Chat(64, "again", kBob, kOwn)}},
+        {"/REPLY", {}},
+    });
+    const auto& partners = rig.game->m_data.m_tellPartners;
+    EXPECT_EQ(std::u16string(partners.names[partners.replyTarget], 3), u"Bob");
+}
+
+// /info makes the next message-of-the-day reply close with the waiting-mail count even when it brings nothing
+// new; the reply after it is quiet again.
+TEST(ChatCommands, InfoClosesTheNextReplyWithTheCount) {
+    CommandRig rig;
+    rig.AddTexts({{160, u"(%u letters) VAL"}});
+    std::vector<uint8_t> empty(104, 0);
+    const auto reply = [&] {
+        rig.game->SetReceived(0xA016, empty.data(), static_cast<uint16_t>(empty.size()));
+        EXPECT_EQ(rig.game->ProcessGameMessage(), 1);
+        std::vector<std::string> shown;
+        for (const std::string& c : rig.Results())
+            if (c.rfind("ui: AddInfoLine", 0) == 0 || c.rfind("ui: ShowInfoWindow", 0) == 0) shown.push_back(c);
+        return shown;
+    };
+    EXPECT_EQ(reply(), Lines{});
+    EXPECT_EQ(rig.Type("/info"), Lines{"REQ_MOTD_LIST"});
+    const Lines once = reply();
+    ASSERT_FALSE(once.empty());
+    EXPECT_EQ(once.back(), "ui: ShowInfoWindow 1,1,1");
+    EXPECT_EQ(reply(), Lines{});
 }

@@ -131,13 +131,8 @@ protected:
         for (int frame = 0; frame < 6 && game->m_events.Peek(kind, a, b) == 0; ++frame) Frame();
         scene.calls.clear();
         net.sent.clear();
-        if (game->m_inWorld) {
-            // The world's message table names the front end's handler for it.
-            game->SetReceived(kOkToPlay, w.Data().data(), static_cast<uint16_t>(w.Data().size()));
-            game->OnOkToPlay();
-        } else {
-            Reply(kOkToPlay, w.Data());
-        }
+        game->m_lastReceiveTick = clock.Now();
+        Reply(kOkToPlay, w.Data());
         Frame();
         Frame();
         return scene.calls;
@@ -171,7 +166,7 @@ TEST_F(SceneLoad, FirstEntryLoadsTheSceneAndTheOwnCharacterThenEntersTheWorld) {
     EXPECT_EQ(calls, (Lines{"LoadScene town.zsc (registry empty)", "LoadAvatar 83", "SetCharacterDetail 1,60",
                             "SetShadowDetail 0", "SetBillboardDetail 2", "SetSkyDetail 0", "SetWaterReflection 1", "SetViewDistance 30000",
                             "SetGamma 50", "PlaceAvatar 100.0,5.0,-40.0", "PlaceCamera 100.0,5.0,-40.0",
-                            "UpdateAreaMusic", "UpdatePingIndicator", "UpdateAreaName", "ActivateChatInput 1"}));
+                            "ActivateChatInput 1"}));
     EXPECT_NE(debug.Text().find("CMVL_Game::LoadScene() - Critical error, cannot load UI!!!"), std::string::npos)
         << "no game project for this screen: the world goes on without";
     EXPECT_TRUE(game->m_inWorld);
@@ -188,8 +183,9 @@ TEST_F(SceneLoad, FirstEntryLoadsTheSceneAndTheOwnCharacterThenEntersTheWorld) {
     uint32_t kind = 0, a = 0, b = 0;
     ASSERT_EQ(game->m_events.Peek(kind, a, b), 0);
     EXPECT_EQ(kind, static_cast<uint32_t>(kEventMusic));
-    EXPECT_EQ(a, 7u) << "the scene's music";
-    EXPECT_EQ(b, 2u) << "faded in";
+    EXPECT_EQ(a, 7u) << "the music of the place, as the area pass finds it, then the scene's faded in";
+    EXPECT_EQ(b, 0u);
+    EXPECT_EQ(game->m_worldEntry.areaMusic, 7u);
 }
 
 // Types 1, 3 and 5 take their own sounds.
@@ -218,7 +214,7 @@ TEST_F(SceneLoad, TheSameSceneOnlyPutsTheOwnCharacterBack) {
 
     const Lines calls = Play({12, 0x53, -7.0f, 1.0f, 9.0f, 1e30f});
     EXPECT_EQ(calls, (Lines{kEntering, "RestartIdle", "PlaceAvatar -7.0,1.0,9.0", "PlaceCamera -7.0,1.0,9.0",
-                            "UpdateAreaMusic", "UpdatePingIndicator", "UpdateAreaName", "ActivateChatInput 1"}));
+                            "ActivateChatInput 1"}));
     EXPECT_EQ(game->m_data.FindCharacter(0x40000031), other);
     EXPECT_NE(other->engineHandle, nullptr);
     EXPECT_EQ(other->movementQueue->Count(), 0);

@@ -23,6 +23,7 @@ TEST(CrashReportName, IsTheExecutablesNameWithItsLastExtensionReplaced) {
         {"/opt/game/client", "client.RPT"},
         {"/opt/game/a.b.sh", "a.b.RPT"},
         {"/opt/game/x.sh", "x.RPT"},
+        {"/opt/game/ab", "ab.RPT"},
         {"client.longer", "client.RPT"},
         {"/opt/my.folder/client", "client.RPT"},
         {"/opt/.hidden", ".hidden.RPT"},

@@ -135,7 +135,7 @@ TEST_F(StageShaderDeviceTest, EveryShaderGetsTheRenderPasses) {
     ASSERT_TRUE(datagen::WriteSampleStageShaders(m_data.Path()));
     m_locator.AddSearchDir(m_data.Unix("Shaders").c_str());
     ASSERT_EQ(m_renderer->LoadStageShaders(m_data.Unix("Shaders/shader.shd").c_str(), 0, nullptr), 0);
-    ASSERT_EQ(m_renderer->StageShaders().size(), 8u);
+    ASSERT_EQ(m_renderer->StageShaders().size(), 18u);
     for (const CZPH_StageShader& shader : m_renderer->StageShaders()) EXPECT_EQ(shader.PassCount(), 3u);
     EXPECT_FALSE(Logged("failed to be validated")) << Log();
 }

@@ -38,7 +38,7 @@ TEST(SampleSetStart, TheEngineStartsOnTheSampleSetWithoutAnError) {
                                                 "->NPC type list loaded!", "->Game Obj type list loaded!",
                                                 "->Decal type list loaded!", "->Fog type list loaded!"}));
     EXPECT_EQ(engine->VfxNames().Count(), 6u);
-    EXPECT_EQ(engine->RendererObject().StageShaders().size(), 8u);
+    EXPECT_EQ(engine->RendererObject().StageShaders().size(), 18u);
 
     // The client's console commands reach the game with their event types.
     for (const char* line : {"recvlog 2", "version", "udpports 3"}) engine->Console().Execute(line);

@@ -1,0 +1,131 @@
+// The per-frame entity update for 500 running characters whose movement queues hold ten points each, beside a
+// bare loop that interpolates the same two current points of every character on plain arrays and builds its
+// placement. The clock stands between two points, so every frame does the whole interpolation. The
+// characters are bare handles without models (their actions do not animate): the figure is the game's own
+// work. Prints "speed_vs_baseline" (baseline time over update time); the goal is at least 0.5.
+#include "bench/Beside.h"
+
+#include "client/app/MVL_Game.h"
+#include "client/app/MovementQueue.h"
+#include "Engine/character/CharHandle.h"
+#include "Engine/engine/ObjectRegistry.h"
+#include "Engine/world/GameObjectManager.h"
+#include "platform/core/Clock.h"
+#include "renderer/Renderer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kCharacters = 500;
+constexpr int32_t kPoints = 10;
+constexpr uint32_t kPointGapMs = 400;
+constexpr uint32_t kStart = 100000;
+
+// A registry whose characters are bare handles, placed by their matrices.
+class BareWorld final : public CZPH_RegistryEngine, public CZPH_RegistryCharacters {
+public:
+    ~BareWorld() {
+        for (CHandleBase* h : m_live) delete h;
+    }
+    CZPH_Renderer& Renderer() override { return m_renderer; }
+    CZPH_InputListener& InputListener() override { return m_listener; }
+    CZPH_RegistryCharacters& Characters() override { return *this; }
+    CZPH_GameObjectManager& GameObjects() override { return m_objects; }
+    CZPH_SceneCollision* SceneContainer() override { return nullptr; }
+    const plat::D3DVIEWPORT9* SubViewport() override { return nullptr; }
+    int32_t StatisticsLevel() override { return 0; }
+    void Log(const char*) override {}
+    CZPH_PickedEntity DescribeEntity(CZPH_SceneEntity*) override { return {}; }
+    CHandleBase* LoadPC(uint32_t, const Matrix4& world, int32_t) override { return Keep(new CHandlePC, world); }
+    CHandleBase* LoadNPC(uint32_t, const Matrix4& world, int32_t) override { return Keep(new CHandleNPC, world); }
+    void BindEntry(CHandleBase*, CZPH_RegistryEntry*, uint32_t) override {}
+    void RemoveHandle(CHandleBase* handle) override {
+        for (CHandleBase*& h : m_live)
+            if (h == handle) h = nullptr;
+        delete handle;
+    }
+    void SetHandleMatrix(CHandleBase* handle, const Matrix4& world) override {
+        static_cast<CHandle*>(handle)->character->SetWorldMatrix(world);
+    }
+
+private:
+    CHandleBase* Keep(CHandle* handle, const Matrix4& world) {
+        handle->character->SetWorldMatrix(world);
+        m_live.push_back(handle);
+        return handle;
+    }
+    CZPH_Renderer m_renderer;
+    CZPH_InputListener m_listener;
+    CZPH_GameObjectManager m_objects;
+    std::vector<CHandleBase*> m_live;
+};
+
+struct Point {
+    uint32_t time;
+    float x, y, z, facing;
+};
+
+Point PointOf(uint32_t character, int32_t n) {
+    const float lane = static_cast<float>(character) * 10.0f;
+    return {kStart + static_cast<uint32_t>(n) * kPointGapMs, lane, 0.0f, 100.0f * static_cast<float>(n), 0.0f};
+}
+
+void UpdateEntities(benchmark::State& state) {
+    InitMathTables();
+    plat::DrivenClock clock(kStart);
+    BareWorld world;
+    CZPH_ObjectRegistry registry(world);
+    auto game = std::make_unique<CMVL_Game>();
+    game->SetEngineLinks(game->Engine(), &registry);
+    std::vector<Point> first(kCharacters), second(kCharacters);
+    for (uint32_t c = 0; c < kCharacters; ++c) {
+        const uint32_t id = 0x10000000u + c;
+        MVL_CharacterRecord* record = game->m_data.CreateCharacter(id);
+        if (!record) {
+            state.SkipWithError("no record");
+            return;
+        }
+        record->engineHandle = registry.CreatePC(id, 1, Matrix4(true));
+        record->kind = 1;
+        record->movementQueue->SetSpeeds(250.0f, 0.0f, 0.0f, 0.0f);
+        for (int32_t n = 0; n < kPoints; ++n) {
+            const Point p = PointOf(c, n);
+            record->movementQueue->PushPosition(p.time, p.x, p.y, p.z, p.facing, 2);
+        }
+        first[c] = PointOf(c, 0);
+        second[c] = PointOf(c, 1);
+    }
+    clock.Advance(kPointGapMs / 2);
+    game->UpdateEntities();
+
+    std::vector<Matrix4> placements(kCharacters);
+    const uint32_t now = clock.Now();
+    TimeBeside(
+        state, [&] { game->UpdateEntities(); },
+        [&] {
+            for (uint32_t c = 0; c < kCharacters; ++c) {
+                const Point& a = first[c];
+                const Point& b = second[c];
+                const float t = static_cast<float>(now - a.time) / static_cast<float>(b.time - a.time);
+                Matrix4& m = placements[c];
+                const float s = std::sin(a.facing), k = std::cos(a.facing);
+                m.m[0][0] = k, m.m[0][2] = -s, m.m[2][0] = s, m.m[2][2] = k;
+                m.m[3][0] = a.x + (b.x - a.x) * t;
+                m.m[3][1] = a.y + (b.y - a.y) * t;
+                m.m[3][2] = a.z + (b.z - a.z) * t;
+            }
+            benchmark::DoNotOptimize(placements.data());
+            benchmark::ClobberMemory();
+        });
+    game->m_data.ClearEntities(1);
+}
+BENCHMARK(UpdateEntities)->UseManualTime();
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,333 @@
+// The own character's movement as the frame update drives it: held keys, auto-run, following and
+// click-to-move become the movement flags; the position reports and the jump report reach the zone's own
+// decoder in their forms.
+#include "tests/client/world/MovementRig.h"
+
+#include "client/app/GeometryMath.h"
+#include "platform/window/VirtualKeys.h"
+
+#include <cmath>
+#include <set>
+#include <string>
+
+namespace {
+
+using Move = MVL_AvatarMovement;
+using Calls = std::vector<std::string>;
+
+template <class... Args>
+std::string L(const char* name, Args... args) {
+    return RecordingWorldPort::Line(name, args...);
+}
+
+constexpr uint8_t kNormal = 0, kDead = 1, kSeated = 2, kTranslucent = 3;
+
+class AvatarMovement : public MovementTest {
+protected:
+    uint32_t Flags() const { return game->m_worldEntry.moveFlags; }
+    // The following calls of the in-world side since the last call.
+    Calls FollowCalls() {
+        Calls out;
+        for (const std::string& c : ports.Take())
+            if (c.rfind("FaceTarget", 0) == 0 || c.rfind("StopFollowing", 0) == 0) out.push_back(c);
+        return out;
+    }
+    // The speed byte the next report carries: the short tick comes after a frame of the keys held.
+    std::vector<peer::DecodedRequest> ShortTick() {
+        Requests();
+        Frame(500);
+        return Named("POSITION_UPDATE");
+    }
+};
+
+TEST_F(AvatarMovement, KeysAndStatesGiveTheMovementFlags) {
+    const MVL_KeyBindings& k = game->m_data.m_keys;
+    struct Case {
+        const char* what;
+        std::set<int32_t> keys;
+        uint8_t state, mode, allowed;
+        uint32_t flags;
+        uint32_t speed;
+    };
+    const Case cases[] = {
+        {"nothing held", {}, kNormal, 2, 2, 0, 0},
+        {"Forward, walking", {k.Forward}, kNormal, 1, 2, 0x01, 1},
+        {"Forward, running", {k.Forward}, kNormal, 2, 2, 0x05, 2},
+        {"Forward, sprinting", {k.Forward}, kNormal, 3, 3, 0x05, 3},
+        {"Back, sprinting: running speed", {k.Back}, kNormal, 3, 3, 0x07, 2},
+        {"Up arrow", {plat::VK_UP}, kNormal, 1, 2, 0x01, 1},
+        {"Down arrow, running", {plat::VK_DOWN}, kNormal, 2, 2, 0x07, 2},
+        {"TurnLeft", {k.TurnLeft}, kNormal, 2, 2, 0x08, 0},
+        {"Right arrow and Forward", {plat::VK_RIGHT, k.Forward}, kNormal, 2, 2, 0x15, 2},
+        {"Forward with no movement allowed", {k.Forward}, kNormal, 2, 0, 0, 0},
+        {"turning with no movement allowed", {k.TurnRight}, kNormal, 2, 0, 0x10, 0},
+        {"translucent, Forward", {k.Forward}, kTranslucent, 2, 2, 0x05, 2},
+        {"dead, Forward", {k.Forward}, kDead, 2, 2, 0, 0},
+        {"seated, Forward", {k.Forward}, kSeated, 2, 2, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        held = c.keys;
+        game->m_data.m_own.record.state = c.state;
+        game->m_data.m_own.movementMode = c.mode;
+        game->m_worldEntry.allowedMoveMode = c.allowed;
+        Frame();
+        EXPECT_EQ(Flags(), c.flags);
+        const std::vector<peer::DecodedRequest> reports = ShortTick();
+        if (c.state == kDead || c.state == kSeated) continue;
+        // Standing still reports only every second tick: one of two ticks carries it.
+        const std::vector<peer::DecodedRequest> more = reports.empty() ? ShortTick() : reports;
+        ASSERT_EQ(more.size(), 1u);
+        EXPECT_EQ(more[0].Value("SPEED"), c.speed);
+    }
+}
+
+TEST_F(AvatarMovement, TurningKeysTurnTheOwnCharacter) {
+    held = {game->m_data.m_keys.TurnLeft};
+    const float before = GetHeadingFromMatrix(Body().Matrix);
+    for (int i = 0; i < 10; ++i) Frame();
+    EXPECT_NE(GetHeadingFromMatrix(Body().Matrix), before);
+    EXPECT_EQ(game->m_data.m_own.record.facing, WrapAngle(GetHeadingFromMatrix(Body().Matrix)))
+        << "the own record follows its character";
+}
+
+TEST_F(AvatarMovement, SeatedTheMovementKeysAskOnceToStand) {
+    game->m_data.m_own.record.state = kSeated;
+    held = {plat::VK_DOWN};
+    Frame();
+    Frame();
+    Frame();
+    const std::vector<peer::DecodedRequest> asked = Named("REQ_ACTION");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].Value("ID"), 2u);
+    game->m_data.m_own.record.state = kNormal;
+    Frame();
+    game->m_data.m_own.record.state = kSeated;
+    Frame();
+    EXPECT_EQ(Named("REQ_ACTION").size(), 1u) << "seated again, it may ask again";
+}
+
+TEST_F(AvatarMovement, ForwardEndsAutoRunWithoutAStep) {
+    game->ToggleAutoRun();
+    Frame();
+    EXPECT_EQ(Flags(), 0x05u) << "auto-run runs forward";
+    held = {game->m_data.m_keys.Forward};
+    Frame();
+    EXPECT_EQ(Flags(), 0u) << "no forward step in the frame that ends it";
+    EXPECT_FALSE(game->m_worldEntry.autoRun);
+    Frame();
+    EXPECT_EQ(Flags(), 0x05u) << "then Forward moves as usual";
+    held.clear();
+    game->ToggleAutoRun();
+    held = {plat::VK_DOWN};
+    ports.textEntryFocused = 1;
+    Frame();
+    EXPECT_FALSE(game->m_worldEntry.autoRun) << "the arrows end it even while a text box has the keys";
+}
+
+TEST_F(AvatarMovement, ATextBoxWithTheKeysLeavesOnlyTheAutomaticFlags) {
+    ports.textEntryFocused = 1;
+    held = {game->m_data.m_keys.Forward, game->m_data.m_keys.TurnLeft};
+    Frame();
+    EXPECT_EQ(Flags(), 0u);
+    game->ToggleAutoRun();
+    Frame();
+    EXPECT_EQ(Flags(), 0x05u);
+    game->m_data.m_own.movementMode = 1;
+    Frame();
+    EXPECT_EQ(Flags(), 0x01u);
+}
+
+TEST_F(AvatarMovement, JumpOnlyAtAllowedModeTwoAndReportedAtOnce) {
+    for (uint8_t allowed : {1, 3, 0, 2}) {
+        SCOPED_TRACE(allowed);
+        game->m_worldEntry.allowedMoveMode = allowed;
+        game->m_worldEntry.autoRun = true;
+        held = {game->m_data.m_keys.Jump};
+        Frame();
+        const std::vector<peer::DecodedRequest> jumps = Named("JUMP_UPDATE");
+        if (allowed != 2) {
+            EXPECT_EQ(Flags() & Move::kJump, 0u);
+            EXPECT_TRUE(jumps.empty());
+            continue;
+        }
+        EXPECT_EQ(Flags() & Move::kJump, Move::kJump);
+        EXPECT_FALSE(game->m_worldEntry.autoRun) << "a jump ends the auto-run";
+        ASSERT_EQ(jumps.size(), 1u);
+        EXPECT_EQ(jumps[0].check, peer::RequestCheck::Ok);
+        EXPECT_EQ(jumps[0].Value("JUMP_FLAGS"), 2u) << "running forward, as the auto-run was";
+        held.clear();
+        EXPECT_TRUE(ShortTick().empty()) << "no position report while the jump runs";
+    }
+}
+
+TEST_F(AvatarMovement, StandingReportsEverySecondMovingEveryHalf) {
+    std::vector<size_t> standing;
+    for (int tick = 0; tick < 6; ++tick) standing.push_back(ShortTick().size());
+    for (size_t i = 0; i + 1 < standing.size(); ++i)
+        EXPECT_EQ(standing[i] + standing[i + 1], 1u) << "one report in each two ticks, tick " << i;
+    PlaceAvatar(Body().Position.x + 0.004f, Body().Position.z);
+    const std::vector<peer::DecodedRequest> moved = ShortTick();
+    ASSERT_EQ(moved.size(), 1u) << "a move of 0.004 units reports at the next tick";
+    EXPECT_NEAR(moved[0].Float("X"), Body().Position.x, 0.0001f);
+    held = {game->m_data.m_keys.Forward};
+    for (int tick = 0; tick < 4; ++tick) EXPECT_EQ(ShortTick().size(), 1u) << "moving: every tick";
+}
+
+TEST_F(AvatarMovement, TheReportCarriesPositionTimeAndTwoDegreeDirection) {
+    game->m_data.m_stateWords[CMVL_Data::kServerTimeOffset] = 5000;
+    struct Case {
+        const char* what;
+        Vector3 towards;
+        uint32_t direction;
+    };
+    // Heading 0 looks along +z; a quarter turn looks along -x.
+    const Case cases[] = {
+        {"0 degrees", {10.0f, 0.0f, 110.0f}, 0},
+        {"90 degrees", {-90.0f, 0.0f, 10.0f}, 45},
+        {"135 degrees", {-90.0f, 0.0f, -90.0f}, 67},
+        {"315 degrees", {110.0f, 0.0f, 110.0f}, 157},
+    };
+    PlaceAvatar(10.0f, 10.0f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        game->FaceAvatarTowards(c.towards, 0);
+        // Moved, so this tick reports.
+        PlaceAvatar(Body().Position.x, Body().Position.z + 0.01f);
+        const std::vector<peer::DecodedRequest> r = ShortTick();
+        ASSERT_EQ(r.size(), 1u);
+        EXPECT_EQ(r[0].check, peer::RequestCheck::Ok);
+        EXPECT_EQ(r[0].form->cls, 1u) << "quick";
+        EXPECT_EQ(r[0].Value("OWN"), kOwnId);
+        EXPECT_EQ(r[0].Value("TIME"), clock.Now() + 5000u);
+        EXPECT_FLOAT_EQ(r[0].Float("X"), 10.0f);
+        EXPECT_EQ(r[0].Value("DIRECTION"), c.direction);
+    }
+}
+
+TEST_F(AvatarMovement, NoReportsWhileHeldOrNotReady) {
+    game->m_holdFlag = true;
+    EXPECT_TRUE(ShortTick().empty());
+    EXPECT_TRUE(ShortTick().empty());
+    game->m_holdFlag = false;
+    game->m_worldReady = false;
+    EXPECT_TRUE(ShortTick().empty());
+    EXPECT_TRUE(ShortTick().empty());
+}
+
+// The target followed at a distance: stops at 250 units (following) and 150 (approaching to use, which uses
+// the object), lost beyond 1500.
+TEST_F(AvatarMovement, FollowingStopsAtItsDistances) {
+    CZPH_RegistryEntry object;
+    object.kind = CZPH_RegistryEntry::kGameObject;
+    object.id = 0x20000040;
+    MVL_EntityRecord* record = game->m_data.CreateGameObject(object.id);
+    record->label = 77;
+    record->engineHandle = &object;
+    struct Case {
+        const char* what;
+        int32_t mode;
+        float distance;
+        uint32_t flags;
+        Calls calls;
+        size_t used;
+    };
+    const Case cases[] = {
+        {"following, 260 units", 0, 260.0f, 0x05, {L("FaceTarget")}, 0},
+        {"following, 249 units", 0, 249.0f, 0, {L("FaceTarget")}, 0},
+        {"to use, 160 units", 2, 160.0f, 0x05, {L("FaceTarget")}, 0},
+        {"to use, 149 units", 2, 149.0f, 0, {L("FaceTarget"), L("StopFollowing", 2096)}, 1},
+        {"following, 1500 units", 0, 1500.0f, 0, {L("StopFollowing", 2097)}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        game->m_worldEntry.followedId = object.id;
+        game->m_data.m_stateWords[CMVL_Data::kSelectedTarget] = object.id;
+        game->m_movement.followMode = c.mode;
+        PlaceAvatar(0.0f, c.distance);
+        Frame();
+        EXPECT_EQ(Flags(), c.flags);
+        EXPECT_EQ(FollowCalls(), c.calls);
+        EXPECT_EQ(Named("USE_OBJECT").size(), c.used);
+    }
+    game->m_data.m_stateWords[CMVL_Data::kSelectedTarget] = 0;
+    Frame();
+    EXPECT_EQ(FollowCalls(), (Calls{L("StopFollowing", 2096)})) << "no target: following stops";
+}
+
+TEST_F(AvatarMovement, ClickToMoveEndsWithinTwentyFiveUnits) {
+    game->m_control.moving = 1;
+    game->m_control.moveTarget = Vector3(0.0f, 0.0f, 30.0f);
+    PlaceAvatar(0.0f, 0.0f);
+    Frame();
+    EXPECT_EQ(Flags(), 0x05u);
+    EXPECT_EQ(game->m_control.moving, 1);
+    PlaceAvatar(0.0f, 5.5f);
+    Frame();
+    EXPECT_EQ(Flags(), 0u);
+    EXPECT_EQ(game->m_control.moving, 0) << "24.5 units away: arrived";
+    game->m_control.moving = 1;
+    game->m_control.moveTarget = Vector3(0.0f, 0.0f, 100.0f);
+    held = {game->m_data.m_keys.TurnLeft};
+    Frame();
+    EXPECT_EQ(game->m_control.moving, 0) << "a turn key ends it";
+}
+
+TEST_F(AvatarMovement, ANearCameraFadesTheOwnCharacterOutInTenFramesAndBackIn) {
+    CZPH_Camera& camera = Engine().Camera();
+    camera.SetFollowDistance(5.0f);
+    std::vector<float> out;
+    for (int i = 0; i < 12; ++i) {
+        Frame();
+        out.push_back(Body().Alpha);
+    }
+    // The first frame's camera update finds the distance; the fade starts on the next.
+    EXPECT_NEAR(out[1], 0.9f, 0.001f);
+    EXPECT_GT(out[9], 0.0f);
+    EXPECT_EQ(out[10], 0.0f) << "ten frames";
+    EXPECT_EQ(out[11], 0.0f);
+    camera.SetFollowDistance(200.0f);
+    int frames = 0;
+    while (Body().Alpha < 1.0f && frames < 30) {
+        Frame();
+        ++frames;
+    }
+    EXPECT_EQ(frames, 11) << "one frame to see the distance, then ten";
+    game->m_data.m_own.record.flags = 0x100000;
+    Frame();
+    EXPECT_FLOAT_EQ(Body().Alpha, 0.33f);
+}
+
+TEST_F(AvatarMovement, RunWalkToggleTellsTheServer) {
+    struct Step {
+        uint8_t mode, allowed;
+        uint8_t modeAfter;
+        uint32_t sent;
+    };
+    const Step steps[] = {{2, 2, 1, 1}, {1, 2, 2, 2}, {1, 1, 1, 2}, {3, 3, 2, 2}};
+    for (const Step& s : steps) {
+        game->m_data.m_own.movementMode = s.mode;
+        game->m_worldEntry.allowedMoveMode = s.allowed;
+        game->OnKeyUp(nullptr, static_cast<uint32_t>(game->m_data.m_keys.RunToggle));
+        EXPECT_EQ(game->m_data.m_own.movementMode, s.modeAfter);
+        const std::vector<peer::DecodedRequest> sent = Named("MOVE_MODE");
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].Value("MODE"), s.sent);
+    }
+    EXPECT_EQ(game->m_worldEntry.allowedMoveMode, 2) << "leaving the sprint allows running at most";
+}
+
+TEST_F(AvatarMovement, TeleportMovesTheOwnCharacterOrSaysThereIsNone) {
+    game->DebugTeleport(1.0f, -20.0f, 300.0f);
+    EXPECT_EQ(Body().Position.z, 300.0f);
+    const std::vector<peer::DecodedRequest> r = ShortTick();
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_FLOAT_EQ(r[0].Float("Y"), -20.0f);
+    game->ReleaseAvatar();
+    console.Clear();
+    game->DebugTeleport(1.0f, 2.0f, 3.0f);
+    ASSERT_GE(console.OutputCount(), 1u);
+    EXPECT_NE(std::string(console.OutputLine(console.OutputCount() - 1)).find("No avatar model"), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,153 @@
+#include "Engine/engine/Engine.h"
+#include "Engine/engine/EngineScenes.h"
+#include "Engine/engine/RegistryEntry.h"
+#include "platform/core/Clock.h"
+#include "platform/gfx/StandaloneWindow.h"
+#include "renderer/RenderMatrices.h"
+#include "tests/Engine/engine/EngineDoubles.h"
+#include "tests/support/TempFolder.h"
+#include "tools/datagen/SampleClientData.h"
+#include "tools/datagen/SampleFigures.h"
+#include "tools/datagen/SampleLandscape.h"
+#include "tools/datagen/SampleWorld.h"
+#include "tools/terrainbake/FolderBake.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kNpcBeast = 1;
+
+Matrix4 Placed(const Vector3& at) {
+    Matrix4 m(true);
+    m.MakeTranslationXYZ(at.x, at.y, at.z);
+    return m;
+}
+
+// The engine started on the sample set over the game's real scene kinds, the sample world's shadows baked by
+// the terrain baker first, as the demo's start script does.
+class SampleWorld : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(datagen::WriteSampleSet(m_folder.Path()));
+        std::string written, error;
+        ASSERT_EQ(BakeSceneShadows(m_folder.Path(), datagen::kSampleWorldSceneName, false, written, error), 0) << error;
+        m_window = std::make_unique<plat::gfx::StandaloneWindow>(320, 240, false);
+        ASSERT_TRUE(m_window->Ok());
+        m_engine = std::make_unique<CZPH_Engine>(m_scenes.Landscape(), m_scenes.Portal());
+        m_engine->SetSettingsPath(m_folder.Unix("setting.ini").c_str());
+        ASSERT_EQ(m_engine->ReadSettings(), 0);
+        m_engine->SetOwner(&m_owner);
+        ASSERT_EQ(m_engine->Init(m_window->Handle()), 0);
+        ASSERT_EQ(m_engine->LoadScene(datagen::kSampleWorldSceneFile, nullptr, 0), 0);
+        const plat::D3DSURFACE_DESC& back = m_engine->RendererObject().BackBufferDesc();
+        m_width = static_cast<int32_t>(back.Width);
+        m_height = static_cast<int32_t>(back.Height);
+    }
+
+    // The camera at the point looking along +z; the frame drawn and read back as 0xRRGGBB per pixel.
+    std::vector<uint32_t> DrawFrom(const Vector3& eye) {
+        m_engine->Camera().SetWorldMatrix(Placed(eye));
+        EXPECT_EQ(m_engine->RenderFrame(nullptr, nullptr), 0);
+        uint32_t w = 0, h = 0;
+        const std::vector<uint8_t> bgra = m_engine->RendererObject().CaptureScreen(&w, &h);
+        std::vector<uint32_t> pixels;
+        for (size_t i = 0; i + 3 < bgra.size(); i += 4)
+            pixels.push_back(static_cast<uint32_t>(bgra[i + 2]) << 16 | static_cast<uint32_t>(bgra[i + 1]) << 8 | bgra[i]);
+        return pixels;
+    }
+
+    // A world point on the screen, through the renderer's view and projection; false behind the eye.
+    bool ToScreen(const Vector3& p, int32_t& x, int32_t& y) {
+        CZPH_Renderer& renderer = m_engine->RendererObject();
+        const Matrix4& v = renderer.ViewMatrix();
+        CZPH_RenderStateCache& states = renderer.StateCache();
+        const Matrix4 proj = FromD3D(states.Projection(states.ProjectionLevel()));
+        float view[4], clip[4];
+        for (int c = 0; c < 4; ++c) view[c] = p.x * v.m[0][c] + p.y * v.m[1][c] + p.z * v.m[2][c] + v.m[3][c];
+        for (int c = 0; c < 4; ++c)
+            clip[c] = view[0] * proj.m[0][c] + view[1] * proj.m[1][c] + view[2] * proj.m[2][c] + view[3] * proj.m[3][c];
+        x = static_cast<int32_t>((clip[0] / clip[3] + 1.0f) * 0.5f * static_cast<float>(m_width));
+        y = static_cast<int32_t>((1.0f - clip[1] / clip[3]) * 0.5f * static_cast<float>(m_height));
+        return clip[3] > 0.0f && x >= 0 && y >= 0 && x < m_width && y < m_height;
+    }
+    uint32_t At(const std::vector<uint32_t>& pixels, int32_t x, int32_t y) const {
+        return pixels[static_cast<size_t>(y) * static_cast<size_t>(m_width) + static_cast<size_t>(x)];
+    }
+
+    plat::DrivenClock m_clock{1000};
+    const std::filesystem::path m_runFolder = std::filesystem::current_path();   // where pictures are kept
+    WorkFolder m_folder;
+    std::vector<std::string> m_calls;
+    RecordingOwner m_owner{m_calls};
+    CZPH_EngineScenes m_scenes;
+    std::unique_ptr<plat::gfx::StandaloneWindow> m_window;
+    std::unique_ptr<CZPH_Engine> m_engine;
+    int32_t m_width = 0, m_height = 0;
+};
+
+} // namespace
+
+// The baked shadows are read with the scene, and the ground before the camera is drawn from the noise of its
+// textures: many colours, not a flat one per tile.
+TEST_F(SampleWorld, TheGroundShowsItsTexturesManyColours) {
+    EXPECT_TRUE(m_folder.Exists("Scenes/meadow.SHA"));
+    const Vector3 eye{0.0f, datagen::SampleHillHeight(0.0f, 0.0f) + 170.0f, 0.0f};
+    const std::vector<uint32_t> frame = DrawFrom(eye);
+    std::set<uint32_t> ground;
+    for (int32_t y = m_height * 3 / 4; y < m_height; ++y)
+        for (int32_t x = 0; x < m_width; ++x) ground.insert(At(frame, x, y));
+    EXPECT_GE(ground.size(), 32u);
+}
+
+// A player figure (body, head and hair of the first looks) and the beast in front of the camera: each body
+// part's centre, carried to the screen by the renderer's matrices, shows the figure, and the pixels beside
+// the figures show what the frame showed before they came. The frame is kept as "sample_world.bmp" for a person
+// to look at.
+TEST_F(SampleWorld, TheFiguresArePaintedWhereTheirGeometryLies) {
+    const float ground = datagen::SampleHillHeight(0.0f, 500.0f);
+    const Vector3 eye{0.0f, ground + 120.0f, 0.0f};
+    const std::vector<uint32_t> before = DrawFrom(eye);
+    const Vector3 person{-60.0f, datagen::SampleHillHeight(-60.0f, 400.0f), 400.0f};
+    const Vector3 beast{90.0f, datagen::SampleHillHeight(90.0f, 450.0f), 450.0f};
+    ASSERT_NE(m_engine->Registry().CreatePC(11, 0, Placed(person)), nullptr);
+    ASSERT_NE(m_engine->Registry().CreateNPC(12, kNpcBeast, Placed(beast)), nullptr);
+    const std::vector<uint32_t> after = DrawFrom(eye);
+    EXPECT_EQ(m_engine->RendererObject().SaveScreenshot((m_runFolder / "sample_world.bmp").c_str()), 0);
+
+    struct Part { const char* what; Vector3 base; datagen::FigureDesc figure; uint32_t bone; Vector3 offset; };
+    const datagen::FigureDesc personFigure = datagen::PersonFigure(), beastFigure = datagen::BeastFigure();
+    const Part parts[] = {
+        {"the person's head", person, personFigure, 2, {0.0f, 13.0f, 0.0f}},
+        {"the person's chest", person, personFigure, 1, {0.0f, 0.0f, 0.0f}},
+        {"the person's left thigh", person, personFigure, 7, {0.0f, -22.0f, 0.0f}},
+        {"the person's right shin", person, personFigure, 10, {0.0f, -21.0f, 0.0f}},
+        {"the beast's body", beast, beastFigure, 0, {0.0f, 0.0f, 0.0f}},
+        {"the beast's head", beast, beastFigure, 1, {0.0f, 0.0f, 14.0f}},
+    };
+    for (const Part& part : parts) {
+        SCOPED_TRACE(part.what);
+        const datagen::Vec3 place = datagen::FigureBonePlace(part.figure, part.bone);
+        const Vector3 p{part.base.x + place[0] + part.offset.x, part.base.y + place[1] + part.offset.y,
+                        part.base.z + place[2] + part.offset.z};
+        int32_t x = 0, y = 0;
+        ASSERT_TRUE(ToScreen(p, x, y));
+        EXPECT_NE(At(after, x, y), At(before, x, y)) << x << "," << y;
+    }
+    // Beside them: left of the person, between the two, right of the beast, above the person's head.
+    const Vector3 beside[] = {{person.x - 70.0f, person.y + 90.0f, person.z},
+                              {(person.x + beast.x) / 2.0f + 10.0f, beast.y + 80.0f, (person.z + beast.z) / 2.0f},
+                              {beast.x + 60.0f, beast.y + 40.0f, beast.z},
+                              {person.x, person.y + 215.0f, person.z}};
+    for (const Vector3& p : beside) {
+        int32_t x = 0, y = 0;
+        ASSERT_TRUE(ToScreen(p, x, y));
+        EXPECT_EQ(At(after, x, y), At(before, x, y)) << x << "," << y;
+    }
+}
