@@ -15,6 +15,10 @@ public:
     static constexpr uint32_t kCharacterAlloc = 5;
     static constexpr uint32_t kGameObjectAlloc = 6;
     static constexpr uint32_t kCombatFeedbackAlloc = 7;
+    static constexpr uint32_t kPCModel = 9;
+    static constexpr uint32_t kNPCModel = 10;
+    static constexpr uint32_t kObjectModel = 11;
+    static constexpr uint32_t kEntityEffect = 12;
     static constexpr uint32_t kWorldPick = 14;
 
     CMVL_PerfMonitor() = default;

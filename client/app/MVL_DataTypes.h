@@ -355,6 +355,8 @@ struct MVL_EntityRecord {
     uint8_t byte = 0;
     CZPH_RegistryEntry* engineHandle = nullptr;   // the engine's object-registry entry, owned by the engine
     uint32_t label = 0;                      // the LABEL a talk or use request names; 0 when it has none
+    // Entity presence
+    uint32_t appearance = 0;                 // the info message's MODEL: packed appearance, NPC or object type
 };
 
 struct MVL_CharacterRecord : MVL_EntityRecord {
@@ -383,6 +385,9 @@ struct MVL_CharacterRecord : MVL_EntityRecord {
     int32_t queuedActionCount = 0;
     int32_t nextQueuedAction = 0;
     float queuedActionRate = 1.0f;
+    // Entity presence
+    uint8_t relation = 0;                    // TARGET_DATA's relation, 1 and 2 swapped; 0 for any other
+    uint32_t classNibble = 0;                // the appearance's low four bits
 };
 
 // The party the player is in; the member count includes the player and is 0 outside a party.
@@ -450,6 +455,10 @@ struct MVL_FloatingText {
     uint32_t startTick = 0;
     uint32_t endTick = 0;
     uint32_t tail[5] = {};
+    // Combat feedback
+    char text[16] = {};                      // "AVOID", "MISS", "-%d!" or "-%d"
+    uint8_t hitKind = 0;
+    int32_t xOffset = 0;                     // minus half the text's width, so the text centres on the entity
 };
 
 struct MVL_EffectIcon {

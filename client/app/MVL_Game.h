@@ -1,4 +1,5 @@
 #pragma once
+#include "client/app/CombatState.h"
 #include "client/app/ConsoleLog.h"
 #include "client/app/DataNameSource.h"
 #include "client/app/HeldMessageList.h"
@@ -1090,7 +1091,6 @@ public:
     static void FillFollowOn(MVL_ActionQueue& queue, const uint16_t* ids, uint8_t count, float rate);
 
     bool m_clockResync = false;              // the next MOVEMENT re-bases the server clock
-    uint32_t m_trackedEntity = 0;            // the entity the tracking window shows, 0 for none
 
     // ---- item, trade, merchant, container and auction messages (client/protocol/MVL_Game_ItemMessages.cpp) ----
     static constexpr uint32_t kSpecialVendor = 0xFEEDFACE;   // the merchant id of a vendor list
@@ -1162,6 +1162,70 @@ public:
 
     MVL_DynamicQuests m_dynamicQuests;
     MVL_GMWarList m_gmWarList;
+
+    // ---- entity presence messages (client/protocol/MVL_Game_EntityMessages.cpp) --------------------------
+    static constexpr uint32_t kFallbackNPCType = 425;
+
+    void OnPCInfo(uint32_t);
+    void OnNPCInfo(uint32_t);
+    void OnSpObjInfo(uint32_t);
+    void OnObjectInfo(uint32_t);
+    void OnTargetData(uint32_t);
+    void OnTargeting(uint32_t);
+    void OnEntityState(uint32_t);
+    void OnRemoveEntity(uint32_t);
+    void OnAddAttachment(uint32_t);
+    void OnRemoveAttachment(uint32_t);
+    void OnModelID(uint32_t);
+    void OnSetFlag(uint32_t id);
+    // The class of an entity id, its top four bits: 1 and 4 characters, 2 and 3 game objects.
+    static uint32_t EntityClass(uint32_t id) { return id >> 28; }
+    static bool IsCharacterId(uint32_t id) { return EntityClass(id) == 1 || EntityClass(id) == 4; }
+    static bool IsObjectId(uint32_t id) { return EntityClass(id) == 2 || EntityClass(id) == 3; }
+    // The record a position message makes for an id the client does not know: characters and class-3
+    // objects only within 3000 units of the player, class-2 objects at any distance, other classes never.
+    // The server is asked for the entity. Null when the rule refuses or no record can be had.
+    MVL_EntityRecord* CreateEntityInRange(uint32_t id, float x, float y, float z);
+    bool m_targetConfirmed = false;          // the server confirmed the selected target
+
+    // ---- combat, stance and stat messages (client/protocol/MVL_Game_CombatMessages.cpp) -------------------
+    static constexpr uint32_t kMaxCooldownMs = 0x7FFFFFFF;
+
+    void OnAttackMode(uint32_t);
+    void OnCombatFeedback(uint32_t);
+    void OnStance(uint32_t);
+    void OnWeapon(uint32_t);
+    void OnRdyWeapon(uint32_t);
+    void OnDuelChallenge(uint32_t);
+    void OnTeamChallenge(uint32_t);
+    void OnResusOffer(uint32_t);
+    void OnOfferGuard(uint32_t);
+    void OnGuardRange(uint32_t);
+    void OnCooldown(uint32_t id);
+    void OnHitPoint(uint32_t id);
+    void OnChiPoint(uint32_t id);
+    void OnStatUpdate(uint32_t id);
+    void OnPrimaryStatUpdate(uint32_t);
+    void OnDamageUpdate(uint32_t);
+    void OnTemplateUpdate(uint32_t);
+    void OnLvlGauge(uint32_t);
+    void OnEffect(uint32_t);
+    void OnAddEffectIcon(uint32_t);
+    void OnRemoveEffectIcon(uint32_t);
+    // The target health of a character: the bar, and the target window's gauge or the whole window.
+    void ShowTargetHealth(const MVL_CharacterRecord& character, uint8_t percent, bool relationChanged);
+    void CombatLine(const MVL_CharacterRecord* attacker, uint32_t attackerId, uint32_t targetId, int32_t feedback,
+                    uint8_t hitKind);
+    void FloatingNumber(uint32_t targetId, int32_t feedback, uint8_t hitKind);
+    // The offer's yes/no replies, both with the payload, anchored at the player's position.
+    void SetOfferReplies(uint16_t acceptId, uint16_t declineId, const plat::ByteWriter& payload);
+    void RedrawCharacterWindowIfShown();
+    // Where the entity's record places it, seen from the player's.
+    MVL_Vec3 FromPlayer(const MVL_EntityRecord& entity) const;
+
+    CooldownList m_cooldowns;
+    MVL_TrackedEntity m_trackedEntity;
+    uint32_t m_noticeKind = 0;               // what the open notice box tells: 2 the level notice
 
     // ---- slash commands (client/world/MVL_Game_ChatCommands.cpp, MVL_Game_AdminCommands.cpp) ----------
     static constexpr uint32_t kGameMasterPrivilege = 0x8000;

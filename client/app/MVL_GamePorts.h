@@ -93,4 +93,9 @@ public:
     virtual void SetSlotCount(uint32_t id, int32_t count) = 0;
     virtual void SetCheckBox(uint32_t id, int32_t state) = 0;
     virtual void HighlightObject(uint32_t id, int32_t on, uint32_t duration, uint32_t colour) = 0;
+    // ---- what the entity presence, combat, stance and stat messages ask of the controller ----------------
+    virtual void ShowGuardRangeWindow(int32_t show, int32_t save) = 0;
+    virtual void ShowNotice(int32_t show, uint32_t textId, uint32_t value1, uint32_t value2) = 0;
+    virtual bool IsNoticeOpen() const = 0;
+    virtual void SetObjectShown(uint32_t id, int32_t shown) = 0;
 };

@@ -180,4 +180,22 @@ public:
                                      const uint32_t* values, int32_t flags) = 0;
     // The server's window command: window 0-22 (with its sub-window), command 0-4 and its parameter.
     virtual void OnUICommand(uint8_t window, uint8_t sub, uint8_t command, uint32_t param) = 0;
+
+    // ---- what the entity presence, combat, stance and stat messages ask of the in-world side ----------------
+    // The character posed for its state: dead (1) and resting (2) hold their last modes, any other state
+    // plays action 0. After a stance change the busy state, jump and fall flags are cleared first.
+    virtual void PoseCharacter(MVL_CharacterRecord& character, uint8_t state, int32_t afterStance) = 0;
+    // A player character re-skinned in its mode, the motion blur switched on again when it was on.
+    virtual void ChangeCharacterAppearance(MVL_CharacterRecord& character, uint32_t appearance) = 0;
+    // Action 49 on the character's overlay channel.
+    virtual void PlayHurtAction(MVL_CharacterRecord& character) = 0;
+    // The own character's hurt sound at the listener, when the scene chose one.
+    virtual void PlayOwnHurtSound() = 0;
+    // A sound at a position relative to the listener.
+    virtual void QueueSoundAt(uint32_t sound, const MVL_Vec3& relative) = 0;
+    virtual void PlayEffectAt(uint32_t effect, const MVL_Vec3& position) = 0;
+    virtual void PlayEffectOn(uint32_t effect, MVL_CharacterRecord& character) = 0;
+    // 0 follow, 1 to attack, 2 to approach; meaningful while following.
+    virtual int32_t GetFollowMode() const = 0;
+    virtual void SetTargetHealthPercent(uint32_t percent) = 0;
 };

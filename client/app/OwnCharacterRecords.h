@@ -77,10 +77,10 @@ inline constexpr uint32_t kOwnAttributes = 5;   // STR, PER, AGL, MIN, CON
 inline constexpr uint32_t kDamageKinds = 5;  // Physical, Fire, Cold, Poison, Lightning
 
 struct MVL_OwnAttributes {
-    uint32_t xp = 0;
+    int64_t xp = -1;                         // -1 until the first value, which so announces no gain
     int16_t resistances[kResistances] = {};
-    uint8_t current[kOwnAttributes] = {};
-    uint8_t base[kOwnAttributes] = {};
+    uint16_t current[kOwnAttributes] = {};
+    uint16_t base[kOwnAttributes] = {};
     uint16_t damage[kDamageKinds][2] = {};   // low, high
     uint32_t ar = 0;
     uint32_t dr = 0;
@@ -88,7 +88,7 @@ struct MVL_OwnAttributes {
     uint16_t level = 0;
     uint32_t faction = 0;
     uint32_t status = 0;
-    uint16_t attributePoints = 0;
+    uint32_t attributePoints = 0;
     uint8_t templateFlag = 0;
     uint32_t shownValues[4] = {};            // three the character window shows, then a word kept at 0
 };
@@ -98,8 +98,8 @@ struct MVL_OwnData {
     MVL_ActionQueue followOn;
     float animationRate = 1.0f;
     MVL_ServerPosition lastServerPosition;
-    uint16_t hitPoints = 0, maxHitPoints = 0;
-    uint16_t chiPoints = 0, maxChiPoints = 0;
+    uint32_t hitPoints = 0, maxHitPoints = 0;
+    uint32_t chiPoints = 0, maxChiPoints = 0;
     uint8_t levelGauge = 0;
     uint8_t attackMode = 0;
     uint32_t heldIcon = 0;
@@ -115,4 +115,9 @@ struct MVL_OwnData {
     MVL_AbilityList<10> stances;
     MVL_ChainPowerTable chainPowers;
     MVL_OwnAttributes attributes;
+    // Combat, stance and stat messages
+    uint32_t skillPoints = 0, powerPoints = 0, stancePoints = 0;
+    uint16_t weaponRange = 0;                // of the drawn weapon
+    uint8_t weaponSlot = 0;
+    uint32_t lastAttacker = 0;               // the last entity that hit the player
 };

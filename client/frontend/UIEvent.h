@@ -130,7 +130,7 @@ public:
     int32_t GetCheckBox(uint32_t id);
 
     // ---- visibility, tooltips, geometry -------------------------------------------------------------
-    void SetObjectShown(uint32_t id, int32_t shown);
+    void SetObjectShown(uint32_t id, int32_t shown) override;
     void SetObjectEnabled(uint32_t id, int32_t enabled) override;
     void SetObjectTooltip(uint32_t id, const char16_t* text, int32_t length);
     void SetTooltipTextId(uint32_t id, uint32_t textId);
@@ -204,7 +204,7 @@ public:
     void ShowShopWindow(int32_t show, int32_t save) override;
     // Tabs 1-4 each show their own objects.
     void ShowClanUpgradeWindow(int32_t show, int32_t tab, int32_t save) override;
-    void ShowGuardRangeWindow(int32_t show, int32_t save);
+    void ShowGuardRangeWindow(int32_t show, int32_t save) override;
     void ShowTipWindow(int32_t show);
     // rows 0-8 hides and disables the member rows past it; other values hide none.
     void ShowPartyWindow(int32_t show, int32_t save, int32_t rows);
@@ -244,6 +244,7 @@ public:
     bool IsTargetWindowOpen() const override { return m_state.windows[kWinTarget880] != 0; }
     bool IsGuildNameDialogOpen() const override { return m_state.windows[kWinGuildName911] != 0; }
     bool IsMapWindowOpen() const override { return m_state.windows[kWinLargeMap891] != 0; }
+    bool IsNoticeOpen() const override { return m_state.windows[kWinNotice1146] != 0; }
     // 1 while the container or the loot window is open.
     int32_t IsContainerOpen() const {
         return m_state.windows[kWinContainer107] != 0 || m_state.windows[kWinLoot163] != 0 ? 1 : 0;
@@ -475,7 +476,7 @@ public:
     void ShowWaitBox(int32_t show, uint32_t textId, uint8_t count, const uint32_t* values,
                      int32_t cancelEnabled) override;
     void ShowNoticeBox(int32_t show, uint32_t textId, uint8_t count, const uint32_t* values);
-    void ShowNotice(int32_t show, uint32_t textId, uint32_t value1, uint32_t value2);
+    void ShowNotice(int32_t show, uint32_t textId, uint32_t value1, uint32_t value2) override;
 
     // ---- floating labels (UIEvent_Labels.cpp) ------------------------------------------------------------
     static constexpr int32_t kLabelSlots = kLabelBoxes;   // slot n draws through label box n

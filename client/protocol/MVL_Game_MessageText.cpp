@@ -105,14 +105,11 @@ bool CMVL_Game::PrepareOfferReplies(uint16_t acceptId, uint16_t declineId)
         plat::OutputDebugStringA("Wrong target ID - not offering to me!!!\n");
         return false;
     }
-    ResetDialogReplies();
     plat::ByteWriter reply;
     reply.U32(source);
     reply.U32(OwnId());
     reply.Zeros(8);
-    const uint16_t size = static_cast<uint16_t>(reply.Data().size());
-    m_dialogReplies.SetReply(CMVL_DialogReplies::kAccept, acceptId, size, reply.Data().data());
-    m_dialogReplies.SetReply(CMVL_DialogReplies::kDecline, declineId, size, reply.Data().data());
+    SetOfferReplies(acceptId, declineId, reply);
     return true;
 }
 

@@ -29,10 +29,6 @@ const MVL_MessageRow kRows[] = {
     {0x4022, 0x4022, "RELIC_POS", &CMVL_Game::OnRelicPos, 0},
 };
 
-uint32_t IdClass(uint32_t id) { return id >> 28; }
-bool IsCharacterClass(uint32_t id) { return IdClass(id) == 1 || IdClass(id) == 4; }
-bool IsObjectClass(uint32_t id) { return IdClass(id) == 2 || IdClass(id) == 3; }
-
 bool Finite(float a, float b, float c, float d = 0.0f)
 {
     return std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(d);
@@ -181,7 +177,7 @@ void CMVL_Game::OnMovement(uint32_t)
         return;
     }
     const float distanceSquared = DistanceSquaredFromPlayer(x, y, z);
-    if (IsCharacterClass(id)) {
+    if (IsCharacterId(id)) {
         MVL_CharacterRecord* record = m_data.FindCharacter(id);
         if (!record) {
             if (distanceSquared <= kCreateRangeSquared)
@@ -211,11 +207,11 @@ void CMVL_Game::OnMovement(uint32_t)
         BackInRange(*record, stale, distanceSquared);
         return;
     }
-    if (!IsObjectClass(id))
+    if (!IsObjectId(id))
         return;
     MVL_EntityRecord* object = m_data.FindGameObject(id);
     if (!object) {
-        if (IdClass(id) == 3 && distanceSquared > kCreateRangeSquared)
+        if (EntityClass(id) == 3 && distanceSquared > kCreateRangeSquared)
             return;
         object = m_data.CreateGameObject(id);
         if (!object)
@@ -229,7 +225,7 @@ void CMVL_Game::OnMovement(uint32_t)
         MakePlacement(world, x, y, z, facing);
         if (m_world) {
             m_world->PlaceWorldObject(object->engineHandle, world);
-            m_world->SetMapMarker(0, id, {x, y, z}, IdClass(id) == 2 ? kObjectMarker : kSpecialObjectMarker);
+            m_world->SetMapMarker(0, id, {x, y, z}, EntityClass(id) == 2 ? kObjectMarker : kSpecialObjectMarker);
         }
         return;
     }
@@ -257,7 +253,7 @@ void CMVL_Game::OnJump(uint32_t)
     }
     TraceMovement(id, "CLIENT:: Received jump, CHAR=%u TYPE=%u POS=(%5.2f, %5.2f, %5.2f) FACING=%5.2f SPEED=%u\n", id,
                   type, x, y, z, facing, speed);
-    if (id == OwnId() || !IsCharacterClass(id))
+    if (id == OwnId() || !IsCharacterId(id))
         return;
     const uint32_t flags = GetMountFlags(type);
     MVL_CharacterRecord* record = m_data.FindCharacter(id);
@@ -444,10 +440,10 @@ void CMVL_Game::OnMoveVector(uint32_t)
     const int64_t offsetSquared = int64_t{dx} * dx + int64_t{dy} * dy + int64_t{dz} * dz;
     const bool inRange = offsetSquared <= static_cast<int64_t>(kCreateRangeSquared);
 
-    if (IsObjectClass(id)) {
+    if (IsObjectId(id)) {
         MVL_EntityRecord* object = m_data.FindGameObject(id);
         if (!object) {
-            if (IdClass(id) == 3 && !inRange)
+            if (EntityClass(id) == 3 && !inRange)
                 return;
             object = m_data.CreateGameObject(id);
             if (!object)
@@ -464,12 +460,12 @@ void CMVL_Game::OnMoveVector(uint32_t)
             Place(*object, now, x, y, z, facing);
             RequestEntityData(id, 0, object);
         }
-    } else if (IsCharacterClass(id)) {
+    } else if (IsCharacterId(id)) {
         MVL_CharacterRecord* record = m_data.FindCharacter(id);
         if (!record) {
             if (inRange) {
                 const bool named = m_data.FindGuildName(id, kCharacterName) != nullptr;
-                CreateCharacterAt(id, x, y, z, facing, IdClass(id) == 4 && named ? 1 : 0);
+                CreateCharacterAt(id, x, y, z, facing, EntityClass(id) == 4 && named ? 1 : 0);
             }
         } else if (record->removing) {
             return;
@@ -512,7 +508,7 @@ void CMVL_Game::OnMoveVector(uint32_t)
     } else {
         return;
     }
-    if (m_trackedEntity == id && m_world)
+    if (m_trackedEntity.id == id && m_world)
         m_world->RefreshTrackedEntity();
 }
 

@@ -30,6 +30,8 @@ std::span<const MVL_MessageRowSet> MessageRowSets()
         kMovementMessages,
         kItemMessages,
         kWorldMessages,
+        kEntityMessages,
+        kCombatMessages,
     };
     return sets;
 }

@@ -31,6 +31,9 @@ extern const MVL_MessageRowSet kMovementMessages;
 // Item, trade and world-state messages
 extern const MVL_MessageRowSet kItemMessages;
 extern const MVL_MessageRowSet kWorldMessages;
+// Entity presence, combat, stance and stat messages
+extern const MVL_MessageRowSet kEntityMessages;
+extern const MVL_MessageRowSet kCombatMessages;
 
 std::span<const MVL_MessageRowSet> MessageRowSets();
 const MVL_MessageRow* FindMessageRow(uint16_t id);

@@ -20,8 +20,6 @@ constexpr uint32_t kDeathInfoFilterBit = 8;
 constexpr uint32_t kCombatReady = 1, kCombatAttacking = 2;
 constexpr uint32_t kNormalCursor = 1;
 
-bool IsCharacterId(uint32_t id) { return (id >> 28) == 1 || (id >> 28) == 4; }
-bool IsGameObjectId(uint32_t id) { return (id >> 28) == 2 || (id >> 28) == 3; }
 bool IsPlayerHandle(const MVL_CharacterRecord& r) {
     return r.engineHandle && r.engineHandle->kind == CZPH_RegistryEntry::kPlayerCharacter;
 }
@@ -291,7 +289,7 @@ void CMVL_Game::SetOwnEffectSlot(int32_t slot, uint32_t effect) {
 
 void CMVL_Game::RemoveEntity(uint32_t id) {
     if (SelectedTarget() == id && id != 0) DeselectTarget(false);
-    if (IsGameObjectId(id)) {
+    if (IsObjectId(id)) {
         MVL_EntityRecord* object = m_data.FindGameObject(id);
         if (!object) return;
         m_frameUi->FreeLabel(object->labelSlot);

@@ -253,6 +253,22 @@ public:
         Record("OnUICommand", window, sub, command, param);
     }
 
+    // Entity presence, combat, stance and stat messages.
+    int32_t followMode = 0;
+    void PoseCharacter(MVL_CharacterRecord& c, uint8_t state, int32_t afterStance) override {
+        Record("PoseCharacter", c.id, state, afterStance);
+    }
+    void ChangeCharacterAppearance(MVL_CharacterRecord& c, uint32_t appearance) override {
+        Record("ChangeCharacterAppearance", c.id, appearance);
+    }
+    void PlayHurtAction(MVL_CharacterRecord& c) override { Record("PlayHurtAction", c.id); }
+    void PlayOwnHurtSound() override { Record("PlayOwnHurtSound"); }
+    void QueueSoundAt(uint32_t sound, const MVL_Vec3& at) override { Record("QueueSoundAt", sound, at.x, at.y, at.z); }
+    void PlayEffectAt(uint32_t effect, const MVL_Vec3& at) override { Record("PlayEffectAt", effect, at.x, at.y, at.z); }
+    void PlayEffectOn(uint32_t effect, MVL_CharacterRecord& c) override { Record("PlayEffectOn", effect, c.id); }
+    int32_t GetFollowMode() const override { return followMode; }
+    void SetTargetHealthPercent(uint32_t percent) override { Record("SetTargetHealthPercent", percent); }
+
 protected:
     template <class... Args>
     void Record(const char* name, Args... args) {

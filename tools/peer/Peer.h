@@ -3,6 +3,7 @@
 #include "tools/peer/PeerCodec.h"
 #include "tools/peer/PeerInbox.h"
 #include "tools/peer/PeerLobby.h"
+#include "tools/peer/PeerEntities.h"
 #include "tools/peer/PeerSocial.h"
 #include "tools/peer/PeerOwnMovement.h"
 #include "tools/peer/PeerItems.h"

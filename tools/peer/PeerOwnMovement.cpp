@@ -15,7 +15,7 @@ MessageField Array(uint16_t offset, F type, const char* name, uint8_t count, uin
     return {offset, type, name, 0, count, stride};
 }
 
-constexpr uint16_t kReqUnknownEntity = 0xC005, kReqCharAttributes = 0xC009;
+constexpr uint16_t kReqUnknownEntity = 0xC005, kReqCharAttributes = 0xC009, kReqTargetData = 0xC00E;
 
 uint32_t ReadU32(const Bytes& payload, size_t at)
 {
@@ -139,6 +139,12 @@ std::optional<GameMessage> AnswerEntityZoneRequest(const EntityScript& script, u
         if (info == script.infos.end())
             return std::nullopt;
         return info->second;
+    }
+    if (id == kReqTargetData) {
+        auto target = script.targets.find(ReadU32(payload, 0));
+        if (target == script.targets.end())
+            return std::nullopt;
+        return target->second;
     }
     if (id == kReqCharAttributes)
         return script.attributes;

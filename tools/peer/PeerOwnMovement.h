@@ -33,8 +33,10 @@ struct EntityScript {
     std::map<uint32_t, GameMessage> infos;    // the info message each entity id is answered with
     std::optional<GameMessage> attributes;    // CHAR_ATTRIBUTES
     std::map<uint16_t, GameMessage> lists;    // the answer to each list request id (skills, powers, stances, chains)
+    std::map<uint32_t, GameMessage> targets;  // the TARGET_DATA each entity id is answered with
 };
-// The zone server's answer to REQ_UNKNOWN_ENTITY, REQ_CHAR_ATTRIBUTES and the list requests the script names;
+// The zone server's answer to REQ_UNKNOWN_ENTITY, REQ_TARGET_DATA, REQ_CHAR_ATTRIBUTES and the list requests
+// the script names;
 // none for the rest.
 std::optional<GameMessage> AnswerEntityZoneRequest(const EntityScript& script, uint16_t id, const Bytes& payload);
 

@@ -209,6 +209,15 @@ const std::vector<RequestForm>& ZoneRequestForms()
         {0, "ADMIN_GEN_DATA", 12, 7, {{0, F::U32, "P1"}, {4, F::U32, "P2"}, {8, F::U32, "P3"}}, -1, 0, true},
         {0xC059, "ADMIN_CLAN_LIST", 4, 7, {{0, F::U16, "ID"}, {2, F::U16, "IDX"}}},
         {0xC05F, "ADMIN_WARLIST", 2, 7, {{0, F::U16, "ID"}}},
+        // The answers to the duel, team, resuscitation and guard offers.
+        {0x500B, "REQ_DUEL_AGREE", 16, 7, {{0, F::U32, "OFFERING"}, {4, F::U32, "OWN"}}},
+        {0x500C, "REQ_DUEL_REJECT", 16, 7, {{0, F::U32, "OFFERING"}, {4, F::U32, "OWN"}}},
+        {0x5030, "REQ_TEAM_AGREE", 16, 7, {{0, F::U32, "OFFERING"}, {4, F::U32, "OWN"}, {8, F::U32, "TYPE"}}},
+        {0x5031, "REQ_TEAM_REJECT", 16, 7, {{0, F::U32, "OFFERING"}, {4, F::U32, "OWN"}, {8, F::U32, "TYPE"}}},
+        {0x9013, "REQ_RESUS_AGREE", 4, 7, {{0, F::U32, "OFFERING"}}},
+        {0x9014, "REQ_RESUS_REJECT", 4, 7, {{0, F::U32, "OFFERING"}}},
+        {0x901C, "REQ_GUARD_AGREE", 8, 7, {{0, F::U32, "OFFERING"}, {4, F::U32, "OWN"}}},
+        {0x901D, "REQ_GUARD_REJECT", 8, 7, {{0, F::U32, "OFFERING"}, {4, F::U32, "OWN"}}},
     };
     return forms;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "Engine/character/CharHandle.h"
 #include "Engine/engine/InputListener.h"
 #include "Engine/engine/ObjectRegistry.h"
 #include "Engine/world/GameObjectManager.h"
@@ -8,11 +9,12 @@
 #include <string>
 #include <vector>
 
-// A character handle as the registry sees one: made from a number, told its entry, moved, removed.
-struct FakeHandle : CHandleBase {
+// A character handle as the registry sees one: made from a number, told its entry, moved, removed. It is a
+// character handle without a figure, so the game's presentation finds no character behind it.
+struct FakeHandle : CHandle {
+    FakeHandle() : CHandle(kPC) {}
     uint32_t number = 0;
     CZPH_RegistryEntry* entry = nullptr;
-    uint32_t id = 0;
 };
 
 // The character manager's side: loads succeed unless the number is listed as failing; live handles are

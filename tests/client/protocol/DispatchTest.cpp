@@ -52,7 +52,7 @@ TEST(Dispatch, GroupsAndUnknownIds)
         {"unlisted own statistic", 0x2042, 0},
         {"mail accepted has no handler in a world", 0xA021, 0},
         {"unlisted id beside chat", 0x6011, 0},
-        {"group 0x1000 without rows", 0x1000, 0},
+        {"unlisted id of group 0x1000", 0x1001, 0},
         {"unlisted id of group 0xE000", 0xE001, 0},
     };
     for (const auto& c : cases) {

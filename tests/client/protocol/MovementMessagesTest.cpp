@@ -388,7 +388,7 @@ TEST(Movement, VectorsQueueByTheirSpeedAndTrailSprinters)
 {
     MovementGame g;
     ShownCharacter shown(*g.game, kPlayer, 1);
-    g.game->m_trackedEntity = kPlayer;
+    g.game->m_trackedEntity.id = kPlayer;
     CMVL_MovementQueue& queue = *shown.record->movementQueue;
     g.Send(0x4021, Vector(kPlayer, 1, 0, 0, 0, 3));
     EXPECT_TRUE(shown.record->motion.motionBlur);

@@ -145,6 +145,14 @@ public:
     void HighlightObject(uint32_t id, int32_t on, uint32_t duration, uint32_t colour) override {
         Record("HighlightObject", id, on, duration, colour);
     }
+    // Entity presence, combat, stance and stat messages.
+    bool noticeOpen = false;
+    void ShowGuardRangeWindow(int32_t show, int32_t save) override { Record("ShowGuardRangeWindow", show, save); }
+    void ShowNotice(int32_t show, uint32_t textId, uint32_t value1, uint32_t value2) override {
+        Record("ShowNotice", show, textId, value1, value2);
+    }
+    bool IsNoticeOpen() const override { return noticeOpen; }
+    void SetObjectShown(uint32_t id, int32_t shown) override { Record("SetObjectShown", id, shown); }
 
     // Everything recorded so far forgotten, for callers that dispatch without end.
     void Forget() {

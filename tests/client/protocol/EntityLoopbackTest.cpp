@@ -1,0 +1,124 @@
+// Entities, targets and offers against the loopback zone server: the server's scripted entities answer the
+// client's requests for them with their info messages, which the real dispatch turns into handles of the
+// object registry; the offers' answers reach the server as its request table reads them.
+#include "GameSession.h"
+
+#include "tests/Engine/engine/RegistryDoubles.h"
+#include "tools/peer/PeerEntities.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kWalker = 0x10000055;
+constexpr uint32_t kShort = 0x10000056;
+constexpr uint32_t kGuard = 0x40000066;
+
+struct EntityZone {
+    EntityZone() {
+        s.game->SetEngineLinks(nullptr, &registry);
+        EXPECT_TRUE(s.EnterZone());
+    }
+    FakeEngine engine;
+    CZPH_ObjectRegistry registry{engine};
+    GameSession s;
+};
+
+peer::MessageValues PCValues(std::u16string name)
+{
+    peer::MessageValues v;
+    v.values = {{"MODEL", 0x51}, {"STANCE", 2}, {"WEAPON", 700}};
+    v.texts = {{"NAME", std::move(name)}};
+    return v;
+}
+
+} // namespace
+
+TEST(EntityLoopback, RecordsInRangeAskTheServerWhoseInfoMakesHandles)
+{
+    EntityZone z;
+    GameSession& s = z.s;
+    z.engine.characters.failing = {90};
+    peer::EntityScript script;
+    script.infos[kWalker] = peer::EntityInfo("PC_INFO", kWalker, PCValues(u"Walker"), 92);
+    script.infos[kShort] = peer::EntityInfo("PC_INFO", kShort, PCValues(u""), 52);
+    script.infos[kGuard] = peer::EntityInfo("NPC_INFO", kGuard, {{{"MODEL", 90}, {"MOVERATE", 40}}, {}});
+    script.targets[kWalker] = peer::TargetData(kWalker, 60, 1);
+    s.session.servers->SetEntityScript(script);
+
+    CMVL_Game& g = *s.game;
+    EXPECT_EQ(g.CreateEntityInRange(0x10000057, 3001.0f, 0.0f, 0.0f), nullptr) << "beyond 3000 units";
+    ASSERT_NE(g.CreateEntityInRange(kWalker, 2999.0f, 0.0f, 0.0f), nullptr);
+    ASSERT_NE(g.CreateEntityInRange(kShort, 0.0f, 0.0f, 2999.0f), nullptr);
+    ASSERT_NE(g.CreateEntityInRange(kGuard, 10.0f, 0.0f, 0.0f), nullptr);
+    MVL_CharacterRecord* walker = g.m_data.FindCharacter(kWalker);
+    MVL_CharacterRecord* shortForm = g.m_data.FindCharacter(kShort);
+    MVL_CharacterRecord* guard = g.m_data.FindCharacter(kGuard);
+    auto nameRequests = [&] {
+        size_t n = 0;
+        for (const peer::MessageRecord& m : s.session.servers->Received().Messages())
+            n += m.id == 0xC060;
+        return n;
+    };
+    ASSERT_TRUE(s.DispatchUntil(
+        [&] { return walker->engineHandle && shortForm->engineHandle && guard->engineHandle && nameRequests() > 0; }));
+    EXPECT_EQ(std::u16string(walker->displayName, walker->displayNameLength), u"Walker");
+    EXPECT_EQ(walker->engineHandle->kind, CZPH_RegistryEntry::kPlayerCharacter);
+    EXPECT_EQ(guard->engineHandle->kind, CZPH_RegistryEntry::kNonPlayerCharacter);
+    EXPECT_EQ(static_cast<FakeHandle*>(guard->engineHandle->object)->number, 425u) << "type 90 fails to load";
+
+    // One request for each entity in range, none for the one beyond it; the short form asked for the name.
+    std::vector<uint32_t> asked;
+    for (const peer::MessageRecord& m : s.session.servers->Received().Messages())
+        if (m.id == 0xC005)
+            asked.push_back(m.payload[0] | m.payload[1] << 8 | m.payload[2] << 16 | static_cast<uint32_t>(m.payload[3]) << 24);
+    EXPECT_EQ(asked, (std::vector<uint32_t>{kWalker, kShort, kGuard}));
+    EXPECT_EQ(nameRequests(), 1u);
+
+    // Targeting the walker: the server confirms, the client asks for its target data and shows it.
+    uint32_t& selected = g.m_data.m_stateWords[CMVL_Data::kSelectedTarget];
+    s.ports.selectedTarget = &selected;
+    peer::MessageValues target;
+    target.values = {{"SRC", GameSession::kOwnId}, {"DEST", kWalker}};
+    s.session.servers->Send(0x1000, peer::EncodeEntityMessage("TARGETING", target), peer::kGuaranteed);
+    ASSERT_TRUE(s.DispatchUntil([&] { return walker->healthPercent == 60; }));
+    EXPECT_EQ(selected, kWalker);
+    EXPECT_TRUE(g.m_targetConfirmed);
+    EXPECT_EQ(walker->relation, 2) << "the server's 1 is kept as 2";
+}
+
+TEST(EntityLoopback, OffersAnsweredYesAndNoReachTheServer)
+{
+    struct Case { const char* form; int32_t button; uint16_t reply; };
+    const Case cases[] = {
+        {"DUELCHALLENGE", CMVL_DialogReplies::kAccept, 0x500B}, {"DUELCHALLENGE", CMVL_DialogReplies::kDecline, 0x500C},
+        {"TEAMCHALLENGE", CMVL_DialogReplies::kAccept, 0x5030}, {"TEAMCHALLENGE", CMVL_DialogReplies::kDecline, 0x5031},
+        {"RESUS_OFFER", CMVL_DialogReplies::kAccept, 0x9013},   {"RESUS_OFFER", CMVL_DialogReplies::kDecline, 0x9014},
+        {"OFFER_GUARD", CMVL_DialogReplies::kAccept, 0x901C},   {"OFFER_GUARD", CMVL_DialogReplies::kDecline, 0x901D},
+    };
+    EntityZone z;
+    GameSession& s = z.s;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.form) + " button " + std::to_string(c.button));
+        s.game->m_dialogReplies.Reset(DELIVERY_GUARANTEED_LOW);
+        s.game->SetReceived(0, nullptr, 0);
+        peer::MessageValues v;
+        v.values = {{"SRC_CHAR", 0x10000077}, {"DEST_CHAR", GameSession::kOwnId}, {"CHAR", 0x10000077}, {"TYPE", 1}};
+        const uint16_t id = peer::EntityMessageId(c.form);
+        s.session.servers->Send(id, peer::EncodeEntityMessage(c.form, v), peer::kGuaranteed);
+        ASSERT_TRUE(s.DispatchUntil([&] { return s.game->ReceiveRecord().id == id; }));
+        const auto sent = s.Run([&](CMVL_Game& g) {
+            NetMessage reply;
+            ASSERT_EQ(g.m_dialogReplies.GetReply(c.button, reply), 1);
+            g.m_comms.Send(reply, static_cast<uint8_t>(g.m_dialogReplies.DeliveryClass()));
+        });
+        ASSERT_EQ(sent.messages.size(), 1u);
+        EXPECT_EQ(sent.messages[0].id, c.reply);
+        const peer::DecodedRequest decoded = peer::DecodeZoneRequest(c.reply, sent.messages[0].payload);
+        EXPECT_EQ(decoded.check, peer::RequestCheck::Ok) << peer::RequestCheckName(decoded.check);
+        EXPECT_EQ(sent.messages[0].payload[0], 0x77);
+    }
+}
