@@ -1231,6 +1231,17 @@ public:
 
     MVL_FilterWindow m_filterWindow;
 
+    // ---- loading screen images (client/world/MVL_Game_LoadingScreen.cpp) ----------------------------
+    struct ScreenPlacement {
+        int32_t x = 0, y = 0, width = 0, height = 0;
+    };
+    // On: mask, a picture other than the one shown last, bar shadow and bar, once until switched off, and
+    // only when the progress-bar file names pictures. Off: the four images released.
+    void ShowLoadingScreen(int32_t on);
+    // Kind 1 percent of the screen, 2 a pixel rectangle, 3 centred, any other the whole screen; all one
+    // pixel up and left. Worked in 64 bits, so a picture wider than the screen is centred too.
+    ScreenPlacement PlaceByDisplayType(int32_t kind, const MVL_Rect& rect) const;
+
     // ---- shared game routines (client/world/MVL_Game_SharedRoutines.cpp) -----------------------------
     void AttackTarget(int32_t flag);
     // 0 for the dead (1) and seated (2) states.
