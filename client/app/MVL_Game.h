@@ -1295,6 +1295,57 @@ public:
 
     MVL_FilterWindow m_filterWindow;
 
+    // ---- skill, power and stance lists; character and party windows (client/world/MVL_Game_AbilityLists.cpp,
+    //      MVL_Game_CharacterWindows.cpp) -----------------------------------------------------------------
+    enum AbilityListKind : uint32_t { kSkillList, kPowerList, kStanceList };
+    // One list's store as its screen reads it; an index at or past the capacity is never loaded.
+    struct AbilityListView {
+        MVL_AbilityEntry* entries;
+        uint32_t capacity;
+        uint16_t count;
+        uint16_t points;
+        uint32_t& firstShown;
+        const MVL_AbilityEntry* Loaded(int64_t index) const;
+        // Loaded and below the server's count.
+        const MVL_AbilityEntry* Listed(int64_t index) const;
+    };
+    AbilityListView AbilityList(AbilityListKind kind);
+    // The seven rows from the first shown, the points and the raise buttons (shown only with points).
+    void RefreshAbilityList(AbilityListKind kind);
+    // Down asks the server for the page when its last row is not held yet.
+    void PageAbilityList(AbilityListKind kind, int32_t up, int32_t step);
+    // Row 1-7 of the shown page.
+    void RaiseAbility(AbilityListKind kind, int32_t row);
+    // Row 1-7; keys bit 1 (Alt) puts the entry on the shown action-bar page, a plain left click picks it.
+    void OnAbilityListClick(AbilityListKind kind, int32_t row, int32_t leftButton, int32_t keys);
+    void RefreshSkillList();
+    void RefreshPowerList();
+    void RefreshStanceList();
+    void PageSkillList(int32_t up, int32_t step);
+    void PagePowerList(int32_t up, int32_t step);
+    void PageStanceList(int32_t up, int32_t step);
+    void RaiseSkill(int32_t row);
+    void RaisePower(int32_t row);
+    void RaiseStance(int32_t row);
+    void OnSkillListClick(int32_t row, int32_t leftButton, int32_t keys);
+    void OnPowerListClick(int32_t row, int32_t leftButton, int32_t keys);
+    void RefreshCharacterWindow();
+    // The party screen's five panels and, when shown, the small party window.
+    void RefreshPartyWindow();
+    void PagePartyMembers(int32_t up);
+    void TogglePartyDisplay();
+
+    // ---- loading screen images (client/world/MVL_Game_LoadingScreen.cpp) ----------------------------
+    struct ScreenPlacement {
+        int32_t x = 0, y = 0, width = 0, height = 0;
+    };
+    // On: mask, a picture other than the one shown last, bar shadow and bar, once until switched off, and
+    // only when the progress-bar file names pictures. Off: the four images released.
+    void ShowLoadingScreen(int32_t on);
+    // Kind 1 percent of the screen, 2 a pixel rectangle, 3 centred, any other the whole screen; all one
+    // pixel up and left. Worked in 64 bits, so a picture wider than the screen is centred too.
+    ScreenPlacement PlaceByDisplayType(int32_t kind, const MVL_Rect& rect) const;
+
     // ---- shared game routines (client/world/MVL_Game_SharedRoutines.cpp) -----------------------------
     void AttackTarget(int32_t flag);
     // 0 for the dead (1) and seated (2) states.

@@ -65,6 +65,7 @@ void CMVL_Game::LoadScene(const MVL_WorldEntryPoint* given) {
     }
     // Every engine handle goes back before the engine hands its characters out again for the new scene.
     if (wasInWorld) ClearWorld();
+    ShowLoadingScreen(1);
     m_comms.ResetReceiveQueue();
     ConsoleLine("CLIENT:: Loading scene ID %u with Character %u (model %u)\n", entry.scene, entry.character,
                 entry.model);
@@ -77,6 +78,7 @@ void CMVL_Game::LoadScene(const MVL_WorldEntryPoint* given) {
         m_worldEntry.loadCountdown.SetArmed(false);
         m_worldReady = true;
         ConsoleLine("CLIENT:: Failed to load scene!");
+        ShowLoadingScreen(0);
         LeaveFailedScene(wasInWorld, kTextSceneFailed);
         return;
     }
@@ -90,6 +92,7 @@ void CMVL_Game::LoadScene(const MVL_WorldEntryPoint* given) {
     } else {
         m_uiEvent.ClearHighlights(1);
     }
+    ShowLoadingScreen(0);
 
     const MVL_WindowLayout& layout = m_data.m_windowLayout;
     m_uiEvent.SetChatLayout(static_cast<int32_t>(layout.unsavedValues[m_screenView.screenWidth == kWideScreen ? 0 : 1]), 0);

@@ -114,12 +114,16 @@ bool WriteClientDataFiles(const Files& files) {
     map.minX = map.minY = -2000;
     map.maxX = map.maxY = 2000;
     ProgBar bar;
+    // Two pictures in turn over the mask, the bar below them; all in percent of the screen.
     bar.mask = "loadmask.dds";
     bar.bar = "loadbar.dds";
-    bar.left = 312;
-    bar.right = 712;
-    bar.top = 700;
-    bar.bottom = 716;
+    bar.barShadow = "loadshadow.dds";
+    bar.left = 30;
+    bar.right = 70;
+    bar.top = 90;
+    bar.bottom = 93;
+    bar.imageCount = 2;
+    bar.images = {{1, "loading1.dds", 15, 85, 10, 82}, {1, "loading2.dds", 15, 85, 10, 82}};
     IniFileWriter charWnd;
     charWnd.Section("CharType1").Key("DefaultHeadModel", 0).Key("DefaultBodyModel", 0).Key("DefaultHairModel", 1);
     // The line-up: six places, the two sample persons (non-players 0 and 2) in turn, each a little further back.
@@ -190,8 +194,12 @@ bool WriteInterface(const Files& files) {
            files.Bytes("map_rooms.dds", SolidDds(64, 0xFF406080u, false)) &&
            files.Bytes("loadmask.dds", SolidDds(16, 0xFF202020u, false)) &&
            files.Bytes("loadbar.dds", SolidDds(16, 0xFF30A0F0u, false)) &&
+           files.Bytes("loadshadow.dds", SolidDds(16, 0xFF101820u, false)) &&
+           files.Bytes("loading1.dds", SolidDds(64, 0xFF3C6E3Cu, false)) &&
+           files.Bytes("loading2.dds", SolidDds(64, 0xFF6E4C2Cu, false)) &&
            files.Bytes("Eexui07.dds", SolidDds(16, 0xFF283848u, false)) &&
            files.Bytes("Eexui02.dds", SolidDds(16, 0xFF382838u, false)) &&
+           files.Text("AlphaXZ.USH", UserShaderWriter().Blend("SRCALPHA", "INVSRCALPHA").ZEnable(false).ZWriteEnable(false).Text()) &&
            files.Text("alphanoz.ush", UserShaderWriter().Blend("SRCALPHA", "INVSRCALPHA").ZEnable(false).Text()) &&
            files.Text("FTFactor.ush", FadedCharacterShader());
 }

@@ -45,6 +45,10 @@ const std::vector<RequestForm>& ZoneRequestForms()
     {0x201A, "REQ_RAISE_ATTRIBUTE", 0, 7, {}},
     {0x201B, "REQ_RAISE_ATTRIBUTE", 0, 7, {}},
     {0x201C, "REQ_RAISE_ATTRIBUTE", 0, 7, {}},
+        // Skill, power and stance raises
+        {0x201D, "REQ_RAISE_STANCE", 4, 7, {{0, F::U32, "ID"}}},
+        {0x201E, "REQ_RAISE_SKILL", 4, 7, {{0, F::U32, "ID"}}},
+        {0x201F, "REQ_RAISE_POWER", 4, 7, {{0, F::U32, "ID"}}},
         {0x2020, "TEMPLATE_UPDATE", 1, 7, {{0, F::U8, "FLAG"}}},
         {0x6003, "REQ_STASH", 1, 7, {{0, F::U8, "GROUP"}}},
         {0x6004, "INVENTORY_OPEN", 3, 7, {{0, F::U8, "FLAG"}, {1, F::U8, "GROUP"}, {2, F::U8, "GETALL"}}},

@@ -42,7 +42,11 @@ public:
     bool avatarLoads = true;
     CHandle* avatar = nullptr;
 
+    const CMVL_LoadingScreen* loadingScreen = nullptr;
+    std::vector<int32_t> loadingShown;       // the loading screen's set-up flag as each scene load began
+
     int32_t LoadScene(const char* file) override {
+        if (loadingScreen) loadingShown.push_back(loadingScreen->active);
         const bool empty = m_registry.FreeCount() == m_registry.TotalCount();
         calls.push_back(std::string("LoadScene ") + file + (empty ? " (registry empty)" : " (entries held)"));
         return loadResult;
@@ -309,3 +313,22 @@ TEST_F(SceneLoad, DetailSettingsReachTheEngine) {
 }
 
 } // namespace
+
+// The loading screen is up while the scene file loads and down once the world is entered or left again.
+TEST_F(SceneLoad, TheLoadingScreenCoversOnlyTheSceneLoad) {
+    MVL_ProgressBar& bar = game->m_data.m_progressBar;
+    bar.imageCount = 2;
+    bar.images[0].texture = "first.dds";
+    bar.images[1].texture = "second.dds";
+    scene.loadingScreen = &game->m_loadingScreen;
+    Play({12, 0x53, 0.0f, 0.0f, 0.0f, 0.0f});
+    EXPECT_EQ(scene.loadingShown, std::vector<int32_t>{1});
+    EXPECT_EQ(game->m_loadingScreen.active, 0);
+    EXPECT_NE(bar.shownImage, -1) << "a picture was chosen";
+
+    scene.loadResult = -1;
+    Play({13, 0x53, 0.0f, 0.0f, 0.0f, 0.0f});
+    EXPECT_EQ(scene.loadingShown, (std::vector<int32_t>{1, 1}));
+    EXPECT_EQ(game->m_loadingScreen.active, 0) << "a failed load takes it down as well";
+    EXPECT_FALSE(game->m_inWorld);
+}

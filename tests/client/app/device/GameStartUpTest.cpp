@@ -342,3 +342,40 @@ TEST_F(GameStartUpTest, ABugReportScreenshotIsTheFrameAsAJpegOfTheOptionsQuality
 }
 
 } // namespace
+
+// The sample set's loading screen drawn by the render hook with no scene loaded: the mask over the whole
+// screen, the picture over the middle, the bar over its shadow below it; switched off, none of it is queued.
+TEST_F(GameStartUpTest, TheLoadingScreenCoversTheScreenWhileNoSceneIsLoaded) {
+    std::vector<uint8_t> frame;
+    uint32_t width = 0, height = 0;
+    int32_t shown = -1;
+    int32_t active = 0;
+    RunGame({}, [&](CMVL_Game& game) {
+        game.ShowLoadingScreen(1);
+        active = game.m_loadingScreen.active;
+        shown = game.m_data.m_progressBar.shownImage;
+        game.m_engineObject.RenderFrame(game.MainWindow(), nullptr);
+        frame = game.Engine()->Renderer()->CaptureScreen(&width, &height);
+        game.ShowLoadingScreen(0);
+    });
+    ASSERT_EQ(active, 1);
+    ASSERT_TRUE(shown == 0 || shown == 1) << shown;
+    ASSERT_EQ(frame.size(), size_t{width} * height * 4);
+    const auto pixel = [&](double fx, double fy) {
+        const size_t x = static_cast<size_t>(fx * width), y = static_cast<size_t>(fy * height);
+        const uint8_t* p = &frame[(y * width + x) * 4];
+        return (uint32_t{p[2]} << 16) | (uint32_t{p[1]} << 8) | p[0];
+    };
+    const auto near = [](uint32_t got, uint32_t want) {
+        for (int shift = 0; shift < 24; shift += 8) {
+            const int a = static_cast<int>((got >> shift) & 0xFF), b = static_cast<int>((want >> shift) & 0xFF);
+            if (a - b > 12 || b - a > 12) return false;
+        }
+        return true;
+    };
+    const uint32_t picture = shown == 0 ? 0x3C6E3Cu : 0x6E4C2Cu;
+    EXPECT_TRUE(near(pixel(0.02, 0.02), 0x202020u)) << std::hex << pixel(0.02, 0.02) << ": the mask";
+    EXPECT_TRUE(near(pixel(0.95, 0.5), 0x202020u)) << std::hex << pixel(0.95, 0.5);
+    EXPECT_TRUE(near(pixel(0.5, 0.45), picture)) << std::hex << pixel(0.5, 0.45) << ": the picture";
+    EXPECT_TRUE(near(pixel(0.5, 0.915), 0x30A0F0u)) << std::hex << pixel(0.5, 0.915) << ": the bar";
+}
