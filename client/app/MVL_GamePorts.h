@@ -93,4 +93,15 @@ public:
     virtual void SetSlotCount(uint32_t id, int32_t count) = 0;
     virtual void SetCheckBox(uint32_t id, int32_t state) = 0;
     virtual void HighlightObject(uint32_t id, int32_t on, uint32_t duration, uint32_t colour) = 0;
+    // ---- item slots, the cursor and the item windows ------------------------------------------------------
+    virtual void SetCursorIcon(int32_t icon) = 0;
+    virtual void SetHeldIconCount(int32_t count) = 0;
+    virtual void SetSlotTooltip(uint32_t id, const char16_t* text, int32_t length, uint32_t colour) = 0;
+    virtual void SetTooltipTextId(uint32_t id, uint32_t textId) = 0;
+    virtual void SetObjectTooltip(uint32_t id, const char16_t* text, int32_t length) = 0;
+    virtual bool IsLootWindowOpen() const = 0;
+    virtual bool IsHotbarShown() const = 0;
+    virtual int32_t GetHotbarPage() const = 0;
+    virtual void CloseContainerWindows(int32_t save) = 0;
+    virtual void ToggleInventoryScreen(int32_t group) = 0;
 };
