@@ -64,6 +64,8 @@
 #include "client/app/CameraScript.h"
 #include "client/app/ItemRecords.h"
 #include "client/app/WorldStateRecords.h"
+// Item slots and item windows
+#include "client/world/ItemCursor.h"
 #include <initializer_list>
 
 #include <array>
@@ -1133,6 +1135,70 @@ public:
     void ResetDialogReplies();
 
     MVL_ItemDealings m_items;
+
+    // ---- item slots, the mouse cursor and item placement (client/world/MVL_Game_ItemSlots.cpp) ----------
+    static constexpr uint32_t kSlotLocations = 230;            // 0 the ground, 1 the cursor, 2-229 the slots
+    static constexpr uint32_t kTooltipChars = 1024;
+
+    // One server placement; the windows that show the location are drawn again.
+    void PlaceItem(uint32_t item, uint8_t count, uint8_t loc, uint8_t flags);
+    // left 1 for the left button; keys bit 0 Shift, bit 1 Alt.
+    void OnItemSlotClick(int32_t loc, int32_t left, int32_t x, int32_t y, int32_t keys);
+    // Slot 1-6 of the loot window or 1-16 of the stash or relic vault window; other slots do nothing.
+    void OnContainerSlotClick(int32_t slot, int32_t left, int32_t x, int32_t y, int32_t keys);
+    void UsePower(uint32_t power);
+    void UseSkill(uint32_t skill);
+    // Table type 0 items, 2 powers, 3 skills; tooltip flags bit 0 leaves the description out.
+    void ShowSlotTooltip(uint32_t id, uint32_t type, uint32_t tooltipFlags, uint32_t object, int32_t detailed,
+                         const char16_t* extra, int32_t extraLength);
+    // Into out (capacity characters), each piece ended by the GUI's line break; the length.
+    int32_t BuildItemTooltip(uint32_t id, uint32_t type, uint32_t tooltipFlags, int32_t detailed,
+                             const char16_t* extra, int32_t extraLength, char16_t* out, int32_t capacity);
+    void ResetCursorMode();
+    // The record of a location; none for a location that holds nothing (a container location only while
+    // its container type is open, the partner's offer only during a trade).
+    std::optional<MVL_SlotRef> ItemSlot(uint32_t loc);
+
+    // Helpers of the slot clicks.
+    void ClickActionBarSlot(uint32_t loc, int32_t keys);
+    void RightClickSlot(uint32_t loc, int32_t keys);
+    // The entry onto the cursor: mode 2 skill, 3 power, 4 chain power.
+    void PickOntoCursor(int32_t mode, uint32_t id, int32_t icon);
+    // The context item set and the item menu opened at the mouse.
+    void OpenItemMenu(uint32_t item, uint8_t count, uint32_t loc);
+    // The action bar drawn again when it shows the page of the location.
+    void RefreshActionBarFor(uint32_t loc);
+    void SendWeapon(uint32_t item, uint32_t loc);
+    MVL_ItemCursor m_cursor;
+    MVL_ContextItem m_contextItem;
+
+    // ---- inventory, container, merchant, trade and auction windows (client/world/MVL_Game_ItemWindows.cpp) --
+    // Each window is drawn whole from the slot records and lists; nothing is kept between fills.
+    void RefreshInventoryWindow();
+    void RefreshInventoryIfShown();
+    void SelectInventoryGroup(int32_t group);
+    void SelectStashGroup(int32_t group);
+    void RefreshContainerWindow();
+    void TakeAllFromContainer();
+    void CloseLootWindow();
+    void ShowGoldInfo();
+    void RefreshSidePockets();
+    void RefreshTradeWindow();
+    // show 1: a trade record's session ended first, the window shown (emptied with clear); 0: closed.
+    void OpenTradeWindow(int32_t show, int32_t clear);
+    void RefreshMerchantWindow();
+    void RefreshClanUpgradeWindow();
+    void CloseMerchant();
+    void RefreshAuctionWindow();
+    // An item's icon, count and tooltip into a slot object; false (the slot cleared) for an empty slot or
+    // an item not in the table.
+    bool ShowItemInSlot(uint32_t object, uint32_t item, uint8_t count, uint8_t flags);
+    void ShowEmptySlotText(uint32_t object, uint32_t textId, uint32_t colour);
+    void SetNumberText(uint32_t object, uint32_t colour, const char* format, uint32_t first, uint32_t second = 0);
+    struct ShopRowObjects {
+        uint32_t icon, name, price;
+    };
+    void FillShopRows(const MVL_ShopList& list, uint32_t tableType, const ShopRowObjects (&rows)[7]);
 
     // ---- world state, camera, journal and game-master messages (client/protocol/MVL_Game_WorldMessages.cpp) --
     void OnWeather(uint32_t);

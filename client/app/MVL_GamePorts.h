@@ -98,4 +98,15 @@ public:
     virtual void ShowNotice(int32_t show, uint32_t textId, uint32_t value1, uint32_t value2) = 0;
     virtual bool IsNoticeOpen() const = 0;
     virtual void SetObjectShown(uint32_t id, int32_t shown) = 0;
+    // ---- item slots, the cursor and the item windows ------------------------------------------------------
+    virtual void SetCursorIcon(int32_t icon) = 0;
+    virtual void SetHeldIconCount(int32_t count) = 0;
+    virtual void SetSlotTooltip(uint32_t id, const char16_t* text, int32_t length, uint32_t colour) = 0;
+    virtual void SetTooltipTextId(uint32_t id, uint32_t textId) = 0;
+    virtual void SetObjectTooltip(uint32_t id, const char16_t* text, int32_t length) = 0;
+    virtual bool IsLootWindowOpen() const = 0;
+    virtual bool IsHotbarShown() const = 0;
+    virtual int32_t GetHotbarPage() const = 0;
+    virtual void CloseContainerWindows(int32_t save) = 0;
+    virtual void ToggleInventoryScreen(int32_t group) = 0;
 };

@@ -168,8 +168,6 @@ public:
     virtual void FollowAvatar(const Matrix4& placement) = 0;
 
     // ---- what the item, trade, container and world-state messages ask of the in-world side -------------
-    // Puts the item into the location and refreshes the windows it shows in.
-    virtual void PlaceItem(uint32_t item, uint8_t count, uint8_t loc, uint8_t flags) = 0;
     virtual void RefreshSidePockets() = 0;
     virtual void RefreshEffectIcons() = 0;
     // An item, skill or power icon and its tooltip into a slot object.

@@ -132,8 +132,8 @@ public:
     // ---- visibility, tooltips, geometry -------------------------------------------------------------
     void SetObjectShown(uint32_t id, int32_t shown) override;
     void SetObjectEnabled(uint32_t id, int32_t enabled) override;
-    void SetObjectTooltip(uint32_t id, const char16_t* text, int32_t length);
-    void SetTooltipTextId(uint32_t id, uint32_t textId);
+    void SetObjectTooltip(uint32_t id, const char16_t* text, int32_t length) override;
+    void SetTooltipTextId(uint32_t id, uint32_t textId) override;
     void SetDefaultTooltips();
     void SetTooltipsEnabled(int32_t on) override;
     void SetTooltipDelay(uint32_t milliseconds) override;
@@ -143,13 +143,13 @@ public:
     void RotateGUIObject(uint32_t id, float angle, int32_t negate);
 
     // ---- icon slots, cursor and held icon (icons are 1-based icon groups) ---------------------------------
-    void SetCursorIcon(int32_t icon);
+    void SetCursorIcon(int32_t icon) override;
     // icon > 0 shows the held icon without a count; 0 hides it.
     void SetHeldIcon(int32_t icon) override;
-    void SetHeldIconCount(int32_t count);
+    void SetHeldIconCount(int32_t count) override;
     // Opaque, empty, no outline, tooltip or count; then the icon when it is > 0.
     void ResetSlot(uint32_t id, int32_t icon) override;
-    void SetSlotTooltip(uint32_t id, const char16_t* text, int32_t length, uint32_t colour);
+    void SetSlotTooltip(uint32_t id, const char16_t* text, int32_t length, uint32_t colour) override;
     void SetSlotCount(uint32_t id, int32_t count) override;
     void SetSlotAlpha(uint32_t id, float alpha);
 
@@ -254,6 +254,10 @@ public:
     bool IsTradeWindowOpen() const override { return m_state.windows[kWinTrade136] != 0; }
     bool IsContainerWindowOpen() const override { return m_state.windows[kWinContainer107] != 0; }
     int32_t GetInventoryGroup() const override { return m_state.inventoryGroup; }
+    // Item slots and item windows
+    bool IsLootWindowOpen() const override { return m_state.windows[kWinLoot163] != 0; }
+    bool IsHotbarShown() const override { return m_state.windows[kWinHotbar6] != 0; }
+    int32_t GetHotbarPage() const override { return m_state.hotbarPage; }
     void SetQuestPage(int32_t page) override { m_state.questPage = page; }
     // 1 while the help or the forum window is open.
     int32_t IsWebWindowOpen() const { return IsHelpShown() || IsForumShown() ? 1 : 0; }
@@ -314,11 +318,11 @@ public:
     // Back to the world view.
     void CloseScreen() override;
     // Closes the container and loot windows where open.
-    void CloseContainerWindows(int32_t save);
+    void CloseContainerWindows(int32_t save) override;
 
     // ---- toggles (UIEvent_Toggles.cpp): open the page with its request, or close it again ----------------------
     void ToggleCharacterScreen();
-    void ToggleInventoryScreen(int32_t group);
+    void ToggleInventoryScreen(int32_t group) override;
     void ToggleSkillScreen() override;
     void ToggleStanceScreen() override;
     void TogglePowerScreen() override;

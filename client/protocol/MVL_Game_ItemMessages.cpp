@@ -117,8 +117,7 @@ void CMVL_Game::OnSetItem(uint32_t)
     const uint32_t item = r.U32();
     const uint8_t count = r.U8(), loc = r.U8(), flags = r.U8();
     TraceReceived("CLIENT:: Received set item, ITEM=%X COUNT=%d LOC=%u FLAGS=%u\n", item, count, loc, flags);
-    if (m_world)
-        m_world->PlaceItem(item, count, loc, static_cast<uint8_t>(flags | ItemKindFlag(item)));
+    PlaceItem(item, count, loc, static_cast<uint8_t>(flags | ItemKindFlag(item)));
 }
 
 void CMVL_Game::OnSetItem2(uint32_t)
@@ -137,8 +136,8 @@ void CMVL_Game::OnSetItem2(uint32_t)
                   flags[0]);
     TraceReceived("CLIENT:: Received set(2) item, ITEM=%X COUNT=%d LOC=%u FLAGS=%u\n", items[1], counts[1], locs[1],
                   flags[1]);
-    for (int i = 0; i < 2 && m_world; ++i)
-        m_world->PlaceItem(items[i], counts[i], locs[i], static_cast<uint8_t>(flags[i] | ItemKindFlag(items[i])));
+    for (int i = 0; i < 2; ++i)
+        PlaceItem(items[i], counts[i], locs[i], static_cast<uint8_t>(flags[i] | ItemKindFlag(items[i])));
 }
 
 void CMVL_Game::OnSidePocketData(uint32_t)

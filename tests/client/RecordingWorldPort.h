@@ -236,9 +236,6 @@ public:
     }
 
     // Item, trade, container and world-state messages
-    void PlaceItem(uint32_t item, uint8_t count, uint8_t loc, uint8_t flags) override {
-        Record("PlaceItem", item, count, loc, flags);
-    }
     void RefreshSidePockets() override { Record("RefreshSidePockets"); }
     void RefreshEffectIcons() override { Record("RefreshEffectIcons"); }
     void SetSlotIcon(uint32_t id, uint32_t kind, uint32_t value, uint32_t object, int32_t tooltip, int32_t first,

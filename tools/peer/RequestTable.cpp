@@ -73,6 +73,11 @@ const std::vector<RequestForm>& ZoneRequestForms()
         {0x702A, "EVALUATE_ITEM", 8, 7, {{0, F::U32, "ID"}, {4, F::U8, "LOC"}}},
         {0x9003, "EVALUATE_OPPONENT", 4, 7, {{0, F::U32, "ID"}}},
         {0x703A, "REQ_CLOSE_LOOT", 0, 7, {}},
+        // Take-all requests of the container windows
+        {0x701E, "REQ_TAKE_ALL_LOOT", 0, 7, {}},
+        {0x702F, "REQ_TAKE_ALL_STASH", 0, 7, {}},
+        {0x7030, "REQ_TAKE_ALL_LEADER_STASH", 0, 7, {}},
+        {0x7031, "REQ_TAKE_ALL_CLAN_RELIC", 0, 7, {}},
         {0x7041, "REQ_AUCTION_SELL", 8, 7, {{0, F::U32, "SET"}, {4, F::U32, "GOLD"}}},
         {0x7042, "REQ_AUCTION_SEARCH", 16, 7, {{0, F::U32, "SET"}, {4, F::U32, "IDX"}, {8, F::U32, "ITEM"}, {12, F::U32, "GOLD"}}},
         {0x7043, "REQ_AUCTION_COLLECT", 4, 7, {{0, F::U32, "SET"}}},

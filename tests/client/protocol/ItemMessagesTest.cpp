@@ -50,25 +50,27 @@ peer::MessageValues Values(std::map<std::string, uint32_t> values)
 
 TEST(ItemMessages, SetItemAddsTheItemKindFlag)
 {
-    struct Case { uint32_t item; const char* placed; };
+    struct Case { uint32_t item; uint8_t flags; };
     const Case cases[] = {
-        {0x000B0001, "PlaceItem 720897,3,40,17"},
-        {0x00010001, "PlaceItem 65537,3,40,9"},
-        {0x006F0000, "PlaceItem 7274496,3,40,17"},
-        {0x00720000, "PlaceItem 7471104,3,40,17"},
-        {0x000F0000, "PlaceItem 983040,3,40,9"},
-        {0, "PlaceItem 0,3,40,1"},
+        {0x000B0001, 17}, {0x00010001, 9}, {0x006F0000, 17}, {0x00720000, 17}, {0x000F0000, 9}, {0, 1},
     };
     Items g;
+    const MVL_HotbarSlot& slot = g.game->m_data.m_own.hotbar[12];     // location 40
     for (const Case& c : cases) {
         SCOPED_TRACE(c.item);
-        EXPECT_EQ(g.Send("SET_ITEM", Values({{"ITEM", c.item}, {"COUNT", 3}, {"LOC", 40}, {"FLAGS", 1}})),
-                  Calls{c.placed});
+        g.Send("SET_ITEM", Values({{"ITEM", c.item}, {"COUNT", 3}, {"LOC", 40}, {"FLAGS", 1}}));
+        EXPECT_EQ(slot.id, c.item);
+        EXPECT_EQ(slot.filled, 3);
+        EXPECT_EQ(slot.type, c.flags);
     }
-    // Two places swapped: the first item, then the second.
-    EXPECT_EQ(g.Send("SET_ITEM2", Values({{"ITEM1", 0x000B0001}, {"ITEM2", 0}, {"COUNT1", 1}, {"COUNT2", 2},
-                                          {"LOC1", 5}, {"LOC2", 90}, {"FLAGS1", 0}, {"FLAGS2", 4}})),
-              (Calls{"PlaceItem 720897,1,5,16", "PlaceItem 0,2,90,4"}));
+    // Two places swapped: the first item, then the second; a worn item keeps count 1 and its details flag.
+    g.game->m_data.m_own.data.inventory[0][4] = {0x00010001, 7, 1};
+    g.Send("SET_ITEM2", Values({{"ITEM1", 0x000B0001}, {"ITEM2", 0}, {"COUNT1", 5}, {"COUNT2", 2},
+                                {"LOC1", 5}, {"LOC2", 90}, {"FLAGS1", 0}, {"FLAGS2", 4}}));
+    const MVL_ItemEntry& bracer = g.game->m_data.m_own.data.equipment[4];
+    const MVL_ItemEntry& bag = g.game->m_data.m_own.data.inventory[0][4];
+    EXPECT_EQ((std::vector<uint32_t>{bracer.item, bracer.count, bracer.identified}), (std::vector<uint32_t>{0x000B0001, 1, 1}));
+    EXPECT_EQ((std::vector<uint32_t>{bag.item, bag.count, bag.identified}), (std::vector<uint32_t>{0, 2, 4}));
 }
 
 TEST(ItemMessages, MouseSlotShowsTheHeldIconOrResetsTheCursor)

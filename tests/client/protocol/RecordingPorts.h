@@ -2,6 +2,8 @@
 #include "tests/client/RecordingWorldPort.h"
 #include "client/app/MVL_GamePorts.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,32 @@
 // and answer their questions from plain fields a test sets.
 class RecordingPorts : public CMVL_UIPort, public RecordingWorldPort {
 public:
+    // Item slots and item windows
+    bool lootWindowOpen = false;
+    bool hotbarShown = false;
+    int32_t hotbarPage = 0;
+    std::vector<std::string> slotTooltips;   // what SetSlotTooltip wrote: "object:colour:text"
+    void SetCursorIcon(int32_t icon) override { Record("SetCursorIcon", icon); }
+    void SetHeldIconCount(int32_t count) override { Record("SetHeldIconCount", count); }
+    void SetSlotTooltip(uint32_t id, const char16_t* text, int32_t length, uint32_t colour) override {
+        char head[32];
+        std::snprintf(head, sizeof head, "%u:%08X:", id, colour);
+        slotTooltips.push_back(head + std::string(text, text + std::max(length, 0)));
+        Record("SetSlotTooltip", static_cast<int64_t>(id), length);
+    }
+    void SetTooltipTextId(uint32_t id, uint32_t textId) override {
+        Record("SetTooltipTextId", static_cast<int64_t>(id), static_cast<int64_t>(textId));
+    }
+    void SetObjectTooltip(uint32_t id, const char16_t* text, int32_t length) override {
+        objectTooltips.push_back(std::to_string(id) + ":" + std::string(text, text + std::max(length, 0)));
+    }
+    std::vector<std::string> objectTooltips;   // what SetObjectTooltip wrote: "object:text"
+    bool IsLootWindowOpen() const override { return lootWindowOpen; }
+    bool IsHotbarShown() const override { return hotbarShown; }
+    int32_t GetHotbarPage() const override { return hotbarPage; }
+    void CloseContainerWindows(int32_t save) override { Record("CloseContainerWindows", save); }
+    void ToggleInventoryScreen(int32_t group) override { Record("ToggleInventoryScreen", group); }
+
     // Answers.
     bool whoWindowOpen = false;
     bool auctionWindowOpen = false;
