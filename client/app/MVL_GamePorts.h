@@ -93,4 +93,9 @@ public:
     virtual void SetSlotCount(uint32_t id, int32_t count) = 0;
     virtual void SetCheckBox(uint32_t id, int32_t state) = 0;
     virtual void HighlightObject(uint32_t id, int32_t on, uint32_t duration, uint32_t colour) = 0;
+    // Context menus and menu actions
+    // The ten-row menu window with that many rows at (x, y) (both -1: where it is), or hidden.
+    virtual void ShowPopupMenu(int32_t show, int32_t entries, int32_t x, int32_t y) = 0;
+    // The options window on page 0-3, or hidden.
+    virtual void ShowOptionsWindow(int32_t show, int32_t page, int32_t ignored) = 0;
 };

@@ -269,6 +269,7 @@ protected:
         world.underCursor = entry;
         game->OnClick(400, 300, button, modifiers);
         Calls calls = ports.Take();
+        for (const std::string& menu : MenusShown()) calls.push_back(menu);
         const std::string release = button == kLeft ? L("OnLeftUp", 400, 300) : L("OnRightUp", 400, 300);
         if (!calls.empty() && calls.front() == release) calls.erase(calls.begin());
         return calls;

@@ -88,6 +88,7 @@ protected:
         Press(button);
         Lift(button);
         Calls calls = ports.Take();
+        for (const std::string& menu : MenusShown()) calls.push_back(menu);
         const bool left = button == CMVL_Game::kLeftButton;
         const Calls offers = {L(left ? "OnLeftDown" : "OnRightDown", pointer.x, pointer.y),
                               L(left ? "OnLeftUp" : "OnRightUp", pointer.x, pointer.y)};
