@@ -30,6 +30,7 @@
 #include "client/world/ChatFilter.h"
 #include "client/world/ChatLog.h"
 #include "client/world/CommandSettings.h"
+#include "client/world/ContextMenu.h"
 #include "client/world/FilterWindow.h"
 #include "client/world/MacroList.h"
 #include "client/world/WordSplitter.h"
@@ -1411,6 +1412,26 @@ public:
     // Kind 1 percent of the screen, 2 a pixel rectangle, 3 centred, any other the whole screen; all one
     // pixel up and left. Worked in 64 bits, so a picture wider than the screen is centred too.
     ScreenPlacement PlaceByDisplayType(int32_t kind, const MVL_Rect& rect) const;
+    // ---- context menus and menu actions (client/world/MVL_Game_ContextMenus.cpp) ------------------------
+    // Menu type 1-34 filled and shown at the last mouse position, or in place (flag 0, for submenus); a type
+    // without rows shows nothing. The type.
+    int32_t BuildContextMenu(int32_t type, int32_t atMouse);
+    // The menu window with count rows (at most 10) at (x, y), each row's label written.
+    void ShowPopupMenu(const uint32_t* codes, int32_t count, int32_t x, int32_t y);
+    // The menu of an entity by its handle's kind: players 1, non-players 2, game objects without flag bit 0 3.
+    void OpenContextMenuFor(uint32_t handleKind, uint32_t flags);
+    void OpenTargetContextMenu();
+    // Row 1-10 of the menu run; rows outside it only hide the menu.
+    void ExecuteMenuAction(int32_t row);
+    // Invitations of a player target; nothing without a target.
+    int32_t InviteTargetToClan();
+    int32_t InviteTargetToGuild();
+    // The yes/no question whether to act on the context item's slot; nothing without one.
+    void ConfirmMenuItemSlotClick();
+    // The selected tell partner dropped (text 291), the tell label refreshed.
+    void ClearTellTarget();
+
+    MVL_ContextMenu m_contextMenu;
 
     // ---- shared game routines (client/world/MVL_Game_SharedRoutines.cpp) -----------------------------
     void AttackTarget(int32_t flag);

@@ -109,4 +109,9 @@ public:
     virtual int32_t GetHotbarPage() const = 0;
     virtual void CloseContainerWindows(int32_t save) = 0;
     virtual void ToggleInventoryScreen(int32_t group) = 0;
+    // Context menus and menu actions
+    // The ten-row menu window with that many rows at (x, y) (both -1: where it is), or hidden.
+    virtual void ShowPopupMenu(int32_t show, int32_t entries, int32_t x, int32_t y) = 0;
+    // The options window on page 0-3, or hidden.
+    virtual void ShowOptionsWindow(int32_t show, int32_t page, int32_t ignored) = 0;
 };

@@ -617,7 +617,7 @@ void CMVL_Game::ClickEntity(CZPH_RegistryEntry& entry, uint32_t button, uint32_t
     CMVL_WorldPort* world = m_world;
     if (button & kRightButton) {
         MakeTarget(entry);
-        if (world) world->OpenContextMenuFor(entry.kind, record->flags);
+        OpenContextMenuFor(entry.kind, record->flags);
         m_control.moveTarget = Vector3(0.0f, 0.0f, 0.0f);
         return;
     }

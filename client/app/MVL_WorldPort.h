@@ -31,7 +31,6 @@ public:
     virtual bool CanAttack(const MVL_EntityRecord& entity) const = 0;
     // The power's range; false when the power needs no range check.
     virtual bool GetPowerRange(uint32_t power, float& range) const = 0;
-    virtual void OpenContextMenuFor(uint32_t handleKind, uint32_t flags) = 0;
     virtual void ResetCursorMode() = 0;
     virtual void RemoveMapMarker(uint32_t entityId) = 0;
 
@@ -82,7 +81,6 @@ public:
     // The camera out of orbit mode, the target-marker effect released.
     virtual void ReleaseWorldCamera() = 0;
     // ---- what the slash commands ask of the in-world side ----------------------------------------------
-    virtual void OpenContextMenu(int32_t type) = 0;
     virtual void ToggleHelpWindow() = 0;
     virtual void ToggleForumWindow() = 0;
     // The chain power window shown and its bar refreshed.
@@ -196,4 +194,8 @@ public:
     // 0 follow, 1 to attack, 2 to approach; meaningful while following.
     virtual int32_t GetFollowMode() const = 0;
     virtual void SetTargetHealthPercent(uint32_t percent) = 0;
+    // ---- what the context menus ask of the in-world side ---------------------------------------------------
+    // The menu action's command prefix typed into the chat input (the guild form for a guild variant code),
+    // with the pending social list name or the player target's name where the prefix takes one.
+    virtual void StartChatWithPrefix(uint32_t actionCode) = 0;
 };

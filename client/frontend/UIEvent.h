@@ -468,9 +468,9 @@ public:
 
     // entries 0-10 rows shown; opens to the left of and above the point when it would pass the screen's
     // right or bottom edge. x and y both -1: the menu's own place is the point.
-    void ShowPopupMenu(int32_t show, int32_t entries, int32_t x, int32_t y);
+    void ShowPopupMenu(int32_t show, int32_t entries, int32_t x, int32_t y) override;
     // Pages 0-3: graphics, sound, interface, chat.
-    void ShowOptionsWindow(int32_t show, int32_t page, int32_t ignored);
+    void ShowOptionsWindow(int32_t show, int32_t page, int32_t ignored) override;
     // The boxes: centred and in front, with the text id formatted with its values into their text box.
     void ShowMessageBox(int32_t show, uint32_t textId, uint8_t count, const uint32_t* values, int32_t okShown);
     void ShowMessage(int32_t show, uint32_t textId, uint32_t value1, uint32_t value2, int32_t okShown) override;

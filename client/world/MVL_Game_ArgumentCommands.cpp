@@ -115,7 +115,7 @@ bool CMVL_Game::ArgumentCommand(const char* word)
     }
     if (Is(word, "atkmode")) {
         if (argLength <= 0) {
-            CallPort(m_world, &CMVL_WorldPort::OpenContextMenu, 6);
+            BuildContextMenu(6, 1);
             return true;
         }
         const int32_t mode = Number(arg);
@@ -167,7 +167,7 @@ bool CMVL_Game::ArgumentCommand(const char* word)
         return true;
     }
     if (Is(word, "targetfilter") || Is(word, "tf")) {
-        if (argLength <= 0) CallPort(m_world, &CMVL_WorldPort::OpenContextMenu, 25);
+        if (argLength <= 0) BuildContextMenu(25, 1);
         else if (arg[0] == '0' || chatwords::Lower(arg[0]) == 'f') OpenTargetFilterSettings(0);
         else if (arg[0] == '1' || chatwords::Lower(arg[0]) == 'h') OpenTargetFilterSettings(1);
         else ReportCommand(kInvalidArgumentText, 1);

@@ -77,7 +77,6 @@ public:
         range = powerRange;
         return powerRangeCheck;
     }
-    void OpenContextMenuFor(uint32_t kind, uint32_t flags) override { Record("OpenContextMenuFor", kind, flags); }
     void ResetCursorMode() override { Record("ResetCursorMode"); }
     void RemoveMapMarker(uint32_t id) override { Record("RemoveMapMarker", id); }
 
@@ -117,7 +116,6 @@ public:
     void TakeAllFromContainer() override { Record("TakeAllFromContainer"); }
     void CloseLootWindow() override { Record("CloseLootWindow"); }
     void CancelFilterSettings() override { Record("CancelFilterSettings"); }
-    void OpenContextMenu(int32_t type) override { Record("OpenContextMenu", type); }
     void ToggleHelpWindow() override { Record("ToggleHelpWindow"); }
     void ToggleForumWindow() override { Record("ToggleForumWindow"); }
     void ShowChainPowers() override { Record("ShowChainPowers"); }
@@ -249,6 +247,8 @@ public:
     void OnUICommand(uint8_t window, uint8_t sub, uint8_t command, uint32_t param) override {
         Record("OnUICommand", window, sub, command, param);
     }
+    // What the context menus ask.
+    void StartChatWithPrefix(uint32_t actionCode) override { Record("StartChatWithPrefix", actionCode); }
 
     // Entity presence, combat, stance and stat messages.
     int32_t followMode = 0;

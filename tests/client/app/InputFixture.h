@@ -118,6 +118,14 @@ protected:
         Sent();
     }
 
+    // The context menus the UI controller showed since the last call, taken out of its calls.
+    std::vector<std::string> MenusShown() {
+        std::vector<std::string> shown;
+        std::vector<std::string> rest;
+        for (const std::string& c : protocol.calls) (c.rfind("ShowPopupMenu", 0) == 0 ? shown : rest).push_back(c);
+        protocol.calls.swap(rest);
+        return shown;
+    }
     // The send traces since the last call.
     std::vector<std::string> Sent() {
         std::vector<std::string> lines;

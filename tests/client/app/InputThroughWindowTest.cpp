@@ -88,6 +88,7 @@ protected:
         Press(button);
         Lift(button);
         Calls calls = ports.Take();
+        for (const std::string& menu : MenusShown()) calls.push_back(menu);
         const bool left = button == CMVL_Game::kLeftButton;
         const Calls offers = {L(left ? "OnLeftDown" : "OnRightDown", pointer.x, pointer.y),
                               L(left ? "OnLeftUp" : "OnRightUp", pointer.x, pointer.y)};
@@ -419,7 +420,7 @@ TEST_F(InputThroughWindow, ClicksOnEntitiesByDistanceButtonShiftAndTargeting) {
          {"CLIENT:: Sent request to target entity, ID=268435488"}},
         {"3000 units: out of reach", far, left, false, Control::kTargetNormal, {}, {}},
         {"the right button: its menu", near, right, false, Control::kTargetNormal,
-         {L("SelectTarget", 0x30000010, 0), L("OpenContextMenuFor", 3, 0)},
+         {L("SelectTarget", 0x30000010, 0), L("ShowPopupMenu", 1, 4, 320, 240)},
          {"CLIENT:: Sent request to target entity, ID=805306384"}},
         {"a spawn point asks the server", &spawn, left, false, Control::kTargetNormal, {L("SelectTarget", 0x20000040, 0)},
          {"CLIENT:: Sent ADMIN SPAWN DETAIL, ID=64", "CLIENT:: Sent request to target entity, ID=536870976"}},

@@ -181,6 +181,13 @@ public:
     }
     bool IsNoticeOpen() const override { return noticeOpen; }
     void SetObjectShown(uint32_t id, int32_t shown) override { Record("SetObjectShown", id, shown); }
+    // Context menus and menu actions.
+    void ShowPopupMenu(int32_t show, int32_t entries, int32_t x, int32_t y) override {
+        Record("ShowPopupMenu", show, entries, x, y);
+    }
+    void ShowOptionsWindow(int32_t show, int32_t page, int32_t ignored) override {
+        Record("ShowOptionsWindow", show, page, ignored);
+    }
 
     // Everything recorded so far forgotten, for callers that dispatch without end.
     void Forget() {

@@ -39,6 +39,13 @@ Lines FilterWindow(const std::string& shown, const std::string& hidden = "") {
     return l;
 }
 
+// The context menu of that many rows at the mouse, its labels written.
+Lines PopupMenu(int32_t rows) {
+    Lines l{"ui: ShowPopupMenu 1," + std::to_string(rows) + ",0,0"};
+    for (int32_t i = 0; i < rows; ++i) l.push_back("ui: SetObjectText " + std::to_string(673 + 2 * i) + ",1");
+    return l;
+}
+
 std::string Emote(uint32_t number) { return "REQ_EMOTE EMOTE=" + std::to_string(number + 25) + " TARGET=0"; }
 
 } // namespace
@@ -158,7 +165,7 @@ TEST(ChatCommands, ChatWordsEmotesAndRequests) {
         {"/whois", {"line: Missing argument 1"}},
         {"/attack 0", {"REQ_STOP_ATTACK"}},
         {"/atkmode 3", {"ATTACK_MODE MODE=3"}}, {"/atkmode 6", {"line: Bad argument 1"}},
-        {"/atkmode", {"OpenContextMenu 6"}},
+        {"/atkmode", PopupMenu(5)},
         {"/message", {"REQ_MAIL"}}, {"/msg Bob", {"line: Missing argument 1"}},
         {"/msg Bob see you", {"MAIL_SEND HASH=" + std::to_string(kBob) + " LENGTH=7 TEXT=see you"}},
         {"/brother", {"line: Missing argument 1"}}, {"/br leave", {"REQ_LEAVE_BROTHERHOOD"}},
@@ -166,7 +173,7 @@ TEST(ChatCommands, ChatWordsEmotesAndRequests) {
         {"/br kick Bob", {"REQ_KICK_BROTHER ID=" + std::to_string(kBob) + " TYPE=1"}},
         {"/br kick", {"ShowSystemString 1105," + kMagenta}}, {"/br invite", {}}, {"/br other", {}},
         {"/party leave", {"REQ_LEAVE_PARTY"}}, {"/py invite", {}}, {"/party", {}},
-        {"/tf", {"OpenContextMenu 25"}}, {"/tf f", FilterWindow("1,1,874,2,0")},
+        {"/tf", PopupMenu(2)}, {"/tf f", FilterWindow("1,1,874,2,0")},
         {"/tf H", FilterWindow("1,1,875,2,0", "0,1,0,2,0")}, {"/tf 2", {"line: Bad argument 1"}},
         {"/help", {"ToggleHelpWindow"}}, {"/forum", {"ToggleForumWindow"}},
         {"/announce", {"ShowAnnouncementHistory"}}, {"/hist", {"ShowAnnouncementHistory"}},
