@@ -30,6 +30,7 @@ std::span<const MVL_MessageRowSet> MessageRowSets()
         kMovementMessages,
         kItemMessages,
         kWorldMessages,
+        kCooldownMessages,
     };
     return sets;
 }

@@ -31,6 +31,8 @@ extern const MVL_MessageRowSet kMovementMessages;
 // Item, trade and world-state messages
 extern const MVL_MessageRowSet kItemMessages;
 extern const MVL_MessageRowSet kWorldMessages;
+// Cooldown messages
+extern const MVL_MessageRowSet kCooldownMessages;
 
 std::span<const MVL_MessageRowSet> MessageRowSets();
 const MVL_MessageRow* FindMessageRow(uint16_t id);

@@ -187,7 +187,8 @@ std::vector<Child> Join(std::initializer_list<std::vector<Child>> runs) {
 const std::vector<Window>& GameWindows() {
     static const std::vector<Window> windows = {
         {0, {}, Join({Of(P::Image, {1, 3, 4, 5}), Of(P::Button, {2})})},
-        {6, Of(P::CheckBox, {8, 9, 10, 11}), Join({Of(P::Button, {7}), Of(P::Image, {22, 23})})},
+        {6, Of(P::CheckBox, {8, 9, 10, 11}),
+         Join({Of(P::Button, {7}), Of(P::Image, {22, 23}), Of(P::Slot, {24, 25, 26, 27, 28, 29, 30, 31, 32, 33})})},
         {34, {}, Join({Of(P::Image, {35, 36, 37}), Of(P::Button, {38, 39, 40, 41})})},
         {66, {{68, P::List}}, {{67, P::Button}, {69, P::Image}}},
         {665, {{670, P::List}}, {{666, P::Button}, {668, P::Image}}},
@@ -263,8 +264,8 @@ const std::vector<Window>& GameWindows() {
         {880, {}, Join({Of(P::Image, {881}), Of(P::Button, {883, 884}), Of(P::Gauge, {885})})},
         {875, {}, Join({Of(P::Image, {878}), Of(P::Button, {877, 879})})},
         {891, {}, Join({Of(P::Image, {892, 901}), Of(P::Button, {902})})},
-        {947, {}, Join({Of(P::Image, {949}), Of(P::Button, {952, 953, 954, 957, 970, 983}),
-                        Of(P::Button, {959, 961, 963, 965, 967, 972, 974, 976, 978, 980, 985, 987, 989, 991, 993})})},
+        {947, {}, Join({Of(P::Image, {949}), Of(P::Button, {952, 953, 954}), Of(P::Slot, {957, 970, 983}),
+                        Of(P::Slot, {959, 961, 963, 965, 967, 972, 974, 976, 978, 980, 985, 987, 989, 991, 993})})},
         {1188, Of(P::Image, {1193, 1198, 1202, 1206, 1210, 1214, 1218, 1222, 1226}),
          Join({Of(P::Image, {1191}),
                Of(P::Button, {1190, 1192, 1197, 1201, 1205, 1209, 1213, 1217, 1221, 1225, 1229}),

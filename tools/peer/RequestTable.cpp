@@ -209,6 +209,9 @@ const std::vector<RequestForm>& ZoneRequestForms()
         {0, "ADMIN_GEN_DATA", 12, 7, {{0, F::U32, "P1"}, {4, F::U32, "P2"}, {8, F::U32, "P3"}}, -1, 0, true},
         {0xC059, "ADMIN_CLAN_LIST", 4, 7, {{0, F::U16, "ID"}, {2, F::U16, "IDX"}}},
         {0xC05F, "ADMIN_WARLIST", 2, 7, {{0, F::U16, "ID"}}},
+        // The amount dialog's replies
+        {0x7006, "GOLD_UPDATE", 16, 7, {{0, F::U32, "FROM"}, {4, F::U32, "TO"}, {8, F::U32, "GOLD"}, {12, F::U8, "SOURCE"}, {13, F::U8, "DEST"}}},
+        {0xE036, "CLAN_TREASURY", 8, 7, {{0, F::U32, "GOLD"}, {4, F::U8, "WAY"}}},
     };
     return forms;
 }
