@@ -187,8 +187,7 @@ std::vector<Child> Join(std::initializer_list<std::vector<Child>> runs) {
 const std::vector<Window>& GameWindows() {
     static const std::vector<Window> windows = {
         {0, {}, Join({Of(P::Image, {1, 3, 4, 5}), Of(P::Button, {2})})},
-        {6, Of(P::CheckBox, {8, 9, 10, 11}),
-         Join({Of(P::Button, {7}), Of(P::Image, {22, 23}), Of(P::Slot, {24, 25, 26, 27, 28, 29, 30, 31, 32, 33})})},
+        {6, Of(P::CheckBox, {8, 9, 10, 11}), Join({Of(P::Button, {7}), Of(P::Image, {22, 23})})},
         {34, {}, Join({Of(P::Image, {35, 36, 37}), Of(P::Button, {38, 39, 40, 41})})},
         {66, {{68, P::List}}, {{67, P::Button}, {69, P::Image}}},
         {665, {{670, P::List}}, {{666, P::Button}, {668, P::Image}}},
