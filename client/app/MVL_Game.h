@@ -67,6 +67,8 @@
 #include "client/app/WorldStateRecords.h"
 // Item slots and item windows
 #include "client/world/ItemCursor.h"
+// Action bar, cooldowns, journal and the amount dialog
+#include "client/app/CooldownList.h"
 #include <initializer_list>
 
 #include <array>
@@ -1256,8 +1258,6 @@ public:
     bool m_targetConfirmed = false;          // the server confirmed the selected target
 
     // ---- combat, stance and stat messages (client/protocol/MVL_Game_CombatMessages.cpp) -------------------
-    static constexpr uint32_t kMaxCooldownMs = 0x7FFFFFFF;
-
     void OnAttackMode(uint32_t);
     void OnCombatFeedback(uint32_t);
     void OnStance(uint32_t);
@@ -1268,7 +1268,6 @@ public:
     void OnResusOffer(uint32_t);
     void OnOfferGuard(uint32_t);
     void OnGuardRange(uint32_t);
-    void OnCooldown(uint32_t id);
     void OnHitPoint(uint32_t id);
     void OnChiPoint(uint32_t id);
     void OnStatUpdate(uint32_t id);
@@ -1290,9 +1289,56 @@ public:
     // Where the entity's record places it, seen from the player's.
     MVL_Vec3 FromPlayer(const MVL_EntityRecord& entity) const;
 
-    CooldownList m_cooldowns;
     MVL_TrackedEntity m_trackedEntity;
     uint32_t m_noticeKind = 0;               // what the open notice box tells: 2 the level notice
+    // ---- action bar, chain powers and cooldowns (client/world/MVL_Game_ActionBar.cpp) -------------------
+    static constexpr uint32_t kFirstActionSlotObject = 24;
+    static constexpr uint32_t kFirstBarLocation = 28;
+    static constexpr uint32_t kBarSlots = 10;
+    static constexpr uint32_t kCellFullText = 2104;
+
+    // The ten slots of the shown page (only while the hotbar is shown), then the cooldowns.
+    void RefreshActionBar();
+    // Slot 0-9 of the shown page used as its kind says.
+    void UseActionSlot(int32_t slot);
+    // Every shown slot of a running cooldown faded; records found over are released.
+    void UpdateCooldowns();
+    // A running cooldown's fade: 0.25 at its start to 0.5 before its end, 1.0 at and past its end.
+    static float GetCooldownAlpha(const MVL_Cooldown& record, uint32_t now);
+    // The three shown chains (only while their window is shown), then the cooldowns.
+    void RefreshChainPowerBar();
+    void ScrollChainPowerBar(int32_t down);
+    // Row 1-3 of the shown chains; left 1 for the left button, 0 for the right; keys bit 1 is Alt.
+    void OnChainPowerSlot(int32_t row, int32_t left, int32_t keys);
+    // Row 1-3, cell 1-5.
+    void OnChainPowerGridClick(int32_t row, int32_t cell, int32_t left);
+    // Leaving the world: every record back to the pool.
+    void ClearCooldowns() { m_cooldowns.Clear(); }
+    // COOLDOWN 0x5032 (power), 0x5033 (skill), 0x5034 (chain power) (client/protocol/MVL_Game_CooldownMessages.cpp).
+    void OnCooldown(uint32_t messageId);
+
+    static constexpr uint32_t kMaxCooldownMs = 0x7FFFFFFF;
+    CooldownList m_cooldowns;
+
+    // ---- journal, item descriptions and the amount dialog (client/world/MVL_Game_Journal.cpp) -------------
+    static constexpr uint32_t kJournalBox = 623;
+    static constexpr uint32_t kAmountEntryBox = 106;
+    static constexpr int32_t kStoryQuestsShown = 22;
+
+    void RefreshJournalWindow();
+    void ShowGMWarList();
+    // Only for a game master: the war-list line's (1-based) details in the information window.
+    void OpenWarEntryDetails(int32_t line);
+    void ShowWarEntryDetails(int32_t line);
+    void PageStoryQuests(int32_t next);
+    // The typed amount (its magnitude) into the replies of the dialog's kind.
+    void PrepareAmountReplies();
+    // The magnitude of the typed decimal number, held to 2147483647.
+    static uint32_t ParseAmount(const char* text);
+    // With the stash open: the amount dialog for gold into or out of it.
+    void OpenGoldEntryForStash();
+    // The amount dialog for the own gold of the trade window.
+    void OpenGoldEntryForTrade();
 
     // ---- slash commands (client/world/MVL_Game_ChatCommands.cpp, MVL_Game_AdminCommands.cpp) ----------
     static constexpr uint32_t kGameMasterPrivilege = 0x8000;

@@ -36,6 +36,7 @@ void CMVL_Game::ReturnToMainMenu(uint32_t type) {
     CallPort(m_world, &CMVL_WorldPort::ClearChatLog);
     ClearWorld();
     ClearBufferedMessages();
+    ClearCooldowns();
 
     char project[256] = {};
     if (GetUIProjectFile(CMVL_UIEvent::kMenuFamily, project, sizeof project))

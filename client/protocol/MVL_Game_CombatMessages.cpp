@@ -49,7 +49,6 @@ const MVL_MessageRow kRows[] = {
     {0x500A, 0x500A, "DUELCHALLENGE", &CMVL_Game::OnDuelChallenge, 0},
     {0x5029, 0x5029, "RDY_WEAPON", &CMVL_Game::OnRdyWeapon, 0},
     {0x502F, 0x502F, "TEAMCHALLENGE", &CMVL_Game::OnTeamChallenge, 0},
-    {0x5032, 0x5034, "COOLDOWN", &CMVL_Game::OnCooldown, kArgumentIsId},
     {0x6005, 0x6005, "ADD_EFFECT_ICON", &CMVL_Game::OnAddEffectIcon, 0},
     {0x6006, 0x6006, "REMOVE_EFFECT_ICON", &CMVL_Game::OnRemoveEffectIcon, 0},
     {0x8001, 0x8001, "EFFECT", &CMVL_Game::OnEffect, 0},
@@ -430,33 +429,6 @@ void CMVL_Game::OnGuardRange(uint32_t)
         m_ui->ShowGuardRangeWindow(1, 1);
     if (m_world)
         m_world->RefreshTrackedEntity();
-}
-
-void CMVL_Game::OnCooldown(uint32_t messageId)
-{
-    if (!CheckSize("COOLDOWN", 8))
-        return;
-    plat::ByteReader r = ReceivedPayload();
-    const uint16_t id = r.U16();
-    r.Skip(2);
-    const uint32_t seconds = r.U32();
-    const uint8_t kind = messageId == 0x5032 ? 2 : messageId == 0x5033 ? 3 : 100;
-    TraceReceived("CLIENT:: Received cooldown for Type %u ID %u Time %u\n", kind, id, seconds);
-    const uint32_t now = plat::GetTickCount();
-    // Counted in 64 bits and held to the longest span the wrapping tick count can still order.
-    const uint32_t span = static_cast<uint32_t>(std::min<uint64_t>(static_cast<uint64_t>(seconds) * 1000, kMaxCooldownMs));
-    MVL_Cooldown* node = m_cooldowns.Find(id, kind);
-    if (node) {
-        if (seconds != 0) {
-            node->startTick = now;
-            node->endTick = now + span;
-            node->flags &= static_cast<uint8_t>(~MVL_Cooldown::kExpired);
-        } else {
-            node->flags |= MVL_Cooldown::kExpired;
-        }
-    } else if (seconds != 0) {
-        m_cooldowns.Append(MVL_Cooldown{id, now + span, now, kind, 0});
-    }
 }
 
 // ---- the player's own numbers ------------------------------------------------------------------------------------

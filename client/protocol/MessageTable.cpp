@@ -32,6 +32,7 @@ std::span<const MVL_MessageRowSet> MessageRowSets()
         kWorldMessages,
         kEntityMessages,
         kCombatMessages,
+        kCooldownMessages,
     };
     return sets;
 }

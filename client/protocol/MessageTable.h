@@ -34,6 +34,8 @@ extern const MVL_MessageRowSet kWorldMessages;
 // Entity presence, combat, stance and stat messages
 extern const MVL_MessageRowSet kEntityMessages;
 extern const MVL_MessageRowSet kCombatMessages;
+// Cooldown messages
+extern const MVL_MessageRowSet kCooldownMessages;
 
 std::span<const MVL_MessageRowSet> MessageRowSets();
 const MVL_MessageRow* FindMessageRow(uint16_t id);

@@ -227,6 +227,9 @@ const std::vector<RequestForm>& ZoneRequestForms()
         {0x9014, "REQ_RESUS_REJECT", 4, 7, {{0, F::U32, "OFFERING"}}},
         {0x901C, "REQ_GUARD_AGREE", 8, 7, {{0, F::U32, "OFFERING"}, {4, F::U32, "OWN"}}},
         {0x901D, "REQ_GUARD_REJECT", 8, 7, {{0, F::U32, "OFFERING"}, {4, F::U32, "OWN"}}},
+        // The amount dialog's replies
+        {0x7006, "GOLD_UPDATE", 16, 7, {{0, F::U32, "FROM"}, {4, F::U32, "TO"}, {8, F::U32, "GOLD"}, {12, F::U8, "SOURCE"}, {13, F::U8, "DEST"}}},
+        {0xE036, "CLAN_TREASURY", 8, 7, {{0, F::U32, "GOLD"}, {4, F::U8, "WAY"}}},
     };
     return forms;
 }
