@@ -450,6 +450,12 @@ struct MVL_FloatingText {
     uint32_t startTick = 0;
     uint32_t endTick = 0;
     uint32_t tail[5] = {};
+    // Combat feedback
+    char text[16] = {};                      // "AVOID", "MISS", "-%d!" or "-%d"
+    uint8_t hitKind = 0;
+    int32_t xOffset = 0;                     // minus half the text's width, so the text centres on the entity
+    // Floating texts
+    int32_t yOffset = 0;                     // pixels added to the risen height
 };
 
 struct MVL_EffectIcon {
