@@ -459,6 +459,8 @@ struct MVL_FloatingText {
     char text[16] = {};                      // "AVOID", "MISS", "-%d!" or "-%d"
     uint8_t hitKind = 0;
     int32_t xOffset = 0;                     // minus half the text's width, so the text centres on the entity
+    // Floating texts
+    int32_t yOffset = 0;                     // pixels added to the risen height
 };
 
 struct MVL_EffectIcon {

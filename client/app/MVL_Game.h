@@ -34,6 +34,10 @@
 #include "client/world/FilterWindow.h"
 #include "client/world/MacroList.h"
 #include "client/world/WordSplitter.h"
+// Targeting, labels and target markers
+#include "client/world/TargetMarkers.h"
+#include "client/world/TargetingState.h"
+#include "renderer/BitmapFont.h"
 #include "client/frontend/EventQueue.h"
 #include "client/frontend/FrontEndState.h"
 #include "client/frontend/MenuScene.h"
@@ -1486,6 +1490,56 @@ public:
     static uint32_t GetCarriedItemEffect(uint32_t item);
     // Clan values of 55000 and above are clan marks; 0 has no logo.
     uint32_t GetClanLogoFor(uint32_t clan) const;
+
+    // ---- targeting, following and the target window (client/world/MVL_Game_Targeting.cpp) ----------------
+    static constexpr float kTargetRangeSq = 9000000.0f;       // 3000 units
+    static constexpr float kFollowRangeSq = 2250000.0f;       // 1500 units
+    // Quiet 0 announces the new target and asks for no target data; none (null) deselects.
+    void SelectTarget(CZPH_RegistryEntry* entry, int32_t quiet);
+    void FaceTarget();
+    // 1 when the entity is or became the target.
+    int32_t TargetEntityById(uint32_t id);
+    void ReselectLastTarget();
+    // 1 players, 2 non-players, 3 flagged non-players, 4 friendly players, 5 hostile characters.
+    void CycleTarget(int32_t kind);
+    // Mode 0 follow, 1 approach to attack, 2 approach to use; 1 when following began.
+    int32_t FollowTarget(int32_t mode);
+    void StopFollowing(uint32_t textId);
+    void TargetTellName();
+    void TargetTrackedEntity();
+    // Row from 1: of the small party window (skipping the own character) or of the party screen's panels.
+    void TargetPartyMember(int32_t row, int32_t skipOwn);
+    void RefreshTrackedEntity();
+    void RefreshTargetWindow(int32_t savePosition);
+    // The label colour of a character by its relation (flag bit 0: yellow).
+    static uint32_t RelationColour(const MVL_EntityRecord& record);
+
+    MVL_TargetingState m_targeting;
+
+    // ---- name labels, floating texts, target markers and HUD gauges (client/world/MVL_Game_Labels.cpp) ---
+    static constexpr float kLabelRangeSq = 2250000.0f;        // 1500 units
+    static constexpr float kFloatingTextRise = 75.0f;
+    void UpdateCharacterMarkers(MVL_CharacterRecord& record, const Vector3& own);
+    void UpdateCharacterLabel(MVL_CharacterRecord& record, int32_t show);
+    void UpdateObjectLabels();
+    void UpdateObjectLabel(MVL_EntityRecord& record, int32_t show);
+    void DrawFloatingTexts();
+    void DrawTargetMarkers();
+    void UpdateHUDGauges(int32_t animate);
+    // Bits 1-6 select the clan marks 55001-55006, bit 0 characters of none of them.
+    static bool MatchesClanMask(const MVL_CharacterRecord& record, uint32_t mask);
+    // The box of a character or game object in its own space, the matrix moved to the box's centre; false
+    // without an engine object.
+    bool GetEntityBox(const CZPH_RegistryEntry* entry, Vector3& half, Matrix4& matrix) const;
+
+    // ---- target health bar and arrow (client/world/TargetMarkers.cpp) ------------------------------------
+    // Start-up: the arrow, the health bar from their settings and the floating texts' font; 0 when the health
+    // bar's texture is missing.
+    int32_t InitTargetMarkers(CZPH_Renderer* renderer);
+
+    CMVL_TargetHealthBar m_targetHealthBar;
+    CMVL_TargetArrow m_targetArrow;
+    CZPH_Font m_floatingTextFont;            // "iarial.fnt", the font of the engine's statistics
 
     CMVL_WordSplitter m_wordSplitter;
     CMVL_MacroList m_macroList;

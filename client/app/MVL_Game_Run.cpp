@@ -130,6 +130,12 @@ int32_t CMVL_Game::Run() {
     m_uiEvent.SetTooltipsEnabled(settings.EnableToolTip);
     m_uiEvent.SetTickInterval(kGuiRedrawTick);
     m_uiEvent.State().questPage = m_data.m_windowLayout.questPage;
+    if (!InitTargetMarkers(renderer)) {
+        char reason[512];
+        std::snprintf(reason, sizeof reason, "Could not load texture \"%s\" for health indicator!\n",
+                      m_data.m_interface.HealthBarIndicatorTexture.c_str());
+        return EndStartUp(reason, true);
+    }
 
     m_uiEvent.ResetMenuUI();
     m_events.Post(kEventMusic, kTitleMusic, kLoopMusic, 0);
@@ -141,6 +147,7 @@ int32_t CMVL_Game::Run() {
     MainLoop();
 
     m_uiEvent.ReleaseLabelShaders(renderer);
+    if (renderer) m_floatingTextFont.Release();
     g_PerfMonitor.WriteReport();
     plat::ShowCursor(plat::TRUE);
     plat::UnregisterClassA(kMainWindowClass);

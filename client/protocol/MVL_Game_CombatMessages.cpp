@@ -418,6 +418,7 @@ void CMVL_Game::OnGuardRange(uint32_t)
     // Squared in 64 bits: a range above 65535 would wrap a 32-bit product.
     m_trackedEntity.rangeSquared = static_cast<float>(static_cast<uint64_t>(range) * range);
     m_trackedEntity.alert = 0;
+    m_trackedEntity.nameShown = 0;
     const MVL_CharacterRecord* record = m_data.FindCharacter(id);
     bool inRange = false;
     if (record && record->engineHandle) {

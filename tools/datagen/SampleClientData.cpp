@@ -190,6 +190,7 @@ bool WriteInterface(const Files& files) {
            files.Text("Alpha.USH", UserShaderWriter().Blend("SRCALPHA", "INVSRCALPHA").ZEnable(false).Text()) &&
            files.Bytes("indicator.dds", SolidDds(16, 0xFFD02020u, false)) &&
            files.Bytes("arrow.dds", SolidDds(32, 0xFFF0D040u, true)) &&
+           files.Text("AlphaXZ.USH", UserShaderWriter().Blend("SRCALPHA", "INVSRCALPHA").ZEnable(false).Text()) &&
            files.Bytes("radarblp.dds", SolidDds(8, 0xFF40F040u, true)) &&
            files.Bytes("map_rooms.dds", SolidDds(64, 0xFF406080u, false)) &&
            files.Bytes("loadmask.dds", SolidDds(16, 0xFF202020u, false)) &&

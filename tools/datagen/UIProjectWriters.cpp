@@ -260,7 +260,8 @@ const std::vector<Window>& GameWindows() {
         {775, {{799, P::Text}},
          Join({Of(P::Image, {776}), Of(P::Button, {801, 802, 803, 804}),
                Of(P::Button, {779, 780, 782, 783, 785, 786, 788, 789, 791, 792, 794, 795, 797, 798})})},
-        {880, {}, Join({Of(P::Image, {881}), Of(P::Button, {883, 884}), Of(P::Gauge, {885})})},
+        {880, {{884, P::Text}, {889, P::Text}, {890, P::Text}},
+         Join({Of(P::Image, {881, 882, 886, 887, 888}), Of(P::Button, {883}), Of(P::Gauge, {885})})},
         {875, {}, Join({Of(P::Image, {878}), Of(P::Button, {877, 879})})},
         {891, {}, Join({Of(P::Image, {892, 901}), Of(P::Button, {902})})},
         {947, {}, Join({Of(P::Image, {949}), Of(P::Button, {952, 953, 954}), Of(P::Slot, {957, 970, 983}),
@@ -273,7 +274,7 @@ const std::vector<Window>& GameWindows() {
         {816, {{821, P::Entry}, {824, P::Entry}},
          Join({Of(P::Image, {819}), Of(P::Button, {825, 826, 827}), Of(P::CheckBox, {830})})},
         {911, {{912, P::Entry}}, Of(P::Button, {913, 914})},
-        {1152, {}, Join({Of(P::Image, {1154}), Of(P::Button, {1153, 1155}), Of(P::Gauge, {1156})})},
+        {1152, {{1155, P::Text}}, Join({Of(P::Image, {1154, 1158, 1159}), Of(P::Button, {1153}), Of(P::Gauge, {1156})})},
         {1160, {}, Join({Of(P::Button, {1163, 1167}), Of(P::CheckBox, {1179})})},
         {1244, {}, Join({Of(P::Image, {1245, 1246}), Of(P::Button, {1260, 1261, 1262})})},
         {150, {{152, P::List}, {153, P::Button}}},
@@ -423,6 +424,11 @@ std::vector<uint8_t> GameUIProject(int32_t screenWidth) {
     spaceY += 20;
     TextBox(w, Placed(230, 130, 200, 60, GameUIIds::kMultiLineBox), 0, spaceY, -1, 3, 0);
     spaceY += 60;
+    // The HUD's health, chi and experience texts.
+    for (uint32_t id : {60u, 61u, 62u}) {
+        TextBox(w, Placed(230.0f + static_cast<float>(id - 60) * 70, 200, 66, 16, id), 0, spaceY, 16, 1, 0);
+        spaceY += 16;
+    }
     {
         PrjObject box = Placed(450, 100, 200, 160, GameUIIds::kScrollBox);
         PrjObject inner = box;

@@ -338,7 +338,7 @@ TEST(CombatMessages, CooldownsStartRestartAndExpire)
     EXPECT_EQ(a->endTick, 31000u);
     EXPECT_EQ(b->endTick, 1000u + 0x7FFFFFFFu) << "5,000,000 s held to the longest span";
     cooldown(0x5032, 7, 0);
-    EXPECT_EQ(a->flags & MVL_Cooldown::kExpired, MVL_Cooldown::kExpired);
+    EXPECT_EQ(a->flags & MVL_Cooldown::kFinished, MVL_Cooldown::kFinished);
     clock.Advance(500);
     cooldown(0x5032, 7, 2);
     EXPECT_EQ(a->flags, 0);

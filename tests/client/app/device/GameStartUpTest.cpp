@@ -199,6 +199,8 @@ TEST_F(GameStartUpTest, AStartUpThatCannotGoOnEndsWithMinusOneAndItsReason) {
          "->Start-up ended: the engine could not start.", false},
         {"no icon groups", [&](CMVL_Game&) { std::filesystem::remove(m_folder.Unix("viconlist.dat")); },
          "->Start-up ended: the icon table could not be loaded.", true},
+        {"no health bar texture", [&](CMVL_Game&) { std::filesystem::remove(m_folder.Unix("indicator.dds")); },
+         "->Could not load texture \"indicator.dds\" for health indicator!", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,0 +1,226 @@
+// Name labels and minimap markers by distance, view and the label filter, and the HUD's texts and blinking
+// health gauge on the driven clock, on the game's own controller with the datagen game project.
+#include "tests/client/world/TargetingRig.h"
+
+#include "Engine/scene/SceneEntity.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+constexpr uint32_t kPlayerA = 0x10000100, kPlayerB = 0x10000101;
+constexpr uint8_t kPlayer = 1, kNonPlayer = 2;
+
+// The frame's camera: identity view and projection, so the clip box -1..1 by -1..1 by 0..1 is the view.
+struct LabelRig : TargetingRig {
+    LabelRig() {
+        CMVL_Game::ScreenView view;
+        view.backBufferWidth = view.screenWidth = 800;
+        view.backBufferHeight = view.screenHeight = 600;
+        game->SetScreenView(view);
+    }
+    // In view at the origin of the engine's space; the record says how far it is from the own character.
+    MVL_CharacterRecord& Placed(uint32_t id, uint8_t kind, float distance, bool inView = true) {
+        MVL_CharacterRecord& r = Character(id, kind, 0.0f);
+        Matrix4 world(true);
+        world.m[3][2] = inView ? 0.5f : -5.0f;
+        Body(r).SetWorldMatrix(world);
+        r.x = distance;
+        return r;
+    }
+    CZPH_CharBase& Body(const MVL_CharacterRecord& r) { return *static_cast<CHandle*>(r.engineHandle->object)->character; }
+    bool Hidden(const MVL_CharacterRecord& r) {
+        return (static_cast<CHandle*>(r.engineHandle->object)->entity.flags & kEntitySkip) != 0;
+    }
+    void Markers(MVL_CharacterRecord& r) { game->UpdateCharacterMarkers(r, Vector3(0, 0, 0)); }
+    uint32_t& LabelMask() { return game->m_data.m_filterMasks[2]; }
+};
+
+} // namespace
+
+TEST(Labels, DistanceDecidesMarkerAndLabel) {
+    const struct {
+        const char* what;
+        float distance;
+        bool target;
+        bool hidden;
+        bool label;
+    } cases[] = {
+        {"3001 units: hidden, no marker", 3001, false, true, false},
+        {"3000 units: shown with a marker", 3000, false, false, false},
+        {"2000 units, the target: a marker and no label", 2000, true, false, false},
+        {"1500 units: a label", 1500, false, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LabelRig rig;
+        rig.LabelMask() = 0x01;
+        MVL_CharacterRecord& r = rig.Placed(kPlayerA, kPlayer, c.distance);
+        r.flags = 0x1000;
+        if (c.target) rig.Select(kPlayerA);
+        rig.Take();
+        rig.Markers(r);
+        EXPECT_EQ(rig.Hidden(r), c.hidden);
+        const std::string marker = c.hidden ? "RemoveMapMarker 268435712"
+                                            : "SetMapMarker 0,268435712," + std::to_string(c.distance).substr(0, 4);
+        ASSERT_FALSE(rig.frame.calls.empty());
+        EXPECT_EQ(rig.frame.calls[0].substr(0, marker.size()), marker);
+        if (!c.hidden) {
+            EXPECT_EQ(rig.frame.calls[0].substr(rig.frame.calls[0].size() - 2), "33") << "1 + 0x20";
+        }
+        EXPECT_EQ(r.labelSlot >= 0, c.label);
+        EXPECT_TRUE(rig.game->m_data.FindCharacter(kPlayerA)) << "the record stays";
+    }
+}
+
+TEST(Labels, TheFilterMaskPicksWhoIsNamed) {
+    const struct {
+        const char* what;
+        uint32_t mask;
+        uint8_t kind;
+        uint32_t flags;
+        bool target, inView;
+        bool label;
+    } cases[] = {
+        {"players with 0x01", 0x01, kPlayer, 0, false, true, true},
+        {"non-players need 0x02", 0x01, kNonPlayer, 0, false, true, false},
+        {"non-players with 0x02", 0x02, kNonPlayer, 0, false, true, true},
+        {"flagged characters need 0x04", 0x02, kNonPlayer, 1, false, true, false},
+        {"flagged characters with 0x04", 0x04, kNonPlayer, 1, false, true, true},
+        {"mask 0: only the target", 0, kPlayer, 0, true, true, true},
+        {"mask 0, not the target", 0, kPlayer, 0, false, true, false},
+        {"out of view: none", 0x01, kPlayer, 0, false, false, false},
+        {"friendly with 0x08 (no clan: bit 0 of the friendly mask)", 0x08, kNonPlayer, 1, false, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LabelRig rig;
+        rig.LabelMask() = c.mask;
+        rig.game->m_data.m_filterMasks[1] = 1;
+        MVL_CharacterRecord& r = rig.Placed(kPlayerA, c.kind, 100, c.inView);
+        r.flags = c.flags;
+        if (c.target) rig.Select(kPlayerA);
+        rig.Markers(r);
+        EXPECT_EQ(r.labelSlot >= 0, c.label);
+        if (!c.label) {
+            EXPECT_EQ(r.secondLabelSlot, -1);
+        }
+    }
+}
+
+TEST(Labels, AGuildLabelSitsTwentyBelowTheName) {
+    LabelRig rig;
+    rig.LabelMask() = 0x01;
+    MVL_CharacterRecord& plain = rig.Placed(kPlayerA, kPlayer, 100);
+    MVL_CharacterRecord& guild = rig.Placed(kPlayerB, kPlayer, 100);
+    guild.guildId = 77;
+    rig.Take();
+    rig.Markers(guild);
+    EXPECT_EQ(guild.secondLabelSlot, -1) << "an unknown guild is asked for";
+    EXPECT_EQ(rig.Sent(), std::vector<std::string>{"REQ_GUILD_NAME"});
+    rig.game->m_data.SetGuildName(77, kGuildName, u"Wardens", 7);
+    rig.Markers(guild);
+    rig.Markers(plain);
+    ASSERT_GE(guild.secondLabelSlot, 0);
+    const auto bottom = [&](int32_t slot) { return rig.Ui().GetLabelVertices(slot)[2].position[1]; };
+    EXPECT_FLOAT_EQ(bottom(guild.labelSlot) - bottom(guild.secondLabelSlot), 20.0f);
+    EXPECT_FLOAT_EQ(bottom(guild.secondLabelSlot), bottom(plain.labelSlot)) << "a lone name takes the guild's line";
+
+    rig.game->UpdateCharacterLabel(guild, 0);
+    EXPECT_EQ(guild.labelSlot, -1);
+    EXPECT_EQ(guild.secondLabelSlot, -1);
+}
+
+TEST(Hud, TextsAndTheBlinkingHealthGauge) {
+    LabelRig rig;
+    MVL_OwnData& own = rig.game->m_data.m_own.data;
+    own.maxHitPoints = 0;
+    own.levelGauge = 42;
+    rig.game->UpdateHUDGauges(0);
+    EXPECT_EQ(rig.Text(60), u"HP: 0%") << "no maximum gives 0";
+    EXPECT_EQ(rig.Text(62), u"Exp: 42%");
+    EXPECT_EQ(rig.Ui().GetGaugeValue(58, 0), 42) << "animate 0 sets at once";
+
+    const struct {
+        const char* what;
+        uint16_t hp;
+        uint32_t advance;
+        bool shown;
+    } steps[] = {
+        {"34 %: steady", 34, 0, true},
+        {"33 %: blinking starts, still shown", 33, 0, true},
+        {"250 ms later: not yet past", 33, 250, true},
+        {"1 ms more: off", 33, 1, false},
+        {"251 ms more: on again", 33, 251, true},
+        {"back to 34 %: on and steady", 34, 0, true},
+        {"1000 ms later: still on", 34, 1000, true},
+    };
+    own.maxHitPoints = 100;
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.what);
+        rig.clock.Advance(s.advance);
+        own.hitPoints = s.hp;
+        rig.game->UpdateHUDGauges(1);
+        EXPECT_EQ(rig.Shown(56), s.shown);
+    }
+    EXPECT_EQ(rig.Text(60), u"HP: 34%");
+
+    // Above 42,949,672 the product overflows 32 bits; in 64 bits it does not.
+    own.hitPoints = 60000;
+    own.maxHitPoints = 60000;
+    rig.game->UpdateHUDGauges(0);
+    EXPECT_EQ(rig.Text(60), u"HP: 100%");
+    const int32_t before = rig.Ui().GetGaugeValue(57, 0);
+    own.chiPoints = 50;
+    own.maxChiPoints = 100;
+    rig.game->UpdateHUDGauges(1);
+    EXPECT_EQ(rig.Ui().GetGaugeValue(57, 0), before + (before < 50 ? 1 : before > 50 ? -1 : 0)) << "one step a frame";
+}
+
+TEST(FloatingTexts, ExpiredAndLifelessTextsGoPendingOnesWait) {
+    const struct {
+        const char* what;
+        int32_t start, end;          // ticks relative to now
+        bool withEngine;
+        bool kept;
+    } cases[] = {
+        {"running", -500, 1500, true, true},
+        {"not started yet", 500, 2500, true, true},
+        {"ended", -2500, -500, true, false},
+        {"end equal to start", -10, -10, true, false},
+        {"end before start", 100, 50, true, false},
+        {"an entity without its engine character", -500, 1500, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LabelRig rig;
+        MVL_CharacterRecord& r = rig.Character(kPlayerA, kPlayer, 0, 0.5f, c.withEngine);
+        MVL_FloatingText* t = rig.game->m_data.CreateFloatingText();
+        t->entity = &r;
+        t->startTick = rig.clock.Now() + static_cast<uint32_t>(c.start);
+        t->endTick = rig.clock.Now() + static_cast<uint32_t>(c.end);
+        rig.game->DrawFloatingTexts();
+        EXPECT_EQ(rig.game->m_data.CountFloatingTexts(0), c.kept ? 1 : 0);
+    }
+}
+
+TEST(FloatingTexts, TheTickWrapDoesNotEndARunningText) {
+    LabelRig rig;
+    rig.clock.Advance(0xFFFFFFFFu - rig.clock.Now() - 100);   // 100 ms before the wrap
+    MVL_CharacterRecord& r = rig.Character(kPlayerA, kPlayer, 0, 0.5f);
+    MVL_FloatingText* t = rig.game->m_data.CreateFloatingText();
+    t->entity = &r;
+    t->startTick = rig.clock.Now() - 100;
+    t->endTick = t->startTick + 2000;   // past the wrap
+    rig.clock.Advance(500);
+    rig.game->DrawFloatingTexts();
+    EXPECT_EQ(rig.game->m_data.CountFloatingTexts(0), 1);
+    rig.clock.Advance(1500);
+    rig.game->DrawFloatingTexts();
+    EXPECT_EQ(rig.game->m_data.CountFloatingTexts(0), 0);
+}
