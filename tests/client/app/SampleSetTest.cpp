@@ -5,6 +5,7 @@
 #include "Engine/core/FileLocator.h"
 #include "tests/support/TempFolder.h"
 #include "tools/datagen/SampleClientData.h"
+#include "tools/datagen/SampleWorld.h"
 
 #include <gtest/gtest.h>
 
