@@ -33,6 +33,7 @@
 #include "client/world/ContextMenu.h"
 #include "client/world/FilterWindow.h"
 #include "client/world/MacroList.h"
+#include "client/world/MapView.h"
 #include "client/world/WordSplitter.h"
 // Targeting, labels and target markers
 #include "client/world/TargetMarkers.h"
@@ -1546,6 +1547,44 @@ public:
     CMVL_ChatLog m_chatLines;                // the lines of the chat box, for redrawing it by channel tab
     CMVL_ChatFilter m_chatFilter;
     MVL_CommandSettings m_commandSettings;
+
+    // ---- map views and map markers (client/world/MVL_Game_MapViews.cpp) --------------------------------
+    static constexpr uint32_t kMiniMapObject = 35;
+    static constexpr uint32_t kMiniMapNameObject = 36;        // its tooltip names what is under the pointer
+    static constexpr uint32_t kWorldMapObject = 892;
+    static constexpr uint32_t kWorldMapPointBox = 895;
+    static constexpr uint32_t kWorldMapAreaBox = 900;
+    static constexpr float kNearPointSq = 40000.0f;           // 200 units
+    // Pointer kinds of both map windows.
+    static constexpr int32_t kMapPointerMoved = 0, kMapPointerClicked = 1, kMapPointerEvent = 2, kMapPointerLeft = 3,
+                             kMapResized = 4;
+
+    // Start-up: both views get the renderer, the marker textures and rotation 3; the world map is opaque
+    // and shows its own marker large and blinking.
+    void SetUpMapViews(CZPH_Renderer* renderer);
+    // World entry: the scene's map into both views, around the entry point.
+    void EnterMapViews(const MVL_WorldEntryPoint& entry);
+    // The minimap's zoom halved (flag set) or doubled, remembered as the saved zoom.
+    void ZoomMap(int32_t halve);
+    void OnMinimapPointer(int32_t kind, int32_t x, int32_t y);
+    void OnWorldMapPointer(int32_t kind, int32_t x, int32_t y);
+    // The first landmark of the scene whose circle holds the point; null and index -1 when none.
+    const MVL_Landmark* FindLandmark(float x, float z, int32_t& index) const;
+    // The first character (not being removed) or game object with an engine handle within 200 units.
+    MVL_CharacterRecord* FindCharacterNear(float x, float z);
+    MVL_EntityRecord* FindGameObjectNear(float x, float z);
+    // Map 0 the minimap, 1 the world map.
+    void SetMapMarker(int32_t map, uint32_t id, const MVL_Vec3& position, uint32_t flags);
+    void RemoveMapMarker(uint32_t id);
+    float SavedMapZoom() const { return m_data.m_windowLayout.values[0]; }
+
+    CMVL_MapView m_miniMap;
+    CMVL_MapView m_worldMap;
+    struct MapPointer {
+        int32_t x = 0, y = 0;
+    };
+    MapPointer m_miniMapPointer;
+    MapPointer m_worldMapPointer;
 
     // ---- members ----------------------------------------------------------------------------------
     CComms m_comms;

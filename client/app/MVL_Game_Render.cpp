@@ -38,8 +38,8 @@ void CMVL_Game::Render(int32_t layer)
 
     const bool mapsBlocked = m_frameUi->IsInterfaceHidden();
     if (!m_hideInterface) {
-        if (m_frameUi->IsSmallMapShown() && !mapsBlocked && m_world)
-            m_world->DrawSmallMap();
+        if (m_frameUi->IsSmallMapShown() && !mapsBlocked)
+            m_miniMap.Draw(0);
         m_frameUi->DrawGUI();
     }
     if (!mapsBlocked && m_frameUi->IsWorldMapShown()) {
@@ -53,8 +53,8 @@ void CMVL_Game::Render(int32_t layer)
             m_frameUi->PutObjectText(kWorldMapPositionBox, text, length > 0 ? length : 0);
         }
         renderer.SetDrawLayer(layer + 1);
-        if (m_world)
-            m_world->DrawWorldMap();
+        // The map window's GUI object draws the map itself.
+        m_worldMap.Draw(CMVL_MapView::kNoMapQuad);
     }
 
     renderer.SetDrawLayer(layer - 1);

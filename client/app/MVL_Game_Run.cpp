@@ -86,6 +86,7 @@ int32_t CMVL_Game::Run() {
     m_sendLogLevel = static_cast<uint32_t>(settings.DebugSendMessages);
     m_recvLogLevel = static_cast<uint32_t>(settings.DebugRecvMessages);
     m_chatFilter.LoadFiles();
+    SetUpMapViews(m_engineObject.Renderer());
 
     SetSystemMouseSpeed(settings.MouseSpeed);
     ApplyNetPriority();

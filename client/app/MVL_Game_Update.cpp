@@ -259,8 +259,7 @@ void CMVL_Game::RemoveQueuedCharacters()
         m_frameUi->FreeLabel(character->secondLabelSlot);
         m_data.RemoveFloatingTexts(id);
         m_data.RemoveCharacter(character);
-        if (m_world)
-            m_world->RemoveMapMarker(id);
+        RemoveMapMarker(id);
     }
     m_removalQueue.Clear();
 }

@@ -32,7 +32,6 @@ public:
     // The power's range; false when the power needs no range check.
     virtual bool GetPowerRange(uint32_t power, float& range) const = 0;
     virtual void ResetCursorMode() = 0;
-    virtual void RemoveMapMarker(uint32_t entityId) = 0;
 
     // ---- the own character, its movement and the camera ---------------------------------------------
     virtual bool IsActiveState() const = 0;
@@ -105,8 +104,6 @@ public:
     virtual void UpdateCooldowns() = 0;
 
     // ---- overlays of the render hook -----------------------------------------------------------------
-    virtual void DrawSmallMap() = 0;
-    virtual void DrawWorldMap() = 0;
     virtual void DrawTargetMarkers() = 0;
     virtual void DrawFloatingTexts() = 0;
 
@@ -159,8 +156,6 @@ public:
     virtual void SetAvatarRunSpeed(float speed) = 0;
     // A game object's world matrix.
     virtual void PlaceWorldObject(CZPH_RegistryEntry* handle, const Matrix4& world) = 0;
-    // Map 0 the minimap, 1 the world map.
-    virtual void SetMapMarker(int32_t map, uint32_t id, const MVL_Vec3& position, uint32_t flags) = 0;
     virtual void RefreshTrackedEntity() = 0;
     // The camera follows the own character's new placement at once.
     virtual void FollowAvatar(const Matrix4& placement) = 0;

@@ -223,10 +223,8 @@ void CMVL_Game::OnMovement(uint32_t)
     if (object->engineHandle) {
         Matrix4 world(true);
         MakePlacement(world, x, y, z, facing);
-        if (m_world) {
-            m_world->PlaceWorldObject(object->engineHandle, world);
-            m_world->SetMapMarker(0, id, {x, y, z}, EntityClass(id) == 2 ? kObjectMarker : kSpecialObjectMarker);
-        }
+        if (m_world) m_world->PlaceWorldObject(object->engineHandle, world);
+        SetMapMarker(0, id, {x, y, z}, EntityClass(id) == 2 ? kObjectMarker : kSpecialObjectMarker);
         return;
     }
     object->x = x;
@@ -526,6 +524,6 @@ void CMVL_Game::OnRelicPos(uint32_t)
     TraceReceived("CLIENT:: Received relic position, ID=%u POS=(%5.2f, %5.2f, %5.2f)\n", id, x, y, z);
     if (id == OwnId() || !m_world)
         return;
-    m_world->SetMapMarker(0, id, {x, y, z}, kRelicMarker);
-    m_world->SetMapMarker(1, id, {x, y, z}, kRelicMarker);
+    SetMapMarker(0, id, {x, y, z}, kRelicMarker);
+    SetMapMarker(1, id, {x, y, z}, kRelicMarker);
 }

@@ -73,7 +73,7 @@ void CMVL_Game::ReleaseCharacter(MVL_CharacterRecord& record) {
     if (CZPH_ObjectRegistry* registry = Registry()) registry->Release(record.engineHandle);
     record.engineHandle = nullptr;
     std::fill(std::begin(record.effectSlots), std::end(record.effectSlots), nullptr);
-    CallPort(m_world, &CMVL_WorldPort::RemoveMapMarker, record.id);
+    RemoveMapMarker(record.id);
     m_frameUi->FreeLabel(record.labelSlot);
     m_frameUi->FreeLabel(record.secondLabelSlot);
     m_data.RemoveFloatingTexts(record.id);

@@ -127,6 +127,8 @@ void CMVL_Game::UpdateAvatarMovement() {
     mv.speedByte = 0;
     CZPH_CharBase* body = AvatarBody();
     if (!body) return;
+    m_miniMap.SetReference(body->Matrix);
+    m_worldMap.SetReference(body->Matrix);
     if (m_control.cameraCommand) {
         RunCameraScript();
         MoveAvatar(true);

@@ -200,6 +200,7 @@ void CMVL_Game::EnterWorld(const MVL_WorldEntryPoint& entry) {
     m_events.Post(kEventMusic, w.sceneMusic, kMusicFadesIn, 0);
 
     UpdatePingIndicator();
+    EnterMapViews(entry);
     UpdateAreaName();
     ToggleCameraMode(m_camera.cameraMode != 0);
     CallPort(m_world, &CMVL_WorldPort::ActivateChatInput, 1);

@@ -101,7 +101,7 @@ void CMVL_Game::ScanEntities()
         if (SelectedTarget() == object->id) DeselectTarget(true);
         if (CZPH_ObjectRegistry* registry = Registry()) registry->Release(object->engineHandle);
         object->engineHandle = nullptr;
-        CallPort(m_world, &CMVL_WorldPort::RemoveMapMarker, object->id);
+        RemoveMapMarker(object->id);
         m_frameUi->FreeLabel(object->labelSlot);
         m_data.RemoveGameObject(object);
     }
@@ -170,12 +170,7 @@ void CMVL_Game::UpdateAreaName()
     }
     const MVL_CharacterRecord& own = m_data.m_own.record;
     int32_t found = MVL_WorldEntryState::kNoArea;
-    for (uint32_t i = 0; i < kLandmarks && found < 0; ++i) {
-        const MVL_Landmark& mark = m_data.m_landmarks.marks[i];
-        if (mark.textId == 0) break;
-        const float dx = own.x - mark.x, dz = own.z - mark.z;
-        if (dx * dx + dz * dz <= mark.radius * mark.radius) found = static_cast<int32_t>(i);
-    }
+    FindLandmark(own.x, own.z, found);
     if (found >= 0 && found != w.areaId) {
         const uint32_t name = m_data.m_landmarks.marks[found].textId;
         AddSystemText(kTextEnteredArea, 1, &name);

@@ -78,8 +78,6 @@ public:
         return powerRangeCheck;
     }
     void ResetCursorMode() override { Record("ResetCursorMode"); }
-    void RemoveMapMarker(uint32_t id) override { Record("RemoveMapMarker", id); }
-
     bool IsActiveState() const override { return activeState; }
     void ClearActionFlags() override { Record("ClearActionFlags"); }
     bool GetOwnModelPose(MVL_Vec3& p, float& h) const override {
@@ -148,8 +146,6 @@ public:
     void UpdateCooldowns() override { EveryFrame("UpdateCooldowns"); }
 
 
-    void DrawSmallMap() override { Draw("DrawSmallMap"); }
-    void DrawWorldMap() override { Draw("DrawWorldMap"); }
     void DrawTargetMarkers() override { Draw("DrawTargetMarkers"); }
     void DrawFloatingTexts() override { Draw("DrawFloatingTexts"); }
 
@@ -224,9 +220,6 @@ public:
     void SetAvatarRunSpeed(float speed) override { Record("SetAvatarRunSpeed", speed); }
     void PlaceWorldObject(CZPH_RegistryEntry* handle, const Matrix4& world) override {
         Record("PlaceWorldObject", handle ? handle->id : 0, world.m[3][0], world.m[3][1], world.m[3][2]);
-    }
-    void SetMapMarker(int32_t map, uint32_t id, const MVL_Vec3& p, uint32_t flags) override {
-        Record("SetMapMarker", map, id, p.x, p.y, p.z, flags);
     }
     void RefreshTrackedEntity() override { Record("RefreshTrackedEntity"); }
     void FollowAvatar(const Matrix4& placement) override {

@@ -138,6 +138,7 @@ bool WriteClientDataFiles(const Files& files) {
     const std::string worldValue = std::to_string(kSampleWorldSceneId) + "," + kSampleWorldSceneFile;
     MapDataScene worldMap = map;
     worldMap.index = kSampleWorldSceneId;
+    worldMap.mapName = "map_world.dds";
     worldMap.sceneNameId = 4700 + kSampleWorldSceneId;
     worldMap.minX = worldMap.minY = -24000;
     worldMap.maxX = worldMap.maxY = 24000;
@@ -193,6 +194,9 @@ bool WriteInterface(const Files& files) {
            files.Text("AlphaXZ.USH", UserShaderWriter().Blend("SRCALPHA", "INVSRCALPHA").ZEnable(false).Text()) &&
            files.Bytes("radarblp.dds", SolidDds(8, 0xFF40F040u, true)) &&
            files.Bytes("map_rooms.dds", SolidDds(64, 0xFF406080u, false)) &&
+           files.Bytes("map_world.dds", SolidDds(64, 0xFF507848u, false)) &&
+           // The map views' pictures and markers.
+           files.Text("AlphaXZ.USH", UserShaderWriter().Blend("SRCALPHA", "INVSRCALPHA").ZEnable(false).Text()) &&
            files.Bytes("loadmask.dds", SolidDds(16, 0xFF202020u, false)) &&
            files.Bytes("loadbar.dds", SolidDds(16, 0xFF30A0F0u, false)) &&
            files.Bytes("loadshadow.dds", SolidDds(16, 0xFF101820u, false)) &&

@@ -86,14 +86,14 @@ TEST(GameRender, WithASceneTheOverlaysFollowInOrder)
     };
     const Case cases[] = {
         {"no maps", 5, false, false, false, false, with({"DrawGUI @5"})},
-        {"small map", 5, false, false, true, false, with({"DrawSmallMap @5", "DrawGUI @5"})},
+        {"small map", 5, false, false, true, false, with({"DrawGUI @5"})},
         {"both maps", 5, false, false, true, true,
-         with({"DrawSmallMap @5", "DrawGUI @5", "PutObjectText 894", "DrawWorldMap @6"})},
+         with({"DrawGUI @5", "PutObjectText 894"})},
         {"maps blocked", 5, false, true, true, true, with({"DrawGUI @5"})},
         {"interface hidden: the world map still shows", 5, true, false, true, true,
-         with({"PutObjectText 894", "DrawWorldMap @6"})},
+         with({"PutObjectText 894"})},
         {"the layers are held to the last pass", kLastPass + 3, false, false, false, true,
-         {"DrawGUI @12", "PutObjectText 894", "DrawWorldMap @12", "DrawTargetMarkers @12", "DrawLabels @12",
+         {"DrawGUI @12", "PutObjectText 894", "DrawTargetMarkers @12", "DrawLabels @12",
           "DrawFloatingTexts @12"}},
         {"layer 0: the markers go to no layer", 0, false, false, false, false,
          {"DrawGUI @0", "DrawTargetMarkers @-1", "DrawLabels @-1", "DrawFloatingTexts @-1"}},
@@ -122,7 +122,7 @@ TEST(GameRender, WorldMapWithoutAnOwnModel)
     rig.frame.ownModel = false;
     rig.frame.worldMapShown = true;
     rig.game->Render(5);
-    EXPECT_EQ(rig.Take(), (Lines{"DrawGUI @5", "DrawWorldMap @6", "DrawTargetMarkers @4", "DrawLabels @4",
+    EXPECT_EQ(rig.Take(), (Lines{"DrawGUI @5", "DrawTargetMarkers @4", "DrawLabels @4",
                                  "DrawFloatingTexts @4"}));
 }
 
@@ -136,7 +136,7 @@ TEST(GameRender, TheControllersMapFlags)
     struct Case { const char* what; bool hidden; Lines calls; };
     const Case cases[] = {
         {"both maps shown", false,
-         {"DrawSmallMap @5", "DrawWorldMap @6", "DrawTargetMarkers @4", "DrawFloatingTexts @4"}},
+         {"DrawTargetMarkers @4", "DrawFloatingTexts @4"}},
         {"the interface hidden blocks both", true, {"DrawTargetMarkers @4", "DrawFloatingTexts @4"}},
     };
     for (const Case& c : cases) {

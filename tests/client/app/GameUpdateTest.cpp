@@ -244,8 +244,7 @@ TEST(GameUpdate, QueuedCharactersLeaveAtTheNextDrawnFrame)
     EXPECT_EQ(game.m_removalQueue.Count(), 3);
 
     game.Update(1);
-    EXPECT_EQ(rig.Take(), (Lines{"SelectTarget 0,0", "FreeLabel 4", "FreeLabel 9", "RemoveMapMarker 536870913",
-                                 "FreeLabel -1", "FreeLabel 2", "RemoveMapMarker 536870914",
+    EXPECT_EQ(rig.Take(), (Lines{"SelectTarget 0,0", "FreeLabel 4", "FreeLabel 9", "FreeLabel -1", "FreeLabel 2",
                                  "sent: 1000 class 3, 12 bytes"}));
     EXPECT_EQ(game.m_removalQueue.Count(), 0);
     EXPECT_EQ(game.m_data.FindCharacter(0x20000001), nullptr);

@@ -5,6 +5,7 @@
 #include "Engine/core/FileLocator.h"
 #include "tests/support/TempFolder.h"
 #include "tools/datagen/SampleClientData.h"
+#include "tools/datagen/SampleWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +72,11 @@ TEST_F(SampleSetTest, TheClientDataFilesLoad) {
     const MVL_MapInfo* map = data->GetMapInfo(datagen::kSampleSceneId);
     ASSERT_NE(map, nullptr);
     EXPECT_TRUE(m_folder.Exists(map->mapName));
+    const MVL_MapInfo* worldMap = data->GetMapInfo(datagen::kSampleWorldSceneId);
+    ASSERT_NE(worldMap, nullptr);
+    EXPECT_TRUE(m_folder.Exists(worldMap->mapName));
+    for (const std::string& marker : {data->m_avatarNodeTexture, data->m_nodeTexture, std::string("AlphaXZ.USH")})
+        EXPECT_TRUE(m_folder.Exists(marker)) << marker;
 
     data->LoadProgressBar();
     EXPECT_TRUE(m_folder.Exists(data->m_progressBar.maskTexture));

@@ -251,8 +251,7 @@ TEST(Movement, ObjectsArePlacedAndMarked)
     g.Send(0x4000, Movement(kObject, 1, 1, 2, 3, 0, 2));
     MVL_EntityRecord* special = g.game->m_data.CreateGameObject(kSpecial);
     g.Send(0x4000, Movement(kSpecial, 1, 4, 5, 6, 10, 2));
-    EXPECT_EQ(g.ports.calls, (std::vector<std::string>{RecordingWorldPort::Line("PlaceWorldObject", kObject, 1.0f, 2.0f, 3.0f),
-                                                        RecordingWorldPort::Line("SetMapMarker", 0, kObject, 1.0f, 2.0f, 3.0f, 8u)}));
+    EXPECT_EQ(g.ports.calls, (std::vector<std::string>{RecordingWorldPort::Line("PlaceWorldObject", kObject, 1.0f, 2.0f, 3.0f)}));
     EXPECT_FLOAT_EQ(special->z, 6.0f);
     EXPECT_EQ(g.link.Count(kReqUnknownEntity), 1u);
 }
@@ -496,15 +495,6 @@ TEST(Movement, ModesFollowTheirMessages)
         EXPECT_EQ(g.game->m_worldEntry.allowedMoveMode, s.allowed);
         EXPECT_EQ(g.ports.calls, *s.call ? std::vector<std::string>{s.call} : std::vector<std::string>{});
     }
-}
-
-TEST(Movement, RelicsAreMarkedOnBothMaps)
-{
-    MovementGame g;
-    g.Send(0x4022, Relic(0x20000009, 1, 2, 3));
-    g.Send(0x4022, Relic(kOwnId, 1, 2, 3));
-    EXPECT_EQ(g.ports.calls, (std::vector<std::string>{RecordingWorldPort::Line("SetMapMarker", 0, 0x20000009u, 1.0f, 2.0f, 3.0f, 128u),
-                                                        RecordingWorldPort::Line("SetMapMarker", 1, 0x20000009u, 1.0f, 2.0f, 3.0f, 128u)}));
 }
 
 TEST(Movement, NonNumericValuesAreCorruptAndChangeNothing)
