@@ -40,6 +40,8 @@ public:
     std::u16string GetString(uint32_t id);
     int32_t GetTipString(uint32_t id, char16_t* out, uint32_t* length) override;
     uint32_t GetLargestTipId() const { return m_largestTipId; }
+    // The entries of the tip table; 0 while it is not loaded.
+    uint32_t GetTipCount() const { return m_tips.loaded ? static_cast<uint32_t>(m_tips.nodes.size()) : 0; }
 
     int32_t GetItemName(uint32_t id, uint32_t type, char16_t* out, uint32_t* length) override;
     int32_t GetItemDescription(uint32_t id, uint32_t type, char16_t* out, uint32_t* length);

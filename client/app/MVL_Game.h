@@ -34,6 +34,7 @@
 #include "client/world/FilterWindow.h"
 #include "client/world/MacroList.h"
 #include "client/world/MapView.h"
+#include "client/world/TipState.h"
 #include "client/world/WordSplitter.h"
 // Targeting, labels and target markers
 #include "client/world/TargetMarkers.h"
@@ -1483,6 +1484,34 @@ public:
     void ClearTellTarget();
 
     MVL_ContextMenu m_contextMenu;
+    // ---- options window pages (client/world/MVL_Game_OptionsWindow.cpp) ---------------------------------
+    // Each page's controls written back from the stored settings, so a page always shows the stored state.
+    void ShowGraphicsOptions();
+    void ShowSoundOptions();
+    void ShowInterfaceOptions();
+    void ShowEffectOptions();
+
+    // ---- tips, message of the day and tutorial prompt (client/world/MVL_Game_Tips.cpp) -------------------
+    static constexpr uint32_t kTipsOffFlag = 0x02;       // of the own character's client flags
+    static constexpr uint32_t kWelcomeShownFlag = 0x20;
+    static constexpr int32_t kWelcomeLines = 10;         // tip entries 0-9 greet a new player; the tips follow
+
+    // The ten welcome lines the first time, later a random tip; nothing while tips are turned off.
+    void ShowTipOfTheDay();
+    // The tip after the current one, the first tip after the last.
+    void ShowNextTip();
+    // Tips turned off when the window's box is checked, on otherwise; the window hidden.
+    void CloseTipWindow();
+    // The stored lines into the information window.
+    void ShowMOTD();
+    void OfferTutorial();
+    void AnswerTutorialPrompt(int32_t stay);
+    // Open 1 opens the help window (an open forum window closed first), 0 hides it.
+    void ToggleHelpWindow(int32_t open);
+    // The tip entry formatted from the tip table into out (256 units): its length, 0 or less for none.
+    int32_t FormatTip(int32_t index, char16_t* out);
+
+    MVL_TipState m_tips;
 
     // ---- shared game routines (client/world/MVL_Game_SharedRoutines.cpp) -----------------------------
     void AttackTarget(int32_t flag);

@@ -52,7 +52,7 @@ void CMVL_Game::SetSoundVolume(int32_t v) {
 
 void CMVL_Game::SetRepeatMusic(int32_t flag) {
     m_data.m_settings.RepeatMusic = flag;
-    CallPort(m_world, &CMVL_WorldPort::ShowSoundOptions);
+    ShowSoundOptions();
     if (flag != 0) UpdateMusic(1);
 }
 
@@ -60,7 +60,7 @@ void CMVL_Game::SetDefaultSoundOptions() {
     SetMusicVolume(kDefaultMusicSlider);
     SetSoundVolume(kDefaultSoundSlider);
     SetRepeatMusic(0);
-    CallPort(m_world, &CMVL_WorldPort::ShowSoundOptions);
+    ShowSoundOptions();
 }
 
 void CMVL_Game::SetGamma(int32_t v) {
@@ -120,7 +120,7 @@ void CMVL_Game::SetGraphicsPreset(int32_t preset) {
     SetEnvironmentDetail(preset);
     SetShadowDetail(preset);
     SetViewRange(preset);
-    CallPort(m_world, &CMVL_WorldPort::ShowGraphicsOptions);
+    ShowGraphicsOptions();
 }
 
 void CMVL_Game::SetDefaultGraphics() { SetGraphicsPreset(kDefaultGraphicsPreset); }
@@ -133,30 +133,30 @@ void CMVL_Game::SetSystemMouseSpeed(int32_t speed) {
 void CMVL_Game::SetMouseSpeed(int32_t speed) {
     SetSystemMouseSpeed(speed);
     m_data.m_settings.MouseSpeed = speed;
-    CallPort(m_world, &CMVL_WorldPort::ShowInterfaceOptions);
+    ShowInterfaceOptions();
 }
 
 void CMVL_Game::SetFeedbackMode(int32_t value) {
     m_data.m_settings.FeedbackMode = value & 0xFF;
-    CallPort(m_world, &CMVL_WorldPort::ShowInterfaceOptions);
+    ShowInterfaceOptions();
 }
 
 void CMVL_Game::SetToolTipsEnabled(int32_t on) {
     CallPort(m_shellUi, &CMVL_ShellUIPort::SetTooltipsEnabled, on);
     m_data.m_settings.EnableToolTip = on;
-    CallPort(m_world, &CMVL_WorldPort::ShowInterfaceOptions);
+    ShowInterfaceOptions();
 }
 
 void CMVL_Game::SetToolTipSpeed(int32_t milliseconds) {
     CallPort(m_shellUi, &CMVL_ShellUIPort::SetTooltipDelay, static_cast<uint32_t>(milliseconds));
     m_data.m_settings.ToolTipSpeed = milliseconds;
-    CallPort(m_world, &CMVL_WorldPort::ShowInterfaceOptions);
+    ShowInterfaceOptions();
 }
 
 void CMVL_Game::SetCameraTurnSpeed(int32_t speed) {
     m_data.m_settings.CameraTurnSpeed = speed;
     if (m_engine) m_engine->SetCameraTurnFactor(m_data.GetCameraTurnFactor());
-    CallPort(m_world, &CMVL_WorldPort::ShowInterfaceOptions);
+    ShowInterfaceOptions();
 }
 
 void CMVL_Game::SetDefaultInterfaceOptions() {
@@ -169,13 +169,13 @@ void CMVL_Game::SetDefaultInterfaceOptions() {
 
 void CMVL_Game::SetShowVFX(int32_t value) {
     m_data.m_settings.ShowVFX = value;
-    CallPort(m_world, &CMVL_WorldPort::ShowChatOptions);
+    ShowEffectOptions();
 }
 
 void CMVL_Game::SetMessageFilterBit(uint32_t bit, int32_t flag) {
     uint32_t& flags = m_data.m_own.characterFlags;
     flags = flag != 0 ? flags & ~bit : flags | bit;
-    CallPort(m_world, &CMVL_WorldPort::ShowChatOptions);
+    ShowEffectOptions();
 }
 
 void CMVL_Game::SetMessageFilterBit2(int32_t flag) { SetMessageFilterBit(2, flag); }
@@ -184,7 +184,7 @@ void CMVL_Game::SetMessageFilterBit8(int32_t flag) { SetMessageFilterBit(8, flag
 
 void CMVL_Game::SetShowMotionBlur(int32_t flag) {
     m_data.m_settings.ShowMotionBlur = flag != 0 ? 1 : 0;
-    CallPort(m_world, &CMVL_WorldPort::ShowChatOptions);
+    ShowEffectOptions();
 }
 
 void CMVL_Game::SetDefaultEffectOptions() {

@@ -49,11 +49,6 @@ public:
     virtual void RefreshClanUpgradeWindow() = 0;
     // The amount dialog's replies for its current type (3: a bid on the selected auction row).
     virtual void PrepareAmountReplies() = 0;
-    // The options window's pages, redrawn from the settings.
-    virtual void ShowGraphicsOptions() = 0;
-    virtual void ShowSoundOptions() = 0;
-    virtual void ShowInterfaceOptions() = 0;
-    virtual void ShowChatOptions() = 0;
     virtual uint16_t GetLastStoryQuestIndex() const = 0;
     virtual uint32_t GetSelectedChatTab() const = 0;
     virtual bool IsMessageWindowOptionOn() const = 0;
@@ -80,7 +75,6 @@ public:
     // The camera out of orbit mode, the target-marker effect released.
     virtual void ReleaseWorldCamera() = 0;
     // ---- what the slash commands ask of the in-world side ----------------------------------------------
-    virtual void ToggleHelpWindow() = 0;
     virtual void ToggleForumWindow() = 0;
     // The chain power window shown and its bar refreshed.
     virtual void ShowChainPowers() = 0;
@@ -126,8 +120,6 @@ public:
     virtual void FillSocialList(int32_t clear, int32_t firstRow, int32_t rowLimit) = 0;
     virtual bool IsChatWindowOptionOn() const = 0;
     virtual bool IsBroadcastPopupOn() const = 0;
-    virtual void ShowMOTD() = 0;
-    virtual void OfferTutorial() = 0;
     virtual void RefreshPartyWindow() = 0;
     virtual void RefreshJournalWindow() = 0;
     virtual void RefreshCharacterWindow() = 0;
@@ -138,8 +130,6 @@ public:
 
     // ---- what the own character data and movement messages ask of the in-world side -------------------
     virtual void SetWeather(uint32_t weather) = 0;
-    virtual void ShowTipOfTheDay() = 0;
-    virtual bool IsTutorialPromptOpen() const = 0;
     virtual bool IsActionBarShown() const = 0;
     virtual void RefreshInventoryIfShown() = 0;
     virtual void RefreshInventoryWindow() = 0;

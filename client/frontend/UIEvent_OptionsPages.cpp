@@ -79,7 +79,7 @@ int32_t CMVL_UIEvent::OnOptionsPageEvent(const OptionsPageObjects& page, uint32_
                 case 0: CallPort(m_world, &CMVL_UIWorldHost::ShowGraphicsOptions); break;
                 case 1: CallPort(m_world, &CMVL_UIWorldHost::ShowSoundOptions); break;
                 case 2: CallPort(m_world, &CMVL_UIWorldHost::ShowInterfaceOptions); break;
-                default: CallPort(m_world, &CMVL_UIWorldHost::ShowChatOptions); break;
+                default: CallPort(m_world, &CMVL_UIWorldHost::ShowEffectOptions); break;
                 }
             }
         }

@@ -14,7 +14,7 @@ constexpr OptionsFill kOptionsFills[] = {
     {189, &CMVL_UIWorldHost::ShowGraphicsOptions},
     {233, &CMVL_UIWorldHost::ShowSoundOptions},
     {211, &CMVL_UIWorldHost::ShowInterfaceOptions},
-    {1116, &CMVL_UIWorldHost::ShowChatOptions},
+    {1116, &CMVL_UIWorldHost::ShowEffectOptions},
 };
 
 } // namespace

@@ -144,7 +144,7 @@ public:
     virtual void ShowGraphicsOptions() = 0;
     virtual void ShowSoundOptions() = 0;
     virtual void ShowInterfaceOptions() = 0;
-    virtual void ShowChatOptions() = 0;
+    virtual void ShowEffectOptions() = 0;
     // The information window closed: the non-player character's message is no longer shown.
     virtual void ClearNpcMessageFlag() = 0;
     virtual void UpdatePingIndicator() = 0;

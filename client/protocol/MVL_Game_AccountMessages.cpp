@@ -185,8 +185,7 @@ void CMVL_Game::OnMOTDData(uint32_t)
     bool shown = false;
     bool clearFirst = true;
     if (m_motd.state == MVL_MOTDState::kComplete) {
-        if (m_world)
-            m_world->ShowMOTD();
+        ShowMOTD();
         AddInfoBlank(white);
         shown = true;
         clearFirst = false;
@@ -254,8 +253,7 @@ void CMVL_Game::OnTutorialZoneIn(uint32_t)
 {
     TraceReceived("CLIENT:: Received Tutorial Zone-in Msg\n");
     if (m_ownDataArrived) {
-        if (m_world)
-            m_world->OfferTutorial();
+        OfferTutorial();
     } else {
         m_tutorialPending = true;
     }

@@ -139,11 +139,11 @@ void CMVL_Game::OnPCData(uint32_t)
     else
         RequestMOTDList();
 
-    if (m_world && motdWasNone && !firstArrival && !m_tutorialPending && !m_world->IsTutorialPromptOpen())
-        m_world->ShowTipOfTheDay();
+    if (motdWasNone && !firstArrival && !m_tutorialPending && !m_uiEvent.State().windows[kWinTutorial1244])
+        ShowTipOfTheDay();
     own.characterFlags |= kFirstArrivalOption;
-    if (m_tutorialPending && m_world)
-        m_world->OfferTutorial();
+    if (m_tutorialPending)
+        OfferTutorial();
 }
 
 void CMVL_Game::OnCharAttributes(uint32_t)

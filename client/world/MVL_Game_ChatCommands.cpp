@@ -311,7 +311,7 @@ bool CMVL_Game::SimpleCommand(const char* word)
         {"map", [](CMVL_Game& g) {
              if (g.m_ui) g.m_ui->ShowMapWindow(g.m_ui->IsMapWindowOpen() ? 0 : 1);
          }},
-        {"help", [](CMVL_Game& g) { CallPort(g.m_world, &CMVL_WorldPort::ToggleHelpWindow); }},
+        {"help", [](CMVL_Game& g) { g.ToggleHelpWindow(g.m_uiEvent.IsHelpShown() ? 0 : 1); }},
         {"forum", [](CMVL_Game& g) { CallPort(g.m_world, &CMVL_WorldPort::ToggleForumWindow); }},
         {"announce", [](CMVL_Game& g) { CallPort(g.m_world, &CMVL_WorldPort::ShowAnnouncementHistory); }},
         {"hist", [](CMVL_Game& g) { CallPort(g.m_world, &CMVL_WorldPort::ShowAnnouncementHistory); }},

@@ -121,7 +121,7 @@ void CMVL_Game::ScanEntities()
             RequestMOTDList();
         } else if (motd.state == MVL_MOTDState::kComplete) {
             motd.state = MVL_MOTDState::kShown;
-            CallPort(m_world, &CMVL_WorldPort::ShowMOTD);
+            ShowMOTD();
             m_uiEvent.SetTextBoxPos(kMOTDBox, 1, 1);
         }
     }

@@ -93,10 +93,6 @@ public:
     void RefreshMerchantWindow() override { Record("RefreshMerchantWindow"); }
     void RefreshClanUpgradeWindow() override { Record("RefreshClanUpgradeWindow"); }
     void PrepareAmountReplies() override { Record("PrepareAmountReplies"); }
-    void ShowGraphicsOptions() override { Record("ShowGraphicsOptions"); }
-    void ShowSoundOptions() override { Record("ShowSoundOptions"); }
-    void ShowInterfaceOptions() override { Record("ShowInterfaceOptions"); }
-    void ShowChatOptions() override { Record("ShowChatOptions"); }
     uint16_t GetLastStoryQuestIndex() const override { return lastStoryQuest; }
     uint32_t GetSelectedChatTab() const override { return chatTab; }
     bool IsMessageWindowOptionOn() const override { return messageWindowOption; }
@@ -114,7 +110,6 @@ public:
     void TakeAllFromContainer() override { Record("TakeAllFromContainer"); }
     void CloseLootWindow() override { Record("CloseLootWindow"); }
     void CancelFilterSettings() override { Record("CancelFilterSettings"); }
-    void ToggleHelpWindow() override { Record("ToggleHelpWindow"); }
     void ToggleForumWindow() override { Record("ToggleForumWindow"); }
     void ShowChainPowers() override { Record("ShowChainPowers"); }
     void ShowAnnouncementHistory() override { Record("ShowAnnouncementHistory"); }
@@ -185,8 +180,6 @@ public:
     void FillSocialList(int32_t clear, int32_t first, int32_t limit) override { Record("FillSocialList", clear, first, limit); }
     bool IsChatWindowOptionOn() const override { return chatWindowOption; }
     bool IsBroadcastPopupOn() const override { return broadcastPopup; }
-    void ShowMOTD() override { Record("ShowMOTD"); }
-    void OfferTutorial() override { Record("OfferTutorial"); }
     void RefreshPartyWindow() override { Record("RefreshPartyWindow"); }
     void RefreshJournalWindow() override { Record("RefreshJournalWindow"); }
     void RefreshCharacterWindow() override { Record("RefreshCharacterWindow"); }
@@ -197,14 +190,11 @@ public:
     void OpenTradeWindow(int32_t open, int32_t clear) override { Record("OpenTradeWindow", open, clear); }
 
     // Own character data and movement messages.
-    bool tutorialPromptOpen = false;
     bool actionBarShown = false;
     bool containerWindowOpen = false;
     bool tradeWindowOpen = false;
 
     void SetWeather(uint32_t weather) override { Record("SetWeather", weather); }
-    void ShowTipOfTheDay() override { Record("ShowTipOfTheDay"); }
-    bool IsTutorialPromptOpen() const override { return tutorialPromptOpen; }
     bool IsActionBarShown() const override { return actionBarShown; }
     void RefreshInventoryIfShown() override { Record("RefreshInventoryIfShown"); }
     void RefreshInventoryWindow() override { Record("RefreshInventoryWindow"); }

@@ -23,6 +23,7 @@
 #include "tools/datagen/WaveWriter.h"
 
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -158,7 +159,24 @@ bool WriteTables(const Files& files) {
     TextTableFile tips;
     tips.format = kTipTableFormat;
     tips.languages = {0};
-    tips.entries.push_back({1, {u"Press F1 for help."}});
+    // Entries 0-9 greet a new player; the tips of the day follow them.
+    const char16_t* const tipTexts[] = {
+        u"Welcome to the world!",
+        u"Press F1 for help.",
+        u"Hold the right mouse button to turn the camera.",
+        u"Click the ground to walk there.",
+        u"Press Enter to talk; a line starting with / is a command.",
+        u"Your bag opens with the inventory button.",
+        u"Drag a power onto the action bar to use it with a key.",
+        u"The map shows where you and your friends are.",
+        u"Options change the picture, the sound and the interface.",
+        u"Have a good journey!",
+        u"Tip: /help opens the help pages.",
+        u"Tip: sitting down restores your strength faster.",
+        u"Tip: a party shares the spoils of a hunt.",
+        u"Tip: the mouse wheel zooms the camera.",
+    };
+    for (uint32_t i = 0; i < std::size(tipTexts); ++i) tips.entries.push_back({i, {tipTexts[i]}});
     SetItemTableFile setItems;
     setItems.entries.push_back({1, 0, 0, 0, 0, 0, {{1, 0, 0, 0}}});
     return files.Bytes("string.bin", TextTableFileBytes(SampleStringTable())) && files.Bytes("map.bin", ItemTableFileBytes(items)) &&

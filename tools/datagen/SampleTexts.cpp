@@ -27,6 +27,8 @@ const std::vector<SampleText>& SampleTexts() {
         {705, u"The bug report was sent.", u"错误报告已发送。"},
         {706, u"The bug report could not be sent.", u"错误报告发送失败。"},
         {797, u"%1, %2", u"%1，%2"},
+        // The tutorial prompt.
+        {2668, u"You are in the tutorial. Stay and learn the basics?", u"你在新手教学中。要留下学习基础吗？"},
         // The lobby's boxes and the character screens.
         {3, u"Level %1", u"等级 %1"},
         {4, u"Rank %1", u"阶级 %1"},

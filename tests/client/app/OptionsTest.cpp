@@ -59,7 +59,7 @@ TEST(OptionSetters, MouseSpeedHeldForTheSystemButStoredAsGiven) {
         g.game->SetMouseSpeed(c.speed);
         EXPECT_EQ(g.SystemSpeed(), c.system);
         EXPECT_EQ(g.game->m_data.m_settings.MouseSpeed, c.speed);
-        EXPECT_EQ(g.shell.calls, Calls{"ShowInterfaceOptions"});
+        EXPECT_TRUE(g.shell.calls.empty());
     }
     OptionsGame g;
     g.game->SetSystemMouseSpeed(10);
@@ -75,8 +75,7 @@ TEST(OptionSetters, InterfacePageValuesReachTheControllerAndTheSettings) {
     EXPECT_EQ(s.FeedbackMode, 3) << "the low 8 bits";
     EXPECT_EQ(s.EnableToolTip, 0);
     EXPECT_EQ(s.ToolTipSpeed, 400);
-    EXPECT_EQ(g.shell.calls, (Calls{"ShowInterfaceOptions", "SetTooltipsEnabled 0", "ShowInterfaceOptions",
-                                    "SetTooltipDelay 400", "ShowInterfaceOptions"}));
+    EXPECT_EQ(g.shell.calls, (Calls{"SetTooltipsEnabled 0", "SetTooltipDelay 400"}));
 }
 
 TEST(OptionSetters, ViewRangeIndexToTheEngineAndTheSetting) {
@@ -101,21 +100,18 @@ TEST(OptionSetters, GammaAndTurnSpeedReachTheEngineAndTheSettings) {
         const char* sent;
         Setting setting;
         int32_t stored;
-        Calls refreshed;
     };
-    const Calls none;
-    const Calls page{"ShowInterfaceOptions"};
     const Setting gamma = &MVL_SystemSettings::Gamma;
     const Setting turn = &MVL_SystemSettings::CameraTurnSpeed;
     const Case cases[] = {
-        {"gamma 50", &CMVL_Game::SetGamma, 50, "SetGamma 0.500000", gamma, 50, none},
-        {"gamma 75", &CMVL_Game::SetGamma, 75, "SetGamma 0.750000", gamma, 75, none},
-        {"gamma's low byte", &CMVL_Game::SetGamma, 0x132, "SetGamma 0.500000", gamma, 50, none},
-        {"gamma 255", &CMVL_Game::SetGamma, 255, "SetGamma 2.550000", gamma, 255, none},
-        {"turn speed 1", &CMVL_Game::SetCameraTurnSpeed, 1, "SetCameraTurnFactor 0.500000", turn, 1, page},
-        {"turn speed 2", &CMVL_Game::SetCameraTurnSpeed, 2, "SetCameraTurnFactor 1.000000", turn, 2, page},
-        {"turn speed 3", &CMVL_Game::SetCameraTurnSpeed, 3, "SetCameraTurnFactor 2.000000", turn, 3, page},
-        {"turn speed 4", &CMVL_Game::SetCameraTurnSpeed, 4, "SetCameraTurnFactor 4.000000", turn, 4, page},
+        {"gamma 50", &CMVL_Game::SetGamma, 50, "SetGamma 0.500000", gamma, 50},
+        {"gamma 75", &CMVL_Game::SetGamma, 75, "SetGamma 0.750000", gamma, 75},
+        {"gamma's low byte", &CMVL_Game::SetGamma, 0x132, "SetGamma 0.500000", gamma, 50},
+        {"gamma 255", &CMVL_Game::SetGamma, 255, "SetGamma 2.550000", gamma, 255},
+        {"turn speed 1", &CMVL_Game::SetCameraTurnSpeed, 1, "SetCameraTurnFactor 0.500000", turn, 1},
+        {"turn speed 2", &CMVL_Game::SetCameraTurnSpeed, 2, "SetCameraTurnFactor 1.000000", turn, 2},
+        {"turn speed 3", &CMVL_Game::SetCameraTurnSpeed, 3, "SetCameraTurnFactor 2.000000", turn, 3},
+        {"turn speed 4", &CMVL_Game::SetCameraTurnSpeed, 4, "SetCameraTurnFactor 4.000000", turn, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -123,11 +119,10 @@ TEST(OptionSetters, GammaAndTurnSpeedReachTheEngineAndTheSettings) {
         (g.game.get()->*c.setter)(c.v);
         EXPECT_EQ(g.engine.calls, Calls{c.sent});
         EXPECT_EQ(g.game->m_data.m_settings.*c.setting, c.stored);
-        EXPECT_EQ(g.shell.calls, c.refreshed);
     }
 }
 
-TEST(OptionSetters, InterfaceDefaultsRefreshThePageAfterEach) {
+TEST(OptionSetters, InterfaceDefaults) {
     OptionsGame g;
     g.game->SetMouseSpeed(3);
     g.game->SetFeedbackMode(0);
@@ -145,9 +140,7 @@ TEST(OptionSetters, InterfaceDefaultsRefreshThePageAfterEach) {
     EXPECT_EQ(s.ToolTipSpeed, 250);
     EXPECT_EQ(s.CameraTurnSpeed, 2);
     EXPECT_EQ(g.engine.calls, Calls{"SetCameraTurnFactor 1.000000"});
-    EXPECT_EQ(g.shell.calls, (Calls{"ShowInterfaceOptions", "ShowInterfaceOptions", "SetTooltipsEnabled 1",
-                                    "ShowInterfaceOptions", "SetTooltipDelay 250", "ShowInterfaceOptions",
-                                    "ShowInterfaceOptions"}));
+    EXPECT_EQ(g.shell.calls, (Calls{"SetTooltipsEnabled 1", "SetTooltipDelay 250"}));
 }
 
 TEST(OptionSetters, WithoutAnEngineTheSettingsStillChange) {
@@ -234,7 +227,7 @@ TEST(OptionSetters, DetailPresetsStoreTheirTableRowAndSetTheEngine) {
         std::copy(c.stored.begin(), c.stored.end(), expected.begin() + static_cast<std::ptrdiff_t>(c.group));
         EXPECT_EQ(g.engine.calls, c.sent);
         EXPECT_EQ(GraphicsSettings(g.game->m_data.m_settings), expected);
-        EXPECT_TRUE(g.shell.calls.empty()) << "only the presets refresh the page";
+        EXPECT_TRUE(g.shell.calls.empty());
     }
 }
 
@@ -264,7 +257,7 @@ TEST(OptionSetters, GraphicsPresetsSetEveryDetailOfTheirNumber) {
         g.game->SetGraphicsPreset(c.preset);
         EXPECT_EQ(g.engine.calls, c.sent);
         EXPECT_EQ(GraphicsSettings(g.game->m_data.m_settings), c.stored);
-        EXPECT_EQ(g.shell.calls, Calls{"ShowGraphicsOptions"});
+        EXPECT_TRUE(g.shell.calls.empty());
     }
     OptionsGame g;
     g.game->SetGraphicsPreset(4);
@@ -279,8 +272,8 @@ TEST(OptionSetters, GraphicsPresetsSetEveryDetailOfTheirNumber) {
     EXPECT_EQ(g.engine.calls, preset2.engine.calls) << "the defaults are preset 2";
 }
 
-// The in-world side comes later: its page refreshes are skipped until it is attached.
-TEST(OptionSetters, WithoutTheInWorldSideThePagesAreNotRefreshed) {
+// Without the in-world side attached the setters still store their values.
+TEST(OptionSetters, WithoutTheInWorldSideTheSettingsStillChange) {
     CMVL_Game game;
     RecordingShellPorts shell;
     game.AttachShellPorts(&shell);
@@ -310,7 +303,7 @@ TEST(OptionSetters, TickedFilterBoxesClearTheirBits) {
         g.game->m_data.m_own.characterFlags = c.before;
         (g.game.get()->*c.setter)(c.flag);
         EXPECT_EQ(g.game->m_data.m_own.characterFlags, c.after);
-        EXPECT_EQ(g.shell.calls, Calls{"ShowChatOptions"});
+        EXPECT_TRUE(g.shell.calls.empty());
     }
 }
 
@@ -328,7 +321,7 @@ TEST(OptionSetters, EffectDefaultsClearTheThreeBitsAndKeepTheOthers) {
     EXPECT_EQ(g.game->m_data.m_own.characterFlags, 0xFFFFFFF1u);
     EXPECT_EQ(g.game->m_data.m_settings.ShowVFX, 1);
     EXPECT_EQ(g.game->m_data.m_settings.ShowMotionBlur, 1);
-    EXPECT_EQ(g.shell.calls, Calls(5, "ShowChatOptions")) << "refreshed after each";
+    EXPECT_TRUE(g.shell.calls.empty());
 }
 
 }  // namespace

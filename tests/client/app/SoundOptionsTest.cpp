@@ -85,7 +85,7 @@ TEST(SoundOptions, RepeatAndDefaults) {
     game->AttachWorldPort(&shell);
     game->SetRepeatMusic(1);
     EXPECT_EQ(game->m_data.m_settings.RepeatMusic, 1);
-    EXPECT_EQ(shell.calls, (Calls{"ShowSoundOptions"}));
+    EXPECT_TRUE(shell.calls.empty());
     uint32_t kind = 0, track = 0, mode = 0;
     ASSERT_EQ(game->m_events.Peek(kind, track, mode), 0) << "switched on, the area's music starts at once";
     EXPECT_EQ(kind, static_cast<uint32_t>(kEventMusic));
@@ -95,7 +95,7 @@ TEST(SoundOptions, RepeatAndDefaults) {
     EXPECT_EQ(game->m_data.m_settings.MusicVolume, -700);
     EXPECT_EQ(game->m_data.m_settings.SoundVolume, 0);
     EXPECT_EQ(game->m_data.m_settings.RepeatMusic, 0);
-    EXPECT_EQ(shell.calls, (Calls{"ShowSoundOptions", "ShowSoundOptions"}));
+    EXPECT_TRUE(shell.calls.empty());
 }
 
 }  // namespace

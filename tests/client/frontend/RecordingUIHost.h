@@ -66,7 +66,7 @@ public:
     void ShowGraphicsOptions() override { Record("ShowGraphicsOptions"); }
     void ShowSoundOptions() override { Record("ShowSoundOptions"); }
     void ShowInterfaceOptions() override { Record("ShowInterfaceOptions"); }
-    void ShowChatOptions() override { Record("ShowChatOptions"); }
+    void ShowEffectOptions() override { Record("ShowEffectOptions"); }
     void ClearNpcMessageFlag() override { Record("ClearNpcMessageFlag"); }
     void UpdatePingIndicator() override { Record("UpdatePingIndicator"); }
     void RefreshActionBar() override { Record("RefreshActionBar"); }

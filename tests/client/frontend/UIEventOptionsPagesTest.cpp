@@ -31,7 +31,7 @@ TEST_F(UIEventHudTest, OptionsPageControls) {
         {"another page's control is not this page's", OnPage(1), 1144, U::kEvClick, {}},
         {"sound page's own tab", OnPage(1), 239, U::kEvClick, {"BlockWorldClick"}},
         {"to the interface page", OnPage(1), 240, U::kEvClick, {"ShowInterfaceOptions", "BlockWorldClick"}},
-        {"to the chat page", OnPage(0), 210, U::kEvClick, {"ShowChatOptions", "BlockWorldClick"}},
+        {"to the chat page", OnPage(0), 210, U::kEvClick, {"ShowEffectOptions", "BlockWorldClick"}},
     });
 }
 

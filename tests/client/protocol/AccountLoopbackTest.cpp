@@ -64,7 +64,10 @@ TEST(AccountLoopback, MessageOfTheDayDownloadedThenFromTheCache)
     EXPECT_EQ(record.lengths[0], 250u);
     EXPECT_TRUE(std::filesystem::exists("motd.dat"));
     EXPECT_EQ(s.game->m_data.m_mailWaiting, 2);
-    EXPECT_NE(std::find(s.ports.calls.begin(), s.ports.calls.end(), "ShowMOTD"), s.ports.calls.end());
+    const auto shownFirst = std::find(s.ports.infoLines.begin(), s.ports.infoLines.end(), std::string(250, 'a'));
+    ASSERT_NE(shownFirst, s.ports.infoLines.end()) << "the stored lines reach the information window";
+    EXPECT_EQ(shownFirst[1], std::string(250, 'b'));
+    EXPECT_EQ(shownFirst[2], "end");
     EXPECT_EQ(s.ports.infoLines.back(), "  ");
     EXPECT_EQ(s.ports.infoLines[s.ports.infoLines.size() - 2], "2 letters wait");
 

@@ -76,9 +76,11 @@ TEST(AccountMessages, TutorialZoneInWaitsForTheOwnData)
         SCOPED_TRACE(arrived);
         AccountGame g;
         g.game->m_ownDataArrived = arrived;
+        g.game->m_data.m_own.characterFlags = CMVL_Game::kWelcomeShownFlag;
         g.Dispatch(0xC074, {9, 9, 9});
-        EXPECT_EQ(g.ports.calls, arrived ? std::vector<std::string>{"OfferTutorial"} : std::vector<std::string>{});
         EXPECT_EQ(g.game->m_tutorialPending, !arrived);
+        // The prompt offered: the welcome lines are shown again next time.
+        EXPECT_EQ(g.game->m_data.m_own.characterFlags, arrived ? 0u : CMVL_Game::kWelcomeShownFlag);
     }
 }
 

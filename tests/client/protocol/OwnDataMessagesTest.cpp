@@ -135,7 +135,7 @@ TEST(OwnData, PCDataAppliesEquipmentModesAndOffersTipOrTutorial)
         OwnCharacterGame g;
         g.game->m_data.m_own.characterFlags = c.arrivedBefore ? 1 : 0;
         g.game->m_tutorialPending = c.tutorialPending;
-        g.ports.tutorialPromptOpen = c.promptOpen;
+        g.game->m_uiEvent.State().windows[kWinTutorial1244] = c.promptOpen ? 1 : 0;
         g.game->m_motd.state = c.motdState;
         g.game->m_data.m_own.movementMode = 3;
         PCData data;
@@ -152,9 +152,11 @@ TEST(OwnData, PCDataAppliesEquipmentModesAndOffersTipOrTutorial)
         for (const std::string& call : g.ports.calls)
             if (call.rfind("SetGauge", 0) != 0 && call.rfind("SetHeldIcon", 0) != 0) seen.push_back(call);
         // Attachments, weapon and flag effects are the game's own and dress the avatar (none here).
-        std::vector<std::string> expected = {"SetWeather 4"};
-        if (*c.expected) expected.push_back(c.expected);
-        EXPECT_EQ(seen, expected);
+        EXPECT_EQ(seen, std::vector<std::string>{"SetWeather 4"});
+        // The tip display leaves its welcome lines' index, the prompt clears the pending offer.
+        const bool tipShown = g.game->m_tips.current == CMVL_Game::kWelcomeLines - 1;
+        const bool offered = c.tutorialPending && !g.game->m_tutorialPending;
+        EXPECT_EQ(tipShown ? "ShowTipOfTheDay" : offered ? "OfferTutorial" : "", std::string(c.expected));
         EXPECT_EQ(g.game->m_data.m_own.record.flags, 0x41u);
         EXPECT_EQ(g.game->m_data.m_own.movementMode, 2);
         EXPECT_EQ(g.game->m_worldEntry.allowedMoveMode, 2);

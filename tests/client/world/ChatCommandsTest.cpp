@@ -175,7 +175,7 @@ TEST(ChatCommands, ChatWordsEmotesAndRequests) {
         {"/party leave", {"REQ_LEAVE_PARTY"}}, {"/py invite", {}}, {"/party", {}},
         {"/tf", PopupMenu(2)}, {"/tf f", FilterWindow("1,1,874,2,0")},
         {"/tf H", FilterWindow("1,1,875,2,0", "0,1,0,2,0")}, {"/tf 2", {"line: Bad argument 1"}},
-        {"/help", {"ToggleHelpWindow"}}, {"/forum", {"ToggleForumWindow"}},
+        {"/forum", {"ToggleForumWindow"}},
         {"/announce", {"ShowAnnouncementHistory"}}, {"/hist", {"ShowAnnouncementHistory"}},
         {"/history", {"ShowAnnouncementHistory"}}, {"/face", {"FaceTarget"}}, {"/f", {"FaceTarget"}},
         {"/follow", {"FollowTarget 0"}}, {"/fps", {"ToggleEngineStatistics"}}, {"/map", {"ui: ShowMapWindow 1"}},
