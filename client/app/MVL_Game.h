@@ -1179,7 +1179,6 @@ public:
     void RefreshActionBarFor(uint32_t loc);
     void SendWeapon(uint32_t item, uint32_t loc);
     MVL_ItemCursor m_cursor;
-    MVL_ContextItem m_contextItem;
 
     // ---- inventory, container, merchant, trade and auction windows (client/world/MVL_Game_ItemWindows.cpp) --
     // Each window is drawn whole from the slot records and lists; nothing is kept between fills.
@@ -1624,11 +1623,13 @@ public:
     CMVL_EventQueue m_events;
 
     // Filled by the handlers that the senders read.
+    // The item a context menu or an evaluation acts on; item 0 when none.
     struct EvaluationPick {
         uint32_t item = 0;
         uint8_t loc = 0;
+        uint8_t count = 0;
     };
-    EvaluationPick m_evaluationPick;         // the item picked for evaluation; item 0 when none
+    EvaluationPick m_evaluationPick;
     bool m_evaluating = false;               // an evaluation is under way
     uint32_t m_offerPartner = 0;             // the partner of the pending trade or party offer, 0 when none
     uint8_t m_motdHeldKey = 0;               // the message-of-the-day key the client holds

@@ -12,13 +12,6 @@ struct MVL_ItemCursor {
     int32_t powerTargetKind = 0;             // of the last power used: 0 self, 1 weapon range, 2 3000 units
 };
 
-// The slot the item menu acts on: the one right-clicked last.
-struct MVL_ContextItem {
-    uint32_t item = 0;
-    uint8_t count = 0;
-    uint8_t loc = 0;
-};
-
 // One location of the item slots, in the record that keeps it.
 struct MVL_SlotRef {
     uint32_t& item;

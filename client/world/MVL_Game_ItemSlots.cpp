@@ -304,9 +304,10 @@ void CMVL_Game::SendWeapon(uint32_t item, uint32_t loc) { RequestWeaponChange(it
 
 void CMVL_Game::OpenItemMenu(uint32_t item, uint8_t count, uint32_t loc)
 {
-    m_contextItem = {item, count, static_cast<uint8_t>(loc)};
-    if (m_world)
-        m_world->OpenContextMenu(5);
+    m_evaluationPick.item = item;
+    m_evaluationPick.count = count;
+    m_evaluationPick.loc = static_cast<uint8_t>(loc);
+    BuildContextMenu(5, 1);
 }
 
 void CMVL_Game::RightClickSlot(uint32_t loc, int32_t keys)

@@ -236,7 +236,7 @@ TEST(ItemSlots, RightClicksWithAlt)
         rig.game->m_data.m_own.data.inventory[0][5] = {kPotion, 6, 1};
         rig.game->m_cursor.drawnWeaponLoc = c.drawnAt;
         EXPECT_EQ(rig.Click(c.loc, 0, c.keys), c.calls);
-        EXPECT_EQ(rig.game->m_contextItem.loc, c.contextLoc);
+        EXPECT_EQ(rig.game->m_evaluationPick.loc, c.contextLoc);
     }
 }
 
