@@ -448,7 +448,7 @@ void CMVL_Game::ExecuteMenuAction(int32_t row) {
              if (a.PlayerTarget()) a.game.InviteTargetToGuild();
              else a.Prefix();
          }, 0},
-        {2467, 0, [](const Action& a, uint32_t) { CallPort(a.game.m_world, &CMVL_WorldPort::ToggleHelpWindow); }, 0},
+        {2467, 0, [](const Action& a, uint32_t) { a.game.ToggleHelpWindow(a.game.m_uiEvent.IsHelpShown() ? 0 : 1); }, 0},
         {2641, 0, [](const Action& a, uint32_t) { a.game.SendTeamChallenge(0); }, 0},
         {2649, 0, [](const Action& a, uint32_t) {
              if (a.game.m_ui) a.game.m_ui->ShowSocialPage(kGuildInfoPage);

@@ -99,7 +99,7 @@ void CMVL_Game::UpdateCharacterMarkers(MVL_CharacterRecord& record, const Vector
     CHandle* handle = HandleOf(record.engineHandle);
     if (d > kTargetRangeSq) {
         if (handle) handle->entity.flags |= kEntitySkip;
-        CallPort(m_world, &CMVL_WorldPort::RemoveMapMarker, record.id);
+        RemoveMapMarker(record.id);
     } else {
         if (handle) handle->entity.flags &= ~kEntitySkip;
         uint32_t flags = kMarkerNonPlayer;
@@ -108,8 +108,7 @@ void CMVL_Game::UpdateCharacterMarkers(MVL_CharacterRecord& record, const Vector
             if (record.flags & kRecordMarkerA) flags |= kMarkerA;
             else if (record.flags & kRecordMarkerB) flags |= kMarkerB;
         }
-        CallPort(m_world, &CMVL_WorldPort::SetMapMarker, kMiniMap, record.id, MVL_Vec3{record.x, record.y, record.z},
-                 flags);
+        SetMapMarker(kMiniMap, record.id, MVL_Vec3{record.x, record.y, record.z}, flags);
     }
     const uint32_t mask = m_data.m_filterMasks[2];
     const bool target = record.id == SelectedTarget();

@@ -2,6 +2,7 @@
 // corners, positions and references, markers set, removed and drawn, and screen points turned back into
 // world points. Nothing may fault, and every point a loaded view gives back is a number.
 #include "client/world/MapView.h"
+#include "Engine/core/FileLocator.h"
 #include "platform/core/ByteIO.h"
 #include "platform/core/Clock.h"
 #include "platform/gfx/StandaloneWindow.h"

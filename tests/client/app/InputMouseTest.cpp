@@ -298,9 +298,9 @@ TEST_F(InputClick, ACharacterByDistanceCameraAndButton) {
         {"200 units, free camera", mid, kLeft, 0, 0, 0, {}, {}},
         {"3000 units: too far", far, kLeft, 0, 1, 0, {}, {}},
         {"right button: the context menu", near, kRight, 0, 1, 0,
-         {L("SelectTarget", 0x30000010, 0), L("ShowPopupMenu", 1, 4, 0, 0)}, {"CLIENT:: Sent request to target entity, ID=805306384"}},
+         {L("SelectTarget", 0x30000010, 0), L("ShowPopupMenu", 1, 4, 400, 300)}, {"CLIENT:: Sent request to target entity, ID=805306384"}},
         {"right on a player", mid, kRight, 0, 1, 0,
-         {L("SelectTarget", 0x10000020, 0), L("ShowPopupMenu", 1, 9, 0, 0)}, {"CLIENT:: Sent request to target entity, ID=268435488"}},
+         {L("SelectTarget", 0x10000020, 0), L("ShowPopupMenu", 1, 9, 400, 300)}, {"CLIENT:: Sent request to target entity, ID=268435488"}},
         {"Shift with mouse-look: the middle button faces it", mid, 2, CMVL_Game::kShiftModifier, 1, 1, {L("FaceTarget")}, {}},
     };
     for (const Case& c : cases) {
@@ -415,7 +415,7 @@ TEST_F(InputClick, WhatTheCursorCarriesIsDroppedFirst) {
     EXPECT_EQ(game->m_control.cursorMode, 3);
     EXPECT_EQ(game->m_mouseSlot.item, 0u);
     EXPECT_EQ(world.picks, 0);
-    EXPECT_EQ(Click(npc, kRight), (Calls{L("SelectTarget", 0x30000060, 0), L("ShowPopupMenu", 1, 4, 0, 0)}))
+    EXPECT_EQ(Click(npc, kRight), (Calls{L("SelectTarget", 0x30000060, 0), L("ShowPopupMenu", 1, 4, 400, 300)}))
         << "the right button picks";
 }
 

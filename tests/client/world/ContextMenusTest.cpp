@@ -264,7 +264,7 @@ TEST(ContextMenus, EachCommandSendsItsRequestOrCallsItsWindow) {
         {"936 without a clan", 28, 3, kNone, {"ui: ShowSocialPage 4026531841", kHidden}},
         {"2649", 28, 4, kNone, {"REQ_GUILD_INFO", "ui: ShowSocialPage 4026531842", kHidden}},
         {"2662", 28, 5, kNone, {"REQ_CLAN_RATING", kHidden}},
-        {"2467", 29, 2, kNone, {"ToggleHelpWindow", kHidden}},
+        {"2467", 29, 2, kNone, {kHidden}},
         {"529 with a player", 1, 1, kPlayerTarget, {"REQ_ATTACK ATTACK=1 OWN=" + own + " TARGET=" + p, "FollowTarget 1", kHidden}},
         {"169 on the target", 1, 2, kPlayerTarget, {"EVALUATE_OPPONENT ID=" + p, kHidden}},
         {"169 on the item", 5, 2, kItem, {"EVALUATE_ITEM ID=555 LOC=40", kHidden}},

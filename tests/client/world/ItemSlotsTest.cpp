@@ -9,6 +9,10 @@
 
 namespace {
 
+// The item menu (type 5) of four rows shown at the pointer.
+const Lines kItemMenu = {"ui: ShowPopupMenu 1,4,0,0", "ui: SetObjectText 673,1", "ui: SetObjectText 675,1",
+                         "ui: SetObjectText 677,1", "ui: SetObjectText 679,1"};
+
 std::string Tooltip(SlotRig& rig, uint32_t id, uint32_t flags, int32_t detailed, const std::u16string& extra,
                     int32_t capacity)
 {
@@ -216,15 +220,15 @@ TEST(ItemSlots, RightClicksWithAlt)
         {"an empty bar slot", 30, 0, {}, 0, {bare}, 0},
         {"an empty bar slot with Alt", 30, 2, {}, 0, {}, 0},
         {"an item", 30, 0, {kPotion, 3, 0x09}, 0, {own}, 0},
-        {"an item with Alt", 30, 2, {kPotion, 3, 0x09}, 0, {"OpenContextMenu 5"}, 30},
+        {"an item with Alt", 30, 2, {kPotion, 3, 0x09}, 0, kItemMenu, 30},
         {"a weapon", 30, 0, {kSword, 1, 0x11}, 0, {"WEAPON LOC=30" + sword}, 0},
         {"a skill with Alt", 30, 2, {1, 1, 0x20}, 0, {}, 0},
         {"a skill", 30, 0, {1, 1, 0x20}, 0, {"SKILL_CRAFT_MEDICINE"}, 0},
         {"a chain power", 30, 0, {5, 1, 0x80}, 0, {"REQ_ACTIVATE_CHAIN_POWER ID=4 TARGET=" + std::to_string(SlotRig::kOwnId)}, 0},
         {"the weapon slot, drawn from it", 10, 0, {}, 10, {sheathe}, 0},
         {"the weapon slot", 10, 0, {}, 0, {"WEAPON LOC=10" + sword}, 0},
-        {"the weapon slot with Alt", 10, 2, {}, 10, {"OpenContextMenu 5"}, 10},
-        {"a bag slot", 91, 0, {}, 0, {"OpenContextMenu 5"}, 91},
+        {"the weapon slot with Alt", 10, 2, {}, 10, kItemMenu, 10},
+        {"a bag slot", 91, 0, {}, 0, kItemMenu, 91},
         {"an empty bag slot", 92, 0, {}, 0, {}, 0},
         {"location 11", 11, 0, {}, 0, {}, 0},
     };
@@ -268,7 +272,7 @@ TEST(ItemSlots, ContainerSlotsMapByTheOpenContainer)
         {"stash slot 17 does nothing", 3, 0, 17, 1, 0, {}},
         {"relic slot 16", 5, -1, 16, 1, 0, {"REQ_CLICK_SLOT FLAGS=0 LOC=27"}},
         {"a leader stash does nothing", 4, 0, 1, 1, 0, {}},
-        {"a right click passes no keys", 0, 0, 2, 0, 3, {"OpenContextMenu 5"}},
+        {"a right click passes no keys", 0, 0, 2, 0, 3, kItemMenu},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -43,6 +43,7 @@ struct LabelRig : TargetingRig {
 
 } // namespace
 
+// The map markers themselves are the map views' (drawn on a device, tested there).
 TEST(Labels, DistanceDecidesMarkerAndLabel) {
     const struct {
         const char* what;
@@ -66,13 +67,6 @@ TEST(Labels, DistanceDecidesMarkerAndLabel) {
         rig.Take();
         rig.Markers(r);
         EXPECT_EQ(rig.Hidden(r), c.hidden);
-        const std::string marker = c.hidden ? "RemoveMapMarker 268435712"
-                                            : "SetMapMarker 0,268435712," + std::to_string(c.distance).substr(0, 4);
-        ASSERT_FALSE(rig.frame.calls.empty());
-        EXPECT_EQ(rig.frame.calls[0].substr(0, marker.size()), marker);
-        if (!c.hidden) {
-            EXPECT_EQ(rig.frame.calls[0].substr(rig.frame.calls[0].size() - 2), "33") << "1 + 0x20";
-        }
         EXPECT_EQ(r.labelSlot >= 0, c.label);
         EXPECT_TRUE(rig.game->m_data.FindCharacter(kPlayerA)) << "the record stays";
     }
