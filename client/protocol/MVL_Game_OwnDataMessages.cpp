@@ -112,7 +112,7 @@ void CMVL_Game::OnPCData(uint32_t)
 
     for (uint32_t i = 0; i < kHotbarSlots; ++i)
         if (barIds[i] != 0 && barKinds[i] != 0)
-            own.hotbar[i] = {barIds[i], ActionBarFlag(barIds[i]), barKinds[i]};
+            own.hotbar[i] = {barIds[i], barKinds[i], ActionBarFlag(barIds[i])};
     if (m_world && m_world->IsActionBarShown())
         m_world->RefreshActionBar();
 

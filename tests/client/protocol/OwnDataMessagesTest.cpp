@@ -98,12 +98,13 @@ TEST(OwnData, PCDataTwiceKeepsActionBarSlotsItDoesNotName)
     g.Send(0xD012, second.Bytes());
     const MVL_HotbarSlot* bar = g.game->m_data.m_own.hotbar;
     EXPECT_EQ(bar[0].id, 0x000B0001u);
-    EXPECT_EQ(bar[0].filled, 17);
-    EXPECT_EQ(bar[0].type, 3);
-    EXPECT_EQ(bar[1].filled, 17);
+    // {id, kind as the count, flag as the slot flags}: a weapon group's id 17 (weapon, detailed), others 9.
+    EXPECT_EQ(bar[0].type, 17);
+    EXPECT_EQ(bar[0].filled, 3);
+    EXPECT_EQ(bar[1].type, 17);
     EXPECT_EQ(bar[2].id, 0x00010009u);
-    EXPECT_EQ(bar[2].filled, 9);
-    EXPECT_EQ(bar[2].type, 5);
+    EXPECT_EQ(bar[2].type, 9);
+    EXPECT_EQ(bar[2].filled, 5);
     EXPECT_EQ(bar[3].id, 0u);
     size_t refreshes = 0;
     for (const std::string& c : g.ports.calls) refreshes += c == "RefreshActionBar";

@@ -78,7 +78,7 @@ TEST(OwnMovementLoopback, PCDataBringsTheAttributesAndTheMessageOfTheDay)
     EXPECT_EQ(std::u16string(own.record.displayName, own.record.displayNameLength), u"Walker");
     EXPECT_EQ(own.data.attributes.level, 12);
     EXPECT_EQ(own.hotbar[3].id, 0x000B0007u);
-    EXPECT_EQ(own.hotbar[3].filled, 17);
+    EXPECT_EQ(own.hotbar[3].type, 17);
 }
 
 TEST(OwnMovementLoopback, AWalkerWithinRangeIsAskedForOnceInThreeSeconds)
