@@ -324,9 +324,12 @@ void ExpectEachOnce(const Transfer& t)
 } // namespace
 
 // 20% loss, 5% duplication and 5% reordering in both directions, bursts as fast as each side accepts them.
+// The bound leaves room for a packet lost several times over while resend time-outs double up to two minutes
+// (a loaded machine that cannot take every datagram before the clock moves adds time-outs); the transfer
+// ends as soon as everything is in.
 TEST(AgainstPeer, GuaranteedMessagesArriveExactlyOnceUnderLoss)
 {
-    ExpectEachOnce(RunTransfer(peer::ImpairmentRates{0.20, 0.05, 0.05, 0, 50, 50}, false, {300, 100, 300000}));
+    ExpectEachOnce(RunTransfer(peer::ImpairmentRates{0.20, 0.05, 0.05, 0, 50, 50}, false, {300, 100, 1500000}));
 }
 
 // The same transfer in play, with 20% loss each way against none, on the driven clock. The figure is
