@@ -225,6 +225,17 @@ protected:
         }
         return false;
     }
+    // Title, login, the world list's first world: the character screen drawn.
+    void ToTheCharacterScreen() {
+        ASSERT_TRUE(client->WaitForLine("picture ", kReportBoundMs, seen)) << Joined(seen);
+        ASSERT_TRUE(ClickAt(Centre(layout.Rect(5))));
+        ASSERT_TRUE(client->WaitForLine("picture login_screen.bmp", kReportBoundMs, seen)) << Joined(seen);
+        LogIn();
+        ASSERT_TRUE(client->WaitForLine("picture world_list_screen.bmp", kReportBoundMs, seen)) << Joined(seen) << Requests();
+        ASSERT_TRUE(ClickAt(Centre(layout.Rect(30))));
+        ASSERT_TRUE(ClickAt(Centre(layout.Rect(43))));
+        ASSERT_TRUE(client->WaitForLine("picture character_screen.bmp", kReportBoundMs, seen)) << Joined(seen);
+    }
     // The demo account's name and password typed into the login window, sent with Return.
     void LogIn() {
         ASSERT_TRUE(ClickAt(Centre(layout.Rect(15))));
@@ -384,14 +395,8 @@ TEST_F(ClientRun, GoesFromTheWorldListToTheCharacters) {
 // Ann played from the list: the world server's zone answer names the sample world, which the client loads and
 // enters, saying hello to the zone server.
 TEST_F(ClientRun, PlaysACharacterIntoTheSampleWorld) {
-    ASSERT_TRUE(client->WaitForLine("picture ", kReportBoundMs, seen)) << Joined(seen);
-    ASSERT_TRUE(ClickAt(Centre(layout.Rect(5))));
-    ASSERT_TRUE(client->WaitForLine("picture login_screen.bmp", kReportBoundMs, seen)) << Joined(seen);
-    LogIn();
-    ASSERT_TRUE(client->WaitForLine("picture world_list_screen.bmp", kReportBoundMs, seen)) << Joined(seen) << Requests();
-    ASSERT_TRUE(ClickAt(Centre(layout.Rect(30))));
-    ASSERT_TRUE(ClickAt(Centre(layout.Rect(43))));
-    ASSERT_TRUE(client->WaitForLine("picture character_screen.bmp", kReportBoundMs, seen)) << Joined(seen);
+    ToTheCharacterScreen();
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(ClickAt(Centre(layout.Rect(62))));
     // Ann's preview stands on the menu scene's 512-pixel picture in the middle of the screen.
     const GUIRect picture{(datagen::kSampleScreenWidth - 512) / 2, (datagen::kSampleScreenHeight - 512) / 2, 512, 512};
@@ -425,14 +430,8 @@ TEST_F(ClientRun, PlaysACharacterIntoTheSampleWorld) {
 // A new character from the list's new-character row: the line-up, a figure taken, its looks, a template,
 // a name, sent; the lobby's answer lists it beside Ann, with the new-character row after it.
 TEST_F(ClientRun, MakesANewCharacter) {
-    ASSERT_TRUE(client->WaitForLine("picture ", kReportBoundMs, seen)) << Joined(seen);
-    ASSERT_TRUE(ClickAt(Centre(layout.Rect(5))));
-    ASSERT_TRUE(client->WaitForLine("picture login_screen.bmp", kReportBoundMs, seen)) << Joined(seen);
-    LogIn();
-    ASSERT_TRUE(client->WaitForLine("picture world_list_screen.bmp", kReportBoundMs, seen)) << Joined(seen) << Requests();
-    ASSERT_TRUE(ClickAt(Centre(layout.Rect(30))));
-    ASSERT_TRUE(ClickAt(Centre(layout.Rect(43))));
-    ASSERT_TRUE(client->WaitForLine("picture character_screen.bmp", kReportBoundMs, seen)) << Joined(seen);
+    ToTheCharacterScreen();
+    if (HasFatalFailure()) return;
     EXPECT_TRUE(ScreenMarks(layout.Rect(66), 20)) << "the new-character row";
     EXPECT_EQ(ScreenMarks(layout.Rect(67), 1, 1), false) << "nothing below it";
 
