@@ -143,6 +143,8 @@ public:
     // Step 0 (the send button): address checked (text 789 and 0 when refused), files written, window
     // closed, the mail sent or the screenshot left to step 1 on a later frame (client event 10). 1.
     int32_t RunBugReport(int32_t step);
+    // The bug report's own files out of the working folder: "bugscr.jpg", "bugmsg.txt" and "bugstat.txt".
+    void DeleteBugReportFiles();
     void WriteBugMessageFile(const char* name);
     void WriteBugStatFile(const char* name);
     void SendBugReportMail(int32_t attached);
@@ -955,7 +957,7 @@ public:
     // REQ_GUILD_NAME for kind 0); false when no record could be had and the message is dropped.
     bool HoldReceivedMessage(uint32_t key, uint32_t kind);
     // The messages held for (key, kind) dispatched again, each from a copy; the receive record is put back.
-    void ReplayHeldMessages(uint32_t key, uint32_t kind);
+    void ReplayBufferedMessages(uint32_t key, uint32_t kind);
 
     // ---- connection status, message of the day and mail (client/protocol/MVL_Game_AccountMessages.cpp) ----
     void OnEndOfZone(uint32_t);
@@ -1516,6 +1518,8 @@ public:
     void AttackTarget(int32_t flag);
     // 0 for the dead (1) and seated (2) states.
     static int32_t IsActiveState(uint8_t state);
+    // Whether the own character can act: not dead, not seated.
+    bool IsActiveState() const;
     static uint32_t GetCarriedItemEffect(uint32_t item);
     // Clan values of 55000 and above are clan marks; 0 has no logo.
     uint32_t GetClanLogoFor(uint32_t clan) const;
@@ -1535,7 +1539,8 @@ public:
     int32_t FollowTarget(int32_t mode);
     void StopFollowing(uint32_t textId);
     void TargetTellName();
-    void TargetTrackedEntity();
+    // The guarded entity made the target; false when there is none or it cannot be targeted.
+    bool TargetTrackedEntity();
     // Row from 1: of the small party window (skipping the own character) or of the party screen's panels.
     void TargetPartyMember(int32_t row, int32_t skipOwn);
     void RefreshTrackedEntity();
@@ -1727,7 +1732,7 @@ private:
     void RemoveQueuedCharacters();
     bool RunWorldFrame();
     bool TimedOut(uint32_t now);
-    bool ReplayBufferedMessages();
+    bool ReplayLoadingMessages();
     bool ReceiveWorldMessages();
     void RunNoticeTick();
     void StartExitCountdown();
@@ -1853,8 +1858,6 @@ using MVL_MessageHandler = void (CMVL_Game::*)(uint32_t);
 
 // The application the main window class's procedure reaches: set by WinMain for the application's life.
 extern CMVL_Game* g_application;
-// The bug report's own files out of the working folder: "bugscr.jpg", "bugmsg.txt" and "bugstat.txt".
-void DeleteBugReportFiles();
 // The main window class's procedure: CMVL_Game::WndProc for g_application (the default processing alone
 // while there is none).
 plat::LRESULT MainWndProc(plat::HWND window, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);

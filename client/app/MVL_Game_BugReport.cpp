@@ -91,7 +91,7 @@ std::string LocalTime(const char* format, time_t when) {
 
 } // namespace
 
-void DeleteBugReportFiles() {
+void CMVL_Game::DeleteBugReportFiles() {
     for (const char* name : {kScreenshotFile, kMessageFile, kStatFile}) plat::DeleteFileA(name);
 }
 

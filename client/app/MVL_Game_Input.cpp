@@ -196,7 +196,7 @@ void CMVL_Game::ToggleWindowKey(CMVL_InputUIPort::Window window) {
     m_inputUi->ShowWindow(window, open ? 0 : 1);
     if (!m_world) return;
     if (window == UI::kHotbar) m_world->RefreshActionBar();
-    if (window == UI::kChatWindow && !open) m_world->ShowChatTab();
+    if (window == UI::kChatWindow && !open) m_world->ShowChatTab(static_cast<int32_t>(m_world->GetSelectedChatTab()));
 }
 
 // Attacking the target: with shifted the follow camera's way and the free camera's are swapped over.

@@ -271,7 +271,7 @@ bool CMVL_Game::RunWorldFrame()
     const uint32_t now = plat::GetTickCount();
     if (m_frameRendered && TimedOut(now))
         return true;
-    if (ReplayBufferedMessages() || ReceiveWorldMessages())
+    if (ReplayLoadingMessages() || ReceiveWorldMessages())
         return true;
     RunNoticeTick();
     if (m_shortTimer.Poll())
@@ -310,7 +310,7 @@ bool CMVL_Game::TimedOut(uint32_t now)
     return true;
 }
 
-bool CMVL_Game::ReplayBufferedMessages()
+bool CMVL_Game::ReplayLoadingMessages()
 {
     if (!m_frameRendered)
         return false;

@@ -16,8 +16,8 @@ public:
     // ---- texts, following and targets -------------------------------------------------------------
     // The text as a system line in the message box in the colour; the message window opens when the option asks.
     virtual void ShowSystemString(uint32_t textId, uint32_t colour) = 0;
-    // Follows the target (mode 0 follow, 1 to attack, 2 to approach); true when following began.
-    virtual bool FollowTarget(int32_t mode) = 0;
+    // Follows the target (mode 0 follow, 1 to attack, 2 to approach); 1 when following began.
+    virtual int32_t FollowTarget(int32_t mode) = 0;
     virtual void AttackTarget(int32_t flag) = 0;
     virtual bool IsFollowing() const = 0;
     virtual void StopFollowing(uint32_t textId) = 0;
@@ -54,7 +54,8 @@ public:
     virtual bool IsMessageWindowOptionOn() const = 0;
     virtual void UseActionSlot(int32_t slot) = 0;
     virtual void RefreshActionBar() = 0;
-    virtual void ShowChatTab() = 0;
+    // The chat box redrawn for the tab.
+    virtual void ShowChatTab(int32_t tab) = 0;
     virtual bool IsChatInputActive() const = 0;
     virtual void ActivateChatInput(int32_t on) = 0;
     // True when it typed the tell line.
@@ -87,7 +88,7 @@ public:
     virtual void RemoveSpawnPointMarkers() = 0;
 
     // ---- client events -----------------------------------------------------------------------------
-    virtual void RunBugReport(int32_t step) = 0;
+    virtual int32_t RunBugReport(int32_t step) = 0;
     virtual void DeleteBugReportFiles() = 0;
 
     // ---- the 500 ms, 6000 ms, 5000 ms and every-frame work in the world --------------------------------

@@ -133,7 +133,9 @@ int32_t CMVL_UIEvent::OnBugReportEvent(uint32_t id, int32_t kind, const void* da
     case 826:
         if (kind == kEvClick) ShowBugReportWindow(0, 1);
         return BlockClick(kind, true);
-    case 827: return ClickAndBlock(kind, m_world, &CMVL_UIWorldHost::RunBugReport, true);
+    case 827:
+        if (kind == kEvClick) CallPort(m_world, &CMVL_UIWorldHost::RunBugReport, 0);
+        return BlockClick(kind, true);
     default: return 0;
     }
 }

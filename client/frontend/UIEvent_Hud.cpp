@@ -70,7 +70,7 @@ int32_t CMVL_UIEvent::OnHudEvent(uint32_t id, int32_t kind, const void* data) {
     }
     switch (id) {
     case 48: return blockClick([&] { ToggleInterface(1); });
-    case 54: return blockClick([&] { CallPort(m_world, &CMVL_UIWorldHost::ToggleHelpWindow); });
+    case 54: return blockClick([&] { CallPort(m_world, &CMVL_UIWorldHost::ToggleHelpWindow, IsHelpShown() ? 0 : 1); });
     case 56:
     case 57: return blockClick([] {});
     case 67: return blockClick([&] { ShowMessageWindow(0, 1, 0); });

@@ -156,13 +156,13 @@ public:
     virtual void RefreshTargetWindow(int32_t flag) = 0;
 
     // ---- what the HUD, the dialogs and small windows start -------------------------------------------------
-    virtual void BuildContextMenu(int32_t type, int32_t flag) = 0;
+    virtual int32_t BuildContextMenu(int32_t type, int32_t flag) = 0;
     virtual void ShowDialogItemInfo() = 0;
     // The amount dialog's replies for its current type.
     virtual void PrepareAmountReplies() = 0;
     virtual void SubmitGuildCreation() = 0;
-    // The bug report of the window's texts, sent.
-    virtual void RunBugReport() = 0;
+    // The bug report of the window's texts, sent (step 0); 1 when it went on past the address check.
+    virtual int32_t RunBugReport(int32_t step) = 0;
     virtual void AnswerRespawnPrompt(int32_t yes) = 0;
     virtual void ScrollChainPowerBar(int32_t next) = 0;
     virtual void OnChainPowerSlot(int32_t slot, int32_t leftButton, int32_t flag) = 0;
@@ -228,7 +228,7 @@ public:
     virtual void ZoomMap(int32_t in) = 0;
     // Entry 1-10 of the popup menu chosen.
     virtual void ExecuteMenuAction(int32_t entry) = 0;
-    virtual void ToggleHelpWindow() = 0;
+    virtual void ToggleHelpWindow(int32_t open) = 0;
     virtual void CycleChatLayout(int32_t step) = 0;
     virtual void ShowChatTab(int32_t channel) = 0;
     virtual void OpenChatTabSettings(int32_t channel) = 0;
@@ -236,7 +236,7 @@ public:
     virtual void ActivateChatInput(int32_t on) = 0;
     virtual void TypeEntityNameIntoChat(int32_t a, int32_t b, int32_t blank) = 0;
     // A slash line: macros and slash commands.
-    virtual void PreprocessChatLine(const char16_t* text, int32_t length) = 0;
+    virtual int32_t PreprocessChatLine(const char16_t* text, int32_t length) = 0;
 };
 
 // What the UI controller asks of the front end: the menu camera, the world rows, the character creation

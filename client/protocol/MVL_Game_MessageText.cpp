@@ -83,7 +83,7 @@ bool CMVL_Game::HoldReceivedMessage(uint32_t key, uint32_t kind)
     return true;
 }
 
-void CMVL_Game::ReplayHeldMessages(uint32_t key, uint32_t kind)
+void CMVL_Game::ReplayBufferedMessages(uint32_t key, uint32_t kind)
 {
     // The replay runs inside the handler of the name that arrived: its message comes back afterwards.
     const NetMessage saved = m_received;

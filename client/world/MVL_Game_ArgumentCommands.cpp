@@ -285,7 +285,7 @@ void CMVL_Game::ChannelCommand()
         m_ui->SelectChatChannel(tab, 1);
         m_ui->ShowChatWindow(1, 1, 1);
     }
-    CallPort(m_world, &CMVL_WorldPort::ShowChatTab);
+    CallPort(m_world, &CMVL_WorldPort::ShowChatTab, tab);
 }
 
 void CMVL_Game::FilterCommand()

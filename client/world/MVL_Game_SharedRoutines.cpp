@@ -18,6 +18,8 @@ void CMVL_Game::AttackTarget(int32_t flag) { RequestAttack(static_cast<uint8_t>(
 
 int32_t CMVL_Game::IsActiveState(uint8_t state) { return state == kStateDead || state == kStateSeated ? 0 : 1; }
 
+bool CMVL_Game::IsActiveState() const { return IsActiveState(m_data.m_own.record.state) != 0; }
+
 uint32_t CMVL_Game::GetCarriedItemEffect(uint32_t item)
 {
     for (const CarriedItemRow& row : kCarriedItems)

@@ -230,8 +230,8 @@ void CMVL_Game::TargetTellName() {
     }
 }
 
-void CMVL_Game::TargetTrackedEntity() {
-    if (m_trackedEntity.id != 0) TargetEntityById(m_trackedEntity.id);
+bool CMVL_Game::TargetTrackedEntity() {
+    return m_trackedEntity.id != 0 && TargetEntityById(m_trackedEntity.id) != 0;
 }
 
 void CMVL_Game::TargetPartyMember(int32_t row, int32_t skipOwn) {

@@ -57,9 +57,9 @@ public:
     }
 
     void ShowSystemString(uint32_t textId, uint32_t colour) override { Record("ShowSystemString", textId, colour); }
-    bool FollowTarget(int32_t mode) override {
+    int32_t FollowTarget(int32_t mode) override {
         Record("FollowTarget", mode);
-        return followStarts;
+        return followStarts ? 1 : 0;
     }
     void AttackTarget(int32_t flag) override { Record("AttackTarget", flag); }
     bool IsFollowing() const override { return following; }
@@ -98,7 +98,7 @@ public:
     bool IsMessageWindowOptionOn() const override { return messageWindowOption; }
     void UseActionSlot(int32_t slot) override { Record("UseActionSlot", slot); }
     void RefreshActionBar() override { Record("RefreshActionBar"); }
-    void ShowChatTab() override { Record("ShowChatTab"); }
+    void ShowChatTab(int32_t tab) override { Record("ShowChatTab", tab); }
     bool IsChatInputActive() const override { return chatInputActive; }
     void ActivateChatInput(int32_t on) override { Record("ActivateChatInput", on); }
     bool StartTellToSelectedName() override {
@@ -126,7 +126,10 @@ public:
     void SavePlayerFiles(uint32_t id) override { Record("SavePlayerFiles", id); }
     void ClearChatLog() override { Record("ClearChatLog"); }
     void ReleaseWorldCamera() override { Record("ReleaseWorldCamera"); }
-    void RunBugReport(int32_t step) override { Record("RunBugReport", step); }
+    int32_t RunBugReport(int32_t step) override {
+        Record("RunBugReport", step);
+        return 1;
+    }
     void DeleteBugReportFiles() override { Record("DeleteBugReportFiles"); }
 
     int32_t CreateWorldObject(MVL_EntityRecord& record) override {

@@ -37,13 +37,13 @@ const char* const kLogs[] = {"ZPHLog.txt", "ZPHEngineLog.txt", "NetLog.txt"};
 class WorldSide : public RecordingFramePorts {
 public:
     explicit WorldSide(CMVL_Game& game) : m_game(game) {}
-    void RunBugReport(int32_t step) override {
+    int32_t RunBugReport(int32_t step) override {
         RecordingFramePorts::RunBugReport(step);
-        m_game.RunBugReport(step);
+        return m_game.RunBugReport(step);
     }
     void DeleteBugReportFiles() override {
         RecordingFramePorts::DeleteBugReportFiles();
-        ::DeleteBugReportFiles();
+        m_game.DeleteBugReportFiles();
     }
 
 private:
@@ -53,7 +53,7 @@ private:
 class WorldHost : public RecordingUIHost {
 public:
     explicit WorldHost(CMVL_Game& game) : m_game(game) {}
-    void RunBugReport() override { m_game.RunBugReport(0); }
+    int32_t RunBugReport(int32_t step) override { return m_game.RunBugReport(step); }
 
 private:
     CMVL_Game& m_game;

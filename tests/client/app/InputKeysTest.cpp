@@ -97,7 +97,7 @@ TEST_F(InputKeys, EachShiftRowAndTheKeysShiftLeavesAlone) {
         {"F3: the connection indicator", VK_F3, true, {L("ShowWindow", UI::kPingIndicator, 1)}, {}, {}},
         {"F4: the mini-map", VK_F4, true, {L("ShowWindow", UI::kMiniMap, 1)}, {}, {}},
         {"F5: the message window", VK_F5, true, {L("ShowWindow", UI::kMessageWindow, 1)}, {}, {}},
-        {"F6: the chat window on its tab", VK_F6, true, {L("ShowWindow", UI::kChatWindow, 1), L("ShowChatTab")}, {}, {}},
+        {"F6: the chat window on its tab", VK_F6, true, {L("ShowWindow", UI::kChatWindow, 1), L("ShowChatTab", 0)}, {}, {}},
         {"F6 again hides it", VK_F6, true, {L("ShowWindow", UI::kChatWindow, 0)}, {}, {}},
         {"F: follow the target", 'F', true, {L("FollowTarget", 0)}, {}, {}},
         {"F12: screenshot without the interface", VK_F12, true, {}, {}, {"7,1,0"}},

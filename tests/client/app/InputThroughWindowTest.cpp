@@ -174,7 +174,7 @@ TEST_F(InputThroughWindow, EveryBindingAndEveryShiftRowFromItsKeyUp) {
         {"Shift-F3: the connection indicator", VK_F3, {L("ShowWindow", UI::kPingIndicator, 1)}, {}, {}},
         {"Shift-F4: the mini-map", VK_F4, {L("ShowWindow", UI::kMiniMap, 1)}, {}, {}},
         {"Shift-F5: the message window", VK_F5, {L("ShowWindow", UI::kMessageWindow, 1)}, {}, {}},
-        {"Shift-F6: the chat window on its tab", VK_F6, {L("ShowWindow", UI::kChatWindow, 1), L("ShowChatTab")}, {}, {}},
+        {"Shift-F6: the chat window on its tab", VK_F6, {L("ShowWindow", UI::kChatWindow, 1), L("ShowChatTab", 0)}, {}, {}},
         {"Shift-FaceTarget: follow", k.FaceTarget, {L("FollowTarget", 0)}, {}, {}},
         {"Shift-ScreenShot: without the interface", k.ScreenShot, {}, {}, {"7,1,0"}},
         {"Shift-Attack, with a target", k.Attack, {L("FollowTarget", 1), L("AttackTarget", 1)}, {}, {}},

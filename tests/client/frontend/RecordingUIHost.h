@@ -124,7 +124,10 @@ public:
     void AcceptDialog() override { Record("AcceptDialog"); }
     void DeclineDialog() override { Record("DeclineDialog"); }
     void ShowDialogItemInfo() override { Record("ShowDialogItemInfo"); }
-    void BuildContextMenu(int32_t type, int32_t flag) override { Record("BuildContextMenu", type, flag); }
+    int32_t BuildContextMenu(int32_t type, int32_t flag) override {
+        Record("BuildContextMenu", type, flag);
+        return 1;
+    }
     void PrepareAmountReplies() override { Record("PrepareAmountReplies"); }
     void SendFirstAmountReply() override { Record("SendFirstAmountReply"); }
     void SendSecondAmountReply() override { Record("SendSecondAmountReply"); }
@@ -133,7 +136,10 @@ public:
     void CloseDialogWindow() override { Record("CloseDialogWindow"); }
     void OnAuctionPriceEntered() override { Record("OnAuctionPriceEntered"); }
     void SubmitGuildCreation() override { Record("SubmitGuildCreation"); }
-    void RunBugReport() override { Record("RunBugReport"); }
+    int32_t RunBugReport(int32_t step) override {
+        Record("RunBugReport", step);
+        return 1;
+    }
     void AnswerRespawnPrompt(int32_t yes) override { Record("AnswerRespawnPrompt", yes); }
     void ScrollChainPowerBar(int32_t next) override { Record("ScrollChainPowerBar", next); }
     void OnChainPowerSlot(int32_t slot, int32_t leftButton, int32_t flag) override {
@@ -243,7 +249,7 @@ public:
     void OnMinimapPointer(int32_t event, int32_t x, int32_t y) override { Record("OnMinimapPointer", event, x, y); }
     void ZoomMap(int32_t in) override { Record("ZoomMap", in); }
     void ExecuteMenuAction(int32_t entry) override { Record("ExecuteMenuAction", entry); }
-    void ToggleHelpWindow() override { Record("ToggleHelpWindow"); }
+    void ToggleHelpWindow(int32_t open) override { Record("ToggleHelpWindow", open); }
     void CycleChatLayout(int32_t step) override { Record("CycleChatLayout", step); }
     void ShowChatTab(int32_t channel) override { Record("ShowChatTab", channel); }
     void OpenChatTabSettings(int32_t channel) override { Record("OpenChatTabSettings", channel); }
@@ -252,8 +258,9 @@ public:
         Record("TypeEntityNameIntoChat", a, b, blank);
     }
     int32_t BlockGameKeys() override { return Record("BlockGameKeys"); }
-    void PreprocessChatLine(const char16_t* text, int32_t length) override {
+    int32_t PreprocessChatLine(const char16_t* text, int32_t length) override {
         calls.push_back("PreprocessChatLine " + Narrow(text, length));
+        return 1;
     }
     int32_t SendChat(const char16_t* text, int32_t length, uint32_t type) override {
         if (game) return game->SendChat(text, length, type, 0, 0);

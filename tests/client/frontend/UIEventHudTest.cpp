@@ -103,7 +103,7 @@ TEST_F(UIEventHudTest, HudControls) {
         {"layout button right-clicked", 2, 1071, U::kEvRightClick, {"BlockWorldClick"}, 0},
         {"group menu", 0, 44, U::kEvClick, {"BuildContextMenu 21,1", "BlockWorldClick"}, 0},
         {"menu 30", 0, 53, U::kEvClick, {"BuildContextMenu 30,1", "BlockWorldClick"}, 0},
-        {"help", 0, 54, U::kEvClick, {"ToggleHelpWindow", "BlockWorldClick"}, 0},
+        {"help", 0, 54, U::kEvClick, {"ToggleHelpWindow 1", "BlockWorldClick"}, 0},
         {"chat box", 0, 78, U::kEvRightClick, {}, 0},
         {"entry right-clicked", 0, 946, U::kEvRightClick, {"BuildContextMenu 24,1", "BlockWorldClick"}, 0},
     };
@@ -209,7 +209,7 @@ TEST_F(UIEventHudTest, DialogAndSmallWindowControls) {
         {"quantity cancel", [](U& u) { u.ShowQuantityDialog(1); }, 774, U::kEvClick, {"CloseDialogWindow", "BlockWorldClick"}},
         {"guild create lets the event on", [](U& u) { u.ShowGuildCreateDialog(1); }, 913, U::kEvClick,
          {"SubmitGuildCreation", "BlockWorldClick"}},
-        {"bug report send", [](U& u) { u.ShowBugReportWindow(1, 0); }, 827, U::kEvClick, {"RunBugReport", "BlockWorldClick"}},
+        {"bug report send", [](U& u) { u.ShowBugReportWindow(1, 0); }, 827, U::kEvClick, {"RunBugReport 0", "BlockWorldClick"}},
         {"bug report right click", [](U& u) { u.ShowBugReportWindow(1, 0); }, 827, U::kEvRightClick, {"BlockWorldClick"}},
         {"respawn yes", [](U& u) { u.ShowNotice(1, 0, 0, 0); }, 1151, U::kEvClick, {"AnswerRespawnPrompt 1", "BlockWorldClick"}},
         {"chain slot 2", [](U& u) { u.ShowChainPowerWindow(1, 0); }, 970, U::kEvClick, {"OnChainPowerSlot 2,1,0", "BlockWorldClick"}},

@@ -20,7 +20,7 @@ inline void StandInForHeldNames(CMVL_Game& game, RecordingPorts& ports)
         }
         return 0;
     };
-    ports.replay = [&game](uint32_t id, uint32_t kind) { game.ReplayHeldMessages(id, kind); };
+    ports.replay = [&game](uint32_t id, uint32_t kind) { game.ReplayBufferedMessages(id, kind); };
     ports.chatSender = [&game](uint32_t speaker, char16_t* buffer) -> int32_t {
         const MVL_NameRecord* name = game.m_data.FindGuildName(speaker, kCharacterName);
         if (!name)
