@@ -64,9 +64,10 @@ std::string SampleSessionText(const std::string& account, const std::string& pas
     s += "character " + Quoted(kSampleAltName) + "\n";
     s += "template 1 text=" + Number(kSampleTemplateText) + " attributes=5,5,5,5,5\n";
     s += "chargen max=3\n";
-    s += "zone " + Number(kSampleWorldSceneId) + " " + Number(kSampleHeroId) + " 0 " + Decimal(kSampleWorldStart[0]) + " " +
+    s += "zone " + Number(kSampleWorldSceneId) + " " + hero + " 0 " + Decimal(kSampleWorldStart[0]) + " " +
          Decimal(kSampleWorldStart[1]) + " " + Decimal(kSampleWorldStart[2]) + " 0.0\n";
     s += "motd \"Welcome to Morvalen, the sample world.\"\n";
+    s += "name " + hero + " " + Quoted(kSampleHeroName) + "\n";
     s += "name " + buddy + " " + Quoted(kSampleFriendName) + "\n";
     s += "state hero_hp " + Number(kHeroHp) + "\n";
     s += "state potions " + Number(kPotions) + "\n";
