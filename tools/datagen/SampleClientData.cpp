@@ -14,6 +14,7 @@
 #include "tools/datagen/SampleData.h"
 #include "tools/datagen/SampleFigures.h"
 #include "tools/datagen/SampleMenuTheme.h"
+#include "tools/datagen/SampleSession.h"
 #include "tools/datagen/SampleTexts.h"
 #include "tools/datagen/SampleWorld.h"
 #include "tools/datagen/SettingIniWriter.h"
@@ -155,7 +156,8 @@ bool WriteClientDataFiles(const Files& files) {
 bool WriteTables(const Files& files) {
     ItemTableFile items;
     items.languages = {0};
-    items.entries.push_back({1, 0, 0, 0, 0, {{u"Sample sword", u"A plain sword."}}, {}});
+    items.entries.push_back({kSampleSwordItem, 0, 0, 0, 0, {{u"Sample sword", u"A plain sword."}}, {}});
+    items.entries.push_back({kSamplePotionItem, 0, 0, 0, 0, {{u"Healing potion", u"Restores some health."}}, {}});
     TextTableFile tips;
     tips.format = kTipTableFormat;
     tips.languages = {0};
@@ -248,8 +250,10 @@ bool WriteEngineLists(const Files& files) {
         return NPCEntry{"Models\\" + model, "Models\\" + kind + ".zpa", "Models\\" + kind + ".vad",
                         "Models\\" + kind + ".txt", "Models\\" + kind + "off.txt", 0, 0};
     };
-    const std::vector<NPCEntry> npcs = {figure("person.zpm", "person"), figure("beast.zpm", "beast"),
-                                        figure("person_alt.zpm", "person")};
+    std::vector<NPCEntry> npcs(3);
+    npcs[kSamplePersonNpc] = figure("person.zpm", "person");
+    npcs[kSampleBeastNpc] = figure("beast.zpm", "beast");
+    npcs[kSamplePersonAltNpc] = figure("person_alt.zpm", "person");
     const std::vector<ConsoleCommandEntry> commands = {
         {"recvlog", 1024, 1, {"INT"}}, {"sendlog", 1025, 1, {"INT"}}, {"where", 1026, 0, {}},
         {"teleport", 1027, 3, {"FLT", "FLT", "FLT"}}, {"version", 1028, 0, {}}, {"idfilter", 1029, 1, {"INT"}},

@@ -2,6 +2,7 @@
 
 #include "tools/datagen/SampleClientData.h"
 #include "tools/datagen/SampleMenuTheme.h"
+#include "tools/datagen/SampleSession.h"
 #include "tools/datagen/SampleWorld.h"
 
 namespace datagen {
@@ -65,6 +66,12 @@ const std::vector<SampleText>& SampleTexts() {
         {2300, u"Without a template every choice is yours.", u"不用模板时，一切由你选择。"},
         {4700 + kSampleSceneId, u"Sample rooms", u"示例房间"},
         {4700 + kSampleWorldSceneId, u"Sample meadow", u"示例草地"},
+        // The demo session's beast, template and combat lines.
+        {kSampleBeastNameText, u"Horned beast", u"角兽"},
+        {kSampleTemplateText, u"Warrior", u"战士"},
+        {kSampleHitText, u"You hit %1 for %2 damage.", u"你击中%1，造成 %2 点伤害。"},
+        {kSampleMissText, u"You miss %1.", u"你没有击中%1。"},
+        {kSampleHurtText, u"%1 hits you for %2 damage.", u"%1 击中你，造成 %2 点伤害。"},
         // The interface theme's captions and titles.
         {T::kGameName, u"Morvalen", u"莫瓦伦"},
         {T::kPlay, u"Play", u"开始游戏"},

@@ -7,6 +7,7 @@
 #include "tools/peer/PeerSocial.h"
 #include "tools/peer/PeerOwnMovement.h"
 #include "tools/peer/PeerItems.h"
+#include "tools/peer/SessionRules.h"
 
 #include <atomic>
 #include <cstdint>
@@ -135,6 +136,10 @@ public:
     // The trade partner, the containers, the auction pages, the journal and the game-master answers the
     // zone server gives to the client's item and world-state requests.
     void SetItemScript(const ItemScript& script);
+    // The scripted play of the zone server: each request of the client (and its leave packet, as
+    // LEAVE_WORLD) answered by the first rule that matches it, each reply after its delay as the clock
+    // moves; the states start over.
+    void SetSessionRules(const SessionRules& rules);
     // Reply 13 to zone-information (12) and zone-change (15) requests of the world server.
     void SetZoneInfo(const ZoneData& zone, const std::string& zoneAddress);
     // The standing answer to a request type (replacing the built-in one), and one-shot answers used

@@ -1,5 +1,6 @@
 #pragma once
 #include "tools/peer/Peer.h"
+#include "tools/peer/RequestDecoder.h"
 
 #include "platform/net/Winsock.h"
 
@@ -64,6 +65,16 @@ struct Peer::State {
     mutable std::mutex itemLock;
     std::optional<ItemScript> items;
 
+    // The scripted play, under zoneLock: its rules, its states and the replies waiting for their time, in
+    // the order they are due.
+    struct DueOutput {
+        uint32_t due = 0;
+        SessionOutput output;
+    };
+    std::optional<SessionRules> session;
+    std::map<std::string, int32_t> sessionStates;
+    std::deque<DueOutput> sessionDue;
+
     // The zone server, under zoneLock.
     std::mutex zoneLock;
     Answer helloAnswer = Answer::Accept;
@@ -116,6 +127,8 @@ struct Peer::State {
     void EmitLocked(const Bytes& datagram);      // from the zone port, through the impairment
     void SendToClientLocked(const Bytes& datagram, plat::SOCKET from);
     void StepLocked();
+    void PlaySessionLocked(const DecodedRequest& request, uint32_t arrivedAt);
+    void ReleaseSessionLocked(uint32_t now);
     void Tick();
 };
 

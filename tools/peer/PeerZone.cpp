@@ -190,6 +190,7 @@ void Peer::State::ServeLocked(const Bytes& datagram)
     case kPktLeave:
         if (leaveAnswer == Answer::Accept)
             EmitLocked(EncodeDatagram(kPktAccept, 0, kQuick, 0, PortBytes(acceptPort)));
+        PlaySessionLocked(DecodeZoneRequest(kMsgLeaveWorld, {}), arrivedAt);
         break;
     case kPktZoneChange:
         if (zoneChangeAnswer == Answer::Accept)
@@ -219,6 +220,8 @@ void Peer::State::ServeLocked(const Bytes& datagram)
                 for (const GameMessage& answer : AnswerItemZoneRequest(*items, m.id, m.payload))
                     QueueLocked(answer.id, answer.payload, kGuaranteed);
     }
+    for (const GameMessage& m : messages)
+        PlaySessionLocked(DecodeZoneRequest(m.id, m.payload), arrivedAt);
     std::vector<MessageRecord> records;
     for (GameMessage& m : messages)
         records.push_back(MessageRecord{m.id, std::move(m.payload), packet.cls, packet.seq, packet.type});
@@ -389,6 +392,7 @@ void Peer::State::StepLocked()
     }
     if (immediateAcks && unacknowledged > 0 && now - firstUnacknowledgedAt >= ackDelayMs)
         SendAcksLocked();
+    ReleaseSessionLocked(now);
     FlushLocked();
     for (const Bytes& d : toClient.Due(now))
         SendToClientLocked(d, zoneSocket);

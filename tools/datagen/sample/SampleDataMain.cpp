@@ -1,7 +1,9 @@
 // Writes the sample data set the demo runs on into a folder, and prints the demo account as the peer takes
 // it: "NAME:HASH", the hash being crypt(3) of the password with its first two characters as salt, which is
-// what the client sends at login.
+// what the client sends at login. Beside the data it writes the session the peer plays the demo from,
+// with that account.
 #include "tools/datagen/SampleClientData.h"
+#include "tools/datagen/SampleSession.h"
 
 #include <crypt.h>
 
@@ -31,6 +33,10 @@ int main(int argc, char** argv) {
     if (!hash || hash[0] == '*') {
         std::fprintf(stderr, "sample-data: the password's first two characters must be letters, digits, '.' or '/'\n");
         return 2;
+    }
+    if (!datagen::WriteSampleSession(argv[1], name, hash)) {
+        std::fprintf(stderr, "sample-data: cannot write the session into %s\n", argv[1]);
+        return 1;
     }
     std::printf("%s:%s\n", name.c_str(), hash);
     return 0;

@@ -3,7 +3,10 @@
 //   send <id hex> <class> [payload hex]     a message to the client
 //   zonelist <map> <zone>...                a zone list
 //   end                                     the zone server ends the connection
+// With --session FILE the servers play the session file's script (see tools/peer/SessionFile.h); the other
+// options add to it. A file the peer does not understand is refused with its line, and the peer does not start.
 #include "tools/peer/Peer.h"
+#include "tools/peer/SessionFile.h"
 
 #include "platform/core/Threads.h"
 
@@ -14,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -26,7 +30,7 @@ void Usage()
     std::fprintf(stderr,
                  "usage: peer [--address A] [--account NAME:HASH] [--world NAME:ADDRESS:STATUS]\n"
                  "            [--zone-address A] [--zone SCENE,CHARID,MODEL,X,Y,Z,FACING]\n"
-                 "            [--impair DROP,DUP,REORDER,DELAY] [--seed N]\n");
+                 "            [--impair DROP,DUP,REORDER,DELAY] [--seed N] [--session FILE]\n");
 }
 
 std::vector<std::string> Split(const std::string& text, char by)
@@ -96,8 +100,9 @@ int main(int argc, char** argv)
     peer::PeerConfig config;
     std::vector<peer::Account> accounts;
     std::vector<peer::WorldEntry> worlds;
-    peer::ZoneData zone;
+    std::optional<peer::ZoneData> zone;
     std::string zoneAddress;
+    std::string sessionFile;
     peer::ImpairmentRates rates;
     uint32_t seed = 1;
     for (int i = 1; i < argc; ++i) {
@@ -116,14 +121,17 @@ int main(int argc, char** argv)
             worlds.push_back({parts[0], parts[1], static_cast<uint16_t>(std::atoi(parts[2].c_str()))});
         } else if (arg == "--zone-address") {
             zoneAddress = value;
+        } else if (arg == "--session") {
+            sessionFile = value;
         } else if (arg == "--zone" && parts.size() == 7) {
-            zone.scene = static_cast<uint32_t>(std::strtoul(parts[0].c_str(), nullptr, 10));
-            zone.characterId = static_cast<uint32_t>(std::strtoul(parts[1].c_str(), nullptr, 10));
-            zone.model = static_cast<uint32_t>(std::strtoul(parts[2].c_str(), nullptr, 10));
-            zone.x = std::strtof(parts[3].c_str(), nullptr);
-            zone.y = std::strtof(parts[4].c_str(), nullptr);
-            zone.z = std::strtof(parts[5].c_str(), nullptr);
-            zone.facing = std::strtof(parts[6].c_str(), nullptr);
+            zone.emplace();
+            zone->scene = static_cast<uint32_t>(std::strtoul(parts[0].c_str(), nullptr, 10));
+            zone->characterId = static_cast<uint32_t>(std::strtoul(parts[1].c_str(), nullptr, 10));
+            zone->model = static_cast<uint32_t>(std::strtoul(parts[2].c_str(), nullptr, 10));
+            zone->x = std::strtof(parts[3].c_str(), nullptr);
+            zone->y = std::strtof(parts[4].c_str(), nullptr);
+            zone->z = std::strtof(parts[5].c_str(), nullptr);
+            zone->facing = std::strtof(parts[6].c_str(), nullptr);
         } else if (arg == "--impair" && parts.size() == 4) {
             rates.drop = std::atof(parts[0].c_str());
             rates.duplicate = std::atof(parts[1].c_str());
@@ -145,10 +153,21 @@ int main(int argc, char** argv)
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     peer::Peer server(config);
+    if (!sessionFile.empty()) {
+        peer::Session session;
+        std::string error;
+        if (!peer::LoadSessionFile(sessionFile, session, error)) {
+            std::fprintf(stderr, "peer: %s: %s\n", sessionFile.c_str(), error.c_str());
+            return 2;
+        }
+        peer::ApplySession(server, session);
+    }
     for (const auto& a : accounts)
         server.AddAccount(a);
-    server.SetWorlds(worlds);
-    server.SetZoneInfo(zone, zoneAddress.empty() ? config.address : zoneAddress);
+    if (!worlds.empty() || sessionFile.empty())
+        server.SetWorlds(worlds);
+    if (zone || sessionFile.empty())
+        server.SetZoneInfo(zone.value_or(peer::ZoneData{}), zoneAddress.empty() ? config.address : zoneAddress);
     server.SetImpairment(peer::Direction::ToClient, rates, seed);
     server.SetImpairment(peer::Direction::FromClient, rates, seed + 1);
     if (!server.Start()) {

@@ -1,0 +1,171 @@
+#include "tools/datagen/SampleSession.h"
+
+#include "platform/core/Files.h"
+#include "tools/datagen/SampleClientData.h"
+#include "tools/datagen/SampleWorld.h"
+
+#include <cstdio>
+#include <string>
+
+namespace datagen {
+
+namespace {
+
+constexpr uint32_t kHeroMaxHp = 100, kHeroHp = 60, kPotionHeal = 30, kPotions = 3;
+constexpr uint32_t kBeastHp = 100, kHitDamage = 40;
+constexpr uint32_t kHeroGold = 100, kTradedGold = 25;
+constexpr uint32_t kPotionEffect = 1;              // the first sample effect of "VFXList.txt"
+constexpr uint32_t kChatSay = 1;
+constexpr uint32_t kWalkingSpeed = 2;
+constexpr uint32_t kStateDead = 1, kStateSeated = 2;
+constexpr uint32_t kSitAction = 1;
+constexpr uint32_t kLeaveDelayMs = 500;
+
+std::string Number(uint32_t v) { return std::to_string(v); }
+
+std::string Hex(uint32_t v) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", v);
+    return text;
+}
+
+std::string Decimal(float v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", static_cast<double>(v));
+    return text;
+}
+
+std::string Quoted(const char16_t* text) {
+    std::string out = "\"";
+    for (const char16_t* c = text; *c; ++c)
+        out += static_cast<char>(*c);      // the sample names are ASCII
+    return out + "\"";
+}
+
+std::string At(const float place[3], float dx, float dz) {
+    return "X=" + Decimal(place[0] + dx) + " Y=" + Decimal(place[1]) + " Z=" + Decimal(place[2] + dz);
+}
+
+// A MOVEMENT of a character at a place, at a server time, after a delay.
+std::string Movement(uint32_t id, const float place[3], float dx, float dz, uint32_t time, uint32_t speed, uint32_t delayMs) {
+    return "  reply MOVEMENT delay=" + Number(delayMs) + " CHAR=" + Hex(id) + " TIME=" + Number(time) + " " +
+           At(place, dx, dz) + " SPEED=" + Number(speed) + "\n";
+}
+
+} // namespace
+
+std::string SampleSessionText(const std::string& account, const std::string& passwordHash) {
+    const std::string hero = Hex(kSampleHeroId), buddy = Hex(kSampleFriendId), beast = Hex(kSampleBeastId);
+    std::string s;
+    s += "# The demo's session for tools/peer, written by tools/datagen from the sample set's records.\n";
+    s += "account " + account + " " + passwordHash + "\n";
+    s += "world " + std::string(kSampleWorldName) + " " + kSampleServer + " 1\n";
+    s += "character " + Quoted(kSampleHeroName) + "\n";
+    s += "character " + Quoted(kSampleAltName) + "\n";
+    s += "template 1 text=" + Number(kSampleTemplateText) + " attributes=5,5,5,5,5\n";
+    s += "chargen max=3\n";
+    s += "zone " + Number(kSampleWorldSceneId) + " " + hero + " 0 " + Decimal(kSampleWorldStart[0]) + " " +
+         Decimal(kSampleWorldStart[1]) + " " + Decimal(kSampleWorldStart[2]) + " 0.0\n";
+    s += "motd \"Welcome to Morvalen, the sample world.\"\n";
+    s += "name " + hero + " " + Quoted(kSampleHeroName) + "\n";
+    s += "name " + buddy + " " + Quoted(kSampleFriendName) + "\n";
+    s += "state hero_hp " + Number(kHeroHp) + "\n";
+    s += "state potions " + Number(kPotions) + "\n";
+    s += "state beast_hp " + Number(kBeastHp) + "\n";
+    s += "state gold " + Number(kHeroGold) + "\n";
+    s += "state traded 0\n";
+    s += "state seated 0\n";
+
+    s += "\n# Entering the world: the own character's data, then who stands around.\n";
+    s += "on REQ_MY_PC_DATA\n";
+    s += "  reply PC_DATA HP=@hero_hp MAX_HP=" + Number(kHeroMaxHp) + " CHI=40 MAX_CHI=40 BAR_ID[0]=" +
+         Number(kSamplePotionItem) + " BAR_KIND[0]=1 ATTACK_MODE=1 MOVE_MODE=2 LEVEL_GAUGE=20 TIME=12.0\n";
+    s += "  reply INVENTORY size=164 ITEM[0]=" + Number(kSamplePotionItem) +
+         " COUNT[0]=@potions IDENTIFIED[0]=1 GOLD=@gold WEIGHT=5 MAX_WEIGHT=100\n";
+    s += Movement(kSampleFriendId, kSampleFriendPlace, 0, 0, 1000, 0, 200);
+    s += Movement(kSampleBeastId, kSampleBeastPlace, 0, 0, 1000, 0, 200);
+    s += "on REQ_CHAR_ATTRIBUTES\n";
+    s += "  reply CHAR_ATTRIBUTES NAME=" + Quoted(kSampleHeroName) + " HP=@hero_hp MAX_HP=" + Number(kHeroMaxHp) +
+         " CHI=40 MAX_CHI=40 LEVEL=1 MAX_WEIGHT=100 ATTRIBUTE[0]=5 ATTRIBUTE[1]=5 ATTRIBUTE[2]=5 ATTRIBUTE[3]=5 "
+         "ATTRIBUTE[4]=5\n";
+    s += "on REQ_MOTD_VERSION\n";
+    s += "  reply MOTD_VER VER=1 COUNT=2\n";
+    s += "on REQ_MOTD_LINE IDX=1\n";
+    s += "  reply MOTD_MSG ID=1 LINE=\"Welcome to Morvalen, the sample world.\"\n";
+    s += "on REQ_MOTD_LINE IDX=2\n";
+    s += "  reply MOTD_MSG ID=2 LINE=\"Bren waits by the grove; a horned beast roams to the north.\"\n";
+
+    s += "\n# The second player: shown, then walking a round by the grove.\n";
+    s += "on REQ_UNKNOWN_ENTITY ENTITY=" + buddy + "\n";
+    s += "  reply PC_INFO size=92 CHAR=" + buddy + " MODEL=0 NAME=" + Quoted(kSampleFriendName) + "\n";
+    const float round[][2] = {{0, 150}, {-150, 150}, {-150, 0}, {0, 0}};
+    uint32_t step = 0;
+    for (const auto& corner : round) {
+        ++step;
+        s += Movement(kSampleFriendId, kSampleFriendPlace, corner[0], corner[1], 1000 + 1000 * step, kWalkingSpeed, 1000 * step);
+    }
+    s += "on REQ_UNKNOWN_ENTITY ENTITY=" + beast + "\n";
+    s += "  reply NPC_INFO CHAR=" + beast + " MODEL=" + Number(kSampleBeastNpc) + " NAME=" + Number(kSampleBeastNameText) +
+         " MOVERATE=40 HALFMOVE=16 STATE=0\n";
+    s += "on REQ_TARGET_DATA ID=" + beast + "\n";
+    s += "  reply TARGET_DATA CHAR=" + beast + " HP=@beast_hp RELATION=2\n";
+    s += "on REQ_TARGET_DATA ID=" + buddy + "\n";
+    s += "  reply TARGET_DATA CHAR=" + buddy + " HP=100 RELATION=1\n";
+
+    s += "\n# Chat: the line comes back to its speaker, and the second player answers.\n";
+    s += "on REQ_CHAT TYPE=" + Number(kChatSay) + "\n";
+    s += "  reply CHAT CHARID=" + hero + " TEXT=$TEXT PARAM1=$TYPE\n";
+    s += "  reply CHAT delay=1000 CHARID=" + buddy + " TEXT=\"Well met! Right-click me to trade.\" PARAM1=" +
+         Number(kChatSay) + "\n";
+
+    s += "\n# The fight: each blow takes " + Number(kHitDamage) + " of the beast's health, the last one kills it.\n";
+    s += "on REQ_ATTACK TARGET=" + beast + " if beast_hp>" + Number(kHitDamage) + "\n";
+    s += "  set beast_hp-=" + Number(kHitDamage) + "\n";
+    s += "  reply ATTACK_MODE MODE=2\n";
+    s += "  reply COMBAT_FEEDBACK ATT=" + hero + " TAR=" + beast + " FEEDBACK=" + Number(kHitDamage) +
+         " HEALTH=@beast_hp KIND=1\n";
+    s += "  reply COMBAT_FEEDBACK delay=800 ATT=" + beast + " TAR=" + hero + " FEEDBACK=-1 HEALTH=@hero_hp KIND=1\n";
+    s += "on REQ_ATTACK TARGET=" + beast + " if beast_hp>0\n";
+    s += "  set beast_hp=0\n";
+    s += "  reply COMBAT_FEEDBACK ATT=" + hero + " TAR=" + beast + " FEEDBACK=" + Number(kHitDamage) + " HEALTH=0 KIND=1\n";
+    s += "  reply ENTITY_STATE SEQUENCE=1 CHAR=" + beast + " STATE=" + Number(kStateDead) + "\n";
+    s += "  reply ATTACK_MODE MODE=1\n";
+    s += "  reply LOOT_DATA delay=1000 ITEM[0]=" + Number(kSamplePotionItem) + " COUNT[0]=1\n";
+
+    s += "\n# A potion: one fewer, health up, its effect on the drinker.\n";
+    s += "on REQ_ACTIVATE_ITEM ITEM=" + Number(kSamplePotionItem) + " if potions>0\n";
+    s += "  set potions-=1\n";
+    s += "  set hero_hp+=" + Number(kPotionHeal) + "\n";
+    s += "  reply SET_ITEM ITEM=" + Number(kSamplePotionItem) + " COUNT=@potions LOC=$LOC FLAGS=1\n";
+    s += "  reply HITPOINT VALUE=@hero_hp\n";
+    s += "  reply EFFECT SFXID=" + Number(kPotionEffect) + " TARGET=" + hero + "\n";
+
+    s += "\n# The trade: the second player accepts, offers the sword and gold, and agrees; the hero's agreement ends it.\n";
+    s += "on PCTRADE_REQ TARGET=" + buddy + " if traded=0\n";
+    s += "  reply BEGIN_TRADE delay=500 SRC_CHAR=" + hero + " DEST_CHAR=" + buddy + "\n";
+    s += "  reply TRADE_DATA delay=1000 TRADER=" + buddy + " ITEM[0]=" + Number(kSampleSwordItem) +
+         " COUNT[0]=1 IDENT[0]=1 GOLD=" + Number(kTradedGold) + "\n";
+    s += "  reply TRADE_AGREE delay=1500 CHAR=" + buddy + " FLAG=1\n";
+    s += "on TRADE_AGREE FLAG=1 if traded=0\n";
+    s += "  set traded=1\n";
+    s += "  set gold+=" + Number(kTradedGold) + "\n";
+    s += "  reply TRADE_AGREE CHAR=" + hero + " FLAG=1\n";
+    s += "  reply END_TRADE delay=500\n";
+    s += "  reply SET_ITEM delay=500 ITEM=" + Number(kSampleSwordItem) + " COUNT=1 LOC=1 FLAGS=1\n";
+    s += "  reply GOLD_UPDATE delay=500 CHAR=" + hero + " VALUE=@gold\n";
+
+    s += "\n# Leaving: sitting down, then the zone server lets the character go.\n";
+    s += "on REQ_ACTION ID=" + Number(kSitAction) + " if seated=0\n";
+    s += "  set seated=1\n";
+    s += "  reply ENTITY_STATE SEQUENCE=2 CHAR=" + hero + " STATE=" + Number(kStateSeated) + "\n";
+    s += "on LEAVE_WORLD\n";
+    s += "  end delay=" + Number(kLeaveDelayMs) + "\n";
+    return s;
+}
+
+bool WriteSampleSession(const std::string& folder, const std::string& account, const std::string& passwordHash) {
+    const std::string text = SampleSessionText(account, passwordHash);
+    return plat::WriteFileReplacing((folder + "/" + kSampleSessionFile).c_str(), text.data(), text.size());
+}
+
+} // namespace datagen

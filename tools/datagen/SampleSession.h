@@ -1,0 +1,49 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+// The demo's play in the sample world: who and what is there, shared by the sample set's tables (items, the
+// non-player list, the texts) and the session file the peer plays it from. The demo account's two characters
+// enter the meadow beside a second player who walks about, chats and trades, and a horned beast to fight;
+// the own character carries healing potions on the action bar.
+namespace datagen {
+
+inline constexpr const char* kSampleWorldName = "Morvalen";
+inline constexpr const char* kSampleSessionFile = "session.txt";
+
+inline constexpr uint32_t kSampleHeroId = 0x10000001;       // the character entering the world
+inline constexpr uint32_t kSampleFriendId = 0x10000002;     // the second player
+inline constexpr uint32_t kSampleBeastId = 0x40000001;      // the monster
+inline constexpr const char16_t* kSampleHeroName = u"Aria";
+inline constexpr const char16_t* kSampleAltName = u"Tam";
+inline constexpr const char16_t* kSampleFriendName = u"Bren";
+
+// Non-player types of "NPCList.txt": the person and the beast figures.
+inline constexpr uint32_t kSamplePersonNpc = 0;
+inline constexpr uint32_t kSampleBeastNpc = 1;
+inline constexpr uint32_t kSamplePersonAltNpc = 2;
+
+// Items of the item table: the sword the second player trades, the potion the hero drinks.
+inline constexpr uint32_t kSampleSwordItem = 1;
+inline constexpr uint32_t kSamplePotionItem = 2;
+
+// Texts of the string table the session names.
+inline constexpr uint32_t kSampleBeastNameText = 4800;
+inline constexpr uint32_t kSampleTemplateText = 4801;
+
+// The game's texts for the hit lines of the combat feedback: the player hits, misses; a character hits the player.
+inline constexpr uint32_t kSampleHitText = 67;
+inline constexpr uint32_t kSampleMissText = 65;
+inline constexpr uint32_t kSampleHurtText = 64;
+
+// Where the second player and the beast stand when the hero enters, beside the start point.
+inline constexpr float kSampleFriendPlace[3] = {150.0f, 0.0f, 250.0f};
+inline constexpr float kSampleBeastPlace[3] = {-250.0f, 0.0f, 450.0f};
+
+// The session file of the demo for the peer: the account (its name and the password hash the peer checks),
+// the world, the characters, the zone and the rules of the play.
+std::string SampleSessionText(const std::string& account, const std::string& passwordHash);
+// Writes it into folder as kSampleSessionFile; false when it cannot be written.
+bool WriteSampleSession(const std::string& folder, const std::string& account, const std::string& passwordHash);
+
+} // namespace datagen
