@@ -229,10 +229,24 @@ void ZoneServer::SendRaw(const Bytes& datagram, bool fromGamePort)
 
 void ZoneServer::Transmit(const Bytes& datagram) { SendRaw(datagram); }
 
+bool ZoneServer::Drops(const Impairment& net, std::map<Bytes, uint32_t>& dropsOf, const Bytes& datagram)
+{
+    std::uniform_real_distribution<double> chance(0, 1);
+    if (chance(m_rng) >= net.drop)
+        return false;
+    if (net.maxDropsOfOne == 0)
+        return true;
+    uint32_t& dropped = dropsOf[datagram];
+    if (dropped >= net.maxDropsOfOne)
+        return false;
+    ++dropped;
+    return true;
+}
+
 void ZoneServer::Emit(const Bytes& datagram)
 {
     std::uniform_real_distribution<double> chance(0, 1);
-    if (chance(m_rng) < toClient.drop)
+    if (Drops(toClient, m_dropsOut, datagram))
         return;
     const int copies = chance(m_rng) < toClient.duplicate ? 2 : 1;
     if (chance(m_rng) < toClient.reorder && !m_heldOut) {
@@ -381,7 +395,7 @@ void ZoneServer::Service()
                 SendRawFrom(m_game, EncodePacket(Packet{6, 0, 1, 0, U16(acceptPort ? acceptPort : m_gamePort)}));
             continue;
         }
-        if (chance(m_rng) < fromClient.drop)
+        if (Drops(fromClient, m_dropsIn, Bytes(buffer, buffer + r)))
             continue;
         const int copies = chance(m_rng) < fromClient.duplicate ? 2 : 1;
         if (chance(m_rng) < fromClient.reorder && !m_heldIn) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <random>
@@ -88,6 +89,7 @@ struct Impairment {
     double drop = 0;
     double duplicate = 0;
     double reorder = 0;
+    uint32_t maxDropsOfOne = 0;          // the most times the same datagram (a resend) is dropped; 0: no limit
 };
 
 // The zone server on ip:9999 and ip:gamePort. It accepts the hello with gamePort, acknowledges the
@@ -141,6 +143,7 @@ private:
     void Emit(const Bytes& datagram);
     void SendAcks();
     uint8_t TakeSeq();
+    bool Drops(const Impairment& net, std::map<Bytes, uint32_t>& dropsOf, const Bytes& datagram);
 
     std::string m_ip;
     uint16_t m_gamePort;
@@ -151,6 +154,7 @@ private:
     std::mt19937 m_rng;
     std::optional<Bytes> m_heldOut;
     std::optional<Bytes> m_heldIn;
+    std::map<Bytes, uint32_t> m_dropsOut, m_dropsIn;   // kept only under a limit
     std::deque<uint8_t> m_toAck;         // newest last, at most 10
     std::deque<uint8_t> m_seenRing;      // last 100 accepted numbers
     std::vector<Outstanding> m_outstanding;

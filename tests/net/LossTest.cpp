@@ -21,8 +21,41 @@ uint32_t CountOf(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | stat
 
 } // namespace
 
+// The client gives a guaranteed packet up after its seventh send; one the network loses three times
+// arrives with its fourth, 14 s on, once.
+TEST(Loss, APacketLostThriceArrivesWithItsFourthSend)
+{
+    Harness h;
+    ASSERT_TRUE(h.EnterZone());
+    h.clock.Advance(1000);
+    h.Step();
+    h.clock.Advance(100);
+    h.comms.NetLogBlock().SetFolder(testing::TempDir());
+    h.comms.NetLog("loss", 0);
+    const uint64_t base = h.zone->Transmitted();
+    h.zone->fromClient = Impairment{1.0, 0, 0, 3};
+    const size_t before = h.zone->delivered.size();
+    Bytes payload = Counted(7);
+    ASSERT_EQ(h.comms.Send(NetMessage{kToServer, static_cast<uint16_t>(payload.size()), payload.data()}, 3), 0);
+    int arrivedAt = -1;
+    for (int ms = 0; ms <= 300000; ms += 100) {
+        h.Step();
+        h.zone->Service();                   // takes what the step's poll sent
+        for (int look = 0; look < 100000 && h.comms.NetLogBlock().Received() < h.zone->Transmitted() - base; ++look)
+            std::this_thread::yield();
+        if (arrivedAt < 0 && h.zone->delivered.size() > before)
+            arrivedAt = ms;
+        h.clock.Advance(100);
+    }
+    EXPECT_EQ(arrivedAt, 14000);
+    EXPECT_EQ(h.zone->delivered.size(), before + 1);
+    EXPECT_EQ(h.comms.NetLogBlock().Resent(), 3u);
+}
+
 // 20% loss, 5% duplication and 5% reordering in both directions; both sides send guaranteed messages as
 // fast as they are accepted. Every one arrives exactly once; the messages of one packet stay in order.
+// No datagram is lost more than three times: at 20% loss one of the client's 500 packets would now and
+// then be lost on all seven sends, which the protocol gives up for good.
 TEST(Loss, GuaranteedMessagesArriveExactlyOnceBothWays)
 {
     Harness h;
@@ -37,8 +70,8 @@ TEST(Loss, GuaranteedMessagesArriveExactlyOnceBothWays)
         for (int look = 0; look < 100000 && h.comms.NetLogBlock().Received() < h.zone->Transmitted() - base; ++look)
             std::this_thread::yield();
     };
-    h.zone->toClient = Impairment{0.20, 0.05, 0.05};
-    h.zone->fromClient = Impairment{0.20, 0.05, 0.05};
+    h.zone->toClient = Impairment{0.20, 0.05, 0.05, 3};
+    h.zone->fromClient = Impairment{0.20, 0.05, 0.05, 3};
 
     uint32_t clientSent = 0;
     uint32_t serverSent = 0;

@@ -216,6 +216,84 @@ TEST(AgainstPeer, ALeaveAcceptedAtOnceEndsTheConnectionAtOnce)
 
 namespace {
 
+// The clock moves on only once each side has taken every datagram the other sent, so a slow machine
+// does not turn into time-outs that the network did not cause. Counts from its making on, through the
+// client's net log.
+class Settler {
+public:
+    explicit Settler(PeerSession& s) : m_s(s)
+    {
+        s.comms.NetLogBlock().SetFolder(testing::TempDir());
+        s.comms.NetLog("loss", 0);
+        m_base = s.servers->Stats();
+    }
+
+    void Wait() const
+    {
+        for (int look = 0; look < 100000; ++look) {
+            const peer::ZoneStats now = m_s.servers->Stats();
+            if (m_s.comms.NetLogBlock().Received() >= now.sent - m_base.sent &&
+                now.received - m_base.received >= m_s.comms.NetLogBlock().Sent())
+                return;
+            std::this_thread::yield();
+        }
+    }
+
+private:
+    PeerSession& m_s;
+    peer::ZoneStats m_base;
+};
+
+} // namespace
+
+// The network loses every datagram from the client, each at most as often as the limit allows. The
+// protocol sends a guaranteed packet seven times (time-outs of 2, 4, 8 ... 128 s) and then gives it up:
+// a packet lost three times arrives with its fourth send, 14 s on, once; one lost on every send never
+// arrives, and its seventh time-out is counted as a resend too.
+TEST(AgainstPeer, APacketLostThriceArrivesAndOneLostOnEverySendIsGivenUp)
+{
+    struct Case {
+        const char* what;
+        uint32_t limit;
+        int arrivesAtMs;                     // -1: never
+        uint32_t resends;
+    };
+    const Case cases[] = {
+        {"lost three times", 3, 14000, 3},
+        {"lost on every send", 0, -1, 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PeerSession s;
+        ASSERT_TRUE(s.EnterZone());
+        s.pollEachStep = true;
+        s.Advance(1000);                     // what the way in left to acknowledge goes now
+        s.Step();
+        s.Advance(100);                      // and the message goes at once, with nothing else
+        const Settler settler(s);
+        peer::ImpairmentRates lossy;
+        lossy.drop = 1.0;
+        lossy.maxDropsOfOne = c.limit;
+        s.servers->SetImpairment(peer::Direction::FromClient, lossy, 1);
+        const size_t before = s.servers->Received().MessageCount();
+        ASSERT_EQ(Send(s, 0x1300, Pattern(300), 3), 0);
+        int arrivedAt = -1;
+        for (int ms = 0; ms <= 300000; ms += 100) {
+            s.Step();
+            settler.Wait();
+            if (arrivedAt < 0 && s.servers->Received().MessageCount() > before)
+                arrivedAt = ms;
+            s.Advance(100);
+        }
+        EXPECT_EQ(arrivedAt, c.arrivesAtMs);
+        EXPECT_EQ(s.servers->Received().MessageCount(), before + (c.arrivesAtMs < 0 ? 0 : 1));
+        EXPECT_EQ(s.comms.NetLogBlock().Resent(), c.resends);
+        EXPECT_EQ(s.comms.GetState(), STAT_PLAYING);
+    }
+}
+
+namespace {
+
 // 2,000 guaranteed messages each way, both sides sending as fast as they are accepted, on the driven
 // clock: what arrived, and how long it took.
 struct Transfer {
@@ -247,20 +325,8 @@ Transfer RunTransfer(const peer::ImpairmentRates& rates, bool afterPcData, const
     }
     s.pollEachStep = false;
     s.servers->Received().SetKeep(true);
-    // The clock moves on only once each side has taken every datagram the other sent, so a slow machine
-    // does not turn into time-outs that the network did not cause.
-    s.comms.NetLogBlock().SetFolder(testing::TempDir());
-    s.comms.NetLog("loss", 0);
-    const peer::ZoneStats base = s.servers->Stats();
-    auto settle = [&] {
-        for (int look = 0; look < 100000; ++look) {
-            const peer::ZoneStats now = s.servers->Stats();
-            if (s.comms.NetLogBlock().Received() >= now.sent - base.sent &&
-                now.received - base.received >= s.comms.NetLogBlock().Sent())
-                return;
-            std::this_thread::yield();
-        }
-    };
+    const Settler settler(s);
+    auto settle = [&] { settler.Wait(); };
     s.servers->SetImpairment(peer::Direction::ToClient, rates, 11);
     s.servers->SetImpairment(peer::Direction::FromClient, rates, 12);
     auto counted = [&](uint32_t n) {
@@ -324,12 +390,14 @@ void ExpectEachOnce(const Transfer& t)
 } // namespace
 
 // 20% loss, 5% duplication and 5% reordering in both directions, bursts as fast as each side accepts them.
-// The bound leaves room for a packet lost several times over while resend time-outs double up to two minutes
-// (a loaded machine that cannot take every datagram before the clock moves adds time-outs); the transfer
-// ends as soon as everything is in.
+// No datagram is lost more than three times: at 20% loss one of the client's 500 packets would now and
+// then be lost on all seven sends, which the protocol gives up for good. The bound leaves room for a
+// packet lost several times over while resend time-outs double up to two minutes (a loaded machine that
+// cannot take every datagram before the clock moves adds time-outs); the transfer ends as soon as
+// everything is in.
 TEST(AgainstPeer, GuaranteedMessagesArriveExactlyOnceUnderLoss)
 {
-    ExpectEachOnce(RunTransfer(peer::ImpairmentRates{0.20, 0.05, 0.05, 0, 50, 50}, false, {300, 100, 1500000}));
+    ExpectEachOnce(RunTransfer(peer::ImpairmentRates{0.20, 0.05, 0.05, 0, 50, 50, 3}, false, {300, 100, 1500000}));
 }
 
 // The same transfer in play, with 20% loss each way against none, on the driven clock. The figure is
@@ -337,14 +405,14 @@ TEST(AgainstPeer, GuaranteedMessagesArriveExactlyOnceUnderLoss)
 // seconds, and no new number while the oldest unacknowledged packet is 50 back. A packet whose resends or
 // acknowledgements are lost a few times running waits through doubling time-outs (2, 4, 8 ... 128 s) and
 // holds every later number meanwhile, so the bound is the protocol's own: a packet is given up after its
-// seventh send, about 254 s on. Small messages keep the packets few, so that a packet lost on all seven
-// sends, which the protocol gives up for good (at 20% loss 1 in 78,000), stays out of the run.
+// seventh send, about 254 s on. No datagram is lost more than three times, so that a packet lost on all
+// seven sends, which the protocol gives up for good (at 20% loss 1 in 78,000), stays out of the run.
 TEST(AgainstPeer, GoodputUnderLossAgainstTheLossFreeTime)
 {
     const TransferShape shape{40, 20, 1200000};
     const Transfer clean = RunTransfer(peer::ImpairmentRates{}, true, shape);
     ExpectEachOnce(clean);
-    const Transfer lossy = RunTransfer(peer::ImpairmentRates{0.20, 0, 0, 0, 50, 50}, true, shape);
+    const Transfer lossy = RunTransfer(peer::ImpairmentRates{0.20, 0, 0, 0, 50, 50, 3}, true, shape);
     ExpectEachOnce(lossy);
     ASSERT_GT(clean.ms, 0u);
     std::printf("2000 guaranteed messages of 40 bytes each way: %u ms without loss, %u ms with 20%% loss each way: %.2f x\n",

@@ -16,6 +16,7 @@ void Impairment::Set(ImpairmentRates rates, uint32_t seed)
 {
     m_rates = rates;
     m_random.seed(seed);
+    m_dropsOf.clear();
 }
 
 // One 32-bit draw per question, compared with the rate scaled to 2^32, so a seed gives the same fates on
@@ -33,7 +34,14 @@ bool Impairment::Draw(double rate)
 std::vector<Bytes> Impairment::Offer(Bytes datagram, uint32_t now)
 {
     ++m_counts.offered;
-    const bool drop = Draw(m_rates.drop);
+    bool drop = Draw(m_rates.drop);
+    if (drop && m_rates.maxDropsOfOne > 0) {
+        uint32_t& dropped = m_dropsOf[datagram];
+        if (dropped >= m_rates.maxDropsOfOne)
+            drop = false;
+        else
+            ++dropped;
+    }
     const bool duplicate = Draw(m_rates.duplicate);
     const bool reorder = Draw(m_rates.reorder);
     const bool delay = Draw(m_rates.delay);

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <random>
 
 // A bad network for one direction: drops, duplicates, reorders and delays datagrams by chance from a
@@ -17,6 +18,10 @@ struct ImpairmentRates {
     double delay = 0;            // held back for delayMs
     uint32_t delayMs = 50;
     uint32_t reorderHoldMs = 50; // a datagram held for reordering goes by then even when nothing follows
+    // The most times the same datagram (a resend carries the same bytes) is dropped; 0: no limit. The zone
+    // protocol gives a guaranteed packet up after its seventh send, so a transfer that must arrive whole
+    // needs a network that lets each packet through within a few tries, however the chances fall.
+    uint32_t maxDropsOfOne = 0;
 };
 
 struct ImpairmentCounts {
@@ -31,7 +36,7 @@ class Impairment {
 public:
     explicit Impairment(uint32_t seed = 1, ImpairmentRates rates = {});
 
-    // New rates and a fresh generator; held datagrams stay held.
+    // New rates, a fresh generator and no drops counted; held datagrams stay held.
     void Set(ImpairmentRates rates, uint32_t seed);
     const ImpairmentRates& Rates() const { return m_rates; }
 
@@ -59,6 +64,7 @@ private:
     std::deque<Holding> m_reordered;     // each goes with the next datagram offered, or when due
     std::deque<Holding> m_delayed;
     ImpairmentCounts m_counts;
+    std::map<Bytes, uint32_t> m_dropsOf;  // kept only under a limit
 };
 
 } // namespace peer

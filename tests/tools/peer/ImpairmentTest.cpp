@@ -74,6 +74,50 @@ TEST(Impairment, TheSeedDecidesEveryFate)
     EXPECT_EQ(again, run(99)) << "Set starts the generator again";
 }
 
+// A resend carries the same bytes, so the limit counts drops by content; the draws go on as without it,
+// so every other fate stays as the seed gives it.
+TEST(Impairment, TheSameDatagramIsDroppedAtMostTheLimit)
+{
+    struct Case {
+        const char* what;
+        ImpairmentRates rates;
+        std::vector<Bytes> offered;
+        std::vector<bool> passed;
+    };
+    const Case cases[] = {
+        {"no limit", {1.0, 0, 0, 0, 50, 50, 0}, {D(1), D(1), D(1), D(1), D(1)}, {false, false, false, false, false}},
+        {"limit of three", {1.0, 0, 0, 0, 50, 50, 3}, {D(1), D(1), D(1), D(1), D(1)}, {false, false, false, true, true}},
+        {"each datagram on its own", {1.0, 0, 0, 0, 50, 50, 1}, {D(1), D(2), D(1), D(3), D(2)}, {false, false, true, false, true}},
+        {"a pass is not a drop", {0.0, 0, 0, 0, 50, 50, 1}, {D(1), D(1)}, {true, true}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Impairment net(7, c.rates);
+        for (size_t i = 0; i < c.offered.size(); ++i)
+            EXPECT_EQ(net.Offer(c.offered[i], 0).size(), c.passed[i] ? 1u : 0u) << "offer " << i;
+    }
+
+    Impairment net(7, {1.0, 0, 0, 0, 50, 50, 1});
+    EXPECT_TRUE(net.Offer(D(1), 0).empty());
+    EXPECT_EQ(net.Offer(D(1), 0).size(), 1u);
+    net.Set({1.0, 0, 0, 0, 50, 50, 1}, 7);
+    EXPECT_TRUE(net.Offer(D(1), 0).empty()) << "new rates count drops afresh";
+    EXPECT_EQ(net.Counts().dropped, 2u);
+
+    const ImpairmentRates rates{0.2, 0.05, 0.05, 0.05, 30, 30};
+    ImpairmentRates limited = rates;
+    limited.maxDropsOfOne = 1;
+    auto run = [](const ImpairmentRates& r) {
+        Impairment net(99, r);
+        std::vector<Bytes> out;
+        for (uint32_t i = 0; i < 2000; ++i)
+            for (auto& d : net.Offer(Bytes{static_cast<uint8_t>(i), static_cast<uint8_t>(i >> 8)}, i))
+                out.push_back(d);
+        return out;
+    };
+    EXPECT_EQ(run(limited), run(rates)) << "datagrams all different: the limit changes no fate";
+}
+
 TEST(Impairment, HeldDatagramsGoLater)
 {
     // Reordered: goes right behind the next datagram.
