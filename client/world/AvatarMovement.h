@@ -13,7 +13,6 @@ struct MVL_AvatarMovement {
     static constexpr int32_t kShown = 0, kFadingOut = 1, kHidden = 2, kFadingIn = 3;
 
     uint8_t speedByte = 0;                   // 0 standing, 1 walking, 2 running, 3 sprinting forward
-    int32_t followMode = 0;                  // 0 follow, 1 approach to attack, 2 approach to use
     int32_t fadeState = kShown;
     float alpha = 1.0f;
     float alphaChange = 0.5f;                // the translucent state's pulse, per second
