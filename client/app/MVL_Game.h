@@ -1548,6 +1548,7 @@ public:
     // ---- targets, the own character, world objects and the windows' open flags
     //      (client/world/MVL_Game_AvatarAndObjects.cpp; the power range in MVL_Game_ItemSlots.cpp, the take-all
     //      check in MVL_Game_ItemWindows.cpp) ---------------------------------------------------------------
+    static constexpr uint32_t kMoveMarkerEffect = 497;
     bool IsFollowing() const;
     // 0 follow, 1 to attack, 2 to approach; meaningful while following.
     int32_t GetFollowMode() const;
@@ -1580,6 +1581,9 @@ public:
     bool IsTradeWindowOpen() const;
     // The open container is of a type that has a take-all request.
     bool CanTakeAllFromContainer() const;
+    // The click-to-move marker at the destination while click-to-move runs, put there again when the
+    // destination changed; gone once it ends.
+    void UpdateMoveMarker();
 
     // ---- name labels, floating texts, target markers and HUD gauges (client/world/MVL_Game_Labels.cpp) ---
     static constexpr float kLabelRangeSq = 2250000.0f;        // 1500 units

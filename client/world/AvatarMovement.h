@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+class CZPH_CharEffect;
+
 // The own character's movement between frames: what the last frame moved with, the near-camera fade, the
 // running action and jump, and what the last position report carried.
 struct MVL_AvatarMovement {
@@ -23,6 +25,7 @@ struct MVL_AvatarMovement {
     bool standingReportDue = false;          // a standing report waits one tick in two
     Vector3 lastSent{0.0f, 0.0f, 0.0f};
     float lastSentHeading = 0.0f;
+    CZPH_CharEffect* moveMarker = nullptr;   // the click-to-move marker, none while it is not shown
 };
 
 // The orbit camera's own values and the automatic turn behind the own character.

@@ -67,7 +67,28 @@ void CMVL_Game::FollowAvatar(const Matrix4& placement) {
     m_engineObject.Camera().Follow(placement, m_engineObject.Timer().Step(), 1);
 }
 
-void CMVL_Game::ReleaseWorldCamera() { m_engineObject.SetCameraOrbitMode(0); }
+void CMVL_Game::ReleaseWorldCamera() {
+    m_engineObject.SetCameraOrbitMode(0);
+    if (m_movement.moveMarker) {
+        if (CZPH_CharEffectService* effects = Effects()) effects->Release(m_movement.moveMarker);
+        m_movement.moveMarker = nullptr;
+    }
+}
+
+void CMVL_Game::UpdateMoveMarker() {
+    CZPH_CharEffect*& marker = m_movement.moveMarker;
+    if (marker && m_control.moving && !m_control.movingSecond) return;
+    CZPH_CharEffectService* effects = Effects();
+    if (marker && effects) effects->Release(marker);
+    marker = nullptr;
+    if (!m_control.moving) return;
+    Matrix4 at(true);
+    at.m[3][0] = m_control.moveTarget.x;
+    at.m[3][1] = m_control.moveTarget.y;
+    at.m[3][2] = m_control.moveTarget.z;
+    if (effects) marker = effects->PlayById(kMoveMarkerEffect, at, nullptr, m_engineObject.EngineTime());
+    m_control.movingSecond = 0;
+}
 
 // ---- other characters and world objects -------------------------------------------------------------------
 

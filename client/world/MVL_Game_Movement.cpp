@@ -159,6 +159,7 @@ void CMVL_Game::UpdateAvatarMovement() {
         FaceAvatarTowards(m_control.moveTarget, 1);
         if (m_control.cameraTurn) TurnCameraBehindAvatar(kTurnClickToMove);
     }
+    UpdateMoveMarker();
     mv.jumpRunning = body->Jumping != 0 || body->Falling != 0;
 
     float stop = 0.0f;

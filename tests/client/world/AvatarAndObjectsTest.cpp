@@ -1,7 +1,8 @@
 // The game's own answers to what the message handlers, the input and the frame update ask of the in-world
-// side: following and targets, the own character and the camera, world objects, the weather and the windows'
-// open flags. Where a caller exists, it is driven: the received message or the frame, with an in-world port
-// that hands these entries to the game as the running client does.
+// side: following and targets, the own character and the camera, the click-to-move marker, world objects,
+// the weather and the windows' open flags. Where a caller exists, it is driven: the received message or the
+// frame, with an in-world port that hands these entries to the game as the running client does.
+#include "tests/client/world/EntityRig.h"
 #include "tests/client/world/MovementRig.h"
 #include "tests/client/world/TargetingRig.h"
 
@@ -300,10 +301,20 @@ TEST(GameEntries, WindowFlagsAreTheUIControllersAndTakeAllFollowsTheContainerTyp
 
 class OwnCharacterEntries : public MovementTest {
 protected:
+    void SetUp() override {
+        MovementTest::SetUp();
+        game->AttachEffects(&effects);
+    }
+    void TearDown() override {
+        game->ReleaseWorldCamera();
+        game->AttachEffects(nullptr);
+        MovementTest::TearDown();
+    }
     static void ExpectSameMatrix(const Matrix4& a, const Matrix4& b) {
         for (int r = 0; r < 4; ++r)
             for (int c = 0; c < 4; ++c) EXPECT_NEAR(a.m[r][c], b.m[r][c], 1e-5f) << r << "," << c;
     }
+    RecordingEffects effects;
 };
 
 TEST_F(OwnCharacterEntries, PoseTurnsAndTheCameraFollowing) {
@@ -356,4 +367,46 @@ TEST_F(OwnCharacterEntries, AutoRunStopsAndTheActionFlagsClear) {
     EXPECT_FALSE(action.pending);
     EXPECT_FALSE(action.started);
     EXPECT_EQ(action.action, 40) << "only the flags";
+}
+
+// The marker stands at the destination while click-to-move runs, is put again for a new destination and
+// goes when the own character arrives; leaving the world takes it and the orbit camera away.
+TEST_F(OwnCharacterEntries, ClickToMoveMarkerFollowsTheDestination) {
+    const auto placedAt = [this] {
+        std::vector<float> z;
+        for (const auto& p : effects.placed) z.push_back(p.first == CMVL_Game::kMoveMarkerEffect ? p.second.z : -1.0f);
+        effects.placed.clear();
+        return z;
+    };
+    game->m_control.moving = 1;
+    game->m_control.movingSecond = 1;
+    game->m_control.moveTarget = Vector3(0.0f, 0.0f, 300.0f);
+    Frame();
+    EXPECT_EQ(placedAt(), std::vector<float>{300.0f});
+    Frame();
+    EXPECT_EQ(placedAt(), std::vector<float>{}) << "one marker while the destination stays";
+
+    game->m_control.moveTarget = Vector3(0.0f, 0.0f, 400.0f);
+    game->m_control.movingSecond = 1;
+    Frame();
+    EXPECT_EQ(placedAt(), std::vector<float>{400.0f});
+    EXPECT_EQ(effects.released, std::vector<uint32_t>{CMVL_Game::kMoveMarkerEffect});
+
+    PlaceAvatar(0.0f, 390.0f);
+    Frame();
+    EXPECT_EQ(game->m_control.moving, 0) << "arrived";
+    Frame();
+    EXPECT_EQ(effects.released.size(), 2u) << "gone once click-to-move ended";
+    EXPECT_EQ(game->m_movement.moveMarker, nullptr);
+
+    game->m_control.moving = 1;
+    game->m_control.movingSecond = 1;
+    game->ToggleCameraMode(1);
+    Frame();
+    ASSERT_NE(game->m_movement.moveMarker, nullptr);
+    ASSERT_NE(Engine().Camera().Flags() & CZPH_Camera::kOrbit, 0u);
+    game->ReleaseWorldCamera();
+    EXPECT_EQ(game->m_movement.moveMarker, nullptr);
+    EXPECT_EQ(effects.released.size(), 3u);
+    EXPECT_EQ(Engine().Camera().Flags() & CZPH_Camera::kOrbit, 0u);
 }
