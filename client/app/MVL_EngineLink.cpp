@@ -36,6 +36,15 @@ void CMVL_EngineLink::SetShadowDetail(int32_t detail) {
     SetEngineValue(kEventShadowDetail, CZPH_EventArg::FromI32(detail));
 }
 
+void CMVL_EngineLink::StartRain(int32_t count) { m_engine.Environment().Weather().StartRain(count, 0); }
+
+void CMVL_EngineLink::StartSnow(int32_t count) { m_engine.Environment().Weather().StartSnow(count, 0); }
+
+void CMVL_EngineLink::StopWeather() {
+    CZPH_Weather& weather = m_engine.Environment().Weather();
+    if (weather.Running()) weather.Stop(m_engine.Timer().Time());
+}
+
 void CMVL_EngineLink::SetEngineValue(uint32_t event, CZPH_EventArg value) {
     CZPH_EngineEvent e;
     e.type = event;

@@ -7,7 +7,8 @@
 class CZPH_Engine;
 
 // The option setters' engine port over the engine object: gamma and view distance by the engine's own calls,
-// the turn factor on its camera, the character, billboard, sky and water details as the engine's events set them.
+// the turn factor on its camera, the character, billboard, sky and water details as the engine's events set them,
+// the weather on the engine's own.
 class CMVL_EngineLink final : public CMVL_EnginePort {
 public:
     explicit CMVL_EngineLink(CZPH_Engine& engine) : m_engine(engine) {}
@@ -20,6 +21,9 @@ public:
     void SetSkyDetail(int32_t detail) override;
     void SetWaterReflection(int32_t mode) override;
     void SetShadowDetail(int32_t detail) override;
+    void StartRain(int32_t count) override;
+    void StartSnow(int32_t count) override;
+    void StopWeather() override;
 
 private:
     void SetEngineValue(uint32_t event, CZPH_EventArg value);

@@ -3,7 +3,7 @@
 
 // What the option setters ask of the engine: its gamma, its view distance, its camera's turn factor, the
 // character draw list's detail, the billboard detail, the sky's detail, the water's reflection and the
-// shadow detail.
+// shadow detail; and the weather the server sets.
 class CMVL_EnginePort {
 public:
     virtual ~CMVL_EnginePort() = default;
@@ -23,4 +23,8 @@ public:
     virtual void SetWaterReflection(int32_t mode) = 0;
     // 0 projected shadows, 1 blobs, 2 none.
     virtual void SetShadowDetail(int32_t detail) = 0;
+    // The weather: rain or snow of so many particles, fading in; a running weather let end.
+    virtual void StartRain(int32_t count) = 0;
+    virtual void StartSnow(int32_t count) = 0;
+    virtual void StopWeather() = 0;
 };

@@ -366,7 +366,7 @@ int32_t CMVL_EntityTableManager::GetItemExtData(uint32_t id, uint32_t type, void
 }
 
 int32_t CMVL_EntityTableManager::GetItemValues(uint32_t id, uint32_t type, uint32_t* value1, uint32_t* value2,
-                                               uint32_t* value3) {
+                                               uint32_t* value3) const {
     const ItemNode* node = FindItem(id, type);
     if (!node) return 0;
     if (value1) *value1 = node->value1;

@@ -47,7 +47,7 @@ public:
     int32_t GetItemDescription(uint32_t id, uint32_t type, char16_t* out, uint32_t* length);
     // length in UTF-16 units: the capacity is twice that in bytes; the result is the bytes read over 2.
     int32_t GetItemExtData(uint32_t id, uint32_t type, void* out, uint32_t* length);
-    int32_t GetItemValues(uint32_t id, uint32_t type, uint32_t* value1, uint32_t* value2, uint32_t* value3);
+    int32_t GetItemValues(uint32_t id, uint32_t type, uint32_t* value1, uint32_t* value2, uint32_t* value3) const;
     // The item's text colour (0xAARRGGBB) chosen by value 3; 0xFFFFFFFF for an item not in the table.
     uint32_t GetItemColour(uint32_t id, uint32_t type);
     // The records of an item set, at most max; 0 for a set not in the table, -1 when the table is not

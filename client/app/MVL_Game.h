@@ -1550,6 +1550,46 @@ public:
 
     MVL_TargetingState m_targeting;
 
+    // ---- targets, the own character, world objects and the windows' open flags
+    //      (client/world/MVL_Game_AvatarAndObjects.cpp; the power range in MVL_Game_ItemSlots.cpp, the take-all
+    //      check in MVL_Game_ItemWindows.cpp) ---------------------------------------------------------------
+    static constexpr uint32_t kMoveMarkerEffect = 497;
+    bool IsFollowing() const;
+    // 0 follow, 1 to attack, 2 to approach; meaningful while following.
+    int32_t GetFollowMode() const;
+    // Characters and objects with flag bit 0 (the peaceful ones, named in yellow) and the dead never are.
+    bool CanAttack(const MVL_EntityRecord& entity) const;
+    // Kind 1 powers reach as far as the drawn weapon, kind 2 up to 3000 units; false for the others.
+    bool GetPowerRange(uint32_t power, float& range) const;
+    // The own pending action and its running flag.
+    void ClearActionFlags();
+    // False while there is no own model.
+    bool GetOwnModelPose(MVL_Vec3& position, float& heading) const;
+    void StopAutoRun();
+    // About the vertical axis, the camera following at once.
+    void TurnAvatar(float radians);
+    void SetTargetHealthPercent(uint32_t percent);
+    void ReleaseWorldCamera();
+    void ClearMovementQueues();
+    void SetEntityAnimationRate(uint32_t id, float rate);
+    void PlaceWorldObject(CZPH_RegistryEntry* handle, const Matrix4& world);
+    void FollowAvatar(const Matrix4& placement);
+    // The queued object's engine model at its record's place; 1 when it was made.
+    int32_t CreateWorldObject(MVL_EntityRecord& record);
+    // The record's engine model of the type, named by the label text, stamped with the kind; 1 when made.
+    int32_t MakeObjectModel(MVL_EntityRecord& record, uint32_t model, uint32_t label, uint8_t kind);
+    void RemoveSpawnPointMarkers();
+    // 0x11-0x13 rain, 0x21-0x23 snow, light to heavy; any other code stops the weather.
+    void SetWeather(uint32_t weather);
+    bool IsActionBarShown() const;
+    bool IsContainerWindowOpen() const;
+    bool IsTradeWindowOpen() const;
+    // The open container is of a type that has a take-all request.
+    bool CanTakeAllFromContainer() const;
+    // The click-to-move marker at the destination while click-to-move runs, put there again when the
+    // destination changed; gone once it ends.
+    void UpdateMoveMarker();
+
     // ---- name labels, floating texts, target markers and HUD gauges (client/world/MVL_Game_Labels.cpp) ---
     static constexpr float kLabelRangeSq = 2250000.0f;        // 1500 units
     static constexpr float kFloatingTextRise = 75.0f;

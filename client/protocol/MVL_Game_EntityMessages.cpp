@@ -19,6 +19,7 @@ constexpr uint32_t kTargetGauge = 885;
 constexpr uint32_t kTrackedGauge = 1156;
 constexpr uint32_t kVisualFlags = 0x40 | 0x80 | 0x800 | 0x10000 | 0x20000 | 0x40000 | 0x80000;
 constexpr float kNPCSpeedStep = 5.0f;
+constexpr uint8_t kModelObjectKind = 4;     // released by the 6000 ms pass when old and far
 
 const MVL_MessageRow kRows[] = {
     {0x1000, 0x1000, "TARGETING", &CMVL_Game::OnTargeting, 0},
@@ -237,24 +238,7 @@ void CMVL_Game::OnSpObjInfo(uint32_t)
             m_ui->FreeLabel(record->labelSlot);
         record->labelSlot = -1;
     }
-    if (!Registry())
-        return;
-    g_PerfMonitor.Begin(CMVL_PerfMonitor::kObjectModel);
-    CZPH_RegistryEntry* handle = Registry()->CreateGameObject(id, model, StartMatrix(*record), label);
-    g_PerfMonitor.End(CMVL_PerfMonitor::kObjectModel, 0);
-    if (!handle)
-        return;
-    record->kind = 4;
-    record->lastUpdateTick = plat::GetTickCount();
-    record->engineHandle = handle;
-    record->label = label;
-    record->appearance = model;
-    char16_t name[CMVL_TextTable::kTextCapacity];
-    const int32_t length = FormatInto(label, name);
-    StoreName(*record, name, length > 0 ? static_cast<uint32_t>(length) : 0);
-    if (length > 0)
-        m_data.CacheEntityName(id, record->displayName, static_cast<int32_t>(record->displayNameLength));
-    m_clockResync = true;
+    MakeObjectModel(*record, model, label, kModelObjectKind);
 }
 
 void CMVL_Game::OnObjectInfo(uint32_t)

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+class CZPH_CharEffect;
+
 // The own character's movement between frames: what the last frame moved with, the near-camera fade, the
 // running action and jump, and what the last position report carried.
 struct MVL_AvatarMovement {
@@ -13,7 +15,6 @@ struct MVL_AvatarMovement {
     static constexpr int32_t kShown = 0, kFadingOut = 1, kHidden = 2, kFadingIn = 3;
 
     uint8_t speedByte = 0;                   // 0 standing, 1 walking, 2 running, 3 sprinting forward
-    int32_t followMode = 0;                  // 0 follow, 1 approach to attack, 2 approach to use
     int32_t fadeState = kShown;
     float alpha = 1.0f;
     float alphaChange = 0.5f;                // the translucent state's pulse, per second
@@ -24,6 +25,7 @@ struct MVL_AvatarMovement {
     bool standingReportDue = false;          // a standing report waits one tick in two
     Vector3 lastSent{0.0f, 0.0f, 0.0f};
     float lastSentHeading = 0.0f;
+    CZPH_CharEffect* moveMarker = nullptr;   // the click-to-move marker, none while it is not shown
 };
 
 // The orbit camera's own values and the automatic turn behind the own character.

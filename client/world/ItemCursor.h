@@ -8,7 +8,6 @@ struct MVL_ItemCursor {
 
     int32_t icon = 1;                        // the held icon, or the mouse cursor (1 normal, 2 combat)
     int32_t drawnWeaponLoc = 0;              // the slot of the drawn weapon; 0 none
-    float weaponRange = 0.0f;                // of the drawn weapon, in units
     int32_t powerTargetKind = 0;             // of the last power used: 0 self, 1 weapon range, 2 3000 units
 };
 

@@ -33,7 +33,8 @@ constexpr uint32_t kDropQuestionText = 131, kNothingHeldText = 1040, kNoStanceTe
 constexpr uint32_t kNoTargetText = 1105, kObjectTargetText = 1030, kNotInViewText = 1104, kTooFarText = 1059;
 constexpr uint32_t kShortTooltipText = 1130;
 constexpr uint32_t kGreen = 0xFF00FF00u;
-constexpr float kFarPowerRangeSquared = 9000000.0f;     // 3000 units
+constexpr float kFarPowerRange = 3000.0f;
+constexpr uint32_t kWeaponRangePower = 1, kFarPower = 2;
 constexpr int32_t kExtraTextChars = 256;
 
 bool OnGameScreen(uint32_t state) { return (state & 0xF000) == 0x2000; }
@@ -393,13 +394,31 @@ void CMVL_Game::UsePower(uint32_t power)
             RequestActivatePower(power, OwnId(), noPosition, 0, 0);
         return;
     }
-    const float limit = kind == 1 ? m_cursor.weaponRange * m_cursor.weaponRange : kFarPowerRangeSquared;
+    float range = 0.0f;
+    GetPowerRange(power, range);
     if (!IsEntityInView(handle))
         ShowSystemString(kNotInViewText, kGreen);
-    else if (GetDistanceToEntity(handle, 1) > limit)
+    else if (GetDistanceToEntity(handle, 1) > range * range)
         ShowSystemString(kTooFarText, kGreen);
     else
         RequestActivatePower(power, target, noPosition, 0, 0);
+}
+
+bool CMVL_Game::GetPowerRange(uint32_t power, float& range) const
+{
+    uint32_t rules = 0;
+    if (!m_tables.GetItemValues(power, kTypePower, &rules, nullptr, nullptr))
+        return false;
+    switch (rules >> 16) {
+    case kWeaponRangePower:
+        range = static_cast<float>(m_data.m_own.data.weaponRange);
+        return true;
+    case kFarPower:
+        range = kFarPowerRange;
+        return true;
+    default:
+        return false;
+    }
 }
 
 void CMVL_Game::UseSkill(uint32_t skill)

@@ -189,6 +189,12 @@ void CMVL_Game::TakeAllFromContainer()
             SendRequest(t.id, plat::ByteWriter(), DELIVERY_GUARANTEED_LOW);
 }
 
+bool CMVL_Game::CanTakeAllFromContainer() const
+{
+    return std::any_of(std::begin(kTakeAll), std::end(kTakeAll),
+                       [this](const TakeAll& t) { return t.type == m_items.container.type; });
+}
+
 void CMVL_Game::CloseLootWindow()
 {
     if (m_items.container.type == MVL_ContainerRecord::kLoot)

@@ -24,7 +24,7 @@ constexpr float kFollowLimitSq = 2250000.0f;       // 1500 units
 constexpr float kFollowStopSq = 62500.0f;          // 250 units
 constexpr float kUseStopSq = 22500.0f;             // 150 units
 constexpr float kClickStopSq = 625.0f;             // 25 units
-constexpr int32_t kFollowToUse = 2;
+constexpr float kAttackStopShare = 0.5f;         // of the weapon range squared
 constexpr uint32_t kTurnFollowing = 3, kTurnClickToMove = 2;
 constexpr float kNearCamera = 10.0f;
 constexpr float kFadeStep = 0.1f;
@@ -159,12 +159,16 @@ void CMVL_Game::UpdateAvatarMovement() {
         FaceAvatarTowards(m_control.moveTarget, 1);
         if (m_control.cameraTurn) TurnCameraBehindAvatar(kTurnClickToMove);
     }
+    UpdateMoveMarker();
     mv.jumpRunning = body->Jumping != 0 || body->Falling != 0;
 
     float stop = 0.0f;
     if (following) {
         stop = kFollowStopSq;
-        if (mv.followMode == kFollowToUse) {
+        const float range = m_data.m_own.data.weaponRange;
+        if (m_targeting.followMode == MVL_TargetingState::kApproachToAttack && range > 0.0f)
+            stop = range * range * kAttackStopShare;
+        if (m_targeting.followMode == MVL_TargetingState::kApproachToUse) {
             stop = kUseStopSq;
             if (d <= kUseStopSq) {
                 const MVL_EntityRecord* object = m_data.FindGameObject(SelectedTarget());

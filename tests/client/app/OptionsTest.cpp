@@ -31,6 +31,9 @@ public:
     void SetSkyDetail(int32_t detail) override { calls.push_back("SetSkyDetail " + std::to_string(detail)); }
     void SetWaterReflection(int32_t mode) override { calls.push_back("SetWaterReflection " + std::to_string(mode)); }
     void SetShadowDetail(int32_t detail) override { calls.push_back("SetShadowDetail " + std::to_string(detail)); }
+    void StartRain(int32_t count) override { calls.push_back("StartRain " + std::to_string(count)); }
+    void StartSnow(int32_t count) override { calls.push_back("StartSnow " + std::to_string(count)); }
+    void StopWeather() override { calls.push_back("StopWeather"); }
     Calls calls;
 };
 

@@ -215,8 +215,9 @@ TEST_F(AvatarMovement, NoReportsWhileHeldOrNotReady) {
     EXPECT_TRUE(ShortTick().empty());
 }
 
-// The target followed at a distance: stops at 250 units (following) and 150 (approaching to use, which uses
-// the object), lost beyond 1500.
+// The target followed at a distance: stops at 250 units (following), within half the weapon range squared
+// (approaching to attack, 250 units without a weapon) and at 150 (approaching to use, which uses the object),
+// lost beyond 1500.
 TEST_F(AvatarMovement, FollowingStopsAtItsDistances) {
     CZPH_RegistryEntry object;
     object.kind = CZPH_RegistryEntry::kGameObject;
@@ -226,24 +227,30 @@ TEST_F(AvatarMovement, FollowingStopsAtItsDistances) {
     record->engineHandle = &object;
     struct Case {
         const char* what;
-        int32_t mode;
+        uint8_t mode;
+        uint16_t weaponRange;
         float distance;
         uint32_t flags;
         Calls calls;
         size_t used;
     };
     const Case cases[] = {
-        {"following, 260 units", 0, 260.0f, 0x05, {L("FaceTarget")}, 0},
-        {"following, 249 units", 0, 249.0f, 0, {L("FaceTarget")}, 0},
-        {"to use, 160 units", 2, 160.0f, 0x05, {L("FaceTarget")}, 0},
-        {"to use, 149 units", 2, 149.0f, 0, {L("FaceTarget"), L("StopFollowing", 2096)}, 1},
-        {"following, 1500 units", 0, 1500.0f, 0, {L("StopFollowing", 2097)}, 0},
+        {"following, 260 units", 0, 0, 260.0f, 0x05, {L("FaceTarget")}, 0},
+        {"following, 249 units", 0, 300, 249.0f, 0, {L("FaceTarget")}, 0},
+        {"to attack without a weapon, 251 units", 1, 0, 251.0f, 0x05, {L("FaceTarget")}, 0},
+        {"to attack without a weapon, 249 units", 1, 0, 249.0f, 0, {L("FaceTarget")}, 0},
+        {"to attack with range 300, 213 units", 1, 300, 213.0f, 0x05, {L("FaceTarget")}, 0},
+        {"to attack with range 300, 212 units", 1, 300, 212.0f, 0, {L("FaceTarget")}, 0},
+        {"to use, 160 units", 2, 0, 160.0f, 0x05, {L("FaceTarget")}, 0},
+        {"to use, 149 units", 2, 0, 149.0f, 0, {L("FaceTarget"), L("StopFollowing", 2096)}, 1},
+        {"following, 1500 units", 0, 0, 1500.0f, 0, {L("StopFollowing", 2097)}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         game->m_worldEntry.followedId = object.id;
         game->m_data.m_stateWords[CMVL_Data::kSelectedTarget] = object.id;
-        game->m_movement.followMode = c.mode;
+        game->m_targeting.followMode = c.mode;
+        game->m_data.m_own.data.weaponRange = c.weaponRange;
         PlaceAvatar(0.0f, c.distance);
         Frame();
         EXPECT_EQ(Flags(), c.flags);

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 // An effect of the recording effect manager: it knows its id and stays with the manager.
@@ -32,15 +33,22 @@ private:
     CZPH_CharBase* m_owner = nullptr;
 };
 
+// It also keeps where the effects without an owner were put and which effects came back.
 class RecordingEffects final : public CZPH_CharEffectService {
 public:
-    CZPH_CharEffect* PlayById(uint32_t id, const Matrix4&, CZPH_CharBase* owner, float) override {
+    CZPH_CharEffect* PlayById(uint32_t id, const Matrix4& world, CZPH_CharBase* owner, float) override {
         m_made.push_back(std::make_unique<RecordedEffect>(id));
-        owner->AddEffect(m_made.back().get());
+        if (owner)
+            owner->AddEffect(m_made.back().get());
+        else
+            placed.push_back({id, Vector3(world.m[3][0], world.m[3][1], world.m[3][2])});
         return m_made.back().get();
     }
     void QueueRender(CZPH_CharEffect*, int32_t) override {}
-    void Release(CZPH_CharEffect*) override {}
+    void Release(CZPH_CharEffect* effect) override { released.push_back(static_cast<RecordedEffect*>(effect)->id); }
+
+    std::vector<std::pair<uint32_t, Vector3>> placed;
+    std::vector<uint32_t> released;
 
 private:
     std::vector<std::unique_ptr<RecordedEffect>> m_made;

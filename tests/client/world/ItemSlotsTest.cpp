@@ -329,6 +329,29 @@ TEST(ItemSlots, PowerRules)
     }
 }
 
+// The range a power target must lie in: the drawn weapon's (as the stance message gave it) for kind 1, 3000
+// units for kind 2; the other kinds are not checked.
+TEST(ItemSlots, PowerRangesByTargetKind)
+{
+    SlotRig rig;
+    rig.game->m_data.m_own.data.weaponRange = 90;
+    const struct {
+        const char* what;
+        uint32_t power;
+        bool checked;
+        float range;
+    } cases[] = {
+        {"on oneself", 7, false, 0.0f}, {"weapon range", 8, true, 90.0f}, {"far", 9, true, 3000.0f},
+        {"kind 3", 10, false, 0.0f},    {"unknown", 99, false, 0.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        float range = -1.0f;
+        EXPECT_EQ(rig.game->GetPowerRange(c.power, range), c.checked);
+        EXPECT_EQ(range, c.checked ? c.range : -1.0f);
+    }
+}
+
 TEST(ItemSlots, SkillsByNumber)
 {
     SlotRig rig;

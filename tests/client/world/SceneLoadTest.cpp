@@ -77,6 +77,9 @@ public:
     void SetSkyDetail(int32_t detail) override { Record("SetSkyDetail", detail); }
     void SetWaterReflection(int32_t mode) override { Record("SetWaterReflection", mode); }
     void SetShadowDetail(int32_t detail) override { Record("SetShadowDetail", detail); }
+    void StartRain(int32_t count) override { Record("StartRain", count); }
+    void StartSnow(int32_t count) override { Record("StartSnow", count); }
+    void StopWeather() override { Record("StopWeather"); }
 
 private:
     MadeUpWorld& m_world;
