@@ -1397,6 +1397,39 @@ public:
     CPooledList<Announcement> m_announcements;
     std::function<int64_t()> m_wallClock;    // seconds since 1970; the system's unless a test sets its own
 
+    // ---- chat input, layouts, chat lines and held names (client/world/MVL_Game_ChatInput.cpp) ------------
+    // 1 the next layout, any other the previous; the chat box redrawn and the layout kept for the screen width.
+    void CycleChatLayout(int32_t step);
+    // 1 puts the prompt (text 960) into the chat entry box, 0 empties it for typing; the prompt flag follows.
+    void ActivateChatInput(int32_t on);
+    bool IsChatInputActive() const;
+    // The menu action's command prefix typed into the chat entry box (the guild form for a guild variant
+    // code), then the pending list entry's name or the player target's name where the prefix takes one.
+    void StartChatWithPrefix(uint32_t actionCode);
+    // Entity 0 is the target; the first character typed with the flag, a blank after the name when asked.
+    void TypeEntityNameIntoChat(int32_t entity, int32_t firstFlag, int32_t blank);
+    // The text into the chat entry box, its first character starting the input afresh.
+    void TypeIntoChatInput(const char* text);
+    // "/", the selected tell partner, "> "; false when no partner with a name is selected.
+    bool StartTellToSelectedName();
+    bool IsBroadcastMode() const;
+    bool IsBroadcastPopupOn() const;
+    // The window layout's open flags of the message and chat windows: new lines show them again.
+    bool IsMessageWindowOptionOn() const;
+    bool IsChatWindowOptionOn() const;
+    uint32_t GetSelectedChatTab() const;
+    // The first quest of the journal page last shown.
+    uint16_t GetLastStoryQuestIndex() const;
+    void AddChatLogLine(const char16_t* text, int32_t length, uint32_t type, const char16_t* prefix,
+                        int32_t prefixLength, uint32_t colour);
+    void FilterChatLine(char16_t* text, int32_t length);
+    void ClearChatLog();
+    // 1 when the text table's last formatting missed a character or guild name: the received message is
+    // held (when a record can be had) and the name asked for.
+    int32_t RequestMissingName();
+
+    uint32_t m_pendingListName = 0;          // the social list entry clicked last, until a prefix takes its name
+
     // ---- filter option window (client/world/MVL_Game_FilterWindow.cpp) ---------------------------------
     // Each opens the window on one mask (an open one is cancelled first): a chat tab's 0-5, the friendly
     // filter in view 0 (the mask) or 1 (its complement), the game filters, the label filter.
