@@ -1518,6 +1518,39 @@ public:
     void ClearTellTarget();
 
     MVL_ContextMenu m_contextMenu;
+    // ---- social lists, their pages and the tell target (client/world/MVL_Game_SocialWindow.cpp) --------
+    // The list window's rows into the text box of its kind: clear first, rows skipped by the scroll offset
+    // (those marked never skipped excepted), at most rowLimit numbered rows when above 0.
+    void FillSocialList(int32_t clear, int32_t firstRow, int32_t rowLimit);
+    // Previous 1 the page before, 0 the next: server lists ask for 22 entries from the page's first index,
+    // another list shown starts the list from 0; the request marks the list window to start anew.
+    void PageFriendList(int32_t previous);
+    void PageBrotherList(int32_t previous);
+    void PageIgnoreList(int32_t previous);
+    void PageClanBanList(int32_t previous);
+    // The who list, the party finder or the game masters, whichever is shown; else the who list from 0.
+    void PageWhoLists(int32_t previous);
+    // Clan members (a game master's by category), hall members back to the halls, guild members back to
+    // the guilds; any other list: the guild list from 0.
+    void PageClanLists(int32_t previous);
+    // Lists that arrive whole scroll locally by 16 or 8 rows.
+    void ScrollLargeSocialList(int32_t previous);
+    void ScrollSmallSocialList(int32_t previous);
+    // Guilds and guild officers scroll by 16; guild members ask the server by 10.
+    void PageGuildLists(int32_t previous);
+    // The entry's name becomes the pending name; a hall or guild opens its members, any other entry starts
+    // a chat line with its name.
+    void OnSocialListEntryClicked(int32_t tag);
+    void OpenSocialListMenu();
+    // The selected tell partner's name into the tell tab, shown (with show) when hidden; no partner hides it.
+    void RefreshTellTargetLabel(int32_t show);
+    // The ability list's screen from that page.
+    void SetListPage(CMVL_UIWorldHost::ListPage list, int32_t page);
+    // The guild name dialog's name sent once the server offered the creation; the dialog closed always.
+    void SubmitGuildCreation();
+
+    uint32_t m_pendingListName = 0;          // the social list entry clicked last, until a prefix takes its name
+
     // ---- options window pages (client/world/MVL_Game_OptionsWindow.cpp) ---------------------------------
     // Each page's controls written back from the stored settings, so a page always shows the stored state.
     void ShowGraphicsOptions();

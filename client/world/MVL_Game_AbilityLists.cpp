@@ -65,6 +65,13 @@ const MVL_AbilityEntry* CMVL_Game::AbilityListView::Listed(int64_t index) const 
     return index < static_cast<int64_t>(count) ? Loaded(index) : nullptr;
 }
 
+void CMVL_Game::SetListPage(CMVL_UIWorldHost::ListPage list, int32_t page) {
+    const AbilityListKind kind = list == CMVL_UIWorldHost::kSkillListPage    ? kSkillList
+                                 : list == CMVL_UIWorldHost::kStanceListPage ? kStanceList
+                                                                             : kPowerList;
+    AbilityList(kind).firstShown = static_cast<uint32_t>(std::max(page, 0));
+}
+
 void CMVL_Game::RefreshAbilityList(AbilityListKind kind) {
     const ListScreen& screen = kScreens[kind];
     const AbilityListView list = AbilityList(kind);

@@ -32,3 +32,15 @@ uint32_t CMVL_Game::GetClanLogoFor(uint32_t clan) const
     if (clan >= kClanMarkBase) clan -= kClanMarkBase;
     return clan == 0 ? 0 : m_data.GetClanLogo(clan);
 }
+
+void CMVL_Game::SubmitGuildCreation()
+{
+    constexpr uint32_t kGuildNameEntry = 912;
+    constexpr int32_t kGuildNameChars = 20;
+    if (m_guildCreating) {
+        char16_t name[kGuildNameChars];
+        const int32_t length = m_uiEvent.GetObjectText(kGuildNameEntry, 0, name, kGuildNameChars);
+        if (length > 0) RequestCreateGuild(name, length);
+    }
+    m_uiEvent.ShowGuildCreateDialog(0);
+}

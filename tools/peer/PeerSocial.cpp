@@ -70,6 +70,17 @@ const std::vector<MessageForm>& SocialMessageForms()
          {{0, F::U32, "CHARID"}, Text(4, "TEXT", 164), {168, F::U32, "PARAM1"}, {172, F::U32, "PARAM2"},
           {176, F::U32, "PARAM3"}}},
         {0x8005, "STRING", 16, {{0, F::U16, "STRING"}, {4, F::U32, "PARAM1"}, {8, F::U32, "PARAM2"}, {12, F::U8, "TYPE"}}},
+        // Social list pages
+        {0xD01F, "FRIENDLIST", 60,
+         {Array(0, F::U8, "ONLINE", 10, 1), Array(12, F::U32, "ID", 10, 4), {52, F::U8, "COUNT"}, {54, F::U16, "IDX"},
+          {56, F::U16, "TOTAL"}}},
+        {0xE03E, "HALL_LIST", 160,
+         {Array(0, F::U32, "ID", 22, 4), Array(88, F::U16, "TEXT", 22, 2), {132, F::U8, "COUNT"}, {134, F::U16, "IDX"},
+          {136, F::U16, "TOTAL"}, {140, F::U16, "TITLE"}, {144, F::U32, "MEMBERS"}, {148, F::U16, "THIRD"},
+          {156, F::U16, "SECOND"}}},
+        {0xE03C, "HALL_MEMBERLIST", 88,
+         {Array(0, F::U32, "ID", 10, 4), Array(40, F::U16, "RANK", 10, 2), Array(60, F::U8, "ONLINE", 10, 1),
+          {70, F::U8, "COUNT"}, {72, F::U16, "IDX"}, {74, F::U16, "TOTAL"}, {76, F::U32, "GROUP"}, {80, F::U32, "TITLE"}}},
     };
     return forms;
 }
