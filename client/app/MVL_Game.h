@@ -1347,6 +1347,36 @@ public:
     // The amount dialog for the own gold of the trade window.
     void OpenGoldEntryForTrade();
 
+    // ---- item descriptions, set texts, effect icons, the respawn prompt and the forum ----------------------
+    // ---- (client/world/MVL_Game_InfoWindows.cpp) -----------------------------------------------------------
+    static constexpr uint32_t kDescriptionParts = 5;     // the part ids an evaluated item can name
+    static constexpr uint32_t kFirstEffectIcon = 806;
+    static constexpr uint32_t kEffectIcons = 10;
+
+    // Name, extra-data lines and (unless flags bit 0) description of the entry into the scrolling box, then
+    // the parts' (at most five); clear non-zero empties the box first. The box takes the wheel.
+    void ShowItemDescription(uint32_t box, uint32_t item, uint32_t type, int32_t clear, uint8_t parts,
+                             const uint32_t* partIds, int32_t flags);
+    // The set's bonus lines into the information box; false for a set without any.
+    bool ShowSetItemText(uint32_t set);
+    // The icon's tooltip on a slot object whose icon is set: kind is the table type, value the tooltip flags.
+    void SetSlotIcon(uint32_t id, uint32_t kind, uint32_t value, uint32_t object, int32_t tooltip, int32_t first,
+                     int32_t second);
+    // The own effects (newest first) on the effect bar.
+    void RefreshEffectIcons();
+    // The item of the open question in the information window.
+    void ShowDialogItemInfo();
+    // While the death notice is up: yes asks to respawn, no says so in the information window.
+    void AnswerRespawnPrompt(int32_t yes);
+    // The forum window closed when open, else opened for this player at the first login server.
+    void ToggleForumWindow();
+    void ShowChainPowers();
+    void ClearNpcMessageFlag() { m_dialogueShown = false; }
+    // The journal's war-list line clicked.
+    void ShowQuestStepDetails(int32_t tag) { OpenWarEntryDetails(tag); }
+    void OpenGoldEntryForTarget() { OpenGoldEntryForStash(); }
+    void OpenGoldEntryForMerchant() { OpenGoldEntryForTrade(); }
+
     // ---- slash commands (client/world/MVL_Game_ChatCommands.cpp, MVL_Game_AdminCommands.cpp) ----------
     static constexpr uint32_t kGameMasterPrivilege = 0x8000;
     static constexpr uint32_t kUnknownCommandText = 147;

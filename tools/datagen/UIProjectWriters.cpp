@@ -452,6 +452,10 @@ std::vector<uint8_t> GameUIProject(int32_t screenWidth) {
     for (uint32_t i = 0; i < 10; ++i)
         w.IconSlot(Placed(300.0f + static_cast<float>(i) * 18, 60, 16, 16, 24 + i), PrjQuad{}, 0xFFFFFF00u, 1, -1,
                    PrjQuad{});
+    // The own effects' bar, each icon with its count.
+    for (uint32_t i = 0; i < 10; ++i)
+        w.IconSlot(Placed(300.0f + static_cast<float>(i) * 18, 40, 16, 16, 806 + i), PrjQuad{}, 0xFFFFFF00u, 1, 3,
+                   Area(0, 0, 12, 12));
     float x = 4;
     for (uint32_t id : kGameUIResetGauges) {
         if (placed.count(id)) continue;

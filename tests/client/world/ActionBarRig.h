@@ -3,6 +3,7 @@
 #include "tests/client/frontend/RecordingUIHost.h"
 #include "gui/GUIIconSlot.h"
 #include "gui/GUIObject.h"
+#include "gui/GUIScrollTextBox.h"
 #include "platform/core/Clock.h"
 #include "tools/datagen/IconListWriters.h"
 #include "tools/datagen/LocalizedTableWriter.h"
@@ -13,8 +14,43 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
+
+// One line of a scrolling text box as the player reads it: its text, and the colour and tag of its first glyph.
+// An empty line reads " ".
+struct BoxLine {
+    std::string text;
+    uint32_t colour;
+    int32_t tag;
+    bool operator==(const BoxLine&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const BoxLine& l)
+{
+    return out << '"' << l.text << "\" " << std::hex << l.colour << std::dec << " tag " << l.tag;
+}
+
+inline std::vector<BoxLine> BoxLines(CMVL_UIEvent& ui, uint32_t box)
+{
+    std::vector<BoxLine> lines;
+    CGUIObject* o = ui.FindObject(box);
+    if (!o || o->GetType() != CGUIObject::kTypeScrollTextBox) return lines;
+    const GUITextLayout& layout = static_cast<CGUIScrollTextBox*>(o)->GetTextBox().Layout();
+    int32_t y = -1;
+    for (int32_t i = 0; i < layout.Count(); ++i) {
+        const GUIGlyph& g = layout.At(i);
+        if (g.y != y) {
+            lines.push_back({"", g.colour, g.tag});
+            y = g.y;
+        }
+        lines.back().text.push_back(static_cast<char>(g.source));
+    }
+    for (BoxLine& l : lines)
+        while (!l.text.empty() && l.text.back() == ' ' && l.text != " ") l.text.pop_back();
+    return lines;
+}
 
 // The UI controller's calls into the in-world side that the action bar, the chain grid, the journal and the
 // amount dialog answer reach the game, as the running client routes them; the rest is recorded.

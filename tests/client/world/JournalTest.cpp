@@ -17,17 +17,7 @@ using U = CMVL_UIEvent;
 constexpr uint32_t kWhite = 0xFFFFFFFFu, kYellow = 0xFFFFFF00u, kGreen = 0xFF00FF00u, kRed = 0xFFFF0000u,
                    kCyan = 0xFF00FFFFu;
 
-struct Line {
-    std::string text;
-    uint32_t colour;
-    int32_t tag;
-    bool operator==(const Line&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Line& l)
-{
-    return out << '"' << l.text << "\" " << std::hex << l.colour << std::dec << " tag " << l.tag;
-}
+using Line = BoxLine;
 
 const std::vector<std::pair<uint32_t, std::u16string>> kTexts = {
     {603, u"(%d-%d of %d) VAL,VAL,VAL"}, {700, u"Quest"}, {1023, u"No wars"},
@@ -43,25 +33,7 @@ struct JournalTest : testing::Test {
         rig.game->m_data.m_own.clanId = 55007;
         rig.game->m_data.m_own.record.guildId = 40;
     }
-    // The journal box's lines, each from its first glyph's colour and tag.
-    std::vector<Line> Journal() {
-        std::vector<Line> lines;
-        CGUIObject* o = rig.Ui().FindObject(623);
-        if (!o || o->GetType() != CGUIObject::kTypeScrollTextBox) return lines;
-        const GUITextLayout& layout = static_cast<CGUIScrollTextBox*>(o)->GetTextBox().Layout();
-        int32_t y = -1;
-        for (int32_t i = 0; i < layout.Count(); ++i) {
-            const GUIGlyph& g = layout.At(i);
-            if (g.y != y) {
-                lines.push_back({"", g.colour, g.tag});
-                y = g.y;
-            }
-            lines.back().text.push_back(static_cast<char>(g.source));
-        }
-        for (Line& l : lines)
-            while (!l.text.empty() && l.text.back() == ' ' && l.text != " ") l.text.pop_back();
-        return lines;
-    }
+    std::vector<Line> Journal() { return BoxLines(rig.Ui(), 623); }
     void OpenJournal(int32_t page) {
         rig.Ui().State().questPage = page;
         rig.game->RefreshJournalWindow();
