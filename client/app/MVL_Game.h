@@ -1579,8 +1579,6 @@ public:
     // The guild name dialog's name sent once the server offered the creation; the dialog closed always.
     void SubmitGuildCreation();
 
-    uint32_t m_pendingListName = 0;          // the social list entry clicked last, until a prefix takes its name
-
     // ---- options window pages (client/world/MVL_Game_OptionsWindow.cpp) ---------------------------------
     // Each page's controls written back from the stored settings, so a page always shows the stored state.
     void ShowGraphicsOptions();
