@@ -1239,6 +1239,19 @@ public:
     MVL_DynamicQuests m_dynamicQuests;
     MVL_GMWarList m_gmWarList;
 
+    // ---- server UI commands (client/world/MVL_Game_UICommands.cpp) ---------------------------------------
+    // The server's window command: window 0-22 (19 none) and its element; command 0 hide, 1 show, 2 show
+    // and light the element's indicator for param ms (0: until switched off), 3 indicator off, 4 page or
+    // zoom (param non-zero: back or up), 5 select row param + 1 of the merchant (window 22).
+    void OnUICommand(uint8_t window, uint8_t sub, uint8_t command, uint32_t param);
+    // Windows 6-12 by their screen's UI state, 13-18 by their open flag; the others are never skipped.
+    bool IsCommandedWindowShown(uint8_t window);
+    void HideCommandedWindow(uint8_t window);
+    // Windows 1-7 open every time; 8-18 with their list request, only when not shown yet.
+    void ShowCommandedWindow(uint8_t window);
+    void SetCommandedIndicator(uint8_t window, uint8_t element, int32_t on, uint32_t milliseconds);
+    void PageCommandedWindow(uint8_t window, int32_t back);
+
     // ---- entity presence messages (client/protocol/MVL_Game_EntityMessages.cpp) --------------------------
     static constexpr uint32_t kFallbackNPCType = 425;
 
