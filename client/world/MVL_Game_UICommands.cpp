@@ -347,6 +347,22 @@ void CMVL_Game::PageCommandedWindow(uint8_t window, int32_t back)
         ShowCommandedWindow(window);
         PagePartyMembers(back);
         return;
+    case 13:
+        ShowCommandedWindow(window);
+        PageClanLists(back);
+        return;
+    case 14:
+        ShowCommandedWindow(window);
+        PageBrotherList(back);
+        return;
+    case 15:
+        ShowCommandedWindow(window);
+        PageFriendList(back);
+        return;
+    case 16:
+        ShowCommandedWindow(window);
+        PageWhoLists(back);
+        return;
     case 17:
         ShowCommandedWindow(window);
         OnAuctionPage(back, kAuctionStep);

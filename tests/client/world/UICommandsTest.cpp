@@ -258,6 +258,24 @@ TEST(UICommands, PagesMoveWithinTheirWindows) {
     rig.Command(4, 17, 0, 0);
     EXPECT_TRUE(rig.Shown(695));
     EXPECT_EQ(rig.Requests(), Sent{"REQ_AUCTION_LIST SET=1"});
+
+    // The social lists open on their first page before they are paged (the clan lists show the guild page).
+    struct ListCase { uint32_t window; uint32_t object; const char* request; };
+    const ListCase lists[] = {
+        {13, 1230, "REQ_GUILD_LIST IDX=0"},
+        {14, 632, "REQ_BROTHER_LIST IDX=0"},
+        {15, 654, "REQ_FRIEND_LIST IDX=0"},
+        {16, 746, "REQ_WHO IDX=0"},
+    };
+    for (const ListCase& c : lists) {
+        SCOPED_TRACE(c.window);
+        CommandRig paged;
+        paged.Command(4, c.window, 0, 0);
+        EXPECT_TRUE(paged.Shown(c.object));
+        const Sent sent = paged.Requests();
+        ASSERT_FALSE(sent.empty());
+        EXPECT_EQ(sent.front(), c.request);
+    }
 }
 
 // The merchant's rows: command 4 scrolls by seven, command 5 selects the row after the parameter's low byte
