@@ -894,6 +894,26 @@ public:
     // Game objects removed at once, characters faded out.
     void RemoveAllEntities();
 
+    // ---- character poses, hurt actions, sounds and effects at places (client/world/MVL_Game_PosesAndEffects.cpp) --
+    // Dead (1) and resting (2) take the last and the one-before-last mode, a non-player character its death or
+    // rest action instead; any other state plays action 0. afterStance: the stance message reset the mode.
+    void PoseCharacter(MVL_CharacterRecord& character, uint8_t state, int32_t afterStance);
+    // A player character re-skinned keeping its mode, its trail switched on again when it was on.
+    void ChangeCharacterAppearance(MVL_CharacterRecord& character, uint32_t appearance);
+    void PlayHurtAction(MVL_CharacterRecord& character);
+    void PlayOwnHurtSound();
+    void QueueSoundAt(uint32_t sound, const MVL_Vec3& relative);
+    void PlayEffectAt(uint32_t effect, const MVL_Vec3& position);
+    void PlayEffectOn(uint32_t effect, MVL_CharacterRecord& character);
+    // The avatar for the own record, else the record's engine character; null when none is shown.
+    CZPH_CharBase* ShownCharacterOf(const MVL_CharacterRecord& character) const;
+    // ---- engine statistics and leaving a world (client/world/MVL_Game_StatisticsAndLeaving.cpp) ----------
+    void ToggleEngineStatistics();
+    void SavePlayerFiles(uint32_t characterId);
+    void CloseWorldWindows();
+    // The hotbar page, chat channel and auction set the player-data file keeps.
+    MVL_PlayerSession CurrentPlayerSession() const;
+
     // ---- own movement and position reports (client/world/MVL_Game_Movement.cpp) ---------------------
     // Every frame in a world: keys, auto-run, following and click-to-move become the own character's
     // movement flags; it moves, and the chase camera follows.

@@ -40,8 +40,7 @@ void CMVL_Game::LoadScene(const MVL_WorldEntryPoint* given) {
     CancelExitCountdown();
 
     if (wasInWorld) {
-        const MVL_PlayerSession session{static_cast<uint32_t>(m_uiEvent.State().hotbarPage),
-                                        static_cast<uint32_t>(m_uiEvent.State().chatChannel), m_data.m_auction.set};
+        const MVL_PlayerSession session = CurrentPlayerSession();
         m_data.SavePlayerData(OwnId(), &session);
         m_data.SaveWindowLayout(OwnId());
         m_data.SaveNameCache();

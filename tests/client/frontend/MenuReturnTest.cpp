@@ -4,9 +4,11 @@
 
 #include "tests/client/app/InputFixture.h"
 #include "tests/client/app/RecordingFramePorts.h"
+#include "tests/client/world/GameWorldPort.h"
 
 #include "platform/window/MessageQueue.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -80,6 +82,44 @@ TEST_F(MenuReturn, TypeThreeQuitsAfterLoggingOut) {
     game->ReturnToMainMenu(3);
     EXPECT_TRUE(frame.calls.empty());
     EXPECT_FALSE(plat::PeekMessageA(&message, nullptr, 0, 0, plat::PM_REMOVE));
+}
+
+// With the game as its own in-world port, leaving closes the filter window without its changes and the forum
+// and help windows, and writes the player-data file and the character's macros, which the next entry reads back.
+TEST_F(MenuReturn, LeavingClosesTheWorldWindowsAndSavesThePlayersFiles) {
+    constexpr uint32_t kOwn = 0x40000007, kWorldKey = 0x7F000002;
+    GameWorldPort port(*game);
+    game->AttachWorldPort(&port);
+    std::filesystem::create_directory(folder.Path() + "/userdata");   // made at start-up
+    game->m_data.m_worldKey = kWorldKey;
+    game->m_data.m_auction.set = 4;
+    game->m_data.m_chatTabMasks[1] = 80;
+    game->OpenChatTabSettings(1);
+    game->ToggleFilterOption(1);
+    ASSERT_EQ(game->m_data.m_chatTabMasks[1], 81u);
+    Ui().ShowForumWindow(1, "user", "forum.example", 7, "world", 0, nullptr);
+    Ui().ShowHelpWindow(1, 0, nullptr);
+    ASSERT_EQ(Ui().IsForumShown() + Ui().IsHelpShown(), 2);
+    ASSERT_EQ(game->m_macroList.LoadMacroFile(kOwn), 1);
+    ASSERT_EQ(game->m_macroList.SetMacro(2, u"/wave", 5), 1);
+
+    game->ReturnToMainMenu(0);
+    EXPECT_EQ(game->m_data.m_chatTabMasks[1], 80u) << "the unapplied change dropped";
+    game->ToggleFilterOption(1);
+    EXPECT_EQ(game->m_data.m_chatTabMasks[1], 80u) << "the filter window is closed";
+    EXPECT_EQ(Ui().IsForumShown(), 0);
+    EXPECT_EQ(Ui().IsHelpShown(), 0);
+
+    CMVL_Data next;
+    next.m_worldKey = kWorldKey;
+    MVL_PlayerSession session;
+    ASSERT_EQ(next.LoadPlayerData(kOwn, &session, 0), 1);
+    EXPECT_EQ(session.auctionSet, 4u);
+    CMVL_MacroList macros;
+    ASSERT_EQ(macros.LoadMacroFile(kOwn), 1);
+    char16_t text[CMVL_MacroList::kMacroChars];
+    ASSERT_EQ(macros.GetMacro(2, text), 5);
+    EXPECT_EQ(std::u16string(text, 5), u"/wave");
 }
 
 } // namespace
