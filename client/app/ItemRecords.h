@@ -48,5 +48,4 @@ struct MVL_ItemDealings {
     int32_t heldIcon = 0;
     std::optional<MVL_TradeRecord> trade;    // none while no trade or wager is open
     MVL_ContainerRecord container;
-    uint32_t stashedGold = 0;
 };

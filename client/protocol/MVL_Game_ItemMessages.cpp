@@ -498,7 +498,7 @@ void CMVL_Game::OnStashData(uint32_t)
     uint8_t tab = 0;
     if (!TakeContainer("STASH_DATA", "CLIENT:: Received stash\n", MVL_ContainerRecord::kStash, tab))
         return;
-    m_items.stashedGold = m_items.container.gold;
+    m_data.m_own.data.stashedGold = m_items.container.gold;
     m_items.container.shownTab = static_cast<int32_t>(tab) - 1;
     if (m_ui) {
         if (m_ui->GetUIState() != kInventoryState && !m_ui->IsContainerWindowOpen())

@@ -235,7 +235,7 @@ TEST(ItemLoopback, StashEvaluationJournalAndServerSpawnAnswered)
     s.ports.coloursInLines = true;
 
     s.game->RequestStash(2);
-    ASSERT_TRUE(s.DispatchUntil([&] { return s.game->m_items.stashedGold == 9000; }));
+    ASSERT_TRUE(s.DispatchUntil([&] { return s.game->m_data.m_own.data.stashedGold == 9000; }));
     EXPECT_EQ(s.game->m_items.container.type, MVL_ContainerRecord::kStash);
     EXPECT_EQ(s.game->m_items.container.shownTab, 1);
     EXPECT_EQ(s.game->m_items.container.places[0].item, 55u);

@@ -249,7 +249,7 @@ TEST(ItemMessages, ContainersTakeTheirRecordAndWindow)
         EXPECT_EQ(container.gold, 500u);
         EXPECT_EQ(container.openedAt.x, 12.0f);
     }
-    EXPECT_EQ(g.game->m_items.stashedGold, 500u);
+    EXPECT_EQ(g.game->m_data.m_own.data.stashedGold, 500u);
     EXPECT_EQ(g.game->m_items.container.shownTab, -1);
 }
 
