@@ -100,7 +100,8 @@ class CZPH_CharEffectService;
 // unless a test attaches others), the UI controller and the in-world side through their ports. The engine
 // calls it as its application: the per-frame update, the render hook, the console commands and the load
 // progress. It is the UI controller's game.
-class CMVL_Game : public CZPH_Application, public CMVL_UIHost, public CMVL_MenuReplyPort, public CMVL_UIFrontEndHost {
+class CMVL_Game : public CZPH_Application, public CMVL_UIHost, public CMVL_MenuReplyPort, public CMVL_UIFrontEndHost,
+                  public CMVL_UIWorldHost, public CMVL_WorldPort {
 public:
     CMVL_Game();
     ~CMVL_Game();

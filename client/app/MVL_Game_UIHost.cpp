@@ -11,6 +11,8 @@ constexpr uint32_t kDialogHiddenRule = 0x80;
 void CMVL_Game::AttachUIController() {
     m_uiEvent.SetHost(this);
     m_uiEvent.SetFrontEndHost(this);
+    m_uiEvent.SetWorldHost(this);
+    AttachWorldPort(this);
     AttachPorts(&m_uiEvent);
     AttachShellPorts(&m_uiEvent);
     AttachInputPorts(&m_uiLink);

@@ -95,7 +95,7 @@ void CMVL_Game::OnMouseSlot(uint32_t)
     m_mouseSlot = {item, count, static_cast<uint8_t>(identified != 0)};
     uint32_t icon = 0;
     if (item != 0)
-        m_tables.GetItemValues(item, 0, &icon, nullptr, nullptr);
+        m_tables.GetItemValues(item, 0, nullptr, &icon, nullptr);
     if (icon != 0) {
         m_items.held = 1;
         m_items.heldIcon = static_cast<int32_t>(icon);
@@ -308,7 +308,7 @@ void CMVL_Game::OnTradeSlot(uint32_t)
         return;
     const uint32_t object = kTradeSlotObjects[slot - 1];
     uint32_t icon = 0;
-    if (!m_tables.GetItemValues(item, 0, &icon, nullptr, nullptr))
+    if (!m_tables.GetItemValues(item, 0, nullptr, &icon, nullptr))
         return;
     if (m_ui) {
         m_ui->ResetSlot(object, static_cast<int32_t>(icon));

@@ -93,7 +93,7 @@ void CMVL_Game::OnPCData(uint32_t)
 
     if (held != 0) {
         uint32_t icon = d.heldIcon;
-        m_tables.GetItemValues(held, 0, &icon, nullptr, nullptr);
+        m_tables.GetItemValues(held, 0, nullptr, &icon, nullptr);
         m_mouseSlot = {held, heldCount, static_cast<uint8_t>(heldIdentified != 0 ? 1 : 0)};
         d.heldIcon = icon;
         d.heldIconShown = true;

@@ -5,7 +5,6 @@
 #include "gui/GUIProject.h"
 #include "platform/core/ByteIO.h"
 #include "tests/client/app/ScriptedMessages.h"
-#include "tests/client/world/UICommandWorld.h"
 #include "tests/support/TempFolder.h"
 #include "tools/datagen/ProjectWriter.h"
 #include "tools/datagen/UIProjectWriters.h"
@@ -35,14 +34,12 @@ struct Game {
         folder.Write("game.prj", datagen::GameUIProject(800));
         Check(project.Load("game.prj", nullptr, nullptr, 2) == 1);
         game.AttachNetLink(&net);
-        game.AttachWorldPort(&world);
         game.m_inWorld = true;
         game.m_uiEvent.SetOwner(&game);
         game.m_uiEvent.AttachProject(&project);
     }
     CMVL_Game game;
     ScriptedMessages net;
-    UICommandWorld world{game};
     CGUIProject project;
 };
 
@@ -69,7 +66,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (const ScriptedMessages::Sent& s : g.net.sent)
             Check(peer::DecodeZoneRequest(s.id, s.payload).check == peer::RequestCheck::Ok);
         g.net.sent.clear();
-        g.world.Take();
     }
     return 0;
 }

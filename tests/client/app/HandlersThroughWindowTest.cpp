@@ -201,7 +201,7 @@ TEST_F(HandlersThroughWindow, EveryCheckBoxTakesThePlayersClick) {
         {"chat tabs of layout 0", chat(0), {74, 72, 73, 79, 81, 82}, true},
         {"chat tabs of layout 1", chat(1), {1041, 1043, 1042, 1044, 1045, 1046}, true},
         {"chat tabs of layout 2", chat(2), {1060, 1062, 1061, 1063, 1064, 1065}, true},
-        {"inventory groups", [this] { Ui().OpenInventoryScreen(0); }, {336, 337, 338}, false},
+        {"inventory groups", [this] { Ui().OpenInventoryScreen(0); }, {336, 337, 338}, true},
         {"quest pages", [this] { Ui().OpenQuestScreen(); }, {625, 624, 631}, true},
         {"stash groups", [this] { Ui().ShowStashWindow(1, 0, 0); }, {133, 134, 135}, false},
         {"graphics options' own tab", options(0), {195}, true},

@@ -24,6 +24,9 @@ struct SenderRow {
 struct UnattachedGame {
     UnattachedGame() {
         game->AttachNetLink(&net);
+        // The game is its own in-world side; taken away, nothing may reach through the empty port.
+        game->AttachWorldPort(nullptr);
+        game->m_uiEvent.SetWorldHost(nullptr);
         game->m_logoutPause = [](uint32_t) {};
         game->m_activationPause = [](uint32_t) {};
         game->SetSendLogLevel(1);

@@ -31,7 +31,8 @@ constexpr uint32_t kClanInfoWindow = 927, kClanInfoBox = 931;
 constexpr uint32_t kSmallPartyWindow = 1188;
 constexpr uint32_t kGuild = 0x00000777;
 
-// The game in a zone with its own controller on the game project of the working folder.
+// The game in a zone with its own controller on the game project of the working folder; the in-world side
+// records.
 struct ControllerZone {
     ControllerZone() {
         folder.Write("FontList.dat", datagen::FontListText({{0, "DejaVu Sans"}}));
@@ -42,6 +43,8 @@ struct ControllerZone {
                    {2578, u"No alliances"}, {2604, u"Members here"}, {2603, u"Of the clan"}});
         StandInForHeldNames(*s.game, s.ports);
         s.game->AttachUIController();
+        // The controller is the game's own; the in-world side stays the recording one.
+        s.game->AttachWorldPort(&s.ports);
         Ui().SetOwner(s.game.get());
         EXPECT_TRUE(s.EnterZone());
         EXPECT_EQ(s.game->LoadUIProject("game.prj", U::kStateWorld), 1);

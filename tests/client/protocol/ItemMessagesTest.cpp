@@ -22,7 +22,7 @@ struct Items : OfflineGame {
     Items() {
         datagen::ItemTableFile file;
         file.languages = {0};
-        file.entries = {{kIconItem, 0, 33, 0, 0, {{u"Axe", u"Sharp"}}, {}}};
+        file.entries = {{kIconItem, 0, 0, 33, 0, {{u"Axe", u"Sharp"}}, {}}};
         folder.Write("map.bin", datagen::ItemTableFileBytes(file));
         LoadTexts(*game, folder, {{77, u"Chest"}, {78, u"A very long chest name here"}, {1130, u"Unknown"},
                                   {50, u"(Worth %s) VAL"}, {51, u"(Weight %s) VAL"}, {52, u"Set part"}});

@@ -234,8 +234,9 @@ TEST_F(AbilityLists, RowClicksPickAndPlaceEntries) {
     EXPECT_EQ(page[0].id, 1001u);
     EXPECT_EQ(page[0].filled, 1);
     EXPECT_EQ(page[0].type, 0x40);
+    EXPECT_EQ(game->m_control.cursorMode, 0) << "the entry placed from the cursor leaves it";
     game->OnSkillListClick(1, 1, 0);
-    EXPECT_EQ(game->m_control.cursorMode, 3) << "no skills listed";
+    EXPECT_EQ(game->m_control.cursorMode, 0) << "no skills listed";
 
     for (uint32_t i = 0; i < 10; ++i) page[i] = MVL_HotbarSlot{500 + i, 1, 0x40};
     game->OnPowerListClick(3, 1, 2);
@@ -243,8 +244,9 @@ TEST_F(AbilityLists, RowClicksPickAndPlaceEntries) {
     EXPECT_EQ(page[10].id, 0u) << "the next page is not the shown one";
 
     game->m_control.cursorMode = 1;
+    game->m_mouseSlot.item = 77;
     game->OnPowerListClick(4, 1, 0);
-    EXPECT_EQ(game->m_mouseSlot.item, 1001u) << "a server item on the cursor stays";
+    EXPECT_EQ(game->m_mouseSlot.item, 77u) << "a server item on the cursor stays";
     game->OnPowerListClick(6, 1, 0);
     EXPECT_EQ(game->m_control.cursorMode, 1) << "row 6 of a count of 5";
 }

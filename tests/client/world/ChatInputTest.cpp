@@ -5,8 +5,6 @@
 #include "GameWindowsRig.h"
 
 #include "Engine/engine/RegistryEntry.h"
-#include "tests/client/RecordingWorldPort.h"
-#include "tests/client/frontend/RecordingUIHost.h"
 #include "tests/client/protocol/TextFixture.h"
 
 #include <string>
@@ -23,45 +21,8 @@ constexpr uint32_t kEnter = 13, kEscape = 27, kTab = 9;
 constexpr uint32_t kAnn = 0x10000100, kBob = 0x10000200;
 constexpr uint16_t kChat = 0x6010, kCharName = 0xD005, kString = 0x8005;
 
-// The in-world side's chat entries answered by the game's own members, as the game answers them once it is
-// its own world port and world host; everything else records.
-struct GameChatPort : RecordingWorldPort {
-    explicit GameChatPort(CMVL_Game& g) : game(g) {}
-    CMVL_Game& game;
-    int32_t RequestMissingName() override { return game.RequestMissingName(); }
-    void ReplayBufferedMessages(uint32_t id, uint32_t kind) override { game.ReplayBufferedMessages(id, kind); }
-    int32_t FormatChatSender(uint32_t speaker, char16_t* buffer, uint32_t type, uint32_t rank, uint32_t level) override {
-        return game.FormatChatSender(speaker, buffer, type, rank, level);
-    }
-    void AddChatLogLine(const char16_t* text, int32_t length, uint32_t type, const char16_t* prefix,
-                        int32_t prefixLength, uint32_t colour) override {
-        game.AddChatLogLine(text, length, type, prefix, prefixLength, colour);
-    }
-    void FilterChatLine(char16_t* text, int32_t length) override { game.FilterChatLine(text, length); }
-    bool IsChatWindowOptionOn() const override { return game.IsChatWindowOptionOn(); }
-    bool IsBroadcastPopupOn() const override { return game.IsBroadcastPopupOn(); }
-    bool IsMessageWindowOptionOn() const override { return game.IsMessageWindowOptionOn(); }
-    uint32_t GetSelectedChatTab() const override { return game.GetSelectedChatTab(); }
-    bool IsChatInputActive() const override { return game.IsChatInputActive(); }
-    void ActivateChatInput(int32_t on) override { game.ActivateChatInput(on); }
-    bool StartTellToSelectedName() override { return game.StartTellToSelectedName(); }
-    bool IsBroadcastMode() const override { return game.IsBroadcastMode(); }
-    void StartChatWithPrefix(uint32_t code) override { game.StartChatWithPrefix(code); }
-    void ClearChatLog() override { game.ClearChatLog(); }
-};
-
-struct GameChatHost : RecordingUIHost {
-    explicit GameChatHost(CMVL_Game& g) : owner(g) {}
-    CMVL_Game& owner;
-    void CycleChatLayout(int32_t step) override { owner.CycleChatLayout(step); }
-    void ShowChatTab(int32_t channel) override { owner.ShowChatTab(channel); }
-    void ActivateChatInput(int32_t on) override { owner.ActivateChatInput(on); }
-    void TypeEntityNameIntoChat(int32_t a, int32_t b, int32_t blank) override { owner.TypeEntityNameIntoChat(a, b, blank); }
-    void PreprocessChatLine(const char16_t* text, int32_t length) override { owner.PreprocessChatLine(text, length); }
-};
-
-// The game in a world with its controller, the chat texts, a player target named Ann and a tell partner
-// slot free.
+// The game in a world with its controller, as its own in-world side, the chat texts, a player target named
+// Ann and a tell partner slot free.
 struct ChatRig : GameWindowsRig {
     explicit ChatRig(bool prompt = true) {
         std::vector<std::pair<uint32_t, std::u16string>> texts = {
@@ -69,8 +30,6 @@ struct ChatRig : GameWindowsRig {
             {42, u"(%s founded) GUILD"}, {43, u"(%s spoke) NAME"}};
         if (prompt) texts.push_back({960, u"Talk"});
         LoadTexts(*game, folder, texts);
-        game->AttachWorldPort(&port);
-        Ui().SetWorldHost(&host);
         game->m_inWorld = true;
         game->m_data.m_settings.Language = 1;
         game->m_data.m_own.record.id = 0x10000021;
@@ -109,8 +68,6 @@ struct ChatRig : GameWindowsRig {
     static std::string Narrow(const std::u16string& text) { return std::string(text.begin(), text.end()); }
 
     CZPH_RegistryEntry ann;
-    GameChatPort port{*game};
-    GameChatHost host{*game};
 };
 
 void PutU32(std::vector<uint8_t>& out, size_t at, uint32_t value) {

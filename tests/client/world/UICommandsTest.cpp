@@ -1,7 +1,6 @@
 // The server's UI commands as received: UI_COMMANDs encoded from the peer's table open, close, light and page
 // the windows of the game project the controller holds, and send the list requests the peer decodes.
 #include "GameWindowsRig.h"
-#include "UICommandWorld.h"
 
 #include "platform/core/Clock.h"
 #include "tests/client/world/ActionBarRig.h"
@@ -26,10 +25,8 @@ peer::MessageValues Values(std::map<std::string, uint32_t> values) {
 }
 
 struct CommandRig : GameWindowsRig {
-    CommandRig() {
-        game->AttachWorldPort(&world);
-        game->m_inWorld = true;
-    }
+    // The game is its own in-world side, as the program attaches it.
+    CommandRig() { game->m_inWorld = true; }
     // The message as the zone server's table encodes it, dispatched as the receive loop does.
     int32_t Receive(uint16_t id, const peer::Bytes& payload) {
         game->SetReceived(id, payload.data(), static_cast<uint16_t>(payload.size()));
@@ -51,7 +48,6 @@ struct CommandRig : GameWindowsRig {
         return o && o->IsFlashing();
     }
 
-    UICommandWorld world{*game};
 };
 
 } // namespace
