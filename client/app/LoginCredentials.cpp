@@ -12,3 +12,7 @@ void CMVL_LoginCredentials::Clear() {
     explicit_bzero(m_user, sizeof m_user);
     explicit_bzero(m_password, sizeof m_password);
 }
+
+void CMVL_LoginCredentials::ClearPassword() {
+    explicit_bzero(m_password, sizeof m_password);
+}

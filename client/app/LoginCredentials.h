@@ -17,6 +17,8 @@ public:
     void Store(const char* user, const char* password);
     // Zeroes both texts (explicit_bzero: a zeroing the compiler keeps).
     void Clear();
+    // Zeroes the password only: the user name stays for the forum, the bug report and the network log.
+    void ClearPassword();
     const char* User() const { return m_user; }
     const char* Password() const { return m_password; }
 

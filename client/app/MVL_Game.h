@@ -406,6 +406,7 @@ public:
     const char* GetForumServerName(int32_t flag);
     // Wipes the stored user name and password text (the login screen was left).
     void ClearCredentials() { m_credentials.Clear(); }
+    void ForgetPassword() { m_credentials.ClearPassword(); }
     const CMVL_LoginCredentials& Credentials() const { return m_credentials; }
 
     int32_t m_loginRetry = 0;                // 1 while the login is an automatic repeat

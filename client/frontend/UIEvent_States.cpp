@@ -74,8 +74,9 @@ void CMVL_UIEvent::CloseStateWindow(uint32_t next) {
         case kStateLogin:
             ClearBox(17);
             close(8);
-            // Leaving the login screen: the password text is not kept. Its own reopening keeps it for a retry.
-            if (m_owner && next != kStateLogin) m_owner->ClearCredentials();
+            // Leaving the login screen: the password text is not kept (the user name is, for the in-world
+            // windows that name the player). Its own reopening keeps it for a retry.
+            if (m_owner && next != kStateLogin) m_owner->ForgetPassword();
             break;
         case kStateWorldList: close(20); break;
         case kStateCharacterList: case kStateCreation: close(48); break;

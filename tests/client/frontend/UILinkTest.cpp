@@ -83,7 +83,8 @@ TEST_F(UILinkTest, TheFocusScreensAndWheel) {
     EXPECT_EQ(box, 78u);
 }
 
-// The password typed on the login screen is wiped when the screen is left, not when it opens again.
+// The password typed on the login screen is wiped when the screen is left, not when it opens again; the user
+// name stays.
 class LoginScreenExit : public UIEventTest {
 protected:
     void SetUp() override {
@@ -104,7 +105,7 @@ TEST_F(LoginScreenExit, TheWorldListWipesThePassword) {
     EXPECT_STREQ(m_game.Credentials().Password(), "secret") << "a retry on the login screen finds it";
     m_ui.OpenWorldListScreen();
     EXPECT_STREQ(m_game.Credentials().Password(), "");
-    EXPECT_STREQ(m_game.Credentials().User(), "");
+    EXPECT_STREQ(m_game.Credentials().User(), "player") << "the forum and the bug report name the player";
 }
 
 TEST_F(LoginScreenExit, TheTitleWipesThePassword) {
