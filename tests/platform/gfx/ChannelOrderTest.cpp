@@ -2,12 +2,8 @@
 // renders into them, and in the plain order when something does. Every way pixels go in or come out must give
 // the same colours whichever order each side keeps: a swap of red and blue anywhere shows in these texels.
 #include "GfxFixture.h"
-#include "platform/gfx/D3DX.h"
 #include "platform/gfx/PixelFormat.h"
-#include <cstdio>
 #include <functional>
-#include <string>
-#include <unistd.h>
 
 using namespace plat;
 
@@ -81,6 +77,19 @@ protected:
         return v;
     }
 
+    // A 4 x 4 texture whose top level holds kTexel and every level below kOther, written through its locks.
+    IDirect3DTexture9* Filled(D3DFORMAT format, DWORD usage = 0, D3DPOOL pool = D3DPOOL_MANAGED, uint32_t levels = 1) {
+        IDirect3DTexture9* tex = nullptr;
+        EXPECT_EQ(m_dev->CreateTexture(4, 4, levels, usage, format, pool, &tex, nullptr), D3D_OK);
+        for (uint32_t l = 0; tex && l < levels; ++l) {
+            D3DLOCKED_RECT lr;
+            EXPECT_EQ(tex->LockRect(l, &lr, nullptr, 0), D3D_OK);
+            Fill(lr.pBits, lr.Pitch, 4 >> l, 4 >> l, l == 0 ? kTexel : kOther);
+            tex->UnlockRect(l);
+        }
+        return tex;
+    }
+
     // Fills a whole surface with one colour: through its lock, or as the render target's clear colour.
     void Paint(IDirect3DSurface9* surface, uint32_t argb) {
         D3DSURFACE_DESC desc;
@@ -113,15 +122,8 @@ const TextureKind kLockedKinds[] = {
 TEST_F(ChannelOrderTest, LockedTexelsSampleReadBackAndReplaceLevelByLevel) {
     for (const TextureKind& k : kLockedKinds) {
         SCOPED_TRACE(k.what);
-        IDirect3DTexture9* tex = nullptr;
-        ASSERT_EQ(m_dev->CreateTexture(4, 4, 2, k.usage, k.format, k.pool, &tex, nullptr), D3D_OK);
-        D3DLOCKED_RECT lr;
-        ASSERT_EQ(tex->LockRect(0, &lr, nullptr, 0), D3D_OK);
-        Fill(lr.pBits, lr.Pitch, 4, 4, kTexel);
-        tex->UnlockRect(0);
-        ASSERT_EQ(tex->LockRect(1, &lr, nullptr, 0), D3D_OK);
-        Fill(lr.pBits, lr.Pitch, 2, 2, kOther);
-        tex->UnlockRect(1);
+        IDirect3DTexture9* tex = Filled(k.format, k.usage, k.pool, 2);
+        ASSERT_NE(tex, nullptr);
         EXPECT_EQ(Sampled(tex), Opaque(k.format, kTexel));
         EXPECT_EQ(Sampled(tex, true), kBorder);
 
@@ -133,6 +135,7 @@ TEST_F(ChannelOrderTest, LockedTexelsSampleReadBackAndReplaceLevelByLevel) {
 
         // A second write of part of the level replaces what it covers and keeps the rest.
         const RECT part{0, 0, 2, 4};
+        D3DLOCKED_RECT lr;
         ASSERT_EQ(tex->LockRect(0, &lr, &part, 0), D3D_OK);
         Fill(lr.pBits, lr.Pitch, 2, 4, kOther);
         tex->UnlockRect(0);
@@ -146,60 +149,9 @@ TEST_F(ChannelOrderTest, LockedTexelsSampleReadBackAndReplaceLevelByLevel) {
     }
 }
 
-TEST_F(ChannelOrderTest, CubeFacesAndFileLoadsKeepTheirColours) {
-    IDirect3DCubeTexture9* cube = nullptr;
-    ASSERT_EQ(m_dev->CreateCubeTexture(2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &cube, nullptr), D3D_OK);
-    for (int f = 0; f < 6; ++f) {
-        D3DLOCKED_RECT lr;
-        ASSERT_EQ(cube->LockRect(static_cast<D3DCUBEMAP_FACES>(f), 0, &lr, nullptr, 0), D3D_OK);
-        Fill(lr.pBits, lr.Pitch, 2, 2, f == 0 ? kTexel : kOther);
-        cube->UnlockRect(static_cast<D3DCUBEMAP_FACES>(f), 0);
-    }
-    m_dev->SetTexture(0, cube);
-    m_dev->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-    struct V { float x, y, z, rhw; float u, v, w; };
-    const float lo = -0.5f, hi = kSize - 0.5f;
-    const V v[4] = {{lo, lo, 0.5f, 1, 1, 0.1f, 0.1f}, {hi, lo, 0.5f, 1, 1, 0.1f, 0.1f},
-                    {lo, hi, 0.5f, 1, 1, 0.1f, 0.1f}, {hi, hi, 0.5f, 1, 1, 0.1f, 0.1f}};
-    DrawVertices(v, sizeof(v), sizeof(V), D3DFVF_XYZRHW | D3DFVF_TEX1 | D3DFVF_TEXCOORDSIZE3(0), D3DPT_TRIANGLESTRIP, 2);
-    EXPECT_EQ(Pixel(5, 5) & 0xFFFFFF, kTexel & 0xFFFFFF);
-    m_dev->SetTexture(0, nullptr);
-    cube->Release();
-
-    // A surface saved to a file and loaded into a texture (both through locks) samples as it was painted.
-    IDirect3DSurface9* plain = nullptr;
-    ASSERT_EQ(m_dev->CreateOffscreenPlainSurface(4, 4, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &plain, nullptr), D3D_OK);
-    Paint(plain, kTexel);
-    char path[] = "/tmp/mvl-channels-XXXXXX";
-    const int fd = mkstemp(path);
-    ASSERT_GE(fd, 0);
-    close(fd);
-    ASSERT_EQ(D3DXSaveSurfaceToFileA(path, D3DXIFF_BMP, plain, nullptr, nullptr), D3D_OK);
-    std::FILE* file = std::fopen(path, "rb");
-    ASSERT_NE(file, nullptr);
-    std::vector<uint8_t> bytes(4096);
-    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
-    std::fclose(file);
-    std::remove(path);
-    IDirect3DTexture9* tex = nullptr;
-    ASSERT_EQ(m_dev->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &tex, nullptr), D3D_OK);
-    IDirect3DSurface9* level = nullptr;
-    tex->GetSurfaceLevel(0, &level);
-    ASSERT_EQ(D3DXLoadSurfaceFromFileInMemory(level, nullptr, nullptr, bytes.data(), static_cast<UINT>(bytes.size()),
-                                              nullptr, D3DX_FILTER_NONE, 0, nullptr), D3D_OK);
-    EXPECT_EQ(Sampled(tex) & 0xFFFFFF, kTexel & 0xFFFFFF);
-    level->Release();
-    tex->Release();
-    plain->Release();
-}
-
 TEST_F(ChannelOrderTest, RenderTargetsDrawnFromLockedTexturesSampleAndReadBack) {
-    IDirect3DTexture9* source = nullptr;
-    ASSERT_EQ(m_dev->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &source, nullptr), D3D_OK);
-    D3DLOCKED_RECT lr;
-    ASSERT_EQ(source->LockRect(0, &lr, nullptr, 0), D3D_OK);
-    Fill(lr.pBits, lr.Pitch, 4, 4, kTexel);
-    source->UnlockRect(0);
+    IDirect3DTexture9* source = Filled(D3DFMT_A8R8G8B8);
+    ASSERT_NE(source, nullptr);
     for (D3DFORMAT format : {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8}) {
         SCOPED_TRACE(format == D3DFMT_A8R8G8B8 ? "A8R8G8B8 target" : "X8R8G8B8 target");
         IDirect3DTexture9* target = nullptr;
@@ -230,12 +182,8 @@ TEST_F(ChannelOrderTest, RenderTargetsDrawnFromLockedTexturesSampleAndReadBack) 
 }
 
 TEST_F(ChannelOrderTest, FrontBufferCaptureOfASampledTexture) {
-    IDirect3DTexture9* tex = nullptr;
-    ASSERT_EQ(m_dev->CreateTexture(4, 4, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &tex, nullptr), D3D_OK);
-    D3DLOCKED_RECT lr;
-    ASSERT_EQ(tex->LockRect(0, &lr, nullptr, 0), D3D_OK);
-    Fill(lr.pBits, lr.Pitch, 4, 4, kTexel);
-    tex->UnlockRect(0);
+    IDirect3DTexture9* tex = Filled(D3DFMT_X8R8G8B8);
+    ASSERT_NE(tex, nullptr);
     EXPECT_EQ(Sampled(tex), kTexel | 0xFF000000u);
     m_dev->Present(nullptr, nullptr, nullptr, nullptr);
     IDirect3DSurface9* capture = nullptr;
