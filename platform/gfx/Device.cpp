@@ -449,8 +449,9 @@ void DeviceImpl::ApplyViewport() {
 
 HRESULT DeviceImpl::Blit(TextureStore* src, UINT srcFace, UINT srcLevel, const RECT& s, TextureStore* dst,
                          UINT dstFace, UINT dstLevel, const RECT& d, bool linear) {
+    // A framebuffer blit copies the channels as OpenGL holds them, so both sides must keep the same order.
     if (src->OnGpu() && dst->OnGpu() && !src->IsDepth() && !dst->IsDepth() && !IsCompressed(src->format) &&
-        !IsCompressed(dst->format)) {
+        !IsCompressed(dst->format) && src->gl.blueFirst == dst->gl.blueFirst) {
         const GLuint readFbo = FramebufferFor(src, srcFace, srcLevel, nullptr);
         const GLuint drawFbo = FramebufferFor(dst, dstFace, dstLevel, nullptr);
         Enable(GL_SCISSOR_TEST, false, gl.on.scissor);
@@ -465,26 +466,31 @@ HRESULT DeviceImpl::Blit(TextureStore* src, UINT srcFace, UINT srcLevel, const R
         rasterDirty = true;
         return D3D_OK;
     }
-    // Memory copies: same format only, point sampled.
-    if (src->format != dst->format || IsCompressed(src->format) || src->IsDepth()) return D3DERR_INVALIDCALL;
+    // Memory copies through 32-bit pixels, point sampled.
+    if (IsCompressed(src->format) || IsCompressed(dst->format) || src->IsDepth() || dst->IsDepth())
+        return D3DERR_INVALIDCALL;
     src->ReadBack(srcFace, srcLevel);
     dst->ReadBack(dstFace, dstLevel);
-    FormatInfo f;
-    DescribeFormat(src->format, &f);
-    const uint32_t sp = RowPitch(src->format, src->LevelWidth(srcLevel));
-    const uint32_t dp = RowPitch(dst->format, dst->LevelWidth(dstLevel));
-    const auto& si = src->images[src->Index(srcFace, srcLevel)];
-    auto& di = dst->images[dst->Index(dstFace, dstLevel)];
-    const LONG dw = d.right - d.left, dh = d.bottom - d.top, sw = s.right - s.left, sh = s.bottom - s.top;
+    const UINT sw = src->LevelWidth(srcLevel), sh = src->LevelHeight(srcLevel);
+    std::vector<uint8_t> from(static_cast<size_t>(sw) * sh * 4);
+    DecodeToBgra(src->format, src->images[src->Index(srcFace, srcLevel)].data(), RowPitch(src->format, sw), sw, sh,
+                 from.data());
+    const LONG dw = d.right - d.left, dh = d.bottom - d.top, rw = s.right - s.left, rh = s.bottom - s.top;
+    std::vector<uint8_t> to(static_cast<size_t>(dw) * static_cast<size_t>(dh) * 4);
     for (LONG y = 0; y < dh; ++y) {
-        const LONG sy = s.top + y * sh / dh;
+        const LONG sy = s.top + y * rh / dh;
         for (LONG x = 0; x < dw; ++x) {
-            const LONG sx = s.left + x * sw / dw;
-            std::memcpy(di.data() + static_cast<size_t>(d.top + y) * dp + static_cast<size_t>(d.left + x) * f.bytesPerPixel,
-                        si.data() + static_cast<size_t>(sy) * sp + static_cast<size_t>(sx) * f.bytesPerPixel,
-                        f.bytesPerPixel);
+            const LONG sx = s.left + x * rw / dw;
+            std::memcpy(to.data() + (static_cast<size_t>(y) * static_cast<size_t>(dw) + static_cast<size_t>(x)) * 4,
+                        from.data() + (static_cast<size_t>(sy) * sw + static_cast<size_t>(sx)) * 4, 4);
         }
     }
+    FormatInfo f;
+    DescribeFormat(dst->format, &f);
+    const uint32_t dp = RowPitch(dst->format, dst->LevelWidth(dstLevel));
+    auto& di = dst->images[dst->Index(dstFace, dstLevel)];
+    EncodeFromBgra(dst->format, to.data(), static_cast<uint32_t>(dw), static_cast<uint32_t>(dh),
+                   di.data() + static_cast<size_t>(d.top) * dp + static_cast<size_t>(d.left) * f.bytesPerPixel, dp);
     dst->Upload(dstFace, dstLevel);
     return D3D_OK;
 }

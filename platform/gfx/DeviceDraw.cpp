@@ -1,6 +1,7 @@
 #include "platform/gfx/DeviceImpl.h"
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace plat::gfx {
 
@@ -289,10 +290,18 @@ void DeviceImpl::ApplySamplers(const FixedFunctionKey& key) {
             t->appliedBaseLevel = base;
             GLF(TexParameteri)(t->target, GL_TEXTURE_BASE_LEVEL, static_cast<GLint>(base));
         }
-        if (!samplerDirty[s]) continue;
-        samplerDirty[s] = false;
         const DWORD* p = ss[s];
         const GLuint sm = samplers[s];
+        // The texture's swizzle applies to the border colour too, so it is given in the order the texture keeps.
+        if (samplerDirty[s] || borderBlueFirst[s] != t->gl.blueFirst) {
+            borderBlueFirst[s] = t->gl.blueFirst;
+            float border[4];
+            ColourOf(p[D3DSAMP_BORDERCOLOR], border);
+            if (t->gl.blueFirst) std::swap(border[0], border[2]);
+            GLF(SamplerParameterfv)(sm, GL_TEXTURE_BORDER_COLOR, border);
+        }
+        if (!samplerDirty[s]) continue;
+        samplerDirty[s] = false;
         GLF(SamplerParameteri)(sm, GL_TEXTURE_WRAP_S, AddressOf(p[D3DSAMP_ADDRESSU]));
         GLF(SamplerParameteri)(sm, GL_TEXTURE_WRAP_T, AddressOf(p[D3DSAMP_ADDRESSV]));
         GLF(SamplerParameteri)(sm, GL_TEXTURE_WRAP_R, AddressOf(p[D3DSAMP_ADDRESSW]));
@@ -308,9 +317,6 @@ void DeviceImpl::ApplySamplers(const FixedFunctionKey& key) {
         }
         GLF(SamplerParameteri)(sm, GL_TEXTURE_MAG_FILTER, magLinear ? GL_LINEAR : GL_NEAREST);
         GLF(SamplerParameteri)(sm, GL_TEXTURE_MIN_FILTER, minFilter);
-        float border[4];
-        ColourOf(p[D3DSAMP_BORDERCOLOR], border);
-        GLF(SamplerParameterfv)(sm, GL_TEXTURE_BORDER_COLOR, border);
         GLF(SamplerParameterf)(sm, GL_TEXTURE_LOD_BIAS, AsFloat(p[D3DSAMP_MIPMAPLODBIAS]));
         if (anisotropy) {
             const bool aniso = p[D3DSAMP_MINFILTER] == D3DTEXF_ANISOTROPIC || p[D3DSAMP_MAGFILTER] == D3DTEXF_ANISOTROPIC;

@@ -20,8 +20,12 @@ struct GlFormat {
     GLenum internal = 0, format = 0, type = 0;
     GLint swizzle[4] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA};
     bool decodeOnUpload = false;   // block-compressed: decoded to 32-bit pixels before upload
+    // 32-bit colour kept in OpenGL as its bytes lie in memory (blue first), the swizzle putting red and blue
+    // back when sampled: uploads and read-backs then copy without converting. Drawing and framebuffer blits
+    // do not swizzle, so render targets keep the plain order.
+    bool blueFirst = false;
 };
-bool GlFormatOf(D3DFORMAT format, GlFormat* out);
+bool GlFormatOf(D3DFORMAT format, DWORD usage, GlFormat* out);
 
 // The pixels of a texture, a surface or the back buffer: a copy in memory for locks, and the OpenGL texture
 // (none in the system-memory and scratch pools).
@@ -30,6 +34,7 @@ struct TextureStore {
     D3DFORMAT format = D3DFMT_UNKNOWN;
     DWORD usage = 0;
     D3DPOOL pool = D3DPOOL_MANAGED;
+    GlFormat gl;                              // how the pixels live in OpenGL
     UINT width = 0, height = 0, levels = 1;
     bool cube = false;
     bool lockable = true;                     // what LockRect allows, set by how the store was created
@@ -190,6 +195,7 @@ struct DeviceImpl {
     bool blendDirty = true;          // the blend states alone, which draws switch most often
     bool blendFactorsDirty = true;   // the blend states other than the switch itself
     bool samplerDirty[kMaxTextureStages] = {};
+    bool borderBlueFirst[kMaxTextureStages] = {};   // the order the sampler's border colour was last given in
     bool keyDirty = true;       // a state the fixed-function key or the linked shader program depends on
     bool streamDirty = true;    // the vertex attributes: stream, offset, stride or format
     bool targetDirty = true;    // the framebuffer of the render target and depth surface

@@ -15,7 +15,7 @@ ULONG IUnknownObject::Release() {
 
 namespace plat::gfx {
 
-bool GlFormatOf(D3DFORMAT format, GlFormat* out) {
+bool GlFormatOf(D3DFORMAT format, DWORD usage, GlFormat* out) {
     GlFormat f;
     switch (format) {
     case D3DFMT_A8R8G8B8: f = {GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE}; break;
@@ -45,6 +45,11 @@ bool GlFormatOf(D3DFORMAT format, GlFormat* out) {
     case D3DFMT_D24S8: case D3DFMT_D24X8: f = {GL_DEPTH24_STENCIL8, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8}; break;
     default: return false;
     }
+    if ((format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8) && !(usage & D3DUSAGE_RENDERTARGET)) {
+        f.format = GL_RGBA;
+        std::swap(f.swizzle[0], f.swizzle[2]);
+        f.blueFirst = true;
+    }
     if (out) *out = f;
     return true;
 }
@@ -52,7 +57,7 @@ bool GlFormatOf(D3DFORMAT format, GlFormat* out) {
 TextureStore* NewTextureStore(DeviceImpl* dev, D3DFORMAT format, UINT width, UINT height, UINT levels, bool cube,
                               DWORD usage, D3DPOOL pool) {
     GlFormat glf;
-    if (width == 0 || height == 0 || width > 8192 || height > 8192 || !GlFormatOf(format, &glf)) return nullptr;
+    if (width == 0 || height == 0 || width > 8192 || height > 8192 || !GlFormatOf(format, usage, &glf)) return nullptr;
     UINT full = 1;
     while ((std::max(width, height) >> full) > 0) ++full;
     if (levels == 0 || levels > full) levels = full;
@@ -62,6 +67,7 @@ TextureStore* NewTextureStore(DeviceImpl* dev, D3DFORMAT format, UINT width, UIN
     t->format = format;
     t->usage = usage;
     t->pool = pool;
+    t->gl = glf;
     t->width = width;
     t->height = height;
     t->levels = levels;
@@ -132,21 +138,19 @@ bool TextureStore::IsDepth() const {
 
 void TextureStore::Upload(UINT face, UINT level) {
     if (!tex || !dev || IsDepth()) return;
-    GlFormat glf;
-    GlFormatOf(format, &glf);
     dev->MakeCurrent();
     dev->BindForEdit(0, target, tex);
     const GLenum faceTarget = cube ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : GL_TEXTURE_2D;
     const UINT w = LevelWidth(level), h = LevelHeight(level);
     const auto& img = images[Index(face, level)];
-    if (glf.decodeOnUpload) {
+    if (gl.decodeOnUpload) {
         std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 4);
         DecodeToBgra(format, img.data(), RowPitch(format, w), w, h, pixels.data());
         GLF(TexSubImage2D)(faceTarget, static_cast<GLint>(level), 0, 0, static_cast<GLsizei>(w), static_cast<GLsizei>(h),
-                           glf.format, glf.type, pixels.data());
+                           gl.format, gl.type, pixels.data());
     } else {
         GLF(TexSubImage2D)(faceTarget, static_cast<GLint>(level), 0, 0, static_cast<GLsizei>(w), static_cast<GLsizei>(h),
-                           glf.format, glf.type, img.data());
+                           gl.format, gl.type, img.data());
     }
     gpuNewer[Index(face, level)] = 0;
 }
@@ -154,12 +158,10 @@ void TextureStore::Upload(UINT face, UINT level) {
 void TextureStore::ReadBack(UINT face, UINT level) {
     const size_t i = Index(face, level);
     if (!tex || !dev || !gpuNewer[i] || IsDepth()) return;
-    GlFormat glf;
-    GlFormatOf(format, &glf);
     dev->MakeCurrent();
     dev->BindFramebuffer(dev->FramebufferFor(this, face, level, nullptr));
     GLF(ReadPixels)(0, 0, static_cast<GLsizei>(LevelWidth(level)), static_cast<GLsizei>(LevelHeight(level)),
-                    glf.format, glf.type, images[i].data());
+                    gl.format, gl.type, images[i].data());
     gpuNewer[i] = 0;
 }
 
