@@ -115,7 +115,8 @@ protected:
                                        .Stage({{"colorop", "MODULATE"}, {"colorarg1", "TEXTURE"}, {"colorarg2", "DIFFUSE"},
                                                {"alphaop", "MODULATE"}, {"alphaarg1", "TEXTURE"}, {"alphaarg2", "DIFFUSE"},
                                                {"magfilter", "POINT"}, {"minfilter", "POINT"}, {"addressu", "CLAMP"},
-                                               {"addressv", "CLAMP"}})
+                                               {"addressv", "CLAMP"}, {"texcoordindex", "0"},
+                                               {"texturetransformflags", "DISABLE"}})
                                        .Text());
         // Shadow receivers: the texels their texture matrix picks for the camera-space position.
         m_data.Write("receiver.shs", datagen::StageShaderWriter().Name("receiver")
@@ -249,51 +250,55 @@ protected:
     CZPH_CharBase m_character;
 };
 
-// Each object where it stands, the imposters turned towards the camera by the processor; kept as
-// "world_objects.bmp".
+// Each object where it stands, the imposters turned towards the camera by the billboard vertex shader and
+// by the processor alike; kept as "world_objects.bmp".
 TEST_F(WorldObjectPixels, ModelsImpostersBillboardsAndBlobsShowWhereTheyStand) {
-    m_renderer->SetRenderFlags(kRenderNoVertexShader);
-    CastBlob();
-    DrawOnGround(kRenderNoVertexShader, [&] {
-        QueueLibrary();
-        QueueBillboard();
-        m_shadows.RenderCasterShadows();
-    });
-    const int ground = kGround & 0xFF;
+    for (const uint32_t flags : {0u, kRenderNoVertexShader}) {
+        SCOPED_TRACE(flags);
+        m_renderer->SetRenderFlags(flags);
+        CastBlob();
+        DrawOnGround(flags, [&] {
+            QueueLibrary();
+            QueueBillboard();
+            m_shadows.RenderCasterShadows();
+        });
+        const int ground = kGround & 0xFF;
 
-    // The near model is drawn whole. The fading one at 0.4, twice over the ground: no pass culls, so its
-    // top and bottom faces both blend.
-    const uint8_t* near = Over(-60.0f, 35.0f);
-    const uint8_t* faded = Over(-10.0f, 35.0f);
-    EXPECT_GT(near[1], ground + 40) << "the near model is lit";
-    for (int c = 0; c < 3; ++c)
-        EXPECT_NEAR(faded[c], Mix(near[c], Mix(near[c], ground, 0.4f), 0.4f), 3) << "channel " << c;
-    EXPECT_EQ(Over(-10.0f, 58.0f)[1], ground) << "nothing past the faded model's side (20)";
+        // The near model is drawn whole. The fading one at 0.4, twice over the ground: no pass culls, so its
+        // top and bottom faces both blend.
+        const uint8_t* near = Over(-60.0f, 35.0f);
+        const uint8_t* faded = Over(-10.0f, 35.0f);
+        EXPECT_GT(near[1], ground + 40) << "the near model is lit";
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(faded[c], Mix(near[c], Mix(near[c], ground, 0.4f), 0.4f), 3) << "channel " << c;
+        EXPECT_EQ(Over(-10.0f, 58.0f)[1], ground) << "nothing past the faded model's side (20)";
 
-    // The imposter: a square of half edge 24 (1.2 x the first level's half height) around the tree, in
-    // its texture's colours.
-    for (const auto& [x, z] : {std::pair{30.0f, 35.0f}, {70.0f, 35.0f}, {50.0f, 13.0f}, {50.0f, 57.0f}}) {
-        SCOPED_TRACE(testing::Message() << x << ", " << z);
-        const uint8_t* texel = Over(x, z);
-        EXPECT_EQ(texel[2], 0) << "no red";
-        EXPECT_NEAR(texel[0] + texel[1], 192, 2) << "green or blue";
+        // The imposter: a square of half edge 24 (1.2 x the first level's half height) around the tree,
+        // its texture's left half green and right half blue.
+        for (const float z : {13.0f, 35.0f, 57.0f}) {
+            SCOPED_TRACE(z);
+            EXPECT_EQ(Over(30.0f, z)[1], 192);
+            EXPECT_EQ(Over(30.0f, z)[0], 0);
+            EXPECT_EQ(Over(70.0f, z)[0], 192);
+            EXPECT_EQ(Over(70.0f, z)[1], 0);
+        }
+        EXPECT_EQ(Over(50.0f, 63.0f)[1], ground) << "past the half edge";
+        EXPECT_EQ(Over(78.0f, 35.0f)[0], ground);
+
+        // The billboard at 0.4: white blended over the ground.
+        const uint8_t* billboard = Over(-60.0f, -40.0f);
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(billboard[c], Mix(255, ground, 0.4f), 3) << "channel " << c;
+        EXPECT_EQ(Over(-35.0f, -40.0f)[0], ground);
+
+        // The blob: its grey middle multiplied into the ground under the character, stretched along one
+        // axis (scales 1.08 and 0.36 for half sizes 20); its white rim and the receivers around leave the
+        // ground as it was.
+        const int under = ground * kBlobGrey / 255;
+        EXPECT_NEAR(Over(30.0f, -35.0f)[0], under, 3);
+        EXPECT_NEAR(Over(30.0f, -35.0f)[2], under, 3);
+        EXPECT_EQ(Over(75.0f, -35.0f)[0], ground);
+        EXPECT_EQ(Over(30.0f, 10.0f)[0], ground);
     }
-    EXPECT_EQ(Over(50.0f, 63.0f)[1], ground) << "past the half edge";
-    EXPECT_EQ(Over(78.0f, 35.0f)[0], ground);
-
-    // The billboard at 0.4: white blended over the ground.
-    const uint8_t* billboard = Over(-60.0f, -40.0f);
-    for (int c = 0; c < 3; ++c) EXPECT_NEAR(billboard[c], Mix(255, ground, 0.4f), 3) << "channel " << c;
-    EXPECT_EQ(Over(-35.0f, -40.0f)[0], ground);
-
-    // The blob: its grey middle multiplied into the ground under the character, stretched along one
-    // axis (scales 1.08 and 0.36 for half sizes 20); its white rim and the receivers around leave the
-    // ground as it was.
-    const int under = ground * kBlobGrey / 255;
-    EXPECT_NEAR(Over(30.0f, -35.0f)[0], under, 3);
-    EXPECT_NEAR(Over(30.0f, -35.0f)[2], under, 3);
-    EXPECT_EQ(Over(75.0f, -35.0f)[0], ground);
-    EXPECT_EQ(Over(30.0f, 10.0f)[0], ground);
     EXPECT_EQ(m_renderer->SaveScreenshot(m_data.Unix("world_objects.bmp").c_str()), 0) << "for a person to look at";
     EXPECT_TRUE(m_data.Exists("world_objects.bmp"));
 }
