@@ -8,7 +8,9 @@ const plat::D3DMATERIAL9 kBillboardMaterial = {
 } // namespace
 
 void CZPH_BillboardBatch::InitQuad(CZPH_BillboardVertex* quad) {
-    static constexpr float kCorners[4][2] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
+    // In the order of the frame corners (right-top, right-bottom, left-bottom, left-top), so the vertex
+    // shader expands each vertex to where the processor path puts it, and the texture shows the same way up.
+    static constexpr float kCorners[4][2] = {{1, 1}, {1, -1}, {-1, -1}, {-1, 1}};
     for (int i = 0; i < 4; ++i) {
         quad[i].colour = 0xFFFFFFFFu;
         quad[i].cornerX = kCorners[i][0];

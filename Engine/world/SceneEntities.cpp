@@ -6,6 +6,7 @@
 #include "Engine/world/WorldQuadBatch.h"
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -17,14 +18,12 @@ constexpr uint32_t kPlayLoopingOnObject = 3;
 constexpr uint32_t kPlayOnObject = 2;
 constexpr double kTableStepsPerRadian = 40.743664;        // 256 / (2 pi)
 
-const std::array<float, 256>& SineTable() {
-    static const std::array<float, 256> table = [] {
-        std::array<float, 256> t{};
-        for (size_t i = 0; i < t.size(); ++i) t[i] = static_cast<float>(std::sin(static_cast<double>(i) * 6.283185307179586 / 256.0));
-        return t;
-    }();
-    return table;
-}
+// 256 entries over a turn.
+const std::array<float, 256> kSineTable = [] {
+    std::array<float, 256> t{};
+    for (size_t i = 0; i < t.size(); ++i) t[i] = static_cast<float>(std::sin(static_cast<double>(i) * 6.283185307179586 / 256.0));
+    return t;
+}();
 
 // Vertices 0, 3, 2, 1 of the quad with their normals turned: its back.
 void Reversed(const CZPH_QuadVertex (&quad)[4], CZPH_QuadVertex (&out)[4]) {
@@ -38,15 +37,21 @@ void Reversed(const CZPH_QuadVertex (&quad)[4], CZPH_QuadVertex (&out)[4]) {
 } // namespace
 
 float CZPH_SceneEntities::SwaySine(float angle) {
-    // World coordinates times the table's steps pass 2^31: the index is taken modulo 256 in floating point.
+    // World coordinates times the table's steps pass 2^31, so the step is never converted to an integer
+    // type. Below 2^51 steps, adding 1.5 x 2^52 rounds it to the nearest integer (as nearbyint does) into
+    // the low bits of the sum, whose low eight are the step modulo 256, negative ones too; a group sways
+    // thousands of corners a frame. Beyond that the index is taken modulo 256 in floating point.
+    const double steps = static_cast<double>(angle) * kTableStepsPerRadian;
+    if (std::fabs(steps) < 2251799813685248.0)
+        return kSineTable[std::bit_cast<uint64_t>(steps + 6755399441055744.0) & 255];
     if (!std::isfinite(angle)) return 0.0f;
-    double index = std::fmod(std::nearbyint(static_cast<double>(angle) * kTableStepsPerRadian), 256.0);
+    double index = std::fmod(std::nearbyint(steps), 256.0);
     if (index < 0.0) index += 256.0;
-    return SineTable()[static_cast<size_t>(index) & 255];
+    return kSineTable[static_cast<size_t>(index) & 255];
 }
 
-float CZPH_SceneEntities::Sway(float rest, float amount) const {
-    return rest + amount * SwaySine(m_engine->WindPhase() + rest);
+float CZPH_SceneEntities::Sway(float rest, float amount, float phase) {
+    return rest + amount * SwaySine(phase + rest);
 }
 
 void CZPH_SceneEntities::Spawn(CZPH_AmbientSpawner& spawner) {
@@ -92,10 +97,11 @@ void CZPH_SceneEntities::RenderBillboard(CZPH_Billboard& billboard, float d2, fl
     CZPH_BillboardQuad& quad = billboard.quad;
     if ((billboard.flags & kBillboardSways) && detail == 2) {
         const float amount = m_engine->WindStrength() * quad.heightFactor * kSwayScale;
-        quad.vertices[0].position.x = Sway(quad.top.x, amount);
-        quad.vertices[0].position.z = Sway(quad.top.z, amount);
-        quad.vertices[3].position.x = Sway(quad.bottom.x, amount);
-        quad.vertices[3].position.z = Sway(quad.bottom.z, amount);
+        const float phase = m_engine->WindPhase();
+        quad.vertices[0].position.x = Sway(quad.top.x, amount, phase);
+        quad.vertices[0].position.z = Sway(quad.top.z, amount, phase);
+        quad.vertices[3].position.x = Sway(quad.bottom.x, amount, phase);
+        quad.vertices[3].position.z = Sway(quad.bottom.z, amount, phase);
     }
     const float alpha = d2 > f2 - kFadeSpanSq ? (f2 - d2) * 0.000004f : 1.0f;
     auto* batch = static_cast<CZPH_WorldQuadBatch*>(billboard.look.batch);
@@ -131,6 +137,7 @@ void CZPH_SceneEntities::RenderBillboardGroup(CZPH_BillboardGroup& group) {
     if ((group.flags & kBillboardSways) && detail == 2) {
         const uint32_t perRecord = twoSided ? 2 : 1;
         const float wind = m_engine->WindStrength() * kSwayScale;
+        const float phase = m_engine->WindPhase();
         for (uint32_t k = 0; k < group.appended; ++k) {
             const CZPH_BillboardQuad& source = group.quads[group.quads.size() - 1 - k / perRecord];
             const float amount = wind * source.heightFactor;
@@ -138,10 +145,10 @@ void CZPH_SceneEntities::RenderBillboardGroup(CZPH_BillboardGroup& group) {
             const bool back = k % perRecord == 1;
             CZPH_QuadVertex& top0 = quad[0];
             CZPH_QuadVertex& top3 = quad[back ? 1 : 3];
-            top0.position.x = Sway(source.top.x, amount);
-            top0.position.z = Sway(source.top.z, amount);
-            top3.position.x = Sway(source.bottom.x, amount);
-            top3.position.z = Sway(source.bottom.z, amount);
+            top0.position.x = Sway(source.top.x, amount, phase);
+            top0.position.z = Sway(source.top.z, amount, phase);
+            top3.position.x = Sway(source.bottom.x, amount, phase);
+            top3.position.z = Sway(source.bottom.z, amount, phase);
         }
     }
     batch->SetCount(group.appended);

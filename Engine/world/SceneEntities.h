@@ -56,7 +56,7 @@ public:
     RandomSource& Random() { return m_random; }
 
 private:
-    float Sway(float rest, float amount) const;
+    static float Sway(float rest, float amount, float phase);
 
     CZPH_SceneEntityEngine* m_engine = nullptr;
     CZPH_TimedObjectPool* m_timed = nullptr;

@@ -335,6 +335,7 @@ void CZPH_ShadowRenderer::RenderProjected(int32_t count) {
     m_target.colour = surface;
     r.SetRenderTarget(&m_target);
     const Matrix4 savedView = r.ViewMatrix();
+    const Matrix4 savedProjection = FromD3D(r.StateCache().Projection(0));
     Matrix4 projection(true);
     BuildPerspectiveOffset(projection, kPi / 2.0f, 1.0f, 5.0f, 2000.0f, 0.0f, 0.0f, 512.0f, 512.0f);
     r.SetProjection(projection, false);
@@ -394,6 +395,7 @@ void CZPH_ShadowRenderer::RenderProjected(int32_t count) {
     if (surface) surface->Release();
     m_target.colour = nullptr;
     r.SetViewMatrix(savedView);
+    r.SetProjection(savedProjection, false);
     r.RestoreRenderTarget();
     r.Context().userShader = nullptr;
     r.Context().textureFactor = 0xFFFFFFFFu;

@@ -162,7 +162,7 @@ TEST_F(Batches, BillboardsByTheRenderersVertexPath) {
                 EXPECT_FLOAT_EQ(q[i].size, 1.0f);
             }
         } else {
-            const float corners[4][2] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
+            const float corners[4][2] = {{1, 1}, {1, -1}, {-1, -1}, {-1, 1}};   // where the processor puts them
             for (int i = 0; i < 4; ++i) {
                 EXPECT_FLOAT_EQ(q[i].x, 1.0f);
                 EXPECT_FLOAT_EQ(q[i].z, 3.0f);

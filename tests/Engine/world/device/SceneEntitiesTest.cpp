@@ -185,11 +185,12 @@ TEST_F(SceneEntitiesTest, BillboardTopsSwayOutOfStep) {
 }
 
 TEST_F(SceneEntitiesTest, TheSwayTableTakesAnyAngle) {
-    for (const double angle : {0.0, 1.5, -2.0, 1.0e8, -7.5e7, 3.0e9}) {
+    for (const double angle : {0.0, 1.5, -2.0, 1.0e8, -7.5e7, 3.0e9, 1.0e15, -3.0e14}) {
         SCOPED_TRACE(angle);
         EXPECT_FLOAT_EQ(CZPH_SceneEntities::SwaySine(static_cast<float>(angle)), TableSine(static_cast<float>(angle)));
     }
     EXPECT_EQ(CZPH_SceneEntities::SwaySine(NAN), 0.0f);
+    EXPECT_EQ(CZPH_SceneEntities::SwaySine(INFINITY), 0.0f);
 }
 
 TEST_F(SceneEntitiesTest, GroupsWriteTheirQuadsOnce) {

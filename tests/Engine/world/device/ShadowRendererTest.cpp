@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <deque>
 #include <memory>
 
@@ -152,8 +153,11 @@ TEST_F(ShadowTest, ProjectedShadowsUseTheTargetsAndGreyRaisedGround) {
     ASSERT_TRUE(m_shadows.HasTargets());
     m_shadows.ResetCasters();
     for (int i = 0; i < 20; ++i) m_shadows.AddCaster(Character(static_cast<float>(i)), 100.0f + static_cast<float>(i));
+    const plat::D3DMATRIX projection = m_renderer->StateCache().Projection(0);
     m_shadows.Render();
     ASSERT_EQ(m_shadows.DrawCount(), 16);
+    EXPECT_EQ(std::memcmp(&m_renderer->StateCache().Projection(0), &projection, sizeof projection), 0)
+        << "the frame's projection again after the shadow pass";
     const DrawDesc& d = m_shadows.Draw(0);
     EXPECT_EQ(d.textures.count, 2u);
     EXPECT_NE(d.textures.textures[0], nullptr);
@@ -177,4 +181,35 @@ TEST_F(ShadowTest, ProjectedShadowsUseTheTargetsAndGreyRaisedGround) {
     ASSERT_TRUE(m_shadows.SetMode(CZPH_ShadowRenderer::kBlob));
     m_shadows.Render();
     EXPECT_FALSE(m_shadows.HasTargets()) << "only projected shadows keep targets";
+}
+
+// A device without hardware transform (caps bit 0x10000) cannot have the shadow targets: asked for projected
+// shadows, the renderer falls back to blobs at start-up and again when the mode is set later.
+class ShadowWithoutTargetsTest : public ShadowTest {
+protected:
+    void SetUp() override {
+        UseFake().devCapsRemoved = CZPH_ShadowRenderer::kRenderTargetCaps;
+        ShadowTest::SetUp();
+    }
+};
+
+TEST_F(ShadowWithoutTargetsTest, ProjectedShadowsFallBackToBlobs) {
+    ASSERT_TRUE(m_shadows.SetMode(CZPH_ShadowRenderer::kProjected));
+    m_shadows.Init(&m_engine, m_renderer.get());
+    EXPECT_EQ(m_shadows.Mode(), CZPH_ShadowRenderer::kBlob);
+    EXPECT_FALSE(m_shadows.HasTargets());
+    EXPECT_EQ(m_shadows.CreateTargets(), plat::E_FAIL);
+
+    ASSERT_TRUE(m_shadows.SetMode(CZPH_ShadowRenderer::kProjected));   // the detail event later
+    m_shadows.ResetCasters();
+    for (int i = 0; i < 20; ++i) m_shadows.AddCaster(Character(static_cast<float>(i)), 100.0f + static_cast<float>(i));
+    m_shadows.Render();
+    EXPECT_EQ(m_shadows.Mode(), CZPH_ShadowRenderer::kBlob);
+    EXPECT_FALSE(m_shadows.HasTargets());
+    ASSERT_EQ(m_shadows.DrawCount(), 20) << "drawn as blobs, up to 32";
+    EXPECT_EQ(m_shadows.Draw(0).textures.count, 1u);
+    EXPECT_EQ(m_renderer->CurrentRenderTarget(), nullptr);
+    m_renderer->BeginFrame(0, 0);
+    m_shadows.RenderCasterShadows();
+    EXPECT_EQ(Queued().size(), 20u);
 }
