@@ -306,8 +306,10 @@ struct MVL_WindowLayout {
     uint32_t firstValue = 0;                 // the first of the six saved values
     float values[5] = {0.125f, 0.5f, 0.22268f, 350.0f, 350.0f};
     MVL_WindowPosition positions[2][kLayoutSlots];      // [layout][slot - 1]
-    uint32_t layoutTail[2] = {0, 0};         // the value after each layout's positions
-    uint32_t unsavedValues[2] = {1, 1};
+    // The chat layout kept for each layout's screens, saved after its positions: [0] for every width but
+    // 1024, [1] for 1024.
+    uint32_t chatLayouts[2] = {1, 1};
+    uint32_t& ChatLayoutFor(int32_t screenWidth) { return chatLayouts[screenWidth == 1024 ? 1 : 0]; }
     // The UI controller's, kept while the client runs: the layout file does not say which of its values they are.
     int32_t marginX = 0;                     // how far a window may be pushed past the left and right edges
     int32_t marginY = 0;                     // past the top and bottom edges

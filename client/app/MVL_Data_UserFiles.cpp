@@ -243,9 +243,9 @@ int32_t CMVL_Data::LoadWindowLayout(uint32_t characterId) {
         } else {
             l.positions[layout][18] = MVL_WindowPosition{};
         }
-        const uint32_t tail = r.U32();
+        const uint32_t chatLayout = r.U32();
         if (!r.Ok()) return 0;
-        l.layoutTail[layout] = tail;
+        l.chatLayouts[layout] = chatLayout;
     }
     return 1;
 }
@@ -273,7 +273,7 @@ void CMVL_Data::SaveWindowLayout(uint32_t characterId) {
         }
         w.I32(l.positions[layout][18].x);
         w.I32(l.positions[layout][18].y);
-        w.U32(l.layoutTail[layout]);
+        w.U32(l.chatLayouts[layout]);
     }
     char name[64];
     std::snprintf(name, sizeof name, "%u_%u.ui", m_worldKey, characterId);

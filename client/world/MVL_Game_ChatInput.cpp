@@ -5,7 +5,6 @@
 namespace {
 
 constexpr int32_t kChatLayouts = 3;
-constexpr int32_t kWideScreen = 1024;
 constexpr uint32_t kPromptText = 960;
 constexpr uint32_t kPromptColour = 0xFFFFFF00u;
 // The window layout's open flags of the message and the chat window, as the UI controller saves them.
@@ -61,7 +60,7 @@ void CMVL_Game::CycleChatLayout(int32_t step) {
     const int32_t layout = (state.chatLayout + (step == 1 ? 1 : kChatLayouts - 1)) % kChatLayouts;
     m_uiEvent.SetChatLayout(layout, 1);
     ShowChatTab(state.chatChannel);
-    m_data.m_windowLayout.unsavedValues[m_screenView.screenWidth == kWideScreen ? 0 : 1] = static_cast<uint32_t>(layout);
+    m_data.m_windowLayout.ChatLayoutFor(m_screenView.screenWidth) = static_cast<uint32_t>(layout);
 }
 
 void CMVL_Game::ActivateChatInput(int32_t on) {

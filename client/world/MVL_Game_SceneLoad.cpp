@@ -15,7 +15,6 @@ constexpr uint32_t kDefaultMoveMode = 2;          // run
 constexpr uint8_t kStateDead = 1;
 constexpr uint8_t kStateSeated = 2;
 constexpr uint32_t kMusicFadesIn = 2;
-constexpr uint32_t kWideScreen = 1024;
 // Character types 1, 3 and 5 have their own hurt and death sounds.
 constexpr uint32_t kHurtSounds[2] = {110, 112};
 constexpr uint32_t kDeathSounds[2] = {111, 113};
@@ -93,8 +92,7 @@ void CMVL_Game::LoadScene(const MVL_WorldEntryPoint* given) {
     }
     ShowLoadingScreen(0);
 
-    const MVL_WindowLayout& layout = m_data.m_windowLayout;
-    m_uiEvent.SetChatLayout(static_cast<int32_t>(layout.unsavedValues[m_screenView.screenWidth == kWideScreen ? 0 : 1]), 0);
+    m_uiEvent.SetChatLayout(static_cast<int32_t>(m_data.m_windowLayout.ChatLayoutFor(m_screenView.screenWidth)), 0);
     m_uiEvent.ResetGameUI();
     ApplyDetailSettings();
     EnterWorld(entry);

@@ -197,19 +197,23 @@ const std::vector<Window>& GameWindows() {
          {{1050, P::Image}, {1040, P::Button}, {1052, P::Button}}},
         {1055, Join({{{1068, P::List}}, Of(P::CheckBox, {1060, 1062, 1061, 1063, 1064, 1065})}),
          {{1069, P::Image}, {1059, P::Button}, {1071, P::Button}}},
-        {249, {{283, P::Button}}, Join({Of(P::Button, {250, 281, 282, 284, 285}), Of(P::Image, {252})})},
+        {249, {{283, P::Button}}, Join({Of(P::Button, {250, 281, 282, 284, 285}), Of(P::Image, {252, 264})})},
         {286, Join({Of(P::CheckBox, {336, 337, 338}), Of(P::Slot, {313})}),
          Join({Of(P::Image, {289, 331}), Of(P::Button, {290, 334, 335}),
                Of(P::Slot, {293, 295, 297, 299, 301, 303, 305, 307, 309, 311, 312, 314, 315, 316, 317, 318, 319, 320,
-                            321, 322, 323, 324, 325, 326, 333})})},
+                            321, 322, 323, 324, 325, 326, 333}),
+               Of(P::Image, {292, 294, 296, 298, 300, 302, 304, 306})})},
         {381, {}, Join({Of(P::Button, {382, 389, 394, 399, 404, 409, 418, 423, 426, 427}), Of(P::Image, {384}),
-                        Of(P::Image, {386, 387, 391, 392, 396, 397, 401, 402, 406, 407, 415, 416, 420, 421})})},
+                        Of(P::Image, {386, 387, 391, 392, 396, 397, 401, 402, 406, 407, 415, 416, 420, 421}),
+                        Of(P::Image, {388, 393, 398, 403, 408, 417, 422, 410, 411})})},
         {428, {}, Join({Of(P::Button, {429, 434, 439, 444, 449, 454, 465, 470, 473, 474}), Of(P::Image, {456}),
                         Of(P::Slot, {431, 436, 441, 446, 451, 462, 467}),
-                        Of(P::Image, {432, 437, 442, 447, 452, 463, 468})})},
+                        Of(P::Image, {432, 437, 442, 447, 452, 463, 468}),
+                        Of(P::Image, {433, 438, 443, 448, 453, 464, 469, 457, 458})})},
         {475, {}, Join({Of(P::Button, {476, 483, 487, 492, 497, 502, 512, 517, 520, 521}), Of(P::Image, {478}),
                         Of(P::Slot, {480, 488, 493, 498, 503, 509, 514}),
-                        Of(P::Image, {481, 485, 490, 495, 500, 510, 515})})},
+                        Of(P::Image, {481, 485, 490, 495, 500, 510, 515}),
+                        Of(P::Image, {482, 486, 491, 496, 501, 511, 516, 504, 505})})},
         {522, {}, Join({Of(P::Button, {523, 532, 559, 566, 593, 600, 611, 612, 615, 616, 617}), Of(P::Image, {525}),
                         Of(P::Gauge, {529, 530, 546, 547, 563, 564, 580, 581, 597, 598})})},
         {618, Join({{{623, P::List}}, Of(P::CheckBox, {624, 625, 631}), Of(P::Button, {626}),
@@ -221,7 +225,8 @@ const std::vector<Window>& GameWindows() {
         {163, {}, Join({Of(P::Image, {164}), Of(P::Button, {167, 175}), Of(P::Slot, {169, 170, 171, 172, 173, 174})})},
         {99, {{106, P::Entry}}, Join({Of(P::Image, {100}), Of(P::Button, {101, 102, 103, 104})})},
         {339, {}, Join({Of(P::Image, {366}), Of(P::Button, {340, 361, 362, 363, 364, 379, 380}),
-                        Of(P::Button, {342, 343, 346, 347, 350, 351, 354, 355, 358, 359, 370, 371, 374, 375})})},
+                        Of(P::Button, {342, 343, 346, 347, 350, 351, 354, 355, 358, 359, 370, 371, 374, 375}),
+                        Of(P::Image, {344, 348, 352, 356, 360, 372, 376})})},
         {994, {}, Join({Of(P::Image, {996}), Of(P::Button, {1029, 1030, 1031, 1032}),
                         Of(P::Button, {1000, 1001, 1004, 1005, 1008, 1009, 1012, 1013, 1016, 1017, 1020, 1021, 1024,
                                        1025})})},
@@ -291,6 +296,9 @@ const std::vector<Window>& GameWindows() {
     };
     return windows;
 }
+
+// What the server's UI command lights for window 20, which no window holds.
+constexpr uint32_t kServerIndicatorObject = 42;
 
 // The HUD's own objects on the root, drawn in the strip at the top of the screen.
 const std::vector<Child>& GameHud() {
@@ -392,8 +400,8 @@ std::vector<uint8_t> GameUIProject(int32_t screenWidth) {
     h.kind = 2;
     PrjWriter w(h);
     w.Push();
-    // The HUD's objects, then the tooltip objects no window holds: 12-pixel squares, as many to a row as the
-    // screen holds.
+    // The HUD's objects, then the tooltip and indicator objects no window holds: 12-pixel squares, as many to a
+    // row as the screen holds.
     std::set<uint32_t> placed;
     for (const Window& window : GameWindows()) {
         placed.insert(window.id);
@@ -403,6 +411,7 @@ std::vector<uint8_t> GameUIProject(int32_t screenWidth) {
     std::vector<Child> strip = GameHud();
     for (const auto& row : GameUITooltips())
         for (uint32_t id : row.objects) strip.push_back({id, P::Image});
+    strip.push_back({kServerIndicatorObject, P::Image});
     const int32_t perRow = (screenWidth - 8) / 14;
     int32_t n = 0;
     Areas none;

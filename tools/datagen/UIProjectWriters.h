@@ -4,7 +4,8 @@
 
 // The UI projects the UI controller is tested with, each object in a colour of its own. The game project:
 // every game window with the boxes, lists and tabs its show operations address and the buttons, title bars,
-// item slots, rows, gauges and sliders its handler and the world entry name; the HUD's buttons, gauges and
+// item slots, rows, gauges and sliders its handler and the world entry name, and every object the server's UI
+// commands light; the HUD's buttons, gauges and
 // action-bar slots; every object of the default tooltip table; the six text entry boxes; and one control of
 // each kind. The menu project: the
 // title frame with its three buttons over the whole screen, the login window centred by its layout flags (user

@@ -56,7 +56,7 @@ std::vector<uint8_t> WindowLayoutFileBytes(const WindowLayoutFile& file) {
             w.I32(file.positions[layout][18].x);
             w.I32(file.positions[layout][18].y);
         }
-        w.U32(file.layoutTail[layout]);
+        w.U32(file.chatLayouts[layout]);
     }
     return w.Data();
 }

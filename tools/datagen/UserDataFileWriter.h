@@ -35,7 +35,7 @@ struct WindowLayoutFile {
     // Per layout (800, 1024), the positions of slots 1..19 by slot number; slot 6 is never written and
     // slot 19 only from version 2.
     LayoutPosition positions[2][19] = {};
-    uint32_t layoutTail[2] = {};
+    uint32_t chatLayouts[2] = {1, 1};        // after each layout's positions
 };
 std::vector<uint8_t> WindowLayoutFileBytes(const WindowLayoutFile& file);
 

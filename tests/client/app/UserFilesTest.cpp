@@ -302,8 +302,8 @@ TEST(WindowLayout, RoundTripThroughTheWriter) {
     for (int layout = 0; layout < 2; ++layout)
         for (int slot = 1; slot <= 19; ++slot)
             if (slot != 6) file.positions[layout][slot - 1] = {layout * 1000 + slot, -slot};
-    file.layoutTail[0] = 41;
-    file.layoutTail[1] = 42;
+    file.chatLayouts[0] = 41;
+    file.chatLayouts[1] = 42;
     folder.Write(kLayoutFile, datagen::WindowLayoutFileBytes(file));
 
     auto data = InWorld();
@@ -317,7 +317,7 @@ TEST(WindowLayout, RoundTripThroughTheWriter) {
     EXPECT_EQ(l.positions[1][1].x, 1002);
     EXPECT_EQ(l.positions[0][18].y, -19);
     EXPECT_EQ(l.positions[0][5].x, kUnsetPosition);     // slot 6 is never in the file
-    EXPECT_EQ(l.layoutTail[1], 42u);
+    EXPECT_EQ(l.chatLayouts[1], 42u);
 
     data->SaveWindowLayout(kCharacter);
     EXPECT_EQ(folder.Bytes(kLayoutFile), datagen::WindowLayoutFileBytes(file));
@@ -328,7 +328,7 @@ TEST(WindowLayout, VersionOneLeavesSlotNineteenUnset) {
     datagen::WindowLayoutFile file;
     file.version = 1;
     file.positions[0][18] = {5, 5};
-    file.layoutTail[1] = 7;
+    file.chatLayouts[1] = 7;
     folder.Write(kLayoutFile, datagen::WindowLayoutFileBytes(file));
     auto data = InWorld();
     data->m_windowLayout.positions[0][18] = {1, 1};
@@ -338,7 +338,7 @@ TEST(WindowLayout, VersionOneLeavesSlotNineteenUnset) {
         EXPECT_EQ(data->m_windowLayout.positions[layout][18].x, kUnsetPosition);
         EXPECT_EQ(data->m_windowLayout.positions[layout][18].y, kUnsetPosition);
     }
-    EXPECT_EQ(data->m_windowLayout.layoutTail[1], 7u);
+    EXPECT_EQ(data->m_windowLayout.chatLayouts[1], 7u);
 }
 
 TEST(WindowLayout, TruncatedFilesAreRefusedAndResetGivesTheDefaults) {
@@ -362,8 +362,8 @@ TEST(WindowLayout, TruncatedFilesAreRefusedAndResetGivesTheDefaults) {
     EXPECT_EQ(std::bit_cast<uint32_t>(l.values[2]), 0x3E64063Au);
     EXPECT_FLOAT_EQ(l.values[0], 0.125f);
     EXPECT_FLOAT_EQ(l.values[4], 350.0f);
-    EXPECT_EQ(l.layoutTail[0], 0u);
-    EXPECT_EQ(l.unsavedValues[1], 1u);
+    EXPECT_EQ(l.chatLayouts[0], 1u);
+    EXPECT_EQ(l.chatLayouts[1], 1u);
 }
 
 TEST(WindowLayout, WindowsMapToTheirSlots) {

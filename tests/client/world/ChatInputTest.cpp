@@ -220,20 +220,20 @@ TEST(ChatInput, LayoutsCycleAndAreKept) {
         rig.game->m_chatLines.AddLine(u"hello", 5, 1, u"Ann: ", 5, 0xFF00FF00);
         rig.game->m_chatLines.AddLine(u"clan", 4, 16, u"Cid: ", 5, 0xFF00FF00);
         rig.Ui().ShowChatWindow(1, 1, 0);
-        const size_t kept = width == 1024 ? 0 : 1;
+        const size_t kept = width == 1024 ? 1 : 0;
         for (int32_t step = 1; step <= 3; ++step) {
             const int32_t from = (step - 1) % 3;
             rig.Click(kLayoutButtons[from]);
             const int32_t layout = step % 3;
             EXPECT_EQ(rig.Ui().State().chatLayout, layout);
-            EXPECT_EQ(rig.game->m_data.m_windowLayout.unsavedValues[kept], static_cast<uint32_t>(layout));
+            EXPECT_EQ(rig.game->m_data.m_windowLayout.chatLayouts[kept], static_cast<uint32_t>(layout));
             EXPECT_EQ(ChatRig::Narrow(rig.BoxText(kChatBoxes[layout])), "Ann: hello");
             EXPECT_TRUE(rig.Shown(kChatBoxes[layout]));
         }
-        EXPECT_EQ(rig.game->m_data.m_windowLayout.unsavedValues[1 - kept], 1u) << "the other width's value stays";
+        EXPECT_EQ(rig.game->m_data.m_windowLayout.chatLayouts[1 - kept], 1u) << "the other width's value stays";
         rig.game->CycleChatLayout(-1);
         EXPECT_EQ(rig.Ui().State().chatLayout, 2) << "back from 0 to 2";
-        EXPECT_EQ(rig.game->m_data.m_windowLayout.unsavedValues[kept], 2u);
+        EXPECT_EQ(rig.game->m_data.m_windowLayout.chatLayouts[kept], 2u);
     }
 }
 

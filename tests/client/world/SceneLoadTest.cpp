@@ -10,6 +10,7 @@
 #include "Engine/character/CharHandle.h"
 #include "platform/core/ByteIO.h"
 #include "platform/core/DebugOutput.h"
+#include "tools/datagen/UserDataFileWriter.h"
 
 #include <cstdio>
 #include <string>
@@ -195,6 +196,18 @@ TEST_F(SceneLoad, FirstEntryLoadsTheSceneAndTheOwnCharacterThenEntersTheWorld) {
     EXPECT_EQ(game->m_worldEntry.areaMusic, 7u);
 }
 
+// The own character's data, the zone's first answer in the world, makes the world ready: a wrong size too.
+TEST_F(SceneLoad, TheOwnCharacterDataMakesTheWorldReady) {
+    for (size_t size : {252u, 100u}) {
+        SCOPED_TRACE(size);
+        Play({12, 0x53, 0.0f, 0.0f, 0.0f, 0.0f});
+        ASSERT_TRUE(game->m_inWorld);
+        ASSERT_FALSE(game->m_worldReady);
+        Reply(0xD012, std::vector<uint8_t>(size));
+        EXPECT_TRUE(game->m_worldReady);
+    }
+}
+
 // Types 1, 3 and 5 take their own sounds.
 TEST_F(SceneLoad, OwnSoundsFollowTheCharacterType) {
     const uint32_t hurt[7] = {110, 112, 110, 112, 110, 112, 110};
@@ -299,6 +312,58 @@ TEST_F(SceneLoad, AMissingSceneInAWorldReturnsToTheMenusFirst) {
     EXPECT_FALSE(game->m_inWorld);
     EXPECT_EQ(game->m_sceneId, CMVL_Game::kNoScene);
     EXPECT_EQ(MessageBox(), "t69 [OK]");
+}
+
+// The chat layout kept for the screen width goes through the character's layout file: a first entry applies
+// its width's value, the layout cycled in the world is written at the next scene change, and the first entry
+// after a return to the menus applies it again.
+TEST_F(SceneLoad, TheChatLayoutOfTheScreenWidthGoesThroughTheLayoutFile) {
+    const std::string file = "userdata/16777343_1073741833.ui";   // the world key's and the own id's
+    // The word after each layout's positions: 20 bytes of header, six values, 18 position pairs.
+    auto chatLayouts = [&] {
+        const std::vector<uint8_t> bytes = folder.Bytes(file);
+        plat::ByteReader r(bytes.data(), bytes.size());
+        r.Skip(44 + 144);
+        const uint32_t other = r.U32();
+        r.Skip(144);
+        const uint32_t wide = r.U32();
+        EXPECT_TRUE(r.Ok());
+        EXPECT_EQ(r.Remaining(), 0u);
+        return std::vector<uint32_t>{other, wide};
+    };
+    struct Case {
+        const char* what;
+        int32_t width;
+        size_t kept;        // which of the two values the width uses
+    };
+    const Case cases[] = {{"800 wide", 800, 0}, {"1024 wide", 1024, 1}, {"1280 wide takes the other value", 1280, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        datagen::WindowLayoutFile layout;
+        layout.chatLayouts[0] = 0;
+        layout.chatLayouts[1] = 2;
+        folder.Write(file, datagen::WindowLayoutFileBytes(layout));
+        CMVL_Game::ScreenView view = game->GetScreenView();
+        view.screenWidth = c.width;
+        game->SetScreenView(view);
+
+        Play({12, 0x53, 0.0f, 0.0f, 0.0f, 0.0f});
+        const uint32_t read = layout.chatLayouts[c.kept];
+        EXPECT_EQ(Ui().State().chatLayout, static_cast<int32_t>(read));
+        game->CycleChatLayout(1);
+        Play({13, 0x53, 0.0f, 0.0f, 0.0f, 0.0f});
+        std::vector<uint32_t> expected = {0, 2};
+        expected[c.kept] = (read + 1) % 3;
+        EXPECT_EQ(chatLayouts(), expected) << "the cycled layout for this width, the other kept";
+
+        Play({98, 0x53, 0.0f, 0.0f, 0.0f, 0.0f});
+        ASSERT_FALSE(game->m_inWorld);
+        game->m_uiEvent.SetChatLayout(static_cast<int32_t>(read), 0);
+        Play({12, 0x53, 0.0f, 0.0f, 0.0f, 0.0f});
+        EXPECT_EQ(Ui().State().chatLayout, static_cast<int32_t>(expected[c.kept])) << "read back";
+        Play({98, 0x53, 0.0f, 0.0f, 0.0f, 0.0f});
+        ASSERT_FALSE(game->m_inWorld);
+    }
 }
 
 // The detail presets, the view distance and the gamma the settings hold go to the engine.
