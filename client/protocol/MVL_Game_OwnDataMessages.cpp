@@ -55,7 +55,8 @@ void CMVL_Game::SetGauge(uint32_t gauge, int32_t value)
 void CMVL_Game::OnPCData(uint32_t)
 {
     m_ownDataArrived = true;
-    // The first own-state message of an entry: the input, position reports and cooldowns waited for it.
+    // The world is ready once the own character's data is here: input, position reports and the receive
+    // tick's refresh waited for it since the play acknowledgement.
     m_worldReady = true;
     const bool motdWasNone = m_motd.state == MVL_MOTDState::kNone;
     if (!CheckSize("PC_DATA", 252))

@@ -1,7 +1,6 @@
-#include "ClientProcess.h"
+#include "ClientScreen.h"
 
 #include "tests/support/TempFolder.h"
-#include "gui/GUIProject.h"
 #include "tools/datagen/IconListWriters.h"
 #include "tools/datagen/SampleClientData.h"
 #include "tools/datagen/SampleMenuTheme.h"
@@ -9,18 +8,12 @@
 #include "tools/peer/Peer.h"
 #include "tools/peer/PeerCodec.h"
 
-#include <crypt.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -35,122 +28,10 @@ constexpr uint32_t kAnnId = 7001;
 constexpr uint32_t kTemplateText = 3;
 // The account name that begins every request to the servers but the login.
 constexpr size_t kAccountField = peer::kAccountNameSize;
-// Where the client's window stands on the X screen.
-constexpr int kWindowX = 100, kWindowY = 100;
-
-// The sample menu project as the client loads it at the sample screen's width: where its objects stand.
-class MenuLayout {
-public:
-    MenuLayout() {
-        const std::vector<uint8_t> bytes = datagen::SampleMenuProject(datagen::kSampleScreenWidth);
-        m_folder.Write("menu.prj", bytes);
-        m_project.Load(m_folder.Unix("menu.prj").c_str(), nullptr, nullptr, 1);
-    }
-    GUIRect Rect(uint32_t id) const {
-        const CGUIObject* o = m_project.GetRoot() ? m_project.GetRoot()->FindById(id) : nullptr;
-        return o ? o->GetRect() : GUIRect{};
-    }
-    // The object that shows the caption of that text: a title bar or a label the theme adds.
-    GUIRect CaptionRect(uint32_t textId) const {
-        for (const datagen::ThemeCaption& c : datagen::SampleMenuCaptions())
-            if (c.textId == textId) return Rect(c.objectId);
-        return {};
-    }
-
-private:
-    TempFolder m_folder;
-    CGUIProject m_project;
-};
-
-struct Point {
-    int x, y;
-};
-Point Centre(const GUIRect& r) { return {r.x + r.width / 2, r.y + r.height / 2}; }
-
-std::string Hash(const char* password) {
-    auto data = std::make_unique<crypt_data>();
-    return crypt_r(password, std::string(password, 2).c_str(), data.get());
-}
-
-// A 24-bit bottom-up BMP as the renderer writes its pictures: blue, green, red per pixel.
-struct Picture {
-    int32_t width = 0;
-    int32_t height = 0;
-    std::vector<uint8_t> bytes;
-
-    bool Load(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (bytes.size() < 54 || bytes[0] != 'B' || bytes[1] != 'M' || U16(28) != 24) return false;
-        width = static_cast<int32_t>(U32(18));
-        height = static_cast<int32_t>(U32(22));
-        return width > 0 && height > 0 && bytes.size() >= 54 + static_cast<size_t>(Stride()) * height;
-    }
-    // 0xRRGGBB of the pixel, rows counted from the top.
-    uint32_t At(int32_t x, int32_t y) const {
-        const size_t at = 54 + static_cast<size_t>(height - 1 - y) * Stride() + static_cast<size_t>(x) * 3;
-        return static_cast<uint32_t>(bytes[at + 2]) << 16 | static_cast<uint32_t>(bytes[at + 1]) << 8 | bytes[at];
-    }
-    // Pixels of the theme's caption ink inside the rectangle.
-    int Ink(const GUIRect& r) const {
-        int n = 0;
-        for (int32_t y = std::max(r.y, 0); y < std::min(r.y + r.height, height); ++y)
-            for (int32_t x = std::max(r.x, 0); x < std::min(r.x + r.width, width); ++x) {
-                const uint32_t p = At(x, y), ink = datagen::kThemeInk;
-                int d = 0;
-                for (int shift = 0; shift < 24; shift += 8)
-                    d += std::abs(static_cast<int>(p >> shift & 0xFF) - static_cast<int>(ink >> shift & 0xFF));
-                n += d <= 60;
-            }
-        return n;
-    }
-
-private:
-    int32_t Stride() const { return (width * 3 + 3) & ~3; }
-    uint32_t U16(size_t at) const { return bytes[at] | bytes[at + 1] << 8; }
-    uint32_t U32(size_t at) const { return U16(at) | U16(at + 2) << 16; }
-};
-
-// The X server's screen as its "-fbdir" file holds it (XWD: a big-endian header, the colour map, then 32-bit
-// pixels of blue, green, red and a pad byte), read afresh for each look.
-struct XScreen {
-    uint32_t width = 0, height = 0, stride = 0;
-    std::vector<uint8_t> bytes;
-    size_t pixels = 0;
-
-    bool Load(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (bytes.size() < 100 || Field(1) != 7 || Field(11) != 32) return false;
-        width = Field(4);
-        height = Field(5);
-        stride = Field(12);
-        pixels = Field(0) + static_cast<size_t>(Field(19)) * 12;
-        return bytes.size() >= pixels + static_cast<size_t>(stride) * height;
-    }
-    // 0xRRGGBB at the screen point.
-    uint32_t At(uint32_t x, uint32_t y) const {
-        const size_t at = pixels + static_cast<size_t>(y) * stride + static_cast<size_t>(x) * 4;
-        return static_cast<uint32_t>(bytes[at + 2]) << 16 | static_cast<uint32_t>(bytes[at + 1]) << 8 | bytes[at];
-    }
-
-private:
-    uint32_t Field(size_t i) const {
-        const size_t at = i * 4;
-        return static_cast<uint32_t>(bytes[at]) << 24 | static_cast<uint32_t>(bytes[at + 1]) << 16 |
-               static_cast<uint32_t>(bytes[at + 2]) << 8 | bytes[at + 3];
-    }
-};
-
-std::string Joined(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines) text += line + "\n";
-    return text;
-}
 
 // The client program as a player starts it: in a window of an X server, on the sample data set, with the
 // launcher's token and the report word.
-class ClientRun : public ::testing::Test {
+class ClientRun : public ClientOnXServer {
 protected:
     void SetUp() override {
         ASSERT_TRUE(datagen::WriteSampleSet(folder.Path()));
@@ -245,78 +126,9 @@ protected:
         ASSERT_TRUE(Xdotool({"key", "Return"}));
     }
 
-    // xdotool against the test's X server; true when it ran and succeeded.
-    bool Xdotool(const std::vector<std::string>& args) {
-        ChildProcess tool("xdotool", args, "", {"DISPLAY=" + x.Display()});
-        return tool.Started() && tool.Wait() == 0;
-    }
-    bool ClickAt(Point p) {
-        return Xdotool({"mousemove", std::to_string(kWindowX + p.x), std::to_string(kWindowY + p.y), "click", "1"});
-    }
-    bool MoveTo(Point p) { return Xdotool({"mousemove", std::to_string(kWindowX + p.x), std::to_string(kWindowY + p.y)}); }
-
-    // Whether the window's point shows one of the colours, looked at up to `looks` times as the client's
-    // frames come (each look waits for the next report line or a second).
-    bool ScreenShows(int wx, int wy, const std::vector<uint32_t>& colours, int looks = 60) {
-        for (int i = 0; i < looks; ++i) {
-            XScreen screen;
-            if (screen.Load(screenFolder.Unix("Xvfb_screen0"))) {
-                const uint32_t shown = screen.At(static_cast<uint32_t>(kWindowX + wx), static_cast<uint32_t>(kWindowY + wy));
-                for (uint32_t c : colours)
-                    if (shown == c) return true;
-            }
-            std::string line;
-            if (client->ReadLine(line, 1000)) seen.push_back(line);
-        }
-        return false;
-    }
-
-    // The window's pixels inside the rectangle as the X server shows them now; empty before its first frame.
-    std::vector<uint32_t> ScreenPixels(const GUIRect& r) {
-        XScreen screen;
-        std::vector<uint32_t> pixels;
-        if (!screen.Load(screenFolder.Unix("Xvfb_screen0"))) return pixels;
-        for (int32_t y = r.y; y < r.y + r.height; ++y)
-            for (int32_t x = r.x; x < r.x + r.width; ++x)
-                pixels.push_back(screen.At(static_cast<uint32_t>(kWindowX + x), static_cast<uint32_t>(kWindowY + y)));
-        return pixels;
-    }
-    // Whether the rectangle shows at least `count` pixels that stand out from its top-left pixel (what is
-    // drawn on a plain box), looked at up to `looks` times as the client's frames come.
-    bool ScreenMarks(const GUIRect& r, int count, int looks = 60) {
-        for (int i = 0; i < looks; ++i) {
-            const std::vector<uint32_t> pixels = ScreenPixels(r);
-            int n = 0;
-            for (uint32_t p : pixels) {
-                int d = 0;
-                for (int shift = 0; shift < 24; shift += 8)
-                    d += std::abs(static_cast<int>(p >> shift & 0xFF) - static_cast<int>(pixels.front() >> shift & 0xFF));
-                n += d > 60;
-            }
-            if (!pixels.empty() && n >= count) return true;
-            std::string line;
-            if (client->ReadLine(line, 1000)) seen.push_back(line);
-        }
-        return false;
-    }
-    // Whether the rectangle comes to show something else than `before`, looked at as above.
-    bool ScreenChanges(const GUIRect& r, const std::vector<uint32_t>& before, int looks = 60) {
-        for (int i = 0; i < looks; ++i) {
-            const std::vector<uint32_t> pixels = ScreenPixels(r);
-            if (!pixels.empty() && pixels != before) return true;
-            std::string line;
-            if (client->ReadLine(line, 1000)) seen.push_back(line);
-        }
-        return false;
-    }
-
-    MenuLayout layout;
+    ProjectLayout layout{datagen::SampleMenuProject(datagen::kSampleScreenWidth)};
     TempFolder folder;
-    TempFolder screenFolder;
     std::unique_ptr<peer::Peer> servers;
-    XServer x{screenFolder.Path()};
-    std::unique_ptr<ChildProcess> client;
-    std::vector<std::string> seen;
 };
 
 TEST_F(ClientRun, ReachesTheTitleScreen) {

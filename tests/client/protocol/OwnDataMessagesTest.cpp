@@ -83,6 +83,16 @@ TEST(OwnData, PCDataSetsBarsAndAsksForAttributesAndTheMessageOfTheDay)
     }
 }
 
+// The play acknowledgement leaves the world unready (no keys, no position reports, no receive-tick refresh, so
+// the zone would time out); the own character's data makes it ready.
+TEST(OwnData, PCDataMakesTheWorldReady)
+{
+    OwnCharacterGame g;
+    g.game->m_worldReady = false;
+    EXPECT_EQ(g.Send(0xD012, PCData{}.Bytes()), 1);
+    EXPECT_TRUE(g.game->m_worldReady);
+}
+
 TEST(OwnData, PCDataTwiceKeepsActionBarSlotsItDoesNotName)
 {
     OwnCharacterGame g;

@@ -1,0 +1,205 @@
+#include "ClientScreen.h"
+
+#include "tests/support/TempFolder.h"
+#include "tools/datagen/SampleClientData.h"
+#include "tools/datagen/SampleMenuTheme.h"
+#include "tools/datagen/SampleSession.h"
+#include "tools/datagen/SampleWorld.h"
+#include "tools/peer/Peer.h"
+#include "tools/peer/RequestDecoder.h"
+#include "tools/peer/SessionFile.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Each wait for the client's next report line; the first one covers the whole start-up under the sanitizers.
+constexpr int kReportBoundMs = 120000;
+// Waits on the servers' inbox: this many looks, each waiting up to a tenth of a second for a report line.
+constexpr int kInboxLooks = 900;
+constexpr int kLookMs = 100;
+constexpr const char* kServerAddress = "127.0.36.3";
+constexpr const char* kUser = "demo";
+constexpr const char* kPassword = "morvalen";
+// Where the session's pictures are kept, whatever the outcome: the environment's MVL_SESSION_PICTURES, else a
+// folder beside the test program. The pictures of an earlier run go first, so the folder shows how far this
+// one came.
+std::string PictureFolder() {
+    const char* chosen = std::getenv("MVL_SESSION_PICTURES");
+    const std::string folder = chosen && *chosen ? chosen : MVL_SESSION_PICTURES;
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+        if (entry.path().extension() == ".bmp") std::filesystem::remove(entry.path(), ec);
+    return folder;
+}
+
+// The demo's whole session: the real client in its window on the sample set, against the servers playing the
+// sample session file, driven by keys and clicks as a player does, one step after another.
+class ClientSession : public ClientOnXServer {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(datagen::WriteSampleSet(folder.Path()));
+        folder.Write("forumdatas.txt", std::string(kServerAddress) + "\r\n");
+        ASSERT_TRUE(datagen::WriteSampleSession(folder.Path(), kUser, Hash(kPassword)));
+        peer::Session session;
+        std::string error;
+        ASSERT_TRUE(peer::LoadSessionFile(folder.Unix(datagen::kSampleSessionFile), session, error)) << error;
+        peer::PeerConfig config;
+        config.address = kServerAddress;
+        servers = std::make_unique<peer::Peer>(config);
+        peer::ApplySession(*servers, session);
+        // The session's world stands on the demo's address; here the servers have one of their own.
+        servers->SetWorlds({{datagen::kSampleWorldName, kServerAddress, 1}});
+        ASSERT_TRUE(servers->Start()) << servers->LastError();
+        ASSERT_FALSE(x.Display().empty()) << "Xvfb did not start";
+        client = std::make_unique<ChildProcess>(
+            MVL_CLIENT_PROGRAM,
+            std::vector<std::string>{datagen::kSampleLauncherToken, datagen::kSampleMultiClientToken, "--report"},
+            folder.Path(),
+            std::vector<std::string>{"DISPLAY=" + x.Display(), "SDL_VIDEODRIVER=x11", "ALSOFT_DRIVERS=null",
+                                     "ASAN_OPTIONS=detect_leaks=0"},
+            -1, SIGKILL);
+        ASSERT_TRUE(client->Started());
+    }
+    void TearDown() override {
+        client.reset();
+        if (servers) servers->Stop();
+    }
+
+    // The zone requests of that name the client sent, read by the servers' own tables.
+    std::vector<peer::DecodedRequest> Sent(const std::string& name) {
+        std::vector<peer::DecodedRequest> found;
+        for (const peer::MessageRecord& m : servers->Received().Messages()) {
+            peer::DecodedRequest r = peer::DecodeZoneRequest(m.id, m.payload);
+            if (r.check == peer::RequestCheck::Ok && r.form && r.form->name == name) found.push_back(r);
+        }
+        return found;
+    }
+    // Waits, as the client's report lines come, until the requests of that name satisfy the test.
+    bool WaitSent(const std::string& name, const std::function<bool(const std::vector<peer::DecodedRequest>&)>& test) {
+        for (int i = 0; i < kInboxLooks; ++i) {
+            if (test(Sent(name))) return true;
+            std::string line;
+            if (client->ReadLine(line, kLookMs)) seen.push_back(line);
+        }
+        return false;
+    }
+    bool WaitSentWith(const std::string& name, const std::string& field, uint32_t value) {
+        return WaitSent(name, [&](const std::vector<peer::DecodedRequest>& sent) {
+            for (const peer::DecodedRequest& r : sent)
+                if (r.Value(field) == value) return true;
+            return false;
+        });
+    }
+    // Lets the client draw for that many looks, reading its report lines meanwhile.
+    void Settle(int looks) {
+        std::string line;
+        for (int i = 0; i < looks; ++i)
+            if (client->ReadLine(line, kLookMs)) seen.push_back(line);
+    }
+    // The window as the X server shows it now, kept as the step's picture.
+    void KeepScreen(const std::string& name) {
+        XScreen screen;
+        ASSERT_TRUE(screen.Load(screenFolder.Unix("Xvfb_screen0")));
+        ASSERT_TRUE(screen.SaveBmp(pictures + "/" + name, kWindowX, kWindowY, datagen::kSampleScreenWidth,
+                                   datagen::kSampleScreenHeight));
+    }
+    // The picture the client wrote of a screen, kept as the step's picture.
+    void KeepPicture(const std::string& written, const std::string& name) {
+        std::error_code ec;
+        std::filesystem::copy_file(folder.Unix(written), pictures + "/" + name,
+                                   std::filesystem::copy_options::overwrite_existing, ec);
+        ASSERT_FALSE(ec) << written;
+    }
+    // The report lines so far and the names of the zone requests the servers received, in order.
+    std::string Context() {
+        std::string sent = "sent:";
+        for (const peer::MessageRecord& m : servers->Received().Messages()) {
+            const peer::DecodedRequest r = peer::DecodeZoneRequest(m.id, m.payload);
+            sent += " " + (r.form ? std::string(r.form->name) : std::to_string(m.id));
+        }
+        return Joined(seen) + sent + "\n";
+    }
+
+    ProjectLayout menu{datagen::SampleMenuProject(datagen::kSampleScreenWidth)};
+    TempFolder folder;
+    std::unique_ptr<peer::Peer> servers;
+    std::string pictures = PictureFolder();
+};
+
+TEST_F(ClientSession, PlaysTheSampleSession) {
+    {
+        SCOPED_TRACE("login");
+        ASSERT_TRUE(client->WaitForLine("picture title_screen.bmp", kReportBoundMs, seen)) << Context();
+        ASSERT_TRUE(ClickAt(Centre(menu.Rect(5))));
+        ASSERT_TRUE(client->WaitForLine("picture login_screen.bmp", kReportBoundMs, seen)) << Context();
+        ASSERT_NO_FATAL_FAILURE(KeepPicture("login_screen.bmp", "login.bmp"));
+        ASSERT_TRUE(ClickAt(Centre(menu.Rect(15))));
+        ASSERT_TRUE(Xdotool({"type", "--delay", "50", kUser}));
+        ASSERT_TRUE(ClickAt(Centre(menu.Rect(17))));
+        ASSERT_TRUE(Xdotool({"type", "--delay", "50", kPassword}));
+        ASSERT_TRUE(Xdotool({"key", "Return"}));
+    }
+    {
+        SCOPED_TRACE("world_list");
+        ASSERT_TRUE(client->WaitForLine("picture world_list_screen.bmp", kReportBoundMs, seen)) << Context();
+        ASSERT_NO_FATAL_FAILURE(KeepPicture("world_list_screen.bmp", "world_list.bmp"));
+        ASSERT_TRUE(ClickAt(Centre(menu.Rect(30))));
+        ASSERT_TRUE(ClickAt(Centre(menu.Rect(43))));
+    }
+    {
+        SCOPED_TRACE("character_list");
+        ASSERT_TRUE(client->WaitForLine("picture character_screen.bmp", kReportBoundMs, seen)) << Context();
+        // The demo account's characters, the first one chosen; its preview drawn before the picture is kept.
+        ASSERT_TRUE(ClickAt(Centre(menu.Rect(62))));
+        const GUIRect preview{(datagen::kSampleScreenWidth - 512) / 2, (datagen::kSampleScreenHeight - 512) / 2, 512, 512};
+        EXPECT_TRUE(ScreenMarks(preview, 2000)) << "the preview";
+        ASSERT_NO_FATAL_FAILURE(KeepScreen("character_list.bmp"));
+        ASSERT_TRUE(ClickAt(Centre(menu.Rect(83))));
+    }
+    {
+        SCOPED_TRACE("in_world");
+        ASSERT_TRUE(client->WaitForLine("picture world_screen.bmp", kReportBoundMs, seen)) << Context();
+        // The second player and the beast, met through their movements, asked after and shown.
+        for (uint32_t id : {datagen::kSampleFriendId, datagen::kSampleBeastId})
+            ASSERT_TRUE(WaitSentWith("REQ_UNKNOWN_ENTITY", "ENTITY", id)) << id << "\n" << Context();
+        Settle(20);
+        ASSERT_NO_FATAL_FAILURE(KeepScreen("in_world.bmp"));
+    }
+    {
+        SCOPED_TRACE("moved");
+        // W held: the own character walks, and its position reports go further and further from the start.
+        const size_t before = Sent("POSITION_UPDATE").size();
+        ASSERT_TRUE(MoveTo({datagen::kSampleScreenWidth / 2, datagen::kSampleScreenHeight / 2}));
+        ASSERT_TRUE(Xdotool({"keydown", "w"}));
+        const bool walked = WaitSent("POSITION_UPDATE", [&](const std::vector<peer::DecodedRequest>& sent) {
+            float last = 0.0f;
+            int further = 0;
+            for (size_t i = before; i < sent.size(); ++i) {
+                const float dx = sent[i].Float("X") - datagen::kSampleWorldStart[0];
+                const float dz = sent[i].Float("Z") - datagen::kSampleWorldStart[2];
+                const float distance = std::sqrt(dx * dx + dz * dz);
+                if (distance > last + 1.0f) ++further;
+                last = std::max(last, distance);
+            }
+            return further >= 3;
+        });
+        ASSERT_TRUE(Xdotool({"keyup", "w"}));
+        ASSERT_TRUE(walked) << Context();
+        Settle(10);
+        ASSERT_NO_FATAL_FAILURE(KeepScreen("moved.bmp"));
+    }
+}
+
+}  // namespace
