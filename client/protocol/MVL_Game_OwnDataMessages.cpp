@@ -55,6 +55,8 @@ void CMVL_Game::SetGauge(uint32_t gauge, int32_t value)
 void CMVL_Game::OnPCData(uint32_t)
 {
     m_ownDataArrived = true;
+    // The world takes input from the own character's first data on; nothing else ends the entry's wait.
+    m_worldReady = true;
     const bool motdWasNone = m_motd.state == MVL_MOTDState::kNone;
     if (!CheckSize("PC_DATA", 252))
         return;
