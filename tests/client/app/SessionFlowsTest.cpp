@@ -36,6 +36,7 @@ constexpr const char* kAccount = "hero";
 constexpr const char* kPasswordHash = "0123456789abcdef0123456789abcdef";
 constexpr uint32_t kHero = datagen::kSampleHeroId, kBren = datagen::kSampleFriendId, kBeast = datagen::kSampleBeastId;
 constexpr uint32_t kChatBoxes[] = {78, 1049, 1068};
+constexpr uint32_t kMessageBox = 68;
 constexpr uint32_t kFirstBarLocation = 28, kFirstBagLocation = 86;
 constexpr int32_t kSlashKey = 0xBF;          // the virtual key of '/' on a US keyboard
 
@@ -172,6 +173,11 @@ protected:
         for (uint32_t box : kChatBoxes) all += BoxText(box);
         return std::string(all.begin(), all.end());
     }
+    // What the message window holds.
+    std::string MessagesShown() {
+        const std::u16string text = BoxText(kMessageBox);
+        return std::string(text.begin(), text.end());
+    }
     // The health the target bar shows, in percent, from where its texture window slid.
     int32_t TargetBarPercent() {
         const float v = game->m_targetHealthBar.Vertices()[0].uv0[1];
@@ -283,6 +289,24 @@ TEST_F(SessionFlows, TheHotBarKeyDrinksAPotion) {
     ASSERT_TRUE(Until([&] { return bar.filled == 2; })) << int(bar.filled);
     EXPECT_TRUE(Until([this] { return game->ItemSlot(kFirstBagLocation)->count == 2; }));
     EXPECT_TRUE(Until([this] { return game->m_data.m_own.data.hitPoints == 90; }));
+}
+
+// "/quit" sits the character down; the countdown's lines follow every five seconds and the game is back on
+// the menus' first screen.
+TEST_F(SessionFlows, QuitCountsDownToTheLoginScreen) {
+    const size_t from = MessageCount();
+    TypeLine("/quit");
+    peer::DecodedRequest sit;
+    ASSERT_TRUE(WaitRequest("REQ_ACTION", from, sit));
+    EXPECT_EQ(sit.Value("ID"), 1u);
+    ASSERT_TRUE(Until([this] { return game->m_data.m_own.record.state == 2; })) << "seated";
+    for (const char* line : {"Leaving the world in 20 seconds.", "Leaving the world in 15 seconds.",
+                             "Leaving the world in 10 seconds.", "Leaving the world in 5 seconds."}) {
+        SCOPED_TRACE(line);
+        EXPECT_TRUE(Until([&] { return MessagesShown().find(line) != std::string::npos; }, 10)) << MessagesShown();
+    }
+    ASSERT_TRUE(Until([this] { return !game->m_inWorld; }, 10));
+    EXPECT_EQ(U::StateFamily(Ui().State().uiState), U::kMenuFamily);
 }
 
 } // namespace
