@@ -45,6 +45,11 @@ void PeerSession::InstallWorld()
 bool PeerSession::EnterZone()
 {
     InstallWorld();
+    return LogInToZone();
+}
+
+bool PeerSession::LogInToZone()
+{
     if (comms.Login(ip.c_str(), "hero", "0123456789abcdef0123456789abcdef") != 0 || !WaitEvent(netid::LOGGED_IN, kEnterBound))
         return false;
     comms.GetWorld(3, nullptr);

@@ -19,6 +19,8 @@ public:
     // Account "hero", one world on this address, zone information naming this address.
     void InstallWorld();
     bool EnterZone();
+    // The way into the zone on the servers as installed: log-in, world list, world, zone.
+    bool LogInToZone();
     void Advance(uint32_t ms);
 
     std::unique_ptr<plat::DrivenClock> clock;

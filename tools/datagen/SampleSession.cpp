@@ -19,7 +19,8 @@ constexpr uint32_t kChatSay = 1;
 constexpr uint32_t kWalkingSpeed = 2;
 constexpr uint32_t kStateDead = 1, kStateSeated = 2;
 constexpr uint32_t kSitAction = 1;
-constexpr uint32_t kLeaveDelayMs = 500;
+constexpr uint32_t kFirstBagLocation = 86;          // the inventory's first group, slot 0
+constexpr uint32_t kLeaveDelayMs = 21000;           // the client's 20-second countdown, then the zone ends
 
 std::string Number(uint32_t v) { return std::to_string(v); }
 
@@ -79,8 +80,8 @@ std::string SampleSessionText(const std::string& account, const std::string& pas
     s += "\n# Entering the world: the own character's data, then who stands around.\n";
     s += "on REQ_MY_PC_DATA\n";
     s += "  reply PC_DATA HP=@hero_hp MAX_HP=" + Number(kHeroMaxHp) + " CHI=40 MAX_CHI=40 BAR_ID[0]=" +
-         Number(kSamplePotionItem) + " BAR_KIND[0]=1 ATTACK_MODE=1 MOVE_MODE=2 LEVEL_GAUGE=20 TIME=12.0\n";
-    s += "  reply INVENTORY size=164 ITEM[0]=" + Number(kSamplePotionItem) +
+         Number(kSamplePotionItem) + " BAR_KIND[0]=@potions ATTACK_MODE=1 MOVE_MODE=2 LEVEL_GAUGE=20 TIME=12.0\n";
+    s += "  reply INVENTORY size=164 GROUP=1 ITEM[0]=" + Number(kSamplePotionItem) +
          " COUNT[0]=@potions IDENTIFIED[0]=1 GOLD=@gold WEIGHT=5 MAX_WEIGHT=100\n";
     s += Movement(kSampleFriendId, kSampleFriendPlace, 0, 0, 1000, 0, 200);
     s += Movement(kSampleBeastId, kSampleBeastPlace, 0, 0, 1000, 0, 200);
@@ -137,6 +138,8 @@ std::string SampleSessionText(const std::string& account, const std::string& pas
     s += "  set potions-=1\n";
     s += "  set hero_hp+=" + Number(kPotionHeal) + "\n";
     s += "  reply SET_ITEM ITEM=" + Number(kSamplePotionItem) + " COUNT=@potions LOC=$LOC FLAGS=1\n";
+    s += "  reply SET_ITEM ITEM=" + Number(kSamplePotionItem) + " COUNT=@potions LOC=" + Number(kFirstBagLocation) +
+         " FLAGS=1\n";
     s += "  reply HITPOINT VALUE=@hero_hp\n";
     s += "  reply EFFECT SFXID=" + Number(kPotionEffect) + " TARGET=" + hero + "\n";
 
@@ -151,7 +154,7 @@ std::string SampleSessionText(const std::string& account, const std::string& pas
     s += "  set gold+=" + Number(kTradedGold) + "\n";
     s += "  reply TRADE_AGREE CHAR=" + hero + " FLAG=1\n";
     s += "  reply END_TRADE delay=500\n";
-    s += "  reply SET_ITEM delay=500 ITEM=" + Number(kSampleSwordItem) + " COUNT=1 LOC=1 FLAGS=1\n";
+    s += "  reply SET_ITEM delay=500 ITEM=" + Number(kSampleSwordItem) + " COUNT=1 LOC=" + Number(kFirstBagLocation + 1) + " FLAGS=1\n";
     s += "  reply GOLD_UPDATE delay=500 CHAR=" + hero + " VALUE=@gold\n";
 
     s += "\n# Leaving: sitting down, then the zone server lets the character go.\n";

@@ -248,8 +248,8 @@ TEST(SessionRules, TheSampleSessionAnswersEachRequestOfThePlay)
     };
     const std::vector<Step> steps = {
         {"zone entry", "REQ_MY_PC_DATA", {{{"OWN", hero}}, {}},
-         {{"PC_DATA", 0, {{"HP", 60}, {"MAX_HP", 100}, {"BAR_ID[0]", potion}, {"BAR_KIND[0]", 1}}, {}},
-          {"INVENTORY", 0, {{"ITEM[0]", potion}, {"COUNT[0]", 3}, {"GOLD", 100}}, {}},
+         {{"PC_DATA", 0, {{"HP", 60}, {"MAX_HP", 100}, {"BAR_ID[0]", potion}, {"BAR_KIND[0]", 3}}, {}},
+          {"INVENTORY", 0, {{"GROUP", 1}, {"ITEM[0]", potion}, {"COUNT[0]", 3}, {"GOLD", 100}}, {}},
           {"MOVEMENT", 200, {{"CHAR", buddy}}, {}},
           {"MOVEMENT", 200, {{"CHAR", beast}}, {}}}},
         {"attributes", "REQ_CHAR_ATTRIBUTES", {}, {{"CHAR_ATTRIBUTES", 0, {{"HP", 60}}, {{"NAME", datagen::kSampleHeroName}}}}},
@@ -283,6 +283,7 @@ TEST(SessionRules, TheSampleSessionAnswersEachRequestOfThePlay)
         {"the dead do not fight", "REQ_ATTACK", {{{"OWN", hero}, {"TARGET", beast}}, {}}, {}},
         {"the potion", "REQ_ACTIVATE_ITEM", {{{"ITEM", potion}, {"TARGET", hero}, {"LOC", 4}}, {}},
          {{"SET_ITEM", 0, {{"ITEM", potion}, {"COUNT", 2}, {"LOC", 4}}, {}},
+          {"SET_ITEM", 0, {{"ITEM", potion}, {"COUNT", 2}, {"LOC", 86}}, {}},
           {"HITPOINT", 0, {{"VALUE", 90}}, {}},
           {"EFFECT", 0, {{"TARGET", hero}}, {}}}},
         {"the trade", "PCTRADE_REQ", {{{"OWN", hero}, {"TARGET", buddy}}, {}},
@@ -292,10 +293,10 @@ TEST(SessionRules, TheSampleSessionAnswersEachRequestOfThePlay)
         {"both agreed", "TRADE_AGREE", {{{"OWN", hero}, {"FLAG", 1}}, {}},
          {{"TRADE_AGREE", 0, {{"CHAR", hero}}, {}},
           {"END_TRADE", 500, {}, {}},
-          {"SET_ITEM", 500, {{"ITEM", datagen::kSampleSwordItem}}, {}},
+          {"SET_ITEM", 500, {{"ITEM", datagen::kSampleSwordItem}, {"LOC", 87}}, {}},
           {"GOLD_UPDATE", 500, {{"VALUE", 125}}, {}}}},
         {"sitting", "REQ_ACTION", {{{"ID", 1}}, {}}, {{"ENTITY_STATE", 0, {{"CHAR", hero}, {"STATE", 2}}, {}}}},
-        {"leaving", "LEAVE_WORLD", {}, {{"end", 500, {}, {}}}},
+        {"leaving", "LEAVE_WORLD", {}, {{"end", 21000, {}, {}}}},
     };
     std::map<std::string, int32_t> states = s.rules.states;
     for (const Step& step : steps) {

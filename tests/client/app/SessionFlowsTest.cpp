@@ -1,0 +1,312 @@
+// The demo's play rehearsed in-process: the game with its main window, its own UI controller on the datagen
+// game project and the sample set's data files, against the zone server of tools/peer playing the sample
+// session's rules. Each flow enters the world from the zone's OK_TO_PLAY and is driven as the running client
+// is: posted keys and characters, the video driver's pointer events, messages received in the game's frames.
+#include "GameWindowRig.h"
+#include "InputFixture.h"
+
+#include "Engine/engine/RegistryEntry.h"
+#include "gui/GUIScrollTextBox.h"
+#include "gui/GUITextBox.h"
+#include "net/NetTypes.h"
+#include "platform/window/VirtualKeys.h"
+#include "tests/client/world/OwnCharacterScene.h"
+#include "tools/datagen/SampleClientData.h"
+#include "tools/datagen/SampleSession.h"
+#include "tools/datagen/SampleWorld.h"
+#include "tools/peer/RequestDecoder.h"
+#include "tools/peer/SessionFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace plat;
+
+namespace {
+
+using U = CMVL_UIEvent;
+
+constexpr int kSubnet = 67;                  // 127.0.67.N: no other test binary uses it
+constexpr const char* kAccount = "hero";
+constexpr const char* kPasswordHash = "0123456789abcdef0123456789abcdef";
+constexpr uint32_t kHero = datagen::kSampleHeroId, kBren = datagen::kSampleFriendId, kBeast = datagen::kSampleBeastId;
+constexpr uint32_t kChatBoxes[] = {78, 1049, 1068};
+constexpr uint32_t kMessageBox = 68;
+constexpr uint32_t kFirstBarLocation = 28, kFirstBagLocation = 86;
+constexpr int32_t kSlashKey = 0xBF;          // the virtual key of '/' on a US keyboard
+
+// The engine's side the game reaches: the made-up world's registry over real character handles, its picking,
+// and the scene port that loads the own character. Held before the rig so that the game goes first.
+struct SessionStage {
+    MadeUpWorld world;
+    CZPH_ObjectRegistry registry{world};
+    OwnCharacterScene scene;
+};
+
+class SessionFlows : public SessionStage, public GameWindowRig {
+protected:
+    SessionFlows() : GameWindowRig(kSubnet) {}
+
+    // The sample session as datagen writes it, on the rig's own account and world of this address.
+    void InstallServers() override {
+        ASSERT_TRUE(datagen::WriteSampleClientData(folder.Path()));
+        folder.Write("FontList.dat", datagen::FontListText({{0, "DejaVu Sans"}}));
+        session.InstallWorld();
+        peer::Session play;
+        std::string error;
+        ASSERT_TRUE(peer::ReadSession(datagen::SampleSessionText(kAccount, kPasswordHash), play, error)) << error;
+        play.accounts.clear();
+        play.worlds.clear();
+        peer::ApplySession(*session.servers, play);
+    }
+
+    void SetUp() override {
+        GameWindowRig::SetUp();
+        if (HasFatalFailure()) return;
+        // What the start-up reads before the menus.
+        CMVL_Data& data = game->m_data;
+        data.LoadSettings();
+        data.LoadUIDefinition();
+        data.LoadSceneMap();
+        game->m_tables.SetFileLocator(&game->m_engineObject.Locator());
+        game->m_tables.LoadMap(data.m_settings.ItemTable.c_str(), data.m_settings.Language);
+        game->m_tables.LoadTable(data.m_settings.StringTable.c_str(), data.m_settings.Language);
+        game->SetEngineLinks(game->Engine(), &registry);
+        game->Engine()->Camera().SetSceneContainer(&world);
+        game->AttachScenePort(&scene);
+        game->m_logoutPause = [this](uint32_t ms) { session.Advance(ms); };
+        game->m_inWorld = false;
+        EnterWorld();
+    }
+
+    // The zone's OK_TO_PLAY, which the log-in waited for, reaches the game as its menu frame hands it on;
+    // from here the game's own frames receive.
+    void EnterWorld() {
+        const ClientDriver::Event ok = session.Last(netid::OK_TO_PLAY);
+        ASSERT_FALSE(ok.payload.empty());
+        session.pollEachStep = false;
+        gameFrames = true;
+        game->SetReceived(netid::OK_TO_PLAY, ok.payload.data(), static_cast<uint16_t>(ok.payload.size()));
+        game->OnOkToPlay();
+        ASSERT_TRUE(Until([this] { return game->m_worldReady && game->m_inWorld; })) << "the own data never came";
+        ASSERT_TRUE(Until([this] { return Present(kBren) && Present(kBeast); })) << "who stands around was never shown";
+    }
+
+    // Frames with the clock moved on by stepMs before each, until pred holds; false when the bound ran out.
+    bool Until(const std::function<bool()>& pred, uint32_t stepMs = 5, int bound = 20000) {
+        for (int i = 0; i < bound; ++i) {
+            if (pred()) return true;
+            session.Advance(stepMs);
+            Frames(1);
+        }
+        return pred();
+    }
+    // The game's frames over ms of the clock.
+    void Play(uint32_t ms) {
+        for (uint32_t t = 0; t < ms; t += 10) {
+            session.Advance(10);
+            Frames(1);
+        }
+    }
+
+    // A character the game shows: its record with an engine handle.
+    MVL_CharacterRecord* Character(uint32_t id) { return game->m_data.FindCharacter(id); }
+    bool Present(uint32_t id) {
+        const MVL_CharacterRecord* r = Character(id);
+        return r && r->engineHandle;
+    }
+    uint32_t Target() { return game->m_data.m_stateWords[CMVL_Data::kSelectedTarget]; }
+
+    // The requests the zone server read from the client, from the `from`th message on.
+    std::vector<peer::DecodedRequest> Requests(size_t from = 0) {
+        std::vector<peer::DecodedRequest> out;
+        const auto all = session.servers->Received().Messages();
+        for (size_t i = from; i < all.size(); ++i) {
+            peer::DecodedRequest r = peer::DecodeZoneRequest(all[i].id, all[i].payload);
+            if (r.form) out.push_back(r);
+        }
+        return out;
+    }
+    // Waits for the first request of that name from the `from`th message on.
+    bool WaitRequest(const std::string& name, size_t from, peer::DecodedRequest& out) {
+        return Until([&] {
+            for (const peer::DecodedRequest& r : Requests(from))
+                if (name == r.form->name) {
+                    out = r;
+                    return true;
+                }
+            return false;
+        });
+    }
+
+    void Key(int32_t key) {
+        PostMessageA(window, WM_KEYDOWN, static_cast<WPARAM>(key), 1);
+        PostMessageA(window, WM_KEYUP, static_cast<WPARAM>(key), static_cast<LPARAM>(0xC0000001u));
+        Frames(1);
+    }
+    // A line typed as the keyboard gives it, each key's character after its key-down, then Enter.
+    void TypeLine(const char* line) {
+        Key(VK_RETURN);
+        for (const char* c = line; *c; ++c) {
+            const int32_t key = *c == '/' ? kSlashKey : *c == ' ' ? VK_SPACE : std::toupper(static_cast<unsigned char>(*c));
+            PostMessageA(window, WM_KEYDOWN, static_cast<WPARAM>(key), 1);
+            PostMessageA(window, WM_CHAR, static_cast<WPARAM>(static_cast<unsigned char>(*c)), 1);
+            PostMessageA(window, WM_KEYUP, static_cast<WPARAM>(key), static_cast<LPARAM>(0xC0000001u));
+            Frames(1);
+        }
+        Key(VK_RETURN);
+    }
+    std::u16string BoxText(uint32_t id) {
+        CGUIObject* object = Ui().FindObject(id);
+        if (auto* list = dynamic_cast<CGUIScrollTextBox*>(object)) return list->GetTextBox().GetText();
+        auto* box = dynamic_cast<CGUITextBox*>(object);
+        return box ? box->GetText() : u"";
+    }
+    // What the chat window of the shown layout holds.
+    std::string ChatShown() {
+        std::u16string all;
+        for (uint32_t box : kChatBoxes) all += BoxText(box);
+        return std::string(all.begin(), all.end());
+    }
+    // What the message window holds.
+    std::string MessagesShown() {
+        const std::u16string text = BoxText(kMessageBox);
+        return std::string(text.begin(), text.end());
+    }
+    // The health the target bar shows, in percent, from where its texture window slid.
+    int32_t TargetBarPercent() {
+        const float v = game->m_targetHealthBar.Vertices()[0].uv0[1];
+        return static_cast<int32_t>(std::lround(100.0f - (1.0f - v) / 0.005f));
+    }
+};
+
+// The zone entry: the own character where OK_TO_PLAY puts it with its data, and on the first frames the
+// second player and the monster asked for and made where their movements put them.
+TEST_F(SessionFlows, ZoneEntryShowsTheOwnCharacterAndWhoStandsAround) {
+    EXPECT_EQ(game->m_data.m_own.record.id, kHero);
+    const MVL_CharacterRecord& own = game->m_data.m_own.record;
+    EXPECT_FLOAT_EQ(own.x, datagen::kSampleWorldStart[0]);
+    EXPECT_FLOAT_EQ(own.z, datagen::kSampleWorldStart[2]);
+    EXPECT_EQ(game->m_data.m_own.data.hitPoints, 60u);
+    EXPECT_EQ(game->m_data.m_own.data.maxHitPoints, 100u);
+    ASSERT_TRUE(game->ItemSlot(kFirstBagLocation));
+    EXPECT_EQ(game->ItemSlot(kFirstBagLocation)->item, datagen::kSamplePotionItem) << "the inventory's first slot";
+    EXPECT_EQ(game->ItemSlot(kFirstBagLocation)->count, 3u);
+
+    std::vector<std::string> asked;
+    for (const peer::DecodedRequest& r : Requests())
+        if (std::string(r.form->name) == "REQ_UNKNOWN_ENTITY") asked.push_back(std::to_string(r.Value("ENTITY")));
+    EXPECT_EQ(asked, (std::vector<std::string>{std::to_string(kBren), std::to_string(kBeast)}));
+
+    const struct {
+        const char* what;
+        uint32_t id;
+        uint32_t kind;
+        const float* place;
+    } cases[] = {
+        {"Bren", kBren, CZPH_RegistryEntry::kPlayerCharacter, datagen::kSampleFriendPlace},
+        {"the beast", kBeast, CZPH_RegistryEntry::kNonPlayerCharacter, datagen::kSampleBeastPlace},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const MVL_CharacterRecord* r = Character(c.id);
+        ASSERT_TRUE(r && r->engineHandle);
+        EXPECT_EQ(r->engineHandle->kind, c.kind);
+        EXPECT_NEAR(r->x, c.place[0], 1.0f);
+        EXPECT_NEAR(r->z, c.place[2], 1.0f);
+        const Matrix4& at = static_cast<CHandle*>(r->engineHandle->object)->character->Matrix;
+        EXPECT_NEAR(at.m[3][0], c.place[0], 1.0f);
+        EXPECT_NEAR(at.m[3][2], c.place[2], 1.0f);
+    }
+    const MVL_CharacterRecord* bren = Character(kBren);
+    EXPECT_EQ(std::u16string(bren->displayName, bren->displayNameLength), datagen::kSampleFriendName);
+}
+
+// "/say hello" typed reaches the zone server as REQ_CHAT type 1; its echo and the second player's answer show
+// in the chat window with their senders.
+TEST_F(SessionFlows, SayHelloIsAnsweredInTheChatWindow) {
+    const size_t from = MessageCount();
+    TypeLine("/say hello");
+    peer::DecodedRequest chat;
+    ASSERT_TRUE(WaitRequest("REQ_CHAT", from, chat));
+    EXPECT_EQ(chat.Value("TYPE"), 1u);
+    EXPECT_EQ(chat.Text("TEXT"), u"hello");
+    ASSERT_TRUE(Until([this] { return ChatShown().find("Well met!") != std::string::npos; }, 10))
+        << ChatShown();
+    const std::string shown = ChatShown();
+    EXPECT_NE(shown.find("Aria: hello"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Bren: Well met! Right-click me to trade."), std::string::npos) << shown;
+}
+
+// The nearest-NPC key targets the beast, the attack key attacks it; each blow's health moves the target bar
+// until the beast is dead.
+TEST_F(SessionFlows, TheBeastIsTargetedAttackedAndDies) {
+    const size_t from = MessageCount();
+    Key(game->m_data.m_keys.TargetNearestNPC);
+    EXPECT_EQ(Target(), kBeast);
+    peer::DecodedRequest asked;
+    ASSERT_TRUE(WaitRequest("REQ_TARGET_DATA", from, asked));
+    EXPECT_EQ(asked.Value("ID"), kBeast);
+    ASSERT_TRUE(Until([this] { return TargetBarPercent() == 100; })) << TargetBarPercent();
+
+    // Two blows leave 60 and 20 percent on the bar; the third kills the beast, which stops being the target.
+    const int32_t health[] = {60, 20, 0};
+    for (int32_t percent : health) {
+        SCOPED_TRACE(percent);
+        const size_t before = MessageCount();
+        Key(game->m_data.m_keys.Attack);
+        peer::DecodedRequest attack;
+        ASSERT_TRUE(WaitRequest("REQ_ATTACK", before, attack));
+        EXPECT_EQ(attack.Value("TARGET"), kBeast);
+        EXPECT_EQ(attack.Value("OWN"), kHero);
+        ASSERT_TRUE(Until([&] { return Character(kBeast)->healthPercent == percent; })) << Character(kBeast)->healthPercent;
+        if (percent > 0) {
+            EXPECT_EQ(TargetBarPercent(), percent);
+        }
+    }
+    ASSERT_TRUE(Until([this] { return Character(kBeast)->state == 1; })) << "dead";
+    EXPECT_EQ(Target(), 0u);
+}
+
+// The first hot-bar key drinks a potion: REQ_ACTIVATE_ITEM names its bar location, and the count the bar
+// and the bag hold is one lower.
+TEST_F(SessionFlows, TheHotBarKeyDrinksAPotion) {
+    const MVL_HotbarSlot& bar = game->m_data.m_own.hotbar[0];
+    EXPECT_EQ(bar.id, datagen::kSamplePotionItem);
+    EXPECT_EQ(bar.filled, 3u);
+    const size_t from = MessageCount();
+    Key(game->m_data.m_keys.ActivateSlot1);
+    peer::DecodedRequest use;
+    ASSERT_TRUE(WaitRequest("REQ_ACTIVATE_ITEM", from, use));
+    EXPECT_EQ(use.Value("ITEM"), datagen::kSamplePotionItem);
+    EXPECT_EQ(use.Value("TARGET"), kHero);
+    EXPECT_EQ(use.Value("LOC"), kFirstBarLocation);
+    ASSERT_TRUE(Until([&] { return bar.filled == 2; })) << int(bar.filled);
+    EXPECT_TRUE(Until([this] { return game->ItemSlot(kFirstBagLocation)->count == 2; }));
+    EXPECT_TRUE(Until([this] { return game->m_data.m_own.data.hitPoints == 90; }));
+}
+
+// "/quit" sits the character down; the countdown's lines follow every five seconds and the game is back on
+// the menus' first screen.
+TEST_F(SessionFlows, QuitCountsDownToTheLoginScreen) {
+    const size_t from = MessageCount();
+    TypeLine("/quit");
+    peer::DecodedRequest sit;
+    ASSERT_TRUE(WaitRequest("REQ_ACTION", from, sit));
+    EXPECT_EQ(sit.Value("ID"), 1u);
+    ASSERT_TRUE(Until([this] { return game->m_data.m_own.record.state == 2; })) << "seated";
+    for (const char* line : {"Leaving the world in 20 seconds.", "Leaving the world in 15 seconds.",
+                             "Leaving the world in 10 seconds.", "Leaving the world in 5 seconds."}) {
+        SCOPED_TRACE(line);
+        EXPECT_TRUE(Until([&] { return MessagesShown().find(line) != std::string::npos; }, 10)) << MessagesShown();
+    }
+    ASSERT_TRUE(Until([this] { return !game->m_inWorld; }, 10));
+    EXPECT_EQ(U::StateFamily(Ui().State().uiState), U::kMenuFamily);
+}
+
+} // namespace
