@@ -182,6 +182,9 @@ TEST_F(ClientSession, PlaysTheSampleSession) {
         // W held: the own character walks, and its position reports go further and further from the start.
         const size_t before = Sent("POSITION_UPDATE").size();
         ASSERT_TRUE(MoveTo({datagen::kSampleScreenWidth / 2, datagen::kSampleScreenHeight / 2}));
+        // The test's X server has no window manager to give the window the keyboard: held keys count only while
+        // the client's window has it.
+        ASSERT_TRUE(Xdotool({"search", "--onlyvisible", "--name", ".", "windowfocus", "--sync"}));
         ASSERT_TRUE(Xdotool({"keydown", "w"}));
         const bool walked = WaitSent("POSITION_UPDATE", [&](const std::vector<peer::DecodedRequest>& sent) {
             float last = 0.0f;
