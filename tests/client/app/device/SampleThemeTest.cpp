@@ -172,9 +172,12 @@ protected:
     std::map<uint32_t, std::u16string> m_tableTexts;
 };
 
-// Every button, check box and tab of the menu and game projects shows a caption, and every caption and title
-// comes from the client's text table in the language set.
-TEST_P(SampleThemeTest, EveryControlHasACaptionFromTheTextTable) {
+// One walk per screen size and language (the walk is the slow part): every button, check box and tab of the
+// menu and game projects shows a caption, and every caption and title comes from the client's text table in
+// the language set; on each screen every caption shown leaves ink inside its object that fits it, and the
+// windows shown together do not overlap: the menu screens, the world's start, and each game window the start
+// hides.
+TEST_P(SampleThemeTest, CaptionsComeFromTheTableAndFitTheirObjectsAndWindowsDoNotOverlap) {
     const ScreenWalk walk = Walk();
     const struct {
         const std::vector<uint32_t>& buttons;
@@ -192,12 +195,7 @@ TEST_P(SampleThemeTest, EveryControlHasACaptionFromTheTextTable) {
             EXPECT_EQ(m_tableTexts[c.textId], datagen::SampleTextOf(c.textId, GetParam().language));
         }
     }
-}
 
-// On each screen every caption shown leaves ink inside its object that fits it, and the windows shown
-// together do not overlap: the menu screens, the world's start, and each game window the start hides.
-TEST_P(SampleThemeTest, CaptionsFitTheirObjectsAndWindowsDoNotOverlap) {
-    const ScreenWalk walk = Walk();
     ASSERT_GT(walk.HiddenWindows(), 40u);
     ASSERT_EQ(walk.shots.size(), std::size(kMenuScreens) + 1 + walk.HiddenWindows());
     for (const ThemeShot& shot : walk.shots) {
