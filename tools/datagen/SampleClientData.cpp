@@ -13,12 +13,12 @@
 #include "tools/datagen/ProjectWriter.h"
 #include "tools/datagen/SampleData.h"
 #include "tools/datagen/SampleFigures.h"
+#include "tools/datagen/SampleGameTheme.h"
 #include "tools/datagen/SampleMenuTheme.h"
 #include "tools/datagen/SampleSession.h"
 #include "tools/datagen/SampleTexts.h"
 #include "tools/datagen/SampleWorld.h"
 #include "tools/datagen/SettingIniWriter.h"
-#include "tools/datagen/UIProjectWriters.h"
 #include "tools/datagen/UserShaderWriter.h"
 #include "tools/datagen/WebPageWriters.h"
 #include "tools/datagen/WaveWriter.h"
@@ -107,8 +107,8 @@ bool WriteClientDataFiles(const Files& files) {
         .Section("SimpCh")
         .Key("MenuTex_800", "uimenutex_SC800.dat")
         .Key("MenuTex_1024", "uimenutex_SC1024.dat")
-        .Key("GameTex_800", "uigametex_EN800.dat")
-        .Key("GameTex_1024", "uigametex_EN1024.dat");
+        .Key("GameTex_800", "uigametex_SC800.dat")
+        .Key("GameTex_1024", "uigametex_SC1024.dat");
     MapDataScene map;
     map.index = kSampleSceneId;
     map.mapName = "map_rooms.dds";
@@ -198,15 +198,11 @@ std::string FadedCharacterShader() {
 }
 
 bool WriteInterface(const Files& files) {
-    // Every object of the game project draws the lists' one white texture, tinted by its own colour; the
-    // menu project draws the theme's pages.
-    const std::string uiTextures = TextureListText({"uiwhite.dds"});
+    // Both projects draw the theme's pages.
     return files.Text("iconlist.dat", IconListText({"icons0.dds"})) &&
            files.Text("viconlist.dat", VIconListText({{0, 1, 2, 3}})) && files.Bytes("icons0.dds", IconTextureDds(0)) &&
            WriteSampleMenuTheme(files.Folder()) &&
-           files.Bytes("uigame1024.prj", GameUIProject(1024)) && files.Bytes("uigame800.prj", GameUIProject(800)) &&
-           files.Text("uigametex_EN1024.dat", uiTextures) && files.Text("uigametex_EN800.dat", uiTextures) &&
-           files.Bytes("uiwhite.dds", SolidDds(8, 0xFFFFFFFFu, false)) &&
+           WriteSampleGameTheme(files.Folder()) &&
            files.Text("FontList.dat", FontListText({{0, "DejaVu Sans"}, {134, "WenQuanYi Micro Hei"}})) &&
            files.Text("Alpha.USH", UserShaderWriter().Blend("SRCALPHA", "INVSRCALPHA").ZEnable(false).Text()) &&
            files.Bytes("indicator.dds", SolidDds(16, 0xFFD02020u, false)) &&

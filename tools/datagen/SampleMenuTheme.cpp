@@ -3,239 +3,30 @@
 #include "platform/core/Files.h"
 #include "tools/datagen/ProjectWriter.h"
 #include "tools/datagen/SampleTexts.h"
-#include "tools/datagen/ThemeCanvas.h"
+#include "tools/datagen/ThemeProjectBuilder.h"
 
-#include <algorithm>
 #include <cmath>
-#include <map>
 
 namespace datagen {
 
 namespace {
 
 using T = ThemeText;
+using Box = ThemeBox;
 
-constexpr int32_t kPageEdge = 1024;
 constexpr uint32_t kLayoutCentre = 0x10;
-constexpr float kSpace = 511.0f;   // character spaces are addressed in 511ths of their edge
 
-// The theme's colours.
-constexpr uint32_t kBody = 0xE8182030u;
-constexpr uint32_t kBorderLight = 0xFFC8A060u, kBorderDark = 0xFF6A4A20u;
-constexpr uint32_t kTitleTop = 0xFF6A4C24u, kTitleBottom = 0xFF3A2812u;
-constexpr uint32_t kButtonTop = 0xFF52648Au, kButtonBottom = 0xFF27324Au;
-constexpr uint32_t kPressedTop = 0xFF1E2638u, kPressedBottom = 0xFF34425Eu;
-constexpr uint32_t kBevelLight = 0xFF95A8CCu, kBevelDark = 0xFF0C1018u;
-constexpr uint32_t kField = 0xFF0A0E16u;
-constexpr uint32_t kRowBand = 0x60304060u;
-constexpr uint32_t kTextBoxTint = 0x00FFFFFFu;   // text drawn white, the box's own background see-through
-
-// A text box's area in a character space, in the space's own coordinates.
-PrjQuad SpaceArea(int32_t x, int32_t y, int32_t w, int32_t h) {
-    const float l = static_cast<float>(x) / kSpace, t = static_cast<float>(y) / kSpace;
-    const float r = static_cast<float>(x + w - 1) / kSpace, b = static_cast<float>(y + h - 1) / kSpace;
-    return {l, t, r, t, r, b, l, b};
-}
-
-// Areas of a 512-texel character space, handed out row by row.
-class SpaceShelf {
+// The menu screens in the theme's parts.
+class MenuThemeBuilder : public ThemeProjectBuilder {
 public:
-    explicit SpaceShelf(uint32_t space) : m_space(space) {}
-    uint32_t Space() const { return m_space; }
-    PrjQuad Take(int32_t w, int32_t h) {
-        if (m_x + w > 511) {
-            m_x = 0;
-            m_y += m_rowHeight;
-            m_rowHeight = 0;
-        }
-        const PrjQuad area = SpaceArea(m_x, m_y, w, h);
-        m_x += w;
-        m_rowHeight = std::max(m_rowHeight, h);
-        return area;
-    }
-
-private:
-    uint32_t m_space;
-    int32_t m_x = 0, m_y = 0, m_rowHeight = 0;
-};
-
-struct Box {
-    float x, y, w, h;
-};
-
-// Builds the project and the page together, so that every object's coordinates name the cell drawn for it.
-class MenuThemeBuilder {
-public:
-    // Without `paint` the cells are only placed: the project is the same for every language.
     MenuThemeBuilder(int32_t screenWidth, uint32_t language, bool paint)
-        : m_paint(paint), m_width(static_cast<float>(screenWidth)),
-          m_height(static_cast<float>(screenWidth == 800 ? 600 : screenWidth * 3 / 4)),
-          m_language(language), m_canvas(kPageEdge, kPageEdge, paint), m_writer(Header()) {
+        : ThemeProjectBuilder(screenWidth, language, paint, 1, "uimenu_en.dds") {
         m_writer.Push();
         BuildScreens();
         m_writer.Pop();
     }
 
-    const std::vector<uint8_t>& Project() const { return m_writer.Bytes(); }
-    const ThemeCanvas& Page() const { return m_canvas; }
-    const std::vector<ThemeCaption>& Captions() const { return m_captions; }
-
 private:
-    static PrjHeader Header() {
-        PrjHeader h;
-        h.kind = 1;
-        h.textures = {"uimenu_en.dds"};   // the English page, for a load without a texture list
-        return h;
-    }
-
-    PrjObject Object(const Box& b, uint32_t id, uint32_t layout = 0) const {
-        PrjObject o = PrjRect(b.x, b.y, b.x + b.w - 1, b.y + b.h - 1, id);
-        o.layout = layout;
-        o.textureKind = 0;
-        o.texture = 0;
-        return o;
-    }
-    uint32_t NextDecoration() { return m_decoration++; }
-
-    // A cell drawn once and shared by every object that asks for the same look.
-    template <typename Paint>
-    ThemeCell Cell(const std::string& key, int32_t w, int32_t h, Paint paint) {
-        const auto found = m_cells.find(key);
-        if (found != m_cells.end()) return found->second;
-        const ThemeCell cell = m_canvas.Reserve(w, h);
-        if (cell.width > 0 && m_paint) paint(cell);
-        m_cells.emplace(key, cell);
-        return cell;
-    }
-    ThemeCell Solid(uint32_t argb) {
-        return Cell("solid" + std::to_string(argb), 4, 4, [&](const ThemeCell& c) { m_canvas.Fill(c, argb); });
-    }
-    void Ink(const ThemeCell& c, uint32_t textId, int32_t height, int32_t margin) {
-        const ThemeScript script = m_language == kSampleChinese ? ThemeScript::Chinese : ThemeScript::Latin;
-        m_canvas.Caption(c, SampleTextOf(textId, m_language), kThemeInk, height, margin, script);
-    }
-    static std::string Key(const char* what, uint32_t textId, const Box& b) {
-        return std::string(what) + std::to_string(textId) + "x" + std::to_string(static_cast<int>(b.w)) + "x" +
-               std::to_string(static_cast<int>(b.h));
-    }
-
-    void Image(const Box& b, uint32_t id, const ThemeCell& cell, uint32_t shown = 1) {
-        PrjObject o = Object(b, id);
-        o.shown = shown;
-        m_writer.Image(o, Stretched(b, cell) ? m_canvas.UvStretched(cell) : m_canvas.Uv(cell));
-    }
-    static bool Stretched(const Box& b, const ThemeCell& cell) {
-        return static_cast<int32_t>(b.w) != cell.width || static_cast<int32_t>(b.h) != cell.height;
-    }
-    // A window: its body, a border of two pixels and, with a title, a title bar along its top; the caller
-    // writes its contents and closes it with End.
-    void Window(uint32_t id, const Box& b, uint32_t title, uint32_t layout = 0, uint32_t body = kBody) {
-        m_writer.Image(Object(b, id, layout), m_canvas.UvStretched(Solid(body)));
-        m_writer.Push();
-        const ThemeCell light = Solid(kBorderLight), dark = Solid(kBorderDark);
-        Image({b.x, b.y, b.w, 2}, NextDecoration(), light);
-        Image({b.x, b.y, 2, b.h}, NextDecoration(), light);
-        Image({b.x, b.y + b.h - 2, b.w, 2}, NextDecoration(), dark);
-        Image({b.x + b.w - 2, b.y, 2, b.h}, NextDecoration(), dark);
-        if (title) {
-            const Box bar{b.x + 2, b.y + 2, b.w - 4, 24};
-            const ThemeCell cell = Cell(Key("title", title, bar), static_cast<int32_t>(bar.w), 24, [&](const ThemeCell& c) {
-                m_canvas.Gradient(c, kTitleTop, kTitleBottom);
-                m_canvas.Fill({c.x, c.y + c.height - 1, c.width, 1}, kBorderDark);
-                Ink(c, title, 17, 3);
-            });
-            const uint32_t deco = NextDecoration();
-            Image(bar, deco, cell);
-            m_captions.push_back({deco, title});
-        }
-    }
-    void End() { m_writer.Pop(); }
-
-    void PaintButton(const ThemeCell& c, bool pressed, uint32_t text, int32_t size) {
-        m_canvas.Gradient(c, pressed ? kPressedTop : kButtonTop, pressed ? kPressedBottom : kButtonBottom);
-        m_canvas.Bevel(c, 2, pressed ? kBevelDark : kBevelLight, pressed ? kBevelLight : kBevelDark);
-        Ink(c, text, size, 4);
-    }
-    void Button(uint32_t id, const Box& b, uint32_t text) {
-        const int32_t size = b.h >= 32 ? 20 : 15;
-        const int32_t w = static_cast<int32_t>(b.w), h = static_cast<int32_t>(b.h);
-        const ThemeCell normal = Cell(Key("button", text, b), w, h, [&](const ThemeCell& c) { PaintButton(c, false, text, size); });
-        const ThemeCell pressed = Cell(Key("pressed", text, b), w, h, [&](const ThemeCell& c) { PaintButton(c, true, text, size); });
-        m_writer.Button(Object(b, id), m_canvas.Uv(normal), m_canvas.Uv(pressed));
-        m_captions.push_back({id, text});
-    }
-    void CheckBox(uint32_t id, const Box& b, uint32_t text) {
-        const int32_t w = static_cast<int32_t>(b.w), h = static_cast<int32_t>(b.h);
-        auto paint = [&](const ThemeCell& c, bool checked) {
-            const ThemeCell box{c.x + 1, c.y + (c.height - 14) / 2, 14, 14};
-            m_canvas.Fill(box, kField);
-            m_canvas.Bevel(box, 1, kBevelDark, kBevelLight);
-            if (checked) m_canvas.Fill({box.x + 3, box.y + 3, 8, 8}, kBorderLight);
-            Ink({c.x + 18, c.y, c.width - 18, c.height}, text, 14, 1);
-        };
-        const ThemeCell off = Cell(Key("check", text, b), w, h, [&](const ThemeCell& c) { paint(c, false); });
-        const ThemeCell on = Cell(Key("checked", text, b), w, h, [&](const ThemeCell& c) { paint(c, true); });
-        m_writer.CheckBox(Object(b, id), m_canvas.Uv(off), m_canvas.Uv(on));
-        m_captions.push_back({id, text});
-    }
-    void Label(const Box& b, uint32_t text) {
-        const ThemeCell cell = Cell(Key("label", text, b), static_cast<int32_t>(b.w), static_cast<int32_t>(b.h),
-                                    [&](const ThemeCell& c) { Ink(c, text, 15, 1); });
-        const uint32_t deco = NextDecoration();
-        Image(b, deco, cell);
-        m_captions.push_back({deco, text});
-    }
-    // A sunken field behind a text box.
-    void Field(const Box& b) {
-        const ThemeCell cell = Cell(Key("field", 0, b), static_cast<int32_t>(b.w), static_cast<int32_t>(b.h), [&](const ThemeCell& c) {
-            m_canvas.Fill(c, kField);
-            m_canvas.Bevel(c, 1, kBevelDark, kBevelLight);
-        });
-        Image(b, NextDecoration(), cell);
-    }
-    void TextBox(uint32_t id, const Box& b, int32_t maxLength, uint32_t editable, uint32_t password = 0) {
-        PrjObject o = Object(b, id);
-        o.colour = kTextBoxTint;
-        o.textureKind = 3;
-        o.texture = m_lines.Space();
-        PrjTextBox t;
-        t.uv = m_lines.Take(static_cast<int32_t>(b.w), static_cast<int32_t>(b.h));
-        t.editable = editable;
-        t.password = password;
-        t.maxLength = maxLength;
-        t.maxLines = 1;
-        t.leftMargin = 4;
-        t.topMargin = 3;
-        m_writer.TextBox(o, t);
-    }
-    void Entry(uint32_t id, const Box& b, int32_t maxLength, uint32_t password = 0) {
-        Field(b);
-        TextBox(id, b, maxLength, 1, password);
-    }
-    void List(uint32_t id, const Box& b) {
-        Field(b);
-        PrjObject box = Object(b, id);
-        box.colour = kTextBoxTint;
-        box.textureKind = 3;
-        box.texture = m_lists.Space();
-        PrjObject inner = box;
-        inner.eventId = 2;
-        PrjTextBox t;
-        t.uv = m_lists.Take(static_cast<int32_t>(b.w), static_cast<int32_t>(b.h));
-        t.maxLines = 50;
-        t.leftMargin = 4;
-        m_writer.ScrollTextBox(box, inner, t, 0);
-    }
-    // A small emblem: a bronze disc on the body colour.
-    void Emblem(uint32_t id, const Box& b, uint32_t shown = 1) {
-        const ThemeCell cell = Cell("emblem", 16, 16, [&](const ThemeCell& c) {
-            m_canvas.Disc(c, 8, 8, 7, kBorderDark);
-            m_canvas.Disc(c, 8, 8, 5, kBorderLight);
-        });
-        Image(b, id, cell, shown);
-    }
-    void Band(uint32_t id, const Box& b) { Image(b, id, Solid(kRowBand)); }
-
     void BuildScreens() {
         TitleScreen();
         LoginWindow();
@@ -408,9 +199,10 @@ private:
     void HintAndBoxes() {
         Window(154, {20, m_height - 40, 100, 20}, 0);
         End();
-        const Box hint{m_width / 2 - 300, 10, 600, 40};
+        // The line's box stays within one character space (511 texels wide).
+        const Box hint{m_width / 2 - 260, 10, 520, 40};
         Window(195, hint, 0);
-        TextBox(196, {hint.x + 8, hint.y + 8, 584, 24}, 128, 0);
+        TextBox(196, {hint.x + 8, hint.y + 8, 504, 24}, 128, 0);
         End();
         const Box box{m_width / 2 - 170, m_height / 2 - 75, 340, 150};
         const struct {
@@ -428,17 +220,6 @@ private:
             End();
         }
     }
-
-    bool m_paint;
-    float m_width, m_height;
-    uint32_t m_language;
-    ThemeCanvas m_canvas;
-    PrjWriter m_writer;
-    std::map<std::string, ThemeCell> m_cells;
-    std::vector<ThemeCaption> m_captions;
-    uint32_t m_decoration = kThemeDecorationIds;
-    SpaceShelf m_lines{1};
-    SpaceShelf m_lists{3};
 };
 
 } // namespace
@@ -452,6 +233,8 @@ std::vector<ThemeCaption> SampleMenuCaptions() { return MenuThemeBuilder(1024, k
 std::vector<uint8_t> SampleMenuPage(uint32_t language) { return MenuThemeBuilder(1024, language, true).Page().DdsPage(); }
 
 bool WriteSampleMenuTheme(const std::string& folder) {
+    for (int32_t width : {800, 1024})
+        if (!MenuThemeBuilder(width, kSampleEnglish, false).Fits()) return false;
     const auto write = [&folder](const std::string& name, const std::string& text) {
         return plat::WriteFileReplacing((folder + "/" + name).c_str(), text.data(), text.size());
     };

@@ -1,15 +1,20 @@
 #include "tools/datagen/SampleTexts.h"
 
 #include "tools/datagen/SampleClientData.h"
+#include "tools/datagen/SampleGameTheme.h"
 #include "tools/datagen/SampleMenuTheme.h"
 #include "tools/datagen/SampleSession.h"
 #include "tools/datagen/SampleWorld.h"
+
+#include <string>
 
 namespace datagen {
 
 const std::vector<SampleText>& SampleTexts() {
     using T = ThemeText;
-    static const std::vector<SampleText> texts = {
+    using G = GameThemeText;
+    static const std::vector<SampleText> texts = [] {
+        std::vector<SampleText> all = {
         // The start-up's and the world's messages.
         {57, u"The connection to the server was lost.", u"与服务器的连接已断开。"},
         {58, u"Leaving the world...", u"正在离开世界……"},
@@ -115,7 +120,79 @@ const std::vector<SampleText>& SampleTexts() {
         {T::kNo, u"No", u"否"},
         {T::kWait, u"Please wait", u"请稍候"},
         {T::kNewCharacter, u"New character", u"创建角色"},
-    };
+        // The game theme's captions and titles.
+        {G::kClose, u"Close", u"关闭"},
+        {G::kWindow, u"Window", u"窗口"},
+        {G::kMenu, u"Menu", u"菜单"},
+        {G::kHide, u"Hide", u"隐藏"},
+        {G::kHelp, u"Help", u"帮助"},
+        {G::kTeam, u"Team", u"队伍"},
+        {G::kSelf, u"Self", u"自身"},
+        {G::kItems, u"Items", u"物品"},
+        {G::kArts, u"Arts", u"技艺"},
+        {G::kBook, u"Book", u"日志"},
+        {G::kMap, u"Map", u"地图"},
+        {G::kZoomIn, u"+", u"+"},
+        {G::kZoomOut, u"−", u"−"},
+        {G::kWorldMap, u"World", u"世界"},
+        {G::kLayout, u"Layout", u"布局"},
+        {G::kChat, u"Chat", u"聊天"},
+        {G::kMessages, u"Messages", u"消息"},
+        {G::kTarget, u"Target", u"目标"},
+        {G::kRestore, u"Show", u"显示"},
+        {G::kChannels + 0, u"All", u"全部"},
+        {G::kChannels + 1, u"Say", u"附近"},
+        {G::kChannels + 2, u"Party", u"队伍"},
+        {G::kChannels + 3, u"Clan", u"氏族"},
+        {G::kChannels + 4, u"Guild", u"公会"},
+        {G::kChannels + 5, u"Tell", u"密语"},
+        {G::kInventory, u"Inventory", u"物品栏"},
+        {G::kTrade, u"Trade", u"交易"},
+        {G::kCharacter, u"Character", u"角色"},
+        {G::kGraphics, u"Graphics", u"图像"},
+        {G::kSound, u"Sound", u"声音"},
+        {G::kInterface, u"Interface", u"界面"},
+        {G::kChatOptions, u"Chat", u"聊天"},
+        {G::kDefaults, u"Defaults", u"默认"},
+        {G::kOn, u"On", u"开启"},
+        {G::kOff, u"Off", u"关闭"},
+        {G::kSkills, u"Skills", u"技能"},
+        {G::kStances, u"Stances", u"姿态"},
+        {G::kPowers, u"Powers", u"法术"},
+        {G::kParty, u"Party", u"队伍"},
+        {G::kQuests, u"Quests", u"任务"},
+        {G::kMerchant, u"Merchant", u"商人"},
+        {G::kStash, u"Stash", u"仓库"},
+        {G::kLoot, u"Loot", u"战利品"},
+        {G::kAmount, u"Amount", u"数量"},
+        {G::kFriends, u"Friends", u"好友"},
+        {G::kClan, u"Clan", u"氏族"},
+        {G::kBrothers, u"Brothers", u"兄弟"},
+        {G::kWho, u"Who", u"在线玩家"},
+        {G::kIgnore, u"Ignore", u"屏蔽"},
+        {G::kAuction, u"Auction", u"拍卖"},
+        {G::kFilter, u"Filter", u"过滤"},
+        {G::kBugReport, u"Bug report", u"错误报告"},
+        {G::kGuild, u"Guild", u"公会"},
+        {G::kNotice, u"Notice", u"通知"},
+        {G::kTips, u"Tips", u"提示"},
+        {G::kInformation, u"Information", u"信息"},
+        {G::kPocket, u"Pocket", u"口袋"},
+        {G::kQuantity, u"Quantity", u"数量"},
+        {G::kChain, u"Chain powers", u"连锁法术"},
+        {G::kGuardRange, u"Guard range", u"守卫范围"},
+        {G::kTutorial, u"Tutorial", u"教学"},
+        {G::kUpgrade, u"Upgrade", u"升级"},
+        {G::kMenuTitle, u"Menu", u"菜单"},
+        };
+        for (uint32_t n = 1; n <= G::kNumberCount; ++n) {
+            std::u16string digits;
+            for (const char c : std::to_string(n)) digits += static_cast<char16_t>(c);
+            if (n <= 4) all.push_back({G::kPages + n, digits, digits});
+            all.push_back({G::kNumbers + n, u"#" + digits, u"第" + digits});
+        }
+        return all;
+    }();
     return texts;
 }
 

@@ -46,25 +46,11 @@ void TextBox(PrjWriter& w, PrjObject o, float spaceX, float spaceY, int32_t maxL
     w.TextBox(o, t);
 }
 
-enum class Part { Image, CheckBox, Entry, Password, Text, List, Button, Slot, Slider, Gauge };
-
-struct Child {
-    uint32_t id;
-    Part part;
-    int32_t limit = 64;   // characters an entry box takes
-};
-
-// A window with the boxes, lists and tabs its show operations address, laid in rows from its top, and the
-// controls its handler and the world entry name (buttons, title bars, slots, gauges, sliders), in a grid of
-// small cells over its lower half; without a size it is one of the 160 by 120 windows staggered over the
-// lower screen.
-struct Window {
-    uint32_t id;
-    std::vector<Child> children;
-    std::vector<Child> controls = {};
-    float left = 0, top = 0, width = 0, height = 0;
-    uint32_t layout = 0;   // the project's layout flags: placed against the screen when the tree is laid out
-};
+using Part = GameUIPart;
+using Child = GameUIChild;
+// A window's boxes, lists and tabs are laid in rows from its top, and its controls in a grid of small cells
+// over its lower half; without a size it is one of the 160 by 120 windows staggered over the lower screen.
+using Window = GameUIWindow;
 
 // The character-space areas the windows' text boxes draw into: one-line boxes in a grid of 140 by 20 areas
 // over space 1 below the controls' rows, lists in a grid of 100 by 40 areas over space 3, the item slots'
@@ -183,8 +169,45 @@ std::vector<Child> Join(std::initializer_list<std::vector<Child>> runs) {
     return out;
 }
 
-// The game windows with the objects their show operations address and the controls their handlers name.
-const std::vector<Window>& GameWindows() {
+// The menu screens, placed for a screen of that size: the title frame over the whole screen with its three
+// buttons, the login window at the centre, the other screens and boxes at their own places.
+std::vector<Window> MenuWindows(float width, float height) {
+    const std::vector<Child> creation = Join({
+        Of(P::Image, {56, 57, 58, 59, 60, 61}), Of(P::Button, {64, 65}), Of(P::Image, {79}), {{81, P::List}},
+        Of(P::Button, {82, 83, 84}), Of(P::Image, {85}),
+        Of(P::Button, {90, 91, 94, 95, 98, 99, 102, 103, 106, 107}), Of(P::Image, {112}), {{113, P::Text}},
+        {{114, P::Entry, 19}}, Of(P::Button, {115, 116}), {{125, P::Text}}, Of(P::Button, {126, 127, 135}),
+        Of(P::Image, {117, 129, 130, 131, 132, 133, 134}),
+        Of(P::Text, {62, 66, 67, 68, 69, 70, 71, 72, 73, 74, 75, 76, 77, 78}),
+        Of(P::Text, {118, 119, 120, 121, 122, 123, 124}), Of(P::Text, {92, 96, 100, 104, 108, 111}),
+    });
+    // Six rows of a name box and a status box each, the buttons and the parts the screen hides.
+    const std::vector<Child> worlds = Join({Of(P::Image, {23, 25, 44, 45}), Of(P::Button, {42, 43, 46, 47}),
+                                            Of(P::Text, {30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41})});
+
+    const float midX = width / 2, midY = height / 2;
+    return {
+        {3, Of(P::Button, {5, 6, 7}), {}, 0, 0, width, height},
+        {8, {{11, P::Image}, {12, P::Image}, {13, P::CheckBox}, {15, P::Entry, 20}, {17, P::Password, 20},
+             {18, P::Button}, {19, P::Button}},
+         {}, midX - 160, midY - 80, 320, 160, kLayoutCentre},
+        {20, worlds, {}, 40, 40, 420, 360},
+        {48, creation, {}, 10, 10, width - 20, height - 20},
+        {0, {{2, P::Button}}, {}, 100, 100, 320, 200},
+        {136, {{138, P::Button}, {139, P::Button}, {140, P::Image}, {141, P::Button}, {142, P::Button}, {144, P::Button}},
+         {}, 60, 60, 320, 200},
+        {164, Of(P::Button, {191, 178, 179, 181, 182, 184, 185, 188, 189, 190, 192, 193}), {}, 80, 80, 320, 200},
+        {154, {}, {}, 20, height - 40, 100, 20},
+        {195, {{196, P::List}}, {}, 0, height - 60, width, 60},
+        {145, {{147, P::List}, {148, P::Button}, {149, P::Button}}, {}, midX - 150, midY - 60, 300, 120},
+        {150, {{152, P::List}, {153, P::Button}}, {}, midX - 150, midY - 60, 300, 120},
+        {160, {{162, P::List}, {163, P::Button}}, {}, midX - 150, midY - 60, 300, 120},
+    };
+}
+
+} // namespace
+
+const std::vector<GameUIWindow>& GameUIWindows() {
     static const std::vector<Window> windows = {
         {0, {}, Join({Of(P::Image, {1, 3, 4, 5}), Of(P::Button, {2})})},
         {6, Of(P::CheckBox, {8, 9, 10, 11}), Join({Of(P::Button, {7}), Of(P::Image, {22, 23})})},
@@ -301,49 +324,11 @@ const std::vector<Window>& GameWindows() {
 constexpr uint32_t kServerIndicatorObject = 42;
 
 // The HUD's own objects on the root, drawn in the strip at the top of the screen.
-const std::vector<Child>& GameHud() {
+const std::vector<GameUIChild>& GameUIHud() {
     static const std::vector<Child> hud =
         Join({Of(P::Button, {44, 48, 49, 50, 51, 52, 53, 54}), Of(P::Image, {46})});
     return hud;
 }
-
-// The menu screens, placed for a screen of that size: the title frame over the whole screen with its three
-// buttons, the login window at the centre, the other screens and boxes at their own places.
-std::vector<Window> MenuWindows(float width, float height) {
-    const std::vector<Child> creation = Join({
-        Of(P::Image, {56, 57, 58, 59, 60, 61}), Of(P::Button, {64, 65}), Of(P::Image, {79}), {{81, P::List}},
-        Of(P::Button, {82, 83, 84}), Of(P::Image, {85}),
-        Of(P::Button, {90, 91, 94, 95, 98, 99, 102, 103, 106, 107}), Of(P::Image, {112}), {{113, P::Text}},
-        {{114, P::Entry, 19}}, Of(P::Button, {115, 116}), {{125, P::Text}}, Of(P::Button, {126, 127, 135}),
-        Of(P::Image, {117, 129, 130, 131, 132, 133, 134}),
-        Of(P::Text, {62, 66, 67, 68, 69, 70, 71, 72, 73, 74, 75, 76, 77, 78}),
-        Of(P::Text, {118, 119, 120, 121, 122, 123, 124}), Of(P::Text, {92, 96, 100, 104, 108, 111}),
-    });
-    // Six rows of a name box and a status box each, the buttons and the parts the screen hides.
-    const std::vector<Child> worlds = Join({Of(P::Image, {23, 25, 44, 45}), Of(P::Button, {42, 43, 46, 47}),
-                                            Of(P::Text, {30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41})});
-
-    const float midX = width / 2, midY = height / 2;
-    return {
-        {3, Of(P::Button, {5, 6, 7}), {}, 0, 0, width, height},
-        {8, {{11, P::Image}, {12, P::Image}, {13, P::CheckBox}, {15, P::Entry, 20}, {17, P::Password, 20},
-             {18, P::Button}, {19, P::Button}},
-         {}, midX - 160, midY - 80, 320, 160, kLayoutCentre},
-        {20, worlds, {}, 40, 40, 420, 360},
-        {48, creation, {}, 10, 10, width - 20, height - 20},
-        {0, {{2, P::Button}}, {}, 100, 100, 320, 200},
-        {136, {{138, P::Button}, {139, P::Button}, {140, P::Image}, {141, P::Button}, {142, P::Button}, {144, P::Button}},
-         {}, 60, 60, 320, 200},
-        {164, Of(P::Button, {191, 178, 179, 181, 182, 184, 185, 188, 189, 190, 192, 193}), {}, 80, 80, 320, 200},
-        {154, {}, {}, 20, height - 40, 100, 20},
-        {195, {{196, P::List}}, {}, 0, height - 60, width, 60},
-        {145, {{147, P::List}, {148, P::Button}, {149, P::Button}}, {}, midX - 150, midY - 60, 300, 120},
-        {150, {{152, P::List}, {153, P::Button}}, {}, midX - 150, midY - 60, 300, 120},
-        {160, {{162, P::List}, {163, P::Button}}, {}, midX - 150, midY - 60, 300, 120},
-    };
-}
-
-} // namespace
 
 uint32_t GameUIColour(uint32_t id) {
     // Spread over the three channels so that neighbouring ids differ plainly.
@@ -403,12 +388,12 @@ std::vector<uint8_t> GameUIProject(int32_t screenWidth) {
     // The HUD's objects, then the tooltip and indicator objects no window holds: 12-pixel squares, as many to a
     // row as the screen holds.
     std::set<uint32_t> placed;
-    for (const Window& window : GameWindows()) {
+    for (const Window& window : GameUIWindows()) {
         placed.insert(window.id);
         for (const Child& c : window.children) placed.insert(c.id);
         for (const Child& c : window.controls) placed.insert(c.id);
     }
-    std::vector<Child> strip = GameHud();
+    std::vector<Child> strip = GameUIHud();
     for (const auto& row : GameUITooltips())
         for (uint32_t id : row.objects) strip.push_back({id, P::Image});
     strip.push_back({kServerIndicatorObject, P::Image});
@@ -480,7 +465,7 @@ std::vector<uint8_t> GameUIProject(int32_t screenWidth) {
     // The web panels' scroll bars, which keep their state when the interface is hidden.
     for (uint32_t id : {1033u, 1034u, 1035u})
         w.StyledOnly(4, Placed(680.0f + static_cast<float>(id - 1033) * 16, 100, 13, 100, id));
-    WriteWindows(w, GameWindows(), screenWidth);
+    WriteWindows(w, GameUIWindows(), screenWidth);
     w.Pop();
     return w.Bytes();
 }

@@ -43,6 +43,26 @@ struct GameUITooltip {
 };
 const std::vector<GameUITooltip>& GameUITooltips();
 
+// The game windows as the handlers address them: each window's boxes, lists and tabs, and the controls its
+// handler and the world entry name (buttons, title bars, item slots, rows, gauges, sliders), by kind.
+enum class GameUIPart { Image, CheckBox, Entry, Password, Text, List, Button, Slot, Slider, Gauge };
+struct GameUIChild {
+    uint32_t id;
+    GameUIPart part;
+    int32_t limit = 64;   // characters an entry box takes
+};
+// Without a size the window is placed by its project's writer.
+struct GameUIWindow {
+    uint32_t id;
+    std::vector<GameUIChild> children;
+    std::vector<GameUIChild> controls = {};
+    float left = 0, top = 0, width = 0, height = 0;
+    uint32_t layout = 0;   // the project's layout flags: placed against the screen when the tree is laid out
+};
+const std::vector<GameUIWindow>& GameUIWindows();
+// The HUD's own objects on the root.
+const std::vector<GameUIChild>& GameUIHud();
+
 // The ".prj" bytes of the game project (kind 2) for a screen of that width.
 std::vector<uint8_t> GameUIProject(int32_t screenWidth);
 

@@ -25,7 +25,8 @@
 // are the theme's labels and title bars.
 class ProjectLayout {
 public:
-    explicit ProjectLayout(const std::vector<uint8_t>& bytes) {
+    explicit ProjectLayout(const std::vector<uint8_t>& bytes) { Load(bytes); }
+    void Load(const std::vector<uint8_t>& bytes) {
         m_folder.Write("ui.prj", bytes);
         m_project.Load(m_folder.Unix("ui.prj").c_str(), nullptr, nullptr, 1);
     }

@@ -1,10 +1,11 @@
 #include "client/app/MVL_Game.h"
 #include "client/app/ProgramEntry.h"
-#include "gui/GUIButton.h"
 #include "platform/core/Profile.h"
 #include "platform/window/MessageQueue.h"
+#include "tests/client/app/device/ThemeShot.h"
 #include "tests/support/TempFolder.h"
 #include "tools/datagen/SampleClientData.h"
+#include "tools/datagen/SampleGameTheme.h"
 #include "tools/datagen/SampleMenuTheme.h"
 #include "tools/datagen/SampleTexts.h"
 
@@ -40,79 +41,97 @@ const MenuScreen kMenuScreens[] = {
 // see-through frame around the preview.
 bool FillsTheScreen(uint32_t id) { return id == 3 || id == 48; }
 
-bool ShownWithItsParents(const CGUIObject* o) {
-    for (; o; o = o->GetParent())
-        if (!o->IsShown()) return false;
-    return true;
-}
-
-bool Overlap(const GUIRect& a, const GUIRect& b) {
-    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
-}
-
-struct Caption {
-    uint32_t id;
-    uint32_t textId;
-    GUIRect rect;
-};
-
-// One drawn screen: its pixels, the captions and the windows shown on it.
-struct Shot {
-    std::string name;
-    std::vector<uint8_t> pixels;   // B, G, R, A from the top
-    uint32_t width = 0, height = 0;
-    std::vector<Caption> captions;
-    std::vector<std::pair<uint32_t, GUIRect>> windows;
-
-    bool Ink(int32_t x, int32_t y) const {
-        const uint8_t* p = &pixels[(static_cast<size_t>(y) * width + static_cast<size_t>(x)) * 4];
-        const int32_t ink[3] = {static_cast<int32_t>(datagen::kThemeInk & 0xFF), static_cast<int32_t>(datagen::kThemeInk >> 8 & 0xFF),
-                                static_cast<int32_t>(datagen::kThemeInk >> 16 & 0xFF)};
-        return std::abs(p[0] - ink[0]) + std::abs(p[1] - ink[1]) + std::abs(p[2] - ink[2]) <= 60;
-    }
-};
-
 // Walks the menu screens in the client's own main loop: after each drawn frame the frame is taken and the
-// next screen opened, until the last has been drawn.
+// next screen opened, until the last has been drawn. Then the game project is loaded as a world entry loads
+// it: the world's start is taken with the windows shown together, then each window it hides, shown alone.
 class ScreenWalk final : public CMVL_FrameObserver {
 public:
-    ScreenWalk(const std::string& suffix, const std::vector<datagen::ThemeCaption>& captions)
-        : m_suffix(suffix), m_captions(captions) {}
+    explicit ScreenWalk(const std::string& suffix) : m_suffix(suffix) {}
     void Attach(CMVL_Game* game) { m_game = game; }
     void OnFrame() override {
-        if (m_next > std::size(kMenuScreens)) return;
-        if (m_next > 0) Take(kMenuScreens[m_next - 1].name);
-        if (m_next == std::size(kMenuScreens)) {
-            plat::PostQuitMessage(0);
-        } else if (kMenuScreens[m_next].open) {
-            kMenuScreens[m_next].open(m_game->m_uiEvent);
+        if (m_done) return;
+        if (m_next < std::size(kMenuScreens)) {
+            if (m_next > 0) Take(kMenuScreens[m_next - 1].name, m_menuCaptions, ShownWindows());
+            if (kMenuScreens[m_next].open) kMenuScreens[m_next].open(m_game->m_uiEvent);
+        } else if (m_next == std::size(kMenuScreens)) {
+            Take(kMenuScreens[m_next - 1].name, m_menuCaptions, ShownWindows());
+            CollectButtons(m_game->m_guiProject.GetRoot(), menuButtons);
+            EnterGameProject();
+        } else if (m_next == std::size(kMenuScreens) + 1) {
+            Take("world", m_gameCaptions, ShownWindows());
+            CollectButtons(m_game->m_guiProject.GetRoot(), gameButtons);
+            m_game->m_guiProject.GetRoot()->GetChildList().ForEach([&](CGUIObject* o) {
+                if (!o->IsShown() && HoldsACaption(o)) m_hidden.push_back(o);
+            });
+            ShowNextHidden();
+        } else {
+            CGUIObject* shown = m_hidden[m_shown];
+            // Only the window's own captions: it may stand over a window of the start.
+            std::vector<datagen::ThemeCaption> inside;
+            for (const datagen::ThemeCaption& c : m_gameCaptions)
+                if (Holds(shown, c)) inside.push_back(c);
+            Take(("window" + std::to_string(shown->GetEventId())).c_str(), inside, {{shown->GetEventId(), shown->GetRect()}});
+            shown->Show(0);
+            shown->SetEnabled(0);
+            ++m_shown;
+            ShowNextHidden();
         }
         ++m_next;
     }
-    std::vector<Shot> shots;
+    std::vector<ThemeShot> shots;
+    std::vector<uint32_t> menuButtons, gameButtons;
+    size_t HiddenWindows() const { return m_hidden.size(); }
 
 private:
-    void Take(const char* name) {
-        Shot shot;
-        shot.name = name;
-        CZPH_Renderer* renderer = m_game->Engine()->Renderer();
-        shot.pixels = renderer->CaptureScreen(&shot.width, &shot.height);
-        const auto path = std::filesystem::read_symlink("/proc/self/exe").parent_path() / ("theme_" + shot.name + m_suffix + ".bmp");
-        renderer->SaveScreenshot(path.string().c_str());
-        for (const datagen::ThemeCaption& c : m_captions) {
-            CGUIObject* o = m_game->m_uiEvent.FindObject(c.objectId);
-            if (o && ShownWithItsParents(o)) shot.captions.push_back({c.objectId, c.textId, o->GetRect()});
-        }
+    std::vector<std::pair<uint32_t, GUIRect>> ShownWindows() const {
+        std::vector<std::pair<uint32_t, GUIRect>> windows;
         m_game->m_guiProject.GetRoot()->GetChildList().ForEach([&](CGUIObject* o) {
-            if (o->IsShown() && !FillsTheScreen(o->GetEventId())) shot.windows.push_back({o->GetEventId(), o->GetRect()});
+            if (o->IsShown() && !FillsTheScreen(o->GetEventId())) windows.push_back({o->GetEventId(), o->GetRect()});
         });
+        return windows;
+    }
+    void Take(const char* name, const std::vector<datagen::ThemeCaption>& captions,
+              std::vector<std::pair<uint32_t, GUIRect>> windows) {
+        ThemeShot shot;
+        shot.name = name + m_suffix;
+        shot.Take(*m_game, captions);
+        shot.windows = std::move(windows);
         shots.push_back(std::move(shot));
+    }
+    void EnterGameProject() {
+        char project[256] = {};
+        ASSERT_TRUE(m_game->GetUIProjectFile(CMVL_UIEvent::kStateWorld, project, sizeof project));
+        m_game->LoadUIProject(project, CMVL_UIEvent::kStateWorld);
+        m_game->m_uiEvent.SetChatLayout(0, 0);
+        m_game->m_uiEvent.ResetGameUI();
+    }
+    bool Holds(const CGUIObject* window, const datagen::ThemeCaption& c) const {
+        for (const CGUIObject* o = m_game->m_uiEvent.FindObject(c.objectId); o; o = o->GetParent())
+            if (o == window) return true;
+        return false;
+    }
+    bool HoldsACaption(const CGUIObject* window) const {
+        return std::any_of(m_gameCaptions.begin(), m_gameCaptions.end(), [&](const auto& c) { return Holds(window, c); });
+    }
+    void ShowNextHidden() {
+        if (m_shown == m_hidden.size()) {
+            m_done = true;
+            plat::PostQuitMessage(0);
+            return;
+        }
+        // As the show operations open a window: enabled, else it draws dimmed.
+        m_hidden[m_shown]->SetEnabled(1);
+        m_hidden[m_shown]->Show(1);
     }
 
     CMVL_Game* m_game = nullptr;
     std::string m_suffix;
-    std::vector<datagen::ThemeCaption> m_captions;
+    const std::vector<datagen::ThemeCaption> m_menuCaptions = datagen::SampleMenuCaptions();
+    const std::vector<datagen::ThemeCaption> m_gameCaptions = datagen::SampleGameCaptions();
     size_t m_next = 0;
+    std::vector<CGUIObject*> m_hidden;   // the game project's windows hidden at the world's start
+    size_t m_shown = 0;
+    bool m_done = false;
 };
 
 struct ThemeRun {
@@ -125,88 +144,68 @@ class SampleThemeTest : public ::testing::TestWithParam<ThemeRun> {
 protected:
     void SetUp() override { ASSERT_TRUE(datagen::WriteSampleSet(m_folder.Path())); }
 
-    // The client on the sample set at the screen width and in the language, walking the menu screens.
-    std::vector<Shot> Walk(std::map<uint32_t, std::u16string>& tableTexts) {
+    // The client on the sample set at the screen width and in the language, walking the screens; the texts
+    // of the captions as the client's text table gives them.
+    ScreenWalk Walk() {
         const ThemeRun& s = GetParam();
         plat::WritePrivateProfileStringA("Init", "width", std::to_string(s.width).c_str(), "setting.ini");
         plat::WritePrivateProfileStringA("Init", "height", std::to_string(s.width * 3 / 4).c_str(), "setting.ini");
         plat::WritePrivateProfileStringA("System", "Language", std::to_string(s.language).c_str(), "MVConfig.ini");
         auto game = std::make_unique<CMVL_Game>();
         g_application = game.get();
-        ScreenWalk walk(s.suffix, datagen::SampleMenuCaptions());
+        ScreenWalk walk(s.suffix);
         walk.Attach(game.get());
         game->AttachFrameObserver(&walk);
         EXPECT_EQ(game->Run(), 0);
-        for (const datagen::ThemeCaption& c : datagen::SampleMenuCaptions()) {
-            char16_t text[256] = {};
-            const int32_t n = game->m_textTable.Format(c.textId, text, 256, 0);
-            tableTexts[c.textId] = std::u16string(text, static_cast<size_t>(std::max(n, 0)));
-        }
-        m_buttons.clear();
-        if (CGUIObject* root = game->m_guiProject.GetRoot()) CollectButtons(root);
+        for (const auto& captions : {datagen::SampleMenuCaptions(), datagen::SampleGameCaptions()})
+            for (const datagen::ThemeCaption& c : captions) {
+                char16_t text[256] = {};
+                const int32_t n = game->m_textTable.Format(c.textId, text, 256, 0);
+                m_tableTexts[c.textId] = std::u16string(text, static_cast<size_t>(std::max(n, 0)));
+            }
         game.reset();
         g_application = nullptr;
-        return walk.shots;
-    }
-    void CollectButtons(CGUIObject* o) {
-        if (dynamic_cast<CGUIButton*>(o)) m_buttons.push_back(o->GetEventId());
-        o->GetChildList().ForEach([&](CGUIObject* child) { CollectButtons(child); });
+        return walk;
     }
 
     WorkFolder m_folder;
-    std::vector<uint32_t> m_buttons;   // every button, check box and radio button of the menu project
+    std::map<uint32_t, std::u16string> m_tableTexts;
 };
 
-// Every button and check box of the menu project shows a caption, and every caption and title comes from
-// the client's text table in the language set.
-TEST_P(SampleThemeTest, EveryControlHasACaptionFromTheTextTable) {
-    std::map<uint32_t, std::u16string> tableTexts;
-    Walk(tableTexts);
-    const std::vector<datagen::ThemeCaption> captions = datagen::SampleMenuCaptions();
-    ASSERT_FALSE(m_buttons.empty());
-    for (uint32_t id : m_buttons) {
-        SCOPED_TRACE(id);
-        EXPECT_TRUE(std::any_of(captions.begin(), captions.end(), [&](const auto& c) { return c.objectId == id; }));
-    }
-    for (const datagen::ThemeCaption& c : captions) {
-        SCOPED_TRACE(c.textId);
-        EXPECT_FALSE(tableTexts[c.textId].empty());
-        EXPECT_EQ(tableTexts[c.textId], datagen::SampleTextOf(c.textId, GetParam().language));
-    }
-}
-
-// On each screen every caption shown leaves ink inside its object and none on the object's edge (a caption
-// cut by its cell would reach it), and the windows shown together do not overlap.
-TEST_P(SampleThemeTest, CaptionsFitTheirObjectsAndWindowsDoNotOverlap) {
-    std::map<uint32_t, std::u16string> tableTexts;
-    const std::vector<Shot> shots = Walk(tableTexts);
-    ASSERT_EQ(shots.size(), std::size(kMenuScreens));
-    for (const Shot& shot : shots) {
-        SCOPED_TRACE(shot.name);
-        ASSERT_EQ(shot.width, static_cast<uint32_t>(GetParam().width));
-        EXPECT_FALSE(shot.captions.empty());
-        for (const Caption& c : shot.captions) {
-            SCOPED_TRACE(c.id);
-            const GUIRect r = c.rect;
-            ASSERT_GE(r.x, 0);
-            ASSERT_GE(r.y, 0);
-            ASSERT_LE(r.x + r.width, static_cast<int32_t>(shot.width));
-            ASSERT_LE(r.y + r.height, static_cast<int32_t>(shot.height));
-            int32_t inside = 0, edge = 0;
-            for (int32_t y = r.y; y < r.y + r.height; ++y)
-                for (int32_t x = r.x; x < r.x + r.width; ++x) {
-                    if (!shot.Ink(x, y)) continue;
-                    const bool onEdge = x == r.x || y == r.y || x == r.x + r.width - 1 || y == r.y + r.height - 1;
-                    ++(onEdge ? edge : inside);
-                }
-            EXPECT_GE(inside, 6) << "no caption drawn";
-            EXPECT_EQ(edge, 0) << "the caption reaches the object's edge";
+// One walk per screen size and language (the walk is the slow part): every button, check box and tab of the
+// menu and game projects shows a caption, and every caption and title comes from the client's text table in
+// the language set; on each screen every caption shown leaves ink inside its object that fits it, and the
+// windows shown together do not overlap: the menu screens, the world's start, and each game window the start
+// hides.
+TEST_P(SampleThemeTest, CaptionsComeFromTheTableAndFitTheirObjectsAndWindowsDoNotOverlap) {
+    const ScreenWalk walk = Walk();
+    const struct {
+        const std::vector<uint32_t>& buttons;
+        std::vector<datagen::ThemeCaption> captions;
+    } projects[] = {{walk.menuButtons, datagen::SampleMenuCaptions()}, {walk.gameButtons, datagen::SampleGameCaptions()}};
+    for (const auto& p : projects) {
+        ASSERT_FALSE(p.buttons.empty());
+        for (uint32_t id : p.buttons) {
+            SCOPED_TRACE(id);
+            EXPECT_TRUE(std::any_of(p.captions.begin(), p.captions.end(), [&](const auto& c) { return c.objectId == id; }));
         }
-        for (size_t i = 0; i < shot.windows.size(); ++i)
-            for (size_t j = i + 1; j < shot.windows.size(); ++j)
-                EXPECT_FALSE(Overlap(shot.windows[i].second, shot.windows[j].second))
-                    << shot.windows[i].first << " and " << shot.windows[j].first;
+        for (const datagen::ThemeCaption& c : p.captions) {
+            SCOPED_TRACE(c.textId);
+            EXPECT_FALSE(m_tableTexts[c.textId].empty());
+            EXPECT_EQ(m_tableTexts[c.textId], datagen::SampleTextOf(c.textId, GetParam().language));
+        }
     }
+
+    ASSERT_GT(walk.HiddenWindows(), 40u);
+    ASSERT_EQ(walk.shots.size(), std::size(kMenuScreens) + 1 + walk.HiddenWindows());
+    for (const ThemeShot& shot : walk.shots) {
+        ASSERT_EQ(shot.width, static_cast<uint32_t>(GetParam().width));
+        shot.Check();
+    }
+    const ThemeShot& world = walk.shots[std::size(kMenuScreens)];
+    // The HUD's bar, the action bar, chat, messages, the mini map and the connection window, with the chat
+    // entry, the status panel and the effect strip.
+    EXPECT_GE(world.windows.size(), 9u);
 }
 
 INSTANTIATE_TEST_SUITE_P(WidthsAndLanguages, SampleThemeTest,

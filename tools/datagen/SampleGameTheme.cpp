@@ -1,0 +1,416 @@
+#include "tools/datagen/SampleGameTheme.h"
+
+#include "platform/core/Files.h"
+#include "tools/datagen/ProjectWriter.h"
+#include "tools/datagen/SampleTexts.h"
+#include "tools/datagen/ThemeProjectBuilder.h"
+#include "tools/datagen/UIProjectWriters.h"
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <set>
+
+namespace datagen {
+
+namespace {
+
+using G = GameThemeText;
+using C = ThemeColour;
+using Box = ThemeBox;
+using P = GameUIPart;
+
+constexpr uint32_t kHealth = 0xFFC83030u, kMana = 0xFF3060D0u, kExperience = 0xFFD0B030u, kTargetHealth = 0xFFD04020u;
+constexpr uint32_t kSlotOutline = 0xFFFFFF00u;
+constexpr uint32_t kChatWindows[] = {71, 1036, 1055};
+constexpr uint32_t kChatTabs[3][6] = {{74, 72, 73, 79, 81, 82}, {1041, 1043, 1042, 1044, 1045, 1046},
+                                      {1060, 1062, 1061, 1063, 1064, 1065}};
+// Title bar, close and layout button of each chat layout, and its list.
+constexpr uint32_t kChatControls[3][4] = {{75, 77, 80, 78}, {1050, 1040, 1052, 1049}, {1069, 1059, 1071, 1068}};
+constexpr uint32_t kChatEntry = 946;
+constexpr uint32_t kRestoreWindow = 63;
+constexpr uint32_t kHudBar = 46;
+// The HUD's buttons on its bar, with their captions.
+constexpr uint32_t kHudButtons[8][2] = {{44, G::kMenu}, {49, G::kTeam}, {50, G::kSelf}, {51, G::kItems},
+                                        {52, G::kArts}, {53, G::kBook}, {48, G::kHide}, {54, G::kHelp}};
+// The options pages and their four page tabs, in page order.
+constexpr uint32_t kOptionsPages[] = {189, 233, 211, 1116};
+constexpr uint32_t kOptionsTabs[4][4] = {{195, 194, 196, 210}, {238, 239, 240, 248}, {217, 218, 219, 227},
+                                         {1120, 1121, 1122, 1123}};
+constexpr uint32_t kOptionsTabTexts[4] = {G::kGraphics, G::kSound, G::kInterface, G::kChatOptions};
+// The windows laid out by hand; every other window is laid out by its parts.
+constexpr uint32_t kHandLaid[] = {0, 6, 34, 66, 71, 1036, 1055, 63, 880};
+
+// The generic windows' titles.
+const std::map<uint32_t, uint32_t>& Titles() {
+    static const std::map<uint32_t, uint32_t> titles = {
+        {286, G::kInventory}, {136, G::kTrade},     {522, G::kCharacter}, {189, G::kGraphics},  {233, G::kSound},
+        {211, G::kInterface}, {1116, G::kChatOptions}, {381, G::kSkills}, {428, G::kStances},  {475, G::kPowers},
+        {1180, G::kParty},    {1188, G::kParty},    {618, G::kQuests},    {339, G::kMerchant},  {994, G::kMerchant},
+        {107, G::kStash},     {163, G::kLoot},      {99, G::kAmount},     {654, G::kFriends},   {643, G::kClan},
+        {632, G::kBrothers},  {746, G::kWho},       {735, G::kIgnore},    {757, G::kClan},      {695, G::kAuction},
+        {775, G::kFilter},    {816, G::kBugReport}, {916, G::kGuild},     {934, G::kGuild},     {1230, G::kGuild},
+        {927, G::kClan},      {911, G::kGuild},     {1146, G::kNotice},   {150, G::kNotice},    {1160, G::kTips},
+        {665, G::kInformation}, {176, G::kPocket},  {768, G::kQuantity},  {947, G::kChain},     {1152, G::kGuardRange},
+        {1244, G::kTutorial}, {1074, G::kUpgrade},  {891, G::kWorldMap},  {671, G::kMenuTitle}, {249, G::kSkills},
+    };
+    return titles;
+}
+
+// Captions of named controls: the windows' close buttons, the option pages' switches and defaults.
+const std::map<uint32_t, uint32_t>& NamedControls() {
+    static const std::map<uint32_t, uint32_t> named = [] {
+        std::map<uint32_t, uint32_t> m;
+        for (const GameUITooltip& row : GameUITooltips())
+            if (row.textId == 1396)   // the close tooltip
+                for (uint32_t id : row.objects) m[id] = G::kClose;
+        for (uint32_t id : {246u, 225u, 1128u, 1132u, 1136u, 1140u, 1144u}) m[id] = G::kOn;
+        for (uint32_t id : {247u, 226u, 1129u, 1133u, 1137u, 1141u, 1145u}) m[id] = G::kOff;
+        for (uint32_t id : {241u, 216u, 1125u}) m[id] = G::kDefaults;
+        for (uint32_t page = 0; page < 4; ++page)
+            for (uint32_t tab = 0; tab < 4; ++tab) m[kOptionsTabs[page][tab]] = kOptionsTabTexts[tab];
+        return m;
+    }();
+    return named;
+}
+
+bool IsOptionsTab(uint32_t id) {
+    for (const auto& tabs : kOptionsTabs)
+        if (std::find(std::begin(tabs), std::end(tabs), id) != std::end(tabs)) return true;
+    return false;
+}
+
+class GameThemeBuilder : public ThemeProjectBuilder {
+public:
+    GameThemeBuilder(int32_t screenWidth, uint32_t language, bool paint)
+        : ThemeProjectBuilder(screenWidth, language, paint, 2, "uigame_en.dds") {
+        // The game has many more boxes and lists than the menu: they spill over into the spaces left.
+        m_lines = SpaceShelf{1, 4};
+        m_lists = SpaceShelf{3, 5, 6};
+        m_writer.Push();
+        StatusPanel();
+        EffectStrip();
+        MiniMap();
+        Connection();
+        MessageWindow();
+        for (int32_t layout = 0; layout < 3; ++layout) ChatWindow(layout);
+        ChatEntry();
+        HudBar();
+        ActionBar();
+        TargetFrame();
+        RestoreButton();
+        for (const GameUIWindow& w : GameUIWindows())
+            if (std::find(std::begin(kHandLaid), std::end(kHandLaid), w.id) == std::end(kHandLaid)) Generic(w);
+        Leftovers();
+        m_writer.Pop();
+    }
+
+private:
+    void Gauge(uint32_t id, const Box& b, uint32_t fill) {
+        const ThemeCell trough = Cell("trough", 32, 8, [&](const ThemeCell& c) {
+            m_canvas.Fill(c, C::kField);
+            m_canvas.Bevel(c, 1, C::kBevelDark, C::kBevelLight);
+        });
+        m_writer.HGauge(Object(b, id), m_canvas.UvStretched(trough), fill, PrjQuad{}, 0, -1);
+        m_placed.insert(id);
+    }
+    void Slider(uint32_t id, const Box& b) {
+        PrjObject o = Object(b, id);
+        o.colour = C::kButtonBottom;
+        o.textureKind = -1;
+        m_writer.StyledOnly(5, o);
+        m_placed.insert(id);
+    }
+    // An item, power or skill cell: a sunken square the icon is drawn over, with its count in a space of
+    // its own.
+    void Slot(uint32_t id, const Box& b) {
+        const ThemeCell frame = Cell("slot", 32, 32, [&](const ThemeCell& c) {
+            m_canvas.Gradient(c, 0xFF141A26u, 0xFF263044u);
+            m_canvas.Bevel(c, 2, C::kBevelDark, C::kBorderDark);
+        });
+        PrjQuad count{};
+        if (!m_counts.Take(12, 12, count)) m_fits = false;
+        m_writer.IconSlot(Object(b, id), m_canvas.UvStretched(frame), kSlotOutline, 1, 2, count);
+        m_placed.insert(id);
+    }
+    void Picture(uint32_t id, const Box& b) {
+        Field(b);
+        Image(b, id, Cell("clear", 4, 4, [](const ThemeCell&) {}));
+        m_placed.insert(id);
+    }
+    void Control(uint32_t id, const Box& b, uint32_t text) {
+        Button(id, b, text);
+        m_placed.insert(id);
+    }
+    void Check(uint32_t id, const Box& b, uint32_t text, bool tab) {
+        if (tab)
+            Tab(id, b, text);
+        else
+            CheckBox(id, b, text);
+        m_placed.insert(id);
+    }
+    void Mark(uint32_t id, const Box& b) {
+        Emblem(id, b);
+        m_placed.insert(id);
+    }
+    void Text(uint32_t id, const Box& b, int32_t limit = 64) {
+        TextBox(id, b, limit, 0);
+        m_placed.insert(id);
+    }
+    void Open(uint32_t id, const Box& b, uint32_t title, uint32_t shown, uint32_t titleBar = 0) {
+        Window(id, b, title, 0, shown, titleBar);
+        m_placed.insert(id);
+        if (titleBar) m_placed.insert(titleBar);
+    }
+
+    // Health, mana and experience with their values, top left.
+    void StatusPanel() {
+        const Box b{8, 8, 236, 76};
+        Window(NextDecoration(), b, 0);
+        const uint32_t rows[3][3] = {{56, 60, kHealth}, {57, 61, kMana}, {58, 62, kExperience}};
+        for (int32_t i = 0; i < 3; ++i) {
+            const float y = b.y + 8 + static_cast<float>(i) * 22;
+            Gauge(rows[i][0], {b.x + 8, y + 2, 150, 14}, rows[i][2]);
+            Text(rows[i][1], {b.x + 162, y, 66, 18}, 16);
+        }
+        End();
+    }
+    void EffectStrip() {
+        const Box b{8, 88, 236, 28};
+        Window(NextDecoration(), b, 0);
+        for (uint32_t i = 0; i < 10; ++i) Slot(806 + i, {b.x + 6 + static_cast<float>(i) * 22, b.y + 4, 20, 20});
+        End();
+    }
+    void MiniMap() {
+        const Box b{m_width - 188, 8, 180, 212};
+        Open(34, b, G::kMap, 1);
+        Picture(35, {b.x + 8, b.y + 30, 164, 140});
+        Mark(36, {b.x + 12, b.y + 34, 16, 16});
+        Mark(37, {b.x + 152, b.y + 34, 16, 16});
+        const uint32_t buttons[4][2] = {{39, G::kZoomOut}, {40, G::kZoomIn}, {41, G::kWorldMap}, {38, G::kClose}};
+        for (int32_t i = 0; i < 4; ++i) Control(buttons[i][0], {b.x + 6 + static_cast<float>(i) * 42, b.y + 178, 40, 26}, buttons[i][1]);
+        End();
+    }
+    void Connection() {
+        const Box b{m_width - 188, 224, 180, 32};
+        Open(0, b, 0, 1);
+        for (uint32_t i = 0; i < 4; ++i) Mark(i == 0 ? 1 : 2 + i, {b.x + 8 + static_cast<float>(i) * 20, b.y + 8, 16, 16});
+        Control(2, {b.x + 112, b.y + 5, 60, 22}, G::kClose);
+        End();
+    }
+    float ChatTop() const { return m_height - 34 - 214; }
+    void MessageWindow() {
+        const Box b{8, ChatTop() - 138, 300, 130};
+        Open(66, b, G::kMessages, 1, 69);
+        List(68, {b.x + 8, b.y + 30, 284, 66});
+        m_placed.insert(68);
+        Control(67, {b.x + 232, b.y + 100, 60, 24}, G::kClose);
+        End();
+    }
+    void ChatWindow(int32_t layout) {
+        const Box b{8, ChatTop(), 300, 214};
+        const uint32_t* controls = kChatControls[layout];
+        Open(kChatWindows[layout], b, G::kChat, layout == 0 ? 1 : 0, controls[0]);
+        for (uint32_t i = 0; i < 6; ++i)
+            Check(kChatTabs[layout][i], {b.x + 6 + static_cast<float>(i) * 48, b.y + 30, 46, 22}, G::kChannels + i, true);
+        List(controls[3], {b.x + 8, b.y + 56, 284, 120});
+        m_placed.insert(controls[3]);
+        Control(controls[2], {b.x + 8, b.y + 182, 80, 24}, G::kLayout);
+        Control(controls[1], {b.x + 232, b.y + 182, 60, 24}, G::kClose);
+        End();
+    }
+    void ChatEntry() {
+        const Box b{8, m_height - 32, 300, 28};
+        Window(NextDecoration(), b, 0);
+        Entry(kChatEntry, {b.x + 3, b.y + 3, 294, 22}, 64);
+        m_placed.insert(kChatEntry);
+        End();
+    }
+    // The HUD's buttons on their see-through bar above the action bar.
+    void HudBar() {
+        const Box b{316, m_height - 92, 8 * 58 + 4, 30};
+        m_writer.Image(Object(b, kHudBar), m_canvas.UvStretched(Cell("clear", 4, 4, [](const ThemeCell&) {})));
+        m_placed.insert(kHudBar);
+        m_writer.Push();
+        for (int32_t i = 0; i < 8; ++i)
+            Control(kHudButtons[i][0], {b.x + 2 + static_cast<float>(i) * 58, b.y + 3, 56, 24}, kHudButtons[i][1]);
+        End();
+    }
+    // The hot bar: its four page tabs, the action bar's ten cells and its close button.
+    void ActionBar() {
+        const Box b{316, m_height - 58, 470, 54};
+        Open(6, b, 0, 1);
+        for (uint32_t i = 0; i < 4; ++i)
+            Check(8 + i, {b.x + 4 + static_cast<float>(i % 2) * 28, b.y + 3 + static_cast<float>(i / 2) * 25, 27, 23},
+                  G::kPages + 1 + i, true);
+        for (uint32_t i = 0; i < 10; ++i) Slot(24 + i, {b.x + 62 + static_cast<float>(i) * 34, b.y + 11, 32, 32});
+        Mark(22, {b.x + 406, b.y + 9, 16, 16});
+        Mark(23, {b.x + 406, b.y + 29, 16, 16});
+        Control(7, {b.x + 426, b.y + 15, 40, 24}, G::kClose);
+        End();
+    }
+    // The target's name, health and lines, at the top between the status panel and the mini map.
+    void TargetFrame() {
+        const Box b{m_width / 2 - 130, 8, 260, 112};
+        Open(880, b, G::kTarget, 0, 881);
+        Text(884, {b.x + 8, b.y + 30, 244, 20});
+        Gauge(885, {b.x + 8, b.y + 54, 244, 12}, kTargetHealth);
+        Text(889, {b.x + 8, b.y + 70, 120, 18});
+        Text(890, {b.x + 132, b.y + 70, 120, 18});
+        const uint32_t marks[] = {882, 886, 887, 888};
+        for (int32_t i = 0; i < 4; ++i) Mark(marks[i], {b.x + 8 + static_cast<float>(i) * 20, b.y + 92, 16, 16});
+        Control(883, {b.x + 192, b.y + 88, 60, 20}, G::kClose);
+        End();
+    }
+    void RestoreButton() {
+        const Box b{8, 8, 80, 32};
+        Open(kRestoreWindow, b, 0, 0);
+        Control(65, {b.x + 4, b.y + 4, 72, 24}, G::kRestore);
+        End();
+    }
+
+    // A window laid out by its parts: boxes and lists one to a row, the other parts flowing in rows.
+    void Generic(const GameUIWindow& w) {
+        uint32_t bar = 0;
+        for (const GameUIChild& c : w.controls)
+            if (c.part == P::Image) {
+                bar = c.id;
+                break;
+            }
+        std::vector<GameUIChild> parts = w.children;
+        for (const GameUIChild& c : w.controls)
+            if (c.id != bar) parts.push_back(c);
+        constexpr float kWidth = 336, kInner = 320;
+        std::vector<Box> boxes;
+        float x = 8, y = 30, row = 0;
+        for (const GameUIChild& c : parts) {
+            const bool wide = c.part == P::List || c.part == P::Entry || c.part == P::Password || c.part == P::Text;
+            const Box size = Size(c.part);
+            if (wide || x + size.w > 8 + kInner) {
+                x = 8;
+                y += row + 4;
+                row = 0;
+            }
+            boxes.push_back({x, y, wide ? kInner : size.w, size.h});
+            x += (wide ? kInner : size.w) + 4;
+            row = std::max(row, size.h);
+        }
+        const float height = y + row + 10;
+        const Box b{(m_width - kWidth) / 2, std::min(128.0f, m_height - 8 - height), kWidth, height};
+        const auto title = Titles().find(w.id);
+        Open(w.id, b, title == Titles().end() ? G::kWindow : title->second, 0, bar);
+        uint32_t number = 0;
+        const auto caption = [&](uint32_t id) {
+            const auto named = NamedControls().find(id);
+            if (named != NamedControls().end()) return named->second;
+            if (++number > G::kNumberCount) m_fits = false;
+            return G::kNumbers + number;
+        };
+        for (size_t i = 0; i < parts.size(); ++i) {
+            const GameUIChild& c = parts[i];
+            const Box at{b.x + boxes[i].x, b.y + boxes[i].y, boxes[i].w, boxes[i].h};
+            switch (c.part) {
+            case P::Image: Mark(c.id, at); break;
+            case P::CheckBox: Check(c.id, at, caption(c.id), IsOptionsTab(c.id)); break;
+            case P::Button: Control(c.id, at, caption(c.id)); break;
+            case P::Slot: Slot(c.id, at); break;
+            case P::Gauge: Gauge(c.id, at, kHealth); break;
+            case P::Slider: Slider(c.id, at); break;
+            case P::List:
+                List(c.id, at);
+                m_placed.insert(c.id);
+                break;
+            case P::Entry:
+            case P::Password:
+                Entry(c.id, at, c.limit, c.part == P::Password ? 1 : 0);
+                m_placed.insert(c.id);
+                break;
+            case P::Text: Text(c.id, at, c.limit); break;
+            }
+        }
+        End();
+    }
+    static Box Size(P part) {
+        switch (part) {
+        case P::Image: return {0, 0, 16, 16};
+        case P::CheckBox: return {0, 0, 100, 22};
+        case P::Button: return {0, 0, 100, 24};
+        case P::Slot: return {0, 0, 34, 34};
+        case P::Gauge: return {0, 0, 158, 12};
+        case P::Slider: return {0, 0, 158, 14};
+        case P::List: return {0, 0, 320, 56};
+        default: return {0, 0, 320, 22};
+        }
+    }
+
+    // What the handlers name that no window holds: the tooltips' objects, the gauges and sliders a world
+    // entry resets, the web panels' scroll bars; kept in a hidden holder.
+    void Leftovers() {
+        std::vector<uint32_t> images;
+        for (const GameUIChild& c : GameUIHud())
+            if (!m_placed.count(c.id)) images.push_back(c.id);
+        for (const GameUITooltip& row : GameUITooltips())
+            for (uint32_t id : row.objects)
+                if (!m_placed.count(id) && std::find(images.begin(), images.end(), id) == images.end()) images.push_back(id);
+        Window(NextDecoration(), {8, 128, 300, 200}, 0, 0, 0);
+        float x = 12, y = 132;
+        const auto next = [&](float w) {
+            if (x + w > 300) {
+                x = 12;
+                y += 16;
+            }
+            const float at = x;
+            x += w + 2;
+            return at;
+        };
+        for (uint32_t id : images) Mark(id, {next(14), y, 14, 14});
+        for (uint32_t id : kGameUIResetGauges)
+            if (!m_placed.count(id)) Gauge(id, {next(40), y, 40, 8}, kHealth);
+        for (uint32_t id : kGameUIResetSliders)
+            if (!m_placed.count(id)) Slider(id, {next(40), y, 40, 12});
+        for (uint32_t id : {1033u, 1034u, 1035u}) {
+            PrjObject o = Object({next(12), y, 12, 60}, id);
+            o.textureKind = -1;
+            o.colour = C::kButtonBottom;
+            m_writer.StyledOnly(4, o);
+        }
+        for (uint32_t id : kGameUIEntryBoxes)
+            if (!m_placed.count(id)) {
+                Entry(id, {12, y + 70, 200, 22}, 64);
+                y += 24;
+            }
+        End();
+    }
+
+    std::set<uint32_t> m_placed;
+    SpaceShelf m_counts{2};
+};
+
+} // namespace
+
+std::vector<uint8_t> SampleGameProject(int32_t screenWidth) {
+    return GameThemeBuilder(screenWidth, kSampleEnglish, false).Project();
+}
+
+std::vector<ThemeCaption> SampleGameCaptions() { return GameThemeBuilder(1024, kSampleEnglish, false).Captions(); }
+
+std::vector<uint8_t> SampleGamePage(uint32_t language) { return GameThemeBuilder(1024, language, true).Page().DdsPage(); }
+
+bool WriteSampleGameTheme(const std::string& folder) {
+    for (int32_t width : {800, 1024})
+        if (!GameThemeBuilder(width, kSampleEnglish, false).Fits()) return false;
+    const auto write = [&folder](const std::string& name, const std::string& text) {
+        return plat::WriteFileReplacing((folder + "/" + name).c_str(), text.data(), text.size());
+    };
+    const auto bytes = [&folder](const std::string& name, const std::vector<uint8_t>& data) {
+        return plat::WriteFileReplacing((folder + "/" + name).c_str(), data);
+    };
+    return bytes("uigame800.prj", SampleGameProject(800)) && bytes("uigame1024.prj", SampleGameProject(1024)) &&
+           bytes("uigame_en.dds", SampleGamePage(kSampleEnglish)) && bytes("uigame_sc.dds", SampleGamePage(kSampleChinese)) &&
+           write("uigametex_EN800.dat", TextureListText({"uigame_en.dds"})) &&
+           write("uigametex_EN1024.dat", TextureListText({"uigame_en.dds"})) &&
+           write("uigametex_SC800.dat", TextureListText({"uigame_sc.dds"})) &&
+           write("uigametex_SC1024.dat", TextureListText({"uigame_sc.dds"}));
+}
+
+} // namespace datagen

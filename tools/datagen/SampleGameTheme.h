@@ -1,0 +1,48 @@
+#pragma once
+#include "tools/datagen/SampleMenuTheme.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The sample set's game project drawn in the interface theme: the HUD's status panel with the health, mana
+// and experience gauges, the effect strip, the mini map, the message and chat windows with their tabs, the
+// action bar and the HUD's buttons, laid out so that none overlaps another at the start; the target frame,
+// and every other game window (inventory, trade, character, options pages, ...) with its title, buttons and
+// tabs captioned from the sample text table, hidden until its show operation opens it.
+namespace datagen {
+
+// The text ids of the game theme's captions and titles in the sample text table.
+struct GameThemeText {
+    static constexpr uint32_t kClose = 9100, kWindow = 9101, kMenu = 9102, kHide = 9103, kHelp = 9104,
+                              kTeam = 9105, kSelf = 9106, kItems = 9107, kArts = 9108, kBook = 9109;
+    static constexpr uint32_t kMap = 9110, kZoomIn = 9111, kZoomOut = 9112, kWorldMap = 9113, kLayout = 9114;
+    static constexpr uint32_t kChat = 9115, kMessages = 9116, kTarget = 9117, kRestore = 9119;
+    // The chat's six channel tabs.
+    static constexpr uint32_t kChannels = 9120;
+    static constexpr uint32_t kInventory = 9130, kTrade = 9131, kCharacter = 9132, kGraphics = 9133, kSound = 9134,
+                              kInterface = 9135, kChatOptions = 9136, kDefaults = 9137, kOn = 9138, kOff = 9139;
+    static constexpr uint32_t kSkills = 9140, kStances = 9141, kPowers = 9142, kParty = 9143, kQuests = 9144,
+                              kMerchant = 9145, kStash = 9146, kLoot = 9147, kAmount = 9148, kFriends = 9149;
+    static constexpr uint32_t kClan = 9150, kBrothers = 9151, kWho = 9152, kIgnore = 9153, kAuction = 9154,
+                              kFilter = 9155, kBugReport = 9156, kGuild = 9157, kNotice = 9158, kTips = 9159;
+    static constexpr uint32_t kInformation = 9160, kPocket = 9161, kQuantity = 9162, kChain = 9163,
+                              kGuardRange = 9164, kTutorial = 9165, kUpgrade = 9166, kMenuTitle = 9167;
+    // "1" to "4": the hot bar's page tabs.
+    static constexpr uint32_t kPages = 9190;
+    // "#1" to "#40": the buttons and check boxes that only count their place in a window.
+    static constexpr uint32_t kNumbers = 9200, kNumberCount = 40;
+};
+
+// The game project for a screen of that width (800 x 600, else 4:3) and the captions it shows.
+std::vector<uint8_t> SampleGameProject(int32_t screenWidth);
+std::vector<ThemeCaption> SampleGameCaptions();
+
+// The theme page of the game project, an A8R8G8B8 DDS, with its captions in the language.
+std::vector<uint8_t> SampleGamePage(uint32_t language);
+
+// "uigame800.prj", "uigame1024.prj", the pages "uigame_en.dds" and "uigame_sc.dds", and the texture lists
+// that name them: "uigametex_EN800.dat", "uigametex_EN1024.dat", "uigametex_SC800.dat", "uigametex_SC1024.dat".
+bool WriteSampleGameTheme(const std::string& folder);
+
+} // namespace datagen
