@@ -5,6 +5,7 @@
 #include "tools/datagen/SampleMenuTheme.h"
 #include "tools/datagen/SampleSession.h"
 #include "tools/datagen/SampleWorld.h"
+#include "tools/datagen/UIProjectWriters.h"
 #include "tools/peer/Peer.h"
 #include "tools/peer/RequestDecoder.h"
 #include "tools/peer/SessionFile.h"
@@ -31,6 +32,9 @@ constexpr int kLookMs = 100;
 constexpr const char* kServerAddress = "127.0.36.3";
 constexpr const char* kUser = "demo";
 constexpr const char* kPassword = "morvalen";
+// The game project's chat line, which takes the typing once clicked.
+constexpr uint32_t kChatEntry = 946;
+
 // Where the session's pictures are kept, whatever the outcome: the environment's MVL_SESSION_PICTURES, else a
 // folder beside the test program. The pictures of an earlier run go first, so the folder shows how far this
 // one came.
@@ -133,6 +137,7 @@ protected:
     }
 
     ProjectLayout menu{datagen::SampleMenuProject(datagen::kSampleScreenWidth)};
+    ProjectLayout game{datagen::GameUIProject(datagen::kSampleScreenWidth)};
     TempFolder folder;
     std::unique_ptr<peer::Peer> servers;
     std::string pictures = PictureFolder();
@@ -202,6 +207,21 @@ TEST_F(ClientSession, PlaysTheSampleSession) {
         ASSERT_TRUE(walked) << Context();
         Settle(10);
         ASSERT_NO_FATAL_FAILURE(KeepScreen("moved.bmp"));
+    }
+    {
+        SCOPED_TRACE("chat");
+        // A click on the chat line gives it the typing; Return sends it.
+        ASSERT_TRUE(ClickAt(Centre(game.Rect(kChatEntry))));
+        ASSERT_TRUE(Xdotool({"type", "--delay", "50", "/say hello"}));
+        ASSERT_TRUE(Xdotool({"key", "Return"}));
+        ASSERT_TRUE(WaitSent("REQ_CHAT", [](const std::vector<peer::DecodedRequest>& sent) {
+            for (const peer::DecodedRequest& r : sent)
+                if (r.Value("TYPE") == 1 && r.Text("TEXT") == u"hello") return true;
+            return false;
+        })) << Context();
+        // The second player's answer comes a second later.
+        Settle(20);
+        ASSERT_NO_FATAL_FAILURE(KeepScreen("chat.bmp"));
     }
 }
 
