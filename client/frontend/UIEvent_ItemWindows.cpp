@@ -214,10 +214,12 @@ int32_t CMVL_UIEvent::OnTradeEvent(uint32_t id, int32_t kind, const void* data) 
         }
         return BlockClick(kind, false);
     case 150: return BlockClick(kind, false);
-    case 151: return BlockClick(kind, false);   // the check box has turned itself before the click comes
+    // The check boxes have turned themselves before the click comes: 151 shows the partner's agreement,
+    // 155 is the player's own, sent as it now stands.
+    case 151: return BlockClick(kind, false);
     case 154: return ClickAndBlock(kind, m_world, &CMVL_UIWorldHost::OpenGoldEntryForMerchant, false);
     case 155:
-        if (kind == kEvClick) m_host->SendTradeAgree(static_cast<uint8_t>(GetCheckBox(151)));
+        if (kind == kEvClick) m_host->SendTradeAgree(static_cast<uint8_t>(GetCheckBox(155)));
         return BlockClick(kind, false);
     default: return 0;
     }

@@ -258,7 +258,7 @@ const std::vector<GameUIWindow>& GameUIWindows() {
                Of(P::Button, {1078, 1079, 1082, 1083, 1086, 1087, 1090, 1091, 1094, 1095, 1098, 1099, 1102, 1103})})},
         {176, {}, Join({Of(P::Image, {177}), Of(P::Button, {179, 187}), Of(P::Slot, {181, 182, 183, 184, 185, 186})})},
         {136, {{139, P::Text}},
-         Join({Of(P::Image, {137}), Of(P::Button, {140, 154, 155}), Of(P::CheckBox, {151}),
+         Join({Of(P::Image, {137}), Of(P::Button, {140, 154}), Of(P::CheckBox, {151, 155}),
                Of(P::Slot, {142, 143, 144, 145, 146, 147, 157, 158, 159, 160, 161, 162})})},
         {632, {{637, P::List}}, Join({Of(P::Button, {633, 638, 639, 640}), Of(P::Image, {635})})},
         {643, {{648, P::List}}, Join({Of(P::Button, {644, 649, 653, 650}), Of(P::Image, {646})})},

@@ -32,7 +32,7 @@ using U = CMVL_UIEvent;
 constexpr int kSubnet = 59;                  // 127.0.59.N: no other test binary uses it
 constexpr uint16_t kTradeAgree = 0x700A;
 constexpr uint16_t kDoAction = 0x801F;
-constexpr uint32_t kTradeWindow = 136, kTradeAgreeBox = 151, kTradeAgreeButton = 155;
+constexpr uint32_t kTradeWindow = 136, kPartnerAgreeBox = 151, kOwnAgreeBox = 155;
 constexpr uint32_t kChatEntry = 946;
 constexpr uint32_t kHideInterfaceCommand = 1030;
 
@@ -41,16 +41,18 @@ protected:
     HandlersThroughWindow() : GameWindowRig(kSubnet) {}
 };
 
-// The trade agree box ticks on the player's click, and the agree button sends its state.
-TEST_F(HandlersThroughWindow, TheTradeAgreeBoxTicksAndTheAgreeSendsItsState) {
+// The own agree box ticks on the player's click and sends its new state; the partner's box, which the trade
+// messages tick, does not change what is sent.
+TEST_F(HandlersThroughWindow, TheOwnAgreeBoxTicksAndSendsItsState) {
     Ui().ShowTradeWindow(1, 0, 0);
     ASSERT_TRUE(Shown(kTradeWindow));
+    Ui().SetCheckBox(kPartnerAgreeBox, 1);
     for (uint8_t expected : {1, 0}) {
         SCOPED_TRACE(expected);
-        Click(kTradeAgreeBox);
-        EXPECT_EQ(Checked(kTradeAgreeBox), expected);
         const size_t from = MessageCount();
-        Click(kTradeAgreeButton);
+        Click(kOwnAgreeBox);
+        EXPECT_EQ(Checked(kOwnAgreeBox), expected);
+        EXPECT_EQ(Checked(kPartnerAgreeBox), 1);
         const auto sent = SentSince(from);
         ASSERT_EQ(sent.size(), 1u);
         EXPECT_EQ(sent[0].id, kTradeAgree);
