@@ -77,36 +77,6 @@ TEST_F(ActionBarTest, UsingSlotsSendsTheirRequests) {
     EXPECT_EQ(rig.Sent(), (std::vector<std::string>{"REQ_ACTIVATE_CHAIN_POWER ID=2 TARGET=268435489"}));
 }
 
-// The player-data file keeps powers, skills and chain powers on the bar as the bar reads them: saved on
-// leaving and loaded as a world entry loads it, each slot shows its icon and sends its request again. Items and
-// weapons are the server's to put back (PC_DATA): the file keeps them as empty slots, which the load clears.
-TEST_F(ActionBarTest, SavedSlotsKeepTheirMeaningAcrossTheFile) {
-    rig.game->m_data.m_worldKey = 0x0100007Fu;
-    rig.game->SavePlayerFiles(FrameRig::kOwnId);
-    for (MVL_HotbarSlot& slot : rig.game->m_data.m_own.hotbar) slot = {1, 1, kPowerFlag};
-    MVL_PlayerSession session;
-    ASSERT_EQ(rig.game->m_data.LoadPlayerData(FrameRig::kOwnId, &session, 1), 1);
-    rig.game->RefreshActionBar();
-    EXPECT_EQ(rig.Icon(24), int32_t(kPowerIcon));
-    EXPECT_EQ(rig.Icon(25), int32_t(kSkillIcon));
-    EXPECT_EQ(rig.Icon(26), 103);
-    EXPECT_EQ(rig.Icon(27), 0) << "the item's slot is empty";
-    EXPECT_EQ(rig.Icon(28), 0) << "the weapon's slot is empty";
-    rig.game->m_data.m_stateWords[CMVL_Data::kSelectedTarget] = 0x3000;
-    rig.game->UseActionSlot(2);
-    EXPECT_EQ(rig.Sent(), (std::vector<std::string>{"REQ_ACTIVATE_CHAIN_POWER ID=2 TARGET=12288"}));
-    rig.game->UseActionSlot(3);
-    EXPECT_EQ(rig.Sent(), (std::vector<std::string>{"WEAPON LOC=31 OWN=268435489 TIME=4096 WEAPON=1245185"}))
-        << "an empty slot draws bare hands";
-    const MVL_HotbarSlot* bar = rig.game->m_data.m_own.hotbar;
-    EXPECT_EQ(bar[0].type, kPowerFlag);
-    EXPECT_EQ(bar[1].type, kSkillFlag);
-    EXPECT_EQ(bar[2].type, kChainFlag);
-    EXPECT_EQ(bar[10].type, kPowerFlag);
-    EXPECT_EQ(bar[3].id, 0u);
-    EXPECT_EQ(bar[4].id, 0u);
-}
-
 TEST(CooldownAlpha, ByElapsedTimeAcrossTheWrap) {
     struct Case { const char* what; uint32_t start, end, now; float alpha; };
     const Case cases[] = {

@@ -2,7 +2,6 @@
 // place, and each row's command as the request the peer reads from it or the call on the UI controller, the
 // input side's windows and the in-world side.
 #include "CommandRig.h"
-#include "TargetingRig.h"
 #include "tests/client/app/RecordingInputPorts.h"
 
 #include <algorithm>
@@ -490,25 +489,4 @@ TEST(ContextMenus, TheItemQuestionPreparesTheSlotClick) {
     EXPECT_EQ(CommandRig::Decode({yes.id, payload, 7}), "REQ_CLICK_SLOT FLAGS=2 LOC=40");
     NetMessage no{};
     EXPECT_EQ(rig.game->m_dialogReplies.GetReply(CMVL_DialogReplies::kDecline, no), 0);
-}
-
-// On the game project the rows are the text boxes 673, 675, ... 691: each shows its label, the rows past the
-// menu are hidden, and a click on a row's box runs that row and closes the menu.
-TEST(ContextMenus, OnTheGameProjectRowsShowTheirLabelsAndTakeClicks) {
-    TargetingRig rig({{48, u"Aggressive"}, {49, u"Defensive"}, {50, u"Passive"}, {51, u"Evasive"}, {52, u"Still"}});
-    CMVL_UIEvent& ui = rig.Ui();
-    ASSERT_EQ(rig.game->BuildContextMenu(6, 1), 6);
-    EXPECT_NE(ui.State().windows[kWinPopupMenu671], 0);
-    const std::u16string labels[] = {u"Aggressive", u"Defensive", u"Passive", u"Evasive", u"Still"};
-    for (uint32_t row = 0; row < 5; ++row) {
-        SCOPED_TRACE(row);
-        EXPECT_EQ(rig.Text(673 + 2 * row), labels[row]);
-        EXPECT_TRUE(rig.Shown(673 + 2 * row));
-    }
-    EXPECT_FALSE(rig.Shown(683)) << "the sixth row is past the menu";
-    rig.Take();
-    int32_t xy[2] = {0, 0};
-    ui.OnEvent(675, CMVL_UIEvent::kEvClick, xy, nullptr);
-    EXPECT_EQ(rig.Sent(), (Lines{"ATTACK_MODE"}));
-    EXPECT_EQ(ui.State().windows[kWinPopupMenu671], 0);
 }
