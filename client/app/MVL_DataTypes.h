@@ -273,10 +273,11 @@ struct MVL_MOTDRecord {
     uint32_t lengths[kMOTDLines] = {};
 };
 
-// A hot-bar slot of the own character; the type is one of the bits below.
+// A hot-bar slot of the own character; the type is one of the bits below (the action bar's flags, which also
+// mark items 0x08 and weapons 0x10; the player-data file keeps only these three).
 inline constexpr uint8_t kSlotTypeSkill = 0x20;           // file kind 3
-inline constexpr uint8_t kSlotTypeItem = 0x40;            // file kind 2
-inline constexpr uint8_t kSlotTypeMacro = 0x80;           // file kind 100
+inline constexpr uint8_t kSlotTypePower = 0x40;           // file kind 2
+inline constexpr uint8_t kSlotTypeChainPower = 0x80;      // file kind 100
 
 struct MVL_HotbarSlot {
     uint32_t id = 0;

@@ -25,18 +25,18 @@ const uint32_t kSavedSlots[] = {2, 1, 4, 5, 3, 7, 8, 9, 10, 11, 12, 13, 14, 15, 
 
 uint8_t FileKindToSlotType(uint8_t kind, uint8_t previous) {
     switch (kind) {
-    case 2: return kSlotTypeItem;
+    case 2: return kSlotTypePower;
     case 3: return kSlotTypeSkill;
-    case 100: return kSlotTypeMacro;
+    case 100: return kSlotTypeChainPower;
     default: return previous;
     }
 }
 
 // 0 for a slot that is written as empty.
 uint8_t SlotTypeToFileKind(uint8_t type) {
-    if (type & kSlotTypeItem) return 2;
+    if (type & kSlotTypePower) return 2;
     if (type & kSlotTypeSkill) return 3;
-    if (type & kSlotTypeMacro) return 100;
+    if (type & kSlotTypeChainPower) return 100;
     return 0;
 }
 

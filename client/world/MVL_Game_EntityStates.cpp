@@ -315,8 +315,15 @@ void CMVL_Game::RemoveEntity(uint32_t id) {
 
 void CMVL_Game::UpdateEntities() {
     const uint32_t now = plat::GetTickCount();
+    Vector3 own;
+    GetAvatarPosition(own);
     m_data.FirstCharacter();
-    while (MVL_CharacterRecord* record = m_data.NextCharacter()) UpdateEntity(*record, now);
+    while (MVL_CharacterRecord* record = m_data.NextCharacter()) {
+        // Fading records and those without an engine character keep their labels as they are.
+        const bool present = !record->removing && RecordCharacter(*record);
+        UpdateEntity(*record, now);
+        if (present) UpdateCharacterMarkers(*record, own);
+    }
 }
 
 void CMVL_Game::UpdateEntity(MVL_CharacterRecord& record, uint32_t now) {

@@ -309,12 +309,13 @@ const std::vector<GameUIWindow>& GameUIWindows() {
         {150, {{152, P::List}, {153, P::Button}}},
         {1180, {{1183, P::List}, {1187, P::Button}}, Join({Of(P::Image, {1181}), Of(P::Button, {1184, 1185, 1186})})},
         {1146, {{1149, P::List}}, Join({Of(P::Image, {1147}), Of(P::Button, {1150, 1151})})},
-        // The popup menu's rows 672, 674, ... 690 give it their heights; its entries are 673, 675, ... 691.
-        {671, Join({Of(P::Image, {672}), Of(P::Button, {673}), Of(P::Image, {674}), Of(P::Button, {675}),
-                    Of(P::Image, {676}), Of(P::Button, {677}), Of(P::Image, {678}), Of(P::Button, {679}),
-                    Of(P::Image, {680}), Of(P::Button, {681}), Of(P::Image, {682}), Of(P::Button, {683}),
-                    Of(P::Image, {684}), Of(P::Button, {685}), Of(P::Image, {686}), Of(P::Button, {687}),
-                    Of(P::Image, {688}), Of(P::Button, {689}), Of(P::Image, {690}), Of(P::Button, {691})})},
+        // The popup menu's rows 672, 674, ... 690 give it their heights; its entries are the text boxes 673,
+        // 675, ... 691, which show the rows' labels and take their clicks.
+        {671, Join({Of(P::Image, {672}), Of(P::Text, {673}), Of(P::Image, {674}), Of(P::Text, {675}),
+                    Of(P::Image, {676}), Of(P::Text, {677}), Of(P::Image, {678}), Of(P::Text, {679}),
+                    Of(P::Image, {680}), Of(P::Text, {681}), Of(P::Image, {682}), Of(P::Text, {683}),
+                    Of(P::Image, {684}), Of(P::Text, {685}), Of(P::Image, {686}), Of(P::Text, {687}),
+                    Of(P::Image, {688}), Of(P::Text, {689}), Of(P::Image, {690}), Of(P::Text, {691})})},
         {63, {}, Of(P::Button, {65})}, {85, {}}, {92, {}}, {692, {}, Of(P::Image, {693, 694})}, {831, {}}, {805, {}},
     };
     return windows;

@@ -113,7 +113,7 @@ TEST(EntityRegistry, ClearEntitiesKeepsNamesAndOptionallyIcons) {
 
 TEST(EntityRegistry, ResetCharacterStateStartsTheOwnBlockAfresh) {
     auto data = std::make_unique<CMVL_Data>();
-    data->m_own.hotbar[2] = {9, 1, kSlotTypeItem};
+    data->m_own.hotbar[2] = {9, 1, kSlotTypePower};
     data->m_own.record.id = 99;
     data->m_own.pendingAction = 4;
     data->m_own.actionTimer.Start(100);

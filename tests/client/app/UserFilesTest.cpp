@@ -107,9 +107,9 @@ TEST(PlayerData, RoundTripThroughTheWriter) {
 
     EXPECT_EQ(data->m_own.hotbar[0].id, 1001u);
     EXPECT_EQ(data->m_own.hotbar[0].filled, 1);
-    EXPECT_EQ(data->m_own.hotbar[0].type, kSlotTypeItem);
+    EXPECT_EQ(data->m_own.hotbar[0].type, kSlotTypePower);
     EXPECT_EQ(data->m_own.hotbar[1].type, kSlotTypeSkill);
-    EXPECT_EQ(data->m_own.hotbar[39].type, kSlotTypeMacro);
+    EXPECT_EQ(data->m_own.hotbar[39].type, kSlotTypeChainPower);
     EXPECT_EQ(data->m_own.hotbar[5].type, kSlotTypeSkill);
     EXPECT_EQ(data->m_own.hotbar[2].filled, 0);
     EXPECT_EQ(session.slotGroup, 2u);
@@ -213,7 +213,7 @@ TEST(PlayerData, EmptySlotsAreClearedOnlyWhenAsked) {
         WorkFolder folder;
         folder.Write(kPlayerFile, datagen::PlayerDataFileBytes(SamplePlayerData()));
         auto data = InWorld();
-        data->m_own.hotbar[7] = {77, 1, kSlotTypeItem};
+        data->m_own.hotbar[7] = {77, 1, kSlotTypePower};
         MVL_PlayerSession session;
         ASSERT_EQ(data->LoadPlayerData(kCharacter, &session, clear), 1);
         EXPECT_EQ(data->m_own.hotbar[7].id, clear ? 0u : 77u);
@@ -242,7 +242,7 @@ TEST(PlayerData, TruncatedOrForeignFilesAreRefused) {
 
 TEST(PlayerData, ResetGivesTheDefaults) {
     auto data = InWorld();
-    data->m_own.hotbar[3] = {5, 1, kSlotTypeItem};
+    data->m_own.hotbar[3] = {5, 1, kSlotTypePower};
     data->m_own.characterFlags = 6;
     data->m_tellPartners.lengths[0] = 3;
     data->ResetPlayerData(kCharacter);
@@ -262,7 +262,7 @@ TEST(UserFiles, AFailedWriteLeavesThePreviousFileWhole) {
     std::filesystem::create_directory(folder.Path() + "/userdata");
     auto data = InWorld();
     MVL_PlayerSession session;
-    data->m_own.hotbar[0] = {11, 1, kSlotTypeItem};
+    data->m_own.hotbar[0] = {11, 1, kSlotTypePower};
     data->SavePlayerData(kCharacter, &session);
     data->SaveWindowLayout(kCharacter);
     data->SetGuildName(1, kGuildName, u"Old", 3);
@@ -272,7 +272,7 @@ TEST(UserFiles, AFailedWriteLeavesThePreviousFileWhole) {
     const std::vector<uint8_t> names = folder.Bytes(kNamesFile);
     ASSERT_FALSE(player.empty());
 
-    data->m_own.hotbar[0] = {12, 1, kSlotTypeItem};
+    data->m_own.hotbar[0] = {12, 1, kSlotTypePower};
     data->m_windowLayout.layoutValue = 9;
     data->SetGuildName(2, kGuildName, u"New", 3);
     {

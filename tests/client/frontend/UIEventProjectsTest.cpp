@@ -209,7 +209,7 @@ const std::vector<Objects>& GameObjects() {
         {"notice buttons", 1146, kButton, {1150, 1151}},
         {"notice title bar", 1146, kImage, {1147}},
         {"popup rows", 671, kImage, {672, 674, 676, 678, 680, 682, 684, 686, 688, 690}},
-        {"popup entries", 671, kButton, {673, 675, 677, 679, 681, 683, 685, 687, 689, 691}},
+        {"popup entries: the rows' label boxes", 671, kTextBox, {673, 675, 677, 679, 681, 683, 685, 687, 689, 691}},
         {"restore button of the hidden interface", 63, kButton, {65}},
         {"see-through objects", 692, kImage, {693, 694}},
     };

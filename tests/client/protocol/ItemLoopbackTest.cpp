@@ -26,101 +26,72 @@ peer::MessageValues Values(std::map<std::string, uint32_t> values)
     return v;
 }
 
+// The client in a zone of the loopback servers with the game's own UI controller on the datagen game project,
+// as a world entry leaves it; the in-world side stays the recording one.
 struct Zone {
     Zone() {
         LoadTexts(*s.game, folder, {{100, u"(Trade with %s?) VAL"}, {647, u"(Identify for %s?) VAL"}, {694, u"(On %s) VAL"},
                                     {695, u"(Max %s) VAL"}, {696, u"(Third %s) VAL"}, {1130, u"Unknown"}, {50, u"(Worth %s) VAL"}});
+        folder.Write("FontList.dat", datagen::FontListText({{0, "DejaVu Sans"}}));
+        folder.Write("game.prj", datagen::GameUIProject(800));
+        CMVL_Game& g = *s.game;
+        g.m_uiEvent.SetOwner(&g);
+        g.m_uiEvent.SetHost(&g);
+        EXPECT_EQ(g.m_guiProject.Load("game.prj", nullptr, nullptr, 2), 1);
+        g.m_uiEvent.AttachProject(&g.m_guiProject);
+        g.m_uiEvent.State().uiState = CMVL_UIEvent::kStateWorld;
+        g.m_uiEvent.ResetGameUI();
+        g.AttachPorts(&g.m_uiEvent);
         EXPECT_TRUE(s.EnterZone());
         s.session.servers->SetItemScript(script);
     }
+    ~Zone() { s.game->m_uiEvent.AttachProject(nullptr); }
     void Script() { s.session.servers->SetItemScript(script); }
     // The client sends, the peer decodes.
     std::vector<peer::MessageRecord> Sent(const std::function<void(CMVL_Game&)>& senders) { return s.Messages(senders); }
+    const MVL_UIState& Ui() const { return s.game->m_uiEvent.State(); }
+    // A text box's or a list's text as the window shows it.
+    std::string Text(uint32_t id, int32_t scrolling) {
+        char16_t buffer[512];
+        const int32_t n = s.game->m_uiEvent.GetObjectText(id, scrolling, buffer, 512);
+        return n < 0 ? "(none)" : std::string(buffer, buffer + n);
+    }
+    // The question box's answer as its button gives it (the reply the box prepared, sent on the zone link).
+    void Answer(int32_t button) {
+        CMVL_Game& g = *s.game;
+        NetMessage reply;
+        if (g.m_dialogReplies.GetReply(button, reply) == 1)
+            g.m_comms.Send(reply, static_cast<uint8_t>(g.m_dialogReplies.DeliveryClass()));
+    }
     WorkFolder folder;
     GameSession s;
     peer::ItemScript script;
 };
 
-void SendReply(CMVL_Game& g, int32_t button)
-{
-    NetMessage reply;
-    if (g.m_dialogReplies.GetReply(button, reply) == 1)
-        g.m_comms.Send(reply, static_cast<uint8_t>(g.m_dialogReplies.DeliveryClass()));
-}
-
-// The game's own UI controller on the datagen game project, as a world entry leaves it; the in-world side
-// stays the recording one.
-void AttachRealController(Zone& z)
-{
-    z.folder.Write("FontList.dat", datagen::FontListText({{0, "DejaVu Sans"}}));
-    z.folder.Write("game.prj", datagen::GameUIProject(800));
-    CMVL_Game& g = *z.s.game;
-    g.m_uiEvent.SetOwner(&g);
-    g.m_uiEvent.SetHost(&g);
-    ASSERT_EQ(g.m_guiProject.Load("game.prj", nullptr, nullptr, 2), 1);
-    g.m_uiEvent.AttachProject(&g.m_guiProject);
-    g.m_uiEvent.State().uiState = CMVL_UIEvent::kStateWorld;
-    g.m_uiEvent.ResetGameUI();
-    g.AttachPorts(&g.m_uiEvent);
-}
+constexpr uint32_t kQuestionText = 1183, kInfoBox = 670;
 
 } // namespace
 
-TEST(ItemLoopback, ATradeOnTheRealController)
-{
-    Zone z;
-    AttachRealController(z);
-    GameSession& s = z.s;
-    const MVL_UIState& ui = s.game->m_uiEvent.State();
-    z.script.offer = Values({{"ITEM[2]", 701}, {"GOLD", 40}});
-    z.Script();
-    s.session.servers->Send(0x7007, peer::EncodeItemMessage("PCTRADE_REQ", Values({{"SRC_CHAR", kPartner},
-                                                                                 {"DEST_CHAR", GameSession::kOwnId}})),
-                            peer::kGuaranteed);
-    ASSERT_TRUE(s.DispatchUntil([&] { return s.game->ReceiveRecord().id == 0x7007; }));
-    z.Sent([](CMVL_Game& g) { SendReply(g, CMVL_DialogReplies::kAccept); });
-    ASSERT_TRUE(s.DispatchUntil([&] { return s.game->m_items.trade && s.game->m_items.trade->partnerAgrees == 1; }));
-    // The inventory screen and the trade window opened; the partner's offer was taken while it was open.
-    EXPECT_EQ(ui.uiState, CMVL_UIEvent::kStateInventory);
-    EXPECT_NE(ui.windows[kWinTrade136], 0);
-    EXPECT_EQ(s.game->m_items.trade->offer[2].item, 701u);
-    EXPECT_EQ(s.game->m_items.trade->partnerGold, 40u);
-
-    // Side pockets during the trade redraw the trade window and open nothing else.
-    s.ports.Take();
-    s.session.servers->Send(0x7034, peer::EncodeItemMessage("SIDEPOCKET_DATA", Values({{"ITEM[0]", 9}})),
-                            peer::kGuaranteed);
-    ASSERT_TRUE(s.DispatchUntil([&] { return s.game->m_items.sidePockets[0].item == 9; }));
-    EXPECT_EQ(s.ports.Take(), std::vector<std::string>{"RefreshTradeWindow"});
-    EXPECT_EQ(ui.windows[kWinSidePocket176], 0);
-
-    s.session.servers->Send(0x700C, {}, peer::kGuaranteed);
-    ASSERT_TRUE(s.DispatchUntil([&] { return !s.game->m_items.trade; }));
-    EXPECT_EQ(ui.windows[kWinTrade136], 0);
-    // Now the side pockets open their own window.
-    s.session.servers->Send(0x7034, peer::EncodeItemMessage("SIDEPOCKET_DATA", Values({{"ITEM[0]", 8}})),
-                            peer::kGuaranteed);
-    ASSERT_TRUE(s.DispatchUntil([&] { return s.game->m_items.sidePockets[0].item == 8; }));
-    EXPECT_NE(ui.windows[kWinSidePocket176], 0);
-    s.game->m_uiEvent.AttachProject(nullptr);
-}
-
+// A trade from the partner's request to its end: the question box asks, the accept reply is {own id,
+// SRC_CHAR}; the partner begins, offers and agrees while the trade window shows; a stranger's offer and a
+// trade between two others leave the running trade; the side pockets redraw the trade window while it is open
+// and open their own window after the end.
 TEST(ItemLoopback, ATradeFromItsRequestToItsEnd)
 {
     Zone z;
     GameSession& s = z.s;
+    const MVL_UIState& ui = z.Ui();
     z.script.offer = Values({{"ITEM[0]", 700}, {"COUNT[0]", 3}, {"IDENT[0]", 1}, {"GOLD", 250}});
     z.Script();
-    s.ports.Take();
 
     s.session.servers->Send(0x7007, peer::EncodeItemMessage("PCTRADE_REQ", Values({{"SRC_CHAR", kPartner},
                                                                                  {"DEST_CHAR", GameSession::kOwnId}})),
                             peer::kGuaranteed);
     ASSERT_TRUE(s.DispatchUntil([&] { return s.game->ReceiveRecord().id == 0x7007; }));
-    EXPECT_EQ(s.ports.Take(), std::vector<std::string>{"ShowQuestion 1,100," + std::to_string(kPartner)});
+    EXPECT_NE(ui.windows[kWinQuestionBox], 0);
+    EXPECT_EQ(z.Text(kQuestionText, 1), "Trade with " + std::to_string(kPartner) + "?");
 
-    // The player accepts: the reply carries {own id, SRC_CHAR}; the partner begins, offers and agrees.
-    const auto sent = z.Sent([](CMVL_Game& g) { SendReply(g, CMVL_DialogReplies::kAccept); });
+    const auto sent = z.Sent([&](CMVL_Game&) { z.Answer(CMVL_DialogReplies::kAccept); });
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].id, 0x7008);
     const peer::DecodedRequest accept = peer::DecodeZoneRequest(0x7008, sent[0].payload);
@@ -128,6 +99,8 @@ TEST(ItemLoopback, ATradeFromItsRequestToItsEnd)
     EXPECT_EQ(accept.values.at("OWN"), GameSession::kOwnId);
     EXPECT_EQ(accept.values.at("CHAR"), kPartner);
     ASSERT_TRUE(s.DispatchUntil([&] { return s.game->m_items.trade && s.game->m_items.trade->partnerAgrees == 1; }));
+    EXPECT_EQ(ui.uiState, CMVL_UIEvent::kStateInventory);
+    EXPECT_NE(ui.windows[kWinTrade136], 0);
     const MVL_TradeRecord& trade = *s.game->m_items.trade;
     EXPECT_EQ(trade.partner, kPartner);
     EXPECT_EQ(trade.wager, 0u);
@@ -136,7 +109,6 @@ TEST(ItemLoopback, ATradeFromItsRequestToItsEnd)
     EXPECT_EQ(trade.offer[0].identified, 1);
     EXPECT_EQ(trade.partnerGold, 250u);
 
-    // A stranger's offer is not stored; the player's own agreement is.
     const std::vector<std::pair<uint16_t, peer::Bytes>> later = {
         {0x7035, peer::EncodeItemMessage("TRADE_DATA", Values({{"TRADER", 0x10000099}, {"GOLD", 1}}))},
         {0x700A, peer::EncodeItemMessage("TRADE_AGREE", Values({{"CHAR", GameSession::kOwnId}, {"FLAG", 1}}))},
@@ -149,16 +121,61 @@ TEST(ItemLoopback, ATradeFromItsRequestToItsEnd)
     EXPECT_EQ(s.game->m_items.trade->partnerGold, 250u);
     EXPECT_EQ(s.game->m_items.trade->ownAgrees, 1u);
     EXPECT_EQ(s.game->m_items.trade->partner, kPartner);
+    EXPECT_NE(ui.windows[kWinTrade136], 0);
+
+    s.ports.Take();
+    s.session.servers->Send(0x7034, peer::EncodeItemMessage("SIDEPOCKET_DATA", Values({{"ITEM[0]", 9}})),
+                            peer::kGuaranteed);
+    ASSERT_TRUE(s.DispatchUntil([&] { return s.game->m_items.sidePockets[0].item == 9; }));
+    EXPECT_EQ(s.ports.Take(), std::vector<std::string>{"RefreshTradeWindow"});
+    EXPECT_EQ(ui.windows[kWinSidePocket176], 0);
 
     // The player ends it: END_TRADE {own, partner}; the server's END_TRADE closes the window.
-    s.ports.Take();
     const auto ended = z.Sent([](CMVL_Game& g) { g.SendEndTrade(); });
     ASSERT_EQ(ended.size(), 1u);
     EXPECT_EQ(ended[0].id, 0x700C);
     EXPECT_EQ(peer::DecodeZoneRequest(0x700C, ended[0].payload).values.at("PARTNER"), kPartner);
     ASSERT_TRUE(s.DispatchUntil([&] { return s.game->ReceiveRecord().id == 0x700C; }));
     EXPECT_FALSE(s.game->m_items.trade.has_value());
-    EXPECT_EQ(s.ports.Take(), std::vector<std::string>{"ShowTradeWindow 0,1,0"});
+    EXPECT_EQ(ui.windows[kWinTrade136], 0);
+
+    s.session.servers->Send(0x7034, peer::EncodeItemMessage("SIDEPOCKET_DATA", Values({{"ITEM[0]", 8}})),
+                            peer::kGuaranteed);
+    ASSERT_TRUE(s.DispatchUntil([&] { return s.game->m_items.sidePockets[0].item == 8; }));
+    EXPECT_NE(ui.windows[kWinSidePocket176], 0);
+}
+
+// A skill merchant's list opens the skill page, whose list request reaches the server, and the merchant window
+// over it; a skill page already shown stays open and asks for nothing.
+TEST(ItemLoopback, ASkillMerchantOpensTheSkillPageAndAsksForItsList)
+{
+    Zone z;
+    GameSession& s = z.s;
+    const MVL_UIState& ui = z.Ui();
+    const auto merchant = [&](uint32_t id) {
+        return z.Sent([&](CMVL_Game& g) {
+            s.session.servers->Send(0x7012, peer::EncodeItemMessage("MERCHANT_INVENTORY",
+                                                                    Values({{"CHAR", id}, {"ITEM[0]", 0x00030001},
+                                                                            {"PRICE[0]", 25}, {"ITEM[1]", 0x00030002}})),
+                                    peer::kGuaranteed);
+            EXPECT_TRUE(s.DispatchUntil([&] { return g.m_merchantList && g.m_merchantList->merchantId == id; }));
+        });
+    };
+    const auto first = merchant(0x40000071);
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0].id, 0xC00B);
+    const peer::DecodedRequest request = peer::DecodeZoneRequest(first[0].id, first[0].payload);
+    EXPECT_EQ(request.check, peer::RequestCheck::Ok) << peer::RequestCheckName(request.check);
+    EXPECT_EQ(request.values.at("INDEX"), 0u);
+    EXPECT_EQ(ui.uiState, CMVL_UIEvent::kStateSkills);
+    EXPECT_NE(ui.windows[kWinMerchant339], 0);
+    EXPECT_EQ(s.game->m_merchantList->kind, 1u);
+    EXPECT_EQ(s.game->m_merchantList->third, 3u);
+    EXPECT_EQ(s.game->m_merchantList->count, 2u);
+
+    EXPECT_TRUE(merchant(0x40000072).empty()) << "the skill page was shown already";
+    EXPECT_EQ(ui.uiState, CMVL_UIEvent::kStateSkills);
+    EXPECT_NE(ui.windows[kWinMerchant339], 0);
 }
 
 TEST(ItemLoopback, IdentifyPriceAcceptedSendsAnEmptyReplyDeclinedNothing)
@@ -168,12 +185,12 @@ TEST(ItemLoopback, IdentifyPriceAcceptedSendsAnEmptyReplyDeclinedNothing)
     for (int32_t button : {CMVL_DialogReplies::kAccept, CMVL_DialogReplies::kDecline}) {
         SCOPED_TRACE(button);
         s.game->SetReceived(0, nullptr, 0);
-        s.ports.Take();
         s.session.servers->Send(0x7049, peer::EncodeItemMessage("IDENT_PRICE", Values({{"GOLD", 35}})),
                                 peer::kGuaranteed);
         ASSERT_TRUE(s.DispatchUntil([&] { return s.game->ReceiveRecord().id == 0x7049; }));
-        EXPECT_EQ(s.ports.Take(), std::vector<std::string>{"ShowQuestion 1,647,35"});
-        const auto sent = z.Sent([&](CMVL_Game& g) { SendReply(g, button); });
+        EXPECT_NE(z.Ui().windows[kWinQuestionBox], 0);
+        EXPECT_EQ(z.Text(kQuestionText, 1), "Identify for 35?");
+        const auto sent = z.Sent([&](CMVL_Game&) { z.Answer(button); });
         if (button == CMVL_DialogReplies::kDecline) {
             EXPECT_TRUE(sent.empty());
             continue;
@@ -231,24 +248,25 @@ TEST(ItemLoopback, StashEvaluationJournalAndServerSpawnAnswered)
     z.script.storyPages[0] = story;
     z.script.serverSpawn = Values({{"ON", 3}, {"MAX", 40}, {"THIRD", 5}});
     z.Script();
-    s.ports.uiState = 0x201A;
-    s.ports.coloursInLines = true;
 
+    // The stash's gold is the own data's; its shown tab's box is checked.
     s.game->RequestStash(2);
     ASSERT_TRUE(s.DispatchUntil([&] { return s.game->m_data.m_own.data.stashedGold == 9000; }));
     EXPECT_EQ(s.game->m_items.container.type, MVL_ContainerRecord::kStash);
-    EXPECT_EQ(s.game->m_items.container.shownTab, 1);
     EXPECT_EQ(s.game->m_items.container.places[0].item, 55u);
+    EXPECT_NE(z.Ui().windows[kWinContainer107], 0);
+    EXPECT_EQ(s.game->m_items.container.shownTab, 1);
+    EXPECT_EQ(s.game->m_uiEvent.GetCheckBox(134), 1);
 
     s.game->RequestSidePockets();
     ASSERT_TRUE(s.DispatchUntil([&] { return s.game->m_items.sidePockets[0].item == 66; }));
 
-    s.ports.infoLines.clear();
+    // An unidentified item's lines in the information window.
+    s.game->m_uiEvent.SetObjectText(kInfoBox, 1, u"", 0, 0xFFFFFFFFu, 1, 0, 1);
     s.game->m_evaluationPick = {0x00020003, 5};
     s.game->RequestEvaluate(0);
     ASSERT_TRUE(s.DispatchUntil([&] { return s.game->ReceiveRecord().id == 0x702A; }));
-    EXPECT_EQ(s.ports.infoLines, (std::vector<std::string>{"Unknown|FFFFFFFF", "  |FFFFFFFF", "Worth 12|FF00FF00",
-                                                           "  |FFFFFFFF"}));
+    EXPECT_EQ(z.Text(kInfoBox, 1), "Unknown  Worth 12  ") << "the name, a blank line, the value, a blank line";
 
     s.game->RequestQuestJournal();
     ASSERT_TRUE(s.DispatchUntil([&] { return s.game->m_dynamicQuests.textIds[0] == 31; }));
@@ -257,8 +275,8 @@ TEST(ItemLoopback, StashEvaluationJournalAndServerSpawnAnswered)
     ASSERT_TRUE(s.DispatchUntil([&] { return s.game->m_storyQuests.count == 2; }));
     EXPECT_EQ(s.game->m_storyQuests.entries[1].textId, 80u);
 
-    s.ports.infoLines.clear();
+    s.game->m_uiEvent.SetObjectText(kInfoBox, 1, u"", 0, 0xFFFFFFFFu, 1, 0, 1);
     s.game->SendAdminServerSpawnInfo();
     ASSERT_TRUE(s.DispatchUntil([&] { return s.game->ReceiveRecord().id == 0x8A19; }));
-    EXPECT_EQ(s.ports.infoLines, (std::vector<std::string>{"On 3|FF00FF00", "Max 40|FF00FF00", "Third 5|FF00FF00"}));
+    EXPECT_EQ(z.Text(kInfoBox, 1), "On 3Max 40Third 5");
 }

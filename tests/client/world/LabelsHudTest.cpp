@@ -3,6 +3,7 @@
 #include "tests/client/world/TargetingRig.h"
 
 #include "Engine/scene/SceneEntity.h"
+#include "Engine/world/GameObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -128,6 +129,66 @@ TEST(Labels, AGuildLabelSitsTwentyBelowTheName) {
     rig.game->UpdateCharacterLabel(guild, 0);
     EXPECT_EQ(guild.labelSlot, -1);
     EXPECT_EQ(guild.secondLabelSlot, -1);
+}
+
+// Game objects are named only under mask bit 0x04 (or as the target), in view and within 1500 units.
+TEST(Labels, GameObjectsAreNamedUnderTheFlaggedBit) {
+    const struct {
+        const char* what;
+        uint32_t mask;
+        float distance;
+        bool target, inView;
+        bool label;
+    } cases[] = {
+        {"mask 0x04", 0x04, 100, false, true, true},
+        {"mask 0x03 (players, non-players)", 0x03, 100, false, true, false},
+        {"mask 0, the target", 0, 100, true, true, true},
+        {"1500 units", 0x04, 1500, false, true, true},
+        {"1501 units", 0x04, 1501, false, true, false},
+        {"out of view", 0x04, 100, false, false, false},
+    };
+    constexpr uint32_t kObject = 0x30000040;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LabelRig rig;
+        rig.LabelMask() = c.mask;
+        // A placed model without a model file, under a registry entry made as the registry makes one.
+        CZPH_StaticGameObject model;
+        Matrix4 world(true);
+        world.m[3][0] = c.distance;
+        model.SetWorldMatrix(world);
+        model.centre = Vector3(0.0f, 0.0f, c.inView ? 0.5f : -5.0f);
+        model.radius = 0.1f;
+        CZPH_GameObjectRecord placed;
+        placed.object = &model;
+        CZPH_RegistryEntry entry;
+        entry.id = kObject;
+        entry.kind = CZPH_RegistryEntry::kGameObject;
+        entry.gameObject = &placed;
+        MVL_EntityRecord& r = *rig.game->m_data.CreateGameObject(kObject);
+        r.engineHandle = &entry;
+        if (c.target) rig.game->m_data.m_stateWords[CMVL_Data::kSelectedTarget] = kObject;
+        rig.game->UpdateObjectLabels();
+        EXPECT_EQ(r.labelSlot >= 0, c.label);
+        rig.game->m_data.ClearEntities(1);
+    }
+}
+
+// The entity update culls and names every character it shows; a fading record keeps what it had.
+TEST(Labels, TheEntityUpdateMarksEveryShownCharacter) {
+    LabelRig rig;
+    rig.LabelMask() = 0x01;
+    MVL_CharacterRecord& far = rig.Placed(kPlayerA, kPlayer, 3001);
+    MVL_CharacterRecord& near = rig.Placed(kPlayerB, kPlayer, 100);
+    MVL_CharacterRecord& fading = rig.Placed(0x10000102, kPlayer, 3001);
+    fading.removing = 1;
+    fading.fadeStartTick = rig.clock.Now() + 5;
+    rig.game->UpdateEntities();
+    EXPECT_TRUE(rig.Hidden(far));
+    EXPECT_FALSE(rig.Hidden(near));
+    EXPECT_GE(near.labelSlot, 0);
+    EXPECT_FALSE(rig.Hidden(fading));
+    EXPECT_EQ(fading.labelSlot, -1);
 }
 
 TEST(Hud, TextsAndTheBlinkingHealthGauge) {
