@@ -92,9 +92,11 @@ CZPH_RegistryEntry* CZPH_ObjectRegistry::Find(uint32_t id) const {
 
 // A server id may name a game object; only character handles may be moved as characters.
 void CZPH_ObjectRegistry::SetMatrix(CZPH_RegistryEntry* entry, const Matrix4& world) {
-    if (entry && (entry->kind == CZPH_RegistryEntry::kPlayerCharacter ||
-                  entry->kind == CZPH_RegistryEntry::kNonPlayerCharacter))
+    if (!entry) return;
+    if (entry->kind == CZPH_RegistryEntry::kPlayerCharacter || entry->kind == CZPH_RegistryEntry::kNonPlayerCharacter)
         m_engine.Characters().SetHandleMatrix(entry->object, world);
+    else if (entry->kind == CZPH_RegistryEntry::kGameObject && entry->gameObject)
+        m_engine.GameObjects().MoveObject(entry->gameObject, world);
 }
 
 void CZPH_ObjectRegistry::Release(CZPH_RegistryEntry* entry) {

@@ -32,7 +32,7 @@ public:
     CZPH_RegistryEntry* CreateGameObject(uint32_t id, uint32_t type, const Matrix4& world, uint32_t tag);
     // Of two live entries with one id, the older.
     CZPH_RegistryEntry* Find(uint32_t id) const;
-    // Moves a character; game objects stay where they were placed.
+    // Moves the character or game object; an entry of another kind, or without its object, stays.
     void SetMatrix(CZPH_RegistryEntry* entry, const Matrix4& world);
     // Frees the entry's object and returns the entry to the pool; null does nothing.
     void Release(CZPH_RegistryEntry* entry);

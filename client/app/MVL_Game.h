@@ -1118,12 +1118,16 @@ public:
     void PlaceOwnCharacter(float x, float y, float z, float facing);
     // The squared distance from the player's position.
     float DistanceSquaredFromPlayer(float x, float y, float z) const;
-    // A character record made for a first position: placed, faced, and the server asked for its info.
-    MVL_CharacterRecord* CreateCharacterAt(uint32_t id, float x, float y, float z, float facing, uint8_t requestKind);
+    // The record a position message makes for an id the client does not know, placed and faced: characters
+    // and class-3 objects only within 3000 units of the player (the squared distance the message gives),
+    // class-2 objects at any distance, other classes never. The server is asked for the entity with the
+    // request kind. Null when the rule refuses or no record can be had.
+    MVL_EntityRecord* CreateEntityInRange(uint32_t id, float x, float y, float z, float facing, double distanceSquared,
+                                          uint8_t requestKind);
     // The out-of-range bit of a character's handle cleared when it is back in range; players are asked again.
     void BackInRange(MVL_CharacterRecord& record, bool stale, float distanceSquared);
-    // The follow-on ids of an animation queue into a queue of actions.
-    static void FillFollowOn(MVL_ActionQueue& queue, const uint16_t* ids, uint8_t count, float rate);
+    // The follow-on ids of an animation queue into the character's queued actions, played as each action ends.
+    static void FillFollowOn(MVL_CharacterRecord& record, const uint16_t* ids, uint8_t count, float rate);
 
     bool m_clockResync = false;              // the next MOVEMENT re-bases the server clock
 
@@ -1293,10 +1297,6 @@ public:
     static uint32_t EntityClass(uint32_t id) { return id >> 28; }
     static bool IsCharacterId(uint32_t id) { return EntityClass(id) == 1 || EntityClass(id) == 4; }
     static bool IsObjectId(uint32_t id) { return EntityClass(id) == 2 || EntityClass(id) == 3; }
-    // The record a position message makes for an id the client does not know: characters and class-3
-    // objects only within 3000 units of the player, class-2 objects at any distance, other classes never.
-    // The server is asked for the entity. Null when the rule refuses or no record can be had.
-    MVL_EntityRecord* CreateEntityInRange(uint32_t id, float x, float y, float z);
     bool m_targetConfirmed = false;          // the server confirmed the selected target
 
     // ---- combat, stance and stat messages (client/protocol/MVL_Game_CombatMessages.cpp) -------------------
@@ -2019,6 +2019,9 @@ private:
     void StopFollowingFor(uint32_t textId);
     void FadeNearCamera(CZPH_CharBase& body, float dt);
     void AfterAvatarMoved(CZPH_CharBase& body, uint32_t flags, bool reportJump);
+    // The action the server asked of the own character, then its queued actions one by one as each ends;
+    // true when the asked action started this frame, which then holds the character still.
+    bool PlayOwnActions(CZPH_CharBase& body);
     void RunCameraScript();
 };
 

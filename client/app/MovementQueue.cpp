@@ -34,10 +34,14 @@ CMVL_StopPointPool& StopPointPool() {
 }
 
 void MakePlacement(Matrix4& out, float x, float y, float z, float facing) {
-    out.RotationEuler(0.0f, WrapAngle(facing), 0.0f);
-    out.m[3][0] = x;
-    out.m[3][1] = y;
-    out.m[3][2] = z;
+    // The rotation about the vertical axis alone: two of the six angle functions a full Euler rotation takes,
+    // the same matrix.
+    const float angle = WrapAngle(facing);
+    const float s = Sin(angle), c = Cos(angle);
+    out.m[0][0] = c, out.m[0][1] = 0.0f, out.m[0][2] = s, out.m[0][3] = 0.0f;
+    out.m[1][0] = 0.0f, out.m[1][1] = 1.0f, out.m[1][2] = 0.0f, out.m[1][3] = 0.0f;
+    out.m[2][0] = -s, out.m[2][1] = 0.0f, out.m[2][2] = c, out.m[2][3] = 0.0f;
+    out.m[3][0] = x, out.m[3][1] = y, out.m[3][2] = z, out.m[3][3] = 1.0f;
 }
 
 CMVL_MovementQueue::CMVL_MovementQueue() {
@@ -270,8 +274,7 @@ int32_t CMVL_MovementQueue::Advance(Matrix4& placement, uint32_t& action, int32_
             return 1;
         }
         MakePlacement(placement, p0.x, p0.y, p0.z, facing);
-        Vector3 forward;
-        Vector3TransformNormal(forward, placement, Vector3(0.0f, 0.0f, 1.0f));
+        const Vector3 forward(placement.m[2][0], placement.m[2][1], placement.m[2][2]);
         const float forwardLength = forward.Length();
         const bool ahead = (forward.x * d.x + forward.y * d.y + forward.z * d.z) / (forwardLength * dist) > 0.0f;
 
@@ -303,7 +306,9 @@ int32_t CMVL_MovementQueue::Advance(Matrix4& placement, uint32_t& action, int32_
         const float f = static_cast<float>(now - m_lastPopTime) * 0.001f * speed / dist;
         if (!reached && f < 1.0f) {
             action = move;
-            MakePlacement(placement, p0.x + d.x * f, p0.y + d.y * f, p0.z + d.z * f, facing);
+            placement.m[3][0] = p0.x + d.x * f;
+            placement.m[3][1] = p0.y + d.y * f;
+            placement.m[3][2] = p0.z + d.z * f;
             return 1;
         }
         PopPoint();

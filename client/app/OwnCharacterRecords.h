@@ -4,21 +4,10 @@
 // What the own-character and movement messages keep: per character its motion, and the own character's
 // items, lists, attributes and last server position.
 
-// Actions played one after another once the current one ends, all at one rate.
-inline constexpr uint32_t kFollowOnActions = 5;
-
-struct MVL_ActionQueue {
-    uint16_t ids[kFollowOnActions] = {};
-    uint8_t count = 0;
-    uint8_t index = 0;
-    float rate = 1.0f;
-};
-
 struct MVL_MotionState {
     bool busy = false;                       // a queued stop action (a jump) plays: no new points meanwhile
     bool motionBlur = false;                 // sprinting with its trail on
     bool outOfRange = false;                 // set by the in-world scan once it left the 3000-unit range
-    MVL_ActionQueue followOn;
 };
 
 // An action the server asked of the own character, played by the next frame's own movement.
@@ -94,9 +83,7 @@ struct MVL_OwnAttributes {
 };
 
 struct MVL_OwnData {
-    MVL_PendingAction pendingAction;
-    MVL_ActionQueue followOn;
-    float animationRate = 1.0f;
+    MVL_PendingAction pendingAction;         // its follow-on actions wait in the own record's queue
     MVL_ServerPosition lastServerPosition;
     uint32_t hitPoints = 0, maxHitPoints = 0;
     uint32_t chiPoints = 0, maxChiPoints = 0;

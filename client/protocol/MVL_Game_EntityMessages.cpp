@@ -433,28 +433,3 @@ void CMVL_Game::OnSetFlag(uint32_t messageId)
     if (character)
         UpdateEntityFlagEffects(*character, own);
 }
-
-// ---- records made by position messages ---------------------------------------------------------------------
-
-MVL_EntityRecord* CMVL_Game::CreateEntityInRange(uint32_t id, float x, float y, float z)
-{
-    const uint32_t idClass = EntityClass(id);
-    if (!IsCharacterId(id) && !IsObjectId(id))
-        return nullptr;
-    if (idClass != 2) {
-        const MVL_CharacterRecord& own = m_data.m_own.record;
-        const float dx = x - own.x, dy = y - own.y, dz = z - own.z;
-        // Written so that a NaN distance is refused too.
-        if (!(dx * dx + dy * dy + dz * dz <= kCreateRangeSquared))
-            return nullptr;
-    }
-    MVL_EntityRecord* record = IsCharacterId(id) ? static_cast<MVL_EntityRecord*>(m_data.CreateCharacter(id))
-                                                 : m_data.CreateGameObject(id);
-    if (!record)
-        return nullptr;
-    record->x = x;
-    record->y = y;
-    record->z = z;
-    RequestEntityData(id, 0, record);
-    return record;
-}

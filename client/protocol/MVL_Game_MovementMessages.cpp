@@ -109,15 +109,21 @@ void CMVL_Game::PlaceOwnCharacter(float x, float y, float z, float facing)
         m_world->FollowAvatar(placement);
 }
 
-MVL_CharacterRecord* CMVL_Game::CreateCharacterAt(uint32_t id, float x, float y, float z, float facing,
-                                                  uint8_t requestKind)
+MVL_EntityRecord* CMVL_Game::CreateEntityInRange(uint32_t id, float x, float y, float z, float facing,
+                                                double distanceSquared, uint8_t requestKind)
 {
-    MVL_CharacterRecord* record = m_data.CreateCharacter(id);
+    if (!IsCharacterId(id) && !IsObjectId(id))
+        return nullptr;
+    // Written so that a NaN distance is refused too.
+    if (EntityClass(id) != 2 && !(distanceSquared <= kCreateRangeSquared))
+        return nullptr;
+    MVL_CharacterRecord* character = IsCharacterId(id) ? m_data.CreateCharacter(id) : nullptr;
+    MVL_EntityRecord* record = character ? character : IsObjectId(id) ? m_data.CreateGameObject(id) : nullptr;
     if (!record)
         return nullptr;
     Place(*record, plat::GetTickCount(), x, y, z, facing);
-    if (record->movementQueue)
-        record->movementQueue->SetFacing(facing);
+    if (character && character->movementQueue)
+        character->movementQueue->SetFacing(facing);
     RequestEntityData(id, requestKind, record);
     return record;
 }
@@ -135,13 +141,13 @@ void CMVL_Game::BackInRange(MVL_CharacterRecord& record, bool stale, float dista
     }
 }
 
-void CMVL_Game::FillFollowOn(MVL_ActionQueue& queue, const uint16_t* ids, uint8_t count, float rate)
+void CMVL_Game::FillFollowOn(MVL_CharacterRecord& record, const uint16_t* ids, uint8_t count, float rate)
 {
-    queue.count = std::min<uint8_t>(count, kFollowOnActions);
-    for (uint8_t i = 0; i < queue.count; ++i)
-        queue.ids[i] = ids[i];
-    queue.index = 0;
-    queue.rate = rate;
+    record.queuedActionCount = std::min<int32_t>(count, MVL_CharacterRecord::kQueuedActionSlots);
+    for (int32_t i = 0; i < record.queuedActionCount; ++i)
+        record.queuedActions[i] = ids[i];
+    record.nextQueuedAction = 0;
+    record.queuedActionRate = rate;
 }
 
 void CMVL_Game::OnMovement(uint32_t)
@@ -180,8 +186,7 @@ void CMVL_Game::OnMovement(uint32_t)
     if (IsCharacterId(id)) {
         MVL_CharacterRecord* record = m_data.FindCharacter(id);
         if (!record) {
-            if (distanceSquared <= kCreateRangeSquared)
-                CreateCharacterAt(id, x, y, z, facing, 0);
+            CreateEntityInRange(id, x, y, z, facing, distanceSquared, 0);
             return;
         }
         if (record->removing)
@@ -211,13 +216,7 @@ void CMVL_Game::OnMovement(uint32_t)
         return;
     MVL_EntityRecord* object = m_data.FindGameObject(id);
     if (!object) {
-        if (EntityClass(id) == 3 && distanceSquared > kCreateRangeSquared)
-            return;
-        object = m_data.CreateGameObject(id);
-        if (!object)
-            return;
-        Place(*object, now, x, y, z, facing);
-        RequestEntityData(id, 0, object);
+        CreateEntityInRange(id, x, y, z, facing, distanceSquared, 0);
         return;
     }
     if (object->engineHandle) {
@@ -256,8 +255,7 @@ void CMVL_Game::OnJump(uint32_t)
     const uint32_t flags = GetMountFlags(type);
     MVL_CharacterRecord* record = m_data.FindCharacter(id);
     if (!record) {
-        if (DistanceSquaredFromPlayer(x, y, z) <= kCreateRangeSquared)
-            CreateCharacterAt(id, x, y, z, facing, 0);
+        CreateEntityInRange(id, x, y, z, facing, DistanceSquaredFromPlayer(x, y, z), 0);
         return;
     }
     if (record->engineHandle && flags != 0 && !record->removing && record->movementQueue)
@@ -279,8 +277,8 @@ void CMVL_Game::OnAnimate(uint32_t)
         if (own.record.state == kDeadState)
             return;
         own.data.pendingAction = {true, false, action, target};
-        own.data.followOn.count = 0;
-        own.data.followOn.rate = 1.0f;
+        own.record.queuedActionCount = 0;
+        own.record.queuedActionRate = 1.0f;
         return;
     }
     PlayEntityAction(id, action, target, 1);
@@ -317,8 +315,9 @@ void CMVL_Game::OnAnimQueue(uint32_t)
         if (own.record.state == kDeadState)
             return;
         own.data.pendingAction = {true, false, ids[0], target};
-        own.data.animationRate = factor;
-        FillFollowOn(own.data.followOn, ids + 1, static_cast<uint8_t>(count - 1), factor);
+        if (CZPH_CharBase* avatar = AvatarBody())
+            avatar->AnimTimer.rate = factor;
+        FillFollowOn(own.record, ids + 1, static_cast<uint8_t>(count - 1), factor);
         return;
     }
     MVL_CharacterRecord* record = m_data.FindCharacter(id);
@@ -333,7 +332,7 @@ void CMVL_Game::OnAnimQueue(uint32_t)
     if (m_world)
         m_world->SetEntityAnimationRate(id, factor);
     PlayEntityAction(id, ids[0], target, 1);
-    FillFollowOn(record->motion.followOn, ids + 1, static_cast<uint8_t>(count - 1), factor);
+    FillFollowOn(*record, ids + 1, static_cast<uint8_t>(count - 1), factor);
 }
 
 void CMVL_Game::OnMoveSpeedAllowed(uint32_t)
@@ -436,18 +435,12 @@ void CMVL_Game::OnMoveVector(uint32_t)
     const float x = last.x - dx, y = last.y - dy, z = last.z - dz;
     // Squares of 16-bit offsets overflow 32 bits when summed.
     const int64_t offsetSquared = int64_t{dx} * dx + int64_t{dy} * dy + int64_t{dz} * dz;
-    const bool inRange = offsetSquared <= static_cast<int64_t>(kCreateRangeSquared);
 
     if (IsObjectId(id)) {
         MVL_EntityRecord* object = m_data.FindGameObject(id);
         if (!object) {
-            if (EntityClass(id) == 3 && !inRange)
+            if (!CreateEntityInRange(id, x, y, z, facing, static_cast<double>(offsetSquared), 0))
                 return;
-            object = m_data.CreateGameObject(id);
-            if (!object)
-                return;
-            Place(*object, now, x, y, z, facing);
-            RequestEntityData(id, 0, object);
         } else if (object->engineHandle) {
             Matrix4 world(true);
             MakePlacement(world, x, y, z, facing);
@@ -461,10 +454,8 @@ void CMVL_Game::OnMoveVector(uint32_t)
     } else if (IsCharacterId(id)) {
         MVL_CharacterRecord* record = m_data.FindCharacter(id);
         if (!record) {
-            if (inRange) {
-                const bool named = m_data.FindGuildName(id, kCharacterName) != nullptr;
-                CreateCharacterAt(id, x, y, z, facing, EntityClass(id) == 4 && named ? 1 : 0);
-            }
+            const bool named = EntityClass(id) == 4 && m_data.FindGuildName(id, kCharacterName) != nullptr;
+            CreateEntityInRange(id, x, y, z, facing, static_cast<double>(offsetSquared), named ? 1 : 0);
         } else if (record->removing) {
             return;
         } else {

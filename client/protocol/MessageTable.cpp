@@ -1,5 +1,6 @@
 #include "client/protocol/MessageTable.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -39,11 +40,23 @@ std::span<const MVL_MessageRowSet> MessageRowSets()
 
 const MVL_MessageRow* FindMessageRow(uint16_t id)
 {
-    for (const MVL_MessageRowSet& set : MessageRowSets())
-        for (const MVL_MessageRow& row : set)
-            if (id >= row.first && id <= row.last)
-                return &row;
-    return nullptr;
+    // Rows bind disjoint ranges (the dispatch tests hold every table to that), so an id's row is the one with
+    // the greatest first id not above it: a search instead of a walk over every row for each message.
+    static const std::vector<const MVL_MessageRow*> byFirst = [] {
+        std::vector<const MVL_MessageRow*> rows;
+        for (const MVL_MessageRowSet& set : MessageRowSets())
+            for (const MVL_MessageRow& row : set)
+                rows.push_back(&row);
+        std::stable_sort(rows.begin(), rows.end(),
+                         [](const MVL_MessageRow* a, const MVL_MessageRow* b) { return a->first < b->first; });
+        return rows;
+    }();
+    const auto after = std::upper_bound(byFirst.begin(), byFirst.end(), id,
+                                        [](uint16_t value, const MVL_MessageRow* row) { return value < row->first; });
+    if (after == byFirst.begin())
+        return nullptr;
+    const MVL_MessageRow* row = *(after - 1);
+    return id <= row->last ? row : nullptr;
 }
 
 std::optional<uint16_t> FindDoubleBinding(std::span<const MVL_MessageRowSet> sets)

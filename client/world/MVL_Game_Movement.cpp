@@ -18,6 +18,9 @@ constexpr float kStillDistanceSq = 0.00001f;
 constexpr uint8_t kStateNormal = 0, kStateDead = 1, kStateSeated = 2, kStateTranslucent = 3, kStateFifth = 4;
 constexpr uint8_t kModeWalk = 1, kModeRun = 2, kModeSprint = 3;
 constexpr uint8_t kActionStand = 2;
+constexpr int32_t kLastIdleAction = 2;
+// Emotes and the like: the weapon, put away for them, comes back once none of these plays.
+constexpr int32_t kFirstSpecialAction = 26, kLastSpecialAction = 49;
 constexpr uint32_t kTextFollowLost = 2096;
 constexpr uint32_t kTextFollowTooFar = 2097;
 constexpr float kFollowLimitSq = 2250000.0f;       // 1500 units
@@ -161,6 +164,12 @@ void CMVL_Game::UpdateAvatarMovement() {
     }
     UpdateMoveMarker();
     mv.jumpRunning = body->Jumping != 0 || body->Falling != 0;
+    MVL_CharacterRecord& own = m_data.m_own.record;
+    if (own.weaponRefresh && (body->CurrentAction < kFirstSpecialAction || body->CurrentAction > kLastSpecialAction)) {
+        SetEntityWeapon(OwnId(), w.drawnWeapon, 0, 0);
+        own.weaponRefresh = 0;
+    }
+    if (CanMove(own.state) && !mv.jumpRunning && PlayOwnActions(*body)) return;
 
     float stop = 0.0f;
     if (following) {
@@ -287,8 +296,45 @@ void CMVL_Game::UpdateAvatarMovement() {
     AfterAvatarMoved(*body, flags, reportJump);
 }
 
+bool CMVL_Game::PlayOwnActions(CZPH_CharBase& body) {
+    MVL_PendingAction& pending = m_data.m_own.data.pendingAction;
+    MVL_CharacterRecord& own = m_data.m_own.record;
+    MVL_WorldEntryState& w = m_worldEntry;
+    if (pending.pending) {
+        body.PlayAction(static_cast<int32_t>(pending.action), m_engineObject.EngineTime(), 0);
+        pending.pending = false;
+        own.queuedActionsRunning = 1;
+        // Facing the target would fight the player's own steering or a camera drag.
+        if (pending.target != 0 && m_data.m_settings.AutoFaceTarget && w.moveFlags == 0 && w.followedId == 0 &&
+            !m_input.dragged)
+            FaceEntity(pending.target, 0);
+        w.moveFlags = 0;
+        MoveAvatar(false);
+        return true;
+    }
+    if (!own.queuedActionsRunning || body.CurrentAction > kLastIdleAction) return false;
+    if (own.nextQueuedAction < own.queuedActionCount && own.nextQueuedAction < MVL_CharacterRecord::kQueuedActionSlots) {
+        body.PlayAction(static_cast<int32_t>(own.queuedActions[own.nextQueuedAction]), m_engineObject.EngineTime(), 0);
+        body.AnimTimer.rate = own.queuedActionRate;
+        ++own.nextQueuedAction;
+    } else {
+        own.queuedActionCount = 0;
+        own.nextQueuedAction = 0;
+        own.queuedActionsRunning = 0;
+        body.AnimTimer.rate = 1.0f;
+    }
+    return false;
+}
+
 void CMVL_Game::AfterAvatarMoved(CZPH_CharBase& body, uint32_t flags, bool reportJump) {
     Move& mv = m_movement;
+    MVL_CharacterRecord& own = m_data.m_own.record;
+    if ((flags & (Move::kForward | Move::kBackBit | Move::kTurnLeft | Move::kTurnRight)) && own.queuedActionsRunning) {
+        own.queuedActionsRunning = 0;
+        own.queuedActionCount = 0;
+        own.nextQueuedAction = 0;
+        body.AnimTimer.rate = 1.0f;
+    }
     const bool walking = (flags & Move::kForward) != 0;
     const uint32_t uiState = m_inputUi ? m_inputUi->GetUIState() : 0;
     if (walking && CMVL_UIEvent::StateFamily(uiState) == CMVL_UIEvent::kGameFamily) {
@@ -316,7 +362,7 @@ void CMVL_Game::AfterAvatarMoved(CZPH_CharBase& body, uint32_t flags, bool repor
             body.EnableMotionBlur(0);
             mv.motionBlurOn = false;
         }
-        body.AnimTimer.rate = 1.0f;
+        if (!own.queuedActionsRunning) body.AnimTimer.rate = 1.0f;
     }
 }
 

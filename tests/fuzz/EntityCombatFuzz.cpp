@@ -81,9 +81,9 @@ struct Fixture {
     void Populate() {
         for (uint32_t id : kIds) {
             if (CMVL_Game::IsCharacterId(id) && !game->m_data.FindCharacter(id))
-                game->CreateEntityInRange(id, 10.0f, 0.0f, 10.0f);
+                game->CreateEntityInRange(id, 10.0f, 0.0f, 10.0f, 0.0f, 200.0, 0);
             if (CMVL_Game::IsObjectId(id) && !game->m_data.FindGameObject(id))
-                game->CreateEntityInRange(id, 10.0f, 0.0f, 10.0f);
+                game->CreateEntityInRange(id, 10.0f, 0.0f, 10.0f, 0.0f, 200.0, 0);
         }
     }
     MadeUpEngine engine;

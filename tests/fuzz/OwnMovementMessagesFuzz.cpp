@@ -64,7 +64,11 @@ bool Finite(const MVL_EntityRecord& r)
     return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.z) && std::isfinite(r.facing);
 }
 
-bool Bounded(const MVL_ActionQueue& q) { return q.count <= kFollowOnActions && std::isfinite(q.rate); }
+bool Bounded(const MVL_CharacterRecord& r)
+{
+    return r.queuedActionCount >= 0 && r.queuedActionCount <= MVL_CharacterRecord::kQueuedActionSlots &&
+           std::isfinite(r.queuedActionRate);
+}
 
 } // namespace
 
@@ -97,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const MVL_ServerPosition& last = own.data.lastServerPosition;
     if (!Finite(own.record) || !std::isfinite(last.x) || !std::isfinite(last.y) || !std::isfinite(last.z))
         std::abort();
-    if (!std::isfinite(own.data.animationRate) || !Bounded(own.data.followOn))
+    if (!Bounded(own.record))
         std::abort();
     const MVL_ChainPowerTable& chain = own.data.chainPowers;
     if (chain.firstShown < 0 || chain.firstShown >= static_cast<int32_t>(kChainRows))
@@ -107,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
     d.FirstCharacter();
     while (MVL_CharacterRecord* r = d.NextCharacter())
-        if (!Finite(*r) || !Bounded(r->motion.followOn) ||
+        if (!Finite(*r) || !Bounded(*r) ||
             (r->movementQueue && r->movementQueue->Count() > CMVL_MovementQueue::kMaxPoints))
             std::abort();
     d.FirstGameObject();

@@ -113,10 +113,10 @@ TEST_F(ObjectRegistry, ClearAndDestructionReleaseEveryCharacter) {
     EXPECT_TRUE(m_engine.characters.live.empty());
 }
 
-TEST_F(ObjectRegistry, OnlyCharactersAreMoved) {
+TEST_F(ObjectRegistry, CharactersAreMovedByTheirManager) {
     CZPH_RegistryEntry* pc = m_registry->CreatePC(1, 1, m_world);
     CZPH_RegistryEntry* npc = m_registry->CreateNPC(2, 1, m_world);
-    CZPH_RegistryEntry gameObject;                       // kind 0: its object is no character handle
+    CZPH_RegistryEntry gameObject;                       // kind 0 without its object: nothing to move
     gameObject.id = 3;
     m_registry->SetMatrix(pc, m_world);
     m_registry->SetMatrix(npc, m_world);

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -212,6 +213,18 @@ TEST(Dispatch, ConsoleCommandsOfTheTraceSettings)
         EXPECT_EQ(d.game->GetSendLogLevel(), c.send);
         EXPECT_EQ(d.game->GetIdFilter(), c.filter);
     }
+}
+
+// Every id finds the row that binds it, and an id no row binds finds none, whichever table holds the rows.
+TEST(Dispatch, EveryIdFindsTheRowThatBindsIt)
+{
+    std::vector<const MVL_MessageRow*> bound(0x10000, nullptr);
+    for (const MVL_MessageRowSet& set : MessageRowSets())
+        for (const MVL_MessageRow& row : set)
+            for (uint32_t id = row.first; id <= row.last; ++id)
+                bound[id] = &row;
+    for (uint32_t id = 0; id <= 0xFFFF; ++id)
+        ASSERT_EQ(FindMessageRow(static_cast<uint16_t>(id)), bound[id]) << std::hex << id;
 }
 
 TEST(Dispatch, NoIdIsBoundTwice)

@@ -1,14 +1,18 @@
-// Entities, targets and offers against the loopback zone server: the server's scripted entities answer the
-// client's requests for them with their info messages, which the real dispatch turns into handles of the
-// object registry; the offers' answers reach the server as its request table reads them.
+// Entities, targets and offers against the loopback zone server: walkers the client does not know make records
+// within range, the server's scripted entities answer the client's requests for them with their info messages,
+// which the real dispatch turns into handles of the object registry; the offers' answers reach the server as
+// its request table reads them.
 #include "GameSession.h"
 
 #include "tests/Engine/engine/RegistryDoubles.h"
 #include "tools/peer/PeerEntities.h"
+#include "tools/peer/PeerOwnMovement.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -16,6 +20,7 @@ namespace {
 constexpr uint32_t kWalker = 0x10000055;
 constexpr uint32_t kShort = 0x10000056;
 constexpr uint32_t kGuard = 0x40000066;
+constexpr uint32_t kFar = 0x10000057;
 
 struct EntityZone {
     EntityZone() {
@@ -50,13 +55,25 @@ TEST(EntityLoopback, RecordsInRangeAskTheServerWhoseInfoMakesHandles)
     s.session.servers->SetEntityScript(script);
 
     CMVL_Game& g = *s.game;
-    EXPECT_EQ(g.CreateEntityInRange(0x10000057, 3001.0f, 0.0f, 0.0f), nullptr) << "beyond 3000 units";
-    ASSERT_NE(g.CreateEntityInRange(kWalker, 2999.0f, 0.0f, 0.0f), nullptr);
-    ASSERT_NE(g.CreateEntityInRange(kShort, 0.0f, 0.0f, 2999.0f), nullptr);
-    ASSERT_NE(g.CreateEntityInRange(kGuard, 10.0f, 0.0f, 0.0f), nullptr);
+    // Each walker's first MOVEMENT, then a weight whose arrival says all four were dispatched.
+    const std::pair<uint32_t, std::array<float, 3>> walkers[] = {
+        {kWalker, {2999.0f, 0.0f, 0.0f}}, {kShort, {0.0f, 0.0f, 2999.0f}}, {kGuard, {10.0f, 0.0f, 0.0f}},
+        {kFar, {3001.0f, 0.0f, 0.0f}}};
+    for (const auto& [id, at] : walkers) {
+        peer::Walker walker;
+        walker.id = id;
+        walker.path = {at};
+        const peer::GameMessage m = peer::WalkerMovement(walker, 0, 1000);
+        s.session.servers->Send(m.id, m.payload, peer::kGuaranteed);
+    }
+    peer::MessageValues weight;
+    weight.values = {{"WEIGHT", 7}};
+    s.session.servers->Send(0x7038, peer::EncodeOwnMovementMessage("CUR_WEIGHT", weight), peer::kGuaranteed);
+    ASSERT_TRUE(s.DispatchUntil([&] { return g.m_data.m_own.data.weight == 7; }));
     MVL_CharacterRecord* walker = g.m_data.FindCharacter(kWalker);
     MVL_CharacterRecord* shortForm = g.m_data.FindCharacter(kShort);
     MVL_CharacterRecord* guard = g.m_data.FindCharacter(kGuard);
+    ASSERT_TRUE(walker && shortForm);
     auto nameRequests = [&] {
         size_t n = 0;
         for (const peer::MessageRecord& m : s.session.servers->Received().Messages())
@@ -77,6 +94,7 @@ TEST(EntityLoopback, RecordsInRangeAskTheServerWhoseInfoMakesHandles)
             asked.push_back(m.payload[0] | m.payload[1] << 8 | m.payload[2] << 16 | static_cast<uint32_t>(m.payload[3]) << 24);
     EXPECT_EQ(asked, (std::vector<uint32_t>{kWalker, kShort, kGuard}));
     EXPECT_EQ(nameRequests(), 1u);
+    EXPECT_EQ(g.m_data.FindCharacter(kFar), nullptr) << "beyond 3000 units";
 
     // Targeting the walker: the server confirms, the client asks for its target data and shows it.
     uint32_t& selected = g.m_data.m_stateWords[CMVL_Data::kSelectedTarget];

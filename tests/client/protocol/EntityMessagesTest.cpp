@@ -335,13 +335,14 @@ TEST(EntityMessages, PositionMessagesMakeRecordsOnlyWithinTheDistanceRule)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EntityGame g;
-        g.game->m_data.m_own.record.x = 100.0f;
-        MVL_EntityRecord* record = g.game->CreateEntityInRange(c.id, 100.0f + c.x, 0.0f, 0.0f);
+        MVL_EntityRecord* record = g.game->CreateEntityInRange(c.id, c.x, 0.0f, 0.0f, 0.5f, double{c.x} * c.x, 0);
         EXPECT_EQ(record != nullptr, c.made);
         EXPECT_EQ(g.game->m_data.FindEntity(c.id) != nullptr, c.made);
         EXPECT_EQ(g.link.Ids(), c.made ? std::vector<uint16_t>{0xC005} : std::vector<uint16_t>{});
         if (!record)
             continue;
+        EXPECT_FLOAT_EQ(record->x, c.x);
+        EXPECT_FLOAT_EQ(record->facing, 0.5f);
         // The entity is asked for at most once every 3000 ms.
         EXPECT_EQ(g.game->RequestEntityData(c.id, 0, record), 50000);
         clock.Advance(2999);

@@ -414,8 +414,12 @@ TEST(Movement, AnimationsGoToThePlayerOrTheCharacter)
     w.U32(0xFFFFFFFF);
     w.U16(31);
     w.Zeros(2);
+    g.game->m_data.m_own.record.queuedActionCount = 2;
+    g.game->m_data.m_own.record.queuedActionRate = 3.0f;
     g.Send(0x4003, w);
     const MVL_OwnData& d = g.game->m_data.m_own.data;
+    EXPECT_EQ(g.game->m_data.m_own.record.queuedActionCount, 0) << "a single action ends the queue";
+    EXPECT_FLOAT_EQ(g.game->m_data.m_own.record.queuedActionRate, 1.0f);
     EXPECT_TRUE(d.pendingAction.pending);
     EXPECT_EQ(d.pendingAction.action, 31);
     EXPECT_EQ(d.pendingAction.target, kMonster);
@@ -431,27 +435,28 @@ TEST(Movement, AnimationQueuesHoldTheirCountToTheIdsTheyCarry)
     struct Case {
         const char* what;
         uint8_t count;
-        uint8_t followOn;
+        int32_t followOn;
     };
     const Case cases[] = {{"one", 1, 0}, {"three", 3, 2}, {"nine", 9, 2}, {"two", 2, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         MovementGame g;
         ShownCharacter shown(*g.game, kMonster, 2);
-        shown.record->motion.followOn.count = 4;
+        shown.record->queuedActionCount = 4;
+        g.game->m_data.m_own.record.queuedActionCount = 4;
         g.Send(0x4005, AnimQueue(kOwnId, 7, 1.5f, 11, 12, 13, c.count));
         g.Send(0x4005, AnimQueue(kMonster, 7, 2.0f, 21, 22, 23, c.count));
-        const MVL_OwnData& d = g.game->m_data.m_own.data;
-        EXPECT_EQ(d.pendingAction.action, 11);
-        EXPECT_FLOAT_EQ(d.animationRate, 1.5f);
-        EXPECT_EQ(d.followOn.count, c.followOn);
-        EXPECT_EQ(shown.record->motion.followOn.count, c.followOn);
-        if (c.followOn > 0) {
-            EXPECT_EQ(d.followOn.ids[0], 12);
-            EXPECT_EQ(shown.record->motion.followOn.ids[c.followOn - 1], 21 + c.followOn);
+        const MVL_OwnCharacter& own = g.game->m_data.m_own;
+        EXPECT_EQ(own.data.pendingAction.action, 11);
+        // One queue per character, the one its frame update plays from.
+        for (const MVL_CharacterRecord* r : {&own.record, static_cast<const MVL_CharacterRecord*>(shown.record)}) {
+            const uint32_t first = r == &own.record ? 12 : 22;
+            EXPECT_EQ(r->queuedActionCount, c.followOn);
+            EXPECT_EQ(r->nextQueuedAction, 0);
+            EXPECT_FLOAT_EQ(r->queuedActionRate, r == &own.record ? 1.5f : 2.0f);
+            for (int32_t i = 0; i < c.followOn; ++i) EXPECT_EQ(r->queuedActions[i], first + static_cast<uint32_t>(i));
         }
         EXPECT_EQ(g.ports.calls, (std::vector<std::string>{RecordingWorldPort::Line("SetEntityAnimationRate", kMonster, 2.0f)}));
-        EXPECT_EQ(shown.record->queuedActionCount, 0);       // the game's own action play cleared its queue
     }
 }
 

@@ -1,9 +1,10 @@
 // The own character's movement as the frame update drives it: held keys, auto-run, following and
 // click-to-move become the movement flags; the position reports and the jump report reach the zone's own
-// decoder in their forms.
+// decoder in their forms; the actions the server asks of the own character play on the next frames.
 #include "tests/client/world/MovementRig.h"
 
 #include "client/app/GeometryMath.h"
+#include "platform/core/ByteIO.h"
 #include "platform/window/VirtualKeys.h"
 
 #include <cmath>
@@ -31,6 +32,24 @@ protected:
         for (const std::string& c : ports.Take())
             if (c.rfind("FaceTarget", 0) == 0 || c.rfind("StopFollowing", 0) == 0) out.push_back(c);
         return out;
+    }
+    // The server's action for the own character, as the zone sends it (ANIM_QUEUE; ANIMATE with one id).
+    void ActionsFromServer(uint32_t target, float rate, std::vector<uint16_t> ids) {
+        plat::ByteWriter w;
+        w.U32(kOwnId);
+        w.U32(target);
+        if (ids.size() == 1) {
+            w.Zeros(4);
+            w.U16(ids[0]);
+            w.Zeros(2);
+        } else {
+            w.F32(rate);
+            for (size_t i = 0; i < 3; ++i) w.U16(i < ids.size() ? ids[i] : 0);
+            w.U8(static_cast<uint8_t>(ids.size()));
+            w.U8(0);
+        }
+        game->SetReceived(ids.size() == 1 ? 0x4003 : 0x4005, w.Data().data(), static_cast<uint16_t>(w.Data().size()));
+        ASSERT_EQ(game->ProcessGameMessage(), 1);
     }
     // The speed byte the next report carries: the short tick comes after a frame of the keys held.
     std::vector<peer::DecodedRequest> ShortTick() {
@@ -303,6 +322,103 @@ TEST_F(AvatarMovement, ANearCameraFadesTheOwnCharacterOutInTenFramesAndBackIn) {
     game->m_data.m_own.record.flags = 0x100000;
     Frame();
     EXPECT_FLOAT_EQ(Body().Alpha, 0.33f);
+}
+
+// The next frame starts the server's action and takes no step; the queued actions follow one a frame while
+// the character stands (it has no animations, so each ends at once), at the queue's rate, which then goes back.
+TEST_F(AvatarMovement, TheServersActionsPlayOnTheNextFramesAtTheirRate) {
+    const MVL_OwnCharacter& own = game->m_data.m_own;
+    ActionsFromServer(0, 1.5f, {40, 41, 42});
+    EXPECT_FLOAT_EQ(Body().AnimTimer.rate, 1.5f);
+    held = {game->m_data.m_keys.Forward};
+    Frame();
+    EXPECT_FALSE(own.data.pendingAction.pending);
+    EXPECT_EQ(Flags(), 0u) << "the frame that starts it takes no step";
+    EXPECT_EQ(own.record.queuedActionsRunning, 1u);
+    held.clear();
+    struct Step {
+        int32_t next, count;
+        uint32_t running;
+        float rate;
+    };
+    const Step steps[] = {{1, 2, 1, 1.5f}, {2, 2, 1, 1.5f}, {0, 0, 0, 1.0f}, {0, 0, 0, 1.0f}};
+    for (const Step& step : steps) {
+        Frame();
+        EXPECT_EQ(own.record.nextQueuedAction, step.next);
+        EXPECT_EQ(own.record.queuedActionCount, step.count);
+        EXPECT_EQ(own.record.queuedActionsRunning, step.running);
+        EXPECT_FLOAT_EQ(Body().AnimTimer.rate, step.rate);
+    }
+}
+
+TEST_F(AvatarMovement, SteeringCancelsTheServersActions) {
+    const MVL_KeyBindings& k = game->m_data.m_keys;
+    struct Case {
+        const char* what;
+        std::set<int32_t> keys;
+        uint32_t running;
+    };
+    const Case cases[] = {
+        {"Forward", {k.Forward}, 0}, {"Back", {k.Back}, 0}, {"TurnLeft", {k.TurnLeft}, 0},
+        {"TurnRight", {plat::VK_RIGHT}, 0}, {"nothing held", {}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        held.clear();
+        ActionsFromServer(0, 2.0f, {40, 41, 42, 43});
+        Frame();
+        held = c.keys;
+        game->m_data.m_own.record.nextQueuedAction = 0;   // the first queued action still plays
+        Body().CurrentAction = 40;
+        Frame();
+        EXPECT_EQ(game->m_data.m_own.record.queuedActionsRunning, c.running);
+        EXPECT_EQ(game->m_data.m_own.record.queuedActionCount, c.running ? 2 : 0);
+        EXPECT_FLOAT_EQ(Body().AnimTimer.rate, c.running ? 2.0f : 1.0f);
+        held.clear();
+        Body().CurrentAction = -1;
+        for (int i = 0; i < 4; ++i) Frame();
+    }
+}
+
+// An action aimed at an entity turns the own character toward it, unless the option is off, the player
+// steered in the last frame or something is followed.
+TEST_F(AvatarMovement, TheServersActionFacesItsTargetUnlessThePlayerSteers) {
+    constexpr uint32_t kTarget = 0x40000050;
+    Matrix4 at(true);
+    at.m[3][0] = 100.0f;
+    MVL_CharacterRecord* target = game->m_data.CreateCharacter(kTarget);
+    target->engineHandle = registry.CreateNPC(kTarget, 1, at);
+    ASSERT_NE(target->engineHandle, nullptr);
+    struct Case {
+        const char* what;
+        int32_t option;
+        uint32_t lastFlags;
+        uint32_t followed;
+        bool faced;
+    };
+    const Case cases[] = {
+        {"facing", 1, 0, 0, true},
+        {"option off", 0, 0, 0, false},
+        {"steered last frame", 1, 0x08, 0, false},
+        {"following", 1, 0, kTarget, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Matrix4 ahead = Body().Matrix;
+        ahead.m[0][0] = 1.0f, ahead.m[0][2] = 0.0f, ahead.m[2][0] = 0.0f, ahead.m[2][2] = 1.0f;
+        Body().SetWorldMatrix(ahead);
+        game->m_data.m_settings.AutoFaceTarget = c.option;
+        ActionsFromServer(kTarget, 1.0f, {40});
+        game->m_worldEntry.moveFlags = c.lastFlags;
+        game->m_worldEntry.followedId = c.followed;
+        game->m_data.m_stateWords[CMVL_Data::kSelectedTarget] = c.followed;
+        Frame();
+        EXPECT_FALSE(game->m_data.m_own.data.pendingAction.pending);
+        EXPECT_NEAR(Body().Matrix.m[2][0], c.faced ? 1.0f : 0.0f, 1e-5f) << "forward along +x toward the target";
+        game->m_worldEntry.followedId = 0;
+        game->m_data.m_stateWords[CMVL_Data::kSelectedTarget] = 0;
+        for (int i = 0; i < 3; ++i) Frame();
+    }
 }
 
 TEST_F(AvatarMovement, RunWalkToggleTellsTheServer) {

@@ -277,6 +277,35 @@ TEST(EntityPresentation, BareHandedWeaponShowsTheCombatCursor) {
     EXPECT_EQ(input.calls, (Lines{"SetCursorIcon 2", "SetCursorIcon 1"}));
 }
 
+// An animation queue from the server plays its first action at once and the rest one by one, each when the
+// one before ended (the made-up characters have no animations, so each ends by the next frame), at the
+// queue's rate, which goes back to 1.0 after the last.
+TEST(EntityPresentation, AnimationQueuesPlayTheirFollowOnActionsInTurn) {
+    EntityRig rig;
+    MVL_CharacterRecord& r = rig.Character(kNPC, false, Vector3(10.0f, 0.0f, 0.0f));
+    plat::ByteWriter w;
+    w.U32(kNPC);
+    w.U32(0);
+    w.F32(2.0f);
+    w.U16(30);
+    w.U16(31);
+    w.U16(32);
+    w.U8(3);
+    w.U8(0);
+    rig.game->SetReceived(0x4005, w.Data().data(), static_cast<uint16_t>(w.Data().size()));
+    ASSERT_EQ(rig.game->ProcessGameMessage(), 1);
+    EXPECT_EQ(r.queuedActionsRunning, 1u);
+    struct Step { int32_t next, count; uint32_t running; float rate; };
+    const Step steps[] = {{1, 2, 1, 2.0f}, {2, 2, 1, 2.0f}, {0, 0, 0, 1.0f}};
+    for (const Step& step : steps) {
+        rig.Frame();
+        EXPECT_EQ(r.nextQueuedAction, step.next);
+        EXPECT_EQ(r.queuedActionCount, step.count);
+        EXPECT_EQ(r.queuedActionsRunning, step.running);
+        EXPECT_FLOAT_EQ(rig.Shown(r).AnimTimer.rate, step.rate);
+    }
+}
+
 // A hit reaction is dropped while a queued action plays or the character jumps.
 TEST(EntityPresentation, HitReactionWaitsForQueuedActionsAndJumps) {
     struct Case { const char* what; uint32_t queued, jumping; bool played; };

@@ -1,5 +1,5 @@
 // The engine's world objects as the game reaches them: registry game objects placed into the shown scene and
-// released, the shadow and object-distance events, the view distance's far distance for objects, the
+// moved and released, the shadow and object-distance events, the view distance's far distance for objects, the
 // resource report's object counts and a scene removal that frees every object.
 #include "Engine/engine/ObjectRegistry.h"
 #include "tests/Engine/engine/device/EngineFixture.h"
@@ -44,8 +44,12 @@ TEST_F(EngineWorldObjectsTest, RegistryGameObjectsArePlacedAndReleased) {
     EXPECT_FLOAT_EQ(entry->gameObject->object->centre.x, 300.0f) << "placed at once";
     EXPECT_EQ(Take(), std::vector<std::string>{"portal.Insert kind 0"});
     EXPECT_EQ(registry.CreateGameObject(2, 5, at, 1), nullptr) << "no such type";
-    registry.SetMatrix(entry, Matrix4(true));                 // a game object's matrix is not moved
-    EXPECT_FLOAT_EQ(entry->gameObject->object->world.m[3][0], 300.0f);
+    Matrix4 moved(true);
+    moved.m[3][0] = 500.0f;
+    registry.SetMatrix(entry, moved);
+    EXPECT_FLOAT_EQ(entry->gameObject->object->world.m[3][0], 500.0f);
+    EXPECT_FLOAT_EQ(entry->gameObject->object->centre.x, 500.0f) << "the scene holds it where it went";
+    EXPECT_EQ(Take(), (std::vector<std::string>{"portal.Remove kind 0", "portal.Insert kind 0"}));
     registry.Release(entry);
     EXPECT_EQ(Take(), std::vector<std::string>{"portal.Remove kind 0"});
     EXPECT_EQ(Objects(), 0);

@@ -1,8 +1,10 @@
 // The game's own engine started on the sample set with the generated character data, the sample rooms shown: the geometry functions read the
-// game objects the object registry makes, and leaving the world frees every registry entry and object.
+// game objects the object registry makes, the server's position messages move them, and leaving the world frees
+// every registry entry and object.
 #include "client/app/MVL_Game.h"
 #include "client/app/ProgramEntry.h"
 #include "Engine/engine/ObjectRegistry.h"
+#include "platform/core/ByteIO.h"
 #include "platform/gfx/StandaloneWindow.h"
 #include "tests/support/TempFolder.h"
 #include "tools/datagen/CharacterDataSet.h"
@@ -109,6 +111,60 @@ TEST_F(GameWorldObjects, GeometryFunctionsReadARegistryGameObject) {
         EXPECT_EQ(m_game->IsEntityInView(object), c.inView);
     }
     m_registry->Release(object);
+}
+
+TEST_F(GameWorldObjects, PositionMessagesMoveAShownObject) {
+    const uint32_t id = 0x20000007u;
+    MVL_EntityRecord* record = m_game->m_data.CreateGameObject(id);
+    ASSERT_NE(record, nullptr);
+    record->engineHandle = m_registry->CreateGameObject(id, 0, TurnedAt({200.0f, 100.0f, 320.0f}), 1);
+    ASSERT_NE(record->engineHandle, nullptr);
+    m_game->m_data.m_own.data.lastServerPosition = {1, 1000.0f, 100.0f, 1000.0f};
+    const auto movement = [](uint32_t entity, float x, float y, float z) {
+        plat::ByteWriter w;
+        w.U32(entity);
+        w.U32(5000);
+        w.F32(x);
+        w.F32(y);
+        w.F32(z);
+        w.U8(45);                                     // 90 degrees
+        w.U8(2);
+        w.Zeros(2);
+        return w.Data();
+    };
+    const auto vector = [](uint32_t entity, int16_t x, int16_t y, int16_t z) {
+        plat::ByteWriter w;
+        w.U32(entity);
+        w.I16(x);
+        w.I16(y);
+        w.I16(z);
+        w.U8(45);
+        w.Zeros(5);
+        return w.Data();
+    };
+    struct Step {
+        const char* what;
+        uint16_t message;
+        std::vector<uint8_t> payload;
+        Vector3 at;
+    };
+    const Step steps[] = {
+        {"MOVEMENT", 0x4000, movement(id, 260.0f, 100.0f, 400.0f), {260.0f, 100.0f, 400.0f}},
+        {"MOVE_VECTOR from the last server position", 0x4021, vector(id, 700, 0, 500), {300.0f, 100.0f, 500.0f}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        m_game->SetReceived(step.message, step.payload.data(), static_cast<uint16_t>(step.payload.size()));
+        ASSERT_EQ(m_game->ProcessGameMessage(), 1);
+        Vector3 position;
+        m_game->GetEntityPosition(position, record->engineHandle);
+        EXPECT_FLOAT_EQ(position.x, step.at.x);
+        EXPECT_FLOAT_EQ(position.z, step.at.z);
+    }
+    Matrix4 matrix(true);
+    Vector3 position;
+    m_game->GetEntityMatrix(record->engineHandle, position, matrix);
+    EXPECT_NEAR(matrix.m[0][0], 0.0f, 1e-6f) << "turned by the facing";
 }
 
 TEST_F(GameWorldObjects, LeavingTheWorldEmptiesTheRegistryAndTheObjects) {
