@@ -14,6 +14,7 @@
 #include "tools/datagen/ImageWriters.h"
 #include "tools/datagen/LodModelWriter.h"
 #include "tools/datagen/ModelWriters.h"
+#include "tools/datagen/SampleWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -369,5 +370,28 @@ TEST_F(WorldObjectPixels, ObjectsAfterTheProjectedShadowPassKeepTheirColours) {
         EXPECT_EQ(Over(30.0f, 35.0f)[1], 192) << "the imposter's green";
         EXPECT_EQ(Over(70.0f, 35.0f)[0], 192) << "the imposter's blue";
         EXPECT_EQ(Over(0.0f, -20.0f)[0], kGround & 0xFF);
+    }
+}
+
+// The sample set's own user shaders: a library model 200 before its far distance fades to 0.4 through
+// "TFade.ush" as through the test's, instead of drawing whole.
+TEST_F(WorldObjectPixels, TheSampleSetsFadeShaderFadesLibraryModels) {
+    m_library->Release(m_small);
+    m_library->Release(m_tree);
+    m_library.reset();                                     // gives "TFade.ush" back to the cache
+    for (const auto& [name, text] : datagen::SampleWorldUserShaders()) m_data.Write(name, text);
+    m_library = std::make_unique<CZPH_ModelLibrary>(*m_models, &m_locator, m_renderer.get());
+    m_small = m_library->Get("small.zpm");
+    m_tree = m_library->Get("tree.zlm");
+    ASSERT_TRUE(m_small && m_tree);
+    for (const uint32_t flags : {0u, kRenderNoVertexShader}) {
+        SCOPED_TRACE(flags);
+        DrawOnGround(flags, [&] { QueueLibrary(); });
+        const int ground = kGround & 0xFF;
+        const uint8_t* near = Over(-60.0f, 35.0f);
+        const uint8_t* faded = Over(-10.0f, 35.0f);
+        EXPECT_GT(near[1], ground + 40);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(faded[c], Mix(near[c], Mix(near[c], ground, 0.4f), 0.4f), 3) << "channel " << c;
     }
 }
