@@ -391,7 +391,11 @@ void CZPH_ShadowRenderer::RenderProjected(int32_t count) {
     r.Context().textureFactor = 0xFF505050u;
     r.QueueScreenItem(&m_blurDesc);
     r.EndFrame(m_engine->EngineTime());
-    if (pixelShader) r.Context().pixelEffect = 0;
+    // The device keeps a bound pixel shader: everything drawn later would go through the blur.
+    if (pixelShader) {
+        r.Context().pixelEffect = 0;
+        r.StateCache().SetPixelShader(nullptr);
+    }
     if (surface) surface->Release();
     m_target.colour = nullptr;
     r.SetViewMatrix(savedView);

@@ -124,9 +124,6 @@ bool WriteSampleWorld(const std::string& folder) {
     for (const auto& [name, bytes] : SampleGroveFiles())
         if (!Save(scenes + name, bytes)) return false;
     const std::string shaders = folder + "/Shaders/";
-    // Shadows and fades: multiplied into what lies below, or blended by their alpha without writing depth.
-    const std::string multiply = UserShaderWriter().Blend("DESTCOLOR", "ZERO").ZWriteEnable(false).Text();
-    const std::string blend = UserShaderWriter().Blend("SRCALPHA", "INVSRCALPHA").ZWriteEnable(false).Text();
     std::vector<SceneModelRecord> props = SampleGroveRecords();
     SceneModelRecord banner;
     banner.name = "banner";
@@ -134,23 +131,41 @@ bool WriteSampleWorld(const std::string& folder) {
     banner.animationSet = "banner.zpa";
     banner.matrix = SceneIdentity(-450.0f, SampleHillHeight(-450.0f, 1000.0f), 1000.0f);
     props.push_back(banner);
-    return Save(scenes + kSampleWorldSceneName, SampleHillsSceneBytes(props, WorldObjects())) &&
-           Save(folder + "/Textures/tuft.tga", TuftTga()) && Save(folder + "/Textures/shadow.tga", BlobTga()) &&
-           SaveText(shaders + "mod.USH", multiply) && SaveText(shaders + "shdmod.USH", multiply) &&
-           SaveText(shaders + "SH4Alpha.USH", multiply) && SaveText(shaders + "ShdMap.USH", UserShaderWriter().Text()) &&
-           SaveText(shaders + "shdmy.USH", UserShaderWriter().Text()) && SaveText(shaders + "fadeout.ush", blend) &&
-           SaveText(shaders + "FDAlpha.ush", blend) && SaveText(shaders + "TFade.ush", blend) &&
-           SaveText(shaders + "shblend.ush", blend) &&
-           SaveText(shaders + "SH5Alpha.USH", UserShaderWriter().Blend("SRCALPHA", "INVSRCALPHA").ZWriteEnable(false)
-                                                            .Stage("colourop", 2, "MODULATE").Text()) &&
-           SaveText(shaders + "tuft.ush", UserShaderWriter().AlphaFunc("GREATER", 128).Cull("none").Text()) &&
-           SaveText(shaders + "SH2Alpha.USH", UserShaderWriter().Stage("colourop", 1, "MODULATE").Text()) &&
-           SaveText(shaders + "SH3Alpha.USH", UserShaderWriter().Stage("colourop", 2, "MODULATE").Text()) &&
-           SaveText(shaders + "SHAlpha.USH", multiply) &&
-           SaveText(shaders + "NoTex2.ush",
-                    UserShaderWriter().Stage("colourop", 0, "SELECTARG1").Stage("colourarg1", 0, "DIFFUSE").Text()) &&
-           SaveText(shaders + "NoTex.USH",
-                    UserShaderWriter().Stage("colourop", 0, "SELECTARG1").Stage("colourarg1", 0, "TFACTOR").Text());
+    if (!Save(scenes + kSampleWorldSceneName, SampleHillsSceneBytes(props, WorldObjects())) ||
+        !Save(folder + "/Textures/tuft.tga", TuftTga()) || !Save(folder + "/Textures/shadow.tga", BlobTga()))
+        return false;
+    for (const auto& [name, text] : SampleWorldUserShaders())
+        if (!SaveText(shaders + name, text)) return false;
+    return true;
+}
+
+std::vector<std::pair<std::string, std::string>> SampleWorldUserShaders() {
+    // Shadows and fades: multiplied into what lies below, or blended by their alpha without writing depth.
+    const std::string multiply = UserShaderWriter().Blend("DESTCOLOR", "ZERO").ZWriteEnable(false).Text();
+    const std::string blend = UserShaderWriter().Blend("SRCALPHA", "INVSRCALPHA").ZWriteEnable(false).Text();
+    return {
+        {"mod.USH", multiply},
+        {"shdmod.USH", multiply},
+        {"SH4Alpha.USH", multiply},
+        // Characters flattened into the shadow target in the texture factor's colour (black).
+        {"ShdMap.USH", UserShaderWriter().Stage("colourop", 0, "SELECTARG1").Stage("colourarg1", 0, "TFACTOR").Text()},
+        {"shdmy.USH", UserShaderWriter().Text()},
+        {"fadeout.ush", blend},
+        {"FDAlpha.ush", blend},
+        // Library models fading out: the texels' alpha scaled by the texture factor's.
+        {"TFade.ush", UserShaderWriter().Blend("SRCALPHA", "INVSRCALPHA").ZWriteEnable(false)
+                          .Stage("alphaop", 0, "MODULATE").Stage("alphaarg1", 0, "TEXTURE")
+                          .Stage("alphaarg2", 0, "TFACTOR").Text()},
+        {"shblend.ush", blend},
+        {"SH5Alpha.USH",
+         UserShaderWriter().Blend("SRCALPHA", "INVSRCALPHA").ZWriteEnable(false).Stage("colourop", 2, "MODULATE").Text()},
+        {"tuft.ush", UserShaderWriter().AlphaFunc("GREATER", 128).Cull("none").Text()},
+        {"SH2Alpha.USH", UserShaderWriter().Stage("colourop", 1, "MODULATE").Text()},
+        {"SH3Alpha.USH", UserShaderWriter().Stage("colourop", 2, "MODULATE").Text()},
+        {"SHAlpha.USH", multiply},
+        {"NoTex2.ush", UserShaderWriter().Stage("colourop", 0, "SELECTARG1").Stage("colourarg1", 0, "DIFFUSE").Text()},
+        {"NoTex.USH", UserShaderWriter().Stage("colourop", 0, "SELECTARG1").Stage("colourarg1", 0, "TFACTOR").Text()},
+    };
 }
 
 } // namespace datagen

@@ -1,5 +1,7 @@
 #pragma once
 #include <string>
+#include <utility>
+#include <vector>
 
 // The sample world the demo's characters walk in: "Scenes/meadow.zsc", the sample hills under their sky and
 // fog with the lake, the grove's trees and house around the start point, a waving banner (the animated
@@ -19,5 +21,7 @@ inline constexpr float kSampleWorldStart[3] = {0.0f, 0.0f, 0.0f};
 
 // False when a file cannot be written.
 bool WriteSampleWorld(const std::string& folder);
+// The user shaders of the sample world (file name, text), written into its "Shaders" folder.
+std::vector<std::pair<std::string, std::string>> SampleWorldUserShaders();
 
 } // namespace datagen

@@ -14,6 +14,7 @@
 #include "tools/datagen/ImageWriters.h"
 #include "tools/datagen/LodModelWriter.h"
 #include "tools/datagen/ModelWriters.h"
+#include "tools/datagen/SampleWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,14 @@ std::vector<uint8_t> Texture(uint32_t (*texel)(int x, int y)) {
     return datagen::TgaBytes(datagen::TgaFile(8, 8, 32, datagen::kTgaTopDown | 8, pixels));
 }
 
+// A stage that only binds its texture at its own coordinate set: the blur pixel shader's taps 1 to 3.
+datagen::StageEntries Tap(int stage) {
+    const std::string index = std::to_string(stage);
+    return {{"colorop", "DISABLE"}, {"alphaop", "DISABLE"}, {"textureindex", index}, {"texcoordindex", index},
+            {"texturetransformflags", "DISABLE"}, {"magfilter", "POINT"}, {"minfilter", "POINT"}, {"addressu", "CLAMP"},
+            {"addressv", "CLAMP"}};
+}
+
 std::vector<uint8_t> TexturedBox(float half) {
     datagen::ModelFileDesc box = datagen::MakeBoxModel({half, half, half});
     box.materials[0][0].textures = {"white.tga"};
@@ -64,6 +73,22 @@ public:
 struct ShadowClock : CZPH_ShadowEngine {
     float EngineTime() const override { return 1.0f; }
     float CharacterRange() const override { return 6000.0f; }
+};
+
+// What a character draws itself through.
+class CharacterEngine : public CZPH_EngineContext {
+public:
+    CharacterEngine(CZPH_FileLocator* locator, CZPH_Renderer* renderer) : m_locator(locator), m_renderer(renderer) {}
+    void Print(const char*) override {}
+    CZPH_FileLocator* FileLocator() override { return m_locator; }
+    CZPH_Renderer* Renderer() override { return m_renderer; }
+    uint32_t FrameCounter() const override { return 0; }
+    float EngineTime() const override { return 1.0f; }
+    void AddWaterRipple(const Vector3&, float, float) override {}
+
+private:
+    CZPH_FileLocator* m_locator;
+    CZPH_Renderer* m_renderer;
 };
 
 struct BillboardEngine : CZPH_SceneEntityEngine {
@@ -117,6 +142,9 @@ protected:
                                                {"magfilter", "POINT"}, {"minfilter", "POINT"}, {"addressu", "CLAMP"},
                                                {"addressv", "CLAMP"}, {"texcoordindex", "0"},
                                                {"texturetransformflags", "DISABLE"}})
+                                       .Stage(Tap(1))
+                                       .Stage(Tap(2))
+                                       .Stage(Tap(3))
                                        .Text());
         // Shadow receivers: the texels their texture matrix picks for the camera-space position.
         m_data.Write("receiver.shs", datagen::StageShaderWriter().Name("receiver")
@@ -228,6 +256,7 @@ protected:
     // A character standing at (30, -35) casts a blob through the frame's shadow steps.
     void CastBlob() {
         if (!m_character.Model) m_character.Model = m_models->CreateInstance("caster.zpm");
+        m_character.SetServices(&m_characterEngine, m_models.get(), nullptr, nullptr);
         ASSERT_NE(m_character.Model, nullptr);
         m_character.Matrix = Placed(30.0f, -35.0f);
         m_character.Model->Update(0.0f, m_character.Matrix, 0, 0);
@@ -247,6 +276,7 @@ protected:
     FlatGround m_ground;
     ShadowClock m_shadowClock;
     CZPH_ShadowRenderer m_shadows;
+    CharacterEngine m_characterEngine{&m_locator, m_renderer.get()};
     CZPH_CharBase m_character;
 };
 
@@ -324,4 +354,44 @@ TEST_F(WorldObjectPixels, ImpostersShowTheSameImageOnBothPaths) {
         images[i] = m_pixels;
     }
     EXPECT_EQ(images[0], images[1]);
+}
+
+// The projected pass blurs its target through the blur pixel shader; what the frame draws after it goes
+// through the fixed path again, on both vertex paths.
+TEST_F(WorldObjectPixels, ObjectsAfterTheProjectedShadowPassKeepTheirColours) {
+    ASSERT_TRUE(m_shadows.SetMode(CZPH_ShadowRenderer::kProjected));
+    m_shadows.Init(&m_shadowClock, m_renderer.get());
+    ASSERT_EQ(m_shadows.Mode(), CZPH_ShadowRenderer::kProjected);
+    for (const uint32_t flags : {0u, kRenderNoVertexShader}) {
+        SCOPED_TRACE(flags);
+        m_renderer->SetRenderFlags(flags);
+        CastBlob();
+        DrawOnGround(flags, [&] { QueueLibrary(); });
+        EXPECT_EQ(Over(30.0f, 35.0f)[1], 192) << "the imposter's green";
+        EXPECT_EQ(Over(70.0f, 35.0f)[0], 192) << "the imposter's blue";
+        EXPECT_EQ(Over(0.0f, -20.0f)[0], kGround & 0xFF);
+    }
+}
+
+// The sample set's own user shaders: a library model 200 before its far distance fades to 0.4 through
+// "TFade.ush" as through the test's, instead of drawing whole.
+TEST_F(WorldObjectPixels, TheSampleSetsFadeShaderFadesLibraryModels) {
+    m_library->Release(m_small);
+    m_library->Release(m_tree);
+    m_library.reset();                                     // gives "TFade.ush" back to the cache
+    for (const auto& [name, text] : datagen::SampleWorldUserShaders()) m_data.Write(name, text);
+    m_library = std::make_unique<CZPH_ModelLibrary>(*m_models, &m_locator, m_renderer.get());
+    m_small = m_library->Get("small.zpm");
+    m_tree = m_library->Get("tree.zlm");
+    ASSERT_TRUE(m_small && m_tree);
+    for (const uint32_t flags : {0u, kRenderNoVertexShader}) {
+        SCOPED_TRACE(flags);
+        DrawOnGround(flags, [&] { QueueLibrary(); });
+        const int ground = kGround & 0xFF;
+        const uint8_t* near = Over(-60.0f, 35.0f);
+        const uint8_t* faded = Over(-10.0f, 35.0f);
+        EXPECT_GT(near[1], ground + 40);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(faded[c], Mix(near[c], Mix(near[c], ground, 0.4f), 0.4f), 3) << "channel " << c;
+    }
 }
