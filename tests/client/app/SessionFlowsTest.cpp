@@ -22,6 +22,7 @@
 #include <cctype>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,9 @@ constexpr uint32_t kChatBoxes[] = {78, 1049, 1068};
 constexpr uint32_t kMessageBox = 68;
 constexpr uint32_t kFirstBarLocation = 28, kFirstBagLocation = 86;
 constexpr int32_t kSlashKey = 0xBF;          // the virtual key of '/' on a US keyboard
+constexpr uint32_t kCursorLocation = 1, kPartnerOfferLocation = 163;
+constexpr uint32_t kTradeMenuRow = 673 + 2 * 6;   // menu 1's seventh row, the trade
+constexpr uint32_t kTradeWindow = 136, kPartnerAgreeBox = 151, kTradeAgreeBox = 155;
 
 // The engine's side the game reaches: the made-up world's registry over real character handles, its picking,
 // and the scene port that loads the own character. Held before the rig so that the game goes first.
@@ -144,6 +148,11 @@ protected:
         });
     }
 
+    void RightClickAt(int x, int y) {
+        Push({Motion(windowId, x, y), Button(windowId, true, SDL_BUTTON_RIGHT, x, y),
+              Button(windowId, false, SDL_BUTTON_RIGHT, x, y)});
+        Frames(1);
+    }
     void Key(int32_t key) {
         PostMessageA(window, WM_KEYDOWN, static_cast<WPARAM>(key), 1);
         PostMessageA(window, WM_KEYUP, static_cast<WPARAM>(key), static_cast<LPARAM>(0xC0000001u));
@@ -289,6 +298,40 @@ TEST_F(SessionFlows, TheHotBarKeyDrinksAPotion) {
     ASSERT_TRUE(Until([&] { return bar.filled == 2; })) << int(bar.filled);
     EXPECT_TRUE(Until([this] { return game->ItemSlot(kFirstBagLocation)->count == 2; }));
     EXPECT_TRUE(Until([this] { return game->m_data.m_own.data.hitPoints == 90; }));
+}
+
+// A right click on the second player opens menu 1; its trade row asks for the trade, the partner's offer shows
+// in the trade window, both agree and the sword lands in the bag.
+TEST_F(SessionFlows, TheSecondPlayerTradesTheSword) {
+    world.underCursor = Character(kBren)->engineHandle;
+    int x = 0, y = 0;
+    EmptyPlace(x, y);
+    RightClickAt(x, y);
+    EXPECT_EQ(Target(), kBren);
+    ASSERT_TRUE(Shown(kTradeMenuRow));
+    const size_t from = MessageCount();
+    Click(kTradeMenuRow);
+    peer::DecodedRequest trade;
+    ASSERT_TRUE(WaitRequest("PCTRADE_REQ", from, trade));
+    EXPECT_EQ(trade.Value("TARGET"), kBren);
+    ASSERT_TRUE(Until([this] { return Shown(kTradeWindow); }, 10)) << "BEGIN_TRADE";
+    const auto partnerOffer = [this] {
+        const std::optional<MVL_SlotRef> slot = game->ItemSlot(kPartnerOfferLocation);
+        return slot ? slot->item : 0u;
+    };
+    ASSERT_TRUE(Until([&] { return partnerOffer() != 0; }, 10)) << "TRADE_DATA";
+    EXPECT_EQ(partnerOffer(), datagen::kSampleSwordItem);
+    ASSERT_TRUE(Until([this] { return Checked(kPartnerAgreeBox) == 1; }, 10)) << "the partner's TRADE_AGREE";
+    EXPECT_EQ(Checked(kTradeAgreeBox), 0);
+
+    const size_t agreed = MessageCount();
+    Click(kTradeAgreeBox);
+    peer::DecodedRequest agree;
+    ASSERT_TRUE(WaitRequest("TRADE_AGREE", agreed, agree));
+    EXPECT_EQ(agree.Value("FLAG"), 1u);
+    ASSERT_TRUE(Until([this] { return !Shown(kTradeWindow); }, 10)) << "END_TRADE";
+    ASSERT_TRUE(Until([this] { return game->ItemSlot(kFirstBagLocation + 1)->item == datagen::kSampleSwordItem; }, 10));
+    EXPECT_EQ(game->ItemSlot(kCursorLocation)->item, 0u) << "nothing on the cursor";
 }
 
 // "/quit" sits the character down; the countdown's lines follow every five seconds and the game is back on
