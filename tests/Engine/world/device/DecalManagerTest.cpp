@@ -94,7 +94,9 @@ TEST_F(DecalTest, ADecalOfSize200CoversTheGroundWithin100UnitsAndMapsItsSquareFr
         EXPECT_FLOAT_EQ(v.uv0[1], (v.position[2] - 1900.0f) / 200.0f);
         EXPECT_FLOAT_EQ(v.uv1[0], v.uv0[0]);
         EXPECT_EQ(v.diffuse, 0xFFFFFFFFu);
-        EXPECT_FLOAT_EQ(std::abs(v.normal[1]), 1.0f);
+        // Face normals go through the processor's approximate square root: within 12 bits, whose last bits
+        // differ between processor makers.
+        EXPECT_NEAR(std::abs(v.normal[1]), 1.0f, 2e-3f);
         low = std::min({low, v.uv0[0], v.uv0[1]});
         high = std::max({high, v.uv0[0], v.uv0[1]});
     }
