@@ -1,5 +1,7 @@
 // The chat word filter on a chat line beside a hand-written scan of the same words over plain arrays: the
 // pooled word lists and the shared comparison against the least a masking pass has to do.
+// Release build, loaded shared machine: speed_vs_baseline 0.90 (0.59 while every ASCII comparison also
+// tested each character for a non-ASCII unit the case-folded comparison already refuses).
 #include "bench/Beside.h"
 #include "client/world/ChatFilter.h"
 #include "tools/datagen/ChatFileWriters.h"

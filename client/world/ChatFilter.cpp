@@ -33,11 +33,9 @@ bool CMVL_ChatFilter::Equal(const ChatFilterWord& word, const char16_t* text, in
     if (word.length != length) return false;
     if (word.flags & kAsciiWord) {
         // CompareWord in one pass: a mismatch of ASCII characters is a mismatch of the exact form too, and a
-        // non-ASCII character of the text leaves the decision to the exact form.
-        for (int32_t i = 0; i < length; ++i) {
-            if (text[i] > 0x7F) return std::equal(word.text, word.text + length, text);
+        // non-ASCII character of the text, left as it is, never meets the word's ASCII one.
+        for (int32_t i = 0; i < length; ++i)
             if (LowerAscii(text[i]) != LowerAscii(word.text[i])) return false;
-        }
         return true;
     }
     return std::equal(word.text, word.text + length, text);

@@ -121,6 +121,8 @@ TEST(WorldMessages, CameraScriptsStartOnlyWhenTheyEnd)
         {"zoom of 10 from 200", 2, 10.0f, 200, true, 21 + 40 + 20, 1, 400, 200},
         {"zoom of -10 from 200", 2, -10.0f, 200, true, 20 + 20, 1, 200, 200},
         {"zoom of 10 from 500", 2, 10.0f, 500, true, 1 + 40 + 40, 1, 400, 400},
+        // Above the far limit even a zoom in is held there at once, its step turning, then turning back.
+        {"zoom of -10 from 500", 2, -10.0f, 500, true, 1 + 1 + 40 + 40, 1, 400, 400},
         {"zoom of 0", 2, 0.0f, 200, false, 0, 0, 0, 0},
         {"zoom of 0.01", 2, 0.01f, 200, false, 0, 0, 0, 0},
         {"zoom of NaN", 2, nan, 200, false, 0, 0, 0, 0},

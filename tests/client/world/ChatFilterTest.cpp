@@ -68,6 +68,7 @@ TEST(ChatFilter, MasksFilterWordsOutsideExceptions) {
         {"a word inside a word", u"ahelloa", u"a#####a"},
         {"a word running into an exception does not match", u"helloc", u"helloc"},
         {"a non-ASCII word exactly", u"\u010Dau \u010CAU", u"### \u010CAU"},
+        {"an ASCII word never meets a unit whose low byte matches", u"\u0148ello \u0161ss", u"\u0148ello \u0161ss"},
         {"nothing to mask", u"good day", u"good day"},
     };
     for (const Case& c : cases) {

@@ -90,3 +90,44 @@ TEST(FilterWindow, TheFriendlyFilterShowsItsComplementInViewOne) {
     rig.game->OpenChatTabSettings(6);
     EXPECT_EQ(rig.Results(), Lines{}) << "views and tabs out of range are ignored";
 }
+
+// Each row of each window flips its own bit of the mask edited, on both pages of a chat tab; a row without an
+// entry flips nothing.
+TEST(FilterWindow, EveryRowFlipsItsBit) {
+    enum Window { kChatTab, kGame, kFriendly, kLabel };
+    struct Case {
+        Window window;
+        int32_t page;
+        std::vector<uint32_t> bits;   // rows 1-7
+    };
+    const Case cases[] = {
+        {kChatTab, 0, {0x1, 0x2, 0x4, 0x8, 0x10, 0x20, 0x40}},
+        {kChatTab, 1, {0x200, 0x100, 0, 0, 0, 0, 0}},
+        {kGame, 0, {0x1, 0x2, 0x4, 0x8, 0x10, 0x20, 0x100}},
+        {kFriendly, 0, {0x2, 0x4, 0x8, 0x10, 0x20, 0x1, 0}},
+        {kLabel, 0, {0x1, 0x2, 0x4, 0x8, 0x10, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        FilterRig rig;
+        CMVL_Data& data = rig.game->m_data;
+        data.m_chatTabMasks[0] = 0;
+        data.m_filterMasks[0] = data.m_filterMasks[1] = data.m_filterMasks[2] = 0;
+        uint32_t* const masks[] = {&data.m_chatTabMasks[0], &data.m_filterMasks[0], &data.m_filterMasks[1],
+                                   &data.m_filterMasks[2]};
+        for (int32_t row = 1; row <= 7; ++row) {
+            SCOPED_TRACE("window " + std::to_string(c.window) + " page " + std::to_string(c.page) + " row " +
+                         std::to_string(row));
+            switch (c.window) {
+            case kChatTab: rig.game->OpenChatTabSettings(0); break;
+            case kGame: rig.game->OpenGameFilterSettings(); break;
+            case kFriendly: rig.game->OpenTargetFilterSettings(0); break;
+            case kLabel: rig.game->OpenLabelFilterSettings(); break;
+            }
+            if (c.page == 1) rig.game->PageFilterOptions(0);
+            rig.game->ToggleFilterOption(row);
+            EXPECT_EQ(*masks[c.window], c.bits[static_cast<size_t>(row - 1)]);
+            rig.game->CancelFilterSettings();
+            EXPECT_EQ(*masks[c.window], 0u);
+        }
+    }
+}

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 
 namespace {
@@ -106,18 +107,30 @@ TEST(MacroFile, NothingLoadedRefusesGetAndSet) {
     EXPECT_EQ(list.GetMacro(0, nullptr), 0);
 }
 
-// Every cut of a two-record file, and counts that would step far past the image: the reader answers 0 or
-// 1 and only ever takes records that lie whole in the file.
+// A two-record file cut inside and beside every field (the header, each record's id and count, each
+// macro's edges), and counts that would step far past the image: the reader answers 0 or 1 and only ever
+// takes records that lie whole in the file.
 TEST(MacroFile, TruncatedAndHugeCountsStayInsideTheImage) {
     const std::vector<uint8_t> whole = File({Record(3, {u"three"}), Record(4, {u"four"})});
-    for (size_t cut = 0; cut < whole.size(); cut += (cut < 24 ? 1 : 499)) {
-        SCOPED_TRACE(cut);
+    constexpr size_t kHeader = 8, kRecord = 5008, kMacroBytes = 500;
+    std::set<size_t> cuts;
+    for (size_t record : {kHeader, kHeader + kRecord}) {
+        for (size_t at = record - 8; at < record + 16; ++at) cuts.insert(at);
+        for (size_t macro = 0; macro <= 10; ++macro)
+            for (size_t at : {record + 8 + macro * kMacroBytes - 1, record + 8 + macro * kMacroBytes + 1})
+                if (at < whole.size()) cuts.insert(at);
+    }
+    {
         WorkFolder folder;
-        folder.Write("macro.dat", std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut)));
-        CMVL_MacroList list;
-        const int32_t loaded = list.LoadMacroFile(4);
-        EXPECT_EQ(loaded, cut >= 4 ? 1 : 0) << "a file too short for its magic is refused";
-        EXPECT_EQ(Macro(list, 0), u"") << "the second record is never whole";
+        for (size_t cut : cuts) {
+            SCOPED_TRACE(cut);
+            folder.Write("macro.dat", std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut)));
+            CMVL_MacroList list;
+            ASSERT_EQ(list.LoadMacroFile(4), cut >= 4 ? 1 : 0) << "a file too short for its magic is refused";
+            ASSERT_EQ(Macro(list, 0), u"") << "the second record is never whole";
+            ASSERT_EQ(list.LoadMacroFile(3), cut >= 4 ? 1 : 0);
+            ASSERT_EQ(Macro(list, 0), cut >= kHeader + kRecord ? u"three" : u"") << "the first record only once whole";
+        }
     }
     for (uint32_t count : {21u, 0x10000u, 0xFFFFFFFFu}) {
         SCOPED_TRACE(count);

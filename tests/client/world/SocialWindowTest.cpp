@@ -8,6 +8,7 @@
 #include "tools/peer/PeerSocial.h"
 #include "tools/peer/RequestDecoder.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@ constexpr uint32_t kGuildPrevious = 1241, kGuildNext = 1242;
 constexpr uint32_t kTellTab = 875;
 constexpr uint32_t kGuildNameDialog = 911, kGuildNameEntry = 912, kGuildNameOk = 913;
 constexpr uint32_t kListPending = 5;         // the list window's counter that starts the next page anew
+constexpr uint32_t kListFirstIndex = 3;      // the counter holding the page's first index
 
 // The controller's calls into the in-world side and the game's calls through its port reach the game's own
 // members, as they do once the game is both; the rest is recorded.
@@ -134,7 +136,52 @@ TEST(SocialWindow, AFriendPageFillsTheBoxNumberedFromItsFirstIndex) {
     EXPECT_EQ(rig.TaggedLines(kFriendBox), 3) << "each entry's line names it";
 }
 
-// The server lists ask for 22 entries either way from the page shown; past the end nothing is asked.
+// The rows' flags as the box shows them: no number (0x01), a blank after each column (0x02), an empty line
+// after (0x10, drawn as a blank line), never skipped (0x40), hidden (0x80); a row without a name is passed
+// over and an id of 0 tags nothing. Numbers count from the page's first index, skipped rows included.
+TEST(SocialWindow, RowFlagsShapeTheBox) {
+    struct Row {
+        uint32_t id;
+        std::u16string name, second;
+        uint8_t flags;
+    };
+    const Row rows[] = {
+        {11, u"Ann", u"x", 0x00}, {12, u"Bob", u"y", 0x02}, {0, u"Head", u"", 0x41}, {14, u"Cid", u"", 0x10},
+        {15, u"Hid", u"", 0x80},  {16, u"", u"z", 0x00},    {17, u"Dan", u"", 0x00}, {18, u"Eve", u"", 0x00},
+    };
+    struct Case {
+        const char* what;
+        int32_t skip, limit;
+        Lines lines;
+        int32_t tagged;
+    };
+    const Case cases[] = {
+        {"every row", 0, 0, {"21) Annx", "22) Bob y ", "Head", "23) Cid", " ", "24) Dan", "25) Eve"}, 5},
+        {"three numbered: the unnumbered row is not counted", 0, 3, {"21) Annx", "22) Bob y ", "Head", "23) Cid", " "}, 3},
+        {"three skipped, one shown: the never-skipped row stays", 3, 1, {"Head", "24) Dan"}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SocialRig rig;
+        for (const Row& r : rows) {
+            MVL_ListRow row;
+            row.id = r.id;
+            std::copy(r.name.begin(), r.name.end(), row.columns[0]);
+            row.columnLengths[0] = static_cast<uint32_t>(r.name.size());
+            std::copy(r.second.begin(), r.second.end(), row.columns[1]);
+            row.columnLengths[1] = static_cast<uint32_t>(r.second.size());
+            row.flags = static_cast<uint8_t>(r.flags | kListRowAppend);
+            rig.game->m_data.AddListWindowEntry(row, 0);
+        }
+        rig.game->m_data.m_listCounters[kListFirstIndex] = 20;
+        rig.game->FillSocialList(1, c.skip, c.limit);
+        EXPECT_TRUE(rig.Shown(kFriendWindow));
+        EXPECT_EQ(rig.BoxLines(kFriendBox), c.lines);
+        EXPECT_EQ(rig.TaggedLines(kFriendBox), c.tagged);
+    }
+}
+
+// The server lists ask for 22 entries either way from the full page shown; past the end nothing is asked.
 TEST(SocialWindow, FriendPagesAskForTheNeighbouringPage) {
     struct Case {
         uint32_t index, total;
@@ -151,7 +198,7 @@ TEST(SocialWindow, FriendPagesAskForTheNeighbouringPage) {
     };
     for (const Case& c : cases) {
         SocialRig rig;
-        rig.FriendPage(c.index, c.total, 2);
+        rig.FriendPage(c.index, c.total, std::min<uint32_t>(22, c.total - c.index));
         rig.Sent();
         rig.Click(c.button);
         EXPECT_EQ(rig.Sent(), c.sent) << c.index << " of " << c.total << " button " << c.button;

@@ -26,6 +26,7 @@ constexpr int kWidth = 800, kHeight = 600;
 constexpr uint32_t kContentsBar = 1035, kPageBar = 1034, kForumBar = 1033;
 constexpr uint16_t kContentsId = 1005, kPageId = 1006, kForumId = 1007;
 constexpr uint32_t kForumBlue = 0x3060A0, kTopic = 0x806040, kForumGreen = 0x10C040;
+constexpr uint32_t kCleared = 0x606060;   // the screen's own colour, apart from the windows' black frames
 
 uint32_t HelpColour(size_t language) { return datagen::HelpLanguages()[language].colour; }
 
@@ -67,7 +68,7 @@ protected:
         HiddenRendererTest::TearDown();
     }
     void Frame() {
-        m_renderer->BeginFrame(0xFF000000u, D3DCLEAR_TARGET);
+        m_renderer->BeginFrame(0xFF000000u | kCleared, D3DCLEAR_TARGET);
         m_handler->Render(0);
         m_renderer->EndFrame(0);
         m_renderer->Present(nullptr, nullptr, nullptr);
@@ -116,6 +117,18 @@ TEST_F(WebWindows, HelpStandsInTheMiddleAndFollowsLinksInsideItsFolder) {
     for (const auto& p : pixels) {
         SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y));
         EXPECT_EQ(Pixel(p.x, p.y) == HelpColour(0), p.contents || p.page);
+    }
+    // The frame behind both panels, 676 x 527 from (57, 34), and the screen around it.
+    const struct {
+        int x, y;
+        uint32_t colour;
+    } frame[] = {
+        {58, 300, 0}, {60, 40, 0}, {202, 40, 0}, {731, 40, 0}, {400, 559, 0},
+        {55, 300, kCleared}, {400, 32, kCleared}, {740, 300, kCleared}, {400, 563, kCleared},
+    };
+    for (const auto& p : frame) {
+        SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y));
+        EXPECT_EQ(Pixel(p.x, p.y), p.colour);
     }
     EXPECT_EQ(m_renderer->SaveScreenshot("web_panel.bmp"), 0);
     EXPECT_TRUE(m_folder.Exists("web_panel.bmp"));
@@ -181,7 +194,8 @@ TEST_F(WebWindows, ForumAsksItsHostForThePlayersPageAndScrollsWithItsBar) {
     Frame();
     EXPECT_EQ(Pixel(144, 200), kForumBlue);
     EXPECT_EQ(Pixel(655, 555), kForumBlue);
-    EXPECT_NE(Pixel(143, 200), kForumBlue);
+    EXPECT_EQ(Pixel(140, 200), 0u) << "the frame";
+    EXPECT_EQ(Pixel(130, 200), kCleared);
     EXPECT_EQ(Bar(kForumBar).GetRect().x, 144 + 512);
     EXPECT_EQ(Bar(kForumBar).IsShown(), 1);
 
