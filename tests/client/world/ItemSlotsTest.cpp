@@ -411,6 +411,49 @@ TEST(ItemSlots, SkillsByNumber)
     EXPECT_EQ((rig.game->UseSkill(6), rig.Results()), Lines{"SKILL_STEALING TARGET_ID=" + std::to_string(kCharacter)});
 }
 
+// Skills 1-13 each send their request; those whose first value asks for a target take the selected one.
+TEST(ItemSlots, EachSkillSendsItsRequest)
+{
+    const std::string target = std::to_string(kCharacter);
+    struct Case {
+        uint32_t skill;
+        bool needsTarget;
+        std::string sent;
+    };
+    const Case cases[] = {
+        {1, false, "SKILL_CRAFT_MEDICINE"},   {2, false, "SKILL_CRAFT_WEAPON"},
+        {3, false, "SKILL_DETECT_HIDDEN"},    {4, false, "EVALUATE_OPPONENT ID=" + target},
+        {5, false, "SKILL_IDENTIFY"},         {6, true, "SKILL_STEALING TARGET_ID=" + target},
+        {7, true, "SKILL_RESUSCITATE TARGET_ID=" + target},
+        {8, false, "SKILL_STEALTH"},          {9, false, "SKILL_SPRINT"},
+        {10, false, "SKILL_CRAFT_JEWELRY"},   {11, false, "SKILL_CRAFT_WEARABLE"},
+        {12, true, "SKILL_TAUNT TARGET_ID=" + target}, {13, true, "SKILL_GUARD CHAR=" + target},
+    };
+    SlotRig rig;
+    datagen::ItemTableFile file;
+    file.languages = {0};
+    for (const Case& c : cases)
+        file.entries.push_back({c.skill, 3, c.needsTarget ? 1u : 0u, 60 + c.skill, 0, {{u"Skill", u""}}, {}});
+    rig.folder.Write("skills.bin", datagen::ItemTableFileBytes(file));
+    rig.game->m_tables.LoadMap("skills.bin", 0);
+    rig.Target(kCharacter, CZPH_RegistryEntry::kPlayerCharacter);
+    uint32_t& selected = rig.game->m_data.m_stateWords[CMVL_Data::kSelectedTarget];
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.skill);
+        selected = 0;
+        rig.game->UseSkill(c.skill);
+        const Lines alone = rig.Results();
+        selected = kCharacter;
+        rig.game->UseSkill(c.skill);
+        EXPECT_EQ(rig.Results(), Lines{c.sent});
+        if (c.needsTarget) {
+            EXPECT_EQ(alone, Lines{"line: No target"});
+        } else if (c.skill != 4) {
+            EXPECT_EQ(alone, Lines{c.sent});
+        }
+    }
+}
+
 TEST(ItemSlots, TooltipPiecesCutByCapacity)
 {
     SlotRig rig;
