@@ -1,7 +1,9 @@
 // Both map views with 500 markers each: a new reference (the own character moved) and a drawn frame, beside a
 // bare loop that places the same quads on plain arrays and draws them in the same kind of frame. Prints
-// "speed_vs_baseline" (baseline time over map time); the goal is at least 1 / 1.5, with no allocation.
+// "speed_vs_baseline" (baseline time over map time); the goal is at least 1 / 1.5, with no allocation
+// ("allocations_per_frame", both sides together).
 #include "bench/Beside.h"
+#include "bench/CountedAllocations.h"
 #include "bench/OffscreenRenderer.h"
 
 #include "client/world/MapView.h"
@@ -69,6 +71,7 @@ void BM_MapViews(benchmark::State& state) {
     }
 
     float step = 0.0f;
+    const uint64_t before = g_allocations.load();
     TimeBeside(state,
         [&] {
             step += 1.0f;
@@ -98,6 +101,8 @@ void BM_MapViews(benchmark::State& state) {
             }
             renderer.EndFrame(0);
         });
+    state.counters["allocations_per_frame"] =
+        static_cast<double>(g_allocations.load() - before) / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
     // The baseline's descriptions borrowed the map's texture: nothing of theirs to release.
     for (DrawDesc& desc : descs) desc.textures = MaterialTextures{};
 }

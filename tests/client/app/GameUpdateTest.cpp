@@ -412,14 +412,20 @@ TEST(GameUpdate, ExitCountdownTexts)
 // Three world objects get their models per 500 ms tick; a failed creation leaves the queue all the same.
 TEST(GameUpdate, ThreeWorldObjectsAreCreatedPerTick)
 {
-    struct Case { const char* what; int32_t successes; std::vector<Lines> ticks; };
+    struct Case { const char* what; uint32_t objects; int32_t successes; std::vector<Lines> ticks; };
     const Case cases[] = {
-        {"all succeed", -1,
+        {"all succeed", 7, -1,
          {{"CreateWorldObject 1", "CreateWorldObject 2", "CreateWorldObject 3"},
           {"CreateWorldObject 4", "CreateWorldObject 5", "CreateWorldObject 6"},
           {"CreateWorldObject 7"},
           {}}},
-        {"only the first succeeds", 1,
+        {"ten in passes of 3, 3, 3, 1", 10, -1,
+         {{"CreateWorldObject 1", "CreateWorldObject 2", "CreateWorldObject 3"},
+          {"CreateWorldObject 4", "CreateWorldObject 5", "CreateWorldObject 6"},
+          {"CreateWorldObject 7", "CreateWorldObject 8", "CreateWorldObject 9"},
+          {"CreateWorldObject 10"},
+          {}}},
+        {"only the first succeeds", 7, 1,
          {{"CreateWorldObject 1", "CreateWorldObject 2", "CreateWorldObject 3", "CreateWorldObject 4",
            "CreateWorldObject 5", "CreateWorldObject 6", "CreateWorldObject 7"},
           {}}},
@@ -430,7 +436,7 @@ TEST(GameUpdate, ThreeWorldObjectsAreCreatedPerTick)
         FrameRig rig;
         CMVL_Game& game = *rig.game;
         rig.frame.createdObjects = c.successes;
-        for (uint32_t id = 1; id <= 7; ++id)
+        for (uint32_t id = 1; id <= c.objects; ++id)
             game.m_objectModelQueue.PushBack()->id = id;
         game.m_shortTimer.Start(500);
         for (const Lines& expected : c.ticks) {

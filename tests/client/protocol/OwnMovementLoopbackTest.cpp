@@ -140,7 +140,11 @@ TEST(OwnMovementLoopback, MarkersBeforeAndAfterPCDataAndUnderTheHold)
     ASSERT_TRUE(Pump(s, [&] { return s.game->m_ownDataArrived; }));
     ASSERT_TRUE(marker(200, 60.0f));
     EXPECT_FLOAT_EQ(own.x, 60.0f);
-    s.game->m_data.m_stateWords[CMVL_Data::kPositionHold] = 1;   // as END_OF_ZONE leaves it
+    // END_OF_ZONE naming one zone to go: its 264 bytes by hand, the zone count at byte 260.
+    peer::Bytes endOfZone(264, 0);
+    endOfZone[260] = 1;
+    s.session.servers->Send(0xA007, endOfZone, peer::kGuaranteed);
+    ASSERT_TRUE(Pump(s, [&] { return s.game->m_data.m_stateWords[CMVL_Data::kPositionHold] == 1; }));
     ASSERT_TRUE(marker(300, 70.0f));
     EXPECT_FLOAT_EQ(own.x, 60.0f);
     EXPECT_FLOAT_EQ(s.game->m_data.m_own.data.lastServerPosition.x, 70.0f);

@@ -2,6 +2,9 @@
 // Requests are read back by the peer's decoder; the UI controller and in-world calls are recorded.
 #include "ItemRig.h"
 
+#include "Engine/engine/ObjectRegistry.h"
+#include "tests/client/app/InputFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -242,6 +245,11 @@ TEST(ItemSlots, RightClicksWithAlt)
         EXPECT_EQ(rig.Click(c.loc, 0, c.keys), c.calls);
         EXPECT_EQ(rig.game->m_evaluationPick.loc, c.contextLoc);
     }
+    SlotRig rig;
+    rig.Bar(30) = {5, 1, 0x80};
+    rig.game->m_data.m_stateWords[CMVL_Data::kSelectedTarget] = kCharacter;
+    EXPECT_EQ(rig.Click(30, 0, 0), Lines{"REQ_ACTIVATE_CHAIN_POWER ID=4 TARGET=" + std::to_string(kCharacter)})
+        << "the selected target put in";
 }
 
 TEST(ItemSlots, EmptyWeaponSlotDrawsTheBareHandOrSheathes)
@@ -329,6 +337,46 @@ TEST(ItemSlots, PowerRules)
     }
 }
 
+// A power on a character in view goes out with the character as its target only within its kind's range
+// (the drawn weapon's for kind 1, 3000 units for kind 2); beyond it text 1059 in green.
+TEST(ItemSlots, PowersOnACharacterInViewNeedItWithinRange)
+{
+    const std::string target = std::to_string(kCharacter);
+    struct Case {
+        const char* what;
+        uint32_t power;
+        float distance;
+        Lines calls;
+    };
+    const Case cases[] = {
+        {"weapon range 90, 89 units", 8, 89.0f,
+         {"ACTIVATE_POWER FIRST=0 POWER=8 SECOND=0 TARGET=" + target + " X=0 Y=0 Z=0", "ClearActionFlags"}},
+        {"weapon range 90, 91 units", 8, 91.0f, {"line: Too far"}},
+        {"kind 2, 2999 units", 9, 2999.0f,
+         {"ACTIVATE_POWER FIRST=0 POWER=9 SECOND=0 TARGET=" + target + " X=0 Y=0 Z=0", "ClearActionFlags"}},
+        {"kind 2, 3001 units", 9, 3001.0f, {"line: Too far"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SlotRig rig;
+        MadeUpWorld world;
+        CZPH_ObjectRegistry registry{world};
+        rig.game->SetScreenView(CMVL_Game::ScreenView{});     // identity: the clip box is the view
+        rig.game->m_data.m_own.data.weaponRange = 90;
+        Matrix4 at(true);
+        at.m[3][2] = 0.5f;
+        rig.game->m_data.CreateCharacter(kCharacter)->engineHandle = registry.CreatePC(kCharacter, 1, at);
+        rig.game->m_data.m_stateWords[CMVL_Data::kSelectedTarget] = kCharacter;
+        rig.game->m_data.m_own.record.x = c.distance;
+        rig.game->UsePower(c.power);
+        const std::vector<uint32_t> colours = rig.ports.messageColours;
+        EXPECT_EQ(rig.Results(), c.calls);
+        if (c.calls.size() == 1) {
+            EXPECT_EQ(colours, std::vector<uint32_t>{0xFF00FF00u});
+        }
+    }
+}
+
 // The range a power target must lie in: the drawn weapon's (as the stance message gave it) for kind 1, 3000
 // units for kind 2; the other kinds are not checked.
 TEST(ItemSlots, PowerRangesByTargetKind)
@@ -361,6 +409,49 @@ TEST(ItemSlots, SkillsByNumber)
     EXPECT_EQ((rig.game->UseSkill(99), rig.Results()), Lines{}) << "not in the table";
     rig.Target(kCharacter, CZPH_RegistryEntry::kPlayerCharacter);
     EXPECT_EQ((rig.game->UseSkill(6), rig.Results()), Lines{"SKILL_STEALING TARGET_ID=" + std::to_string(kCharacter)});
+}
+
+// Skills 1-13 each send their request; those whose first value asks for a target take the selected one.
+TEST(ItemSlots, EachSkillSendsItsRequest)
+{
+    const std::string target = std::to_string(kCharacter);
+    struct Case {
+        uint32_t skill;
+        bool needsTarget;
+        std::string sent;
+    };
+    const Case cases[] = {
+        {1, false, "SKILL_CRAFT_MEDICINE"},   {2, false, "SKILL_CRAFT_WEAPON"},
+        {3, false, "SKILL_DETECT_HIDDEN"},    {4, false, "EVALUATE_OPPONENT ID=" + target},
+        {5, false, "SKILL_IDENTIFY"},         {6, true, "SKILL_STEALING TARGET_ID=" + target},
+        {7, true, "SKILL_RESUSCITATE TARGET_ID=" + target},
+        {8, false, "SKILL_STEALTH"},          {9, false, "SKILL_SPRINT"},
+        {10, false, "SKILL_CRAFT_JEWELRY"},   {11, false, "SKILL_CRAFT_WEARABLE"},
+        {12, true, "SKILL_TAUNT TARGET_ID=" + target}, {13, true, "SKILL_GUARD CHAR=" + target},
+    };
+    SlotRig rig;
+    datagen::ItemTableFile file;
+    file.languages = {0};
+    for (const Case& c : cases)
+        file.entries.push_back({c.skill, 3, c.needsTarget ? 1u : 0u, 60 + c.skill, 0, {{u"Skill", u""}}, {}});
+    rig.folder.Write("skills.bin", datagen::ItemTableFileBytes(file));
+    rig.game->m_tables.LoadMap("skills.bin", 0);
+    rig.Target(kCharacter, CZPH_RegistryEntry::kPlayerCharacter);
+    uint32_t& selected = rig.game->m_data.m_stateWords[CMVL_Data::kSelectedTarget];
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.skill);
+        selected = 0;
+        rig.game->UseSkill(c.skill);
+        const Lines alone = rig.Results();
+        selected = kCharacter;
+        rig.game->UseSkill(c.skill);
+        EXPECT_EQ(rig.Results(), Lines{c.sent});
+        if (c.needsTarget) {
+            EXPECT_EQ(alone, Lines{"line: No target"});
+        } else if (c.skill != 4) {
+            EXPECT_EQ(alone, Lines{c.sent});
+        }
+    }
 }
 
 TEST(ItemSlots, TooltipPiecesCutByCapacity)

@@ -226,8 +226,8 @@ TEST(Hud, TextsAndTheBlinkingHealthGauge) {
     EXPECT_EQ(rig.Text(60), u"HP: 34%");
 
     // Above 42,949,672 the product overflows 32 bits; in 64 bits it does not.
-    own.hitPoints = 60000;
-    own.maxHitPoints = 60000;
+    own.hitPoints = 50000000;
+    own.maxHitPoints = 50000000;
     rig.game->UpdateHUDGauges(0);
     EXPECT_EQ(rig.Text(60), u"HP: 100%");
     const int32_t before = rig.Ui().GetGaugeValue(57, 0);

@@ -1,11 +1,14 @@
 // Loading-screen pictures: where each placement kind puts a picture on the screen, and which picture the
-// next loading screen shows.
+// next loading screen shows; the menu screens' background square.
 #include "client/app/MVL_Game.h"
+#include "client/frontend/UIEvent.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -47,6 +50,32 @@ TEST(LoadingScreen, PlacementKindsOnTheScreen) {
         EXPECT_EQ(at.y, c.y);
         EXPECT_EQ(at.width, c.w);
         EXPECT_EQ(at.height, c.h);
+    }
+}
+
+// The background of the creation, line-up and looks screens is a 512 square centred on the screen.
+TEST(MenuBackground, ASquareCentredOnTheScreen) {
+    struct Case { int32_t width, height; float left, top; };
+    const Case cases[] = {{1024, 768, 256, 128}, {800, 600, 144, 44}, {512, 512, 0, 0}};
+    for (uint32_t state : {CMVL_UIEvent::kStateCreation, CMVL_UIEvent::kStateLineup, CMVL_UIEvent::kStateLooks}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(state) + " on " + std::to_string(c.width) + " x " + std::to_string(c.height));
+            CMVL_Game game;
+            SetScreen(game, c.width, c.height);
+            game.ShowMenuBackground(state);
+            const CMVL_ScreenImage::Vertex* v = game.m_menuBackground.Vertices();
+            float minX = v[0].x, maxX = v[0].x, minY = v[0].y, maxY = v[0].y;
+            for (int i = 1; i < 4; ++i) {
+                minX = std::min(minX, v[i].x);
+                maxX = std::max(maxX, v[i].x);
+                minY = std::min(minY, v[i].y);
+                maxY = std::max(maxY, v[i].y);
+            }
+            EXPECT_EQ(minX, c.left);
+            EXPECT_EQ(minY, c.top);
+            EXPECT_EQ(maxX, c.left + 512);
+            EXPECT_EQ(maxY, c.top + 512);
+        }
     }
 }
 

@@ -13,6 +13,7 @@
 #include "tools/datagen/UserDataFileWriter.h"
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,8 +46,10 @@ public:
 
     const CMVL_LoadingScreen* loadingScreen = nullptr;
     std::vector<int32_t> loadingShown;       // the loading screen's set-up flag as each scene load began
+    std::function<void()> beforeLoad;        // run as each scene load begins
 
     int32_t LoadScene(const char* file) override {
+        if (beforeLoad) beforeLoad();
         if (loadingScreen) loadingShown.push_back(loadingScreen->active);
         const bool empty = m_registry.FreeCount() == m_registry.TotalCount();
         calls.push_back(std::string("LoadScene ") + file + (empty ? " (registry empty)" : " (entries held)"));
@@ -254,8 +257,14 @@ TEST_F(SceneLoad, ASceneChangeSavesThenEmptiesTheRegistryBeforeTheLoad) {
     Stranger(0x40000032);
     ASSERT_EQ(registry.TotalCount() - registry.FreeCount(), 2u);
     game->m_uiEvent.ShowHotbar(1, 2, 0);
+    MVL_PlayerSession saved;
+    bool savedBeforeLoad = false;
+    scene.beforeLoad = [&] { savedBeforeLoad = game->m_data.LoadPlayerData(kOwnId, &saved, 0) == 1; };
 
     const Lines calls = Play({13, 0x54, 1.0f, 2.0f, 3.0f, 0.0f});
+    scene.beforeLoad = nullptr;
+    EXPECT_TRUE(savedBeforeLoad) << "the player data was written before the engine loaded";
+    EXPECT_EQ(saved.slotGroup, 2u);
     ASSERT_GE(calls.size(), 5u);
     EXPECT_EQ(calls[0], kEntering);
     EXPECT_EQ(calls[1], "ReleaseWorldCamera");
@@ -265,9 +274,6 @@ TEST_F(SceneLoad, ASceneChangeSavesThenEmptiesTheRegistryBeforeTheLoad) {
     EXPECT_EQ(game->m_data.FindCharacter(0x40000031), nullptr);
     EXPECT_EQ(game->m_sceneId, 13u);
     EXPECT_FALSE(game->m_worldEntry.firstEntry);
-    MVL_PlayerSession saved;
-    ASSERT_EQ(game->m_data.LoadPlayerData(kOwnId, &saved, 0), 1) << "the player data was written";
-    EXPECT_EQ(saved.slotGroup, 2u);
 }
 
 // A scene without a file, a scene the engine cannot load and an own character that cannot be made: each

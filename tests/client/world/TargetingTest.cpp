@@ -194,6 +194,17 @@ TEST(Targeting, TheClanLineAndTheTargetDataMarks) {
     r.faction = 55003;
     rig.game->RefreshTargetWindow(0);
     EXPECT_EQ(rig.Text(889), u"Clan Three");
+    // A clan with a logo: its icon leads the line, once however often the window is refreshed.
+    rig.game->m_data.m_clanLogos[0] = {3, 7};
+    rig.game->RefreshTargetWindow(0);
+    rig.game->RefreshTargetWindow(0);
+    const auto* clanLine = dynamic_cast<CGUITextBox*>(rig.Ui().FindObject(889));
+    ASSERT_NE(clanLine, nullptr);
+    ASSERT_EQ(clanLine->Layout().Count(), 11);
+    EXPECT_EQ(clanLine->Layout().At(0).icon, 1);
+    EXPECT_EQ(clanLine->Layout().At(0).source, 6) << "logo 7 is the icon table's group 6";
+    EXPECT_EQ(rig.Text(889).substr(1), u"Clan Three");
+    rig.game->m_data.m_clanLogos[0] = {};
     r.faction = 55004;   // an empty clan text clears the line
     rig.game->RefreshTargetWindow(0);
     EXPECT_EQ(rig.Text(889), u"");
