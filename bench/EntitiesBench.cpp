@@ -5,6 +5,7 @@
 // work. Prints "speed_vs_baseline" (baseline time over update time); the goal is at least 0.5.
 #include "bench/BareWorld.h"
 #include "bench/Beside.h"
+#include "bench/CountedAllocations.h"
 
 #include "client/app/MVL_Game.h"
 #include "client/app/MovementQueue.h"
@@ -13,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -64,6 +66,7 @@ void UpdateEntities(benchmark::State& state) {
 
     std::vector<Matrix4> placements(kCharacters);
     const uint32_t now = clock.Now();
+    const uint64_t before = g_allocations.load();
     TimeBeside(
         state, [&] { game->UpdateEntities(); },
         [&] {
@@ -81,6 +84,8 @@ void UpdateEntities(benchmark::State& state) {
             benchmark::DoNotOptimize(placements.data());
             benchmark::ClobberMemory();
         });
+    state.counters["allocations_per_frame"] =
+        static_cast<double>(g_allocations.load() - before) / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
     game->m_data.ClearEntities(1);
 }
 BENCHMARK(UpdateEntities)->UseManualTime();
