@@ -3,7 +3,7 @@
 // placement. The clock stands between two points, so every frame does the whole interpolation. The
 // characters are bare handles without models (their actions do not animate): the figure is the game's own
 // work. Prints "speed_vs_baseline" (baseline time over update time; the goal is at least 0.5) and
-// "allocations_per_frame" (the goal is 0). Measured in a release build on a loaded machine: 20.3 µs beside
+// "allocations_per_frame" (the goal is 0). Measured in a release build on a loaded machine: 19.8 µs beside
 // 2.0 µs (speed 0.10), no allocation. Per character the update follows the record to its registry entry,
 // handle and engine character and to the queue's pooled points (scattered objects, most of them a cache miss
 // each), turns, finds the direction with two square roots, hands the action to the character and the

@@ -49,8 +49,9 @@ float DistanceSq(const Vector3& a, float x, float y, float z) {
     return dx * dx + dy * dy + dz * dz;
 }
 
+// Most records hold no slot: those skip the call.
 void FreeSlot(CMVL_UIEvent& ui, int32_t& slot) {
-    ui.FreeLabel(slot);
+    if (slot >= 0) ui.FreeLabel(slot);
     slot = -1;
 }
 
