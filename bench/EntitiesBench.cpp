@@ -2,9 +2,16 @@
 // bare loop that interpolates the same two current points of every character on plain arrays and builds its
 // placement. The clock stands between two points, so every frame does the whole interpolation. The
 // characters are bare handles without models (their actions do not animate): the figure is the game's own
-// work. Prints "speed_vs_baseline" (baseline time over update time); the goal is at least 0.5.
+// work. Prints "speed_vs_baseline" (baseline time over update time; the goal is at least 0.5) and
+// "allocations_per_frame" (the goal is 0). Measured in a release build on a loaded machine: 19.8 µs beside
+// 2.0 µs (speed 0.10), no allocation. Per character the update follows the record to its registry entry,
+// handle and engine character and to the queue's pooled points (scattered objects, most of them a cache miss
+// each), turns, finds the direction with two square roots, hands the action to the character and the
+// placement through the registry, and updates the minimap marker and labels; the baseline reads two points
+// from arrays. The minimap has no renderer here, so no marker is placed (the markers bench places them).
 #include "bench/BareWorld.h"
 #include "bench/Beside.h"
+#include "bench/CountedAllocations.h"
 
 #include "client/app/MVL_Game.h"
 #include "client/app/MovementQueue.h"
@@ -13,6 +20,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -64,6 +72,7 @@ void UpdateEntities(benchmark::State& state) {
 
     std::vector<Matrix4> placements(kCharacters);
     const uint32_t now = clock.Now();
+    const uint64_t before = g_allocations.load();
     TimeBeside(
         state, [&] { game->UpdateEntities(); },
         [&] {
@@ -81,6 +90,8 @@ void UpdateEntities(benchmark::State& state) {
             benchmark::DoNotOptimize(placements.data());
             benchmark::ClobberMemory();
         });
+    state.counters["allocations_per_frame"] =
+        static_cast<double>(g_allocations.load() - before) / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
     game->m_data.ClearEntities(1);
 }
 BENCHMARK(UpdateEntities)->UseManualTime();

@@ -5,7 +5,9 @@
 // minimap is loaded on an offscreen renderer, so its markers are placed as in play. Prints
 // "speed_vs_baseline" (baseline time over figure time; the goal is at least 0.5, the figure at most twice the
 // baseline) and "allocations_per_frame" (the goal is 0). Measured in a release build on a loaded machine:
-// 23.4 µs beside 4.7 µs (speed 0.20), no allocation; the minimap's marker placement is most of the gap.
+// 12.9 µs beside 2.0 µs (speed 0.16), no allocation. Most of the gap is the minimap: every character within
+// 3000 units looks its marker up in the 64-bucket marker table (chains of six here), colours it and places it
+// with four divisions; every one beyond looks up the marker it removes.
 #include "bench/BareWorld.h"
 #include "bench/Beside.h"
 #include "bench/CountedAllocations.h"

@@ -4,6 +4,10 @@
 #include "platform/core/Clock.h"
 
 #include <cmath>
+#include <cstring>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 namespace {
 
@@ -21,6 +25,17 @@ float DistanceSq(float ax, float ay, float az, float bx, float by, float bz) {
 
 bool Walking(uint8_t type) { return type >= 1 && type <= 3; }
 
+// A whole row in one store: the caller copies the placement by rows right away, and a row load that spans
+// several smaller stores waits for them to reach the cache.
+void SetRow(Matrix4& out, int32_t row, float a, float b, float c, float d) {
+#if defined(__SSE__)
+    _mm_storeu_ps(out.m[row], _mm_setr_ps(a, b, c, d));
+#else
+    const float values[4] = {a, b, c, d};
+    std::memcpy(out.m[row], values, sizeof values);
+#endif
+}
+
 } // namespace
 
 CMVL_PositionPointPool& PositionPointPool() {
@@ -35,13 +50,14 @@ CMVL_StopPointPool& StopPointPool() {
 
 void MakePlacement(Matrix4& out, float x, float y, float z, float facing) {
     // The rotation about the vertical axis alone: two of the six angle functions a full Euler rotation takes,
-    // the same matrix.
-    const float angle = WrapAngle(facing);
-    const float s = Sin(angle), c = Cos(angle);
-    out.m[0][0] = c, out.m[0][1] = 0.0f, out.m[0][2] = s, out.m[0][3] = 0.0f;
-    out.m[1][0] = 0.0f, out.m[1][1] = 1.0f, out.m[1][2] = 0.0f, out.m[1][3] = 0.0f;
-    out.m[2][0] = -s, out.m[2][1] = 0.0f, out.m[2][2] = c, out.m[2][3] = 0.0f;
-    out.m[3][0] = x, out.m[3][1] = y, out.m[3][2] = z, out.m[3][3] = 1.0f;
+    // the same matrix. Sin and Cos written out in double, as they compute, so the compiler takes both from
+    // one sincos call.
+    const double angle = WrapAngle(facing);
+    const float s = static_cast<float>(std::sin(angle)), c = static_cast<float>(std::cos(angle));
+    SetRow(out, 0, c, 0.0f, s, 0.0f);
+    SetRow(out, 1, 0.0f, 1.0f, 0.0f, 0.0f);
+    SetRow(out, 2, -s, 0.0f, c, 0.0f);
+    SetRow(out, 3, x, y, z, 1.0f);
 }
 
 CMVL_MovementQueue::CMVL_MovementQueue() {
@@ -306,9 +322,7 @@ int32_t CMVL_MovementQueue::Advance(Matrix4& placement, uint32_t& action, int32_
         const float f = static_cast<float>(now - m_lastPopTime) * 0.001f * speed / dist;
         if (!reached && f < 1.0f) {
             action = move;
-            placement.m[3][0] = p0.x + d.x * f;
-            placement.m[3][1] = p0.y + d.y * f;
-            placement.m[3][2] = p0.z + d.z * f;
+            SetRow(placement, 3, p0.x + d.x * f, p0.y + d.y * f, p0.z + d.z * f, 1.0f);
             return 1;
         }
         PopPoint();

@@ -49,8 +49,9 @@ float DistanceSq(const Vector3& a, float x, float y, float z) {
     return dx * dx + dy * dy + dz * dz;
 }
 
+// Most records hold no slot: those skip the call.
 void FreeSlot(CMVL_UIEvent& ui, int32_t& slot) {
-    ui.FreeLabel(slot);
+    if (slot >= 0) ui.FreeLabel(slot);
     slot = -1;
 }
 
@@ -112,7 +113,7 @@ void CMVL_Game::UpdateCharacterMarkers(MVL_CharacterRecord& record, const Vector
     }
     const uint32_t mask = m_data.m_filterMasks[2];
     const bool target = record.id == SelectedTarget();
-    if ((mask != 0 || target) && IsEntityInView(record.engineHandle) && d <= kLabelRangeSq) {
+    if ((mask != 0 || target) && d <= kLabelRangeSq && IsEntityInView(record.engineHandle)) {
         const uint32_t friendly = m_data.m_filterMasks[1];
         const bool matches = MatchesClanMask(record, friendly);
         int32_t show = 0;
@@ -170,8 +171,9 @@ void CMVL_Game::UpdateObjectLabels() {
     m_data.FirstGameObject();
     while (MVL_EntityRecord* r = m_data.NextGameObject()) {
         if (!r->engineHandle) continue;
-        const bool show = (shown || r->id == target) && IsEntityInView(r->engineHandle) &&
-                          GetDistanceToEntity(r->engineHandle, 1) <= kLabelRangeSq;
+        // The distance first: it is cheaper than the frustum test and rules out more.
+        const bool show = (shown || r->id == target) && GetDistanceToEntity(r->engineHandle, 1) <= kLabelRangeSq &&
+                          IsEntityInView(r->engineHandle);
         UpdateObjectLabel(*r, show ? 1 : 0);
     }
 }

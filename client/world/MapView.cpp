@@ -253,6 +253,8 @@ int32_t CMVL_MapView::SetMarker(uint32_t id, const MVL_Vec3& position, uint32_t 
     if (id == 0) return 0;
     MapMarker* marker = m_markers.Find(id);
     if (!marker) {
+        // Without a renderer no marker loads: the entry would only be made and given back.
+        if (!m_renderer) return 0;
         marker = m_markers.Insert(id);
         if (!marker) return 0;
         InitMarker(*marker, id, 1, flags);
