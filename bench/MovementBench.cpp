@@ -2,6 +2,7 @@
 // beside decoding the same bytes and finding each character once: the handlers' own cost over the least any
 // handler must do. Warm queues take no new points from the heap.
 #include "Beside.h"
+#include "CountedAllocations.h"
 #include "client/app/MVL_Game.h"
 #include "Engine/character/CharHandle.h"
 #include "Engine/engine/RegistryEntry.h"
@@ -10,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -83,15 +85,19 @@ void MovementFrame(benchmark::State& state)
     for (uint32_t f = 0; f < 16; ++f)
         frames.push_back(world.Frame(f));
     size_t frame = 0;
+    auto figure = [&] {
+        for (const Message& m : frames[frame % frames.size()]) {
+            world.game->SetReceived(m.id, m.bytes.data(), static_cast<uint16_t>(m.bytes.size()));
+            benchmark::DoNotOptimize(world.game->ProcessGameMessage());
+        }
+        ++frame;
+    };
+    for (size_t f = 0; f < frames.size(); ++f)
+        figure();                                // every queue full: the state of a world in motion
+    const uint64_t before = g_allocations.load();
     const double seconds = TimeBeside(
         state,
-        [&] {
-            for (const Message& m : frames[frame % frames.size()]) {
-                world.game->SetReceived(m.id, m.bytes.data(), static_cast<uint16_t>(m.bytes.size()));
-                benchmark::DoNotOptimize(world.game->ProcessGameMessage());
-            }
-            ++frame;
-        },
+        figure,
         [&] {
             float sum = 0.0f;
             for (const Message& m : frames[frame % frames.size()]) {
@@ -109,6 +115,8 @@ void MovementFrame(benchmark::State& state)
             }
             benchmark::DoNotOptimize(sum);
         });
+    state.counters["allocations_per_frame"] =
+        static_cast<double>(g_allocations.load() - before) / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
     state.counters["frames_per_s"] = seconds > 0.0 ? static_cast<double>(state.iterations()) / seconds : 0.0;
     world.ports.Forget();
 }

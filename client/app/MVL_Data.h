@@ -98,6 +98,8 @@ public:
     int32_t AddWhisperPartner(const char16_t* name, int32_t length);
 
     uint32_t GetServerTime() const;
+    // The server clock at a tick count the caller has already read.
+    uint32_t ServerTimeAt(uint32_t tick) const { return tick + m_stateWords[kServerTimeOffset]; }
     void SetServerTime(uint32_t serverTime, uint32_t correction);
 
     void ClearListWindow();

@@ -407,7 +407,7 @@ int32_t CMVL_Data::AddWhisperPartner(const char16_t* name, int32_t length) {
 
 // Server clock ------------------------------------------------------------------------------------------
 
-uint32_t CMVL_Data::GetServerTime() const { return plat::GetTickCount() + m_stateWords[kServerTimeOffset]; }
+uint32_t CMVL_Data::GetServerTime() const { return ServerTimeAt(plat::GetTickCount()); }
 
 void CMVL_Data::SetServerTime(uint32_t serverTime, uint32_t correction) {
     m_stateWords[kServerTimeOffset] = serverTime + correction - plat::GetTickCount();

@@ -206,8 +206,18 @@ public:
     void TraceReceived(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void TraceReceivedFor(uint32_t entity, const char* format, ...) __attribute__((format(printf, 3, 4)));
     void TraceMovement(uint32_t entity, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    // The movement trace's condition, for the handlers of every frame's position reports to test before
+    // they pass its arguments.
+    bool TracesMovement(uint32_t entity) const
+    {
+        return m_recvLogLevel >= 2 && (m_idFilter == 0 || m_idFilter == entity);
+    }
     // The payload of the receive record, bounded by its length.
-    plat::ByteReader ReceivedPayload() const;
+    plat::ByteReader ReceivedPayload() const
+    {
+        return plat::ByteReader(m_receiveBuffer, m_received.length < kMaxMessagePayload ? m_received.length
+                                                                                         : kMaxMessagePayload);
+    }
 
     // ---- gameplay requests (MVL_Game_Requests.cpp) -------------------------------------------------
     int32_t RequestEntityData(uint32_t id, uint8_t kind, MVL_EntityRecord* record);

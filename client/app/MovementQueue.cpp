@@ -86,35 +86,49 @@ void CMVL_MovementQueue::GiveBack(CMVL_PositionPoint* point) {
         PositionPointPool().Give(point);
 }
 
-void CMVL_MovementQueue::DropFirst() {
-    GiveBack(m_points[0]);
-    for (int32_t i = 1; i < m_count; ++i) m_points[i - 1] = m_points[i];
-    m_points[--m_count] = nullptr;
+CMVL_PositionPoint* CMVL_MovementQueue::RemoveFirst() {
+    CMVL_PositionPoint* first = m_points[m_first];
+    m_points[m_first] = nullptr;
+    m_first = Slot(1);
+    --m_count;
+    return first;
 }
 
+void CMVL_MovementQueue::DropFirst() { GiveBack(RemoveFirst()); }
+
 void CMVL_MovementQueue::DropLast() {
-    GiveBack(m_points[m_count - 1]);
-    m_points[--m_count] = nullptr;
+    const int32_t last = Slot(m_count - 1);
+    GiveBack(m_points[last]);
+    m_points[last] = nullptr;
+    --m_count;
 }
 
 void CMVL_MovementQueue::InsertAt(int32_t index, CMVL_PositionPoint* point) {
-    for (int32_t i = m_count; i > index; --i) m_points[i] = m_points[i - 1];
-    m_points[index] = point;
+    if (index == 0) {
+        m_first = Slot(-1);                  // a new oldest point takes the slot before the ring: none moves
+    } else {
+        for (int32_t i = m_count; i > index; --i) {
+            m_points[Slot(i)] = m_points[Slot(i - 1)];
+            m_times[Slot(i)] = m_times[Slot(i - 1)];
+        }
+    }
+    m_points[Slot(index)] = point;
+    m_times[Slot(index)] = point->time;
     ++m_count;
 }
 
 // Points of equal time keep the order they were pushed in; a point older than every queued one goes first
 // and the next Advance catches up with where the character should be by then.
 void CMVL_MovementQueue::Insert(CMVL_PositionPoint* point) {
-    if (m_count == 0 || m_points[m_count - 1]->time <= point->time) {
+    if (m_count == 0 || TimeAt(m_count - 1) <= point->time) {
         InsertAt(m_count, point);
     } else {
         int32_t i = m_count - 1;
-        while (i >= 0 && m_points[i]->time >= point->time) --i;
+        while (i >= 0 && TimeAt(i) >= point->time) --i;
         if (i >= 0) {
             InsertAt(i + 1, point);
         } else {
-            const uint32_t formerFirst = m_points[0]->time;
+            const uint32_t formerFirst = TimeAt(0);
             InsertAt(0, point);
             m_catchUp = 1;
             m_catchUpOffset = static_cast<int32_t>(formerFirst - point->time);
@@ -133,8 +147,26 @@ void CMVL_MovementQueue::PushPosition(uint32_t time, float x, float y, float z, 
         if (d <= kStopRadius) return;
         m_lastStop = StopRecord{};
     }
-    CMVL_PositionPoint* p = PositionPointPool().Take();
-    if (!p) return;
+    CMVL_PositionPoint* p = nullptr;
+    if (m_count == kMaxPoints) {
+        // A full queue drops its oldest point once the new one is in, so a character moving on takes no
+        // point from the pool: a point older than all is dropped at once, and otherwise the dropped one is
+        // refilled.
+        if (TimeAt(0) >= time && TimeAt(m_count - 1) > time) {
+            m_catchUp = 1;
+            m_catchUpOffset = -1;
+            return;
+        }
+        if (At(0)->kind == CMVL_MovePoint::kPosition) {
+            p = RemoveFirst();
+            m_catchUp = 1;
+            m_catchUpOffset = -1;
+        }
+    }
+    if (!p) {
+        p = PositionPointPool().Take();
+        if (!p) return;
+    }
     p->kind = CMVL_MovePoint::kPosition;
     p->time = time;
     p->x = x;
@@ -175,7 +207,7 @@ void CMVL_MovementQueue::PushStop(uint32_t time, float x, float y, float z, floa
     Insert(stop);
     // The trim of an over-full queue may already have taken the stop back.
     int32_t at = m_count - 1;
-    while (at >= 0 && m_points[at] != stop) --at;
+    while (at >= 0 && At(at) != stop) --at;
     if (at >= 0)
         while (m_count - 1 > at) DropLast();
     m_lastStop = StopRecord{action, x, y, z, facing};
@@ -183,10 +215,8 @@ void CMVL_MovementQueue::PushStop(uint32_t time, float x, float y, float z, floa
 
 void CMVL_MovementQueue::PopPoint() {
     if (m_count > 0) DropFirst();
-    while (m_count >= 2 && m_points[0]->kind == CMVL_MovePoint::kPosition &&
-           m_points[1]->kind == CMVL_MovePoint::kPosition &&
-           DistanceSq(m_points[0]->x, m_points[0]->y, m_points[0]->z, m_points[1]->x, m_points[1]->y,
-                      m_points[1]->z) <= kNearSq)
+    while (m_count >= 2 && At(0)->kind == CMVL_MovePoint::kPosition && At(1)->kind == CMVL_MovePoint::kPosition &&
+           DistanceSq(At(0)->x, At(0)->y, At(0)->z, At(1)->x, At(1)->y, At(1)->z) <= kNearSq)
         DropFirst();
     m_lastPopTime = plat::GetTickCount();
 }
@@ -223,25 +253,25 @@ void CMVL_MovementQueue::Show(const CMVL_PositionPoint& p, float facing, Matrix4
 int32_t CMVL_MovementQueue::Advance(Matrix4& placement, uint32_t& action, int32_t turningAllowed) {
     const uint32_t now = plat::GetTickCount();
     for (;;) {
-        if (m_count == 0 || m_points[0]->kind != CMVL_MovePoint::kPosition) {
+        if (m_count == 0 || At(0)->kind != CMVL_MovePoint::kPosition) {
             m_turnTime = now;
             return 0;
         }
         bool dropped = false;
-        while (m_points[m_count - 1]->time - m_points[0]->time > kLagLimitMs) {
+        while (TimeAt(m_count - 1) - TimeAt(0) > kLagLimitMs) {
             DropFirst();
             dropped = true;
         }
         if (dropped) {
             m_catchUp = 1;
             m_catchUpOffset = -1;
-            if (m_points[0]->kind != CMVL_MovePoint::kPosition) {
+            if (At(0)->kind != CMVL_MovePoint::kPosition) {
                 m_turnTime = now;
                 return 0;
             }
         }
-        const CMVL_PositionPoint& p0 = *m_points[0];
-        const CMVL_PositionPoint* p1 = m_count > 1 ? m_points[1] : nullptr;
+        const CMVL_PositionPoint& p0 = *At(0);
+        const CMVL_PositionPoint* p1 = m_count > 1 ? At(1) : nullptr;
 
         if (m_catchUp) {
             if (m_catchUpOffset == -1) {
@@ -331,8 +361,8 @@ int32_t CMVL_MovementQueue::Advance(Matrix4& placement, uint32_t& action, int32_
 }
 
 int32_t CMVL_MovementQueue::GetStopPoint(uint32_t& action, Matrix4& placement, float& facing) const {
-    if (m_count == 0 || m_points[0]->kind != CMVL_MovePoint::kStop) return 0;
-    const auto& stop = static_cast<const CMVL_StopPoint&>(*m_points[0]);
+    if (m_count == 0 || At(0)->kind != CMVL_MovePoint::kStop) return 0;
+    const auto& stop = static_cast<const CMVL_StopPoint&>(*At(0));
     action = stop.action;
     facing = stop.facing;
     MakePlacement(placement, stop.x, stop.y, stop.z, stop.facing);
@@ -341,8 +371,9 @@ int32_t CMVL_MovementQueue::GetStopPoint(uint32_t& action, Matrix4& placement, f
 
 int32_t CMVL_MovementQueue::GetLatestPosition(Matrix4& placement) const {
     for (int32_t i = m_count - 1; i >= 0; --i) {
-        if (m_points[i]->kind != CMVL_MovePoint::kPosition) continue;
-        MakePlacement(placement, m_points[i]->x, m_points[i]->y, m_points[i]->z, m_points[i]->facing);
+        const CMVL_PositionPoint& p = *At(i);
+        if (p.kind != CMVL_MovePoint::kPosition) continue;
+        MakePlacement(placement, p.x, p.y, p.z, p.facing);
         return 1;
     }
     return 0;

@@ -171,14 +171,25 @@ private:
     void Insert(CMVL_PositionPoint* point);
     void InsertAt(int32_t index, CMVL_PositionPoint* point);
     static void GiveBack(CMVL_PositionPoint* point);
+    // The first point out of the queue, still the caller's to give back or reuse.
+    CMVL_PositionPoint* RemoveFirst();
+    // The slot of the point at an index from the oldest; -1 is the slot before the oldest.
+    int32_t Slot(int32_t index) const { return (m_first + index) & (kSlots - 1); }
+    CMVL_PositionPoint* At(int32_t index) const { return m_points[Slot(index)]; }
+    uint32_t TimeAt(int32_t index) const { return m_times[Slot(index)]; }
     // The first or the last point out of the queue and back to its pool.
     void DropFirst();
     void DropLast();
     float Turn(float target, uint32_t now, int32_t allowed);
     void Show(const CMVL_PositionPoint& p, float facing, Matrix4& placement, uint32_t& action) const;
 
-    // Oldest first, one more than the limit while an insertion is being trimmed; the pools own the points.
-    CMVL_PositionPoint* m_points[kMaxPoints + 1] = {};
+    // A ring from the oldest point on, with room for one more than the limit while an insertion is being
+    // trimmed: dropping the oldest moves no other. The pools own the points.
+    static constexpr int32_t kSlots = 16;
+    static_assert(kSlots > kMaxPoints && (kSlots & (kSlots - 1)) == 0);
+    CMVL_PositionPoint* m_points[kSlots] = {};
+    uint32_t m_times[kSlots] = {};           // each point's time beside it: ordering reads no point
+    int32_t m_first = 0;
     int32_t m_count = 0;
     int32_t m_catchUp = 0;
     int32_t m_catchUpOffset = 0;             // ms; -1 snaps to the first point

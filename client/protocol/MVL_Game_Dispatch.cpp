@@ -25,6 +25,24 @@ constexpr CommsStatus kCommsStatus[] = {
     {0xA022, "\n ************ Char Disabled!!! \n\n", 298},
 };
 
+// Most messages are a few dozen bytes: copied as two overlapping blocks, since the string instruction the
+// compiler makes of a bounded copy takes longer to start than such a copy takes.
+void CopyPayload(uint8_t* to, const uint8_t* from, uint16_t length)
+{
+    if (length > 32) {
+        std::memcpy(to, from, length);
+    } else if (length >= 16) {
+        std::memcpy(to, from, 16);
+        std::memcpy(to + length - 16, from + length - 16, 16);
+    } else if (length >= 8) {
+        std::memcpy(to, from, 8);
+        std::memcpy(to + length - 8, from + length - 8, 8);
+    } else {
+        for (uint16_t i = 0; i < length; ++i)
+            to[i] = from[i];
+    }
+}
+
 } // namespace
 
 void CMVL_Game::AttachLogs(CZPH_Console* console, CZPH_LogWriter* engineLog)
@@ -43,8 +61,7 @@ void CMVL_Game::SetReceived(uint16_t id, const uint8_t* data, uint16_t length)
         length = kMaxMessagePayload;
     m_received.id = id;
     m_received.length = length;
-    if (length > 0)
-        std::memcpy(m_receiveBuffer, data, length);
+    CopyPayload(m_receiveBuffer, data, length);
 }
 
 int32_t CMVL_Game::ProcessGameMessage()
@@ -209,18 +226,12 @@ void CMVL_Game::TraceReceivedFor(uint32_t entity, const char* format, ...)
 
 void CMVL_Game::TraceMovement(uint32_t entity, const char* format, ...)
 {
-    if (m_recvLogLevel < 2 || (m_idFilter != 0 && m_idFilter != entity))
+    if (!TracesMovement(entity))
         return;
     va_list args;
     va_start(args, format);
     PrintV(format, args);
     va_end(args);
-}
-
-plat::ByteReader CMVL_Game::ReceivedPayload() const
-{
-    const size_t length = m_received.length < kMaxMessagePayload ? m_received.length : kMaxMessagePayload;
-    return plat::ByteReader(m_receiveBuffer, length);
 }
 
 void CMVL_Game::ConsoleLine(const char* format, ...)

@@ -165,8 +165,9 @@ void CMVL_Game::OnMovement(uint32_t)
         ReportCorrupt("MOVEMENT", true);
         return;
     }
-    TraceMovement(id, "CLIENT:: Received CHAR=%u POSITION=(%5.2f, %5.2f, %5.2f) FACING=%u SPEED=%u JUMP=%u\n", id, x, y,
-                  z, facingSteps, speed, jump);
+    if (TracesMovement(id))
+        TraceMovement(id, "CLIENT:: Received CHAR=%u POSITION=(%5.2f, %5.2f, %5.2f) FACING=%u SPEED=%u JUMP=%u\n", id,
+                      x, y, z, facingSteps, speed, jump);
     const uint32_t now = plat::GetTickCount();
     if (m_clockResync) {
         m_data.SetServerTime(time, 0);
@@ -248,8 +249,9 @@ void CMVL_Game::OnJump(uint32_t)
         ReportCorrupt("JUMP", true);
         return;
     }
-    TraceMovement(id, "CLIENT:: Received jump, CHAR=%u TYPE=%u POS=(%5.2f, %5.2f, %5.2f) FACING=%5.2f SPEED=%u\n", id,
-                  type, x, y, z, facing, speed);
+    if (TracesMovement(id))
+        TraceMovement(id, "CLIENT:: Received jump, CHAR=%u TYPE=%u POS=(%5.2f, %5.2f, %5.2f) FACING=%5.2f SPEED=%u\n",
+                      id, type, x, y, z, facing, speed);
     if (id == OwnId() || !IsCharacterId(id))
         return;
     const uint32_t flags = GetMountFlags(type);
@@ -427,8 +429,9 @@ void CMVL_Game::OnMoveVector(uint32_t)
     const uint8_t direction = r.U8();
     const uint8_t speed = r.U8();
     const uint8_t jump = r.U8();
-    TraceMovement(id, "CLIENT:: Received offset, CHAR=%u X=%d Y=%d Z=%d DIR=%d SPEED=%u JUMP=%u\n", id, dx, dy, dz,
-                  direction, speed, jump);
+    if (TracesMovement(id))
+        TraceMovement(id, "CLIENT:: Received offset, CHAR=%u X=%d Y=%d Z=%d DIR=%d SPEED=%u JUMP=%u\n", id, dx, dy,
+                      dz, direction, speed, jump);
     const uint32_t now = plat::GetTickCount();
     const float facing = direction * kFacingStep;
     const MVL_ServerPosition& last = m_data.m_own.data.lastServerPosition;
@@ -469,7 +472,7 @@ void CMVL_Game::OnMoveVector(uint32_t)
             } else {
                 if (!record->motion.busy && record->movementQueue) {
                     CMVL_MovementQueue& queue = *record->movementQueue;
-                    const uint32_t t = m_data.GetServerTime();
+                    const uint32_t t = m_data.ServerTimeAt(now);
                     if (jump != 0) {
                         queue.PushStop(t, x, y, z, facing, speed, GetMountFlags(jump));
                     } else if (speed == kPlacement) {

@@ -1,6 +1,5 @@
 #include "client/protocol/MessageTable.h"
 
-#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -38,25 +37,42 @@ std::span<const MVL_MessageRowSet> MessageRowSets()
     return sets;
 }
 
+namespace {
+
+// Every message passes FindMessageRow, so an id's row is two loads away: a page of 256 rows for each high
+// byte of an id that any row binds. Rows bind disjoint ranges (the dispatch tests hold every table to that).
+struct RowPages {
+    using Page = std::array<const MVL_MessageRow*, 256>;
+    std::array<uint16_t, 256> pageOf{};          // 0: no row binds an id of that high byte
+    std::vector<Page> pages;
+};
+
+// Out of line, so the lookup itself stays a leaf that saves no registers.
+[[gnu::noinline]] RowPages BuildRowPages()
+{
+    RowPages t;
+    for (const MVL_MessageRowSet& set : MessageRowSets()) {
+        for (const MVL_MessageRow& row : set) {
+            for (uint32_t id = row.first; id <= row.last; ++id) {
+                uint16_t& page = t.pageOf[id >> 8];
+                if (page == 0) {
+                    t.pages.emplace_back();
+                    page = static_cast<uint16_t>(t.pages.size());
+                }
+                t.pages[page - 1u][id & 0xFF] = &row;
+            }
+        }
+    }
+    return t;
+}
+
+} // namespace
+
 const MVL_MessageRow* FindMessageRow(uint16_t id)
 {
-    // Rows bind disjoint ranges (the dispatch tests hold every table to that), so an id's row is the one with
-    // the greatest first id not above it: a search instead of a walk over every row for each message.
-    static const std::vector<const MVL_MessageRow*> byFirst = [] {
-        std::vector<const MVL_MessageRow*> rows;
-        for (const MVL_MessageRowSet& set : MessageRowSets())
-            for (const MVL_MessageRow& row : set)
-                rows.push_back(&row);
-        std::stable_sort(rows.begin(), rows.end(),
-                         [](const MVL_MessageRow* a, const MVL_MessageRow* b) { return a->first < b->first; });
-        return rows;
-    }();
-    const auto after = std::upper_bound(byFirst.begin(), byFirst.end(), id,
-                                        [](uint16_t value, const MVL_MessageRow* row) { return value < row->first; });
-    if (after == byFirst.begin())
-        return nullptr;
-    const MVL_MessageRow* row = *(after - 1);
-    return id <= row->last ? row : nullptr;
+    static const RowPages table = BuildRowPages();
+    const uint16_t page = table.pageOf[id >> 8];
+    return page ? table.pages[page - 1u][id & 0xFF] : nullptr;
 }
 
 std::optional<uint16_t> FindDoubleBinding(std::span<const MVL_MessageRowSet> sets)

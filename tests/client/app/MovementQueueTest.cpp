@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -75,6 +76,49 @@ TEST(MovementQueue, TheEleventhPointDropsTheOldestAndPlaybackSnaps) {
     ASSERT_EQ(p.Advance(), 1);
     EXPECT_EQ(p.X(), 10.0f);
     EXPECT_EQ(p.action, Q::kIdle);
+}
+
+// Pushes in any time order, replayed by the ordering rules on a plain list: a point not older than the
+// newest goes last, any other right after the newest point older than it, and a queue over the limit loses
+// its oldest. The queue is then played point by point on a stopped clock, which shows each first point
+// where it stands.
+TEST(MovementQueue, PushesInAnyOrderKeepTheTenNewestInTimeOrder) {
+    struct Case { const char* what; std::vector<uint32_t> times; };
+    std::vector<uint32_t> shuffled;
+    for (uint32_t i = 0, t = 7; i < 60; ++i, t = (t * 1103515245u + 12345u) % 2048u) shuffled.push_back(t);
+    std::vector<uint32_t> rising, late;
+    for (uint32_t i = 0; i < 40; ++i) rising.push_back(i * 10);
+    for (uint32_t i = 0; i < 40; ++i) late.push_back(i < 10 ? 1000 + i : 1000 - i);
+    const Case cases[] = {
+        {"shuffled, equal times among them", shuffled},
+        {"rising: each point goes last", rising},
+        {"a full queue, then ever older points", late},
+        {"a full queue: between, older than all, as new as the newest, as old as the oldest",
+         {100, 200, 300, 400, 500, 600, 700, 800, 900, 1000, 550, 150, 950, 100, 1000, 400}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        struct Pushed { uint32_t time; float x; };
+        std::vector<Pushed> model;
+        Playback p;
+        for (size_t i = 0; i < c.times.size(); ++i) {
+            const Pushed pushed{c.times[i], static_cast<float>(i + 1)};
+            p.queue.PushPosition(pushed.time, pushed.x, 0.0f, 0.0f, 0.0f, 2);
+            auto at = model.end();
+            if (!model.empty() && model.back().time > pushed.time)
+                while (at != model.begin() && (at - 1)->time >= pushed.time) --at;
+            model.insert(at, pushed);
+            if (model.size() > static_cast<size_t>(Q::kMaxPoints)) model.erase(model.begin());
+            ASSERT_EQ(p.queue.Count(), static_cast<int32_t>(model.size())) << "after push " << i;
+        }
+        p.Advance();                             // the catch-up the last pushes asked for
+        for (const Pushed& expected : model) {
+            ASSERT_EQ(p.Advance(), 1);
+            EXPECT_EQ(p.X(), expected.x) << "time " << expected.time;
+            p.queue.PopPoint();
+        }
+        EXPECT_EQ(p.queue.Count(), 0);
+    }
 }
 
 TEST(MovementQueue, PointsSpanningMoreThanTheLagLimitAreDroppedAndPlaybackSnaps) {
