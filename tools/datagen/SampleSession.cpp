@@ -105,6 +105,11 @@ std::string SampleSessionText(const std::string& account, const std::string& pas
         ++step;
         s += Movement(kSampleFriendId, kSampleFriendPlace, corner[0], corner[1], 1000 + 1000 * step, kWalkingSpeed, 1000 * step);
     }
+    s += "\n# Who stands around, told again with each of the player's position reports: the client lets go of a\n"
+         "# character the zone server has said nothing of for 20 seconds.\n";
+    s += "on POSITION_UPDATE\n";
+    s += Movement(kSampleFriendId, kSampleFriendPlace, 0, 0, 1000 + 1000 * step, kWalkingSpeed, 0);
+    s += Movement(kSampleBeastId, kSampleBeastPlace, 0, 0, 1000, 0, 0);
     s += "on REQ_UNKNOWN_ENTITY ENTITY=" + beast + "\n";
     s += "  reply NPC_INFO CHAR=" + beast + " MODEL=" + Number(kSampleBeastNpc) + " NAME=" + Number(kSampleBeastNameText) +
          " MOVERATE=40 HALFMOVE=16 STATE=0\n";

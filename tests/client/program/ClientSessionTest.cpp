@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 // Each wait for the client's next report line; the first one covers the whole start-up under the sanitizers.
@@ -29,11 +31,14 @@ constexpr int kReportBoundMs = 120000;
 // Waits on the servers' inbox: this many looks, each waiting up to a tenth of a second for a report line.
 constexpr int kInboxLooks = 900;
 constexpr int kLookMs = 100;
-constexpr const char* kServerAddress = "127.0.36.3";
 constexpr const char* kUser = "demo";
 constexpr const char* kPassword = "morvalen";
 // The game project's chat line, which takes the typing once clicked.
 constexpr uint32_t kChatEntry = 946;
+
+// The servers' address: one of 127.0.37.0/24 by the process id, since the zone server's datagram port, bound
+// with address reuse, would take the traffic of another run of this test on the same machine.
+std::string ServerAddress() { return "127.0.37." + std::to_string(2 + getpid() % 250); }
 
 // Where the session's pictures are kept, whatever the outcome: the environment's MVL_SESSION_PICTURES, else a
 // folder beside the test program. The pictures of an earlier run go first, so the folder shows how far this
@@ -54,17 +59,17 @@ class ClientSession : public ClientOnXServer {
 protected:
     void SetUp() override {
         ASSERT_TRUE(datagen::WriteSampleSet(folder.Path()));
-        folder.Write("forumdatas.txt", std::string(kServerAddress) + "\r\n");
+        folder.Write("forumdatas.txt", address + "\r\n");
         ASSERT_TRUE(datagen::WriteSampleSession(folder.Path(), kUser, Hash(kPassword)));
         peer::Session session;
         std::string error;
         ASSERT_TRUE(peer::LoadSessionFile(folder.Unix(datagen::kSampleSessionFile), session, error)) << error;
         peer::PeerConfig config;
-        config.address = kServerAddress;
+        config.address = address;
         servers = std::make_unique<peer::Peer>(config);
         peer::ApplySession(*servers, session);
         // The session's world stands on the demo's address; here the servers have one of their own.
-        servers->SetWorlds({{datagen::kSampleWorldName, kServerAddress, 1}});
+        servers->SetWorlds({{datagen::kSampleWorldName, address, 1}});
         ASSERT_TRUE(servers->Start()) << servers->LastError();
         ASSERT_FALSE(x.Display().empty()) << "Xvfb did not start";
         client = std::make_unique<ChildProcess>(
@@ -94,8 +99,7 @@ protected:
     bool WaitSent(const std::string& name, const std::function<bool(const std::vector<peer::DecodedRequest>&)>& test) {
         for (int i = 0; i < kInboxLooks; ++i) {
             if (test(Sent(name))) return true;
-            std::string line;
-            if (client->ReadLine(line, kLookMs)) seen.push_back(line);
+            Look();
         }
         return false;
     }
@@ -106,11 +110,25 @@ protected:
             return false;
         });
     }
+    // Waits up to a tenth of a second for the client's next report line, then takes every line already there.
+    void Look() {
+        std::string line;
+        if (!client->ReadLine(line, kLookMs)) return;
+        seen.push_back(line);
+        while (client->ReadLine(line, 0)) seen.push_back(line);
+    }
+    // Waits, as the client's report lines come, for a line from the `from`th on that holds the text.
+    bool WaitReportHolding(const std::string& text, size_t from) {
+        for (int i = 0; i < kInboxLooks; ++i) {
+            for (; from < seen.size(); ++from)
+                if (seen[from].find(text) != std::string::npos) return true;
+            Look();
+        }
+        return false;
+    }
     // Lets the client draw for that many looks, reading its report lines meanwhile.
     void Settle(int looks) {
-        std::string line;
-        for (int i = 0; i < looks; ++i)
-            if (client->ReadLine(line, kLookMs)) seen.push_back(line);
+        for (int i = 0; i < looks; ++i) Look();
     }
     // The window as the X server shows it now, kept as the step's picture.
     void KeepScreen(const std::string& name) {
@@ -141,6 +159,7 @@ protected:
     TempFolder folder;
     std::unique_ptr<peer::Peer> servers;
     std::string pictures = PictureFolder();
+    const std::string address = ServerAddress();
 };
 
 TEST_F(ClientSession, PlaysTheSampleSession) {
@@ -210,6 +229,7 @@ TEST_F(ClientSession, PlaysTheSampleSession) {
     }
     {
         SCOPED_TRACE("chat");
+        const size_t from = seen.size();
         // A click on the chat line gives it the typing; Return sends it.
         ASSERT_TRUE(ClickAt(Centre(game.Rect(kChatEntry))));
         ASSERT_TRUE(Xdotool({"type", "--delay", "50", "/say hello"}));
@@ -219,8 +239,10 @@ TEST_F(ClientSession, PlaysTheSampleSession) {
                 if (r.Value("TYPE") == 1 && r.Text("TEXT") == u"hello") return true;
             return false;
         })) << Context();
-        // The second player's answer comes a second later.
-        Settle(20);
+        // The line comes back with its sender, and the second player's answer a second later.
+        ASSERT_TRUE(WaitReportHolding("Aria: hello", from)) << Context();
+        ASSERT_TRUE(WaitReportHolding("Bren: Well met! Right-click me to trade.", from)) << Context();
+        Settle(2);
         ASSERT_NO_FATAL_FAILURE(KeepScreen("chat.bmp"));
     }
 }

@@ -261,6 +261,8 @@ TEST(SessionRules, TheSampleSessionAnswersEachRequestOfThePlay)
           {"MOVEMENT", 2000, {{"CHAR", buddy}}, {}},
           {"MOVEMENT", 3000, {{"CHAR", buddy}}, {}},
           {"MOVEMENT", 4000, {{"CHAR", buddy}}, {}}}},
+        {"who stands around, told again", "POSITION_UPDATE", {},
+         {{"MOVEMENT", 0, {{"CHAR", buddy}, {"SPEED", 2}}, {}}, {"MOVEMENT", 0, {{"CHAR", beast}, {"SPEED", 0}}, {}}}},
         {"the monster", "REQ_UNKNOWN_ENTITY", {{{"ENTITY", beast}}, {}},
          {{"NPC_INFO", 0, {{"CHAR", beast}, {"MODEL", datagen::kSampleBeastNpc}, {"NAME", datagen::kSampleBeastNameText}}, {}}}},
         {"chat", "REQ_CHAT", {{{"TYPE", 1}}, {{"TEXT", u"hello"}}},
