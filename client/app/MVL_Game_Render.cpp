@@ -20,7 +20,8 @@ void CMVL_Game::Render(int32_t layer)
     CZPH_Renderer& renderer = engine->RendererObject();
     renderer.SetDrawLayer(layer);
 
-    if (!engine->ActiveScene()) {
+    // A scene the engine is still loading is no scene yet: its progress frames show the loading screen.
+    if (!engine->ActiveScene() || engine->Loading()) {
         if (m_loadingScreen.active) {
             m_loadingScreen.background.Draw(0);
             m_loadingScreen.picture.Draw(0);

@@ -102,6 +102,9 @@ int32_t CMVL_MessageLog::WriteLine(const char16_t* text, uint32_t length) {
         if (n > 0) std::fwrite(bytes, 1, static_cast<size_t>(n), m_file);
     }
     WriteText("\r\n");
+    // Each line reaches the file at once: a log is read while the game runs, and a crash ends the process
+    // without closing it.
+    std::fflush(m_file);
     return 1;
 }
 

@@ -22,13 +22,13 @@
 // keep, and a test fixture with the client's window on an X server of its own, driven by xdotool.
 
 // A UI project of the sample set as the client loads it: where its objects stand. The menu project's captions
-// are the theme's labels and title bars.
+// are the theme's labels and title bars. The kind is the project's (1 the menus, 2 the game's).
 class ProjectLayout {
 public:
-    explicit ProjectLayout(const std::vector<uint8_t>& bytes) { Load(bytes); }
+    explicit ProjectLayout(const std::vector<uint8_t>& bytes, int32_t kind = 1) : m_kind(kind) { Load(bytes); }
     void Load(const std::vector<uint8_t>& bytes) {
         m_folder.Write("ui.prj", bytes);
-        m_project.Load(m_folder.Unix("ui.prj").c_str(), nullptr, nullptr, 1);
+        m_project.Load(m_folder.Unix("ui.prj").c_str(), nullptr, nullptr, m_kind);
     }
     GUIRect Rect(uint32_t id) const {
         const CGUIObject* o = m_project.GetRoot() ? m_project.GetRoot()->FindById(id) : nullptr;
@@ -42,6 +42,7 @@ public:
     }
 
 private:
+    int32_t m_kind;
     TempFolder m_folder;
     CGUIProject m_project;
 };
@@ -103,8 +104,12 @@ struct XScreen {
     size_t pixels = 0;
 
     bool Load(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        // Read whole in one go: the screen is megabytes, and looks come quickly while a scene loads.
+        std::ifstream in(path, std::ios::binary | std::ios::ate);
+        const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
+        bytes.resize(size > 0 ? static_cast<size_t>(size) : 0);
+        in.seekg(0);
+        if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) bytes.clear();
         if (bytes.size() < 100 || Field(1) != 7 || Field(11) != 32) return false;
         width = Field(4);
         height = Field(5);
