@@ -5,16 +5,16 @@
 #include <cstdio>
 #include <string>
 
-class CMVL_MenuScene;
-class CMVL_UIEvent;
-class CZPH_Engine;
+class CMVL_Game;
 
 // The client word "--report": after each frame, a UI state the client has newly entered is printed with the
 // windows shown at the top of the GUI tree ("ui state 0x1000 windows 3"), and the frame drawn next is saved
-// into a picture named after the state ("picture title_screen.bmp", or "... not written").
+// into a picture named after the state ("picture title_screen.bmp", or "... not written"). A picture taken in
+// the world is followed by the characters in view on it: "figures N", then one "figure ID X Y" line each, its
+// id in hexadecimal and the screen point the client's projection gives the centre of its box.
 class MVL_RunReport final : public CMVL_FrameObserver {
 public:
-    MVL_RunReport(const CMVL_UIEvent& ui, CMVL_MenuScene& menu, CZPH_Engine& engine, std::FILE* out);
+    MVL_RunReport(CMVL_Game& game, std::FILE* out);
 
     void OnFrame() override;
 
@@ -25,10 +25,9 @@ public:
 
 private:
     void ReportState(uint32_t state);
+    void ReportFigures();
 
-    const CMVL_UIEvent& m_ui;
-    CMVL_MenuScene& m_menu;
-    CZPH_Engine& m_engine;
+    CMVL_Game& m_game;
     std::FILE* m_out;
     uint32_t m_reported = 0;                 // 0: no screen yet
     bool m_pictureDue = false;

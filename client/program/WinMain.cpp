@@ -19,7 +19,7 @@ int32_t WinMain(const char* commandLine, bool report) {
         g_application = game.get();
         std::unique_ptr<MVL_RunReport> reporter;
         if (report) {
-            reporter = std::make_unique<MVL_RunReport>(game->m_uiEvent, game->m_menuScene, game->m_engineObject, stdout);
+            reporter = std::make_unique<MVL_RunReport>(*game, stdout);
             game->AttachFrameObserver(reporter.get());
         }
         const int32_t result = game->Run();
