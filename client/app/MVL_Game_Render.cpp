@@ -37,6 +37,12 @@ void CMVL_Game::Render(int32_t layer)
         return;
     }
 
+    // The frame's camera, for the labels, floating texts, picks and view tests until the next frame.
+    ScreenView view = m_screenView;
+    view.view = renderer.ViewMatrix();
+    view.projection = FromD3D(renderer.StateCache().Projection(0));
+    SetScreenView(view);
+
     const bool mapsBlocked = m_frameUi->IsInterfaceHidden();
     if (!m_hideInterface) {
         if (m_frameUi->IsSmallMapShown() && !mapsBlocked)

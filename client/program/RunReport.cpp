@@ -12,6 +12,7 @@
 #include "gui/GUITextBox.h"
 
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -57,6 +58,7 @@ void MVL_RunReport::OnFrame() {
         CZPH_Renderer* renderer = m_game.m_engineObject.Renderer();
         const bool written = renderer && renderer->SaveScreenshot(name.c_str()) >= 0;
         Print("picture " + name + (written ? "" : " not written"));
+        if (m_game.m_inWorld) ReportFigures();
     }
     const uint32_t state = m_game.m_uiEvent.State().uiState;
     if (state != m_reported && state != 0) ReportState(state);
@@ -175,4 +177,32 @@ void MVL_RunReport::ReportWorld() {
 void MVL_RunReport::Print(const std::string& line) {
     std::fprintf(m_out, "%s\n", line.c_str());
     std::fflush(m_out);
+}
+
+void MVL_RunReport::ReportFigures() {
+    struct Figure {
+        uint32_t id;
+        int32_t x, y;
+    };
+    std::vector<Figure> figures;
+    const auto add = [&](const MVL_CharacterRecord& record) {
+        Vector3 half;
+        Matrix4 box(true);
+        if (!record.engineHandle || !m_game.IsEntityInView(record.engineHandle) ||
+            !m_game.GetEntityBox(record.engineHandle, half, box))
+            return;
+        Figure f{record.id, 0, 0};
+        m_game.WorldToScreen(Vector3(box.m[3][0], box.m[3][1], box.m[3][2]), f.x, f.y);
+        figures.push_back(f);
+    };
+    add(m_game.m_data.m_own.record);
+    m_game.m_data.FirstCharacter();
+    while (const MVL_CharacterRecord* record = m_game.m_data.NextCharacter())
+        if (record->id != m_game.m_data.m_own.record.id) add(*record);
+    Print("figures " + std::to_string(figures.size()));
+    char line[64];
+    for (const Figure& f : figures) {
+        std::snprintf(line, sizeof line, "figure 0x%08X %d %d", f.id, f.x, f.y);
+        Print(line);
+    }
 }

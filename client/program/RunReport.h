@@ -22,6 +22,8 @@ class CMVL_Game;
 //                                                  (printed again once it moved 3 pixels)
 //   "target 1073741825 health 60"                  the selected target and its health bar's percent
 //   "slot 28 item 2 count 2"                       an item location's item and count
+// A picture taken in the world is followed by the characters in view on it: "figures N", then one
+// "figure ID X Y" line each, its id in hexadecimal and the screen point the projection gives its box's centre.
 class MVL_RunReport final : public CMVL_FrameObserver {
 public:
     MVL_RunReport(CMVL_Game& game, std::FILE* out);
@@ -47,6 +49,7 @@ private:
     void ReportWindows();
     void ReportBoxes(CGUIObject& object);
     void ReportWorld();
+    void ReportFigures();
     void Print(const std::string& line);
 
     CMVL_Game& m_game;

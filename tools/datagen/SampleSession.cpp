@@ -2,6 +2,7 @@
 
 #include "platform/core/Files.h"
 #include "tools/datagen/SampleClientData.h"
+#include "tools/datagen/SampleLandscape.h"
 #include "tools/datagen/SampleWorld.h"
 
 #include <cstdio>
@@ -43,8 +44,10 @@ std::string Quoted(const char16_t* text) {
     return out + "\"";
 }
 
+// On the hills' ground there: the client stands a character at the height the server gives.
 std::string At(const float place[3], float dx, float dz) {
-    return "X=" + Decimal(place[0] + dx) + " Y=" + Decimal(place[1]) + " Z=" + Decimal(place[2] + dz);
+    const float x = place[0] + dx, z = place[2] + dz;
+    return "X=" + Decimal(x) + " Y=" + Decimal(SampleHillHeight(x, z)) + " Z=" + Decimal(z);
 }
 
 // A MOVEMENT of a character at a place, at a server time, after a delay.

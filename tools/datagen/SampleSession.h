@@ -36,7 +36,8 @@ inline constexpr uint32_t kSampleHitText = 67;
 inline constexpr uint32_t kSampleMissText = 65;
 inline constexpr uint32_t kSampleHurtText = 64;
 
-// Where the second player and the beast stand when the hero enters, beside the start point.
+// Where the second player and the beast stand when the hero enters, beside the start point; the session puts
+// them on the ground there, whatever the height given here.
 inline constexpr float kSampleFriendPlace[3] = {150.0f, 0.0f, 250.0f};
 inline constexpr float kSampleBeastPlace[3] = {-250.0f, 0.0f, 450.0f};
 

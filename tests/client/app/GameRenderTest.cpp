@@ -114,6 +114,39 @@ TEST(GameRender, WithASceneTheOverlaysFollowInOrder)
     }
 }
 
+// With a scene the hook takes the frame's camera from the renderer: the world points of that frame project
+// through it (a camera at (10, 20, 30) looking along +z, x and y scaled by 0.75 and 1).
+TEST(GameRender, WithASceneTheFramesCameraProjectsTheWorld)
+{
+    RenderRig rig(true);
+    rig.LoadScene();
+    CMVL_Game::ScreenView sizes;
+    sizes.backBufferWidth = sizes.screenWidth = 800;
+    sizes.backBufferHeight = sizes.screenHeight = 600;
+    rig.game->SetScreenView(sizes);
+    Matrix4 view(true), projection(true);
+    view.m[3][0] = -10.0f;
+    view.m[3][1] = -20.0f;
+    view.m[3][2] = -30.0f;
+    projection.m[0][0] = 0.75f;
+    CZPH_Renderer& renderer = rig.engine.RendererObject();
+    renderer.SetViewMatrix(view);
+    renderer.SetProjection(projection, true);
+    rig.game->Render(5);
+    const struct { const char* what; Vector3 point; int32_t sx, sy; } cases[] = {
+        {"straight ahead", {10.0f, 20.0f, 1030.0f}, 400, 300},
+        {"right and up", {410.0f, 120.0f, 1030.0f}, 520, 270},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        int32_t sx = -1, sy = -1;
+        rig.game->WorldToScreen(c.point, sx, sy);
+        EXPECT_EQ(sx, c.sx);
+        EXPECT_EQ(sy, c.sy);
+    }
+    EXPECT_EQ(rig.game->GetScreenView().backBufferWidth, 800) << "the screen's size stays";
+}
+
 // Without an own model the world map keeps its position text.
 TEST(GameRender, WorldMapWithoutAnOwnModel)
 {

@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,6 +56,15 @@ inline std::string Hash(const char* password) {
     return crypt_r(password, std::string(password, 2).c_str(), data.get());
 }
 
+// The file's bytes in one read: the X server's screen file is looked at many times a second.
+inline bool ReadWhole(const std::string& path, std::vector<uint8_t>& bytes) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) return false;
+    bytes.resize(static_cast<size_t>(in.tellg()));
+    in.seekg(0);
+    return static_cast<bool>(in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())));
+}
+
 // A 24-bit bottom-up BMP as the renderer writes its pictures: blue, green, red per pixel.
 struct Picture {
     int32_t width = 0;
@@ -64,9 +72,7 @@ struct Picture {
     std::vector<uint8_t> bytes;
 
     bool Load(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (bytes.size() < 54 || bytes[0] != 'B' || bytes[1] != 'M' || U16(28) != 24) return false;
+        if (!ReadWhole(path, bytes) || bytes.size() < 54 || bytes[0] != 'B' || bytes[1] != 'M' || U16(28) != 24) return false;
         width = static_cast<int32_t>(U32(18));
         height = static_cast<int32_t>(U32(22));
         return width > 0 && height > 0 && bytes.size() >= 54 + static_cast<size_t>(Stride()) * height;
@@ -80,14 +86,14 @@ struct Picture {
     int Ink(const GUIRect& r) const {
         int n = 0;
         for (int32_t y = std::max(r.y, 0); y < std::min(r.y + r.height, height); ++y)
-            for (int32_t x = std::max(r.x, 0); x < std::min(r.x + r.width, width); ++x) {
-                const uint32_t p = At(x, y), ink = datagen::kThemeInk;
-                int d = 0;
-                for (int shift = 0; shift < 24; shift += 8)
-                    d += std::abs(static_cast<int>(p >> shift & 0xFF) - static_cast<int>(ink >> shift & 0xFF));
-                n += d <= 60;
-            }
+            for (int32_t x = std::max(r.x, 0); x < std::min(r.x + r.width, width); ++x) n += IsInk(At(x, y));
         return n;
+    }
+    static bool IsInk(uint32_t p) {
+        int d = 0;
+        for (int shift = 0; shift < 24; shift += 8)
+            d += std::abs(static_cast<int>(p >> shift & 0xFF) - static_cast<int>(datagen::kThemeInk >> shift & 0xFF));
+        return d <= 60;
     }
 
 private:
@@ -104,13 +110,7 @@ struct XScreen {
     size_t pixels = 0;
 
     bool Load(const std::string& path) {
-        // Read whole in one go: the screen is megabytes, and looks come quickly while a scene loads.
-        std::ifstream in(path, std::ios::binary | std::ios::ate);
-        const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
-        bytes.resize(size > 0 ? static_cast<size_t>(size) : 0);
-        in.seekg(0);
-        if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) bytes.clear();
-        if (bytes.size() < 100 || Field(1) != 7 || Field(11) != 32) return false;
+        if (!ReadWhole(path, bytes) || bytes.size() < 100 || Field(1) != 7 || Field(11) != 32) return false;
         width = Field(4);
         height = Field(5);
         stride = Field(12);

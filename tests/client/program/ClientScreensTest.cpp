@@ -1,108 +1,468 @@
-#include "tests/client/program/ClientRunFixture.h"
+#include "tests/client/program/ClientScreen.h"
 
+#include "platform/core/Profile.h"
+#include "tests/support/TempFolder.h"
+#include "tools/datagen/SampleClientData.h"
 #include "tools/datagen/SampleGameTheme.h"
+#include "tools/datagen/SampleMenuTheme.h"
+#include "tools/datagen/SampleSession.h"
+#include "tools/datagen/SampleTexts.h"
+#include "tools/peer/Peer.h"
+#include "tools/peer/RequestDecoder.h"
+#include "tools/peer/SessionFile.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
-// The sample game project as the client loads it at a screen's width: where its objects stand.
-class GameLayout {
+// Each wait for the client's next report line; the first one covers the whole start-up under the sanitizers.
+constexpr int kReportBoundMs = 120000;
+// Waits on the servers' inbox and the screen: this many looks, each waiting up to a tenth of a second for a
+// report line.
+constexpr int kLooks = 900;
+constexpr int kLookMs = 100;
+constexpr const char* kServerAddress = "127.0.36.6";
+constexpr const char* kUser = "demo";
+constexpr const char* kPassword = "morvalen";
+constexpr uint32_t kChatEntry = 946;
+// The engine's log, and its line as a scene load goes to read the scene file: the load's first frame, the
+// loading screen, is drawn by then.
+constexpr const char* kEngineLog = "ZPHEngineLog.txt";
+constexpr const char* kSceneLoadLine = "Loading scene file (";
+// The least caption ink of a game window's buttons and tabs: some captions are a digit.
+constexpr int kWindowInk = 5;
+constexpr uint32_t kInventoryWindow = 286, kTradeWindow = 136, kGraphicsOptions = 189, kInformationWindow = 665;
+// The character list's rows: the demo's two characters, then the new-character row.
+constexpr uint32_t kFirstRow = 62, kNewCharacterRow = 67;
+// The loading screen's images, each one colour: the mask over the screen, the two pictures shown in turn,
+// the bar and its shadow.
+constexpr uint32_t kLoadingMask = 0x202020, kLoadingPictures[2] = {0x3C6E3C, 0x6E4C2C}, kLoadingBar = 0x30A0F0,
+                   kLoadingBarShadow = 0x101820;
+
+// A UI project of the sample set as the client loads it at a screen's width: where its objects stand, and
+// which window holds them.
+class Objects {
 public:
-    explicit GameLayout(int32_t screenWidth) {
-        m_folder.Write("game.prj", datagen::SampleGameProject(screenWidth));
-        m_project.Load(m_folder.Unix("game.prj").c_str(), nullptr, nullptr, 2);
+    Objects(const std::vector<uint8_t>& bytes, int32_t kind) {
+        m_folder.Write("ui.prj", bytes);
+        m_project.Load(m_folder.Unix("ui.prj").c_str(), nullptr, nullptr, kind);
     }
     GUIRect Rect(uint32_t id) const {
-        const CGUIObject* o = m_project.GetRoot() ? m_project.GetRoot()->FindById(id) : nullptr;
+        const CGUIObject* o = Find(id);
         return o ? o->GetRect() : GUIRect{};
+    }
+    bool Under(uint32_t id, uint32_t window) const {
+        for (const CGUIObject* o = Find(id); o; o = o->GetParent())
+            if (o->GetEventId() == window) return true;
+        return false;
+    }
+    // The objects of the captions that show that text, or that stand in the window.
+    std::vector<uint32_t> Showing(const std::vector<datagen::ThemeCaption>& captions, uint32_t text) const {
+        std::vector<uint32_t> ids;
+        for (const datagen::ThemeCaption& c : captions)
+            if (c.textId == text) ids.push_back(c.objectId);
+        return ids;
+    }
+    std::vector<uint32_t> In(const std::vector<datagen::ThemeCaption>& captions, uint32_t window,
+                             std::initializer_list<uint32_t> texts = {}) const {
+        std::vector<uint32_t> ids;
+        for (const datagen::ThemeCaption& c : captions)
+            if (Under(c.objectId, window) && (texts.size() == 0 || std::find(texts.begin(), texts.end(), c.textId) != texts.end()))
+                ids.push_back(c.objectId);
+        return ids;
     }
 
 private:
+    const CGUIObject* Find(uint32_t id) const { return m_project.GetRoot() ? m_project.GetRoot()->FindById(id) : nullptr; }
+
     TempFolder m_folder;
     CGUIProject m_project;
 };
 
-// The screens a player passes, written beside the test program as "screens_<name>_<width>.bmp".
-class ClientScreens : public ClientRun {
-protected:
-    int32_t ScreenHeight() const { return ScreenWidth() * 3 / 4; }
-
-    // The client's picture of the screen, kept beside the test program.
-    Picture Kept(const std::string& picture, const std::string& name) {
-        Picture p;
-        EXPECT_TRUE(p.Load(folder.Unix(picture))) << picture;
-        std::error_code error;
-        std::filesystem::copy_file(folder.Unix(picture), Beside(name), std::filesystem::copy_options::overwrite_existing, error);
-        EXPECT_FALSE(error) << picture;
-        EXPECT_EQ(p.width, ScreenWidth()) << picture;
-        EXPECT_EQ(p.height, ScreenHeight()) << picture;
-        return p;
-    }
-    std::string Beside(const std::string& name) const {
-        return (std::filesystem::read_symlink("/proc/self/exe").parent_path() /
-                ("screens_" + name + "_" + std::to_string(ScreenWidth()) + ".bmp"))
-            .string();
-    }
-    // Waits for the client's picture of the state the report names.
-    void WaitForPicture(const std::string& picture) {
-        ASSERT_TRUE(client->WaitForLine("picture " + picture, kReportBoundMs, seen)) << Joined(seen) << Requests();
-    }
-};
-
-// At each of the two screen sizes.
-class ClientMenuScreens : public ClientScreens, public ::testing::WithParamInterface<int32_t> {
-protected:
-    int32_t ScreenWidth() const override { return GetParam(); }
-};
-
-// Title, login, the world list, the characters and the new character's line-up, each with its captions.
-TEST_P(ClientMenuScreens, MenuScreens) {
-    ToTheCharacterScreen();
-    if (HasFatalFailure()) return;
-    const Picture title = Kept("title_screen.bmp", "title");
-    EXPECT_GT(title.Ink(layout.CaptionRect(datagen::ThemeText::kGameName)), 200) << "the game's name";
-    for (uint32_t id : {5u, 6u, 7u}) EXPECT_GT(title.Ink(layout.Rect(id)), 20) << "the caption of button " << id;
-    const Picture login = Kept("login_screen.bmp", "login");
-    for (uint32_t text : {datagen::ThemeText::kLogIn, datagen::ThemeText::kAccount, datagen::ThemeText::kPassword})
-        EXPECT_GT(login.Ink(layout.CaptionRect(text)), 20) << "the login window's title and labels: " << text;
-    const Picture worlds = Kept("world_list_screen.bmp", "worlds");
-    EXPECT_GT(worlds.Ink(layout.CaptionRect(datagen::ThemeText::kChooseWorld)), 20) << "the world list's title";
-    for (uint32_t id : {42u, 43u}) EXPECT_GT(worlds.Ink(layout.Rect(id)), 20) << "the caption of button " << id;
-    const Picture characters = Kept("character_screen.bmp", "characters");
-    EXPECT_GT(characters.Ink(layout.CaptionRect(datagen::ThemeText::kCharacters)), 20) << "the character list's title";
-    for (uint32_t id : {82u, 83u, 84u}) EXPECT_GT(characters.Ink(layout.Rect(id)), 20) << "the caption of button " << id;
-
-    ASSERT_TRUE(ClickAt(Centre(layout.Rect(66))));   // the new-character row
-    ASSERT_TRUE(ClickAt(Centre(layout.Rect(83))));
-    WaitForPicture("lineup_screen.bmp");
-    const Picture lineup = Kept("lineup_screen.bmp", "lineup");
-    EXPECT_GT(lineup.Ink(layout.CaptionRect(datagen::ThemeText::kChooseFigure)), 20) << "the line-up's title";
-    for (uint32_t id : {138u, 139u, 144u}) EXPECT_GT(lineup.Ink(layout.Rect(id)), 20) << "the caption of button " << id;
+bool Near(uint32_t got, uint32_t want, int tolerance = 12) {
+    for (int shift = 0; shift < 24; shift += 8)
+        if (std::abs(static_cast<int>(got >> shift & 0xFF) - static_cast<int>(want >> shift & 0xFF)) > tolerance)
+            return false;
+    return true;
 }
 
-// Ann played into the sample world: the HUD with its captions over a textured ground.
-TEST_F(ClientScreens, WorldScreen) {
-    ToTheCharacterScreen();
-    if (HasFatalFailure()) return;
-    ASSERT_TRUE(ClickAt(Centre(layout.Rect(62))));
-    ASSERT_TRUE(ClickAt(Centre(layout.Rect(83))));
+// The client's engine log as a named pipe the test reads as the client writes it: once the line comes, the
+// client is stopped (SIGSTOP) until the test releases it. The log is flushed at every line, and the client
+// blocks on a full pipe, so the pipe is read to the client's end.
+class HeldAtLine {
+public:
+    explicit HeldAtLine(std::string line) : m_line(std::move(line)) {}
+    ~HeldAtLine() { Stop(); }
+    // Made before the client starts, and opened without waiting for its writer.
+    bool Open(const std::string& path) {
+        if (mkfifo(path.c_str(), 0600) != 0) return false;
+        m_fd = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+        return m_fd >= 0;
+    }
+    void Watch(pid_t client) {
+        m_thread = std::thread([this, client] {
+            std::string text;
+            bool writerSeen = false;
+            while (!m_stop) {
+                pollfd p{m_fd, POLLIN, 0};
+                if (poll(&p, 1, kLookMs) <= 0) continue;
+                char chunk[4096];
+                const ssize_t n = read(m_fd, chunk, sizeof chunk);
+                if (n == 0 && writerSeen) return;   // the client closed the log
+                if (n <= 0) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));   // no writer yet
+                    continue;
+                }
+                writerSeen = true;
+                if (m_held || m_released) continue;
+                text.append(chunk, static_cast<size_t>(n));
+                if (text.find(m_line) != std::string::npos) {
+                    m_client = client;
+                    kill(client, SIGSTOP);
+                    m_held = true;
+                }
+                text.erase(0, text.size() > m_line.size() ? text.size() - m_line.size() : 0);
+            }
+        });
+    }
+    bool Held() const { return m_held; }
+    void Release() {
+        if (m_held && !m_released) kill(m_client, SIGCONT);
+        m_released = true;
+    }
+    void Stop() {
+        Release();
+        m_stop = true;
+        if (m_thread.joinable()) m_thread.join();
+        if (m_fd >= 0) close(m_fd);
+        m_fd = -1;
+    }
+
+private:
+    std::string m_line;
+    int m_fd = -1;
+    pid_t m_client = 0;
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false}, m_held{false}, m_released{false};
+};
+
+struct Figure {
+    uint32_t id;
+    int32_t x, y;
+};
+
+struct ScreenRun {
+    int32_t width;
+    uint32_t language;
+    const char* name;
+};
+
+// The client on the sample set against the servers playing the demo's session, at a screen size and in a
+// language, walked through every screen of the road by keys and clicks; each screen is written beside the test
+// program as "screens_<screen>_<run>.bmp".
+class ClientScreens : public ClientOnXServer, public ::testing::WithParamInterface<ScreenRun> {
+protected:
+    int32_t Width() const { return GetParam().width; }
+    int32_t Height() const { return GetParam().width * 3 / 4; }
+
+    void SetUp() override {
+        ASSERT_TRUE(datagen::WriteSampleSet(folder.Path()));
+        ASSERT_TRUE(engineLog.Open(folder.Unix(kEngineLog)));
+        if (Width() != datagen::kSampleScreenWidth) {
+            const std::string settings = folder.Unix("setting.ini");
+            plat::WritePrivateProfileStringA("Init", "width", std::to_string(Width()).c_str(), settings.c_str());
+            plat::WritePrivateProfileStringA("Init", "height", std::to_string(Height()).c_str(), settings.c_str());
+        }
+        plat::WritePrivateProfileStringA("System", "Language", std::to_string(GetParam().language).c_str(),
+                                         folder.Unix("MVConfig.ini").c_str());
+        folder.Write("forumdatas.txt", std::string(kServerAddress) + "\r\n");
+        folder.Write(datagen::kSampleSessionFile, SessionText());
+        peer::Session session;
+        std::string error;
+        ASSERT_TRUE(peer::LoadSessionFile(folder.Unix(datagen::kSampleSessionFile), session, error)) << error;
+        peer::PeerConfig config;
+        config.address = kServerAddress;
+        servers = std::make_unique<peer::Peer>(config);
+        peer::ApplySession(*servers, session);
+        servers->SetWorlds({{datagen::kSampleWorldName, kServerAddress, 1}});
+        ASSERT_TRUE(servers->Start()) << servers->LastError();
+        ASSERT_FALSE(x.Display().empty()) << "Xvfb did not start";
+        client = std::make_unique<ChildProcess>(
+            MVL_CLIENT_PROGRAM,
+            std::vector<std::string>{datagen::kSampleLauncherToken, datagen::kSampleMultiClientToken, "--report"},
+            folder.Path(),
+            std::vector<std::string>{"DISPLAY=" + x.Display(), "SDL_VIDEODRIVER=x11", "ALSOFT_DRIVERS=null",
+                                     "ASAN_OPTIONS=detect_leaks=0"},
+            -1, SIGKILL);
+        ASSERT_TRUE(client->Started());
+        engineLog.Watch(client->Pid());
+    }
+    void TearDown() override {
+        client.reset();
+        engineLog.Stop();
+        if (servers) servers->Stop();
+    }
+    // Whether two looks at the X server's screen, a tenth of a second apart, find it the same.
+    bool Settled() {
+        std::vector<uint8_t> last;
+        for (int i = 0; i < 100; ++i) {
+            XScreen shown;
+            if (shown.Load(screenFolder.Unix("Xvfb_screen0")) && shown.bytes == last) return true;
+            last = std::move(shown.bytes);
+            std::this_thread::sleep_for(std::chrono::milliseconds(kLookMs));
+        }
+        return false;
+    }
+
+    // The demo's session, with the second player opening a trade when the hero says "trade": the trade
+    // window without the right click on a walking figure.
+    static std::string SessionText() {
+        std::string text = datagen::SampleSessionText(kUser, Hash(kPassword));
+        char hero[16], buddy[16];
+        std::snprintf(hero, sizeof hero, "0x%08X", datagen::kSampleHeroId);
+        std::snprintf(buddy, sizeof buddy, "0x%08X", datagen::kSampleFriendId);
+        const std::string trade = std::string("on REQ_CHAT TYPE=1 TEXT=\"trade\"\n") +
+                                  "  reply BEGIN_TRADE SRC_CHAR=" + hero + " DEST_CHAR=" + buddy + "\n" +
+                                  "  reply TRADE_DATA delay=300 TRADER=" + buddy + " ITEM[0]=" +
+                                  std::to_string(datagen::kSampleSwordItem) + " COUNT[0]=1 IDENT[0]=1 GOLD=25\n";
+        const size_t chat = text.find("on REQ_CHAT ");
+        return chat == std::string::npos ? text : text.insert(chat, trade);
+    }
+
+    std::string Beside(const std::string& screen) const {
+        return (std::filesystem::read_symlink("/proc/self/exe").parent_path() /
+                ("screens_" + screen + "_" + GetParam().name + ".bmp"))
+            .string();
+    }
+    // The client's picture of the state the report names, kept beside the test program.
+    Picture Kept(const std::string& written, const std::string& screen) {
+        Picture p;
+        EXPECT_TRUE(p.Load(folder.Unix(written))) << written;
+        std::error_code error;
+        std::filesystem::copy_file(folder.Unix(written), Beside(screen), std::filesystem::copy_options::overwrite_existing, error);
+        EXPECT_FALSE(error) << written;
+        EXPECT_EQ(p.width, Width()) << written;
+        EXPECT_EQ(p.height, Height()) << written;
+        return p;
+    }
+    // The window as the X server shows it now, kept beside the test program.
+    Picture KeptScreen(const std::string& screen) {
+        Picture p;
+        XScreen shown;
+        EXPECT_TRUE(shown.Load(screenFolder.Unix("Xvfb_screen0")));
+        EXPECT_TRUE(shown.SaveBmp(Beside(screen), kWindowX, kWindowY, static_cast<uint32_t>(Width()),
+                                  static_cast<uint32_t>(Height())));
+        EXPECT_TRUE(p.Load(Beside(screen))) << screen;
+        return p;
+    }
+    void WaitForPicture(const std::string& picture) {
+        ASSERT_TRUE(client->WaitForLine("picture " + picture, kReportBoundMs, seen)) << Context();
+    }
+    // The figures the report lists after the picture it just named.
+    std::vector<Figure> ReportedFigures() {
+        std::vector<Figure> figures;
+        std::string line;
+        size_t count = 0;
+        if (!client->ReadLine(line, kReportBoundMs) || std::sscanf(line.c_str(), "figures %zu", &count) != 1) {
+            ADD_FAILURE() << "no figures after the picture: " << line;
+            return figures;
+        }
+        for (size_t i = 0; i < count && client->ReadLine(line, kReportBoundMs); ++i) {
+            Figure f{};
+            if (std::sscanf(line.c_str(), "figure %x %d %d", &f.id, &f.x, &f.y) == 3) figures.push_back(f);
+        }
+        EXPECT_EQ(figures.size(), count);
+        return figures;
+    }
+
+    // The zone requests of that name the client sent, read by the servers' own tables.
+    size_t Sent(const std::string& name, const std::string& field = "", uint32_t value = 0) {
+        size_t n = 0;
+        for (const peer::MessageRecord& m : servers->Received().Messages()) {
+            const peer::DecodedRequest r = peer::DecodeZoneRequest(m.id, m.payload);
+            n += r.check == peer::RequestCheck::Ok && r.form && r.form->name == name && (field.empty() || r.Value(field) == value);
+        }
+        return n;
+    }
+    // Waits as the client's report lines come until the test holds.
+    template <typename Test>
+    bool Until(Test test) {
+        for (int i = 0; i < kLooks; ++i) {
+            if (test()) return true;
+            std::string line;
+            if (client->ReadLine(line, kLookMs)) seen.push_back(line);
+        }
+        return false;
+    }
+    // Whether the X server comes to show every caption of the objects, looked at as the client's frames come.
+    bool ShowsCaptions(const Objects& objects, const std::vector<uint32_t>& ids, int least) {
+        return Until([&] {
+            XScreen shown;
+            if (!shown.Load(screenFolder.Unix("Xvfb_screen0"))) return false;
+            for (uint32_t id : ids) {
+                const GUIRect r = objects.Rect(id);
+                int ink = 0;
+                for (int32_t y = r.y; y < r.y + r.height; ++y)
+                    for (int32_t x = r.x; x < r.x + r.width; ++x)
+                        ink += Picture::IsInk(shown.At(static_cast<uint32_t>(kWindowX + x), static_cast<uint32_t>(kWindowY + y)));
+                if (ink <= least) return false;
+            }
+            return true;
+        });
+    }
+    bool Key(const std::string& key) { return Xdotool({"key", key}); }
+    std::string Context() {
+        std::string sent = "sent:";
+        for (const peer::MessageRecord& m : servers->Received().Messages()) {
+            const peer::DecodedRequest r = peer::DecodeZoneRequest(m.id, m.payload);
+            sent += " " + (r.form ? std::string(r.form->name) : std::to_string(m.id));
+        }
+        return Joined(seen) + sent + "\n";
+    }
+
+    // Every caption of the objects shows more than `least` pixels of ink inside its object and none on the
+    // object's edge: a caption cut by its object, or drawn past it, would reach the edge.
+    static void ExpectCaptionsFit(const Picture& p, const Objects& objects, const std::vector<uint32_t>& ids,
+                                  const std::string& screen, int least = 12) {
+        SCOPED_TRACE(screen);
+        EXPECT_FALSE(ids.empty());
+        for (uint32_t id : ids) {
+            const GUIRect r = objects.Rect(id);
+            ASSERT_GT(r.width, 2) << id;
+            ASSERT_GT(r.height, 2) << id;
+            const int all = p.Ink(r), inner = p.Ink({r.x + 1, r.y + 1, r.width - 2, r.height - 2});
+            EXPECT_GT(inner, least) << "no caption drawn in object " << id;
+            EXPECT_EQ(all, inner) << "the caption of object " << id << " reaches its edge";
+        }
+    }
+
+    TempFolder folder;
+    std::unique_ptr<peer::Peer> servers;
+    HeldAtLine engineLog{kSceneLoadLine};
+};
+
+// The whole road at one size and in one language: title, login, the world list, the characters, the new
+// character's line-up, the loading screen, the world with the figures where the client's projection puts them
+// over a ground of many colours, the inventory, the options and a trade with the second player. On every
+// screen the captions shown fit their objects.
+TEST_P(ClientScreens, EveryScreenOfTheRoad) {
+    const Objects menu(datagen::SampleMenuProject(Width()), 1), game(datagen::SampleGameProject(Width()), 2);
+    const std::vector<datagen::ThemeCaption> menuCaptions = datagen::SampleMenuCaptions(),
+                                             gameCaptions = datagen::SampleGameCaptions();
+    using T = datagen::ThemeText;
+    const auto with = [&](std::vector<uint32_t> ids, std::initializer_list<uint32_t> texts) {
+        for (uint32_t text : texts)
+            for (uint32_t id : menu.Showing(menuCaptions, text)) ids.push_back(id);
+        return ids;
+    };
+
+    WaitForPicture("title_screen.bmp");
+    const Picture title = Kept("title_screen.bmp", "title");
+    EXPECT_GT(title.Ink(menu.Rect(menu.Showing(menuCaptions, T::kGameName).at(0))), 200) << "the game's name";
+    ExpectCaptionsFit(title, menu, with({5, 6, 7}, {T::kGameName}), "title", 20);
+
+    ASSERT_TRUE(ClickAt(Centre(menu.Rect(5))));
+    WaitForPicture("login_screen.bmp");
+    ExpectCaptionsFit(Kept("login_screen.bmp", "login"), menu, with({18, 19}, {T::kLogIn, T::kAccount, T::kPassword}), "login", 20);
+    ASSERT_TRUE(ClickAt(Centre(menu.Rect(15))));
+    ASSERT_TRUE(Xdotool({"type", "--delay", "50", kUser}));
+    ASSERT_TRUE(ClickAt(Centre(menu.Rect(17))));
+    ASSERT_TRUE(Xdotool({"type", "--delay", "50", kPassword}));
+    ASSERT_TRUE(Key("Return"));
+
+    WaitForPicture("world_list_screen.bmp");
+    ExpectCaptionsFit(Kept("world_list_screen.bmp", "worlds"), menu, with({42, 43}, {T::kChooseWorld}), "worlds", 20);
+    ASSERT_TRUE(ClickAt(Centre(menu.Rect(30))));
+    ASSERT_TRUE(ClickAt(Centre(menu.Rect(43))));
+
+    WaitForPicture("character_screen.bmp");
+    ExpectCaptionsFit(Kept("character_screen.bmp", "characters"), menu, with({82, 83, 84}, {T::kCharacters}), "characters", 20);
+    ASSERT_TRUE(ClickAt(Centre(menu.Rect(kNewCharacterRow))));
+    ASSERT_TRUE(ClickAt(Centre(menu.Rect(83))));
+    WaitForPicture("lineup_screen.bmp");
+    ExpectCaptionsFit(Kept("lineup_screen.bmp", "lineup"), menu, with({138, 139, 144}, {T::kChooseFigure}), "lineup", 20);
+    ASSERT_TRUE(ClickAt(Centre(menu.Rect(138))));   // back to the list
+    WaitForPicture("character_screen.bmp");
+
+    // Aria played: the client held where its scene load goes to read the scene file, the loading screen drawn;
+    // the screen kept once the X server has shown all of that frame.
+    ASSERT_TRUE(ClickAt(Centre(menu.Rect(kFirstRow))));
+    ASSERT_TRUE(ClickAt(Centre(menu.Rect(83))));
+    ASSERT_TRUE(Until([&] { return engineLog.Held(); })) << Context();
+    ASSERT_TRUE(Settled()) << "the X server's screen keeps changing with the client held";
+    {
+        const Picture shown = KeptScreen("loading");
+        const auto pixel = [&](double fx, double fy) {
+            return shown.At(static_cast<int32_t>(fx * Width()), static_cast<int32_t>(fy * Height()));
+        };
+        EXPECT_TRUE(Near(pixel(0.95, 0.5), kLoadingMask)) << std::hex << pixel(0.95, 0.5) << ": the mask";
+        EXPECT_TRUE(Near(pixel(0.5, 0.45), kLoadingPictures[0]) || Near(pixel(0.5, 0.45), kLoadingPictures[1]))
+            << std::hex << pixel(0.5, 0.45) << ": the picture";
+        // The bar fills from its left over its shadow: its left end is filled or in shadow, never the mask.
+        for (double fx : {0.31, 0.5, 0.69})
+            EXPECT_TRUE(Near(pixel(fx, 0.915), kLoadingBar) || Near(pixel(fx, 0.915), kLoadingBarShadow))
+                << std::hex << pixel(fx, 0.915) << ": the bar at " << fx;
+    }
+    engineLog.Release();
+
+    WaitForPicture("world_screen.bmp");
+    ExpectCaptionsFit(Kept("world_screen.bmp", "entered"), game, {44, 48, 49, 50, 51, 52, 53, 54, 38, 75, 69}, "entered");
+    ReportedFigures();
+    // The second player and the beast, met through their movements, asked after and shown.
+    for (uint32_t id : {datagen::kSampleFriendId, datagen::kSampleBeastId})
+        ASSERT_TRUE(Until([&] { return Sent("REQ_UNKNOWN_ENTITY", "ENTITY", id) > 0; })) << id << "\n" << Context();
+
+    // The message of the day, closed once it shows: it would stand over the windows opened next.
+    using G = datagen::GameThemeText;
+    ASSERT_TRUE(ShowsCaptions(game, game.In(gameCaptions, kInformationWindow, {G::kInformation, G::kClose}), kWindowInk))
+        << Context();
+    ASSERT_TRUE(ClickAt(Centre(game.Rect(game.In(gameCaptions, kInformationWindow, {G::kClose}).at(0)))));
+
+    // The test's X server has no window manager to give the window the keyboard.
+    ASSERT_TRUE(MoveTo({Width() / 2, Height() / 4}));
+    ASSERT_TRUE(Xdotool({"search", "--onlyvisible", "--name", ".", "windowfocus", "--sync"}));
+    ASSERT_TRUE(Key("i"));
+    WaitForPicture("ui_state_2002.bmp");
+    const Picture inventory = Kept("ui_state_2002.bmp", "inventory");
+    ReportedFigures();
+    ExpectCaptionsFit(inventory, game, game.In(gameCaptions, kInventoryWindow), "inventory", kWindowInk);
+
+    // The inventory closed: the world again, with its figures.
+    ASSERT_TRUE(Key("i"));
     WaitForPicture("world_screen.bmp");
     const Picture world = Kept("world_screen.bmp", "world");
-    ASSERT_EQ(world.width, ScreenWidth());
-    const GameLayout game(ScreenWidth());
-    for (uint32_t id : {44u, 48u, 49u, 50u, 51u, 52u, 53u, 54u, 38u, 75u, 69u})
-        EXPECT_GT(world.Ink(game.Rect(id)), 12) << "the caption of object " << id;
+    const std::vector<Figure> figures = ReportedFigures();
+    ExpectCaptionsFit(world, game, {44, 48, 49, 50, 51, 52, 53, 54, 38, 75, 69}, "world");
+    // The second player and the beast stand in view, where the client's projection puts them on the screen.
+    for (uint32_t id : {datagen::kSampleFriendId, datagen::kSampleBeastId}) {
+        SCOPED_TRACE(id);
+        const auto f = std::find_if(figures.begin(), figures.end(), [&](const Figure& g) { return g.id == id; });
+        ASSERT_NE(f, figures.end());
+        EXPECT_TRUE(f->x >= 0 && f->x < Width() && f->y >= 0 && f->y < Height()) << f->x << "," << f->y;
+    }
     // The ground between the chat and the mini map, below the horizon: drawn procedurally, never flat.
     std::set<uint32_t> ground;
     const int32_t left = game.Rect(71).x + game.Rect(71).width, right = game.Rect(34).x;
-    const int32_t top = ScreenHeight() / 2, bottom = game.Rect(46).y;
+    const int32_t top = Height() / 2, bottom = game.Rect(46).y;
     ASSERT_LT(left, right);
     ASSERT_LT(top, bottom);
     for (int32_t y = top; y < bottom; ++y)
@@ -113,9 +473,28 @@ TEST_F(ClientScreens, WorldScreen) {
         }
     EXPECT_GE(ground.size(), 32u) << "distinct ground colours";
 
+    // The options, opened and closed by their key; the X server's screen once the window's title shows.
+    const std::vector<uint32_t> options = game.In(gameCaptions, kGraphicsOptions);
+    ASSERT_TRUE(Key("o"));
+    ASSERT_TRUE(ShowsCaptions(game, options, kWindowInk)) << Context();
+    ExpectCaptionsFit(KeptScreen("options"), game, options, "options", kWindowInk);
+    ASSERT_TRUE(Key("o"));
+
+    // "trade" said in the chat: the second player's trade window, with his offer.
+    ASSERT_TRUE(ClickAt(Centre(game.Rect(kChatEntry))));
+    ASSERT_TRUE(Xdotool({"type", "--delay", "50", "/say trade"}));
+    ASSERT_TRUE(Key("Return"));
+    ASSERT_TRUE(Until([&] { return Sent("REQ_CHAT") > 0; })) << Context();
+    const std::vector<uint32_t> trade = game.In(gameCaptions, kTradeWindow);
+    ASSERT_TRUE(ShowsCaptions(game, trade, kWindowInk)) << Context();
+    ExpectCaptionsFit(KeptScreen("trade"), game, trade, "trade", kWindowInk);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, ClientMenuScreens, ::testing::Values(1024, 800),
-                         [](const auto& info) { return std::to_string(info.param); });
+INSTANTIATE_TEST_SUITE_P(SizesAndLanguages, ClientScreens,
+                         ::testing::Values(ScreenRun{1024, datagen::kSampleEnglish, "1024_en"},
+                                           ScreenRun{800, datagen::kSampleEnglish, "800_en"},
+                                           ScreenRun{1024, datagen::kSampleChinese, "1024_sc"},
+                                           ScreenRun{800, datagen::kSampleChinese, "800_sc"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
