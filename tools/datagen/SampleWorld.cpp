@@ -145,11 +145,24 @@ std::vector<std::pair<std::string, std::string>> SampleWorldUserShaders() {
     const std::string blend = UserShaderWriter().Blend("SRCALPHA", "INVSRCALPHA").ZWriteEnable(false).Text();
     return {
         {"mod.USH", multiply},
-        {"shdmod.USH", multiply},
+        // Projected shadows: twice the blurred target multiplied in, which holds white at half.
+        {"shdmod.USH", UserShaderWriter().Blend("DESTCOLOR", "SRCCOLOR").ZWriteEnable(false).Text()},
         {"SH4Alpha.USH", multiply},
-        // Characters flattened into the shadow target in the texture factor's colour (black).
-        {"ShdMap.USH", UserShaderWriter().Stage("colourop", 0, "SELECTARG1").Stage("colourarg1", 0, "TFACTOR").Text()},
-        {"shdmy.USH", UserShaderWriter().Text()},
+        // Characters flattened into the shadow target in the texture factor's colour (black). The target's
+        // depth is never cleared: neither this nor the blur tests it.
+        {"ShdMap.USH",
+         UserShaderWriter().ZEnable(false).Stage("colourop", 0, "SELECTARG1").Stage("colourarg1", 0, "TFACTOR").Text()},
+        // The blur at half: the pixel shader halves the colour itself; without it two taps are averaged by
+        // the quad's diffuse alpha (one half), which then scales what is written.
+        {"shdmy.USH", UserShaderWriter()
+                          .Blend("SRCALPHA", "ZERO")
+                          .ZEnable(false)
+                          .Stage("colourop", 0, "SELECTARG1").Stage("colourarg1", 0, "TEXTURE")
+                          .Stage("alphaop", 0, "MODULATE").Stage("alphaarg1", 0, "TEXTURE").Stage("alphaarg2", 0, "DIFFUSE")
+                          .Stage("colourop", 1, "BLENDDIFFUSEALPHA").Stage("colourarg1", 1, "TEXTURE")
+                          .Stage("colourarg2", 1, "CURRENT")
+                          .Stage("alphaop", 1, "SELECTARG1").Stage("alphaarg1", 1, "CURRENT")
+                          .Text()},
         {"fadeout.ush", blend},
         {"FDAlpha.ush", blend},
         // Library models fading out: the texels' alpha scaled by the texture factor's.
