@@ -16,6 +16,7 @@
 #include "tools/datagen/LodModelWriter.h"
 #include "tools/datagen/ModelWriters.h"
 #include "tools/datagen/SampleWorld.h"
+#include "tools/datagen/StageShaderWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -155,7 +156,7 @@ protected:
         // The imposter's left half green, its right half blue.
         m_data.Write("tree.tga", Texture([](int x, int) { return x < 4 ? 0xFF00C000u : 0xFF0000C0u; }));
         m_data.Write("shadow.tga", Texture([](int x, int y) {
-                         const bool inner = x >= 2 && x < 6 && y >= 2 && y < 6;
+                         const bool inner = x >= 3 && x < 5 && y >= 3 && y < 5;
                          return inner ? 0xFF000000u | kBlobGrey * 0x010101u : 0xFFFFFFFFu;
                      }));
         m_data.Write("border.tga", Texture([](int, int) { return 0xFFFFFFFFu; }));
@@ -165,7 +166,6 @@ protected:
         m_data.Write("TFade.ush", datagen::UserShaderWriter().Blend("SRCALPHA", "INVSRCALPHA").ZWriteEnable(false)
                                       .Stage("alphaop", 0, "SELECTARG1").Stage("alphaarg1", 0, "TFACTOR").Text());
         m_data.Write("Opaque.ush", datagen::UserShaderWriter().NoBlend().Text());
-        // The shadows draw through the sample set's own shaders.
         for (const auto& [name, text] : datagen::SampleWorldUserShaders())
             if (name == "mod.USH" || name == "shdmod.USH" || name == "ShdMap.USH" || name == "shdmy.USH") m_data.Write(name, text);
         m_data.Write("object.shs", datagen::StageShaderWriter().Name("object")
@@ -178,13 +178,8 @@ protected:
                                        .Stage(Tap(2))
                                        .Stage(Tap(3))
                                        .Text());
-        // Shadow receivers: the texels their texture matrix picks for the camera-space position.
-        m_data.Write("receiver.shs", datagen::StageShaderWriter().Name("receiver")
-                                         .Stage({{"colorop", "SELECTARG1"}, {"colorarg1", "TEXTURE"}, {"alphaop", "SELECTARG1"},
-                                                 {"alphaarg1", "DIFFUSE"}, {"texcoordindex", "CAMERASPACEPOSITION"},
-                                                 {"texturetransformflags", "PROJECTED"}, {"addressu", "CLAMP"},
-                                                 {"addressv", "CLAMP"}, {"magfilter", "POINT"}, {"minfilter", "POINT"}})
-                                         .Text());
+        // The shadows draw through the sample set's receivers and user shaders.
+        m_data.Write("receiver.shs", datagen::SampleReceiverStageShader());
         std::vector<std::string> stages(16, "object.shs");
         stages[11] = "receiver.shs";
         m_data.Write("objects.shd", datagen::StageShaderListText(stages));
@@ -353,10 +348,11 @@ TEST_F(WorldObjectPixels, ModelsImpostersBillboardsAndBlobsShowWhereTheyStand) {
         for (int c = 0; c < 3; ++c) EXPECT_NEAR(billboard[c], Mix(255, ground, 0.4f), 3) << "channel " << c;
         EXPECT_EQ(Over(-35.0f, -40.0f)[0], ground);
 
-        // The blob: its grey middle multiplied into the ground under the character, stretched along one
-        // axis (scales 1.08 and 0.36 for half sizes 20); its white rim and the receivers around leave the
-        // ground as it was.
-        const int under = ground * kBlobGrey / 255;
+        // The blob: its grey middle, paled by the fade of a caster 100 away (alpha 244), multiplied into the
+        // ground under the character, stretched along one axis (scales 1.08 and 0.36 for half sizes 20); its
+        // white rim and the receivers around leave the ground as it was.
+        const float kept = 244.0f / 255.0f;
+        const int under = static_cast<int>(std::lround(ground * (kBlobGrey / 255.0f * kept + 1.0f - kept)));
         EXPECT_NEAR(Over(30.0f, -35.0f)[0], under, 3);
         EXPECT_NEAR(Over(30.0f, -35.0f)[2], under, 3);
         EXPECT_EQ(Over(75.0f, -35.0f)[0], ground);
@@ -399,8 +395,9 @@ TEST_F(WorldObjectPixels, AProjectedShadowDarkensTheGroundUnderItsCasterTurnedAs
     const float lowZ = kBarCentre[2] - kBarHalf[2] - texel, highZ = kBarCentre[2] + kBarHalf[2] - texel;
     const float west = cx + lowZ * spread, east = cx + highZ * spread;
     const float south = cz - highX * spread, north = cz - lowX * spread;
-    // The blur's grey edge is a texel wide, a pixel is 1.25 units.
-    const float kMargin = texel + 1.0f;
+    // The blur's grey edge is a texel wide, the receivers' filter spreads it by half a texel more, a pixel
+    // is 1.25 units.
+    const float kMargin = 1.5f * texel + 1.0f;
     const float reach = FlatGround::kHalf;
     const int ground = kGround & 0xFF;
 
