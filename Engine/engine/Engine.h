@@ -203,6 +203,9 @@ public:
     int32_t FreeCameraMode() const { return m_freeCameraMode; }
     int32_t CollisionDebug() const { return m_collisionDebug; }
     int32_t StatisticsLevel() const { return m_statisticsLevel; }
+    // What the statistics show of the shown scene's last frame: its own counts and kind, and the animated
+    // objects and billboard groups the frame drew.
+    CZPH_SceneCounters SceneCounters() const;
     int32_t Wireframe() const { return m_wireframe; }
     int32_t ConsoleMode() const { return m_consoleMode; }
     uint32_t SceneDetail() const { return m_sceneDetail; }

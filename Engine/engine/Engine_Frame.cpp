@@ -151,14 +151,18 @@ void CZPH_Engine::RebuildFrustum() {
     m_frustum.Update(m_renderer.ViewMatrix(), FromD3D(cache.Projection(cache.ProjectionLevel())));
 }
 
-void CZPH_Engine::DrawStatistics() {
-    CZPH_SceneCounters counters = m_activeScene->Counters();
+CZPH_SceneCounters CZPH_Engine::SceneCounters() const {
+    CZPH_SceneCounters counters = m_activeScene ? m_activeScene->Counters() : CZPH_SceneCounters{};
     counters.kind = m_activeKind;
     counters.animated = m_animatedDrawn;
     counters.billboardGroups = m_groupsDrawn;
+    return counters;
+}
+
+void CZPH_Engine::DrawStatistics() {
     const std::vector<CZPH_StatisticsLine> lines = m_stats.SceneDisplay(
         static_cast<uint32_t>(m_statisticsLevel), m_freeCameraMode != 0 ? &m_freeCameraPosition : nullptr,
-        static_cast<float>(m_dayClock.TimeOfDay()), counters);
+        static_cast<float>(m_dayClock.TimeOfDay()), SceneCounters());
     for (const CZPH_StatisticsLine& line : lines)
         m_font.DrawText(line.x, line.y, line.text.c_str(), line.colour, kStatisticsStageShader);
 }

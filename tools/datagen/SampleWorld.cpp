@@ -141,15 +141,39 @@ bool WriteSampleWorld(const std::string& folder) {
 
 std::vector<std::pair<std::string, std::string>> SampleWorldUserShaders() {
     // Shadows and fades: multiplied into what lies below, or blended by their alpha without writing depth.
-    const std::string multiply = UserShaderWriter().Blend("DESTCOLOR", "ZERO").ZWriteEnable(false).Text();
+    const UserShaderWriter multiplyWriter = UserShaderWriter().Blend("DESTCOLOR", "ZERO").ZWriteEnable(false);
+    const std::string multiply = multiplyWriter.Text();
     const std::string blend = UserShaderWriter().Blend("SRCALPHA", "INVSRCALPHA").ZWriteEnable(false).Text();
     return {
-        {"mod.USH", multiply},
-        {"shdmod.USH", multiply},
+        // Blob shadows multiplied in, paling towards white by the vertices' alpha as they get farther.
+        {"mod.USH", UserShaderWriter(multiplyWriter)
+                        .Stage("colourop", 0, "BLENDDIFFUSEALPHA").Stage("colourarg1", 0, "TEXTURE")
+                        .Stage("colourarg2", 0, "DIFFUSE")
+                        .Text()},
+        // Projected shadows multiplied in: the blurred target holds white at half, so twice it, times the
+        // border; plus the vertices' grey, which pales the shadow on ground above the caster's feet.
+        {"shdmod.USH", UserShaderWriter(multiplyWriter)
+                           .Stage("colourop", 1, "MODULATE2X").Stage("colourarg1", 1, "TEXTURE")
+                           .Stage("colourarg2", 1, "CURRENT")
+                           .Stage("colourop", 2, "ADD").Stage("colourarg1", 2, "CURRENT").Stage("colourarg2", 2, "DIFFUSE")
+                           .Stage("alphaop", 2, "SELECTARG1").Stage("alphaarg1", 2, "CURRENT")
+                           .Text()},
         {"SH4Alpha.USH", multiply},
-        // Characters flattened into the shadow target in the texture factor's colour (black).
-        {"ShdMap.USH", UserShaderWriter().Stage("colourop", 0, "SELECTARG1").Stage("colourarg1", 0, "TFACTOR").Text()},
-        {"shdmy.USH", UserShaderWriter().Text()},
+        // Characters flattened into the shadow target in the texture factor's colour (black). The target's
+        // depth is never cleared: neither this nor the blur tests it.
+        {"ShdMap.USH",
+         UserShaderWriter().ZEnable(false).Stage("colourop", 0, "SELECTARG1").Stage("colourarg1", 0, "TFACTOR").Text()},
+        // The blur at half: the pixel shader halves the colour itself; without it two taps are averaged by
+        // the quad's diffuse alpha (one half), which then scales what is written.
+        {"shdmy.USH", UserShaderWriter()
+                          .Blend("SRCALPHA", "ZERO")
+                          .ZEnable(false)
+                          .Stage("colourop", 0, "SELECTARG1").Stage("colourarg1", 0, "TEXTURE")
+                          .Stage("alphaop", 0, "MODULATE").Stage("alphaarg1", 0, "TEXTURE").Stage("alphaarg2", 0, "DIFFUSE")
+                          .Stage("colourop", 1, "BLENDDIFFUSEALPHA").Stage("colourarg1", 1, "TEXTURE")
+                          .Stage("colourarg2", 1, "CURRENT")
+                          .Stage("alphaop", 1, "SELECTARG1").Stage("alphaarg1", 1, "CURRENT")
+                          .Text()},
         {"fadeout.ush", blend},
         {"FDAlpha.ush", blend},
         // Library models fading out: the texels' alpha scaled by the texture factor's.

@@ -99,12 +99,7 @@ std::vector<SampleShader> SampleShaders() {
                                                    {"addressv", "WRAP"}, {"magfilter", "LINEAR"}, {"minfilter", "LINEAR"}})
                                            .Stage(kShadowStage)
                                            .Text()},
-        // Shadow receivers: the shadow's texels over the ground, faded at the border by the second texture.
-        {"Shaders\\receiver.shs", StageShaderWriter().Name("receiver").Stage(kTextured)
-                                        .Stage({{"colorop", "MODULATE"}, {"colorarg1", "TEXTURE"}, {"colorarg2", "CURRENT"},
-                                                {"alphaop", "SELECTARG1"}, {"alphaarg1", "CURRENT"}, {"texcoordindex", "1"},
-                                                {"addressu", "CLAMP"}, {"addressv", "CLAMP"}})
-                                        .Text()},
+        {"Shaders\\receiver.shs", SampleReceiverStageShader()},
         {"Shaders\\plain.shs", ""},
         // Water: its colour plus the reflection projected through stage 1.
         {"Shaders\\water.shs", StageShaderWriter().Name("water")
@@ -143,6 +138,19 @@ bool WriteText(const std::string& path, const std::string& text) {
 }
 
 } // namespace
+
+std::string SampleReceiverStageShader() {
+    // Both textures through their texture matrices from the camera-space position.
+    const auto projected = [](const char* op, const char* arg2) {
+        return StageEntries{{"colorop", op}, {"colorarg1", "TEXTURE"}, {"colorarg2", arg2}, {"alphaop", "SELECTARG1"},
+                            {"alphaarg1", "DIFFUSE"}, {"texcoordindex", "CAMERASPACEPOSITION"},
+                            {"texturetransformflags", "PROJECTED"}, {"addressu", "CLAMP"}, {"addressv", "CLAMP"},
+                            {"magfilter", "LINEAR"}, {"minfilter", "LINEAR"}};
+    };
+    return StageShaderWriter().Name("receiver").Stage(projected("SELECTARG1", "DIFFUSE")).Stage(projected("DISABLE", "CURRENT"))
+        .Stage({{"colorop", "DISABLE"}, {"alphaop", "DISABLE"}})
+        .Text();
+}
 
 bool WriteSampleStageShaders(const std::string& folder) {
     const std::string shaders = folder + "/Shaders";

@@ -28,5 +28,8 @@ std::string StageShaderListText(const std::vector<std::string>& fileNames);
 // console, 7 the GUI, 8, 10, 14 and 17 the ground (far, near with detail, fading, the shadow's second pass), 11
 // shadow receivers, 13 water, 15 decals. False when a file cannot be written.
 bool WriteSampleStageShaders(const std::string& folder);
+// The sample set's stage shader 11: the shadow's texture, and the border's when a user shader switches stage
+// 1 on, read through their texture matrices from the camera-space position; alpha from the vertices.
+std::string SampleReceiverStageShader();
 
 } // namespace datagen

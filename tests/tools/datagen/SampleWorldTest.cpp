@@ -151,3 +151,17 @@ TEST_F(SampleWorld, TheFiguresArePaintedWhereTheirGeometryLies) {
         EXPECT_EQ(At(after, x, y), At(before, x, y)) << x << "," << y;
     }
 }
+
+// The statistics count what a frame drew: from the start point the waving banner and the tufts' group are in
+// view, from past them neither is.
+TEST_F(SampleWorld, TheStatisticsCountTheDrawnBannerAndTuftGroup) {
+    struct Case { const char* what; float z; int32_t animated, groups; };
+    const Case cases[] = {{"looking at them", 0.0f, 1, 1}, {"past them", 3000.0f, 0, 0}, {"again", 0.0f, 1, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DrawFrom({0.0f, datagen::SampleHillHeight(0.0f, c.z) + 170.0f, c.z});
+        const CZPH_SceneCounters counters = m_engine->SceneCounters();
+        EXPECT_EQ(counters.animated, c.animated);
+        EXPECT_EQ(counters.billboardGroups, c.groups);
+    }
+}

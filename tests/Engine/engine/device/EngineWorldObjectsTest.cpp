@@ -86,3 +86,24 @@ TEST_F(EngineWorldObjectsTest, ShadowAndObjectDistanceEvents) {
     RunFrames(100);
     EXPECT_TRUE(m_engine->Shadows().HasTargets()) << "projected shadows make their targets in the frame";
 }
+
+// Projected shadows keep two render targets in the device's own memory: the engine lets them go when it
+// resets a lost device, and the next frame makes them again.
+TEST_F(EngineWorldObjectsTest, ProjectedShadowTargetsGoWithALostDeviceAndComeBack) {
+    StartWithScene();
+    Event(83, CZPH_EventArg::FromU32(0));
+    ASSERT_EQ(m_engine->RenderFrame(nullptr, nullptr), 0);
+    ASSERT_TRUE(m_engine->Shadows().HasTargets());
+    plat::IDirect3DDevice9* device = m_engine->RendererObject().Device();
+
+    plat::gfx::LoseDevice(device);
+    EXPECT_EQ(m_engine->RenderFrame(nullptr, nullptr), plat::E_FAIL);
+    EXPECT_TRUE(m_engine->Shadows().HasTargets()) << "nothing is released while the device is lost";
+    plat::gfx::RestoreDevice(device);
+    EXPECT_EQ(m_engine->RenderFrame(nullptr, nullptr), plat::E_FAIL);   // the frame that resets
+    EXPECT_EQ(device->TestCooperativeLevel(), plat::D3D_OK) << "the reset went through";
+    EXPECT_FALSE(m_engine->Shadows().HasTargets());
+    EXPECT_EQ(m_engine->RenderFrame(nullptr, nullptr), 0);
+    EXPECT_TRUE(m_engine->Shadows().HasTargets()) << "made again by the next frame";
+    EXPECT_EQ(m_engine->Shadows().Mode(), CZPH_ShadowRenderer::kProjected);
+}

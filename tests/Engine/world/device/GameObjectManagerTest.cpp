@@ -74,11 +74,12 @@ TEST_F(GameObjectsTest, AnimatedObjectsFollowTheirDistanceRules) {
     ASSERT_NE(record, nullptr);
     CZPH_AnimatedGameObject* limb = record->Animated();
     limb->radius = 100.0f;
-    struct Case { const char* what; float d; bool animates; bool drawn; };
+    struct Case { const char* what; float d; bool animates; bool drawn; int32_t level; };
     const Case cases[] = {
-        {"3000: animates (81 < 100) and is drawn (57 < 100)", 3000.0f, true, true},
-        {"4000: drawn but frozen (108 > 100)", 4000.0f, false, true},
-        {"5300: not drawn (100.7 > 100)", 5300.0f, false, false},
+        {"2999: level 3 (3.4989)", 2999.0f, true, true, 3},
+        {"3000: animates (81 < 100) at level 4 (3.5001) and is drawn (57 < 100)", 3000.0f, true, true, 4},
+        {"4000: drawn but frozen (108 > 100), its level kept", 4000.0f, false, true, 4},
+        {"5300: not drawn (100.7 > 100)", 5300.0f, false, false, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -90,6 +91,7 @@ TEST_F(GameObjectsTest, AnimatedObjectsFollowTheirDistanceRules) {
         limb->Render(&m_sceneEngine, c.d);
         EXPECT_EQ(limb->instance->RootMatrix().m[3][0] == c.d, c.animates);
         EXPECT_EQ(MeshesQueued() > 0, c.drawn);
+        EXPECT_EQ(limb->instance->CurrentLevel(), c.level);
         EXPECT_EQ(m_engine.animatedDrawn, drawnBefore + 1) << "counted whether drawn or not";
     }
 }
@@ -124,11 +126,21 @@ TEST_F(GameObjectsTest, PlacingMovingAndRemovingCarryTheBoxes) {
         EXPECT_TRUE(m_part.boxes[i]->roleFlags & kBoxSolid);
     }
     EXPECT_FLOAT_EQ(record->object->centre.x, 100.0f);
-    m_manager->MoveObject(record, At(500, 0, 0));
+    // Moved to 500 and turned a quarter round: each box's own offset along x turns to -z.
+    Matrix4 turned = At(500, 0, 0);
+    turned.m[0][0] = 0.0f;
+    turned.m[0][2] = -1.0f;
+    turned.m[2][0] = 1.0f;
+    turned.m[2][2] = 0.0f;
+    m_manager->MoveObject(record, turned);
     ASSERT_EQ(m_part.boxes.size(), 3u);
     EXPECT_EQ(m_part.removed, 3);
-    for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(m_part.matrices[i].m[3][0], 500.0f + 10.0f * static_cast<float>(i + 1));
-    EXPECT_FLOAT_EQ(record->object->inverseWorld.m[3][0], -500.0f);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FLOAT_EQ(m_part.matrices[i].m[3][0], 500.0f);
+        EXPECT_FLOAT_EQ(m_part.matrices[i].m[3][2], -10.0f * static_cast<float>(i + 1));
+        EXPECT_FLOAT_EQ(m_part.matrices[i].m[0][2], -1.0f);
+    }
+    EXPECT_FLOAT_EQ(record->object->inverseWorld.m[3][2], -500.0f) << "x of the world comes back as z";
     m_manager->RemoveObject(record);
     EXPECT_TRUE(m_part.boxes.empty());
     EXPECT_EQ(m_scene.calls, (std::vector<std::string>{"insert house.zpm", "remove house.zpm", "insert house.zpm",

@@ -70,7 +70,7 @@ inline std::string FileBytes(const std::vector<uint8_t>& v) { return std::string
 
 // The offscreen renderer, a model manager and library over its data folder, and a manager with a recording
 // scene and collision part. The data: "house.zpm" (a box with three collision boxes), "tree.zpm", the limb
-// "limb.zms" with "limb3.zpa" (rest, bend and wave) and "still.zpa" (one animation of no length).
+// "limb.zms" (five levels of detail) with "limb3.zpa" (rest, bend and wave) and "still.zpa" (one animation of no length).
 class GameObjectsTest : public WorldDeviceTest {
 protected:
     void SetUp() override {
@@ -85,6 +85,7 @@ protected:
         m_data.Write("house.zpm", FileBytes(datagen::WriteModelFile(house)));
         m_data.Write("tree.zpm", FileBytes(datagen::WriteModelFile(datagen::MakeBoxModel({10.0f, 60.0f, 10.0f}))));
         datagen::ModelFileDesc limb = datagen::MakeLimbModel();
+        limb.meshes[0].levels.resize(5, limb.meshes[0].levels[0]);   // room for the levels distance picks
         for (auto& skin : limb.materials[0]) {
             skin.textures.clear();
             skin.userShader = "";

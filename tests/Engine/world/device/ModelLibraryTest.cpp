@@ -249,3 +249,47 @@ TEST_F(ModelLibraryTest, ImposterOnlyEntriesAndLongNames) {
     EXPECT_NE(m_library->Parse(longName.substr(1).c_str(), data, text.size(), false), nullptr);
     EXPECT_EQ(m_library->Get("missing.zlm"), nullptr);
 }
+
+// What the writer puts in a LOD file the library reads back as it was meant: each level's model in order
+// (told apart by their heights), its distance to the last bit, and the imposter's texture and corners.
+TEST_F(ModelLibraryTest, WrittenLodFilesReadBackAsWritten) {
+    for (int i = 0; i < 5; ++i)
+        m_data.Write("r" + std::to_string(i) + ".zpm",
+                     Bytes(datagen::WriteModelFile(datagen::MakeBoxModel({5.0f, 10.0f * static_cast<float>(i + 1), 5.0f}))));
+    const auto level = [](int i, float d) { return datagen::LodModelLevel{"r" + std::to_string(i) + ".zpm", d}; };
+    struct Case { const char* what; datagen::LodModelDesc desc; std::vector<int> models; };
+    const Case cases[] = {
+        {"one level", {"ZLM", {}, {level(2, 700.0f)}, {}, {}}, {2}},
+        {"five levels, distances of no short decimal",
+         {"ZLM", {}, {level(0, 0.1f), level(1, 1234.567f), level(2, 3e4f / 7.0f), level(3, 65535.5f), level(4, 1e7f)}, {}, {}},
+         {0, 1, 2, 3, 4}},
+        {"levels out of model order with an imposter",
+         {"zlm", {}, {level(4, 2500.0f), level(0, 6000.0f)}, datagen::LodModelImposter{"tree.tga", 0.125f, 0.2f, 0.875f, 1.0f / 3.0f}, {}},
+         {4, 0}},
+        {"an imposter alone", {"ZLM", 0, {}, datagen::LodModelImposter{"tree.tga", 1.0f, 0.0f, 0.0f, 1.0f}, {}}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string text = datagen::WriteLodModelFile(c.desc);
+        CZPH_ModelLibraryEntry* e =
+            m_library->Parse("trip.zlm", reinterpret_cast<const uint8_t*>(text.data()), text.size(), false);
+        ASSERT_NE(e, nullptr);
+        ASSERT_EQ(e->modelCount, static_cast<int32_t>(c.models.size()));
+        for (size_t k = 0; k < c.models.size(); ++k) {
+            EXPECT_EQ(e->distances[k], c.desc.levels[k].distance) << "level " << k;
+            EXPECT_EQ(e->models[k]->BoxHalf()[1], 10.0f * static_cast<float>(c.models[k] + 1)) << "level " << k;
+        }
+        ASSERT_EQ(e->imposter != nullptr, c.desc.imposter.has_value());
+        if (c.desc.imposter) {
+            const datagen::LodModelImposter& t = *c.desc.imposter;
+            EXPECT_STREQ(e->imposter->TextureName(), t.texture.c_str());
+            const float expected[4][2] = {{t.c, t.d}, {t.c, t.b}, {t.a, t.b}, {t.a, t.d}};
+            for (int k = 0; k < 4; ++k) {
+                EXPECT_EQ(e->corners.uv[k][0], expected[k][0]) << "corner " << k;
+                EXPECT_EQ(e->corners.uv[k][1], expected[k][1]) << "corner " << k;
+            }
+        }
+        m_library->Release(e);
+    }
+    EXPECT_EQ(m_library->Count(), 0);
+}

@@ -1,6 +1,7 @@
 // What the world objects put on the screen through the real renderer, seen from straight above on a grey
-// ground: a library model near and fading out, a tree's imposter, a billboard fading at 0.4 and a blob
-// shadow under a character; kept as "world_objects.bmp" for a person to look at.
+// ground: a library model near and fading out, a tree's imposter, a billboard fading at 0.4, a blob shadow
+// under a character and a projected one under another; kept as "world_objects.bmp" and
+// "world_objects_projected.bmp" for a person to look at.
 #include "Engine/character/CharBase.h"
 #include "Engine/model/ModelManager.h"
 #include "Engine/scene/Billboard.h"
@@ -15,11 +16,13 @@
 #include "tools/datagen/LodModelWriter.h"
 #include "tools/datagen/ModelWriters.h"
 #include "tools/datagen/SampleWorld.h"
+#include "tools/datagen/StageShaderWriter.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -28,6 +31,10 @@ namespace {
 constexpr uint32_t kGround = 0xFF808080u;                  // the cleared frame
 constexpr float kUnitsAcross = 200.0f;                     // 0.8 pixels a unit
 constexpr uint8_t kBlobGrey = 0x60;
+// A bar from -10 to 60 along its own x and from -4 to 24 along its own z: its origin near one end and one
+// side, so that its shadow shows which way it was turned.
+constexpr datagen::Vec3 kBarHalf{35.0f, 20.0f, 14.0f};
+constexpr datagen::Vec3 kBarCentre{25.0f, 0.0f, 10.0f};
 
 // A 32-bit TGA of 8 x 8 texels, each from the function of its column and row (blue, green, red, alpha).
 std::vector<uint8_t> Texture(uint32_t (*texel)(int x, int y)) {
@@ -55,12 +62,37 @@ std::vector<uint8_t> TexturedBox(float half) {
     return datagen::WriteModelFile(box);
 }
 
+// A bar skinned to one bone, its origin off the middle so that its shadow shows which way it was turned.
+std::vector<uint8_t> SkinnedBar() {
+    datagen::ModelFileDesc bar = datagen::MakeBoxModel(kBarHalf);
+    bar.boneCount = 1;
+    datagen::ModelMeshDesc& mesh = bar.meshes[0];
+    mesh.centre = kBarCentre;
+    for (datagen::ModelVertexDesc& v : mesh.vertices)
+        for (size_t a = 0; a < 3; ++a) v.position[a] += kBarCentre[a];
+    mesh.palette = {0};
+    mesh.weights.assign(mesh.vertices.size(), datagen::ModelWeightDesc{});
+    bar.materials[0][0].textures = {"white.tga"};
+    return datagen::WriteModelFile(bar);
+}
+
+// The bar's skeleton: its one bone at rest where the character stands.
+std::vector<uint8_t> StillBone() {
+    datagen::AnimFileDesc file = datagen::MakeSkeleton(1, 1, 2);
+    file.events.clear();
+    for (datagen::Quat& r : file.bones[0].tracks[0].rotations) r = {0.0f, 0.0f, 0.0f, 1.0f};
+    return datagen::WriteAnimFile(file);
+}
+
 // One flat square of ground, 200 across, under every query.
 class FlatGround : public QuietContainer {
 public:
+    static constexpr float kHalf = 100.0f;
+
     void CollectTriangles(const Vector3& c, float, float* out, uint32_t room, uint32_t& count) override {
         count = 0;
-        const float corners[6][2] = {{-100, -100}, {-100, 100}, {100, 100}, {-100, -100}, {100, 100}, {100, -100}};
+        constexpr float h = kHalf;
+        const float corners[6][2] = {{-h, -h}, {-h, h}, {h, h}, {-h, -h}, {h, h}, {h, -h}};
         for (int t = 0; t < 2 && room >= 3; ++t, room -= 3, ++count)
             for (int v = 0; v < 3; ++v, out += 11) {
                 out[0] = c.x + corners[3 * t + v][0];
@@ -124,7 +156,7 @@ protected:
         // The imposter's left half green, its right half blue.
         m_data.Write("tree.tga", Texture([](int x, int) { return x < 4 ? 0xFF00C000u : 0xFF0000C0u; }));
         m_data.Write("shadow.tga", Texture([](int x, int y) {
-                         const bool inner = x >= 2 && x < 6 && y >= 2 && y < 6;
+                         const bool inner = x >= 3 && x < 5 && y >= 3 && y < 5;
                          return inner ? 0xFF000000u | kBlobGrey * 0x010101u : 0xFFFFFFFFu;
                      }));
         m_data.Write("border.tga", Texture([](int, int) { return 0xFFFFFFFFu; }));
@@ -134,8 +166,8 @@ protected:
         m_data.Write("TFade.ush", datagen::UserShaderWriter().Blend("SRCALPHA", "INVSRCALPHA").ZWriteEnable(false)
                                       .Stage("alphaop", 0, "SELECTARG1").Stage("alphaarg1", 0, "TFACTOR").Text());
         m_data.Write("Opaque.ush", datagen::UserShaderWriter().NoBlend().Text());
-        const std::string multiply = datagen::UserShaderWriter().Blend("DESTCOLOR", "ZERO").ZWriteEnable(false).Text();
-        for (const char* name : {"mod.USH", "shdmod.USH", "ShdMap.USH", "shdmy.USH"}) m_data.Write(name, multiply);
+        for (const auto& [name, text] : datagen::SampleWorldUserShaders())
+            if (name == "mod.USH" || name == "shdmod.USH" || name == "ShdMap.USH" || name == "shdmy.USH") m_data.Write(name, text);
         m_data.Write("object.shs", datagen::StageShaderWriter().Name("object")
                                        .Stage({{"colorop", "MODULATE"}, {"colorarg1", "TEXTURE"}, {"colorarg2", "DIFFUSE"},
                                                {"alphaop", "MODULATE"}, {"alphaarg1", "TEXTURE"}, {"alphaarg2", "DIFFUSE"},
@@ -146,13 +178,8 @@ protected:
                                        .Stage(Tap(2))
                                        .Stage(Tap(3))
                                        .Text());
-        // Shadow receivers: the texels their texture matrix picks for the camera-space position.
-        m_data.Write("receiver.shs", datagen::StageShaderWriter().Name("receiver")
-                                         .Stage({{"colorop", "SELECTARG1"}, {"colorarg1", "TEXTURE"}, {"alphaop", "SELECTARG1"},
-                                                 {"alphaarg1", "DIFFUSE"}, {"texcoordindex", "CAMERASPACEPOSITION"},
-                                                 {"texturetransformflags", "PROJECTED"}, {"addressu", "CLAMP"},
-                                                 {"addressv", "CLAMP"}, {"magfilter", "POINT"}, {"minfilter", "POINT"}})
-                                         .Text());
+        // The shadows draw through the sample set's receivers and user shaders.
+        m_data.Write("receiver.shs", datagen::SampleReceiverStageShader());
         std::vector<std::string> stages(16, "object.shs");
         stages[11] = "receiver.shs";
         m_data.Write("objects.shd", datagen::StageShaderListText(stages));
@@ -161,6 +188,8 @@ protected:
 
         m_data.Write("small.zpm", TexturedBox(20.0f));
         m_data.Write("caster.zpm", TexturedBox(20.0f));
+        m_data.Write("bar.zpm", SkinnedBar());
+        m_data.Write("bar.zpa", StillBone());
         for (const char* name : {"near.zpm", "mid.zpm", "far.zpm"}) m_data.Write(name, TexturedBox(20.0f));
         datagen::LodModelDesc tree;
         tree.levels = {{"near.zpm", 2500.0f}, {"mid.zpm", 6000.0f}, {"far.zpm", 9000.0f}};
@@ -191,8 +220,7 @@ protected:
         ASSERT_EQ(m_shadows.Mode(), CZPH_ShadowRenderer::kBlob);
     }
     void TearDown() override {
-        if (m_character.Model) m_models->ReleaseInstance(m_character.Model);
-        m_character.Model = nullptr;
+        m_character.Release();
         m_shadows.Release();
         m_batch.Release();
         m_library->Release(m_small);
@@ -320,17 +348,95 @@ TEST_F(WorldObjectPixels, ModelsImpostersBillboardsAndBlobsShowWhereTheyStand) {
         for (int c = 0; c < 3; ++c) EXPECT_NEAR(billboard[c], Mix(255, ground, 0.4f), 3) << "channel " << c;
         EXPECT_EQ(Over(-35.0f, -40.0f)[0], ground);
 
-        // The blob: its grey middle multiplied into the ground under the character, stretched along one
-        // axis (scales 1.08 and 0.36 for half sizes 20); its white rim and the receivers around leave the
-        // ground as it was.
-        const int under = ground * kBlobGrey / 255;
+        // The blob: its grey middle, paled by the fade of a caster 100 away (alpha 244), multiplied into the
+        // ground under the character, stretched along one axis (scales 1.08 and 0.36 for half sizes 20); its
+        // white rim and the receivers around leave the ground as it was.
+        const float kept = 244.0f / 255.0f;
+        const int under = static_cast<int>(std::lround(ground * (kBlobGrey / 255.0f * kept + 1.0f - kept)));
         EXPECT_NEAR(Over(30.0f, -35.0f)[0], under, 3);
         EXPECT_NEAR(Over(30.0f, -35.0f)[2], under, 3);
         EXPECT_EQ(Over(75.0f, -35.0f)[0], ground);
         EXPECT_EQ(Over(30.0f, 10.0f)[0], ground);
     }
-    EXPECT_EQ(m_renderer->SaveScreenshot(m_data.Unix("world_objects.bmp").c_str()), 0) << "for a person to look at";
-    EXPECT_TRUE(m_data.Exists("world_objects.bmp"));
+    EXPECT_EQ(m_renderer->SaveScreenshot("world_objects.bmp"), 0) << "for a person to look at";
+    EXPECT_TRUE(std::filesystem::exists("world_objects.bmp"));
+}
+
+// A character turned a quarter round casts its projected shadow through the sample set's shaders: flattened
+// from the light 500 above its origin into the first cell of the target, blurred to half, then projected
+// onto the ground square of 200 around it and multiplied in twice. The ground turns black exactly under
+// the flattened bar, turned as the character is, and keeps its grey elsewhere, whether the blur pixel
+// shader or the fixed path blurs.
+TEST_F(WorldObjectPixels, AProjectedShadowDarkensTheGroundUnderItsCasterTurnedAsItIs) {
+    ASSERT_TRUE(m_shadows.SetMode(CZPH_ShadowRenderer::kProjected));
+    m_shadows.Init(&m_shadowClock, m_renderer.get());
+    ASSERT_EQ(m_shadows.Mode(), CZPH_ShadowRenderer::kProjected);
+    m_character.SetServices(&m_characterEngine, m_models.get(), nullptr, nullptr);
+    ASSERT_EQ(m_character.LoadModel("bar.zpm"), plat::S_OK);
+    ASSERT_EQ(m_character.LoadAnimSet("bar.zpa"), plat::S_OK);
+    // Its own x along world -z, its own z along world +x.
+    const float cx = -10.0f, cz = 25.0f;
+    Matrix4 turned(true);
+    turned.m[0][0] = 0.0f;
+    turned.m[0][2] = -1.0f;
+    turned.m[2][0] = 1.0f;
+    turned.m[2][2] = 0.0f;
+    turned.m[3][0] = cx;
+    turned.m[3][2] = cz;
+    m_character.Matrix = turned;
+    m_character.Model->Update(0.0f, turned, 1, 0);                // skinned where it stands
+
+    // The bar's top (20 up) flattens farthest: by 500 / 480. A texel of the target is 1 / (512 x 2.15 x
+    // 0.12 x cot 22.5 / 1000) of ground; the cells are drawn with pixel centres on whole coordinates and
+    // read with texel centres on halves, so the shadow lies one texel back along the caster's own x and z.
+    const float spread = 500.0f / 480.0f;
+    const float texel = 1000.0f / (512.0f * 2.15f * 0.12f * (1.0f + std::sqrt(2.0f)));
+    const float lowX = kBarCentre[0] - kBarHalf[0] - texel, highX = kBarCentre[0] + kBarHalf[0] - texel;
+    const float lowZ = kBarCentre[2] - kBarHalf[2] - texel, highZ = kBarCentre[2] + kBarHalf[2] - texel;
+    const float west = cx + lowZ * spread, east = cx + highZ * spread;
+    const float south = cz - highX * spread, north = cz - lowX * spread;
+    // The blur's grey edge is a texel wide, the receivers' filter spreads it by half a texel more, a pixel
+    // is 1.25 units.
+    const float kMargin = 1.5f * texel + 1.0f;
+    const float reach = FlatGround::kHalf;
+    const int ground = kGround & 0xFF;
+
+    for (const uint32_t flags : {0u, kRenderNoPixelShader}) {
+        SCOPED_TRACE(flags);
+        m_renderer->SetRenderFlags(flags);
+        m_shadows.ResetCasters();
+        m_shadows.AddCaster(&m_character, 100.0f);
+        m_shadows.Render();
+        ASSERT_EQ(m_shadows.DrawCount(), 1);
+        DrawOnGround(flags, [&] { m_shadows.RenderCasterShadows(); });
+
+        int dark = 0, lit = 0, cleared = 0, wrong = 0;
+        std::string first;
+        for (uint32_t py = 0; py < kScreenHeight; ++py)
+            for (uint32_t px = 0; px < kScreenWidth; ++px) {
+                const float x = (static_cast<float>(px) - kScreenWidth / 2.0f) * kUnitsAcross / kScreenWidth;
+                const float z = (kScreenHeight / 2.0f - static_cast<float>(py)) * kUnitsAcross / kScreenWidth;
+                const bool inShadow = x > west + kMargin && x < east - kMargin && z > south + kMargin && z < north - kMargin;
+                const bool offShadow = x < west - kMargin || x > east + kMargin || z < south - kMargin || z > north + kMargin;
+                const bool onGround = std::fabs(x - cx) < reach - kMargin && std::fabs(z - cz) < reach - kMargin;
+                const bool offGround = std::fabs(x - cx) > reach + kMargin || std::fabs(z - cz) > reach + kMargin;
+                int expected = -1, tolerance = 0;
+                if (inShadow) expected = 0, tolerance = 2, ++dark;
+                else if (offShadow && onGround) expected = ground, tolerance = 5, ++lit;   // a 16-bit half, doubled
+                else if (offGround) expected = ground, ++cleared;
+                if (expected < 0) continue;
+                const uint8_t* p = At(px, py);
+                for (int c = 0; c < 3; ++c)
+                    if (std::abs(p[c] - expected) > tolerance && wrong++ == 0)
+                        first = "pixel (" + std::to_string(px) + ", " + std::to_string(py) + ") channel " +
+                                std::to_string(c) + " is " + std::to_string(p[c]) + ", not " + std::to_string(expected);
+            }
+        EXPECT_EQ(wrong, 0) << first;
+        EXPECT_GT(dark, 200) << "the shadow's inside was looked at";
+        EXPECT_GT(lit, 5000);
+        EXPECT_GT(cleared, 100);
+    }
+    EXPECT_EQ(m_renderer->SaveScreenshot("world_objects_projected.bmp"), 0) << "for a person to look at";
 }
 
 // Looking along z at a tree beyond its last level: the billboard vertex shader and the processor turn its
