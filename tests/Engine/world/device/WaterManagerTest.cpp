@@ -12,6 +12,10 @@
 
 namespace {
 
+// Relative error of the processor's square root estimate (reciprocal of the reciprocal square root, about
+// 12 bits each); its last bits differ between processor makers.
+constexpr float kSqrtPrecision = 2e-3f;
+
 class WaterTest : public WorldDeviceTest {
 protected:
     void SetUp() override {
@@ -68,7 +72,8 @@ TEST_F(WaterTest, RipplesNeedWaterAboveThePointWithinTheTolerance) {
     m_water.AddRipple({0, 0, 0}, 100.0f, 0.0f, 0.0f);
     EXPECT_EQ(m_water.ActiveRipples(), 0);                  // no surface seen yet
     Frame(0.0f);
-    EXPECT_FLOAT_EQ(m_water.GetWaterHeight(), 10.0f);
+    // The surface's plane comes from a face normal through the processor's approximate square root.
+    EXPECT_NEAR(m_water.GetWaterHeight(), 10.0f, 10.0f * kSqrtPrecision);
     struct Case { const char* what; Vector3 point; float tolerance; int added; };
     const Case cases[] = {
         {"under the water", {0, 0, 0}, 100.0f, 1},
@@ -124,7 +129,7 @@ TEST_F(WaterTest, TheNearerSurfaceReflectsAndBothAreDrawn) {
     Frame(1.0f);
     ASSERT_EQ(m_water.Visible().size(), 2u);
     EXPECT_EQ(m_water.Nearest(), &m_water.SurfaceAt(1));
-    EXPECT_FLOAT_EQ(m_water.GetWaterHeight(), 30.0f);
+    EXPECT_NEAR(m_water.GetWaterHeight(), 30.0f, 30.0f * kSqrtPrecision);
     EXPECT_EQ(m_renderedViews, 1);
     // The camera 70 above the plane y = 30 looks from 70 below it with its up axis turned over, so the
     // view's y translation is that height, -40, raised by 55.2.
