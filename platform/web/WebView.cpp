@@ -6,6 +6,7 @@
 #include <wayland-server.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -19,8 +20,11 @@ constexpr int kPumpSteps = 256;
 // Hides the page's scroll bars: the game draws its own beside the panel.
 constexpr const char* kNoScrollBars = "::-webkit-scrollbar { display: none; } html, body { scrollbar-width: none; }";
 
+// Answers "document,width,height": the scrolling element's size, never less than the view (the body alone
+// measures nothing of a page of positioned blocks), after the number of the document it was sent for.
 constexpr const char* kMeasureScript =
-    "(document.body ? document.body.scrollWidth : 0) + ',' + (document.body ? document.body.scrollHeight : 0)";
+    "(function () { const e = document.scrollingElement || document.documentElement;"
+    " return '%u,' + (e ? e.scrollWidth : 0) + ',' + (e ? e.scrollHeight : 0); })()";
 
 // The engine and its shared-memory frames are set up once per process; an ephemeral context keeps no
 // cookies, cache or storage on disk.
@@ -109,8 +113,10 @@ struct WebView::Sink {
     static gboolean ContextMenu(WebKitWebView*, WebKitContextMenu*, WebKitHitTestResult*, gpointer) { return TRUE; }
 
     static void LoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-        if (event != WEBKIT_LOAD_FINISHED) return;
         auto* self = static_cast<WebView*>(data);
+        // Until the commit, a measure sent after the load began still reads the old page.
+        if (event == WEBKIT_LOAD_COMMITTED) self->NewDocument();
+        if (event != WEBKIT_LOAD_FINISHED) return;
         self->MeasureScroll();
         if (self->m_finished) self->m_finished();
     }
@@ -125,9 +131,12 @@ struct WebView::Sink {
         }
         auto* self = static_cast<WebView*>(data);
         char* text = jsc_value_to_string(webkit_javascript_result_get_js_value(js));
-        if (text && std::strchr(text, ',')) {
-            self->m_scrollWidth = std::max(0, std::atoi(text));
-            self->m_scrollHeight = std::max(0, std::atoi(std::strchr(text, ',') + 1));
+        unsigned document = 0;
+        int width = 0, height = 0;
+        // A measure sent before the last load or commit has the size of a page no longer shown.
+        if (text && std::sscanf(text, "%u,%d,%d", &document, &width, &height) == 3 && document == self->m_document) {
+            self->m_scrollWidth = std::max(0, width);
+            self->m_scrollHeight = std::max(0, height);
         }
         g_free(text);
         webkit_javascript_result_unref(js);
@@ -196,8 +205,13 @@ void WebView::SetSize(int32_t width, int32_t height) {
 
 void WebView::Load(const char* address) {
     if (!m_view) return;
-    m_scrollWidth = m_scrollHeight = 0;
+    NewDocument();
     webkit_web_view_load_uri(m_view, address);
+}
+
+void WebView::NewDocument() {
+    ++m_document;
+    m_scrollWidth = m_scrollHeight = 0;
 }
 
 void WebView::Stop() {
@@ -257,7 +271,11 @@ void WebView::ScrollTo(int32_t x, int32_t y) {
     RunScript(script, false);
 }
 
-void WebView::MeasureScroll() { RunScript(kMeasureScript, true); }
+void WebView::MeasureScroll() {
+    char script[160];
+    std::snprintf(script, sizeof script, kMeasureScript, m_document);
+    RunScript(script, true);
+}
 
 void WebView::RunScript(const char* script, bool measures) {
     if (!m_view) return;

@@ -65,6 +65,7 @@ public:
 private:
     void OnFrame(const uint8_t* data, int32_t width, int32_t height, int32_t stride);
     void MeasureScroll();
+    void NewDocument();   // the sizes measured so far belong to the page going away
     void RunScript(const char* script, bool measures);
 
     friend struct Sink;
@@ -80,6 +81,7 @@ private:
     uint64_t m_frameSerial = 0;
     int32_t m_scrollWidth = 0;
     int32_t m_scrollHeight = 0;
+    uint32_t m_document = 0;
 };
 
 } // namespace plat::web
