@@ -6,7 +6,6 @@
 #include <wayland-server.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -20,11 +19,11 @@ constexpr int kPumpSteps = 256;
 // Hides the page's scroll bars: the game draws its own beside the panel.
 constexpr const char* kNoScrollBars = "::-webkit-scrollbar { display: none; } html, body { scrollbar-width: none; }";
 
-// Answers "document,width,height": the scrolling element's size, never less than the view (the body alone
-// measures nothing of a page of positioned blocks), after the number of the document it was sent for.
+// The scrolling element's size, never less than the view: the body alone measures nothing of a page of
+// positioned blocks.
 constexpr const char* kMeasureScript =
     "(function () { const e = document.scrollingElement || document.documentElement;"
-    " return '%u,' + (e ? e.scrollWidth : 0) + ',' + (e ? e.scrollHeight : 0); })()";
+    " return (e ? e.scrollWidth : 0) + ',' + (e ? e.scrollHeight : 0); })()";
 
 // The engine and its shared-memory frames are set up once per process; an ephemeral context keeps no
 // cookies, cache or storage on disk.
@@ -114,7 +113,7 @@ struct WebView::Sink {
 
     static void LoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
         auto* self = static_cast<WebView*>(data);
-        // Until the commit, a measure sent after the load began still reads the old page.
+        // A measure of the old page can come back after the load began: the new page's starts here.
         if (event == WEBKIT_LOAD_COMMITTED) self->NewDocument();
         if (event != WEBKIT_LOAD_FINISHED) return;
         self->MeasureScroll();
@@ -131,12 +130,9 @@ struct WebView::Sink {
         }
         auto* self = static_cast<WebView*>(data);
         char* text = jsc_value_to_string(webkit_javascript_result_get_js_value(js));
-        unsigned document = 0;
-        int width = 0, height = 0;
-        // A measure sent before the last load or commit has the size of a page no longer shown.
-        if (text && std::sscanf(text, "%u,%d,%d", &document, &width, &height) == 3 && document == self->m_document) {
-            self->m_scrollWidth = std::max(0, width);
-            self->m_scrollHeight = std::max(0, height);
+        if (text && std::strchr(text, ',')) {
+            self->m_scrollWidth = std::max(0, std::atoi(text));
+            self->m_scrollHeight = std::max(0, std::atoi(std::strchr(text, ',') + 1));
         }
         g_free(text);
         webkit_javascript_result_unref(js);
@@ -209,10 +205,7 @@ void WebView::Load(const char* address) {
     webkit_web_view_load_uri(m_view, address);
 }
 
-void WebView::NewDocument() {
-    ++m_document;
-    m_scrollWidth = m_scrollHeight = 0;
-}
+void WebView::NewDocument() { m_scrollWidth = m_scrollHeight = 0; }
 
 void WebView::Stop() {
     if (m_view) webkit_web_view_stop_loading(m_view);
@@ -271,11 +264,7 @@ void WebView::ScrollTo(int32_t x, int32_t y) {
     RunScript(script, false);
 }
 
-void WebView::MeasureScroll() {
-    char script[160];
-    std::snprintf(script, sizeof script, kMeasureScript, m_document);
-    RunScript(script, true);
-}
+void WebView::MeasureScroll() { RunScript(kMeasureScript, true); }
 
 void WebView::RunScript(const char* script, bool measures) {
     if (!m_view) return;

@@ -81,7 +81,6 @@ private:
     uint64_t m_frameSerial = 0;
     int32_t m_scrollWidth = 0;
     int32_t m_scrollHeight = 0;
-    uint32_t m_document = 0;
 };
 
 } // namespace plat::web
