@@ -1,8 +1,8 @@
-// A web panel's capture: the newest 512 x 512 frame of the page copied into the panel's texture (lock, rows,
-// unlock) beside a memcpy of the same bytes. Goal: within 1.5 times the memcpy.
-// Release build, loaded shared machine: speed_vs_baseline 0.48 to 0.52, about two memcpys (0.10 while OpenGL
-// converted every texel on upload). The capture is two plain copies of the frame: the rows into the texture's
-// memory under the lock, then that memory into OpenGL on unlock.
+// A web panel's capture: the newest 512 x 512 frame of the page copied into the panel's texture beside a
+// memcpy of the same bytes. Goal: within 1.5 times the memcpy.
+// Release build, loaded shared machine: speed_vs_baseline 0.93 to 1.01, one copy of the frame: the page's rows
+// go straight into OpenGL. Copied into the texture's memory under a lock and from there into OpenGL on unlock,
+// it was 0.49 (0.10 while OpenGL converted every texel on upload).
 #include "gui/GUIWebPanel.h"
 #include "platform/core/Clock.h"
 #include "platform/gfx/StandaloneWindow.h"

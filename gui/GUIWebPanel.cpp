@@ -263,13 +263,8 @@ void CGUIWebPanel::CopyFrame() {
     const int32_t width = m_view.FrameWidth(), height = m_view.FrameHeight();
     m_copiedFrame = m_view.FrameSerial();
     if (width == 0 || width > kTextureEdge || height > kTextureEdge) return;   // the texture cannot hold it
-    plat::D3DLOCKED_RECT locked;
-    if (plat::FAILED(m_texture->Texture2D()->LockRect(0, &locked, nullptr, 0))) return;
-    auto* bits = static_cast<uint8_t*>(locked.pBits);
-    for (int32_t y = 0; y < height; ++y)
-        std::memcpy(bits + static_cast<size_t>(y) * static_cast<size_t>(locked.Pitch), m_view.FrameRow(y),
-                    static_cast<size_t>(width) * 4);
-    m_texture->Texture2D()->UnlockRect(0);
+    const plat::RECT frame{0, 0, width, height};
+    m_texture->Texture2D()->UpdateFromMemory(0, &frame, m_view.FrameRow(0), width * 4);
 }
 
 void CGUIWebPanel::ScrollTo(int32_t x, int32_t y) {

@@ -70,6 +70,9 @@ public:
     HRESULT GetSurfaceLevel(UINT level, IDirect3DSurface9** surface);
     HRESULT LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags);
     HRESULT UnlockRect(UINT level);
+    // Layer side: writes `rect` of a level (all of it when null) from the caller's rows, `pitch` bytes apart,
+    // with one copy where a lock and its unlock take two.
+    HRESULT UpdateFromMemory(UINT level, const RECT* rect, const void* rows, int32_t pitch);
 
     explicit IDirect3DTexture9(gfx::TextureStore* store) : IDirect3DBaseTexture9(store) {}
 };

@@ -56,6 +56,7 @@ struct TextureStore {
     bool IsDepth() const;
     HRESULT Lock(UINT face, UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags);
     HRESULT Unlock(UINT face, UINT level);
+    HRESULT Update(UINT face, UINT level, const RECT* rect, const void* rows, int32_t pitch);
     void Upload(UINT face, UINT level);       // memory copy -> OpenGL
     void ReadBack(UINT face, UINT level);     // OpenGL -> memory copy, when rendered into
     void MarkRendered(UINT face, UINT level) { gpuNewer[Index(face, level)] = 1; }

@@ -200,6 +200,42 @@ HRESULT TextureStore::Unlock(UINT face, UINT level) {
     return D3D_OK;
 }
 
+HRESULT TextureStore::Update(UINT face, UINT level, const RECT* rect, const void* rows, int32_t pitch) {
+    FormatInfo f;
+    if (!rows || face >= Faces() || level >= levels || lockedImage >= 0 || !lockable || IsDepth() ||
+        !DescribeFormat(format, &f) || f.blockBytes || gl.decodeOnUpload)
+        return D3DERR_INVALIDCALL;
+    const UINT w = LevelWidth(level), h = LevelHeight(level);
+    RECT r{0, 0, static_cast<LONG>(w), static_cast<LONG>(h)};
+    if (rect) r = *rect;
+    if (r.left < 0 || r.top < 0 || r.right > static_cast<LONG>(w) || r.bottom > static_cast<LONG>(h) ||
+        r.left >= r.right || r.top >= r.bottom)
+        return D3DERR_INVALIDCALL;
+    const size_t rowBytes = static_cast<size_t>(r.right - r.left) * f.bytesPerPixel;
+    if (pitch < 0 || static_cast<size_t>(pitch) < rowBytes || pitch % static_cast<int32_t>(f.bytesPerPixel) != 0)
+        return D3DERR_INVALIDCALL;
+    const auto* from = static_cast<const uint8_t*>(rows);
+    const size_t i = Index(face, level);
+    if (!tex) {
+        const uint32_t imagePitch = RowPitch(format, w);
+        for (LONG y = r.top; y < r.bottom; ++y)
+            std::memcpy(images[i].data() + static_cast<size_t>(y) * imagePitch + static_cast<size_t>(r.left) * f.bytesPerPixel,
+                        from + static_cast<size_t>(y - r.top) * static_cast<size_t>(pitch), rowBytes);
+        return D3D_OK;
+    }
+    // OpenGL takes the rows as they lie (the 32-bit formats keep memory's order there); the memory copy is now
+    // the older one, read back by the next lock or copy as after rendering.
+    dev->MakeCurrent();
+    dev->BindForEdit(0, target, tex);
+    const GLenum faceTarget = cube ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : GL_TEXTURE_2D;
+    GLF(PixelStorei)(GL_UNPACK_ROW_LENGTH, pitch / static_cast<int32_t>(f.bytesPerPixel));
+    GLF(TexSubImage2D)(faceTarget, static_cast<GLint>(level), r.left, r.top, r.right - r.left, r.bottom - r.top,
+                       gl.format, gl.type, from);
+    GLF(PixelStorei)(GL_UNPACK_ROW_LENGTH, 0);
+    gpuNewer[i] = 1;
+    return D3D_OK;
+}
+
 BufferStore::~BufferStore() {
     if (!dev) return;
     dev->liveBuffers.erase(this);
@@ -304,6 +340,9 @@ HRESULT IDirect3DTexture9::LockRect(UINT level, D3DLOCKED_RECT* locked, const RE
     return m_store->Lock(0, level, locked, rect, flags);
 }
 HRESULT IDirect3DTexture9::UnlockRect(UINT level) { return m_store->Unlock(0, level); }
+HRESULT IDirect3DTexture9::UpdateFromMemory(UINT level, const RECT* rect, const void* rows, int32_t pitch) {
+    return m_store->Update(0, level, rect, rows, pitch);
+}
 
 HRESULT IDirect3DCubeTexture9::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) { return LevelDesc(m_store, level, desc); }
 HRESULT IDirect3DCubeTexture9::GetCubeMapSurface(D3DCUBEMAP_FACES face, UINT level, IDirect3DSurface9** surface) {

@@ -19,8 +19,11 @@ constexpr int kPumpSteps = 256;
 // Hides the page's scroll bars: the game draws its own beside the panel.
 constexpr const char* kNoScrollBars = "::-webkit-scrollbar { display: none; } html, body { scrollbar-width: none; }";
 
+// The scrolling element's size, never less than the view: the body alone measures nothing of a page of
+// positioned blocks.
 constexpr const char* kMeasureScript =
-    "(document.body ? document.body.scrollWidth : 0) + ',' + (document.body ? document.body.scrollHeight : 0)";
+    "(function () { const e = document.scrollingElement || document.documentElement;"
+    " return (e ? e.scrollWidth : 0) + ',' + (e ? e.scrollHeight : 0); })()";
 
 // The engine and its shared-memory frames are set up once per process; an ephemeral context keeps no
 // cookies, cache or storage on disk.
@@ -109,8 +112,10 @@ struct WebView::Sink {
     static gboolean ContextMenu(WebKitWebView*, WebKitContextMenu*, WebKitHitTestResult*, gpointer) { return TRUE; }
 
     static void LoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-        if (event != WEBKIT_LOAD_FINISHED) return;
         auto* self = static_cast<WebView*>(data);
+        // A measure of the old page can come back after the load began: the new page's starts here.
+        if (event == WEBKIT_LOAD_COMMITTED) self->NewDocument();
+        if (event != WEBKIT_LOAD_FINISHED) return;
         self->MeasureScroll();
         if (self->m_finished) self->m_finished();
     }
@@ -196,9 +201,11 @@ void WebView::SetSize(int32_t width, int32_t height) {
 
 void WebView::Load(const char* address) {
     if (!m_view) return;
-    m_scrollWidth = m_scrollHeight = 0;
+    NewDocument();
     webkit_web_view_load_uri(m_view, address);
 }
+
+void WebView::NewDocument() { m_scrollWidth = m_scrollHeight = 0; }
 
 void WebView::Stop() {
     if (m_view) webkit_web_view_stop_loading(m_view);

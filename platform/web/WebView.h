@@ -65,6 +65,7 @@ public:
 private:
     void OnFrame(const uint8_t* data, int32_t width, int32_t height, int32_t stride);
     void MeasureScroll();
+    void NewDocument();   // the sizes measured so far belong to the page going away
     void RunScript(const char* script, bool measures);
 
     friend struct Sink;

@@ -27,7 +27,7 @@ struct ChatRig : GameWindowsRig {
     explicit ChatRig(bool prompt = true) {
         std::vector<std::pair<uint32_t, std::u16string>> texts = {
             {1502, u"Master"}, {616, u"General"}, {147, u"Unknown command"}, {41, u"(%s came) PLAYER"},
-            {42, u"(%s founded) GUILD"}, {43, u"(%s spoke) NAME"}};
+            {42, u"(%s founded) GUILD"}, {43, u"(%s spoke) NAME"}, {44, u"(%s met %s) PLAYER, PLAYER"}};
         if (prompt) texts.push_back({960, u"Talk"});
         LoadTexts(*game, folder, texts);
         game->m_inWorld = true;
@@ -239,7 +239,7 @@ TEST(ChatInput, LayoutsCycleAndAreKept) {
 
 // A chat line from a character whose name is not known yet is held and the name asked for; the reply shows
 // it with its sender prefix (filtered) in the chat box and the chat lines. A line waiting for another name
-// stays held, and one held again during the replay is not met twice.
+// stays held.
 TEST(ChatInput, HeldChatLinesShowAfterTheNameReply) {
     ChatRig rig;
     rig.game->m_data.m_settings.ChatFiltering = 1;
@@ -258,6 +258,34 @@ TEST(ChatInput, HeldChatLinesShowAfterTheNameReply) {
     EXPECT_EQ(shown.substr(18), " it");
     EXPECT_EQ(rig.game->m_heldMessages.Count(), 1) << "Bob's line waits";
     EXPECT_EQ(rig.game->m_chatLines.Count(), 1);
+    EXPECT_EQ(rig.Sent(), Lines{});
+}
+
+// A line the replay holds again, for another name it misses, waits at the end of the list: the replay
+// asks for that name once, goes on to the later lines of the name that came, and the other reply shows it.
+TEST(ChatInput, ALineHeldAgainDuringTheReplayWaitsForItsOtherName) {
+    constexpr uint32_t kCid = kAnn + 1, kDan = kAnn + 2;
+    ChatRig rig;
+    std::vector<uint8_t> met(16, 0);
+    met[0] = 44;
+    PutU32(met, 4, kDan);
+    PutU32(met, 8, kCid);   // the text table reports the last name it missed: Cid's
+    rig.Receive(kChat, ChatMessage(kCid, "hi", 1, 1, 0));
+    rig.Receive(kString, met);
+    rig.Receive(kChat, ChatMessage(kBob, "later", 1, 1, 0));
+    rig.Receive(kChat, ChatMessage(kCid, "bye", 1, 1, 0));
+    EXPECT_EQ(rig.game->m_heldMessages.Count(), 4);
+    rig.Sent();
+
+    rig.Receive(kCharName, NameReply(kCid, "Cid"));
+    EXPECT_EQ(rig.Sent(), Lines{"REQ_CHAR_NAME ID=268435714"}) << "Dan's name asked once";
+    EXPECT_EQ(ChatRig::Narrow(rig.BoxText(kChatBoxes[0])), "Cid: hiCid: bye") << "both of Cid's chat lines, in order";
+    EXPECT_EQ(ChatRig::Narrow(rig.BoxText(68)), "");
+    EXPECT_EQ(rig.game->m_heldMessages.Count(), 2) << "Bob's line and the one held again";
+
+    rig.Receive(kCharName, NameReply(kDan, "Dan"));
+    EXPECT_EQ(ChatRig::Narrow(rig.BoxText(68)), "Dan met Cid");
+    EXPECT_EQ(rig.game->m_heldMessages.Count(), 1) << "Bob's line waits";
     EXPECT_EQ(rig.Sent(), Lines{});
 }
 

@@ -93,6 +93,27 @@ TEST_F(WebPanel, ContentsPanelIs128By512) {
     EXPECT_EQ(Texel(*m_panel, 128, 0), 0u);
 }
 
+// The scroll size is the shown page's, never less than the panel (a page of positioned blocks has an empty
+// body), and a measure of the page before a load never counts for the next one.
+TEST_F(WebPanel, ScrollSizeIsTheShownPages) {
+    m_panel->SetRect(0, 0, 512, 512);
+    int32_t width = 0, height = 0;
+    auto measured = [&](int32_t w, int32_t h) {
+        return Until([&] {
+            m_panel->GetScrollSize(width, height);
+            return width == w && height == h;
+        });
+    };
+    Show("long.htm", datagen::BlockPage(kBlue, {{0, 1300, 64, 32, kRed, "", false, ""}}, 1400), 10, 10, kBlue);
+    ASSERT_TRUE(measured(512, 1400)) << width << " x " << height;
+
+    m_panel->GetScrollSize(width, height);   // a measure of the long page still under way
+    Show("short.htm", datagen::BlockPage(kGreen, {{0, 10, 64, 32, kRed, "", false, ""}}), 10, 5, kGreen);
+    m_panel->GetScrollSize(width, height);
+    EXPECT_NE(height, 1400);
+    ASSERT_TRUE(measured(512, 512)) << width << " x " << height;
+}
+
 // Links, forms, new windows and menus: the page never goes anywhere by itself.
 TEST_F(WebPanel, ClicksAreInterceptedAndReported) {
     m_panel->SetRect(40, 30, 256, 256);

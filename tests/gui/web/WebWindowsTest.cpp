@@ -175,6 +175,34 @@ TEST_F(WebWindows, HelpStandsInTheMiddleAndFollowsLinksInsideItsFolder) {
     EXPECT_EQ(m_host.Passed(WM_LBUTTONDOWN), 1u);
 }
 
+TEST_F(WebWindows, HelpBarsTakeTheRangesOfEachLoadedPage) {
+    // English pages taller than the panels: contents 900 and main page 1400 high.
+    const datagen::HelpLanguage& english = datagen::HelpLanguages()[0];
+    const std::string folder = std::string("help/") + english.folder + "/";
+    m_folder.Write(folder + english.contents, datagen::BlockPage(HelpColour(0), {}, 900));
+    m_folder.Write(folder + english.main, datagen::BlockPage(HelpColour(0), {}, 1400));
+    const struct {
+        int32_t language, contentsMax, pageMax;
+    } loads[] = {{0, 900 - 512, 1400 - 512}, {1, 0, 0}, {0, 900 - 512, 1400 - 512}};
+    for (const auto& load : loads) {
+        SCOPED_TRACE(load.language);
+        ShowHelp(load.language, HelpColour(static_cast<size_t>(load.language)), HelpColour(static_cast<size_t>(load.language)));
+        ASSERT_TRUE(Until([&] {
+            return Bar(kContentsBar).GetMax() == load.contentsMax && Bar(kPageBar).GetMax() == load.pageMax;
+        })) << "maxima " << Bar(kContentsBar).GetMax() << " and " << Bar(kPageBar).GetMax();
+        for (uint32_t bar : {kContentsBar, kPageBar}) {
+            EXPECT_EQ(Bar(bar).GetMin(), 0);
+            EXPECT_EQ(Bar(bar).GetPos(), 0);
+        }
+        // Scrolled down before the next load, which starts its bars at the top again.
+        if (load.pageMax > 0) {
+            Bar(kPageBar).SetPos(load.pageMax, 0);
+            Bar(kPageBar).Refresh(1);
+            EXPECT_EQ(Bar(kPageBar).GetPos(), load.pageMax);
+        }
+    }
+}
+
 TEST_F(WebWindows, ForumAsksItsHostForThePlayersPageAndScrollsWithItsBar) {
     ForumServer server("127.0.0.55");
     ASSERT_GT(server.Port(), 0);

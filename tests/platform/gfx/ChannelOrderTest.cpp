@@ -149,6 +149,71 @@ TEST_F(ChannelOrderTest, LockedTexelsSampleReadBackAndReplaceLevelByLevel) {
     }
 }
 
+TEST_F(ChannelOrderTest, RowsUpdatedFromMemorySampleReadBackAndSurviveLaterLocks) {
+    // Three columns a row, the third beyond the updated rectangle: it must never land in the texture.
+    const uint32_t rows[4][3] = {{kOther, kOther, kBorder}, {kOther, kOther, kBorder}, {kOther, kOther, kBorder},
+                                 {kOther, kOther, kBorder}};
+    const RECT left{0, 0, 2, 4};
+    for (const TextureKind& k : kLockedKinds) {
+        SCOPED_TRACE(k.what);
+        IDirect3DTexture9* tex = Filled(k.format, k.usage, k.pool);
+        ASSERT_NE(tex, nullptr);
+        EXPECT_EQ(Sampled(tex), Opaque(k.format, kTexel));
+        ASSERT_EQ(tex->UpdateFromMemory(0, &left, rows, sizeof(rows[0])), D3D_OK);
+        EXPECT_EQ(Sampled(tex), kOther);
+        IDirect3DSurface9* level = nullptr;
+        tex->GetSurfaceLevel(0, &level);
+        EXPECT_EQ(Read(level, 1, 1), kOther);
+        EXPECT_EQ(Read(level, 2, 1), Opaque(k.format, kTexel));
+
+        // A lock of another corner uploads the whole level again from memory: the update stays.
+        const RECT corner{3, 3, 4, 4};
+        D3DLOCKED_RECT lr;
+        ASSERT_EQ(tex->LockRect(0, &lr, &corner, 0), D3D_OK);
+        EXPECT_EQ(tex->UpdateFromMemory(0, &left, rows, sizeof(rows[0])), D3DERR_INVALIDCALL);   // while locked
+        Fill(lr.pBits, lr.Pitch, 1, 1, kBorder);
+        tex->UnlockRect(0);
+        EXPECT_EQ(Sampled(tex), kOther);
+        EXPECT_EQ(Read(level, 0, 3), kOther);
+        EXPECT_EQ(Read(level, 3, 3), kBorder);
+        level->Release();
+        tex->Release();
+    }
+
+    // A texture in system memory has only its memory copy, which takes the rows.
+    IDirect3DTexture9* memory = Filled(D3DFMT_X8R8G8B8, 0, D3DPOOL_SYSTEMMEM);
+    ASSERT_NE(memory, nullptr);
+    ASSERT_EQ(memory->UpdateFromMemory(0, &left, rows, sizeof(rows[0])), D3D_OK);
+    IDirect3DSurface9* level = nullptr;
+    memory->GetSurfaceLevel(0, &level);
+    EXPECT_EQ(Read(level, 1, 3), kOther);
+    EXPECT_EQ(Read(level, 2, 3), Opaque(D3DFMT_X8R8G8B8, kTexel));
+    level->Release();
+    memory->Release();
+}
+
+TEST_F(ChannelOrderTest, UpdateFromMemoryRefusesWhatItCannotWrite) {
+    const uint32_t rows[4][4] = {};
+    struct Case { const char* what; D3DFORMAT format; DWORD usage; D3DPOOL pool; RECT rect; int32_t pitch; };
+    const Case cases[] = {
+        {"rectangle past the level", D3DFMT_X8R8G8B8, 0, D3DPOOL_MANAGED, {2, 0, 5, 4}, 16},
+        {"empty rectangle", D3DFMT_X8R8G8B8, 0, D3DPOOL_MANAGED, {2, 0, 2, 4}, 16},
+        {"pitch shorter than a row", D3DFMT_X8R8G8B8, 0, D3DPOOL_MANAGED, {0, 0, 4, 4}, 12},
+        {"pitch between texels", D3DFMT_A8R8G8B8, 0, D3DPOOL_MANAGED, {0, 0, 2, 4}, 10},
+        {"compressed blocks", D3DFMT_DXT1, 0, D3DPOOL_MANAGED, {0, 0, 4, 4}, 16},
+        {"render target", D3DFMT_X8R8G8B8, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT, {0, 0, 4, 4}, 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        IDirect3DTexture9* tex = nullptr;
+        ASSERT_EQ(m_dev->CreateTexture(4, 4, 1, c.usage, c.format, c.pool, &tex, nullptr), D3D_OK);
+        EXPECT_EQ(tex->UpdateFromMemory(0, &c.rect, rows, c.pitch), D3DERR_INVALIDCALL);
+        EXPECT_EQ(tex->UpdateFromMemory(1, nullptr, rows, 16), D3DERR_INVALIDCALL);
+        EXPECT_EQ(tex->UpdateFromMemory(0, nullptr, nullptr, 16), D3DERR_INVALIDCALL);
+        tex->Release();
+    }
+}
+
 TEST_F(ChannelOrderTest, RenderTargetsDrawnFromLockedTexturesSampleAndReadBack) {
     IDirect3DTexture9* source = Filled(D3DFMT_A8R8G8B8);
     ASSERT_NE(source, nullptr);
