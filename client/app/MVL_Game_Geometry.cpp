@@ -12,7 +12,7 @@
 namespace {
 
 // The character a handle of kind 2 or 3 shows; null for other kinds.
-const CZPH_CharBase* CharacterOf(const CZPH_RegistryEntry& handle) {
+CZPH_CharBase* CharacterOf(const CZPH_RegistryEntry& handle) {
     if (handle.kind != CZPH_RegistryEntry::kPlayerCharacter && handle.kind != CZPH_RegistryEntry::kNonPlayerCharacter)
         return nullptr;
     const auto* character = static_cast<const CHandle*>(handle.object);
@@ -143,8 +143,10 @@ int32_t CMVL_Game::IsEntityInView(const CZPH_RegistryEntry* handle) const {
     if (!handle) return 0;
     if (const CZPH_ModelEntity* object = GameObjectOf(*handle))
         return m_viewFrustum.TestSphere(object->centre, object->radius);
-    const CZPH_CharBase* character = CharacterOf(*handle);
+    CZPH_CharBase* character = CharacterOf(*handle);
     if (!character) return 0;
+    // The box of the current mode, not the one stored when the character last moved.
+    character->GetBoundingBox();
     const CZPH_CharBox box = character->GetWorldBoundingBox();
     const float radius = std::max({box.size[0], box.size[1], box.size[2]});
     return m_viewFrustum.TestSphere(Vector3(box.centre[0], box.centre[1], box.centre[2]), radius);

@@ -185,20 +185,26 @@ void MVL_RunReport::ReportFigures() {
         int32_t x, y;
     };
     std::vector<Figure> figures;
-    const auto add = [&](const MVL_CharacterRecord& record) {
+    const auto add = [&](uint32_t id, const CZPH_RegistryEntry* entry) {
         Vector3 half;
         Matrix4 box(true);
-        if (!record.engineHandle || !m_game.IsEntityInView(record.engineHandle) ||
-            !m_game.GetEntityBox(record.engineHandle, half, box))
-            return;
-        Figure f{record.id, 0, 0};
+        if (!entry || !m_game.IsEntityInView(entry) || !m_game.GetEntityBox(entry, half, box)) return;
+        Figure f{id, 0, 0};
         m_game.WorldToScreen(Vector3(box.m[3][0], box.m[3][1], box.m[3][2]), f.x, f.y);
         figures.push_back(f);
     };
-    add(m_game.m_data.m_own.record);
+    // The own character is the engine's avatar, not a registry entry: an entry made for it lets the same
+    // geometry functions measure it.
+    const uint32_t own = m_game.m_data.m_own.record.id;
+    if (CHandle* avatar = m_game.m_worldEntry.avatar) {
+        CZPH_RegistryEntry entry;
+        entry.kind = CZPH_RegistryEntry::kPlayerCharacter;
+        entry.object = avatar;
+        add(own, &entry);
+    }
     m_game.m_data.FirstCharacter();
     while (const MVL_CharacterRecord* record = m_game.m_data.NextCharacter())
-        if (record->id != m_game.m_data.m_own.record.id) add(*record);
+        if (record->id != own) add(record->id, record->engineHandle);
     Print("figures " + std::to_string(figures.size()));
     char line[64];
     for (const Figure& f : figures) {

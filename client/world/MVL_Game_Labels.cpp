@@ -73,7 +73,9 @@ bool CMVL_Game::GetEntityBox(const CZPH_RegistryEntry* entry, Vector3& half, Mat
     Vector3 position;
     if (const CHandle* handle = HandleOf(entry)) {
         if (!handle->character) return false;
-        const CZPH_CharBox& box = handle->character->BBox;
+        // Asked afresh: the stored box is only refreshed when the character moves, and one standing still
+        // since it was made would keep the empty box of its construction.
+        const CZPH_CharBox& box = handle->character->GetBoundingBox();
         GetEntityMatrix(entry, position, matrix);
         half = Vector3(box.size[0], box.size[1], box.size[2]);
         for (int32_t i = 0; i < 3; ++i) matrix.m[3][i] += box.centre[i];

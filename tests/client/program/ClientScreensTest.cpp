@@ -452,8 +452,9 @@ TEST_P(ClientScreens, EveryScreenOfTheRoad) {
     const Picture world = Kept("world_screen.bmp", "world");
     const std::vector<Figure> figures = ReportedFigures();
     ExpectCaptionsFit(world, game, {44, 48, 49, 50, 51, 52, 53, 54, 38, 75, 69}, "world");
-    // The second player and the beast stand in view, where the client's projection puts them on the screen.
-    for (uint32_t id : {datagen::kSampleFriendId, datagen::kSampleBeastId}) {
+    // The own character, the second player and the beast stand in view, where the client's projection puts
+    // them on the screen.
+    for (uint32_t id : {datagen::kSampleHeroId, datagen::kSampleFriendId, datagen::kSampleBeastId}) {
         SCOPED_TRACE(id);
         const auto f = std::find_if(figures.begin(), figures.end(), [&](const Figure& g) { return g.id == id; });
         ASSERT_NE(f, figures.end());

@@ -113,6 +113,47 @@ TEST_F(GameWorldObjects, GeometryFunctionsReadARegistryGameObject) {
     m_registry->Release(object);
 }
 
+// A character standing where it was made has never moved: its box is still the one of its mode's first
+// animation, which the labels, the target marker and the frustum test stand on, not an empty box at its feet.
+TEST_F(GameWorldObjects, ACharacterStandingStillHasTheBoxOfItsAnimation) {
+    const Vector3 spot(200.0f, 100.0f, 320.0f);
+    const Matrix4 placed = TurnedAt(spot);
+    CZPH_RegistryEntry* npc = m_registry->CreateNPC(0x30000001u, 0, placed);
+    ASSERT_NE(npc, nullptr);
+    m_registry->SetMatrix(npc, placed);
+
+    // The character data set's first animation: centre (0, 1, 0), half extents (1, 2, 3).
+    Vector3 half;
+    Matrix4 box(true);
+    ASSERT_TRUE(m_game->GetEntityBox(npc, half, box));
+    EXPECT_EQ(half.x, 1.0f);
+    EXPECT_EQ(half.y, 2.0f);
+    EXPECT_EQ(half.z, 3.0f);
+    EXPECT_EQ(box.m[3][0], spot.x);
+    EXPECT_EQ(box.m[3][1], spot.y + 1.0f) << "the box's centre, not the feet";
+    EXPECT_EQ(box.m[3][2], spot.z);
+    EXPECT_EQ(box.m[0][2], placed.m[0][2]) << "the character's turn kept";
+
+    // The frustum test's sphere has the box's largest extent, 3, as its radius: at 300 units the view's edge
+    // runs 300 units aside, and the sphere reaches in from 302 but not from 305.
+    struct Case {
+        const char* what;
+        Vector3 eye;
+        int32_t inView;
+    };
+    const Case cases[] = {
+        {"level with the box's centre", {spot.x, spot.y + 1.0f, spot.z - 300.0f}, 1},
+        {"a box's height off the view's edge", {spot.x + 305.0f, spot.y + 1.0f, spot.z - 300.0f}, 0},
+        {"the box's largest extent reaches in", {spot.x + 302.0f, spot.y + 1.0f, spot.z - 300.0f}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LookFrom(c.eye);
+        EXPECT_EQ(m_game->IsEntityInView(npc), c.inView);
+    }
+    m_registry->Release(npc);
+}
+
 TEST_F(GameWorldObjects, PositionMessagesMoveAShownObject) {
     const uint32_t id = 0x20000007u;
     MVL_EntityRecord* record = m_game->m_data.CreateGameObject(id);
