@@ -207,12 +207,9 @@ bool WriteInterface(const Files& files) {
            files.Text("Alpha.USH", UserShaderWriter().Blend("SRCALPHA", "INVSRCALPHA").ZEnable(false).Text()) &&
            files.Bytes("indicator.dds", SolidDds(16, 0xFFD02020u, false)) &&
            files.Bytes("arrow.dds", SolidDds(32, 0xFFF0D040u, true)) &&
-           files.Text("AlphaXZ.USH", UserShaderWriter().Blend("SRCALPHA", "INVSRCALPHA").ZEnable(false).Text()) &&
            files.Bytes("radarblp.dds", SolidDds(8, 0xFF40F040u, true)) &&
            files.Bytes("map_rooms.dds", SolidDds(64, 0xFF406080u, false)) &&
            files.Bytes("map_world.dds", SolidDds(64, 0xFF507848u, false)) &&
-           // The map views' pictures and markers.
-           files.Text("AlphaXZ.USH", UserShaderWriter().Blend("SRCALPHA", "INVSRCALPHA").ZEnable(false).Text()) &&
            files.Bytes("loadmask.dds", SolidDds(16, 0xFF202020u, false)) &&
            files.Bytes("loadbar.dds", SolidDds(16, 0xFF30A0F0u, false)) &&
            files.Bytes("loadshadow.dds", SolidDds(16, 0xFF101820u, false)) &&
@@ -220,7 +217,9 @@ bool WriteInterface(const Files& files) {
            files.Bytes("loading2.dds", SolidDds(64, 0xFF6E4C2Cu, false)) &&
            files.Bytes("Eexui07.dds", SolidDds(16, 0xFF283848u, false)) &&
            files.Bytes("Eexui02.dds", SolidDds(16, 0xFF382838u, false)) &&
-           files.Text("AlphaXZ.USH", UserShaderWriter().Blend("SRCALPHA", "INVSRCALPHA").ZEnable(false).ZWriteEnable(false).Text()) &&
+           // Screen quads of either winding: the map markers' triangles run counter-clockwise on the screen.
+           files.Text("AlphaXZ.USH",
+                      UserShaderWriter().Blend("SRCALPHA", "INVSRCALPHA").ZEnable(false).ZWriteEnable(false).Cull("none").Text()) &&
            files.Text("alphanoz.ush", UserShaderWriter().Blend("SRCALPHA", "INVSRCALPHA").ZEnable(false).Text()) &&
            files.Text("FTFactor.ush", FadedCharacterShader());
 }

@@ -133,11 +133,6 @@ private:
         m_writer.IconSlot(Object(b, id), m_canvas.UvStretched(frame), kSlotOutline, 1, 2, count);
         m_placed.insert(id);
     }
-    void Picture(uint32_t id, const Box& b) {
-        Field(b);
-        Image(b, id, Cell("clear", 4, 4, [](const ThemeCell&) {}));
-        m_placed.insert(id);
-    }
     void Control(uint32_t id, const Box& b, uint32_t text) {
         Button(id, b, text);
         m_placed.insert(id);
@@ -183,8 +178,12 @@ private:
     }
     void MiniMap() {
         const Box b{m_width - 188, 8, 180, 212};
-        Open(34, b, G::kMap, 1);
-        Picture(35, {b.x + 8, b.y + 30, 164, 140});
+        // The minimap view draws its picture and markers before the GUI: the window leaves its area open.
+        const Box area{b.x + 8, b.y + 30, 164, 140};
+        WindowAround(34, b, area, G::kMap);
+        m_placed.insert(34);
+        Image(area, 35, Cell("clear", 4, 4, [](const ThemeCell&) {}));
+        m_placed.insert(35);
         Mark(36, {b.x + 12, b.y + 34, 16, 16});
         Mark(37, {b.x + 152, b.y + 34, 16, 16});
         const uint32_t buttons[4][2] = {{39, G::kZoomOut}, {40, G::kZoomIn}, {41, G::kWorldMap}, {38, G::kClose}};

@@ -92,6 +92,25 @@ void ThemeProjectBuilder::Window(uint32_t id, const ThemeBox& b, uint32_t title,
     body.shown = shown;
     m_writer.Image(body, m_canvas.UvStretched(Solid(C::kBody)));
     m_writer.Push();
+    Frame(b, title, titleBar);
+}
+
+void ThemeProjectBuilder::WindowAround(uint32_t id, const ThemeBox& b, const ThemeBox& hole, uint32_t title,
+                                       uint32_t shown) {
+    PrjObject body = Object(b, id);
+    body.shown = shown;
+    m_writer.Image(body, m_canvas.UvStretched(Cell("clear", 4, 4, [](const ThemeCell&) {})));
+    m_writer.Push();
+    const ThemeCell solid = Solid(C::kBody);
+    const float holeRight = hole.x + hole.w, holeBottom = hole.y + hole.h;
+    Image({b.x, b.y, b.w, hole.y - b.y}, NextDecoration(), solid);
+    Image({b.x, holeBottom, b.w, b.y + b.h - holeBottom}, NextDecoration(), solid);
+    Image({b.x, hole.y, hole.x - b.x, hole.h}, NextDecoration(), solid);
+    Image({holeRight, hole.y, b.x + b.w - holeRight, hole.h}, NextDecoration(), solid);
+    Frame(b, title, 0);
+}
+
+void ThemeProjectBuilder::Frame(const ThemeBox& b, uint32_t title, uint32_t titleBar) {
     const ThemeCell light = Solid(C::kBorderLight), dark = Solid(C::kBorderDark);
     Image({b.x, b.y, b.w, 2}, NextDecoration(), light);
     Image({b.x, b.y, 2, b.h}, NextDecoration(), light);

@@ -68,7 +68,11 @@ protected:
     // `titleBar`, or one of the theme's own); the caller writes its contents and closes it with End.
     void Window(uint32_t id, const ThemeBox& b, uint32_t title, uint32_t layout = 0, uint32_t shown = 1,
                 uint32_t titleBar = 0);
+    // A window whose body leaves a see-through hole: what is drawn under the GUI shows there.
+    void WindowAround(uint32_t id, const ThemeBox& b, const ThemeBox& hole, uint32_t title, uint32_t shown = 1);
     void End() { m_writer.Pop(); }
+    // The border and the title bar of a window whose body is written.
+    void Frame(const ThemeBox& b, uint32_t title, uint32_t titleBar);
     void Button(uint32_t id, const ThemeBox& b, uint32_t text);
     void CheckBox(uint32_t id, const ThemeBox& b, uint32_t text);
     // A check box drawn as a tab: raised while chosen, sunken otherwise.

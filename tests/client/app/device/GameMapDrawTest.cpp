@@ -1,0 +1,199 @@
+// The map views in the running game: started as the program starts, the sample rooms entered, a player
+// placed by the server's messages, and the frames the engine draws read back from the device.
+#include "client/app/MVL_Game.h"
+#include "client/app/ProgramEntry.h"
+#include "Engine/engine/Engine.h"
+#include "platform/core/ByteIO.h"
+#include "platform/window/MessageQueue.h"
+#include "tests/support/TempFolder.h"
+#include "tools/datagen/CharacterDataSet.h"
+#include "tools/datagen/SampleClientData.h"
+#include "tools/datagen/SampleLandscape.h"
+#include "tools/peer/PeerEntities.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kFrameBound = 600;
+constexpr uint32_t kWalker = 0x10000055;
+constexpr uint16_t kMovement = 0x4000;
+constexpr uint32_t kRoomsMap = 0x406080;       // the sample rooms' map picture
+constexpr uint32_t kBlip = 0x40F040;           // the marker texture's texel
+
+// Runs a step after each drawn frame; a step returns true when it is done and the next takes over. After
+// the last, or at the frame bound, the main loop ends.
+class FrameScript final : public CMVL_FrameObserver {
+public:
+    using Step = std::function<bool(CMVL_Game&)>;
+    FrameScript(CMVL_Game& game, std::vector<Step> steps) : m_game(game), m_steps(std::move(steps)) {}
+    void OnFrame() override {
+        if (++m_frames >= kFrameBound || m_next >= m_steps.size()) {
+            plat::PostQuitMessage(0);
+            return;
+        }
+        if (m_steps[m_next](m_game)) ++m_next;
+    }
+    size_t StepsDone() const { return m_next; }
+
+private:
+    CMVL_Game& m_game;
+    std::vector<Step> m_steps;
+    size_t m_next = 0;
+    int32_t m_frames = 0;
+};
+
+struct Shot {
+    std::vector<uint8_t> pixels;   // B, G, R, A from the top
+    uint32_t width = 0, height = 0;
+    uint32_t At(float x, float y) const {
+        const size_t i = (static_cast<size_t>(y) * width + static_cast<size_t>(x)) * 4;
+        return static_cast<uint32_t>(pixels[i + 2]) << 16 | static_cast<uint32_t>(pixels[i + 1]) << 8 | pixels[i];
+    }
+};
+
+// A marker's vertex colour times the marker texel, as the GUI stage shader modulates them, blended by the
+// colour's alpha over the map's picture.
+uint32_t Modulated(uint32_t argb) {
+    const uint32_t alpha = argb >> 24;
+    uint32_t out = 0;
+    for (int shift : {0, 8, 16}) {
+        const uint32_t marker = (argb >> shift & 0xFFu) * (kBlip >> shift & 0xFFu) / 255u;
+        out |= (marker * alpha + (kRoomsMap >> shift & 0xFFu) * (255u - alpha)) / 255u << shift;
+    }
+    return out;
+}
+
+bool Near(uint32_t a, uint32_t b, int tolerance) {
+    for (int shift : {0, 8, 16})
+        if (std::abs(static_cast<int>(a >> shift & 0xFF) - static_cast<int>(b >> shift & 0xFF)) > tolerance) return false;
+    return true;
+}
+
+// Where a marker's square is centred on the screen.
+struct Point {
+    float x, y;
+};
+Point Centre(const MapMarker& marker) {
+    return {(marker.vertices[0].x + marker.vertices[2].x) * 0.5f, (marker.vertices[0].y + marker.vertices[2].y) * 0.5f};
+}
+
+Shot Capture(CMVL_Game& game) {
+    Shot shot;
+    shot.pixels = game.Engine()->Renderer()->CaptureScreen(&shot.width, &shot.height);
+    return shot;
+}
+
+std::vector<uint8_t> Movement(uint32_t id, float x, float y, float z) {
+    plat::ByteWriter w;
+    w.U32(id);
+    w.U32(5000);
+    w.F32(x);
+    w.F32(y);
+    w.F32(z);
+    w.U8(0);
+    w.U8(2);
+    w.Zeros(2);
+    return w.Data();
+}
+
+class GameMapDraw : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(datagen::WriteSampleSet(m_folder.Path()));
+        for (const auto& [name, bytes] : datagen::SampleLandscapeFiles()) m_folder.Write("Scenes/" + name, bytes);
+        ASSERT_TRUE(datagen::WriteCharacterDataSet(m_folder.Path()));
+    }
+    // The game started as the program starts it, its main loop driven by the steps.
+    size_t Run(std::vector<FrameScript::Step> steps) {
+        auto game = std::make_unique<CMVL_Game>();
+        g_application = game.get();
+        FrameScript script(*game, std::move(steps));
+        game->AttachFrameObserver(&script);
+        game->Run();
+        game.reset();
+        g_application = nullptr;
+        return script.StepsDone();
+    }
+
+    WorkFolder m_folder;
+};
+
+} // namespace
+
+TEST_F(GameMapDraw, BothMapsShowTheOwnMarkerAndTheMinimapAPlayerInRange) {
+    MVL_WorldEntryPoint entry;
+    entry.scene = datagen::kSampleSceneId;
+    entry.x = 200.0f;
+    entry.y = 100.0f;
+    entry.z = 320.0f;
+    Shot shot;
+    Point mapCorner{}, ownOnMini{}, walkerOnMini{}, ownOnWorld{};
+    uint32_t walkerColour = 0;
+    const auto receive = [](CMVL_Game& game, uint16_t id, const std::vector<uint8_t>& payload) {
+        game.SetReceived(id, payload.data(), static_cast<uint16_t>(payload.size()));
+        game.ProcessGameMessage();
+    };
+    peer::MessageValues walker;
+    walker.values = {{"MODEL", 0}};
+    walker.texts = {{"NAME", u"Walker"}};
+    const peer::GameMessage info = peer::EntityInfo("PC_INFO", kWalker, walker, 92);
+
+    const std::vector<FrameScript::Step> steps = {
+        [&](CMVL_Game& game) {
+            game.LoadScene(&entry);
+            return true;
+        },
+        [&](CMVL_Game& game) { return game.m_inWorld && !game.Engine()->Loading() && game.Engine()->ActiveScene(); },
+        [&](CMVL_Game& game) {
+            receive(game, kMovement, Movement(kWalker, entry.x + 120.0f, entry.y, entry.z + 60.0f));
+            receive(game, info.id, info.payload);
+            return true;
+        },
+        [&](CMVL_Game& game) { return game.m_miniMap.FindMarker(kWalker) != nullptr; },
+        [&](CMVL_Game& game) {
+            game.m_uiEvent.ShowMapWindow(1);
+            return true;
+        },
+        [&](CMVL_Game& game) {
+            shot = Capture(game);
+            const int32_t* r = game.m_miniMap.Rect();
+            mapCorner = {static_cast<float>(r[0] + 1), static_cast<float>(r[3] - 2)};
+            ownOnMini = Centre(game.m_miniMap.OwnMarker());
+            walkerOnMini = Centre(*game.m_miniMap.FindMarker(kWalker));
+            walkerColour = game.m_miniMap.FindMarker(kWalker)->vertices[0].colour;
+            ownOnWorld = Centre(game.m_worldMap.OwnMarker());
+            return true;
+        },
+    };
+    ASSERT_EQ(Run(steps), steps.size());
+    ASSERT_GT(shot.width, 0u);
+
+    EXPECT_EQ(shot.At(mapCorner.x, mapCorner.y), kRoomsMap) << "the minimap's picture through its window";
+    struct Case {
+        const char* what;
+        Point at;
+        std::vector<uint32_t> colours;   // one of them, as a blinking marker may show either
+    };
+    const Case cases[] = {
+        {"own marker on the minimap", ownOnMini, {Modulated(0xFFFF0000)}},
+        {"the walker on the minimap", walkerOnMini, {Modulated(walkerColour)}},
+        {"own marker on the world map", ownOnWorld, {Modulated(0xFFFF0000), Modulated(0xFF0000FF)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint32_t seen = shot.At(c.at.x, c.at.y);
+        bool matched = false;
+        for (uint32_t colour : c.colours) matched = matched || Near(seen, colour, 3);
+        EXPECT_TRUE(matched) << std::hex << seen << " at " << c.at.x << ", " << c.at.y;
+    }
+    EXPECT_GT(std::hypot(walkerOnMini.x - ownOnMini.x, walkerOnMini.y - ownOnMini.y), 20.0f)
+        << "the walker stands apart from the own marker";
+}
