@@ -35,6 +35,12 @@ constexpr const char* kUser = "demo";
 constexpr const char* kPassword = "morvalen";
 // The game project's chat line, which takes the typing once clicked.
 constexpr uint32_t kChatEntry = 946;
+// The menu project's title login button.
+constexpr uint32_t kTitleLogin = 5;
+// The action bar's first item location.
+constexpr uint32_t kFirstBarLocation = 28;
+// The state of a dead character.
+constexpr uint32_t kStateDead = 1;
 
 // The servers' address: one of 127.0.37.0/24 by the process id, since the zone server's datagram port, bound
 // with address reuse, would take the traffic of another run of this test on the same machine.
@@ -117,7 +123,16 @@ protected:
         seen.push_back(line);
         while (client->ReadLine(line, 0)) seen.push_back(line);
     }
-    // Waits, as the client's report lines come, for a line from the `from`th on that holds the text.
+    // Waits, as the client's report lines come, for a line from the `from`th on that begins with the text.
+    bool WaitReport(const std::string& start, size_t from) {
+        for (int i = 0; i < kInboxLooks; ++i) {
+            for (; from < seen.size(); ++from)
+                if (seen[from].compare(0, start.size(), start) == 0) return true;
+            Look();
+        }
+        return false;
+    }
+    // Waits as above for a line that holds the text.
     bool WaitReportHolding(const std::string& text, size_t from) {
         for (int i = 0; i < kInboxLooks; ++i) {
             for (; from < seen.size(); ++from)
@@ -166,7 +181,7 @@ TEST_F(ClientSession, PlaysTheSampleSession) {
     {
         SCOPED_TRACE("login");
         ASSERT_TRUE(client->WaitForLine("picture title_screen.bmp", kReportBoundMs, seen)) << Context();
-        ASSERT_TRUE(ClickAt(Centre(menu.Rect(5))));
+        ASSERT_TRUE(ClickAt(Centre(menu.Rect(kTitleLogin))));
         ASSERT_TRUE(client->WaitForLine("picture login_screen.bmp", kReportBoundMs, seen)) << Context();
         ASSERT_NO_FATAL_FAILURE(KeepPicture("login_screen.bmp", "login.bmp"));
         ASSERT_TRUE(ClickAt(Centre(menu.Rect(15))));
@@ -244,6 +259,42 @@ TEST_F(ClientSession, PlaysTheSampleSession) {
         ASSERT_TRUE(WaitReportHolding("Bren: Well met! Right-click me to trade.", from)) << Context();
         Settle(2);
         ASSERT_NO_FATAL_FAILURE(KeepScreen("chat.bmp"));
+    }
+    const std::string beast = std::to_string(datagen::kSampleBeastId);
+    {
+        SCOPED_TRACE("fight");
+        // The nearest non-player is the beast; each blow takes 40 of its health, the third kills it.
+        size_t from = seen.size();
+        ASSERT_TRUE(Xdotool({"key", "F7"}));
+        ASSERT_TRUE(WaitReport("target " + beast + " health 100", from)) << Context();
+        for (const char* health : {"60", "20"}) {
+            SCOPED_TRACE(health);
+            const size_t attacks = Sent("REQ_ATTACK").size();
+            from = seen.size();
+            ASSERT_TRUE(Xdotool({"key", "Control_L"}));
+            ASSERT_TRUE(WaitSent("REQ_ATTACK", [&](const std::vector<peer::DecodedRequest>& sent) {
+                return sent.size() > attacks && sent.back().Value("TARGET") == datagen::kSampleBeastId;
+            })) << Context();
+            ASSERT_TRUE(WaitReport("target " + beast + " health " + health, from)) << Context();
+        }
+        from = seen.size();
+        ASSERT_TRUE(Xdotool({"key", "Control_L"}));
+        ASSERT_TRUE(WaitReport("character " + beast + " state " + std::to_string(kStateDead), from)) << Context();
+        ASSERT_NO_FATAL_FAILURE(KeepScreen("fight.bmp"));
+    }
+    {
+        SCOPED_TRACE("item_used");
+        // The action bar's first slot holds the potions: its key drinks one.
+        const size_t from = seen.size();
+        ASSERT_TRUE(Xdotool({"key", "1"}));
+        ASSERT_TRUE(WaitSent("REQ_ACTIVATE_ITEM", [](const std::vector<peer::DecodedRequest>& sent) {
+            for (const peer::DecodedRequest& r : sent)
+                if (r.Value("LOC") == kFirstBarLocation && r.Value("ITEM") == datagen::kSamplePotionItem) return true;
+            return false;
+        })) << Context();
+        const std::string potions = "slot " + std::to_string(kFirstBarLocation) + " item " + std::to_string(datagen::kSamplePotionItem);
+        ASSERT_TRUE(WaitReport(potions + " count 2", from)) << Context();
+        ASSERT_NO_FATAL_FAILURE(KeepScreen("item_used.bmp"));
     }
 }
 
