@@ -35,8 +35,10 @@ constexpr const char* kUser = "demo";
 constexpr const char* kPassword = "morvalen";
 // The game project's chat line, which takes the typing once clicked.
 constexpr uint32_t kChatEntry = 946;
-// The menu project's title login button.
-constexpr uint32_t kTitleLogin = 5;
+// The menu project's title login and quit buttons and the login screen's cancel.
+constexpr uint32_t kTitleLogin = 5, kTitleQuit = 7, kLoginCancel = 19;
+// The menu project's notice box and its OK button.
+constexpr uint32_t kNoticeBox = 150, kNoticeOk = 153;
 // The action bar's first item location.
 constexpr uint32_t kFirstBarLocation = 28;
 // The state of a dead character.
@@ -295,6 +297,47 @@ TEST_F(ClientSession, PlaysTheSampleSession) {
         const std::string potions = "slot " + std::to_string(kFirstBarLocation) + " item " + std::to_string(datagen::kSamplePotionItem);
         ASSERT_TRUE(WaitReport(potions + " count 2", from)) << Context();
         ASSERT_NO_FATAL_FAILURE(KeepScreen("item_used.bmp"));
+    }
+    {
+        SCOPED_TRACE("login_again");
+        // "/quit" sits the character down; the countdown's lines come every five seconds, then the title, whose
+        // login button leads to the login screen again.
+        size_t from = seen.size();
+        ASSERT_TRUE(ClickAt(Centre(game.Rect(kChatEntry))));
+        ASSERT_TRUE(Xdotool({"type", "--delay", "50", "/quit"}));
+        ASSERT_TRUE(Xdotool({"key", "Return"}));
+        ASSERT_TRUE(WaitSentWith("REQ_ACTION", "ID", 1)) << Context();
+        for (const char* line : {"Leaving the world in 20 seconds.", "Leaving the world in 15 seconds.",
+                                 "Leaving the world in 10 seconds.", "Leaving the world in 5 seconds."})
+            ASSERT_TRUE(WaitReportHolding(line, from)) << line << "\n" << Context();
+        ASSERT_TRUE(WaitReport("picture title_screen.bmp", from)) << Context();
+        // The servers' end of the connection may come first: its notice then waits on the title for its OK.
+        Settle(5);
+        const std::string noticeShown = "window " + std::to_string(kNoticeBox) + " at ";
+        const std::string noticeHidden = "window " + std::to_string(kNoticeBox) + " hidden";
+        bool notice = false;
+        for (size_t i = from; i < seen.size(); ++i)
+            if (seen[i].compare(0, noticeShown.size(), noticeShown) == 0) notice = true;
+            else if (seen[i] == noticeHidden) notice = false;
+        if (notice) {
+            const size_t shown = seen.size();
+            ASSERT_TRUE(ClickAt(Centre(menu.Rect(kNoticeOk))));
+            ASSERT_TRUE(WaitReport(noticeHidden, shown)) << Context();
+        }
+        from = seen.size();
+        ASSERT_TRUE(ClickAt(Centre(menu.Rect(kTitleLogin))));
+        ASSERT_TRUE(WaitReport("picture login_screen.bmp", from)) << Context();
+        ASSERT_NO_FATAL_FAILURE(KeepPicture("login_screen.bmp", "login_again.bmp"));
+    }
+    {
+        SCOPED_TRACE("closed");
+        // Cancel goes back to the title, whose quit button ends the client.
+        const size_t from = seen.size();
+        ASSERT_TRUE(ClickAt(Centre(menu.Rect(kLoginCancel))));
+        ASSERT_TRUE(WaitReport("picture title_screen.bmp", from)) << Context();
+        ASSERT_TRUE(ClickAt(Centre(menu.Rect(kTitleQuit))));
+        EXPECT_TRUE(client->ReadToEnd(kReportBoundMs, seen)) << Context();
+        EXPECT_EQ(client->Wait(), 0) << Context();
     }
 }
 
