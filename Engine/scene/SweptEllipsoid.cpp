@@ -62,11 +62,14 @@ CZPH_SweepPacket StartSweep(const Matrix4& world, const Vector3& radii, const Ve
     packet.world = world;
     packet.radii = radii;
     packet.worldVelocity = velocity;
-    Matrix4 inverse, scale;
+    Matrix4 inverse, shrink, grow;
     world.Inverse(inverse);
-    scale.MakeScaling(1.0f / radii.x, 1.0f / radii.y, 1.0f / radii.z);
-    MatrixMultiply(packet.toEllipsoid, inverse, scale);
-    packet.toEllipsoid.Inverse(packet.fromEllipsoid);
+    shrink.MakeScaling(1.0f / radii.x, 1.0f / radii.y, 1.0f / radii.z);
+    MatrixMultiply(packet.toEllipsoid, inverse, shrink);
+    // Built directly, not inverted: once the radii multiply to more than 100000, ellipsoid space's determinant
+    // is below the inversion's threshold and its inverse would come out as the identity.
+    grow.MakeScaling(radii.x, radii.y, radii.z);
+    MatrixMultiply(packet.fromEllipsoid, grow, world);
     packet.walking = walking;
     return packet;
 }

@@ -1,5 +1,7 @@
 #include "MoveFixtures.h"
 #include "Engine/character/PlayerChar.h"
+#include "Engine/scene/LandscapeScene.h"
+#include "tools/datagen/TerrainFileWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -172,6 +174,57 @@ TEST_F(CharMove, AZeroSizedBoxStillRestsOnTheGround) {
     EXPECT_TRUE(std::isfinite(body.Position.x) && std::isfinite(body.Position.y) && std::isfinite(body.Position.z));
     EXPECT_NEAR(body.Position.y, 1.0f, 0.1f);                // a radius of one unit
     EXPECT_GT(body.Position.z, 10.0f);
+}
+
+TEST_F(CharMove, BodiesOfAnySizeStandAndWalkOnTerrain) {
+    // Terrain rising gently towards +z, moved against by the landscape's own collision.
+    const auto height = [](float, float z) { return 30.0f + 0.1f * z; };
+    datagen::TerrainFileDesc desc;
+    desc.tilesPerSide = 24;
+    desc.height = height;
+    world.folder.Write("slope.trn", datagen::TerrainFileBytes(desc));
+    CZPH_LandscapeScene scene;
+    ASSERT_EQ(scene.ReadTerrainFile(world.folder.Unix("slope.trn").c_str()), plat::S_OK);
+    scene.SetViewDistance(17000.0f);
+
+    struct Case { const char* what; Vector3 half; };
+    const Case cases[] = {
+        {"a small body", {10, 20, 10}},
+        {"the player's body", {40, 90, 60}},
+        {"a giant", {150, 300, 150}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CZPH_CharBase body;                                // without a model its box is the one given
+        body.BBox.centre[1] = c.half.y;
+        body.BBox.size[0] = c.half.x;
+        body.BBox.size[1] = c.half.y;
+        body.BBox.size[2] = c.half.z;
+        Matrix4 at(true);
+        at.m[3][1] = height(0.0f, 0.0f);
+        body.SetWorldMatrix(at);
+        // Resting on the ground: within the solver's keep-off distance of a hundredth of a radius.
+        const float slack = 0.02f * c.half.y;
+        float worst = 0.0f;
+        for (int i = 0; i < 100; ++i) {
+            now += kDt;
+            body.MoveWithCollision(scene, Vector3(0.0f, 0.0f, 0.0f), {now, kDt});
+            worst = std::max(worst, std::fabs(body.Position.y - height(0.0f, body.Position.z)));
+        }
+        EXPECT_LT(worst, slack) << "standing";
+        EXPECT_EQ(body.Position.z, 0.0f);
+
+        worst = 0.0f;
+        for (int i = 0; i < 60; ++i) {
+            now += kDt;
+            body.MoveWithCollision(scene, Vector3(0.0f, 0.0f, 120.0f), {now, kDt});
+            worst = std::max(worst, std::fabs(body.Position.y - height(0.0f, body.Position.z)));
+        }
+        EXPECT_LT(worst, slack) << "walking";
+        EXPECT_NEAR(body.Position.z, 120.0f * 60 * kDt, 5.0f);
+        EXPECT_EQ(body.Position.x, 0.0f);
+        EXPECT_EQ(body.Sliding, 0);
+    }
 }
 
 TEST_F(CharMove, InputBecomesActionsAndJumps) {

@@ -251,3 +251,27 @@ TEST(SweptEllipsoid, BoxFacesStopAMoverAndAFullListTakesNoBox) {
     EXPECT_EQ(small.Capacity(), 0u);
     EXPECT_EQ(small.Append(), nullptr);
 }
+
+TEST(SweptEllipsoid, EllipsoidSpaceLeadsBackToTheWorldForBodiesOfAnySize) {
+    Matrix4 world;
+    world.RotationY(0.6f);
+    world.m[3][0] = 1200.0f;
+    world.m[3][1] = 35.0f;
+    world.m[3][2] = -800.0f;
+    const Vector3 sizes[] = {{1, 1, 1}, {20, 40, 20}, {60, 90, 60}, {300, 600, 300}};
+    for (const Vector3& radii : sizes) {
+        SCOPED_TRACE(radii.y);
+        const CZPH_SweepPacket p = StartSweep(world, radii, Vector3(0, -20, 0), 1);
+        Vector3 centre, there, back;
+        Vector3TransformPoint(centre, p.toEllipsoid, Vector3(1200.0f, 35.0f, -800.0f));
+        ExpectNear(centre, Vector3(0, 0, 0), 0.001f);
+        // One radius up from the centre is the top of the unit sphere, and back again.
+        const Vector3 top(1200.0f, 35.0f + radii.y, -800.0f);
+        Vector3TransformPoint(there, p.toEllipsoid, top);
+        ExpectNear(there, Vector3(0, 1, 0), 0.001f);
+        Vector3TransformPoint(back, p.fromEllipsoid, there);
+        ExpectNear(back, top, 0.01f);
+        Vector3TransformNormal(back, p.fromEllipsoid, Vector3(0, -0.5f, 0));
+        ExpectNear(back, Vector3(0, -0.5f * radii.y, 0), 0.001f * radii.y);
+    }
+}

@@ -195,8 +195,14 @@ TEST_F(TerrainCollisionTest, MovesStopAtWallsInEveryDirectionAndRestOnTheGround)
         scene.RemoveCollisionBox(wall);
     }
 
-    mover = At({-4000, 120, 4000});
-    scene.MoveEllipsoid(mover, radii, {0, -500, 0}, nullptr, 1, 1);
-    EXPECT_GE(mover.m[3][1], 40.0f + 0.00001f) << "a drop rests its centre a radius above the ground";
-    EXPECT_LT(mover.m[3][1], 41.0f);
+    // A drop rests the centre a radius above the ground: stopped by the terrain short of the clamp, which
+    // would leave it there too.
+    const Vector3 bodies[] = {radii, {60, 90, 60}, {150, 300, 150}};
+    for (const Vector3& body : bodies) {
+        SCOPED_TRACE(body.y);
+        mover = At({-4000, body.y + 10.0f, 4000});
+        EXPECT_EQ(scene.MoveEllipsoid(mover, body, {0, -20, 0}, nullptr, 1, 1), 1);
+        EXPECT_GE(mover.m[3][1], body.y + 0.00001f);
+        EXPECT_LT(mover.m[3][1], body.y * 1.02f);
+    }
 }

@@ -35,6 +35,14 @@ constexpr const char* kUser = "demo";
 constexpr const char* kPassword = "morvalen";
 // The game project's chat line, which takes the typing once clicked.
 constexpr uint32_t kChatEntry = 946;
+// The menu project's title login and quit buttons and the login screen's cancel.
+constexpr uint32_t kTitleLogin = 5, kTitleQuit = 7, kLoginCancel = 19;
+// The menu project's notice box and its OK button.
+constexpr uint32_t kNoticeBox = 150, kNoticeOk = 153;
+// The action bar's first item location.
+constexpr uint32_t kFirstBarLocation = 28;
+// The state of a dead character.
+constexpr uint32_t kStateDead = 1;
 
 // The servers' address: one of 127.0.37.0/24 by the process id, since the zone server's datagram port, bound
 // with address reuse, would take the traffic of another run of this test on the same machine.
@@ -117,7 +125,16 @@ protected:
         seen.push_back(line);
         while (client->ReadLine(line, 0)) seen.push_back(line);
     }
-    // Waits, as the client's report lines come, for a line from the `from`th on that holds the text.
+    // Waits, as the client's report lines come, for a line from the `from`th on that begins with the text.
+    bool WaitReport(const std::string& start, size_t from) {
+        for (int i = 0; i < kInboxLooks; ++i) {
+            for (; from < seen.size(); ++from)
+                if (seen[from].compare(0, start.size(), start) == 0) return true;
+            Look();
+        }
+        return false;
+    }
+    // Waits as above for a line that holds the text.
     bool WaitReportHolding(const std::string& text, size_t from) {
         for (int i = 0; i < kInboxLooks; ++i) {
             for (; from < seen.size(); ++from)
@@ -166,7 +183,7 @@ TEST_F(ClientSession, PlaysTheSampleSession) {
     {
         SCOPED_TRACE("login");
         ASSERT_TRUE(client->WaitForLine("picture title_screen.bmp", kReportBoundMs, seen)) << Context();
-        ASSERT_TRUE(ClickAt(Centre(menu.Rect(5))));
+        ASSERT_TRUE(ClickAt(Centre(menu.Rect(kTitleLogin))));
         ASSERT_TRUE(client->WaitForLine("picture login_screen.bmp", kReportBoundMs, seen)) << Context();
         ASSERT_NO_FATAL_FAILURE(KeepPicture("login_screen.bmp", "login.bmp"));
         ASSERT_TRUE(ClickAt(Centre(menu.Rect(15))));
@@ -244,6 +261,83 @@ TEST_F(ClientSession, PlaysTheSampleSession) {
         ASSERT_TRUE(WaitReportHolding("Bren: Well met! Right-click me to trade.", from)) << Context();
         Settle(2);
         ASSERT_NO_FATAL_FAILURE(KeepScreen("chat.bmp"));
+    }
+    const std::string beast = std::to_string(datagen::kSampleBeastId);
+    {
+        SCOPED_TRACE("fight");
+        // The nearest non-player is the beast; each blow takes 40 of its health, the third kills it.
+        size_t from = seen.size();
+        ASSERT_TRUE(Xdotool({"key", "F7"}));
+        ASSERT_TRUE(WaitReport("target " + beast + " health 100", from)) << Context();
+        for (const char* health : {"60", "20"}) {
+            SCOPED_TRACE(health);
+            const size_t attacks = Sent("REQ_ATTACK").size();
+            from = seen.size();
+            ASSERT_TRUE(Xdotool({"key", "Control_L"}));
+            ASSERT_TRUE(WaitSent("REQ_ATTACK", [&](const std::vector<peer::DecodedRequest>& sent) {
+                return sent.size() > attacks && sent.back().Value("TARGET") == datagen::kSampleBeastId;
+            })) << Context();
+            ASSERT_TRUE(WaitReport("target " + beast + " health " + health, from)) << Context();
+        }
+        from = seen.size();
+        ASSERT_TRUE(Xdotool({"key", "Control_L"}));
+        ASSERT_TRUE(WaitReport("character " + beast + " state " + std::to_string(kStateDead), from)) << Context();
+        ASSERT_NO_FATAL_FAILURE(KeepScreen("fight.bmp"));
+    }
+    {
+        SCOPED_TRACE("item_used");
+        // The action bar's first slot holds the potions: its key drinks one.
+        const size_t from = seen.size();
+        ASSERT_TRUE(Xdotool({"key", "1"}));
+        ASSERT_TRUE(WaitSent("REQ_ACTIVATE_ITEM", [](const std::vector<peer::DecodedRequest>& sent) {
+            for (const peer::DecodedRequest& r : sent)
+                if (r.Value("LOC") == kFirstBarLocation && r.Value("ITEM") == datagen::kSamplePotionItem) return true;
+            return false;
+        })) << Context();
+        const std::string potions = "slot " + std::to_string(kFirstBarLocation) + " item " + std::to_string(datagen::kSamplePotionItem);
+        ASSERT_TRUE(WaitReport(potions + " count 2", from)) << Context();
+        ASSERT_NO_FATAL_FAILURE(KeepScreen("item_used.bmp"));
+    }
+    {
+        SCOPED_TRACE("login_again");
+        // "/quit" sits the character down; the countdown's lines come every five seconds, then the title, whose
+        // login button leads to the login screen again.
+        size_t from = seen.size();
+        ASSERT_TRUE(ClickAt(Centre(game.Rect(kChatEntry))));
+        ASSERT_TRUE(Xdotool({"type", "--delay", "50", "/quit"}));
+        ASSERT_TRUE(Xdotool({"key", "Return"}));
+        ASSERT_TRUE(WaitSentWith("REQ_ACTION", "ID", 1)) << Context();
+        for (const char* line : {"Leaving the world in 20 seconds.", "Leaving the world in 15 seconds.",
+                                 "Leaving the world in 10 seconds.", "Leaving the world in 5 seconds."})
+            ASSERT_TRUE(WaitReportHolding(line, from)) << line << "\n" << Context();
+        ASSERT_TRUE(WaitReport("picture title_screen.bmp", from)) << Context();
+        // The servers' end of the connection may come first: its notice then waits on the title for its OK.
+        Settle(5);
+        const std::string noticeShown = "window " + std::to_string(kNoticeBox) + " at ";
+        const std::string noticeHidden = "window " + std::to_string(kNoticeBox) + " hidden";
+        bool notice = false;
+        for (size_t i = from; i < seen.size(); ++i)
+            if (seen[i].compare(0, noticeShown.size(), noticeShown) == 0) notice = true;
+            else if (seen[i] == noticeHidden) notice = false;
+        if (notice) {
+            const size_t shown = seen.size();
+            ASSERT_TRUE(ClickAt(Centre(menu.Rect(kNoticeOk))));
+            ASSERT_TRUE(WaitReport(noticeHidden, shown)) << Context();
+        }
+        from = seen.size();
+        ASSERT_TRUE(ClickAt(Centre(menu.Rect(kTitleLogin))));
+        ASSERT_TRUE(WaitReport("picture login_screen.bmp", from)) << Context();
+        ASSERT_NO_FATAL_FAILURE(KeepPicture("login_screen.bmp", "login_again.bmp"));
+    }
+    {
+        SCOPED_TRACE("closed");
+        // Cancel goes back to the title, whose quit button ends the client.
+        const size_t from = seen.size();
+        ASSERT_TRUE(ClickAt(Centre(menu.Rect(kLoginCancel))));
+        ASSERT_TRUE(WaitReport("picture title_screen.bmp", from)) << Context();
+        ASSERT_TRUE(ClickAt(Centre(menu.Rect(kTitleQuit))));
+        EXPECT_TRUE(client->ReadToEnd(kReportBoundMs, seen)) << Context();
+        EXPECT_EQ(client->Wait(), 0) << Context();
     }
 }
 
