@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr uint32_t kOwnNavigation = 1;
 constexpr uint32_t kLoading = 2;
 constexpr uint32_t kInsideGo = 4;
 constexpr uint32_t kPageFileRange = 100000;
@@ -82,6 +81,7 @@ void CGUIWebPanel::Close() {
     m_urlW.clear();
     m_form.clear();
     m_navigation = 0;
+    m_ownNavigations = 0;
     m_ready = 0;
     m_focused = false;
 }
@@ -122,7 +122,8 @@ void CGUIWebPanel::Go(const char* address) {
         return;
     }
     m_postAfterLoad = false;
-    m_navigation = kOwnNavigation | kLoading | kInsideGo;
+    m_navigation = kLoading | kInsideGo;
+    ++m_ownNavigations;
     std::string target;
     if (address) {
         target = AddressOf(address);
@@ -140,8 +141,8 @@ void CGUIWebPanel::Go(const char* address) {
 }
 
 bool CGUIWebPanel::OnNavigate(const char* address) {
-    if (m_navigation & kOwnNavigation) {
-        m_navigation &= ~kOwnNavigation;
+    if (m_ownNavigations > 0) {
+        --m_ownNavigations;
         return true;
     }
     m_url = address;

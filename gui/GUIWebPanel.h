@@ -80,8 +80,11 @@ private:
     bool m_focused = false;
     bool m_sizeChanged = false;
     int32_t m_ready = 0;
-    // Bit 0: the next navigation is the panel's own; bit 1: a load is under way; bit 2: inside Go.
+    // Bit 1: a load is under way; bit 2: inside Go.
     uint32_t m_navigation = 0;
+    // Loads begun by Go whose navigation the engine has yet to put to the filter: it decides after Go
+    // returns, so Go can be called again (one report each) before the first decision comes.
+    uint32_t m_ownNavigations = 0;
     bool m_postAfterLoad = false;
     std::string m_pageFile;       // the written page, deleted when the next page is shown or at close
     std::string m_writing;        // the page being written

@@ -155,6 +155,27 @@ TEST_F(WebPanel, ClicksAreInterceptedAndReported) {
     EXPECT_EQ(GetFocus(), m_window->Handle());
 }
 
+// Reports that come together are each answered with a Go before the engine decides on the first load:
+// none of the panel's own loads is reported, and a link clicked after them is, once.
+TEST_F(WebPanel, GoesInARowAreNeverReported) {
+    m_panel->SetRect(0, 0, 256, 256);
+    m_folder.Write("first.htm", datagen::BlockPage(kYellow, {}));
+    m_folder.Write("last.htm", datagen::BlockPage(kBlue, {{0, 0, 50, 50, kRed, "next.htm", false, ""}}));
+    m_panel->Go(m_folder.Unix("first.htm").c_str());
+    m_panel->Go(m_folder.Unix("first.htm").c_str());
+    m_panel->Go(m_folder.Unix("last.htm").c_str());
+    ASSERT_TRUE(Until([&] {
+        return Intercepted() > 0 || (Texel(*m_panel, 10, 10) == kRed && Texel(*m_panel, 100, 100) == kBlue);
+    }));
+    ASSERT_EQ(Intercepted(), 0u);
+
+    m_window->Click(20, 20);
+    ASSERT_TRUE(Until([&] { return Intercepted() > 0; }));
+    EXPECT_EQ(Intercepted(), 1u);
+    EXPECT_EQ(std::string(m_panel->GetUrl()), web::FileAddress(m_folder.Unix("next.htm")));
+    EXPECT_EQ(Texel(*m_panel, 10, 10), kRed);
+}
+
 // Typing reaches the focused text field; Backspace deletes there and never takes the page back. Keys
 // reach the page on a path of their own, so the page reports each step (its field's value on every
 // change, its blur, and keys pressed outside the field) before the test takes the next.
