@@ -74,14 +74,7 @@ protected:
         servers->SetZoneInfo(zone, kServerAddress);
         ASSERT_TRUE(servers->Start());
         ASSERT_FALSE(x.Display().empty()) << "Xvfb did not start";
-        client = std::make_unique<ChildProcess>(
-            MVL_CLIENT_PROGRAM,
-            // The multi-client token too: a client or test of another run on this machine holds the one-client lock.
-            std::vector<std::string>{datagen::kSampleLauncherToken, datagen::kSampleMultiClientToken, "--report"},
-            folder.Path(),
-            std::vector<std::string>{"DISPLAY=" + x.Display(), "SDL_VIDEODRIVER=x11", "ALSOFT_DRIVERS=null",
-                                     "ASAN_OPTIONS=detect_leaks=0"},
-            -1, SIGKILL);
+        client = StartClient(x, folder.Path());
         ASSERT_TRUE(client->Started());
     }
 

@@ -3,7 +3,10 @@
 
 #include "tests/support/TempFolder.h"
 #include "gui/GUIProject.h"
+#include "tools/datagen/SampleClientData.h"
 #include "tools/datagen/SampleMenuTheme.h"
+#include "tools/peer/Peer.h"
+#include "tools/peer/RequestDecoder.h"
 
 #include <crypt.h>
 
@@ -19,6 +22,29 @@
 
 // What the tests of the client program share: the UI projects' layout, the pictures the client and the X server
 // keep, and a test fixture with the client's window on an X server of its own, driven by xdotool.
+
+// The client program in a window on the test's X server, run in the folder of its data with its run report on,
+// without a sound card or the sanitizer's leak check (it is killed at the end of a test). The multi-client
+// token too: a client or test of another run on this machine holds the one-client lock.
+inline std::unique_ptr<ChildProcess> StartClient(const XServer& x, const std::string& folder) {
+    return std::make_unique<ChildProcess>(
+        MVL_CLIENT_PROGRAM,
+        std::vector<std::string>{datagen::kSampleLauncherToken, datagen::kSampleMultiClientToken, "--report"},
+        folder,
+        std::vector<std::string>{"DISPLAY=" + x.Display(), "SDL_VIDEODRIVER=x11", "ALSOFT_DRIVERS=null",
+                                 "ASAN_OPTIONS=detect_leaks=0"},
+        -1, SIGKILL);
+}
+
+// The zone requests of that name the client sent, read by the servers' own tables.
+inline std::vector<peer::DecodedRequest> SentRequests(peer::Peer& servers, const std::string& name) {
+    std::vector<peer::DecodedRequest> found;
+    for (const peer::MessageRecord& m : servers.Received().Messages()) {
+        peer::DecodedRequest r = peer::DecodeZoneRequest(m.id, m.payload);
+        if (r.check == peer::RequestCheck::Ok && r.form && r.form->name == name) found.push_back(std::move(r));
+    }
+    return found;
+}
 
 // A UI project of the sample set as the client loads it: where its objects stand. The menu project's captions
 // are the theme's labels and title bars. The kind is the project's (1 the menus, 2 the game's).

@@ -206,13 +206,7 @@ protected:
         servers->SetWorlds({{datagen::kSampleWorldName, kServerAddress, 1}});
         ASSERT_TRUE(servers->Start()) << servers->LastError();
         ASSERT_FALSE(x.Display().empty()) << "Xvfb did not start";
-        client = std::make_unique<ChildProcess>(
-            MVL_CLIENT_PROGRAM,
-            std::vector<std::string>{datagen::kSampleLauncherToken, datagen::kSampleMultiClientToken, "--report"},
-            folder.Path(),
-            std::vector<std::string>{"DISPLAY=" + x.Display(), "SDL_VIDEODRIVER=x11", "ALSOFT_DRIVERS=null",
-                                     "ASAN_OPTIONS=detect_leaks=0"},
-            -1, SIGKILL);
+        client = StartClient(x, folder.Path());
         ASSERT_TRUE(client->Started());
         engineLog.Watch(client->Pid());
     }
@@ -294,14 +288,12 @@ protected:
         return figures;
     }
 
-    // The zone requests of that name the client sent, read by the servers' own tables.
+    // How many zone requests of that name the client sent, with the field's value when one is named.
     size_t Sent(const std::string& name, const std::string& field = "", uint32_t value = 0) {
-        size_t n = 0;
-        for (const peer::MessageRecord& m : servers->Received().Messages()) {
-            const peer::DecodedRequest r = peer::DecodeZoneRequest(m.id, m.payload);
-            n += r.check == peer::RequestCheck::Ok && r.form && r.form->name == name && (field.empty() || r.Value(field) == value);
-        }
-        return n;
+        const std::vector<peer::DecodedRequest> sent = SentRequests(*servers, name);
+        return static_cast<size_t>(std::count_if(sent.begin(), sent.end(), [&](const peer::DecodedRequest& r) {
+            return field.empty() || r.Value(field) == value;
+        }));
     }
     // Waits as the client's report lines come until the test holds.
     template <typename Test>

@@ -80,13 +80,7 @@ protected:
         servers->SetWorlds({{datagen::kSampleWorldName, address, 1}});
         ASSERT_TRUE(servers->Start()) << servers->LastError();
         ASSERT_FALSE(x.Display().empty()) << "Xvfb did not start";
-        client = std::make_unique<ChildProcess>(
-            MVL_CLIENT_PROGRAM,
-            std::vector<std::string>{datagen::kSampleLauncherToken, datagen::kSampleMultiClientToken, "--report"},
-            folder.Path(),
-            std::vector<std::string>{"DISPLAY=" + x.Display(), "SDL_VIDEODRIVER=x11", "ALSOFT_DRIVERS=null",
-                                     "ASAN_OPTIONS=detect_leaks=0"},
-            -1, SIGKILL);
+        client = StartClient(x, folder.Path());
         ASSERT_TRUE(client->Started());
     }
     void TearDown() override {
@@ -94,15 +88,7 @@ protected:
         if (servers) servers->Stop();
     }
 
-    // The zone requests of that name the client sent, read by the servers' own tables.
-    std::vector<peer::DecodedRequest> Sent(const std::string& name) {
-        std::vector<peer::DecodedRequest> found;
-        for (const peer::MessageRecord& m : servers->Received().Messages()) {
-            peer::DecodedRequest r = peer::DecodeZoneRequest(m.id, m.payload);
-            if (r.check == peer::RequestCheck::Ok && r.form && r.form->name == name) found.push_back(r);
-        }
-        return found;
-    }
+    std::vector<peer::DecodedRequest> Sent(const std::string& name) { return SentRequests(*servers, name); }
     // Waits, as the client's report lines come, until the requests of that name satisfy the test.
     bool WaitSent(const std::string& name, const std::function<bool(const std::vector<peer::DecodedRequest>&)>& test) {
         for (int i = 0; i < kInboxLooks; ++i) {
