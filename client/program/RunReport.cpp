@@ -11,12 +11,15 @@
 #include "gui/GUIScrollTextBox.h"
 #include "gui/GUITextBox.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
 namespace {
 
 constexpr int32_t kMovedPixels = 3;
+constexpr float kLeastDepth = 0.001f;
 
 // The text as one report line: ASCII kept, anything else a question mark.
 std::string Printable(const std::u16string& text) {
@@ -28,6 +31,20 @@ std::string Printable(const std::u16string& text) {
 CGUITextBox* TextBoxOf(CGUIObject& object) {
     if (auto* list = dynamic_cast<CGUIScrollTextBox*>(&object)) return &list->GetTextBox();
     return dynamic_cast<CGUITextBox*>(&object);
+}
+
+// Where the frame's camera draws the point, divided by its true depth: the game's WorldToScreen holds points
+// nearer than its near depth still for labels, which would send a pointer beside a character close by. Like
+// WorldToScreen, the depth is taken as it stands, so a point behind the camera is mirrored.
+void DrawnAt(const CMVL_Game::ScreenView& view, const Vector3& point, int32_t& sx, int32_t& sy) {
+    Matrix4 m;
+    MatrixMultiply(m, view.view, view.projection);
+    const float px = point.x * m.m[0][0] + point.y * m.m[1][0] + point.z * m.m[2][0] + m.m[3][0];
+    const float py = point.x * m.m[0][1] + point.y * m.m[1][1] + point.z * m.m[2][1] + m.m[3][1];
+    const float pw = std::max(std::fabs(point.x * m.m[0][3] + point.y * m.m[1][3] + point.z * m.m[2][3] + m.m[3][3]),
+                              kLeastDepth);
+    sx = static_cast<int32_t>((px / pw + 1.0f) * 0.5f * static_cast<float>(view.backBufferWidth));
+    sy = static_cast<int32_t>((0.5f - py / pw * 0.5f) * static_cast<float>(view.backBufferHeight));
 }
 
 } // namespace
@@ -146,7 +163,7 @@ void MVL_RunReport::ReportWorld() {
         if (!shown || !shown->character) continue;
         const CZPH_CharBox box = shown->character->GetWorldBoundingBox();
         Place at;
-        m_game.WorldToScreen(Vector3(box.centre[0], box.centre[1], box.centre[2]), at.x, at.y);
+        DrawnAt(m_game.GetScreenView(), Vector3(box.centre[0], box.centre[1], box.centre[2]), at.x, at.y);
         const auto seen = m_characters.find(record->id);
         if (seen != m_characters.end() && seen->second.state == record->state &&
             std::abs(seen->second.at.x - at.x) < kMovedPixels && std::abs(seen->second.at.y - at.y) < kMovedPixels)
@@ -190,7 +207,7 @@ void MVL_RunReport::ReportFigures() {
         Matrix4 box(true);
         if (!entry || !m_game.IsEntityInView(entry) || !m_game.GetEntityBox(entry, half, box)) return;
         Figure f{id, 0, 0};
-        m_game.WorldToScreen(Vector3(box.m[3][0], box.m[3][1], box.m[3][2]), f.x, f.y);
+        DrawnAt(m_game.GetScreenView(), Vector3(box.m[3][0], box.m[3][1], box.m[3][2]), f.x, f.y);
         figures.push_back(f);
     };
     // The own character is the engine's avatar, not a registry entry: an entry made for it lets the same
