@@ -7,6 +7,7 @@
 #include "tools/datagen/SampleMenuTheme.h"
 #include "tools/peer/Peer.h"
 #include "tools/peer/RequestDecoder.h"
+#include "tools/peer/SessionFile.h"
 
 #include <crypt.h>
 
@@ -34,6 +35,18 @@ inline std::unique_ptr<ChildProcess> StartClient(const XServer& x, const std::st
         std::vector<std::string>{"DISPLAY=" + x.Display(), "SDL_VIDEODRIVER=x11", "ALSOFT_DRIVERS=null",
                                  "ASAN_OPTIONS=detect_leaks=0"},
         -1, SIGKILL);
+}
+
+// Servers on the address playing the session file; none, with the reader's "line N: why", when it is refused.
+inline std::unique_ptr<peer::Peer> SessionServers(const std::string& file, const std::string& address,
+                                                  std::string& error) {
+    peer::Session session;
+    if (!peer::LoadSessionFile(file, session, error)) return nullptr;
+    peer::PeerConfig config;
+    config.address = address;
+    auto servers = std::make_unique<peer::Peer>(config);
+    peer::ApplySession(*servers, session);
+    return servers;
 }
 
 // The zone requests of that name the client sent, read by the servers' own tables.

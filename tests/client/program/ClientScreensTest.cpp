@@ -196,13 +196,9 @@ protected:
                                          folder.Unix("MVConfig.ini").c_str());
         folder.Write("forumdatas.txt", std::string(kServerAddress) + "\r\n");
         folder.Write(datagen::kSampleSessionFile, SessionText());
-        peer::Session session;
         std::string error;
-        ASSERT_TRUE(peer::LoadSessionFile(folder.Unix(datagen::kSampleSessionFile), session, error)) << error;
-        peer::PeerConfig config;
-        config.address = kServerAddress;
-        servers = std::make_unique<peer::Peer>(config);
-        peer::ApplySession(*servers, session);
+        servers = SessionServers(folder.Unix(datagen::kSampleSessionFile), kServerAddress, error);
+        ASSERT_TRUE(servers) << error;
         servers->SetWorlds({{datagen::kSampleWorldName, kServerAddress, 1}});
         ASSERT_TRUE(servers->Start()) << servers->LastError();
         ASSERT_FALSE(x.Display().empty()) << "Xvfb did not start";

@@ -69,13 +69,9 @@ protected:
         ASSERT_TRUE(datagen::WriteSampleSet(folder.Path()));
         folder.Write("forumdatas.txt", address + "\r\n");
         ASSERT_TRUE(datagen::WriteSampleSession(folder.Path(), kUser, Hash(kPassword)));
-        peer::Session session;
         std::string error;
-        ASSERT_TRUE(peer::LoadSessionFile(folder.Unix(datagen::kSampleSessionFile), session, error)) << error;
-        peer::PeerConfig config;
-        config.address = address;
-        servers = std::make_unique<peer::Peer>(config);
-        peer::ApplySession(*servers, session);
+        servers = SessionServers(folder.Unix(datagen::kSampleSessionFile), address, error);
+        ASSERT_TRUE(servers) << error;
         // The session's world stands on the demo's address; here the servers have one of their own.
         servers->SetWorlds({{datagen::kSampleWorldName, address, 1}});
         ASSERT_TRUE(servers->Start()) << servers->LastError();

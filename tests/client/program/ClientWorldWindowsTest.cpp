@@ -186,13 +186,9 @@ protected:
         ASSERT_TRUE(datagen::WriteSampleSet(folder.Path()));
         folder.Write("forumdatas.txt", std::string(kServerAddress) + "\r\n");
         folder.Write("session.txt", SessionText(Hash(kPassword)));
-        peer::Session session;
         std::string error;
-        ASSERT_TRUE(peer::LoadSessionFile(folder.Unix("session.txt"), session, error)) << error;
-        peer::PeerConfig config;
-        config.address = kServerAddress;
-        servers = std::make_unique<peer::Peer>(config);
-        peer::ApplySession(*servers, session);
+        servers = SessionServers(folder.Unix("session.txt"), kServerAddress, error);
+        ASSERT_TRUE(servers) << error;
         ASSERT_TRUE(servers->Start()) << servers->LastError();
         ASSERT_FALSE(x.Display().empty()) << "Xvfb did not start";
         client = StartClient(x, folder.Path());
