@@ -32,12 +32,12 @@ const std::vector<SampleText>& SampleTexts() {
         {704, u"The bug report could not be sent.", u"错误报告发送失败。"},
         {705, u"The bug report was sent.", u"错误报告已发送。"},
         {706, u"The bug report could not be sent.", u"错误报告发送失败。"},
-        {797, u"%1, %2", u"%1，%2"},
+        {797, u"(%d, %d) VAL, VAL", u"(%d，%d) VAL, VAL"},
         // The tutorial prompt.
         {2668, u"You are in the tutorial. Stay and learn the basics?", u"你在新手教学中。要留下学习基础吗？"},
         // The lobby's boxes and the character screens.
-        {3, u"Level %1", u"等级 %1"},
-        {4, u"Rank %1", u"阶级 %1"},
+        {3, u"(Level %u) VAL", u"(等级 %u) VAL"},
+        {4, u"(Rank %u) VAL", u"(阶级 %u) VAL"},
         {56, u"The connection was closed.", u"连接已关闭。"},
         {68, u"The connection failed.", u"连接失败。"},
         {71, u"The character list could not be read.", u"无法读取角色列表。"},
@@ -60,7 +60,7 @@ const std::vector<SampleText>& SampleTexts() {
         {959, u"Full", u"满员"},
         {1346, u"A name may not hold a blank.", u"名字不能含有空格。"},
         {1348, u"A name holds letters and digits only.", u"名字只能含有字母和数字。"},
-        {1356, u"A name needs %1 characters at least.", u"名字至少需要 %1 个字符。"},
+        {1356, u"(A name needs %u characters at least.) VAL", u"(名字至少需要 %u 个字符。) VAL"},
         {1362, u"Choose a world and press Connect.", u"选择一个世界，然后按连接。"},
         {1363, u"Choose a character, or the new-character row.", u"选择一个角色，或选择新角色一行。"},
         {1364, u"Choose a figure for your character.", u"为你的角色选择一个形象。"},
@@ -74,9 +74,9 @@ const std::vector<SampleText>& SampleTexts() {
         // The demo session's beast, template and combat lines.
         {kSampleBeastNameText, u"Horned beast", u"角兽"},
         {kSampleTemplateText, u"Warrior", u"战士"},
-        {kSampleHitText, u"You hit %1 for %2 damage.", u"你击中%1，造成 %2 点伤害。"},
-        {kSampleMissText, u"You miss %1.", u"你没有击中%1。"},
-        {kSampleHurtText, u"%1 hits you for %2 damage.", u"%1 击中你，造成 %2 点伤害。"},
+        {kSampleHitText, u"(You hit %s for %u damage.) NAME, VAL", u"(你击中%s，造成 %u 点伤害。) NAME, VAL"},
+        {kSampleMissText, u"(You miss %s.) NAME", u"(你没有击中%s。) NAME"},
+        {kSampleHurtText, u"(%s hits you for %u damage.) NAME, VAL", u"(%s 击中你，造成 %u 点伤害。) NAME, VAL"},
         // The interface theme's captions and titles.
         {T::kGameName, u"Morvalen", u"莫瓦伦"},
         {T::kPlay, u"Play", u"开始游戏"},

@@ -20,7 +20,7 @@ public:
         if (!m_folder.empty()) std::filesystem::remove_all(m_folder, ec);
     }
 
-    bool Load(const std::vector<uint8_t>& strings, const std::vector<uint8_t>& tips) {
+    bool Load(const std::vector<uint8_t>& strings, const std::vector<uint8_t>& tips, uint32_t language = 0) {
         char name[] = "/tmp/mvl-texttable-XXXXXX";
         if (!mkdtemp(name)) return false;
         m_folder = name;
@@ -29,8 +29,8 @@ public:
         if (!plat::WriteFileReplacing(stringPath.c_str(), strings) || !plat::WriteFileReplacing(tipPath.c_str(), tips))
             return false;
         m_manager.SetFileLocator(&m_locator);
-        m_manager.LoadTable(stringPath.c_str(), 0);
-        m_manager.LoadTOTD(tipPath.c_str(), 0);
+        m_manager.LoadTable(stringPath.c_str(), language);
+        m_manager.LoadTOTD(tipPath.c_str(), language);
         return true;
     }
 

@@ -3,6 +3,7 @@
 #include "TextTableFixture.h"
 #include "platform/core/Clock.h"
 #include "tools/datagen/LocalizedTableWriter.h"
+#include "tools/datagen/SampleTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -278,4 +279,26 @@ TEST_F(TextTableTest, WithoutTablesEveryTextIsMissing) {
     char16_t out[8];
     EXPECT_EQ(bare.FormatText(1, out, 8, 0, nullptr), -1);
     EXPECT_EQ(bare.GetErrorCode(), CMVL_TextTable::kErrMissingText);
+}
+
+// A text with values is a template (it opens with "("): anything else is shown as it stands, placeholders and
+// all. Every such text of the sample set comes out filled in both languages.
+TEST_F(TextTableTest, SampleTextsFillEveryPlaceholder) {
+    for (const uint32_t language : {datagen::kSampleEnglish, datagen::kSampleChinese}) {
+        FixtureTables sample;
+        ASSERT_TRUE(sample.Load(datagen::TextTableFileBytes(datagen::SampleStringTable()),
+                                datagen::TextTableFileBytes({datagen::kTipTableFormat, {0}, {}}), language));
+        table.SetStringTable(&sample);
+        int checked = 0;
+        for (const datagen::SampleText& t : datagen::SampleTexts()) {
+            const std::u16string& raw = language == datagen::kSampleChinese ? t.chinese : t.english;
+            if (raw.find(u'%') == std::u16string::npos) continue;
+            SCOPED_TRACE(Narrow(t.english) + " in language " + std::to_string(language));
+            const std::u16string shown = Run(t.id, {6, 12, 12});
+            EXPECT_FALSE(shown.empty());
+            EXPECT_EQ(shown.find(u'%'), std::u16string::npos) << "a placeholder left as it stands";
+            ++checked;
+        }
+        EXPECT_GT(checked, 0);
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "tests/support/TempFolder.h"
 #include "tools/datagen/SampleClientData.h"
+#include "tools/datagen/SampleGameTheme.h"
 #include "tools/datagen/SampleMenuTheme.h"
 #include "tools/datagen/SampleSession.h"
 #include "tools/datagen/SampleWorld.h"
@@ -15,9 +16,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,8 +42,15 @@ constexpr uint32_t kChatEntry = 946;
 constexpr uint32_t kTitleLogin = 5, kTitleQuit = 7, kLoginCancel = 19;
 // The menu project's notice box and its OK button.
 constexpr uint32_t kNoticeBox = 150, kNoticeOk = 153;
-// The action bar's first item location.
-constexpr uint32_t kFirstBarLocation = 28;
+// The game project's context menu with its trade row (menu 1's seventh), and the trade window with its two
+// agree boxes, and the inventory.
+constexpr uint32_t kPopupMenu = 671, kTradeRow = 685;
+constexpr uint32_t kTradeWindow = 136, kPartnerAgreeBox = 151, kOwnAgreeBox = 155, kInventoryWindow = 286;
+// Item locations: the action bar's first slot, the bag's first two, the partner's first offer.
+constexpr uint32_t kFirstBarLocation = 28, kFirstBagLocation = 86, kPartnerOfferLocation = 163;
+// How far inside the window a character is looked for before the pointer goes to him, and how far down his
+// body, in what steps, the pointer looks for a point no window covers.
+constexpr int kViewMargin = 100, kBodyReach = 120, kBodyStep = 10;
 // The state of a dead character.
 constexpr uint32_t kStateDead = 1;
 
@@ -108,8 +118,8 @@ protected:
         while (client->ReadLine(line, 0)) seen.push_back(line);
     }
     // Waits, as the client's report lines come, for a line from the `from`th on that begins with the text.
-    bool WaitReport(const std::string& start, size_t from) {
-        for (int i = 0; i < kInboxLooks; ++i) {
+    bool WaitReport(const std::string& start, size_t from, int looks = kInboxLooks) {
+        for (int i = 0; i < looks; ++i) {
             for (; from < seen.size(); ++from)
                 if (seen[from].compare(0, start.size(), start) == 0) return true;
             Look();
@@ -124,6 +134,43 @@ protected:
             Look();
         }
         return false;
+    }
+    // The numbers after the newest report line that begins with the text ("window 671 at " gives its x and y).
+    std::vector<int> Reported(const std::string& start) {
+        for (size_t i = seen.size(); i-- > 0;) {
+            if (seen[i].compare(0, start.size(), start) != 0) continue;
+            std::vector<int> numbers;
+            const char* p = seen[i].c_str() + start.size();
+            char* end = nullptr;
+            for (long v = std::strtol(p, &end, 10); end != p; v = std::strtol(p, &end, 10)) {
+                numbers.push_back(static_cast<int>(v));
+                p = end;
+            }
+            return numbers;
+        }
+        return {};
+    }
+    // Whether a window of the game project, shown where the newest report lines put it, covers the point.
+    bool UnderWindow(Point p) {
+        std::map<uint32_t, std::vector<int>> shown;
+        for (const std::string& line : seen) {
+            uint32_t id = 0;
+            int x = 0, y = 0;
+            char hidden[8] = {};
+            if (std::sscanf(line.c_str(), "window %u at %d %d", &id, &x, &y) == 3) shown[id] = {x, y};
+            else if (std::sscanf(line.c_str(), "window %u %7s", &id, hidden) == 2) shown.erase(id);
+            else if (line.compare(0, 9, "ui state ") == 0) shown.clear();
+        }
+        for (const auto& [id, at] : shown) {
+            const GUIRect r = game.Rect(id);
+            if (p.x >= at[0] && p.x < at[0] + r.width && p.y >= at[1] && p.y < at[1] + r.height) return true;
+        }
+        return false;
+    }
+    // The middle of an object of the game project whose window the client shows at `window` (x, y).
+    Point InWindow(uint32_t windowId, uint32_t id, const std::vector<int>& window) {
+        const GUIRect w = game.Rect(windowId), o = game.Rect(id);
+        return Centre({window[0] + o.x - w.x, window[1] + o.y - w.y, o.width, o.height});
     }
     // Lets the client draw for that many looks, reading its report lines meanwhile.
     void Settle(int looks) {
@@ -154,7 +201,7 @@ protected:
     }
 
     ProjectLayout menu{datagen::SampleMenuProject(datagen::kSampleScreenWidth)};
-    ProjectLayout game{datagen::GameUIProject(datagen::kSampleScreenWidth)};
+    ProjectLayout game{datagen::SampleGameProject(datagen::kSampleScreenWidth), 2};
     TempFolder folder;
     std::unique_ptr<peer::Peer> servers;
     std::string pictures = PictureFolder();
@@ -244,7 +291,7 @@ TEST_F(ClientSession, PlaysTheSampleSession) {
         Settle(2);
         ASSERT_NO_FATAL_FAILURE(KeepScreen("chat.bmp"));
     }
-    const std::string beast = std::to_string(datagen::kSampleBeastId);
+    const std::string beast = std::to_string(datagen::kSampleBeastId), bren = std::to_string(datagen::kSampleFriendId);
     {
         SCOPED_TRACE("fight");
         // The nearest non-player is the beast; each blow takes 40 of its health, the third kills it.
@@ -279,6 +326,51 @@ TEST_F(ClientSession, PlaysTheSampleSession) {
         const std::string potions = "slot " + std::to_string(kFirstBarLocation) + " item " + std::to_string(datagen::kSamplePotionItem);
         ASSERT_TRUE(WaitReport(potions + " count 2", from)) << Context();
         ASSERT_NO_FATAL_FAILURE(KeepScreen("item_used.bmp"));
+    }
+    {
+        SCOPED_TRACE("trade");
+        // A right click on the second player where the client reports him, then the context menu's trade row.
+        // He rests beside the path the own character walked, out of the view at its side: walking back (S held)
+        // brings him in.
+        const std::string menuShown = "window " + std::to_string(kPopupMenu) + " at ", brenAt = "character " + bren + " state 0 at ";
+        size_t from = seen.size();
+        const auto inView = [&] {
+            const std::vector<int> at = Reported(brenAt);
+            return at.size() == 2 && at[0] > kViewMargin && at[0] < datagen::kSampleScreenWidth - kViewMargin &&
+                   at[1] > kViewMargin && at[1] < datagen::kSampleScreenHeight - kViewMargin;
+        };
+        ASSERT_TRUE(Xdotool({"keydown", "s"}));
+        for (int i = 0; i < kInboxLooks && !inView(); ++i) Look();
+        ASSERT_TRUE(Xdotool({"keyup", "s"}));
+        ASSERT_TRUE(inView()) << Context();
+        Settle(10);
+        const std::vector<int> at = Reported(brenAt);
+        ASSERT_EQ(at.size(), 2u) << Context();
+        // His middle may lie under a window of the game's; the click goes down his body to the first point clear
+        // of every window shown.
+        Point on{at[0], at[1]};
+        while (on.y < at[1] + kBodyReach && UnderWindow(on)) on.y += kBodyStep;
+        ASSERT_FALSE(UnderWindow(on)) << Context();
+        ASSERT_TRUE(MoveTo(on));
+        Settle(3);
+        ASSERT_TRUE(ClickAt(on, 3));
+        ASSERT_TRUE(WaitReport(menuShown, from)) << Context();
+        ASSERT_TRUE(ClickAt(InWindow(kPopupMenu, kTradeRow, Reported(menuShown))));
+        ASSERT_TRUE(WaitSentWith("PCTRADE_REQ", "TARGET", datagen::kSampleFriendId)) << Context();
+        // He opens the trade, offers the sword and agrees; the own agree box closes it.
+        const std::string window = "window " + std::to_string(kTradeWindow);
+        ASSERT_TRUE(WaitReport(window + " at ", from)) << Context();
+        ASSERT_TRUE(WaitReport("slot " + std::to_string(kPartnerOfferLocation) + " item " + std::to_string(datagen::kSampleSwordItem), from)) << Context();
+        ASSERT_TRUE(WaitReport("checked " + std::to_string(kPartnerAgreeBox) + " 1", from)) << Context();
+        from = seen.size();
+        ASSERT_TRUE(ClickAt(InWindow(kTradeWindow, kOwnAgreeBox, Reported(window + " at "))));
+        ASSERT_TRUE(WaitSentWith("TRADE_AGREE", "FLAG", 1)) << Context();
+        ASSERT_TRUE(WaitReport(window + " hidden", from)) << Context();
+        ASSERT_TRUE(WaitReport("slot " + std::to_string(kFirstBagLocation + 1) + " item " + std::to_string(datagen::kSampleSwordItem) + " count 1", from)) << Context();
+        // The bag, which the trade opened, stays and shows the sword the trade brought.
+        ASSERT_FALSE(WaitReport("window " + std::to_string(kInventoryWindow) + " hidden", from, 1)) << Context();
+        Settle(2);
+        ASSERT_NO_FATAL_FAILURE(KeepScreen("trade.bmp"));
     }
     {
         SCOPED_TRACE("login_again");
