@@ -212,6 +212,45 @@ inline std::string Joined(const std::vector<std::string>& lines) {
 // Where the client's window stands on the X screen.
 inline constexpr int kWindowX = 100, kWindowY = 100;
 
+// Whether each of the colours' channels lies within `within` of the other's.
+inline bool ChannelsNear(uint32_t a, uint32_t b, int within) {
+    for (int shift = 0; shift < 24; shift += 8)
+        if (std::abs(static_cast<int>(a >> shift & 0xFF) - static_cast<int>(b >> shift & 0xFF)) > within) return false;
+    return true;
+}
+
+// The loading screen of the sample set at its screen size: the picture (kind 1: 15 to 85 per cent across, 10 to
+// 82 down) in one of its two colours over the mask, and the bar (30 to 70 across, 90 to 93 down).
+inline GUIRect LoadingPercentRect(int left, int right, int top, int bottom) {
+    const int w = datagen::kSampleScreenWidth, h = datagen::kSampleScreenHeight;
+    const int x = w * left / 100, y = h * top / 100;
+    return {x - 1, y - 1, w * right / 100 - x, h * bottom / 100 - y};
+}
+inline const GUIRect kLoadingPicture = LoadingPercentRect(15, 85, 10, 82);
+inline const GUIRect kLoadingBar = LoadingPercentRect(30, 70, 90, 93);
+inline constexpr uint32_t kLoadingColours[2] = {0x3C6E3C, 0x6E4C2C};
+inline constexpr uint32_t kLoadingMask = 0x202020;
+inline bool LoadingColour(uint32_t c) { return ChannelsNear(c, kLoadingColours[0], 8) || ChannelsNear(c, kLoadingColours[1], 8); }
+
+// One pixel of the X server's screen, read straight from its file: looks quick enough to see the frames of a
+// scene load, which a whole screen's read would miss.
+class ScreenPeek {
+public:
+    ScreenPeek(const std::string& path, const XScreen& layout) : m_file(path, std::ios::binary), m_screen(layout) {}
+    uint32_t At(int32_t wx, int32_t wy) {
+        uint8_t p[4] = {};
+        m_file.clear();
+        m_file.seekg(static_cast<std::streamoff>(m_screen.pixels + static_cast<size_t>(kWindowY + wy) * m_screen.stride +
+                                                 static_cast<size_t>(kWindowX + wx) * 4));
+        m_file.read(reinterpret_cast<char*>(p), 4);
+        return static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[0];
+    }
+
+private:
+    std::ifstream m_file;
+    const XScreen& m_screen;
+};
+
 // A test with the client's window on an X server of its own, which keeps its screen in a file: xdotool's keys
 // and clicks at window points, and looks at the screen as the client's frames come. The test starts `client`.
 class ClientOnXServer : public ::testing::Test {
@@ -227,6 +266,27 @@ protected:
                         std::to_string(button)});
     }
     bool MoveTo(Point p) { return Xdotool({"mousemove", std::to_string(kWindowX + p.x), std::to_string(kWindowY + p.y)}); }
+
+    // A click on the play button, then the loading screen caught as it stands, from the load's first progress
+    // frame to the world's first frame: true with the X server's screen in `screen` once the loading picture
+    // shows at its middle; false when the world's first picture came first or the looks ran out.
+    bool CatchLoadingScreen(Point play, XScreen& screen, int looks = 4000000) {
+        if (!screen.Load(screenFolder.Unix("Xvfb_screen0"))) return false;
+        ScreenPeek peek(screenFolder.Unix("Xvfb_screen0"), screen);
+        if (!ClickAt(play)) return false;
+        const Point middle = Centre(kLoadingPicture);
+        std::string line;
+        for (int look = 0; look < looks; ++look) {
+            if (LoadingColour(peek.At(middle.x, middle.y)) && screen.Load(screenFolder.Unix("Xvfb_screen0")) &&
+                LoadingColour(screen.At(kWindowX + middle.x, kWindowY + middle.y)))
+                return true;
+            if (look % 64 == 0 && client->ReadLine(line, 0)) {
+                seen.push_back(line);
+                if (line.rfind("picture world_screen.bmp", 0) == 0) return false;
+            }
+        }
+        return false;
+    }
 
     // Whether the window's point shows one of the colours, looked at up to `looks` times as the client's
     // frames come (each look waits for the next report line or a second).

@@ -236,7 +236,14 @@ TEST_F(ClientSession, PlaysTheSampleSession) {
         const GUIRect preview{(datagen::kSampleScreenWidth - 512) / 2, (datagen::kSampleScreenHeight - 512) / 2, 512, 512};
         EXPECT_TRUE(ScreenMarks(preview, 2000)) << "the preview";
         ASSERT_NO_FATAL_FAILURE(KeepScreen("character_list.bmp"));
-        ASSERT_TRUE(ClickAt(Centre(menu.Rect(83))));
+    }
+    {
+        SCOPED_TRACE("loading");
+        // Play: the loading screen stands from the scene load's first progress frame to the world's first frame.
+        XScreen screen;
+        ASSERT_TRUE(CatchLoadingScreen(Centre(menu.Rect(83)), screen)) << "no loading screen\n" << Context();
+        ASSERT_TRUE(screen.SaveBmp(pictures + "/loading.bmp", kWindowX, kWindowY, datagen::kSampleScreenWidth,
+                                   datagen::kSampleScreenHeight));
     }
     {
         SCOPED_TRACE("in_world");

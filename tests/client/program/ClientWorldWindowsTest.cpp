@@ -30,8 +30,6 @@ constexpr int kReportBoundMs = 120000;
 // Waits on the servers' inbox: this many looks, each waiting up to a tenth of a second for a report line.
 constexpr int kInboxLooks = 900;
 constexpr int kLookMs = 100;
-// Looks at one pixel of the screen while the scene loads (the world's first picture ends them sooner).
-constexpr int kLoadingLooks = 4000000;
 constexpr const char* kServerAddress = "127.0.36.4";
 constexpr const char* kUser = "demo";
 constexpr const char* kPassword = "morvalen";
@@ -136,47 +134,9 @@ std::string PictureFolder() {
     return folder;
 }
 
-bool Near(uint32_t a, uint32_t b, int within) {
-    for (int shift = 0; shift < 24; shift += 8)
-        if (std::abs(static_cast<int>(a >> shift & 0xFF) - static_cast<int>(b >> shift & 0xFF)) > within) return false;
-    return true;
-}
-
 uint32_t Channel(uint32_t colour, int shift) { return colour >> shift & 0xFF; }
 // The indicator's green over a dark slot: the slot's texels times 0xFF00FF00.
 bool Green(uint32_t c) { return Channel(c, 16) < 8 && Channel(c, 0) < 8 && Channel(c, 8) >= 0x14; }
-
-// The loading screen's places on the screen: the picture (kind 1: 15 to 85 per cent across, 10 to 82 down) and
-// the bar (30 to 70 across, 90 to 93 down), as the sample set's layout gives them.
-GUIRect PercentRect(int left, int right, int top, int bottom) {
-    const int x = kScreenWidth * left / 100, y = kScreenHeight * top / 100;
-    return {x - 1, y - 1, kScreenWidth * right / 100 - x, kScreenHeight * bottom / 100 - y};
-}
-const GUIRect kLoadingPicture = PercentRect(15, 85, 10, 82);
-const GUIRect kLoadingBar = PercentRect(30, 70, 90, 93);
-constexpr uint32_t kLoadingColours[2] = {0x3C6E3C, 0x6E4C2C};
-constexpr uint32_t kLoadingMask = 0x202020;
-
-bool LoadingColour(uint32_t c) { return Near(c, kLoadingColours[0], 8) || Near(c, kLoadingColours[1], 8); }
-
-// One pixel of the X server's screen, read straight from its file: looks quick enough to see the frames of a
-// scene load, which a whole screen's read would miss.
-class ScreenPeek {
-public:
-    ScreenPeek(const std::string& path, const XScreen& layout) : m_file(path, std::ios::binary), m_screen(layout) {}
-    uint32_t At(int32_t wx, int32_t wy) {
-        uint8_t p[4] = {};
-        m_file.clear();
-        m_file.seekg(static_cast<std::streamoff>(m_screen.pixels + static_cast<size_t>(kWindowY + wy) * m_screen.stride +
-                                                 static_cast<size_t>(kWindowX + wx) * 4));
-        m_file.read(reinterpret_cast<char*>(p), 4);
-        return static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[0];
-    }
-
-private:
-    std::ifstream m_file;
-    const XScreen& m_screen;
-};
 
 // The in-world windows and the chat round trip: the real client in its window on the sample set, against the
 // servers playing this test's session, driven by keys and clicks.
@@ -237,7 +197,7 @@ protected:
     // The pixels inside the rectangle that stand out from its top-left one: what is drawn on a plain box.
     static int Marks(const XScreen& screen, const GUIRect& r) {
         const uint32_t plain = screen.At(static_cast<uint32_t>(kWindowX + r.x), static_cast<uint32_t>(kWindowY + r.y));
-        return Count(screen, r, [plain](uint32_t c) { return !Near(c, plain, 30); });
+        return Count(screen, r, [plain](uint32_t c) { return !ChannelsNear(c, plain, 30); });
     }
     // The report lines so far and the names of the zone requests the servers received, in order.
     std::string Context() {
@@ -297,20 +257,7 @@ TEST_F(ClientWorldWindows, ServerWindowsMapsAndChat) {
         SCOPED_TRACE("loading");
         // Play: the loading screen stands from the load's first progress frame to the world's first frame.
         XScreen screen;
-        ASSERT_TRUE(screen.Load(screenFolder.Unix("Xvfb_screen0")));
-        ScreenPeek peek(screenFolder.Unix("Xvfb_screen0"), screen);
-        ASSERT_TRUE(ClickAt(Centre(menu.Rect(83))));
-        const Point middle = Centre(kLoadingPicture);
-        bool caught = false, entered = false;
-        std::string line;
-        for (int look = 0; look < kLoadingLooks && !caught && !entered; ++look) {
-            caught = LoadingColour(peek.At(middle.x, middle.y)) && screen.Load(screenFolder.Unix("Xvfb_screen0")) &&
-                     LoadingColour(screen.At(kWindowX + middle.x, kWindowY + middle.y));
-            if (!caught && look % 64 == 0 && client->ReadLine(line, 0)) {
-                seen.push_back(line);
-                entered = line.rfind("picture world_screen.bmp", 0) == 0;
-            }
-        }
+        const bool caught = CatchLoadingScreen(Centre(menu.Rect(83)), screen);
         if (!caught) {
             // What the client showed instead, as it wrote the picture of its screen.
             Settle(20);
@@ -323,11 +270,11 @@ TEST_F(ClientWorldWindows, ServerWindowsMapsAndChat) {
         // One picture over the mask, the bar below it.
         const GUIRect inner{kLoadingPicture.x + 2, kLoadingPicture.y + 2, kLoadingPicture.width - 4, kLoadingPicture.height - 4};
         const int area = inner.width * inner.height;
-        EXPECT_TRUE(Count(screen, inner, [](uint32_t c) { return Near(c, kLoadingColours[0], 8); }) == area ||
-                    Count(screen, inner, [](uint32_t c) { return Near(c, kLoadingColours[1], 8); }) == area);
-        EXPECT_TRUE(Near(screen.At(kWindowX + 4, kWindowY + 4), kLoadingMask, 8));
-        EXPECT_TRUE(Near(screen.At(kWindowX + kScreenWidth - 4, kWindowY + kScreenHeight - 4), kLoadingMask, 8));
-        EXPECT_EQ(Count(screen, kLoadingBar, [](uint32_t c) { return Near(c, kLoadingMask, 8); }), 0) << "the bar";
+        EXPECT_TRUE(Count(screen, inner, [](uint32_t c) { return ChannelsNear(c, kLoadingColours[0], 8); }) == area ||
+                    Count(screen, inner, [](uint32_t c) { return ChannelsNear(c, kLoadingColours[1], 8); }) == area);
+        EXPECT_TRUE(ChannelsNear(screen.At(kWindowX + 4, kWindowY + 4), kLoadingMask, 8));
+        EXPECT_TRUE(ChannelsNear(screen.At(kWindowX + kScreenWidth - 4, kWindowY + kScreenHeight - 4), kLoadingMask, 8));
+        EXPECT_EQ(Count(screen, kLoadingBar, [](uint32_t c) { return ChannelsNear(c, kLoadingMask, 8); }), 0) << "the bar";
         ASSERT_TRUE(client->WaitForLine("picture world_screen.bmp", kReportBoundMs, seen)) << Context();
     }
     {
@@ -357,8 +304,8 @@ TEST_F(ClientWorldWindows, ServerWindowsMapsAndChat) {
             const uint64_t n = static_cast<uint64_t>(r.width) * r.height;
             return static_cast<uint32_t>(sum[2] / n << 16 | sum[1] / n << 8 | sum[0] / n);
         };
-        EXPECT_FALSE(Near(mean(kHotbarPages[1]), mean(kHotbarPages[2]), 20)) << "page 2 chosen";
-        EXPECT_TRUE(Near(mean(kHotbarPages[0]), mean(kHotbarPages[2]), 20)) << "page 1 left";
+        EXPECT_FALSE(ChannelsNear(mean(kHotbarPages[1]), mean(kHotbarPages[2]), 20)) << "page 2 chosen";
+        EXPECT_TRUE(ChannelsNear(mean(kHotbarPages[0]), mean(kHotbarPages[2]), 20)) << "page 1 left";
         // Closed by its button, which tells the server.
         ASSERT_TRUE(ClickAt(Centre(game.Rect(kInventoryClose))));
         ASSERT_TRUE(WaitSent("INVENTORY_OPEN", [](const peer::DecodedRequest& r) { return r.Value("FLAG") == 0; }))
@@ -369,20 +316,20 @@ TEST_F(ClientWorldWindows, ServerWindowsMapsAndChat) {
         // The minimap's world button opens the map window, which draws the world map view's picture.
         const GUIRect map = game.Rect(kWorldMap);
         const auto mapShown = [&](const XScreen& s) {
-            return Count(s, map, [](uint32_t c) { return Near(c, kWorldMapColour, 8); }) > map.width * map.height / 2;
+            return Count(s, map, [](uint32_t c) { return ChannelsNear(c, kWorldMapColour, 8); }) > map.width * map.height / 2;
         };
         XScreen screen;
         ASSERT_TRUE(screen.Load(screenFolder.Unix("Xvfb_screen0")));
         ASSERT_FALSE(mapShown(screen));
         ASSERT_TRUE(ClickAt(Centre(game.Rect(kWorldMapButton))));
         ASSERT_TRUE(WaitScreen("world_map.bmp", mapShown, screen)) << Context();
-        const auto own = [](uint32_t c) { return Near(c, kOwnMarkerRed, 8) || Near(c, kOwnMarkerBlue, 8); };
+        const auto own = [](uint32_t c) { return ChannelsNear(c, kOwnMarkerRed, 8) || ChannelsNear(c, kOwnMarkerBlue, 8); };
         EXPECT_GE(Count(screen, map, own), 40) << "the own marker on the world map";
         // The minimap shows its picture and the markers of the second player and the beast, both bluer than
         // the picture (purple and blue, faded by their height below the own character): the turned map puts
         // the player above the own marker's row in the middle, the beast below it.
         const GUIRect mini = game.Rect(kMiniMap);
-        EXPECT_GT(Count(screen, mini, [](uint32_t c) { return Near(c, kWorldMapColour, 8); }), mini.width * mini.height / 2);
+        EXPECT_GT(Count(screen, mini, [](uint32_t c) { return ChannelsNear(c, kWorldMapColour, 8); }), mini.width * mini.height / 2);
         EXPECT_GE(Count(screen, mini, own), 20) << "the own marker on the minimap";
         const auto bluish = [](uint32_t c) { return Channel(c, 0) > Channel(c, 16) + 4 && Channel(c, 0) > Channel(c, 8) + 4; };
         const GUIRect upper{mini.x, mini.y, mini.width, mini.height / 2};
