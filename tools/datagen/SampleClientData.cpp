@@ -231,7 +231,8 @@ bool WriteEngineLists(const Files& files) {
     WaveFormat format;
     const std::vector<uint8_t> tone = WaveBytes(format, LittleEndianBytes(SineWave(format.sampleRate, format.channels, 440.0, 0.3,
                                                                                    format.sampleRate / 4)));
-    // The sample figures: the person as the player type and as non-player 0 and 2, the beast as non-player 1.
+    // The sample figures: the person as the player type and as non-player 0, 2 and the fallback, the beast as
+    // non-player 1.
     PCEntry pc;
     pc.slot = "MALE";
     pc.hair = {"Models\\person_hair0.zpm", "Models\\person_hair1.zpm"};
@@ -245,10 +246,11 @@ bool WriteEngineLists(const Files& files) {
         return NPCEntry{"Models\\" + model, "Models\\" + kind + ".zpa", "Models\\" + kind + ".vad",
                         "Models\\" + kind + ".txt", "Models\\" + kind + "off.txt", 0, 0};
     };
-    std::vector<NPCEntry> npcs(3);
+    std::vector<NPCEntry> npcs(kSampleFallbackNpc + 1);
     npcs[kSamplePersonNpc] = figure("person.zpm", "person");
     npcs[kSampleBeastNpc] = figure("beast.zpm", "beast");
     npcs[kSamplePersonAltNpc] = figure("person_alt.zpm", "person");
+    npcs[kSampleFallbackNpc] = figure("person.zpm", "person");
     const std::vector<ConsoleCommandEntry> commands = {
         {"recvlog", 1024, 1, {"INT"}}, {"sendlog", 1025, 1, {"INT"}}, {"where", 1026, 0, {}},
         {"teleport", 1027, 3, {"FLT", "FLT", "FLT"}}, {"version", 1028, 0, {}}, {"idfilter", 1029, 1, {"INT"}},

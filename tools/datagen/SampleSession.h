@@ -18,10 +18,13 @@ inline constexpr const char16_t* kSampleHeroName = u"Aria";
 inline constexpr const char16_t* kSampleAltName = u"Tam";
 inline constexpr const char16_t* kSampleFriendName = u"Bren";
 
-// Non-player types of "NPCList.txt": the person and the beast figures.
+// Non-player types of "NPCList.txt": the person and the beast figures. The types between the last of them
+// and the fallback are empty entries, which load nothing; the fallback is what the client shows a non-player
+// as when its own type cannot be loaded.
 inline constexpr uint32_t kSamplePersonNpc = 0;
 inline constexpr uint32_t kSampleBeastNpc = 1;
 inline constexpr uint32_t kSamplePersonAltNpc = 2;
+inline constexpr uint32_t kSampleFallbackNpc = 425;
 
 // Items of the item table: the sword the second player trades, the potion the hero drinks.
 inline constexpr uint32_t kSampleSwordItem = 1;

@@ -22,7 +22,7 @@ public:
     static constexpr uint32_t kTarget = 0x40000055;
     static constexpr int kSubnet = 12;               // 127.0.12.N: no other test binary uses it
 
-    GameSession() {
+    explicit GameSession(int subnet = kSubnet) : session(subnet, true, &game->m_comms) {
         game->AttachPorts(&ports);
         game->AttachWorldPort(&ports);
         game->AttachLogs(&console, nullptr);
@@ -93,7 +93,7 @@ public:
     std::unique_ptr<CMVL_Game> game = std::make_unique<CMVL_Game>();
     RecordingPorts ports;
     CZPH_Console console;
-    PeerSession session{kSubnet, true, &game->m_comms};
+    PeerSession session;
 
 private:
     size_t CompleteRequests(size_t from) {

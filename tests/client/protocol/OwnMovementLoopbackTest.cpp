@@ -1,10 +1,8 @@
-// The own character's data and the world's walkers against the loopback servers: the zone server sends
-// from its own message tables and answers the character's requests from its script, the client dispatches
-// what arrives and the server decodes what it asks for.
-#include "GameSession.h"
-#include "TextFixture.h"
+// The own character's data and the world's walkers against the loopback servers, with the game's own engine
+// on the sample set: the zone server sends from its own message tables and answers the character's requests
+// from its script, the client dispatches what arrives and the server decodes what it asks for.
+#include "SampleZone.h"
 
-#include "tests/support/TempFolder.h"
 #include "tools/peer/PeerOwnMovement.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +12,7 @@
 
 namespace {
 
+constexpr int kSubnet = 74;                  // 127.0.74.N: no other test binary uses it
 constexpr uint16_t kReqUnknownEntity = 0xC005, kReqCharAttributes = 0xC009;
 constexpr uint8_t kReqMotdVersionType = 63;
 
@@ -47,17 +46,11 @@ peer::GameMessage Attributes()
     return {0xD013, peer::EncodeOwnMovementMessage("CHAR_ATTRIBUTES", v)};
 }
 
-struct Zone {
-    Zone() { EXPECT_TRUE(s.EnterZone()); }
-    WorkFolder folder;
-    GameSession s;
-};
-
 } // namespace
 
 TEST(OwnMovementLoopback, PCDataBringsTheAttributesAndTheMessageOfTheDay)
 {
-    Zone z;
+    SampleZone z(kSubnet);
     GameSession& s = z.s;
     peer::EntityScript script;
     script.attributes = Attributes();
@@ -89,7 +82,7 @@ TEST(OwnMovementLoopback, AWalkerWithinRangeIsAskedForOnceInThreeSeconds)
         size_t requests;
     };
     const Case cases[] = {{"at 2999", 2999.0f, 1}, {"at 3001", 3001.0f, 0}};
-    Zone z;
+    SampleZone z(kSubnet);
     GameSession& s = z.s;
     uint32_t id = 0x10000700;
     for (const Case& c : cases) {
@@ -125,7 +118,7 @@ TEST(OwnMovementLoopback, AWalkerWithinRangeIsAskedForOnceInThreeSeconds)
 
 TEST(OwnMovementLoopback, MarkersBeforeAndAfterPCDataAndUnderTheHold)
 {
-    Zone z;
+    SampleZone z(kSubnet);
     GameSession& s = z.s;
     auto marker = [&](uint32_t time, float x) {
         peer::MessageValues v;
