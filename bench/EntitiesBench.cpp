@@ -3,12 +3,14 @@
 // placement. The clock stands between two points, so every frame does the whole interpolation. The
 // characters are bare handles without models (their actions do not animate): the figure is the game's own
 // work. Prints "speed_vs_baseline" (baseline time over update time; the goal is at least 0.5) and
-// "allocations_per_frame" (the goal is 0). Measured in a release build on a loaded machine: 19.8 µs beside
-// 2.0 µs (speed 0.10), no allocation. Per character the update follows the record to its registry entry,
-// handle and engine character and to the queue's pooled points (scattered objects, most of them a cache miss
-// each), turns, finds the direction with two square roots, hands the action to the character and the
-// placement through the registry, and updates the minimap marker and labels; the baseline reads two points
-// from arrays. The minimap has no renderer here, so no marker is placed (the markers bench places them).
+// "allocations_per_frame" (the goal is 0). Measured in a release build on a loaded machine: 17.5 µs beside
+// 1.8 µs (speed 0.10), no allocation. Where the 17.5 µs go, each part timed by leaving it out: walking the
+// records to their engine characters 1.8 µs (as long as the whole baseline), the queue's Advance 5.6 µs (a
+// second Advance on data already in the cache costs as much: two square roots, two divisions, the turn and
+// the placement rows), the minimap marker and labels 3.3 µs, the placement through the registry 1.8 µs, the
+// action handed to the character 1.2 µs, the update's own checks and stores the rest. Prefetching the next
+// character's objects gained nothing measurable: the work, not the cache, sets the figure. The minimap has
+// no renderer here, so no marker is placed (the markers bench places them).
 #include "bench/BareWorld.h"
 #include "bench/Beside.h"
 #include "bench/CountedAllocations.h"

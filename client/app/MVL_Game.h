@@ -1940,7 +1940,8 @@ private:
     void ReleaseCharacter(MVL_CharacterRecord& record);
     void SetOwnEntityState(uint8_t state, uint32_t sequence);
     void SetOtherEntityState(MVL_CharacterRecord& record, uint8_t state, uint32_t sequence);
-    void UpdateEntity(MVL_CharacterRecord& record, uint32_t now);
+    // character: the record's engine character (RecordCharacter), found by the caller's walk.
+    void UpdateEntity(MVL_CharacterRecord& record, CZPH_CharBase* character, uint32_t now, float engineTime);
     void AttachItemModels(CZPH_CharBase& character, uint32_t characterType, uint32_t item, int32_t sheathed,
                           bool withEffects);
     // The status flags' slots of the own character or a player character.

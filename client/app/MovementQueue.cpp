@@ -3,6 +3,7 @@
 #include "client/app/GeometryMath.h"
 #include "platform/core/Clock.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #if defined(__SSE__)
@@ -24,6 +25,17 @@ float DistanceSq(float ax, float ay, float az, float bx, float by, float bz) {
 }
 
 bool Walking(uint8_t type) { return type >= 1 && type <= 3; }
+
+// WrapAngle without its call for an angle already in range, as every frame's facing is.
+float Wrapped(float radians) { return radians >= 0.0f && radians <= kTwoPi ? radians : WrapAngle(radians); }
+
+// The engine's dispatched square root, its usual SSE routine written in place of the two calls.
+float DispatchedSqrt(float x) {
+#if defined(__SSE__)
+    if (SqrtRoutine == SqrtSSE) return _mm_cvtss_f32(_mm_rcp_ss(_mm_rsqrt_ss(_mm_set_ss(x))));
+#endif
+    return Sqrt(x);
+}
 
 // A whole row in one store: the caller copies the placement by rows right away, and a row load that spans
 // several smaller stores waits for them to reach the cache.
@@ -48,16 +60,39 @@ CMVL_StopPointPool& StopPointPool() {
     return pool;
 }
 
-void MakePlacement(Matrix4& out, float x, float y, float z, float facing) {
-    // The rotation about the vertical axis alone: two of the six angle functions a full Euler rotation takes,
-    // the same matrix. Sin and Cos written out in double, as they compute, so the compiler takes both from
-    // one sincos call.
-    const double angle = WrapAngle(facing);
-    const float s = static_cast<float>(std::sin(angle)), c = static_cast<float>(std::cos(angle));
+namespace {
+
+// The rotation about the vertical axis alone: two of the six angle functions a full Euler rotation takes,
+// the same matrix. Sin and Cos written out in double, as they compute, so the compiler takes both from one
+// sincos call.
+void SineAndCosine(float facing, float& s, float& c) {
+    const double angle = Wrapped(facing);
+    s = static_cast<float>(std::sin(angle));
+    c = static_cast<float>(std::cos(angle));
+}
+
+void RotatedPlacement(Matrix4& out, float x, float y, float z, float s, float c) {
     SetRow(out, 0, c, 0.0f, s, 0.0f);
     SetRow(out, 1, 0.0f, 1.0f, 0.0f, 0.0f);
     SetRow(out, 2, -s, 0.0f, c, 0.0f);
     SetRow(out, 3, x, y, z, 1.0f);
+}
+
+} // namespace
+
+void MakePlacement(Matrix4& out, float x, float y, float z, float facing) {
+    float s, c;
+    SineAndCosine(facing, s, c);
+    RotatedPlacement(out, x, y, z, s, c);
+}
+
+void CMVL_MovementQueue::Place(Matrix4& out, float x, float y, float z, float facing) {
+    const uint32_t bits = std::bit_cast<uint32_t>(facing);
+    if (bits != m_placedFacing) {
+        SineAndCosine(facing, m_placedSin, m_placedCos);
+        m_placedFacing = bits;
+    }
+    RotatedPlacement(out, x, y, z, m_placedSin, m_placedCos);
 }
 
 CMVL_MovementQueue::CMVL_MovementQueue() {
@@ -213,12 +248,14 @@ void CMVL_MovementQueue::PushStop(uint32_t time, float x, float y, float z, floa
     m_lastStop = StopRecord{action, x, y, z, facing};
 }
 
-void CMVL_MovementQueue::PopPoint() {
+void CMVL_MovementQueue::PopPoint() { PopPointAt(plat::GetTickCount()); }
+
+void CMVL_MovementQueue::PopPointAt(uint32_t now) {
     if (m_count > 0) DropFirst();
     while (m_count >= 2 && At(0)->kind == CMVL_MovePoint::kPosition && At(1)->kind == CMVL_MovePoint::kPosition &&
            DistanceSq(At(0)->x, At(0)->y, At(0)->z, At(1)->x, At(1)->y, At(1)->z) <= kNearSq)
         DropFirst();
-    m_lastPopTime = plat::GetTickCount();
+    m_lastPopTime = now;
 }
 
 void CMVL_MovementQueue::Clear() {
@@ -229,7 +266,7 @@ void CMVL_MovementQueue::Clear() {
 
 float CMVL_MovementQueue::Turn(float target, uint32_t now, int32_t allowed) {
     if (allowed) {
-        target = WrapAngle(target);
+        target = Wrapped(target);
         const float diff = target - m_facing;
         if (std::fabs(diff) >= kFacingEpsilon) {
             // The shorter way round; across 0 the angle left is what remains of the full turn.
@@ -238,20 +275,19 @@ float CMVL_MovementQueue::Turn(float target, uint32_t now, int32_t allowed) {
             const float left = direct ? std::fabs(diff) : kTwoPi - std::fabs(diff);
             float step = kTurnRate * static_cast<float>(now - m_turnTime) * 0.001f;
             if (step > left) step = left;
-            m_facing = WrapAngle(m_facing + way * step);
+            m_facing = Wrapped(m_facing + way * step);
         }
     }
     m_turnTime = now;
     return m_facing;
 }
 
-void CMVL_MovementQueue::Show(const CMVL_PositionPoint& p, float facing, Matrix4& placement, uint32_t& action) const {
-    MakePlacement(placement, p.x, p.y, p.z, facing);
+void CMVL_MovementQueue::Show(const CMVL_PositionPoint& p, float facing, Matrix4& placement, uint32_t& action) {
+    Place(placement, p.x, p.y, p.z, facing);
     action = p.moveType != 0 ? kKeepAction : kIdle;
 }
 
-int32_t CMVL_MovementQueue::Advance(Matrix4& placement, uint32_t& action, int32_t turningAllowed) {
-    const uint32_t now = plat::GetTickCount();
+int32_t CMVL_MovementQueue::Advance(Matrix4& placement, uint32_t& action, int32_t turningAllowed, uint32_t now) {
     for (;;) {
         if (m_count == 0 || At(0)->kind != CMVL_MovePoint::kPosition) {
             m_turnTime = now;
@@ -275,7 +311,7 @@ int32_t CMVL_MovementQueue::Advance(Matrix4& placement, uint32_t& action, int32_
 
         if (m_catchUp) {
             if (m_catchUpOffset == -1) {
-                MakePlacement(placement, p0.x, p0.y, p0.z, p0.facing);
+                Place(placement, p0.x, p0.y, p0.z, p0.facing);
                 action = kIdle;
                 m_lastPopTime = now;
                 m_facing = WrapAngle(p0.facing);
@@ -293,7 +329,7 @@ int32_t CMVL_MovementQueue::Advance(Matrix4& placement, uint32_t& action, int32_
                     else
                         at.Lerp(from, to, fraction);
                 }
-                MakePlacement(placement, at.x, at.y, at.z, p0.facing);
+                Place(placement, at.x, at.y, at.z, p0.facing);
                 m_facing = WrapAngle(p1 ? p1->facing : p0.facing);
             }
             m_turnTime = now;
@@ -304,7 +340,7 @@ int32_t CMVL_MovementQueue::Advance(Matrix4& placement, uint32_t& action, int32_
         if (!p1 || p1->kind != CMVL_MovePoint::kPosition) {
             Show(p0, Turn(p0.facing, now, turningAllowed), placement, action);
             if (p1)
-                PopPoint();
+                PopPointAt(now);
             else
                 m_lastPopTime = now;
             return 1;
@@ -312,16 +348,16 @@ int32_t CMVL_MovementQueue::Advance(Matrix4& placement, uint32_t& action, int32_
 
         const float facing = Turn(p1->facing, now, turningAllowed);
         Vector3 d(p1->x - p0.x, p1->y - p0.y, p1->z - p0.z);
-        const float dist = d.Length();
+        const float dist = DispatchedSqrt(d.LengthSq());
         if (dist <= kSegmentEpsilon) {
-            MakePlacement(placement, p1->x, p1->y, p1->z, facing);
+            Place(placement, p1->x, p1->y, p1->z, facing);
             action = kKeepAction;
-            PopPoint();
+            PopPointAt(now);
             return 1;
         }
-        MakePlacement(placement, p0.x, p0.y, p0.z, facing);
+        Place(placement, p0.x, p0.y, p0.z, facing);
         const Vector3 forward(placement.m[2][0], placement.m[2][1], placement.m[2][2]);
-        const float forwardLength = forward.Length();
+        const float forwardLength = DispatchedSqrt(forward.LengthSq());
         const bool ahead = (forward.x * d.x + forward.y * d.y + forward.z * d.z) / (forwardLength * dist) > 0.0f;
 
         const uint8_t type = Walking(p0.moveType) ? p0.moveType : p1->moveType;
@@ -355,7 +391,7 @@ int32_t CMVL_MovementQueue::Advance(Matrix4& placement, uint32_t& action, int32_
             SetRow(placement, 3, p0.x + d.x * f, p0.y + d.y * f, p0.z + d.z * f, 1.0f);
             return 1;
         }
-        PopPoint();
+        PopPointAt(now);
         turningAllowed = 1;
     }
 }

@@ -148,8 +148,9 @@ public:
     void PushPosition(uint32_t time, float x, float y, float z, float facing, uint8_t moveType);
     // A position point at time and a stop point at time + 1; every point queued after the stop is dropped.
     void PushStop(uint32_t time, float x, float y, float z, float facing, uint8_t moveType, uint32_t action);
-    // 1 with the placement and movement action of now; 0 when the first point is not a position point.
-    int32_t Advance(Matrix4& placement, uint32_t& action, int32_t turningAllowed);
+    // 1 with the placement and movement action at now (the tick count); 0 when the first point is not a
+    // position point.
+    int32_t Advance(Matrix4& placement, uint32_t& action, int32_t turningAllowed, uint32_t now);
     // 1 with the stop's action, placement and facing when the first point is a stop point, else 0.
     int32_t GetStopPoint(uint32_t& action, Matrix4& placement, float& facing) const;
     // 1 with the placement of the newest position point, else 0.
@@ -180,8 +181,12 @@ private:
     // The first or the last point out of the queue and back to its pool.
     void DropFirst();
     void DropLast();
+    void PopPointAt(uint32_t now);
     float Turn(float target, uint32_t now, int32_t allowed);
-    void Show(const CMVL_PositionPoint& p, float facing, Matrix4& placement, uint32_t& action) const;
+    void Show(const CMVL_PositionPoint& p, float facing, Matrix4& placement, uint32_t& action);
+    // MakePlacement, keeping the sine and cosine of the last facing: a character keeps its facing for many
+    // frames while it moves on.
+    void Place(Matrix4& out, float x, float y, float z, float facing);
 
     // A ring from the oldest point on, with room for one more than the limit while an insertion is being
     // trimmed: dropping the oldest moves no other. The pools own the points.
@@ -199,6 +204,9 @@ private:
     StopRecord m_lastStop;
     uint32_t m_lastPopTime = 0;
     uint32_t m_turnTime = 0;
+    // Place's last facing (its bits) with its sine and cosine. It starts as a NaN, whose angle is 0.
+    uint32_t m_placedFacing = 0x7FC00000u;
+    float m_placedSin = 0.0f, m_placedCos = 1.0f;
 };
 
 // Rotation about the vertical axis by the facing with the position as translation.

@@ -315,19 +315,20 @@ void CMVL_Game::RemoveEntity(uint32_t id) {
 
 void CMVL_Game::UpdateEntities() {
     const uint32_t now = plat::GetTickCount();
+    const float engineTime = EngineTime();
     Vector3 own;
     GetAvatarPosition(own);
     m_data.FirstCharacter();
     while (MVL_CharacterRecord* record = m_data.NextCharacter()) {
+        CZPH_CharBase* character = RecordCharacter(*record);
         // Fading records and those without an engine character keep their labels as they are.
-        const bool present = !record->removing && RecordCharacter(*record);
-        UpdateEntity(*record, now);
+        const bool present = !record->removing && character;
+        UpdateEntity(*record, character, now, engineTime);
         if (present) UpdateCharacterMarkers(*record, own);
     }
 }
 
-void CMVL_Game::UpdateEntity(MVL_CharacterRecord& record, uint32_t now) {
-    CZPH_CharBase* character = RecordCharacter(record);
+void CMVL_Game::UpdateEntity(MVL_CharacterRecord& record, CZPH_CharBase* character, uint32_t now, float engineTime) {
     if (record.removing) {
         if (!character) {
             if (RemovalEntry* entry = m_removalQueue.PushBack()) entry->entityId = record.id;
@@ -356,7 +357,6 @@ void CMVL_Game::UpdateEntity(MVL_CharacterRecord& record, uint32_t now) {
     if (player) character->Alpha = (record.flags & kDimFlag) ? kDimAlpha : 1.0f;
     const int32_t turning = record.weaponRefresh == 0 && record.queuedActionsRunning == 0 ? 1 : 0;
     CMVL_MovementQueue* queue = record.movementQueue;
-    const float engineTime = EngineTime();
 
     if (record.state == kDead || record.state == kSeated) {
         Matrix4 latest;
@@ -394,7 +394,7 @@ void CMVL_Game::UpdateEntity(MVL_CharacterRecord& record, uint32_t now) {
     if (!queue) return;
     Matrix4 placement;
     uint32_t action = 0;
-    if (queue->Advance(placement, action, turning)) {
+    if (queue->Advance(placement, action, turning, now)) {
         record.x = placement.m[3][0];
         record.y = placement.m[3][1];
         record.z = placement.m[3][2];

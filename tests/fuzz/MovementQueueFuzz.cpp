@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 2: {
             Matrix4 placement{true};
             uint32_t action = kUnset;
-            if (queue.Advance(placement, action, in.U8() & 1)) Check(action == kUnset || KnownAction(action));
+            if (queue.Advance(placement, action, in.U8() & 1, plat::GetTickCount())) Check(action == kUnset || KnownAction(action));
             break;
         }
         case 3: clock.Advance(in.U32() % 20000); break;

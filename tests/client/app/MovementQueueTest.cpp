@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -27,7 +28,7 @@ struct Playback {
     }
     int32_t Advance(int32_t turning = 1) {
         action = kUnset;
-        return queue.Advance(placement, action, turning);
+        return queue.Advance(placement, action, turning, plat::GetTickCount());
     }
     float X() const { return placement.m[3][0]; }
     float Z() const { return placement.m[3][2]; }
@@ -268,6 +269,23 @@ TEST(MovementQueue, HugeAndNonFiniteFacingsCountWithoutLooping) {
     }
 }
 
+
+TEST(MovementQueue, EachFrameIsPlacedAsItsOwnFacingPlacesIt) {
+    // Repeats, a signed zero after a zero and a NaN between zeros: a facing kept from an earlier frame would
+    // show here as the wrong sign or angle.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float facings[] = {0.5f, 0.5f, 1.0f, -0.0f, 0.0f, -0.0f, nan, 0.0f, nan, 1e30f, 6.2831855f, -1.0f};
+    Playback p;
+    p.queue.PushPosition(0, 3.0f, 4.0f, 5.0f, 0.0f, 2);
+    for (float facing : facings) {
+        SCOPED_TRACE(facing);
+        p.queue.SetFacing(facing);
+        ASSERT_EQ(p.Advance(0), 1);
+        Matrix4 expected;
+        MakePlacement(expected, 3.0f, 4.0f, 5.0f, facing);
+        EXPECT_EQ(std::memcmp(&p.placement, &expected, sizeof expected), 0);
+    }
+}
 TEST(MovementQueue, TheClientDataGivesEachCharacterAnEmptyQueueAndTakesItBack) {
     CMVL_Data data;
     const int32_t pointsBefore = PositionPointPool().InUse();
