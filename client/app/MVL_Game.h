@@ -143,9 +143,9 @@ public:
     void OpenBugReportWindow();
     // Step 0 (the send button): address checked (text 789 and 0 when refused), files written, window
     // closed, the mail sent or the screenshot left to step 1 on a later frame (client event 10). 1.
-    int32_t RunBugReport(int32_t step);
+    int32_t RunBugReport(int32_t step) override;
     // The bug report's own files out of the working folder: "bugscr.jpg", "bugmsg.txt" and "bugstat.txt".
-    void DeleteBugReportFiles();
+    void DeleteBugReportFiles() override;
     void WriteBugMessageFile(const char* name);
     void WriteBugStatFile(const char* name);
     void SendBugReportMail(int32_t attached);
@@ -856,7 +856,7 @@ public:
     static constexpr uint32_t kStaleEntityMs = 20000;
     static constexpr uint32_t kMOTDDelayMs = 120000;
     // GUI objects 3, 5, 4 lit for a round trip up to 300 ms, up to 750 ms, and above.
-    void UpdatePingIndicator();
+    void UpdatePingIndicator() override;
     // Characters not heard of for 20 s or farther than 3000 units given back with their records, old far
     // objects of kind 4 too; then the target, guard and party refreshes and the message of the day.
     void ScanEntities();
@@ -909,20 +909,20 @@ public:
     // ---- character poses, hurt actions, sounds and effects at places (client/world/MVL_Game_PosesAndEffects.cpp) --
     // Dead (1) and resting (2) take the last and the one-before-last mode, a non-player character its death or
     // rest action instead; any other state plays action 0. afterStance: the stance message reset the mode.
-    void PoseCharacter(MVL_CharacterRecord& character, uint8_t state, int32_t afterStance);
+    void PoseCharacter(MVL_CharacterRecord& character, uint8_t state, int32_t afterStance) override;
     // A player character re-skinned keeping its mode, its trail switched on again when it was on.
-    void ChangeCharacterAppearance(MVL_CharacterRecord& character, uint32_t appearance);
-    void PlayHurtAction(MVL_CharacterRecord& character);
-    void PlayOwnHurtSound();
-    void QueueSoundAt(uint32_t sound, const MVL_Vec3& relative);
-    void PlayEffectAt(uint32_t effect, const MVL_Vec3& position);
-    void PlayEffectOn(uint32_t effect, MVL_CharacterRecord& character);
+    void ChangeCharacterAppearance(MVL_CharacterRecord& character, uint32_t appearance) override;
+    void PlayHurtAction(MVL_CharacterRecord& character) override;
+    void PlayOwnHurtSound() override;
+    void QueueSoundAt(uint32_t sound, const MVL_Vec3& relative) override;
+    void PlayEffectAt(uint32_t effect, const MVL_Vec3& position) override;
+    void PlayEffectOn(uint32_t effect, MVL_CharacterRecord& character) override;
     // The avatar for the own record, else the record's engine character; null when none is shown.
     CZPH_CharBase* ShownCharacterOf(const MVL_CharacterRecord& character) const;
     // ---- engine statistics and leaving a world (client/world/MVL_Game_StatisticsAndLeaving.cpp) ----------
-    void ToggleEngineStatistics();
-    void SavePlayerFiles(uint32_t characterId);
-    void CloseWorldWindows();
+    void ToggleEngineStatistics() override;
+    void SavePlayerFiles(uint32_t characterId) override;
+    void CloseWorldWindows() override;
     // The hotbar page, chat channel and auction set the player-data file keeps.
     MVL_PlayerSession CurrentPlayerSession() const;
 
@@ -935,7 +935,7 @@ public:
     void ToggleRunWalk();
     void ToggleAutoRun();
     // The run action's speed in units per second; the run animation plays at speed / 230.
-    void SetAvatarRunSpeed(float speed);
+    void SetAvatarRunSpeed(float speed) override;
     void ResetAvatarSpeeds();
     // Turns the own character about the vertical axis to the point (within 1 unit: not at all).
     void FaceAvatarTowards(const Vector3& point, int32_t updateCamera);
@@ -989,7 +989,7 @@ public:
     // REQ_GUILD_NAME for kind 0); false when no record could be had and the message is dropped.
     bool HoldReceivedMessage(uint32_t key, uint32_t kind);
     // The messages held for (key, kind) dispatched again, each from a copy; the receive record is put back.
-    void ReplayBufferedMessages(uint32_t key, uint32_t kind);
+    void ReplayBufferedMessages(uint32_t key, uint32_t kind) override;
 
     // ---- connection status, message of the day and mail (client/protocol/MVL_Game_AccountMessages.cpp) ----
     void OnEndOfZone(uint32_t);
@@ -1190,9 +1190,9 @@ public:
     // One server placement; the windows that show the location are drawn again.
     void PlaceItem(uint32_t item, uint8_t count, uint8_t loc, uint8_t flags);
     // left 1 for the left button; keys bit 0 Shift, bit 1 Alt.
-    void OnItemSlotClick(int32_t loc, int32_t left, int32_t x, int32_t y, int32_t keys);
+    void OnItemSlotClick(int32_t loc, int32_t left, int32_t x, int32_t y, int32_t keys) override;
     // Slot 1-6 of the loot window or 1-16 of the stash or relic vault window; other slots do nothing.
-    void OnContainerSlotClick(int32_t slot, int32_t left, int32_t x, int32_t y, int32_t keys);
+    void OnContainerSlotClick(int32_t slot, int32_t left, int32_t x, int32_t y, int32_t keys) override;
     void UsePower(uint32_t power);
     void UseSkill(uint32_t skill);
     // Table type 0 items, 2 powers, 3 skills; tooltip flags bit 0 leaves the description out.
@@ -1201,7 +1201,7 @@ public:
     // Into out (capacity characters), each piece ended by the GUI's line break; the length.
     int32_t BuildItemTooltip(uint32_t id, uint32_t type, uint32_t tooltipFlags, int32_t detailed,
                              const char16_t* extra, int32_t extraLength, char16_t* out, int32_t capacity);
-    void ResetCursorMode();
+    void ResetCursorMode() override;
     // The record of a location; none for a location that holds nothing (a container location only while
     // its container type is open, the partner's offer only during a trade).
     std::optional<MVL_SlotRef> ItemSlot(uint32_t loc);
@@ -1220,22 +1220,22 @@ public:
 
     // ---- inventory, container, merchant, trade and auction windows (client/world/MVL_Game_ItemWindows.cpp) --
     // Each window is drawn whole from the slot records and lists; nothing is kept between fills.
-    void RefreshInventoryWindow();
-    void RefreshInventoryIfShown();
-    void SelectInventoryGroup(int32_t group);
-    void SelectStashGroup(int32_t group);
-    void RefreshContainerWindow();
-    void TakeAllFromContainer();
-    void CloseLootWindow();
-    void ShowGoldInfo();
-    void RefreshSidePockets();
-    void RefreshTradeWindow();
+    void RefreshInventoryWindow() override;
+    void RefreshInventoryIfShown() override;
+    void SelectInventoryGroup(int32_t group) override;
+    void SelectStashGroup(int32_t group) override;
+    void RefreshContainerWindow() override;
+    void TakeAllFromContainer() override;
+    void CloseLootWindow() override;
+    void ShowGoldInfo() override;
+    void RefreshSidePockets() override;
+    void RefreshTradeWindow() override;
     // show 1: a trade record's session ended first, the window shown (emptied with clear); 0: closed.
-    void OpenTradeWindow(int32_t show, int32_t clear);
-    void RefreshMerchantWindow();
-    void RefreshClanUpgradeWindow();
-    void CloseMerchant();
-    void RefreshAuctionWindow();
+    void OpenTradeWindow(int32_t show, int32_t clear) override;
+    void RefreshMerchantWindow() override;
+    void RefreshClanUpgradeWindow() override;
+    void CloseMerchant() override;
+    void RefreshAuctionWindow() override;
     // An item's icon, count and tooltip into a slot object; false (the slot cleared) for an empty slot or
     // an item not in the table.
     bool ShowItemInSlot(uint32_t object, uint32_t item, uint8_t count, uint8_t flags);
@@ -1279,7 +1279,7 @@ public:
     // The server's window command: window 0-22 (19 none) and its element; command 0 hide, 1 show, 2 show
     // and light the element's indicator for param ms (0: until switched off), 3 indicator off, 4 page or
     // zoom (param non-zero: back or up), 5 select row param + 1 of the merchant (window 22).
-    void OnUICommand(uint8_t window, uint8_t sub, uint8_t command, uint32_t param);
+    void OnUICommand(uint8_t window, uint8_t sub, uint8_t command, uint32_t param) override;
     // Windows 6-12 by their screen's UI state, 13-18 by their open flag; the others are never skipped.
     bool IsCommandedWindowShown(uint8_t window);
     void HideCommandedWindow(uint8_t window);
@@ -1350,20 +1350,20 @@ public:
     static constexpr uint32_t kCellFullText = 2104;
 
     // The ten slots of the shown page (only while the hotbar is shown), then the cooldowns.
-    void RefreshActionBar();
+    void RefreshActionBar() override;
     // Slot 0-9 of the shown page used as its kind says.
-    void UseActionSlot(int32_t slot);
+    void UseActionSlot(int32_t slot) override;
     // Every shown slot of a running cooldown faded; records found over are released.
-    void UpdateCooldowns();
+    void UpdateCooldowns() override;
     // A running cooldown's fade: 0.25 at its start to 0.5 before its end, 1.0 at and past its end.
     static float GetCooldownAlpha(const MVL_Cooldown& record, uint32_t now);
     // The three shown chains (only while their window is shown), then the cooldowns.
-    void RefreshChainPowerBar();
-    void ScrollChainPowerBar(int32_t down);
+    void RefreshChainPowerBar() override;
+    void ScrollChainPowerBar(int32_t down) override;
     // Row 1-3 of the shown chains; left 1 for the left button, 0 for the right; keys bit 1 is Alt.
-    void OnChainPowerSlot(int32_t row, int32_t left, int32_t keys);
+    void OnChainPowerSlot(int32_t row, int32_t left, int32_t keys) override;
     // Row 1-3, cell 1-5.
-    void OnChainPowerGridClick(int32_t row, int32_t cell, int32_t left);
+    void OnChainPowerGridClick(int32_t row, int32_t cell, int32_t left) override;
     // Leaving the world: every record back to the pool.
     void ClearCooldowns() { m_cooldowns.Clear(); }
     // COOLDOWN 0x5032 (power), 0x5033 (skill), 0x5034 (chain power) (client/protocol/MVL_Game_CooldownMessages.cpp).
@@ -1377,14 +1377,14 @@ public:
     static constexpr uint32_t kAmountEntryBox = 106;
     static constexpr int32_t kStoryQuestsShown = 22;
 
-    void RefreshJournalWindow();
+    void RefreshJournalWindow() override;
     void ShowGMWarList();
     // Only for a game master: the war-list line's (1-based) details in the information window.
     void OpenWarEntryDetails(int32_t line);
     void ShowWarEntryDetails(int32_t line);
-    void PageStoryQuests(int32_t next);
+    void PageStoryQuests(int32_t next) override;
     // The typed amount (its magnitude) into the replies of the dialog's kind.
-    void PrepareAmountReplies();
+    void PrepareAmountReplies() override;
     // The magnitude of the typed decimal number, held to 2147483647.
     static uint32_t ParseAmount(const char* text);
     // With the stash open: the amount dialog for gold into or out of it.
@@ -1401,26 +1401,26 @@ public:
     // Name, extra-data lines and (unless flags bit 0) description of the entry into the scrolling box, then
     // the parts' (at most five); clear non-zero empties the box first. The box takes the wheel.
     void ShowItemDescription(uint32_t box, uint32_t item, uint32_t type, int32_t clear, uint8_t parts,
-                             const uint32_t* partIds, int32_t flags);
+                             const uint32_t* partIds, int32_t flags) override;
     // The set's bonus lines into the information box; false for a set without any.
-    bool ShowSetItemText(uint32_t set);
+    bool ShowSetItemText(uint32_t set) override;
     // The icon's tooltip on a slot object whose icon is set: kind is the table type, value the tooltip flags.
     void SetSlotIcon(uint32_t id, uint32_t kind, uint32_t value, uint32_t object, int32_t tooltip, int32_t first,
-                     int32_t second);
+                     int32_t second) override;
     // The own effects (newest first) on the effect bar.
-    void RefreshEffectIcons();
+    void RefreshEffectIcons() override;
     // The item of the open question in the information window.
-    void ShowDialogItemInfo();
+    void ShowDialogItemInfo() override;
     // While the death notice is up: yes asks to respawn, no says so in the information window.
-    void AnswerRespawnPrompt(int32_t yes);
+    void AnswerRespawnPrompt(int32_t yes) override;
     // The forum window closed when open, else opened for this player at the first login server.
-    void ToggleForumWindow();
-    void ShowChainPowers();
-    void ClearNpcMessageFlag() { m_dialogueShown = false; }
+    void ToggleForumWindow() override;
+    void ShowChainPowers() override;
+    void ClearNpcMessageFlag() override { m_dialogueShown = false; }
     // The journal's war-list line clicked.
-    void ShowQuestStepDetails(int32_t tag) { OpenWarEntryDetails(tag); }
-    void OpenGoldEntryForTarget() { OpenGoldEntryForStash(); }
-    void OpenGoldEntryForMerchant() { OpenGoldEntryForTrade(); }
+    void ShowQuestStepDetails(int32_t tag) override { OpenWarEntryDetails(tag); }
+    void OpenGoldEntryForTarget() override { OpenGoldEntryForStash(); }
+    void OpenGoldEntryForMerchant() override { OpenGoldEntryForTrade(); }
 
     // ---- slash commands (client/world/MVL_Game_ChatCommands.cpp, MVL_Game_AdminCommands.cpp) ----------
     static constexpr uint32_t kGameMasterPrivilege = 0x8000;
@@ -1430,7 +1430,7 @@ public:
 
     // A line of at least two characters that begins with "/": "/" and one digit runs that macro, anything
     // else is split without its slash and interpreted. What the last command answered.
-    int32_t PreprocessChatLine(const char16_t* text, int32_t length);
+    int32_t PreprocessChatLine(const char16_t* text, int32_t length) override;
     // The line in the word splitter; word 0 is the command word.
     int32_t ExecuteChatCommand();
     void ExecuteGMCommand();
@@ -1452,14 +1452,14 @@ public:
 
     // The sender prefix of a chat line into buffer (256 units): "*" for clan and officer lines of level
     // 1501 and above, the name, the rank's text in parentheses, ": ". -1 while the name is not cached.
-    int32_t FormatChatSender(uint32_t characterId, char16_t* buffer, uint32_t type, uint32_t rank, uint32_t level);
+    int32_t FormatChatSender(uint32_t characterId, char16_t* buffer, uint32_t type, uint32_t rank, uint32_t level) override;
     // In a world a line of the message box in the colour; outside it the message box dialog.
-    void ShowSystemString(uint32_t textId, uint32_t colour);
+    void ShowSystemString(uint32_t textId, uint32_t colour) override;
     // The last 16 announcements with the time they came, for the history command.
-    void RecordAnnouncement(const char16_t* text, int32_t length, uint32_t colour);
-    void ShowAnnouncementHistory();
+    void RecordAnnouncement(const char16_t* text, int32_t length, uint32_t colour) override;
+    void ShowAnnouncementHistory() override;
     // The chat box redrawn from the chat lines with the tab's chat types (game-master broadcasts always).
-    void ShowChatTab(int32_t tab);
+    void ShowChatTab(int32_t tab) override;
     // The selected channel tab's name into the label of the current layout.
     void RefreshChatTabLabel();
 
@@ -1474,52 +1474,52 @@ public:
 
     // ---- chat input, layouts, chat lines and held names (client/world/MVL_Game_ChatInput.cpp) ------------
     // 1 the next layout, any other the previous; the chat box redrawn and the layout kept for the screen width.
-    void CycleChatLayout(int32_t step);
+    void CycleChatLayout(int32_t step) override;
     // 1 puts the prompt (text 960) into the chat entry box, 0 empties it for typing; the prompt flag follows.
-    void ActivateChatInput(int32_t on);
-    bool IsChatInputActive() const;
+    void ActivateChatInput(int32_t on) override;
+    bool IsChatInputActive() const override;
     // The menu action's command prefix typed into the chat entry box (the guild form for a guild variant
     // code), then the pending list entry's name or the player target's name where the prefix takes one.
-    void StartChatWithPrefix(uint32_t actionCode);
+    void StartChatWithPrefix(uint32_t actionCode) override;
     // Entity 0 is the target; the first character typed with the flag, a blank after the name when asked.
-    void TypeEntityNameIntoChat(int32_t entity, int32_t firstFlag, int32_t blank);
+    void TypeEntityNameIntoChat(int32_t entity, int32_t firstFlag, int32_t blank) override;
     // The text into the chat entry box, its first character starting the input afresh.
     void TypeIntoChatInput(const char* text);
     // "/", the selected tell partner, "> "; false when no partner with a name is selected.
-    bool StartTellToSelectedName();
-    bool IsBroadcastMode() const;
-    bool IsBroadcastPopupOn() const;
+    bool StartTellToSelectedName() override;
+    bool IsBroadcastMode() const override;
+    bool IsBroadcastPopupOn() const override;
     // The window layout's open flags of the message and chat windows: new lines show them again.
-    bool IsMessageWindowOptionOn() const;
-    bool IsChatWindowOptionOn() const;
-    uint32_t GetSelectedChatTab() const;
+    bool IsMessageWindowOptionOn() const override;
+    bool IsChatWindowOptionOn() const override;
+    uint32_t GetSelectedChatTab() const override;
     // The first quest of the journal page last shown.
-    uint16_t GetLastStoryQuestIndex() const;
+    uint16_t GetLastStoryQuestIndex() const override;
     void AddChatLogLine(const char16_t* text, int32_t length, uint32_t type, const char16_t* prefix,
-                        int32_t prefixLength, uint32_t colour);
-    void FilterChatLine(char16_t* text, int32_t length);
-    void ClearChatLog();
+                        int32_t prefixLength, uint32_t colour) override;
+    void FilterChatLine(char16_t* text, int32_t length) override;
+    void ClearChatLog() override;
     // 1 when the text table's last formatting missed a character or guild name: the received message is
     // held (when a record can be had) and the name asked for.
-    int32_t RequestMissingName();
+    int32_t RequestMissingName() override;
 
     uint32_t m_pendingListName = 0;          // the social list entry clicked last, until a prefix takes its name
 
     // ---- filter option window (client/world/MVL_Game_FilterWindow.cpp) ---------------------------------
     // Each opens the window on one mask (an open one is cancelled first): a chat tab's 0-5, the friendly
     // filter in view 0 (the mask) or 1 (its complement), the game filters, the label filter.
-    void OpenChatTabSettings(int32_t tab);
+    void OpenChatTabSettings(int32_t tab) override;
     void OpenTargetFilterSettings(int32_t view);
     void OpenGameFilterSettings();
     void OpenLabelFilterSettings();
     void RefreshFilterWindow();
     // Row 1-7 of the page shown; a chat tab's own type stays set.
-    void ToggleFilterOption(int32_t row);
-    void PageFilterOptions(int32_t previous);
+    void ToggleFilterOption(int32_t row) override;
+    void PageFilterOptions(int32_t previous) override;
     // The mask sent for its filters (a chat tab only while it is the selected channel), the window closed.
-    void ApplyFilterSettings();
+    void ApplyFilterSettings() override;
     // The mask put back as it was when the window opened, the window closed.
-    void CancelFilterSettings();
+    void CancelFilterSettings() override;
 
     MVL_FilterWindow m_filterWindow;
 
@@ -1546,22 +1546,22 @@ public:
     void RaiseAbility(AbilityListKind kind, int32_t row);
     // Row 1-7; keys bit 1 (Alt) puts the entry on the shown action-bar page, a plain left click picks it.
     void OnAbilityListClick(AbilityListKind kind, int32_t row, int32_t leftButton, int32_t keys);
-    void RefreshSkillList();
-    void RefreshPowerList();
-    void RefreshStanceList();
-    void PageSkillList(int32_t up, int32_t step);
-    void PagePowerList(int32_t up, int32_t step);
-    void PageStanceList(int32_t up, int32_t step);
-    void RaiseSkill(int32_t row);
-    void RaisePower(int32_t row);
-    void RaiseStance(int32_t row);
-    void OnSkillListClick(int32_t row, int32_t leftButton, int32_t keys);
-    void OnPowerListClick(int32_t row, int32_t leftButton, int32_t keys);
-    void RefreshCharacterWindow();
+    void RefreshSkillList() override;
+    void RefreshPowerList() override;
+    void RefreshStanceList() override;
+    void PageSkillList(int32_t up, int32_t step) override;
+    void PagePowerList(int32_t up, int32_t step) override;
+    void PageStanceList(int32_t up, int32_t step) override;
+    void RaiseSkill(int32_t row) override;
+    void RaisePower(int32_t row) override;
+    void RaiseStance(int32_t row) override;
+    void OnSkillListClick(int32_t row, int32_t leftButton, int32_t keys) override;
+    void OnPowerListClick(int32_t row, int32_t leftButton, int32_t keys) override;
+    void RefreshCharacterWindow() override;
     // The party screen's five panels and, when shown, the small party window.
-    void RefreshPartyWindow();
-    void PagePartyMembers(int32_t up);
-    void TogglePartyDisplay();
+    void RefreshPartyWindow() override;
+    void PagePartyMembers(int32_t up) override;
+    void TogglePartyDisplay() override;
 
     // ---- loading screen images (client/world/MVL_Game_LoadingScreen.cpp) ----------------------------
     struct ScreenPlacement {
@@ -1576,60 +1576,60 @@ public:
     // ---- context menus and menu actions (client/world/MVL_Game_ContextMenus.cpp) ------------------------
     // Menu type 1-34 filled and shown at the last mouse position, or in place (flag 0, for submenus); a type
     // without rows shows nothing. The type.
-    int32_t BuildContextMenu(int32_t type, int32_t atMouse);
+    int32_t BuildContextMenu(int32_t type, int32_t atMouse) override;
     // The menu window with count rows (at most 10) at (x, y), each row's label written.
     void ShowPopupMenu(const uint32_t* codes, int32_t count, int32_t x, int32_t y);
     // The menu of an entity by its handle's kind: players 1, non-players 2, game objects without flag bit 0 3.
     void OpenContextMenuFor(uint32_t handleKind, uint32_t flags);
-    void OpenTargetContextMenu();
+    void OpenTargetContextMenu() override;
     // Row 1-10 of the menu run; rows outside it only hide the menu.
-    void ExecuteMenuAction(int32_t row);
+    void ExecuteMenuAction(int32_t row) override;
     // Invitations of a player target; nothing without a target.
     int32_t InviteTargetToClan();
     int32_t InviteTargetToGuild();
     // The yes/no question whether to act on the context item's slot; nothing without one.
     void ConfirmMenuItemSlotClick();
     // The selected tell partner dropped (text 291), the tell label refreshed.
-    void ClearTellTarget();
+    void ClearTellTarget() override;
 
     MVL_ContextMenu m_contextMenu;
     // ---- social lists, their pages and the tell target (client/world/MVL_Game_SocialWindow.cpp) --------
     // The list window's rows into the text box of its kind: clear first, rows skipped by the scroll offset
     // (those marked never skipped excepted), at most rowLimit numbered rows when above 0.
-    void FillSocialList(int32_t clear, int32_t firstRow, int32_t rowLimit);
+    void FillSocialList(int32_t clear, int32_t firstRow, int32_t rowLimit) override;
     // Previous 1 the page before, 0 the next: server lists ask for 22 entries from the page's first index,
     // another list shown starts the list from 0; the request marks the list window to start anew.
-    void PageFriendList(int32_t previous);
-    void PageBrotherList(int32_t previous);
-    void PageIgnoreList(int32_t previous);
-    void PageClanBanList(int32_t previous);
+    void PageFriendList(int32_t previous) override;
+    void PageBrotherList(int32_t previous) override;
+    void PageIgnoreList(int32_t previous) override;
+    void PageClanBanList(int32_t previous) override;
     // The who list, the party finder or the game masters, whichever is shown; else the who list from 0.
-    void PageWhoLists(int32_t previous);
+    void PageWhoLists(int32_t previous) override;
     // Clan members (a game master's by category), hall members back to the halls, guild members back to
     // the guilds; any other list: the guild list from 0.
-    void PageClanLists(int32_t previous);
+    void PageClanLists(int32_t previous) override;
     // Lists that arrive whole scroll locally by 16 or 8 rows.
-    void ScrollLargeSocialList(int32_t previous);
-    void ScrollSmallSocialList(int32_t previous);
+    void ScrollLargeSocialList(int32_t previous) override;
+    void ScrollSmallSocialList(int32_t previous) override;
     // Guilds and guild officers scroll by 16; guild members ask the server by 10.
-    void PageGuildLists(int32_t previous);
+    void PageGuildLists(int32_t previous) override;
     // The entry's name becomes the pending name; a hall or guild opens its members, any other entry starts
     // a chat line with its name.
-    void OnSocialListEntryClicked(int32_t tag);
-    void OpenSocialListMenu();
+    void OnSocialListEntryClicked(int32_t tag) override;
+    void OpenSocialListMenu() override;
     // The selected tell partner's name into the tell tab, shown (with show) when hidden; no partner hides it.
-    void RefreshTellTargetLabel(int32_t show);
+    void RefreshTellTargetLabel(int32_t show) override;
     // The ability list's screen from that page.
-    void SetListPage(CMVL_UIWorldHost::ListPage list, int32_t page);
+    void SetListPage(CMVL_UIWorldHost::ListPage list, int32_t page) override;
     // The guild name dialog's name sent once the server offered the creation; the dialog closed always.
-    void SubmitGuildCreation();
+    void SubmitGuildCreation() override;
 
     // ---- options window pages (client/world/MVL_Game_OptionsWindow.cpp) ---------------------------------
     // Each page's controls written back from the stored settings, so a page always shows the stored state.
-    void ShowGraphicsOptions();
-    void ShowSoundOptions();
-    void ShowInterfaceOptions();
-    void ShowEffectOptions();
+    void ShowGraphicsOptions() override;
+    void ShowSoundOptions() override;
+    void ShowInterfaceOptions() override;
+    void ShowEffectOptions() override;
 
     // ---- tips, message of the day and tutorial prompt (client/world/MVL_Game_Tips.cpp) -------------------
     static constexpr uint32_t kTipsOffFlag = 0x02;       // of the own character's client flags
@@ -1639,26 +1639,26 @@ public:
     // The ten welcome lines the first time, later a random tip; nothing while tips are turned off.
     void ShowTipOfTheDay();
     // The tip after the current one, the first tip after the last.
-    void ShowNextTip();
+    void ShowNextTip() override;
     // Tips turned off when the window's box is checked, on otherwise; the window hidden.
-    void CloseTipWindow();
+    void CloseTipWindow() override;
     // The stored lines into the information window.
     void ShowMOTD();
     void OfferTutorial();
-    void AnswerTutorialPrompt(int32_t stay);
+    void AnswerTutorialPrompt(int32_t stay) override;
     // Open 1 opens the help window (an open forum window closed first), 0 hides it.
-    void ToggleHelpWindow(int32_t open);
+    void ToggleHelpWindow(int32_t open) override;
     // The tip entry formatted from the tip table into out (256 units): its length, 0 or less for none.
     int32_t FormatTip(int32_t index, char16_t* out);
 
     MVL_TipState m_tips;
 
     // ---- shared game routines (client/world/MVL_Game_SharedRoutines.cpp) -----------------------------
-    void AttackTarget(int32_t flag);
+    void AttackTarget(int32_t flag) override;
     // 0 for the dead (1) and seated (2) states.
     static int32_t IsActiveState(uint8_t state);
     // Whether the own character can act: not dead, not seated.
-    bool IsActiveState() const;
+    bool IsActiveState() const override;
     static uint32_t GetCarriedItemEffect(uint32_t item);
     // Clan values of 55000 and above are clan marks; 0 has no logo.
     uint32_t GetClanLogoFor(uint32_t clan) const;
@@ -1667,23 +1667,23 @@ public:
     static constexpr float kTargetRangeSq = 9000000.0f;       // 3000 units
     static constexpr float kFollowRangeSq = 2250000.0f;       // 1500 units
     // Quiet 0 announces the new target and asks for no target data; none (null) deselects.
-    void SelectTarget(CZPH_RegistryEntry* entry, int32_t quiet);
-    void FaceTarget();
+    void SelectTarget(CZPH_RegistryEntry* entry, int32_t quiet) override;
+    void FaceTarget() override;
     // 1 when the entity is or became the target.
     int32_t TargetEntityById(uint32_t id);
-    void ReselectLastTarget();
+    void ReselectLastTarget() override;
     // 1 players, 2 non-players, 3 flagged non-players, 4 friendly players, 5 hostile characters.
-    void CycleTarget(int32_t kind);
+    void CycleTarget(int32_t kind) override;
     // Mode 0 follow, 1 approach to attack, 2 approach to use; 1 when following began.
-    int32_t FollowTarget(int32_t mode);
-    void StopFollowing(uint32_t textId);
-    void TargetTellName();
+    int32_t FollowTarget(int32_t mode) override;
+    void StopFollowing(uint32_t textId) override;
+    void TargetTellName() override;
     // The guarded entity made the target; false when there is none or it cannot be targeted.
-    bool TargetTrackedEntity();
+    bool TargetTrackedEntity() override;
     // Row from 1: of the small party window (skipping the own character) or of the party screen's panels.
-    void TargetPartyMember(int32_t row, int32_t skipOwn);
-    void RefreshTrackedEntity();
-    void RefreshTargetWindow(int32_t savePosition);
+    void TargetPartyMember(int32_t row, int32_t skipOwn) override;
+    void RefreshTrackedEntity() override;
+    void RefreshTargetWindow(int32_t savePosition) override;
     // The label colour of a character by its relation (flag bit 0: yellow).
     static uint32_t RelationColour(const MVL_EntityRecord& record);
 
@@ -1693,38 +1693,38 @@ public:
     //      (client/world/MVL_Game_AvatarAndObjects.cpp; the power range in MVL_Game_ItemSlots.cpp, the take-all
     //      check in MVL_Game_ItemWindows.cpp) ---------------------------------------------------------------
     static constexpr uint32_t kMoveMarkerEffect = 497;
-    bool IsFollowing() const;
+    bool IsFollowing() const override;
     // 0 follow, 1 to attack, 2 to approach; meaningful while following.
-    int32_t GetFollowMode() const;
+    int32_t GetFollowMode() const override;
     // Characters and objects with flag bit 0 (the peaceful ones, named in yellow) and the dead never are.
-    bool CanAttack(const MVL_EntityRecord& entity) const;
+    bool CanAttack(const MVL_EntityRecord& entity) const override;
     // Kind 1 powers reach as far as the drawn weapon, kind 2 up to 3000 units; false for the others.
-    bool GetPowerRange(uint32_t power, float& range) const;
+    bool GetPowerRange(uint32_t power, float& range) const override;
     // The own pending action and its running flag.
-    void ClearActionFlags();
+    void ClearActionFlags() override;
     // False while there is no own model.
-    bool GetOwnModelPose(MVL_Vec3& position, float& heading) const;
-    void StopAutoRun();
+    bool GetOwnModelPose(MVL_Vec3& position, float& heading) const override;
+    void StopAutoRun() override;
     // About the vertical axis, the camera following at once.
-    void TurnAvatar(float radians);
-    void SetTargetHealthPercent(uint32_t percent);
-    void ReleaseWorldCamera();
-    void ClearMovementQueues();
-    void SetEntityAnimationRate(uint32_t id, float rate);
-    void PlaceWorldObject(CZPH_RegistryEntry* handle, const Matrix4& world);
-    void FollowAvatar(const Matrix4& placement);
+    void TurnAvatar(float radians) override;
+    void SetTargetHealthPercent(uint32_t percent) override;
+    void ReleaseWorldCamera() override;
+    void ClearMovementQueues() override;
+    void SetEntityAnimationRate(uint32_t id, float rate) override;
+    void PlaceWorldObject(CZPH_RegistryEntry* handle, const Matrix4& world) override;
+    void FollowAvatar(const Matrix4& placement) override;
     // The queued object's engine model at its record's place; 1 when it was made.
-    int32_t CreateWorldObject(MVL_EntityRecord& record);
+    int32_t CreateWorldObject(MVL_EntityRecord& record) override;
     // The record's engine model of the type, named by the label text, stamped with the kind; 1 when made.
     int32_t MakeObjectModel(MVL_EntityRecord& record, uint32_t model, uint32_t label, uint8_t kind);
-    void RemoveSpawnPointMarkers();
+    void RemoveSpawnPointMarkers() override;
     // 0x11-0x13 rain, 0x21-0x23 snow, light to heavy; any other code stops the weather.
-    void SetWeather(uint32_t weather);
-    bool IsActionBarShown() const;
-    bool IsContainerWindowOpen() const;
-    bool IsTradeWindowOpen() const;
+    void SetWeather(uint32_t weather) override;
+    bool IsActionBarShown() const override;
+    bool IsContainerWindowOpen() const override;
+    bool IsTradeWindowOpen() const override;
     // The open container is of a type that has a take-all request.
-    bool CanTakeAllFromContainer() const;
+    bool CanTakeAllFromContainer() const override;
     // The click-to-move marker at the destination while click-to-move runs, put there again when the
     // destination changed; gone once it ends.
     void UpdateMoveMarker();
@@ -1733,12 +1733,12 @@ public:
     static constexpr float kLabelRangeSq = 2250000.0f;        // 1500 units
     static constexpr float kFloatingTextRise = 75.0f;
     void UpdateCharacterMarkers(MVL_CharacterRecord& record, const Vector3& own);
-    void UpdateCharacterLabel(MVL_CharacterRecord& record, int32_t show);
-    void UpdateObjectLabels();
+    void UpdateCharacterLabel(MVL_CharacterRecord& record, int32_t show) override;
+    void UpdateObjectLabels() override;
     void UpdateObjectLabel(MVL_EntityRecord& record, int32_t show);
-    void DrawFloatingTexts();
-    void DrawTargetMarkers();
-    void UpdateHUDGauges(int32_t animate);
+    void DrawFloatingTexts() override;
+    void DrawTargetMarkers() override;
+    void UpdateHUDGauges(int32_t animate) override;
     // Bits 1-6 select the clan marks 55001-55006, bit 0 characters of none of them.
     static bool MatchesClanMask(const MVL_CharacterRecord& record, uint32_t mask);
     // The box of a character or game object in its own space, the matrix moved to the box's centre; false
@@ -1777,9 +1777,9 @@ public:
     // World entry: the scene's map into both views, around the entry point.
     void EnterMapViews(const MVL_WorldEntryPoint& entry);
     // The minimap's zoom halved (flag set) or doubled, remembered as the saved zoom.
-    void ZoomMap(int32_t halve);
-    void OnMinimapPointer(int32_t kind, int32_t x, int32_t y);
-    void OnWorldMapPointer(int32_t kind, int32_t x, int32_t y);
+    void ZoomMap(int32_t halve) override;
+    void OnMinimapPointer(int32_t kind, int32_t x, int32_t y) override;
+    void OnWorldMapPointer(int32_t kind, int32_t x, int32_t y) override;
     // The first landmark of the scene whose circle holds the point; null and index -1 when none.
     const MVL_Landmark* FindLandmark(float x, float z, int32_t& index) const;
     // The first character (not being removed) or game object with an engine handle within 200 units.
