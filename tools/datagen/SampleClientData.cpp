@@ -14,6 +14,7 @@
 #include "tools/datagen/SampleData.h"
 #include "tools/datagen/SampleFigures.h"
 #include "tools/datagen/SampleGameTheme.h"
+#include "tools/datagen/SampleLoadingPictures.h"
 #include "tools/datagen/SampleMenuTheme.h"
 #include "tools/datagen/SampleSession.h"
 #include "tools/datagen/SampleTexts.h"
@@ -116,16 +117,18 @@ bool WriteClientDataFiles(const Files& files) {
     map.minX = map.minY = -2000;
     map.maxX = map.maxY = 2000;
     ProgBar bar;
-    // Two pictures in turn over the mask, the bar below them; all in percent of the screen.
+    // The pictures in turn over the mask, the bar below them; all in percent of the screen.
     bar.mask = "loadmask.dds";
     bar.bar = "loadbar.dds";
     bar.barShadow = "loadshadow.dds";
-    bar.left = 30;
-    bar.right = 70;
-    bar.top = 90;
-    bar.bottom = 93;
-    bar.imageCount = 2;
-    bar.images = {{1, "loading1.dds", 15, 85, 10, 82}, {1, "loading2.dds", 15, 85, 10, 82}};
+    bar.left = kSampleLoadingBarPlace.left;
+    bar.right = kSampleLoadingBarPlace.right;
+    bar.top = kSampleLoadingBarPlace.top;
+    bar.bottom = kSampleLoadingBarPlace.bottom;
+    bar.imageCount = kSampleLoadingPictureCount;
+    for (uint32_t i = 0; i < kSampleLoadingPictureCount; ++i)
+        bar.images.push_back({1, SampleLoadingPictureName(i), kSampleLoadingPicturePlace.left, kSampleLoadingPicturePlace.right,
+                              kSampleLoadingPicturePlace.top, kSampleLoadingPicturePlace.bottom});
     IniFileWriter charWnd;
     charWnd.Section("CharType1").Key("DefaultHeadModel", 0).Key("DefaultBodyModel", 0).Key("DefaultHairModel", 1);
     // The line-up: six places, the two sample persons (non-players 0 and 2) in turn, each a little further back.
@@ -197,6 +200,12 @@ std::string FadedCharacterShader() {
         .Text();
 }
 
+bool WriteLoadingPictures(const Files& files) {
+    for (uint32_t i = 0; i < kSampleLoadingPictureCount; ++i)
+        if (!files.Bytes(SampleLoadingPictureName(i), SampleLoadingPictureDds(i))) return false;
+    return true;
+}
+
 bool WriteInterface(const Files& files) {
     // Both projects draw the theme's pages.
     return files.Text("iconlist.dat", IconListText({"icons0.dds"})) &&
@@ -213,8 +222,7 @@ bool WriteInterface(const Files& files) {
            files.Bytes("loadmask.dds", SolidDds(16, 0xFF202020u, false)) &&
            files.Bytes("loadbar.dds", SolidDds(16, 0xFF30A0F0u, false)) &&
            files.Bytes("loadshadow.dds", SolidDds(16, 0xFF101820u, false)) &&
-           files.Bytes("loading1.dds", SolidDds(64, 0xFF3C6E3Cu, false)) &&
-           files.Bytes("loading2.dds", SolidDds(64, 0xFF6E4C2Cu, false)) &&
+           WriteLoadingPictures(files) &&
            files.Bytes("Eexui07.dds", SolidDds(16, 0xFF283848u, false)) &&
            files.Bytes("Eexui02.dds", SolidDds(16, 0xFF382838u, false)) &&
            // Screen quads of either winding: the map markers' triangles run counter-clockwise on the screen.

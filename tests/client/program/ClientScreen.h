@@ -1,9 +1,11 @@
 #pragma once
 #include "ClientProcess.h"
 
+#include "tests/support/PictureShare.h"
 #include "tests/support/TempFolder.h"
 #include "gui/GUIProject.h"
 #include "tools/datagen/SampleClientData.h"
+#include "tools/datagen/SampleLoadingPictures.h"
 #include "tools/datagen/SampleMenuTheme.h"
 #include "tools/peer/Peer.h"
 #include "tools/peer/RequestDecoder.h"
@@ -17,6 +19,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -219,18 +222,44 @@ inline bool ChannelsNear(uint32_t a, uint32_t b, int within) {
     return true;
 }
 
-// The loading screen of the sample set at its screen size: the picture (kind 1: 15 to 85 per cent across, 10 to
-// 82 down) in one of its two colours over the mask, and the bar (30 to 70 across, 90 to 93 down).
-inline GUIRect LoadingPercentRect(int left, int right, int top, int bottom) {
-    const int w = datagen::kSampleScreenWidth, h = datagen::kSampleScreenHeight;
-    const int x = w * left / 100, y = h * top / 100;
-    return {x - 1, y - 1, w * right / 100 - x, h * bottom / 100 - y};
+// The loading screen of the sample set at a screen size: one of the pictures (placement kind 1, in percent of
+// the screen) over the mask, and the bar below it.
+inline GUIRect LoadingPercentRect(const datagen::PercentRect& r, int w = datagen::kSampleScreenWidth,
+                                  int h = datagen::kSampleScreenHeight) {
+    const int x = w * r.left / 100, y = h * r.top / 100;
+    return {x - 1, y - 1, w * r.right / 100 - x, h * r.bottom / 100 - y};
 }
-inline const GUIRect kLoadingPicture = LoadingPercentRect(15, 85, 10, 82);
-inline const GUIRect kLoadingBar = LoadingPercentRect(30, 70, 90, 93);
-inline constexpr uint32_t kLoadingColours[2] = {0x3C6E3C, 0x6E4C2C};
+inline const GUIRect kLoadingPicture = LoadingPercentRect(datagen::kSampleLoadingPicturePlace);
+inline const GUIRect kLoadingBar = LoadingPercentRect(datagen::kSampleLoadingBarPlace);
 inline constexpr uint32_t kLoadingMask = 0x202020;
-inline bool LoadingColour(uint32_t c) { return ChannelsNear(c, kLoadingColours[0], 8) || ChannelsNear(c, kLoadingColours[1], 8); }
+inline const datagen::SamplePicture& LoadingPicture(uint32_t index) {
+    static const datagen::SamplePicture pictures[] = {datagen::SampleLoadingPicture(0), datagen::SampleLoadingPicture(1)};
+    static_assert(std::size(pictures) == datagen::kSampleLoadingPictureCount);
+    return pictures[index];
+}
+// The colour of either picture at its middle, in open sky.
+inline bool LoadingColour(uint32_t c) {
+    for (uint32_t i = 0; i < datagen::kSampleLoadingPictureCount; ++i)
+        if (ChannelsNear(c, LoadingPicture(i).At(0.5, 0.5), 8)) return true;
+    return false;
+}
+// How much of the picture's place `at` shows that picture, read through shown(x, y) at window points (less a
+// pixel at each edge, where its texels wrap): near 1 for the picture shown, little for the other.
+template <class Shown>
+double LoadingPictureShare(uint32_t index, const GUIRect& at, Shown shown) {
+    return PictureShare(LoadingPicture(index), at.width - 2, at.height - 2,
+                        [&](int32_t x, int32_t y) { return shown(at.x + 1 + x, at.y + 1 + y); }, 24);
+}
+inline double LoadingPictureShare(const XScreen& screen, uint32_t index) {
+    return LoadingPictureShare(index, kLoadingPicture, [&](int32_t x, int32_t y) {
+        return screen.At(static_cast<uint32_t>(kWindowX + x), static_cast<uint32_t>(kWindowY + y));
+    });
+}
+inline bool ShowsLoadingPicture(const XScreen& screen) {
+    for (uint32_t i = 0; i < datagen::kSampleLoadingPictureCount; ++i)
+        if (LoadingPictureShare(screen, i) > 0.9) return true;
+    return false;
+}
 
 // One pixel of the X server's screen, read straight from its file: looks quick enough to see the frames of a
 // scene load, which a whole screen's read would miss.
@@ -268,8 +297,9 @@ protected:
     bool MoveTo(Point p) { return Xdotool({"mousemove", std::to_string(kWindowX + p.x), std::to_string(kWindowY + p.y)}); }
 
     // A click on the play button, then the loading screen caught as it stands, from the load's first progress
-    // frame to the world's first frame: true with the X server's screen in `screen` once the loading picture
-    // shows at its middle; false when the world's first picture came first or the looks ran out.
+    // frame to the world's first frame: true with the X server's screen in `screen` once its middle shows a
+    // loading picture's colour and its place the whole picture; false when the world's first picture came
+    // first or the looks ran out.
     bool CatchLoadingScreen(Point play, XScreen& screen, int looks = 4000000) {
         if (!screen.Load(screenFolder.Unix("Xvfb_screen0"))) return false;
         ScreenPeek peek(screenFolder.Unix("Xvfb_screen0"), screen);
@@ -278,7 +308,7 @@ protected:
         std::string line;
         for (int look = 0; look < looks; ++look) {
             if (LoadingColour(peek.At(middle.x, middle.y)) && screen.Load(screenFolder.Unix("Xvfb_screen0")) &&
-                LoadingColour(screen.At(kWindowX + middle.x, kWindowY + middle.y)))
+                ShowsLoadingPicture(screen))
                 return true;
             if (look % 64 == 0 && client->ReadLine(line, 0)) {
                 seen.push_back(line);

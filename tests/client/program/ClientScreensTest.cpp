@@ -53,10 +53,8 @@ constexpr int kWindowInk = 5;
 constexpr uint32_t kInventoryWindow = 286, kTradeWindow = 136, kGraphicsOptions = 189, kInformationWindow = 665;
 // The character list's rows: the demo's two characters, then the new-character row.
 constexpr uint32_t kFirstRow = 62, kNewCharacterRow = 67;
-// The loading screen's images, each one colour: the mask over the screen, the two pictures shown in turn,
-// the bar and its shadow.
-constexpr uint32_t kLoadingMask = 0x202020, kLoadingPictures[2] = {0x3C6E3C, 0x6E4C2C}, kLoadingBar = 0x30A0F0,
-                   kLoadingBarShadow = 0x101820;
+// The loading screen's mask over the screen, and the bar over its shadow, each one colour.
+constexpr uint32_t kLoadingMask = 0x202020, kLoadingBar = 0x30A0F0, kLoadingBarShadow = 0x101820;
 
 // A UI project of the sample set as the client loads it at a screen's width: where its objects stand, and
 // which window holds them.
@@ -403,8 +401,12 @@ TEST_P(ClientScreens, EveryScreenOfTheRoad) {
             return shown.At(static_cast<int32_t>(fx * Width()), static_cast<int32_t>(fy * Height()));
         };
         EXPECT_TRUE(Near(pixel(0.95, 0.5), kLoadingMask)) << std::hex << pixel(0.95, 0.5) << ": the mask";
-        EXPECT_TRUE(Near(pixel(0.5, 0.45), kLoadingPictures[0]) || Near(pixel(0.5, 0.45), kLoadingPictures[1]))
-            << std::hex << pixel(0.5, 0.45) << ": the picture";
+        // One of the pictures over its place, not the other.
+        const GUIRect place = LoadingPercentRect(datagen::kSampleLoadingPicturePlace, Width(), Height());
+        const auto shownAt = [&](int32_t x, int32_t y) { return shown.At(x, y); };
+        const double shares[] = {LoadingPictureShare(0, place, shownAt), LoadingPictureShare(1, place, shownAt)};
+        EXPECT_TRUE((shares[0] > 0.9 && shares[1] < 0.25) || (shares[1] > 0.9 && shares[0] < 0.25))
+            << shares[0] << " " << shares[1] << ": the picture";
         // The bar fills from its left over its shadow: its left end is filled or in shadow, never the mask.
         for (double fx : {0.31, 0.5, 0.69})
             EXPECT_TRUE(Near(pixel(fx, 0.915), kLoadingBar) || Near(pixel(fx, 0.915), kLoadingBarShadow))

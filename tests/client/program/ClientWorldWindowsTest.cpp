@@ -268,10 +268,9 @@ TEST_F(ClientWorldWindows, ServerWindowsMapsAndChat) {
         ASSERT_TRUE(caught) << "no loading screen\n" << Context();
         ASSERT_TRUE(screen.SaveBmp(pictures + "/loading.bmp", kWindowX, kWindowY, kScreenWidth, kScreenHeight));
         // One picture over the mask, the bar below it.
-        const GUIRect inner{kLoadingPicture.x + 2, kLoadingPicture.y + 2, kLoadingPicture.width - 4, kLoadingPicture.height - 4};
-        const int area = inner.width * inner.height;
-        EXPECT_TRUE(Count(screen, inner, [](uint32_t c) { return ChannelsNear(c, kLoadingColours[0], 8); }) == area ||
-                    Count(screen, inner, [](uint32_t c) { return ChannelsNear(c, kLoadingColours[1], 8); }) == area);
+        const double shares[] = {LoadingPictureShare(screen, 0), LoadingPictureShare(screen, 1)};
+        EXPECT_TRUE((shares[0] > 0.9 && shares[1] < 0.25) || (shares[1] > 0.9 && shares[0] < 0.25))
+            << shares[0] << " " << shares[1];
         EXPECT_TRUE(ChannelsNear(screen.At(kWindowX + 4, kWindowY + 4), kLoadingMask, 8));
         EXPECT_TRUE(ChannelsNear(screen.At(kWindowX + kScreenWidth - 4, kWindowY + kScreenHeight - 4), kLoadingMask, 8));
         EXPECT_EQ(Count(screen, kLoadingBar, [](uint32_t c) { return ChannelsNear(c, kLoadingMask, 8); }), 0) << "the bar";

@@ -8,9 +8,11 @@
 #include "platform/gfx/D3D9.h"
 #include "platform/window/Input.h"
 #include "platform/window/MessageQueue.h"
+#include "tests/support/PictureShare.h"
 #include "tests/support/TempFolder.h"
 #include "tools/datagen/ProjectWriter.h"
 #include "tools/datagen/SampleClientData.h"
+#include "tools/datagen/SampleLoadingPictures.h"
 
 #include <gtest/gtest.h>
 
@@ -375,9 +377,25 @@ TEST_F(GameStartUpTest, TheLoadingScreenCoversTheScreenWhileNoSceneIsLoaded) {
         }
         return true;
     };
-    const uint32_t picture = shown == 0 ? 0x3C6E3Cu : 0x6E4C2Cu;
     EXPECT_TRUE(near(pixel(0.02, 0.02), 0x202020u)) << std::hex << pixel(0.02, 0.02) << ": the mask";
     EXPECT_TRUE(near(pixel(0.95, 0.5), 0x202020u)) << std::hex << pixel(0.95, 0.5);
-    EXPECT_TRUE(near(pixel(0.5, 0.45), picture)) << std::hex << pixel(0.5, 0.45) << ": the picture";
     EXPECT_TRUE(near(pixel(0.5, 0.915), 0x30A0F0u)) << std::hex << pixel(0.5, 0.915) << ": the bar";
+    // The picture shown, stretched over its place (less a pixel at each edge, where its texels wrap), and not
+    // the other one.
+    const datagen::PercentRect& place = datagen::kSampleLoadingPicturePlace;
+    const int32_t w = static_cast<int32_t>(width), h = static_cast<int32_t>(height);
+    const int32_t left = w * place.left / 100, top = h * place.top / 100;
+    const int32_t right = w * place.right / 100, bottom = h * place.bottom / 100;
+    const auto inside = [&](int32_t x, int32_t y) {
+        const uint8_t* p = &frame[(static_cast<size_t>(top + y) * width + static_cast<size_t>(left + x)) * 4];
+        return (uint32_t{p[2]} << 16) | (uint32_t{p[1]} << 8) | p[0];
+    };
+    for (uint32_t i = 0; i < datagen::kSampleLoadingPictureCount; ++i) {
+        const double share = PictureShare(datagen::SampleLoadingPicture(i), right - left - 2, bottom - top - 2,
+                                          [&](int32_t x, int32_t y) { return inside(x, y); }, 24);
+        if (static_cast<int32_t>(i) == shown)
+            EXPECT_GT(share, 0.9) << "picture " << i << " shown";
+        else
+            EXPECT_LT(share, 0.25) << "picture " << i << " not shown";
+    }
 }
