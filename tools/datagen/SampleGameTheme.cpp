@@ -33,8 +33,7 @@ constexpr uint32_t kHudBar = 46;
 // The HUD's buttons on its bar, with their captions.
 constexpr uint32_t kHudButtons[8][2] = {{44, G::kMenu}, {49, G::kTeam}, {50, G::kSelf}, {51, G::kItems},
                                         {52, G::kArts}, {53, G::kBook}, {48, G::kHide}, {54, G::kHelp}};
-// The options pages and their four page tabs, in page order.
-constexpr uint32_t kOptionsPages[] = {189, 233, 211, 1116};
+// The four page tabs of each options page, in page order.
 constexpr uint32_t kOptionsTabs[4][4] = {{195, 194, 196, 210}, {238, 239, 240, 248}, {217, 218, 219, 227},
                                          {1120, 1121, 1122, 1123}};
 constexpr uint32_t kOptionsTabTexts[4] = {G::kGraphics, G::kSound, G::kInterface, G::kChatOptions};
