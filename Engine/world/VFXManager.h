@@ -23,7 +23,7 @@ class CZPH_VFXEngine;
 // draws them or fires their key events; a one-shot world effect expires by itself after its duration;
 // effects on a character are placed, timed and drawn by the character. Drawing goes through two lists:
 // the second is drawn in the scene's own pass, the first in pass 9 before the particles are flushed.
-class CZPH_VFXManager : public CZPH_VFXRenderer, public CZPH_CharEffectService {
+class CZPH_VFXManager final : public CZPH_VFXRenderer, public CZPH_CharEffectService {
 public:
     static constexpr int32_t kInstances = 500;
     static constexpr int32_t kCacheLimit = 150;            // a cache this full gives its oldest back to the pool

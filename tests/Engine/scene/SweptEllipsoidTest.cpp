@@ -58,8 +58,6 @@ CZPH_SweepPacket Mover(const Vector3& velocity, bool walking = false) {
     return p;
 }
 
-const float kR = 0.70710678f;
-
 void ExpectNear(const Vector3& a, const Vector3& b, float tolerance) {
     EXPECT_NEAR(a.x, b.x, tolerance);
     EXPECT_NEAR(a.y, b.y, tolerance);

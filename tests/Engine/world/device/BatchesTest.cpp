@@ -12,7 +12,7 @@ namespace {
 
 const CZPH_FrameCorners kCorners = {{{1, 0}, {1, 1}, {0, 1}, {0, 0}}};
 
-CZPH_QuadVertex Corner(float x, float y, float z, uint32_t colour) { return {x, y, z, 0, 1, 0, colour, 0, 0}; }
+CZPH_QuadVertex Corner(float x, float y, float z, uint32_t colour) { return {{x, y, z}, {0, 1, 0}, colour, 0, 0}; }
 
 } // namespace
 
