@@ -6,11 +6,12 @@
 // per iteration (the row's time is theirs), so reading the processor-time clock, a few tenths of a
 // microsecond, weighs on neither side. Prints "speed_vs_baseline" (baseline time over figure time; the goal
 // is at least 0.5, the figure at most twice the baseline) and "allocations_per_frame" (the goal is 0).
-// Measured in a release build on a loaded machine: 7.6 µs a frame beside 1.75 µs (speed 0.22), no
-// allocation; 13.0 µs (0.137) before the minimap's per-id lookup and kept marker squares. The goal is out of
-// reach of this data model: only following each record to its registry entry, engine character or placed
-// model and running the bare loop's tests there, with no marker or label work at all, takes 3.4 µs (0.49).
-// Of the 7.6 µs the characters' markers take 4.0, their labels 2.3 and the game objects' labels 1.4.
+// Measured in a release build on a loaded machine, runs alternating with the code before: 7.7 to 8.2 µs a
+// frame beside 1.8 to 1.9 µs (speed 0.24), no allocation; before the minimap's per-id lookup, its kept marker
+// squares and the labels' inline box corners 13.3 to 13.7 µs (0.137). Of the figure the characters' markers
+// take about 4.0 µs, their labels 2.0 and the game objects' labels 1.4. The goal is out of reach of this data
+// model: only following each record to its registry entry, engine character or placed model and running the
+// bare loop's tests there, with no marker or label work at all, takes 3.4 µs (0.49).
 #include "bench/BareWorld.h"
 #include "bench/Beside.h"
 #include "bench/CountedAllocations.h"
