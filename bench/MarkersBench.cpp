@@ -2,12 +2,16 @@
 // of 200 game objects, beside a bare loop that runs the same distance and view-frustum tests over plain
 // arrays of the same places. The characters and objects lie on a spiral 0 to 4000 units out, so some are
 // culled beyond 3000 units, some are labelled within 1500, about a third stand in front of the camera. The
-// minimap is loaded on an offscreen renderer, so its markers are placed as in play. Prints
-// "speed_vs_baseline" (baseline time over figure time; the goal is at least 0.5, the figure at most twice the
-// baseline) and "allocations_per_frame" (the goal is 0). Measured in a release build on a loaded machine:
-// 12.9 µs beside 2.0 µs (speed 0.16), no allocation. Most of the gap is the minimap: every character within
-// 3000 units looks its marker up in the 64-bucket marker table (chains of six here), colours it and places it
-// with four divisions; every one beyond looks up the marker it removes.
+// minimap is loaded on an offscreen renderer, so its markers are placed as in play. Each side runs 50 frames
+// per iteration (the row's time is theirs), so reading the processor-time clock, a few tenths of a
+// microsecond, weighs on neither side. Prints "speed_vs_baseline" (baseline time over figure time; the goal
+// is at least 0.5, the figure at most twice the baseline) and "allocations_per_frame" (the goal is 0).
+// Measured in a release build on a loaded machine, runs alternating with the code before: 7.7 to 8.2 µs a
+// frame beside 1.8 to 1.9 µs (speed 0.24), no allocation; before the minimap's per-id lookup, its kept marker
+// squares and the labels' inline box corners 13.3 to 13.7 µs (0.137). Of the figure the characters' markers
+// take about 4.0 µs, their labels 2.0 and the game objects' labels 1.4. The goal is out of reach of this data
+// model: only following each record to its registry entry, engine character or placed model and running the
+// bare loop's tests there, with no marker or label work at all, takes 3.4 µs (0.49).
 #include "bench/BareWorld.h"
 #include "bench/Beside.h"
 #include "bench/CountedAllocations.h"
@@ -33,6 +37,7 @@ namespace {
 
 constexpr uint32_t kCharacters = 500;
 constexpr uint32_t kObjects = 200;
+constexpr int kFramesPerSide = 50;
 constexpr float kObjectRadius = 40.0f;
 const MVL_Vec3 kCorners[4] = {{-32000, 0, -32000}, {-32000, 0, 32000}, {32000, 0, 32000}, {32000, 0, -32000}};
 
@@ -155,19 +160,24 @@ void MarkersAndLabels(benchmark::State& state) {
     }
     uint32_t shown = 0;
     const uint64_t before = g_allocations.load();
-    TimeBeside(state, frame, [&] {
-        for (uint32_t c = 0; c < kCharacters; ++c) {
-            const float d = DistanceSq(own, characterPlaces[c]);
-            shown += d <= CMVL_Game::kTargetRangeSq;
-            shown += d <= CMVL_Game::kLabelRangeSq && frustum.TestSphere(characterCentres[c], characterRadii[c]);
+    auto frames = [&] {
+        for (int f = 0; f < kFramesPerSide; ++f) frame();
+    };
+    TimeBeside(state, frames, [&] {
+        for (int f = 0; f < kFramesPerSide; ++f) {
+            for (uint32_t c = 0; c < kCharacters; ++c) {
+                const float d = DistanceSq(own, characterPlaces[c]);
+                shown += d <= CMVL_Game::kTargetRangeSq;
+                shown += d <= CMVL_Game::kLabelRangeSq && frustum.TestSphere(characterCentres[c], characterRadii[c]);
+            }
+            for (uint32_t o = 0; o < kObjects; ++o)
+                shown += frustum.TestSphere(objects.models[o].centre, kObjectRadius) &&
+                         DistanceSq(own, objects.models[o].centre) <= CMVL_Game::kLabelRangeSq;
+            benchmark::DoNotOptimize(shown);
         }
-        for (uint32_t o = 0; o < kObjects; ++o)
-            shown += frustum.TestSphere(objects.models[o].centre, kObjectRadius) &&
-                     DistanceSq(own, objects.models[o].centre) <= CMVL_Game::kLabelRangeSq;
-        benchmark::DoNotOptimize(shown);
     });
-    state.counters["allocations_per_frame"] =
-        static_cast<double>(g_allocations.load() - before) / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+    state.counters["allocations_per_frame"] = static_cast<double>(g_allocations.load() - before) /
+                                              static_cast<double>(std::max<int64_t>(state.iterations(), 1) * kFramesPerSide);
     game->m_data.ClearEntities(1);
     miniMap.ClearMarkers();
 }

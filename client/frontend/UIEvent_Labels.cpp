@@ -13,6 +13,17 @@ namespace {
 
 constexpr uint16_t kLabelIndices[6] = {0, 2, 3, 0, 1, 2};
 
+// GetBoxCorners (same corners, order and sums) where the compiler sees it: labels are placed for up to 50
+// characters every frame, and eight calls to the out-of-line transform each cost more than its arithmetic.
+void BoxCorners(const Matrix4& m, const Vector3& h, Vector3 out[8]) {
+    for (int i = 0; i < 8; ++i) {
+        const float x = (i & 1) ? h.x : -h.x, y = (i & 2) ? h.y : -h.y, z = (i & 4) ? -h.z : h.z;
+        out[i] = Vector3(x * m.m[0][0] + y * m.m[1][0] + z * m.m[2][0] + m.m[3][0],
+                         x * m.m[0][1] + y * m.m[1][1] + z * m.m[2][1] + m.m[3][1],
+                         x * m.m[0][2] + y * m.m[1][2] + z * m.m[2][2] + m.m[3][2]);
+    }
+}
+
 } // namespace
 
 // ---- floating labels ---------------------------------------------------------------------------------------
@@ -109,7 +120,7 @@ void CMVL_UIEvent::PlaceLabel(int32_t slot, int32_t visible, const Vector3& half
     Matrix4 toView = world;
     if (renderer) MatrixMultiply(toView, world, renderer->ViewMatrix());
     Vector3 corners[8];
-    GetBoxCorners(toView, half, corners);
+    BoxCorners(toView, half, corners);
     float minX = corners[0].x, maxX = corners[0].x, maxY = corners[0].y, minZ = corners[0].z, maxZ = corners[0].z;
     for (const Vector3& c : corners) {
         minX = std::min(minX, c.x);

@@ -21,7 +21,6 @@ constexpr uint32_t kShowPlayers = 0x01, kShowNonPlayers = 0x02, kShowFlagged = 0
 constexpr uint32_t kRecordFlagged = 0x01, kRecordMarkerA = 0x1000, kRecordMarkerB = 0x2000;
 constexpr uint32_t kMarkerPlayer = 1, kMarkerNonPlayer = 4, kMarkerA = 0x20, kMarkerB = 0x40;
 constexpr uint8_t kKindPlayer = 1;
-constexpr int32_t kMiniMap = 0;
 constexpr float kLabelRaise = 20.0f;
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 constexpr uint32_t kFirstClanMark = 55000, kClanMarks = 6;
@@ -47,6 +46,14 @@ CZPH_ModelEntity* ModelOf(const CZPH_RegistryEntry* entry) {
 float DistanceSq(const Vector3& a, float x, float y, float z) {
     const float dx = x - a.x, dy = y - a.y, dz = z - a.z;
     return dx * dx + dy * dy + dz * dz;
+}
+
+// Within label range of the own position and in the view frustum. The distance first: it is cheaper than the
+// frustum test and rules out more.
+bool ModelInSight(const CZPH_ModelEntity& model, const Vector3& own, const CZPH_Frustum& frustum) {
+    const float* place = model.world.m[3];
+    return DistanceSq(own, place[0], place[1], place[2]) <= CMVL_Game::kLabelRangeSq &&
+           frustum.TestSphere(model.centre, model.radius);
 }
 
 // Most records hold no slot: those skip the call.
@@ -102,7 +109,7 @@ void CMVL_Game::UpdateCharacterMarkers(MVL_CharacterRecord& record, const Vector
     CHandle* handle = HandleOf(record.engineHandle);
     if (d > kTargetRangeSq) {
         if (handle) handle->entity.flags |= kEntitySkip;
-        RemoveMapMarker(record.id);
+        m_miniMap.RemoveMarker(record.id);
     } else {
         if (handle) handle->entity.flags &= ~kEntitySkip;
         uint32_t flags = kMarkerNonPlayer;
@@ -111,7 +118,7 @@ void CMVL_Game::UpdateCharacterMarkers(MVL_CharacterRecord& record, const Vector
             if (record.flags & kRecordMarkerA) flags |= kMarkerA;
             else if (record.flags & kRecordMarkerB) flags |= kMarkerB;
         }
-        SetMapMarker(kMiniMap, record.id, MVL_Vec3{record.x, record.y, record.z}, flags);
+        m_miniMap.SetMarker(record.id, MVL_Vec3{record.x, record.y, record.z}, flags);
     }
     const uint32_t mask = m_data.m_filterMasks[2];
     const bool target = record.id == SelectedTarget();
@@ -170,12 +177,19 @@ void CMVL_Game::UpdateCharacterLabel(MVL_CharacterRecord& record, int32_t show) 
 void CMVL_Game::UpdateObjectLabels() {
     const bool shown = (m_data.m_filterMasks[2] & kShowFlagged) != 0;
     const uint32_t target = SelectedTarget();
+    Vector3 own;
+    GetAvatarPosition(own);
     m_data.FirstGameObject();
     while (MVL_EntityRecord* r = m_data.NextGameObject()) {
         if (!r->engineHandle) continue;
-        // The distance first: it is cheaper than the frustum test and rules out more.
-        const bool show = (shown || r->id == target) && GetDistanceToEntity(r->engineHandle, 1) <= kLabelRangeSq &&
-                          IsEntityInView(r->engineHandle);
+        bool show = false;
+        if (shown || r->id == target) {
+            // The placed model read directly: the own position is the frame's, not looked up per object.
+            if (const CZPH_ModelEntity* model = ModelOf(r->engineHandle))
+                show = ModelInSight(*model, own, m_viewFrustum);
+            else
+                show = GetDistanceToEntity(r->engineHandle, 1) <= kLabelRangeSq && IsEntityInView(r->engineHandle);
+        }
         UpdateObjectLabel(*r, show ? 1 : 0);
     }
 }

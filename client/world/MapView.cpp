@@ -4,6 +4,7 @@
 #include "renderer/Renderer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -81,6 +82,7 @@ int32_t CMVL_MapView::Load(const char* texture, const MVL_Vec3 corners[4], const
     m_quadShader = m_renderer->UserShaders().Get(m_shaderName.c_str());
     m_quadDesc.userShader = m_quadShader;
     std::copy(corners, corners + 4, m_corners);
+    NextLayout();
     ReleaseMarker(m_own);
     LoadMarker(m_own, m_ownTexture);
     m_loaded = 1;
@@ -92,6 +94,7 @@ void CMVL_MapView::SetRect(int32_t x, int32_t y, int32_t width, int32_t height) 
     m_rect[1] = y;
     m_rect[2] = Saturate(static_cast<int64_t>(x) + width);
     m_rect[3] = Saturate(static_cast<int64_t>(y) + height);
+    NextLayout();
     const float left = static_cast<float>(m_rect[0]), top = static_cast<float>(m_rect[1]);
     const float right = static_cast<float>(m_rect[2]), bottom = static_cast<float>(m_rect[3]);
     // Screen corners top-left, bottom-left, bottom-right, top-right; each rotation moves the vertices one on.
@@ -128,6 +131,7 @@ void CMVL_MapView::MapCoordinates(float x, float z, float& u, float& v) const {
 
 void CMVL_MapView::SetReference(const Matrix4& reference) {
     m_reference = reference;
+    NextLayout();
     if (!m_loaded) return;
     const float half = m_zoom * 0.5f;
     float u = 0.0f, v = 0.0f;
@@ -176,6 +180,7 @@ void CMVL_MapView::PlaceMarker(MapMarker& marker) {
     v[1].x = l; v[1].y = b;
     v[2].x = r; v[2].y = b;
     v[3].x = r; v[3].y = t;
+    marker.placedLayout = m_layout;
 }
 
 void CMVL_MapView::TurnOwnMarker() {
@@ -208,6 +213,8 @@ void CMVL_MapView::InitMarker(MapMarker& marker, uint32_t id, int32_t inTable, u
     marker.refreshTick = 0;
     marker.x = marker.y = marker.z = 0.0f;
     marker.u = marker.v = 0.0f;
+    marker.placedLayout = 0;
+    marker.colouredOwnY = 0.0f;
     static constexpr float kU[4] = {0.0f, 0.0f, 1.0f, 1.0f}, kV[4] = {0.0f, 1.0f, 1.0f, 0.0f};
     for (uint32_t i = 0; i < 4; ++i) marker.vertices[i] = Vertex{0.0f, 0.0f, 0.0f, 1.0f, kRed, kU[i], kV[i]};
     DescribeSquare(marker.desc, marker.vertices, marker.indices);
@@ -249,10 +256,17 @@ void CMVL_MapView::ColourMarker(MapMarker& marker, float alpha) {
     else SetColour(marker, ColourOf(1.0f, 0.0f, 0.0f, alpha));
 }
 
+MapMarker* CMVL_MapView::Lookup(uint32_t id) {
+    Known& known = KnownSlot(id);
+    if (known.id != id) known = Known{id, m_markers.Find(id)};
+    return known.marker;
+}
+
 int32_t CMVL_MapView::SetMarker(uint32_t id, const MVL_Vec3& position, uint32_t flags) {
     if (id == 0) return 0;
-    MapMarker* marker = m_markers.Find(id);
-    if (!marker) {
+    MapMarker* marker = Lookup(id);
+    const bool fresh = !marker;
+    if (fresh) {
         // Without a renderer no marker loads: the entry would only be made and given back.
         if (!m_renderer) return 0;
         marker = m_markers.Insert(id);
@@ -262,28 +276,42 @@ int32_t CMVL_MapView::SetMarker(uint32_t id, const MVL_Vec3& position, uint32_t 
             m_markers.Remove(id);
             return 0;
         }
+        KnownSlot(id) = Known{id, marker};
     } else if ((marker->flags & MapMarker::kFixed) && (flags & MapMarker::kPlayer)) {
         return 1;
     }
+    const uint32_t before = marker->flags;
     if (flags & MapMarker::kAddFlags) marker->flags |= flags;
     else if (flags & MapMarker::kReplaceFlags) marker->flags = flags;
+    // Most markers are set again where they stood, with the same flags and under the same view: their
+    // colour and their square are kept. Compared bit for bit, so a result is reused only for equal inputs.
+    const bool sameFlags = !fresh && marker->flags == before;
+    const bool sameColour = sameFlags && std::bit_cast<uint32_t>(marker->y) == std::bit_cast<uint32_t>(position.y) &&
+                       std::bit_cast<uint32_t>(marker->colouredOwnY) == std::bit_cast<uint32_t>(m_own.y);
+    const bool samePlace = sameFlags && marker->placedLayout == m_layout &&
+                       std::bit_cast<uint32_t>(marker->x) == std::bit_cast<uint32_t>(position.x) &&
+                       std::bit_cast<uint32_t>(marker->z) == std::bit_cast<uint32_t>(position.z);
     marker->x = position.x;
     marker->y = position.y;
     marker->z = position.z;
     marker->refreshTick = plat::GetTickCount();
-    // Markers fade with the height difference to the own character (not a number: gone).
-    const float alpha = std::max(0.0f, 1.0f - std::fabs(position.y - m_own.y) / kFadeHeight);
-    ColourMarker(*marker, alpha);
-    if (m_loaded) PlaceMarker(*marker);
+    if (!sameColour) {
+        // Markers fade with the height difference to the own character (not a number: gone).
+        const float alpha = std::max(0.0f, 1.0f - std::fabs(position.y - m_own.y) / kFadeHeight);
+        ColourMarker(*marker, alpha);
+        marker->colouredOwnY = m_own.y;
+    }
+    if (m_loaded && !samePlace) PlaceMarker(*marker);
     return 1;
 }
 
 int32_t CMVL_MapView::RemoveMarker(uint32_t id) {
     if (!m_renderer) return 0;
-    MapMarker* marker = m_markers.Find(id);
+    MapMarker* marker = Lookup(id);
     if (!marker) return 0;
     ReleaseMarker(*marker);
     m_markers.Remove(id);
+    KnownSlot(id).marker = nullptr;
     return 1;
 }
 
@@ -291,6 +319,7 @@ void CMVL_MapView::ClearMarkers() {
     m_markers.First();
     while (MapMarker* marker = m_markers.Next(nullptr)) ReleaseMarker(*marker);
     m_markers.Clear();
+    std::fill(std::begin(m_known), std::end(m_known), Known{});
 }
 
 void CMVL_MapView::Draw(int32_t mode) {

@@ -31,6 +31,8 @@ struct MapMarker {
     uint32_t refreshTick = 0;
     float x = 0.0f, y = 0.0f, z = 0.0f;
     float u = 0.0f, v = 0.0f;                              // map coordinates of the last placement
+    uint64_t placedLayout = 0;                             // the view's layout count at the last placement
+    float colouredOwnY = 0.0f;                             // the own marker's height at the last colouring
     Vertex vertices[4];
     uint16_t indices[6];
     DrawDesc desc;
@@ -65,9 +67,15 @@ public:
 
     void SetRenderer(CZPH_Renderer* renderer) { m_renderer = renderer; }
     // Quarter turns 0 to 3; other values are taken modulo 4.
-    void SetRotation(int32_t rotation) { m_rotation = static_cast<uint32_t>(rotation) & 3u; }
+    void SetRotation(int32_t rotation) {
+        m_rotation = static_cast<uint32_t>(rotation) & 3u;
+        NextLayout();
+    }
     void SetTextureNames(const char* ownMarker, const char* marker);
-    void SetViewFlags(uint32_t flags) { m_viewFlags = flags; }
+    void SetViewFlags(uint32_t flags) {
+        m_viewFlags = flags;
+        NextLayout();
+    }
     void SetZBiasLevel(uint16_t level) { m_quadDesc.stageShader = level; }
     // The map quad's opacity, held to 0..1 (not a number: 0).
     void SetAlpha(float alpha);
@@ -107,6 +115,23 @@ private:
     struct Window {
         float uLo = 0.0f, uHi = 0.0f, vLo = 0.0f, vHi = 0.0f;
     };
+    // What the table holds for one id: its marker, or none. The per-frame pass looks up every character's
+    // marker, and a walk of a 64-bucket chain for each cost more than the rest of the marker's update. The
+    // slot of an id is the id modulo the slot count, as with the table's buckets, so ids given out in turn
+    // lie side by side; ids that share a slot take it in turn.
+    struct Known {
+        uint32_t id = 0;
+        MapMarker* marker = nullptr;
+    };
+    static constexpr uint32_t kKnownBits = 10;
+
+    // The table's marker of the id through the slot of that id, filled from the table when it holds
+    // another id.
+    MapMarker* Lookup(uint32_t id);
+    Known& KnownSlot(uint32_t id) { return m_known[id & ((1u << kKnownBits) - 1)]; }
+    // Placement reads the zoom, the window, the rectangle, the rotation, the view flags and the corners: a
+    // change to any of them makes every marker's placement stale.
+    void NextLayout() { ++m_layout; }
 
     void InitMarker(MapMarker& marker, uint32_t id, int32_t inTable, uint32_t flags);
     // The texture and the shader into the marker; false when either is missing.
@@ -138,4 +163,6 @@ private:
     int32_t m_loaded = 0;
     CZPH_Renderer* m_renderer = nullptr;
     int32_t m_rect[4] = {};
+    uint64_t m_layout = 1;                      // 64 bits: it never wraps to meet an old placement
+    Known m_known[1u << kKnownBits];
 };

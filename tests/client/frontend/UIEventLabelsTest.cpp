@@ -1,5 +1,6 @@
 #include "client/frontend/UIEvent.h"
 
+#include "Engine/core/Geometry.h"
 #include "Engine/core/MathLib.h"
 #include "gui/GUITextBox.h"
 #include "platform/core/Clock.h"
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <string>
@@ -75,6 +77,44 @@ TEST(UIEventLabels, QuadCornersByHand) {
     }
     ui.PlaceLabel(-1, 1, half, world, 0);
     ui.PlaceLabel(50, 1, half, world, 0);
+}
+
+// Turned, tilted and scaled boxes near the origin, where a sum taken in another order shows: the label spans
+// the x range of the engine's eight box corners and sits over their top, bit for bit.
+TEST(UIEventLabels, TurnedBoxesAreBoundByTheirEngineCorners) {
+    CMVL_UIEvent ui;
+    uint32_t seed = 12345;
+    auto next = [&](float lo, float hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + (hi - lo) * static_cast<float>(seed >> 8) / 16777216.0f;
+    };
+    for (int n = 0; n < 200; ++n) {
+        SCOPED_TRACE(n);
+        const Vector3 half(next(0.01f, 120.0f), next(0.01f, 120.0f), next(0.01f, 120.0f));
+        Matrix4 turn, scale(true), world;
+        turn.RotationEuler(next(-3.0f, 3.0f), next(-3.0f, 3.0f), next(-3.0f, 3.0f));
+        scale.m[0][0] = scale.m[1][1] = scale.m[2][2] = next(0.1f, 4.0f);
+        MatrixMultiply(world, scale, turn);
+        world.m[3][0] = next(-40.0f, 40.0f);
+        world.m[3][1] = next(-40.0f, 40.0f);
+        world.m[3][2] = next(-40.0f, 40.0f);
+        Vector3 corners[8];
+        GetBoxCorners(world, half, corners);
+        float minX = corners[0].x, maxX = corners[0].x, maxY = corners[0].y, minZ = corners[0].z, maxZ = corners[0].z;
+        for (const Vector3& k : corners) {
+            minX = std::min(minX, k.x);
+            maxX = std::max(maxX, k.x);
+            maxY = std::max(maxY, k.y);
+            minZ = std::min(minZ, k.z);
+            maxZ = std::max(maxZ, k.z);
+        }
+        ui.PlaceLabel(9, 1, half, world, 0);
+        const PlainVertex* v = ui.GetLabelVertices(9);
+        ASSERT_EQ(v[0].position[0], (minX + maxX - CMVL_UIEvent::kLabelWidth) / 2);
+        ASSERT_EQ(v[1].position[0], (minX + maxX + CMVL_UIEvent::kLabelWidth) / 2);
+        ASSERT_EQ(v[2].position[1], maxY + CMVL_UIEvent::kLabelLift);
+        ASSERT_EQ(v[3].position[2], (minZ + maxZ) / 2);
+    }
 }
 
 TEST_F(UIEventTest, LabelTextThroughItsLabelBox) {

@@ -5,7 +5,10 @@
 #include "tests/client/app/device/ScreenFixture.h"
 #include "tools/datagen/UserShaderWriter.h"
 
+#include <bit>
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -154,6 +157,97 @@ TEST_F(MapViewTest, MarkersFadeWithHeightAndColourByFlags) {
         ASSERT_EQ(view.SetMarker(id, {0, c.y, 0}, c.flags), 1);
         for (const Vertex& v : view.FindMarker(id)->vertices) EXPECT_EQ(v.colour, c.colour);
         ++id;
+    }
+}
+
+// A marker set again at the same place with the same flags keeps its square and colour unless the view
+// changed under it: either way it must match a marker made afresh under the changed view.
+TEST_F(MapViewTest, AMarkerSetAgainMatchesAFreshOneAfterEveryViewChange) {
+    const MVL_Vec3 otherMap[4] = {{-8000, 0, -4000}, {-8000, 0, 12000}, {8000, 0, 12000}, {8000, 0, -4000}};
+    struct Change {
+        const char* what;
+        std::function<void(CMVL_MapView&)> apply;
+    };
+    const Change changes[] = {
+        {"nothing", [](CMVL_MapView&) {}},
+        {"rectangle", [](CMVL_MapView& v) { v.SetRect(5, 7, 40, 30); }},
+        {"rotation", [](CMVL_MapView& v) { v.SetRotation(1); }},
+        {"large markers", [](CMVL_MapView& v) { v.SetViewFlags(CMVL_MapView::kLargeMarkers); }},
+        {"zoom", [](CMVL_MapView& v) { v.SetZoom(0.0625f, 1); }},
+        {"own place", [](CMVL_MapView& v) { v.SetPosition(300, 0, 200); }},
+        {"own height fades", [](CMVL_MapView& v) { v.SetPosition(0, 1000, 0); }},
+        {"another map", [&](CMVL_MapView& v) { ASSERT_EQ(v.Load("map.tga", otherMap, nullptr), 1); }},
+    };
+    struct Mark {
+        uint32_t id;
+        MVL_Vec3 place;
+        uint32_t flags;
+    };
+    const Mark marks[] = {{1, {100, 0, 100}, MapMarker::kNonPlayer},
+                          {2, {600, 200, -300}, MapMarker::kFixed},
+                          {3, {-250, 500, 400}, MapMarker::kPlayer | MapMarker::kFriendPlayer}};
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        CMVL_MapView kept, fresh;
+        SetUpView(kept, 3, 0.125f, 1);
+        SetUpView(fresh, 3, 0.125f, 1);
+        for (const Mark& m : marks) ASSERT_EQ(kept.SetMarker(m.id, m.place, m.flags), 1);
+        c.apply(kept);
+        c.apply(fresh);
+        for (const Mark& m : marks) {
+            ASSERT_EQ(kept.SetMarker(m.id, m.place, m.flags), 1);
+            ASSERT_EQ(fresh.SetMarker(m.id, m.place, m.flags), 1);
+            const MapMarker& a = *kept.FindMarker(m.id);
+            const MapMarker& b = *fresh.FindMarker(m.id);
+            EXPECT_EQ(std::memcmp(a.vertices, b.vertices, sizeof a.vertices), 0) << "marker " << m.id;
+            EXPECT_EQ(std::bit_cast<uint32_t>(a.u), std::bit_cast<uint32_t>(b.u)) << "marker " << m.id;
+            EXPECT_EQ(std::bit_cast<uint32_t>(a.v), std::bit_cast<uint32_t>(b.v)) << "marker " << m.id;
+        }
+    }
+}
+
+// Ids 1024 apart, one being removed, cleared or expired while the other stays.
+TEST_F(MapViewTest, MarkersOfNeighbouringIdsComeAndGoApart) {
+    plat::DrivenClock clock(1000);
+    CMVL_MapView view;
+    SetUpView(view, 3, 0.125f, 1);
+    enum Action { kSet, kRemove, kClear, kExpire };
+    struct Step {
+        const char* what;
+        Action action;
+        uint32_t id;
+        int32_t result;
+        bool has1, has1025;
+    };
+    const Step steps[] = {
+        {"the first", kSet, 1, 1, true, false},
+        {"its neighbour", kSet, 1025, 1, true, true},
+        {"the first goes", kRemove, 1, 1, false, true},
+        {"and is gone", kRemove, 1, 0, false, true},
+        {"it comes back", kSet, 1, 1, true, true},
+        {"the neighbour goes", kRemove, 1025, 1, true, false},
+        {"the neighbour comes back", kSet, 1025, 1, true, true},
+        {"world entry", kClear, 0, 0, false, false},
+        {"nothing to remove", kRemove, 1025, 0, false, false},
+        {"the neighbour after the clear", kSet, 1025, 1, false, true},
+        {"not refreshed for 5001 ms", kExpire, 0, 0, false, false},
+        {"nothing left to remove", kRemove, 1025, 0, false, false},
+        {"made again", kSet, 1025, 1, false, true},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        switch (s.action) {
+        case kSet: EXPECT_EQ(view.SetMarker(s.id, {50, 0, 50}, MapMarker::kNonPlayer), s.result); break;
+        case kRemove: EXPECT_EQ(view.RemoveMarker(s.id), s.result); break;
+        case kClear: view.ClearMarkers(); break;
+        case kExpire:
+            clock.Advance(5001);
+            Drawn(view, 0);
+            break;
+        }
+        EXPECT_EQ(view.FindMarker(1) != nullptr, s.has1);
+        EXPECT_EQ(view.FindMarker(1025) != nullptr, s.has1025);
+        EXPECT_EQ(view.MarkerCount(), static_cast<int32_t>(s.has1) + static_cast<int32_t>(s.has1025));
     }
 }
 
