@@ -1,12 +1,14 @@
 // A frame's movement reports for 200 shown characters, MOVEMENT and MOVE_VECTOR, through the dispatcher,
 // beside decoding the same bytes and finding each character once: the handlers' own cost over the least any
-// handler must do. Warm queues take no new points from the heap.
+// handler must do. Warm queues take no new points from the heap. The receive loop stamps each message with
+// the tick count it reads for its time-out anyway; here a frame's messages share one reading.
 #include "Beside.h"
 #include "CountedAllocations.h"
 #include "client/app/MVL_Game.h"
 #include "Engine/character/CharHandle.h"
 #include "Engine/engine/RegistryEntry.h"
 #include "platform/core/ByteIO.h"
+#include "platform/core/Clock.h"
 #include "tests/client/protocol/RecordingPorts.h"
 
 #include <benchmark/benchmark.h>
@@ -86,8 +88,9 @@ void MovementFrame(benchmark::State& state)
         frames.push_back(world.Frame(f));
     size_t frame = 0;
     auto figure = [&] {
+        const uint32_t tick = plat::GetTickCount();
         for (const Message& m : frames[frame % frames.size()]) {
-            world.game->SetReceived(m.id, m.bytes.data(), static_cast<uint16_t>(m.bytes.size()));
+            world.game->SetReceived(m.id, m.bytes.data(), static_cast<uint16_t>(m.bytes.size()), tick);
             benchmark::DoNotOptimize(world.game->ProcessGameMessage());
         }
         ++frame;
