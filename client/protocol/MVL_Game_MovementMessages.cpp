@@ -128,7 +128,9 @@ MVL_EntityRecord* CMVL_Game::CreateEntityInRange(uint32_t id, float x, float y, 
     return record;
 }
 
-void CMVL_Game::BackInRange(MVL_CharacterRecord& record, bool stale, float x, float y, float z)
+// Inlined: it runs for every report and mostly ends at its first test.
+[[gnu::always_inline]] inline void CMVL_Game::BackInRange(MVL_CharacterRecord& record, bool stale, float x, float y,
+                                                          float z)
 {
     // The record's own words first: a character moving on in range, the usual report, changes nothing and
     // needs neither its handle nor its distance.
