@@ -88,12 +88,13 @@ MessageRoute DecideRoute(uint16_t id)
 }
 
 // Every message comes through here, so an id's route is two loads away: its index, then the route, one
-// for each row and outcome.
+// for each handler, argument and outcome that some id has.
 struct Routes {
     std::vector<MessageRoute> routes;
     std::unique_ptr<uint16_t[]> indexOf = std::make_unique<uint16_t[]>(0x10000);
 };
 
+// Out of line, so the dispatcher that looks routes up stays small.
 [[gnu::noinline]] Routes BuildRoutes()
 {
     Routes t;
