@@ -1,12 +1,20 @@
 // A frame's movement reports for 200 shown characters, MOVEMENT and MOVE_VECTOR, through the dispatcher,
 // beside decoding the same bytes and finding each character once: the handlers' own cost over the least any
-// handler must do. Warm queues take no new points from the heap.
+// handler must do. Warm queues take no new points from the heap. The receive loop stamps each message with
+// the tick count it reads for its time-out anyway; here a frame's messages share one reading. Prints
+// "speed_vs_baseline" (the goal is at least 0.5) and "allocations_per_frame" (the goal is 0). Measured in a
+// release build on a loaded machine: 8.2 to 10.9 µs beside 2.7 to 3.5 µs (speed 0.32 to 0.33), no allocation.
+// A message costs about 21 ns against the baseline's 7: the push into the character's queue about 5 (with no
+// push the speed is 0.42), the copy into the receive record and the route about 2.5, the handlers' checks and
+// the record's words, spread over three cache lines, most of the rest. The lookup, with its division by the bucket count and the performance monitor's calls, is
+// the same on both sides.
 #include "Beside.h"
 #include "CountedAllocations.h"
 #include "client/app/MVL_Game.h"
 #include "Engine/character/CharHandle.h"
 #include "Engine/engine/RegistryEntry.h"
 #include "platform/core/ByteIO.h"
+#include "platform/core/Clock.h"
 #include "tests/client/protocol/RecordingPorts.h"
 
 #include <benchmark/benchmark.h>
@@ -86,8 +94,9 @@ void MovementFrame(benchmark::State& state)
         frames.push_back(world.Frame(f));
     size_t frame = 0;
     auto figure = [&] {
+        const uint32_t tick = plat::GetTickCount();
         for (const Message& m : frames[frame % frames.size()]) {
-            world.game->SetReceived(m.id, m.bytes.data(), static_cast<uint16_t>(m.bytes.size()));
+            world.game->SetReceived(m.id, m.bytes.data(), static_cast<uint16_t>(m.bytes.size()), tick);
             benchmark::DoNotOptimize(world.game->ProcessGameMessage());
         }
         ++frame;

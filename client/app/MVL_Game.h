@@ -172,21 +172,11 @@ public:
     // ---- dispatch (MVL_Game_Dispatch.cpp) ---------------------------------------------------------
     // The message in the receive record; 0 ends the frame's receive loop.
     int32_t ProcessGameMessage();
-    // Puts a message into the receive record, cut to the 1024-byte buffer (no data: length 0).
+    // Puts a message into the receive record, cut to the 1024-byte buffer (no data: length 0), received
+    // now or at a tick count the caller has already read.
     void SetReceived(uint16_t id, const uint8_t* data, uint16_t length);
+    void SetReceived(uint16_t id, const uint8_t* data, uint16_t length, uint32_t tick);
     NetMessage& ReceiveRecord() { return m_received; }
-
-    int32_t HandleMsgGroup1000(uint16_t id);
-    int32_t HandleMsgGroup2000(uint16_t id);
-    int32_t HandleMsgGroup4000(uint16_t id);
-    int32_t HandleMsgGroup5000(uint16_t id);
-    int32_t HandleMsgGroup6000(uint16_t id);
-    int32_t HandleMsgGroup7000(uint16_t id);
-    int32_t HandleMsgGroup8000(uint16_t id);
-    int32_t HandleMsgGroup9000(uint16_t id);
-    int32_t HandleCommsStatus(uint16_t id);
-    int32_t HandleMsgGroupD000(uint16_t id);
-    int32_t HandleMsgGroupE000(uint16_t id);
 
     // The console commands of the three trace settings; each answers on the console.
     void SetRecvLogLevel(uint32_t level);
@@ -1134,8 +1124,9 @@ public:
     // request kind. Null when the rule refuses or no record can be had.
     MVL_EntityRecord* CreateEntityInRange(uint32_t id, float x, float y, float z, float facing, double distanceSquared,
                                           uint8_t requestKind);
-    // The out-of-range bit of a character's handle cleared when it is back in range; players are asked again.
-    void BackInRange(MVL_CharacterRecord& record, bool stale, float distanceSquared);
+    // The out-of-range bit of a character's handle cleared when it is back in range at the position;
+    // players are asked again.
+    void BackInRange(MVL_CharacterRecord& record, bool stale, float x, float y, float z);
     // The follow-on ids of an animation queue into the character's queued actions, played as each action ends.
     static void FillFollowOn(MVL_CharacterRecord& record, const uint16_t* ids, uint8_t count, float rate);
 
@@ -1856,7 +1847,6 @@ private:
     void TraceSent(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void ConsoleLine(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void PrintV(const char* format, va_list args) __attribute__((format(printf, 2, 0)));
-    int32_t RunMessageRow(uint16_t id);
     void ShowCommsStatus(uint16_t id);
     // The text as a system line in the message box; the message window opens when the option asks.
     void AddSystemText(uint32_t textId, uint8_t count = 0, const uint32_t* values = nullptr);
@@ -1871,6 +1861,7 @@ private:
     uint32_t OwnId() const { return m_data.m_own.record.id; }
 
     NetMessage m_received;                   // data points at m_receiveBuffer
+    uint32_t m_receivedTick = 0;             // when the message in the receive record arrived
     uint8_t m_receiveBuffer[kMaxMessagePayload] = {};
     NetMessage m_outgoing;
     uint32_t m_recvLogLevel = 0;

@@ -320,6 +320,7 @@ bool CMVL_Game::ReplayLoadingMessages()
         BufferedMessage* held = m_bufferedMessages.Current();
         m_received.id = held->id;
         m_received.length = held->length;
+        m_receivedTick = plat::GetTickCount();
         std::memcpy(m_receiveBuffer, held->payload, held->length);
         m_bufferedMessages.Remove(held);
         if (ProcessGameMessage() == 0)
@@ -331,8 +332,9 @@ bool CMVL_Game::ReplayLoadingMessages()
 bool CMVL_Game::ReceiveWorldMessages()
 {
     while (PollMessage() != 0) {
+        m_receivedTick = plat::GetTickCount();
         if (m_worldReady)
-            m_lastReceiveTick = plat::GetTickCount();
+            m_lastReceiveTick = m_receivedTick;
         if (m_frameRendered) {
             if (ProcessGameMessage() == 0)
                 return true;

@@ -87,13 +87,15 @@ void CMVL_Game::ReplayBufferedMessages(uint32_t key, uint32_t kind)
 {
     // The replay runs inside the handler of the name that arrived: its message comes back afterwards.
     const NetMessage saved = m_received;
+    const uint32_t savedTick = m_receivedTick;
     uint8_t savedPayload[kMaxMessagePayload];
     std::memcpy(savedPayload, m_receiveBuffer, sizeof savedPayload);
     m_heldMessages.TakeWaiting(key, kind, [&](const HeldMessage& copy) {
-        SetReceived(copy.id, copy.payload, copy.size);
+        SetReceived(copy.id, copy.payload, copy.size, savedTick);
         ProcessGameMessage();
     });
     m_received = saved;
+    m_receivedTick = savedTick;
     std::memcpy(m_receiveBuffer, savedPayload, sizeof savedPayload);
 }
 

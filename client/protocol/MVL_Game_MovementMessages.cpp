@@ -128,17 +128,21 @@ MVL_EntityRecord* CMVL_Game::CreateEntityInRange(uint32_t id, float x, float y, 
     return record;
 }
 
-void CMVL_Game::BackInRange(MVL_CharacterRecord& record, bool stale, float distanceSquared)
+// Inlined: it runs for every report and mostly ends at its first test.
+[[gnu::always_inline]] inline void CMVL_Game::BackInRange(MVL_CharacterRecord& record, bool stale, float x, float y,
+                                                          float z)
 {
-    if (!CharacterHandle(record) || distanceSquared > kCreateRangeSquared)
-        return;
+    // The record's own words first: a character moving on in range, the usual report, changes nothing and
+    // needs neither its handle nor its distance.
     bool& outOfRange = record.motion.outOfRange;
-    if (record.kind == 1 && (outOfRange || stale)) {
-        outOfRange = false;
+    const bool askAgain = record.kind == 1 && (outOfRange || stale);
+    if (!askAgain && !(record.kind == 2 && outOfRange))
+        return;
+    if (!CharacterHandle(record) || DistanceSquaredFromPlayer(x, y, z) > kCreateRangeSquared)
+        return;
+    outOfRange = false;
+    if (askAgain)
         RequestEntityData(record.id, 1, &record);
-    } else if (record.kind == 2 && outOfRange) {
-        outOfRange = false;
-    }
 }
 
 void CMVL_Game::FillFollowOn(MVL_CharacterRecord& record, const uint16_t* ids, uint8_t count, float rate)
@@ -168,7 +172,7 @@ void CMVL_Game::OnMovement(uint32_t)
     if (TracesMovement(id))
         TraceMovement(id, "CLIENT:: Received CHAR=%u POSITION=(%5.2f, %5.2f, %5.2f) FACING=%u SPEED=%u JUMP=%u\n", id,
                       x, y, z, facingSteps, speed, jump);
-    const uint32_t now = plat::GetTickCount();
+    const uint32_t now = m_receivedTick;
     if (m_clockResync) {
         m_data.SetServerTime(time, 0);
         m_clockResync = false;
@@ -183,11 +187,10 @@ void CMVL_Game::OnMovement(uint32_t)
             PlaceOwnCharacter(x, y, z, facing);
         return;
     }
-    const float distanceSquared = DistanceSquaredFromPlayer(x, y, z);
     if (IsCharacterId(id)) {
         MVL_CharacterRecord* record = m_data.FindCharacter(id);
         if (!record) {
-            CreateEntityInRange(id, x, y, z, facing, distanceSquared, 0);
+            CreateEntityInRange(id, x, y, z, facing, DistanceSquaredFromPlayer(x, y, z), 0);
             return;
         }
         if (record->removing)
@@ -210,14 +213,14 @@ void CMVL_Game::OnMovement(uint32_t)
             RequestEntityData(id, 0, record);
             return;
         }
-        BackInRange(*record, stale, distanceSquared);
+        BackInRange(*record, stale, x, y, z);
         return;
     }
     if (!IsObjectId(id))
         return;
     MVL_EntityRecord* object = m_data.FindGameObject(id);
     if (!object) {
-        CreateEntityInRange(id, x, y, z, facing, distanceSquared, 0);
+        CreateEntityInRange(id, x, y, z, facing, DistanceSquaredFromPlayer(x, y, z), 0);
         return;
     }
     if (object->engineHandle) {
@@ -432,7 +435,7 @@ void CMVL_Game::OnMoveVector(uint32_t)
     if (TracesMovement(id))
         TraceMovement(id, "CLIENT:: Received offset, CHAR=%u X=%d Y=%d Z=%d DIR=%d SPEED=%u JUMP=%u\n", id, dx, dy,
                       dz, direction, speed, jump);
-    const uint32_t now = plat::GetTickCount();
+    const uint32_t now = m_receivedTick;
     const float facing = direction * kFacingStep;
     const MVL_ServerPosition& last = m_data.m_own.data.lastServerPosition;
     const float x = last.x - dx, y = last.y - dy, z = last.z - dz;
@@ -484,17 +487,17 @@ void CMVL_Game::OnMoveVector(uint32_t)
                     }
                 }
                 if (record->kind == 1) {
-                    CHandle* handle = CharacterHandle(*record);
                     const bool sprinting = speed == kSprintMode;
-                    if (handle && sprinting && !record->motion.motionBlur && m_data.m_settings.ShowMotionBlur) {
-                        handle->character->EnableMotionBlur(1);
-                        record->motion.motionBlur = true;
-                    } else if (handle && !sprinting && record->motion.motionBlur) {
-                        handle->character->EnableMotionBlur(0);
-                        record->motion.motionBlur = false;
+                    const bool blur = sprinting && m_data.m_settings.ShowMotionBlur;
+                    // The handle only for a change: most reports keep the trail as it is.
+                    if ((blur && !record->motion.motionBlur) || (!sprinting && record->motion.motionBlur)) {
+                        if (CHandle* handle = CharacterHandle(*record)) {
+                            handle->character->EnableMotionBlur(sprinting ? 1 : 0);
+                            record->motion.motionBlur = sprinting;
+                        }
                     }
                 }
-                BackInRange(*record, stale, DistanceSquaredFromPlayer(x, y, z));
+                BackInRange(*record, stale, x, y, z);
             }
         }
     } else {

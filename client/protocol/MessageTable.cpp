@@ -39,8 +39,8 @@ std::span<const MVL_MessageRowSet> MessageRowSets()
 
 namespace {
 
-// Every message passes FindMessageRow, so an id's row is two loads away: a page of 256 rows for each high
-// byte of an id that any row binds. Rows bind disjoint ranges (the dispatch tests hold every table to that).
+// An id's row is two loads away: a page of 256 rows for each high byte of an id that any row binds. Rows
+// bind disjoint ranges (the dispatch tests hold every table to that).
 struct RowPages {
     using Page = std::array<const MVL_MessageRow*, 256>;
     std::array<uint16_t, 256> pageOf{};          // 0: no row binds an id of that high byte

@@ -2,6 +2,7 @@
 // events, the removal queue, the in-world receive loop and timers, and the menu screens' replies.
 #include "FrameRig.h"
 
+#include "platform/core/ByteIO.h"
 #include "platform/core/Clock.h"
 
 #include <gtest/gtest.h>
@@ -310,6 +311,41 @@ TEST(GameUpdate, MessagesOfUndrawnFramesAreReplayedFirstAtTheNextDrawnFrame)
     game.Update(1);
     EXPECT_TRUE(rig.net.waiting.empty());
     EXPECT_TRUE(rig.Take().empty());
+}
+
+// A position report counts from the tick its message is dispatched at: received in a drawn frame, or
+// replayed from an undrawn one, however long it was held.
+TEST(GameUpdate, PositionReportsAreTimedWhenDispatched)
+{
+    constexpr uint32_t kWalker = 0x10000400;
+    const auto movement = [](uint32_t time) {
+        plat::ByteWriter w;
+        w.U32(kWalker);
+        w.U32(time);
+        w.F32(10.0f);
+        w.F32(0.0f);
+        w.F32(10.0f);
+        w.Zeros(4);
+        return w.Data();
+    };
+    plat::DrivenClock clock(1000);
+    FrameRig rig;
+    CMVL_Game& game = *rig.game;
+    MVL_CharacterRecord* walker = game.m_data.CreateCharacter(kWalker);
+    ASSERT_NE(walker, nullptr);
+    walker->kind = 1;
+
+    rig.net.Add(0x4000, movement(100));
+    game.Update(0);
+    EXPECT_EQ(walker->lastUpdateTick, 0u) << "held by the undrawn frame";
+    clock.Set(9500);
+    game.Update(1);
+    EXPECT_EQ(walker->lastUpdateTick, 9500u);
+
+    clock.Set(12000);
+    rig.net.Add(0x4000, movement(200));
+    game.Update(1);
+    EXPECT_EQ(walker->lastUpdateTick, 12000u);
 }
 
 // The zone's silence against NetTimeOutValue, as elapsed ticks: right across the wrap of the tick count.
