@@ -178,6 +178,18 @@ public:
     void SetReceived(uint16_t id, const uint8_t* data, uint16_t length, uint32_t tick);
     NetMessage& ReceiveRecord() { return m_received; }
 
+    int32_t HandleMsgGroup1000(uint16_t id);
+    int32_t HandleMsgGroup2000(uint16_t id);
+    int32_t HandleMsgGroup4000(uint16_t id);
+    int32_t HandleMsgGroup5000(uint16_t id);
+    int32_t HandleMsgGroup6000(uint16_t id);
+    int32_t HandleMsgGroup7000(uint16_t id);
+    int32_t HandleMsgGroup8000(uint16_t id);
+    int32_t HandleMsgGroup9000(uint16_t id);
+    int32_t HandleCommsStatus(uint16_t id);
+    int32_t HandleMsgGroupD000(uint16_t id);
+    int32_t HandleMsgGroupE000(uint16_t id);
+
     // The console commands of the three trace settings; each answers on the console.
     void SetRecvLogLevel(uint32_t level);
     void SetSendLogLevel(uint32_t level);
@@ -1847,6 +1859,7 @@ private:
     void TraceSent(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void ConsoleLine(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void PrintV(const char* format, va_list args) __attribute__((format(printf, 2, 0)));
+    int32_t RunMessageRow(uint16_t id);
     void ShowCommsStatus(uint16_t id);
     // The text as a system line in the message box; the message window opens when the option asks.
     void AddSystemText(uint32_t textId, uint8_t count = 0, const uint32_t* values = nullptr);

@@ -5,12 +5,9 @@
 #include "platform/core/Clock.h"
 #include "platform/core/DebugOutput.h"
 
-#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <memory>
-#include <vector>
 
 namespace {
 
@@ -47,76 +44,6 @@ void CopyPayload(uint8_t* to, const uint8_t* from, uint16_t length)
     }
 }
 
-// What the dispatcher does with an id, decided once for all 65536: the group an id falls in, then its row.
-struct MessageRoute {
-    enum Outcome : uint8_t { kHandled, kUnknown, kCommsStatus };
-    MVL_MessageHandler handler = nullptr;    // with kHandled; null: accepted and nothing done
-    uint32_t argument = 0;
-    Outcome outcome = kUnknown;
-};
-
-bool IsCommsStatus(uint16_t id)
-{
-    for (const CommsStatus& status : kCommsStatus)
-        if (status.id == id)
-            return true;
-    return false;
-}
-
-MessageRoute RouteFromRow(uint16_t id)
-{
-    const MVL_MessageRow* row = FindMessageRow(id);
-    if (!row)
-        return {};
-    return {row->handler, row->argument == kArgumentIsId ? id : row->argument, MessageRoute::kHandled};
-}
-
-MessageRoute DecideRoute(uint16_t id)
-{
-    switch (id & 0xF000) {
-    case 0x1000: case 0x2000: case 0x4000: case 0x5000: case 0x6000:
-    case 0x7000: case 0x8000: case 0x9000: case 0xD000: case 0xE000:
-        return RouteFromRow(id);
-    case 0xA000:
-        return IsCommsStatus(id) ? MessageRoute{nullptr, 0, MessageRoute::kCommsStatus} : RouteFromRow(id);
-    case 0xC000:
-        // Requests share this group; the one message the server sends in it is the tutorial zone-in.
-        return id == kTutorialZoneIn ? RouteFromRow(id) : MessageRoute{};
-    default:
-        return {nullptr, 0, MessageRoute::kHandled};   // groups that carry nothing to the client
-    }
-}
-
-// Every message comes through here, so an id's route is two loads away: its index, then the route, one
-// for each handler, argument and outcome that some id has.
-struct Routes {
-    std::vector<MessageRoute> routes;
-    std::unique_ptr<uint16_t[]> indexOf = std::make_unique<uint16_t[]>(0x10000);
-};
-
-// Out of line, so the dispatcher that looks routes up stays small.
-[[gnu::noinline]] Routes BuildRoutes()
-{
-    Routes t;
-    for (uint32_t id = 0; id <= 0xFFFF; ++id) {
-        const MessageRoute route = DecideRoute(static_cast<uint16_t>(id));
-        const auto same = [&](const MessageRoute& r) {
-            return r.handler == route.handler && r.argument == route.argument && r.outcome == route.outcome;
-        };
-        auto it = std::find_if(t.routes.begin(), t.routes.end(), same);
-        if (it == t.routes.end())
-            it = t.routes.insert(t.routes.end(), route);
-        t.indexOf[id] = static_cast<uint16_t>(it - t.routes.begin());
-    }
-    return t;
-}
-
-const MessageRoute& RouteOf(uint16_t id)
-{
-    static const Routes table = BuildRoutes();
-    return table.routes[table.indexOf[id]];
-}
-
 } // namespace
 
 void CMVL_Game::AttachLogs(CZPH_Console* console, CZPH_LogWriter* engineLog)
@@ -147,18 +74,56 @@ void CMVL_Game::SetReceived(uint16_t id, const uint8_t* data, uint16_t length, u
 int32_t CMVL_Game::ProcessGameMessage()
 {
     const uint16_t id = m_received.id;
-    const MessageRoute& route = RouteOf(id);
-    switch (route.outcome) {
-    case MessageRoute::kHandled:
-        if (route.handler)
-            (this->*route.handler)(route.argument);
-        return 1;
-    case MessageRoute::kCommsStatus:
-        ShowCommsStatus(id);
-        return 0;
+    switch (id & 0xF000) {
+    case 0x1000: return HandleMsgGroup1000(id) ? 1 : 0;
+    case 0x2000: return HandleMsgGroup2000(id) ? 1 : 0;
+    case 0x4000: return HandleMsgGroup4000(id) ? 1 : 0;
+    case 0x5000: return HandleMsgGroup5000(id) ? 1 : 0;
+    case 0x6000: return HandleMsgGroup6000(id) ? 1 : 0;
+    case 0x7000: return HandleMsgGroup7000(id) ? 1 : 0;
+    case 0x8000: return HandleMsgGroup8000(id) ? 1 : 0;
+    case 0x9000: return HandleMsgGroup9000(id) ? 1 : 0;
+    case 0xA000: return HandleCommsStatus(id) ? 1 : 0;
+    case 0xD000: return HandleMsgGroupD000(id) ? 1 : 0;
+    case 0xE000: return HandleMsgGroupE000(id) ? 1 : 0;
+    case 0xC000:
+        // Requests share this group; the one message the server sends in it is the tutorial zone-in.
+        return id == kTutorialZoneIn ? RunMessageRow(id) : UnknownMessage(id);
     default:
-        return UnknownMessage(id);
+        return 1;                                  // groups that carry nothing to the client
     }
+}
+
+int32_t CMVL_Game::HandleMsgGroup1000(uint16_t id) { return RunMessageRow(id); }
+int32_t CMVL_Game::HandleMsgGroup2000(uint16_t id) { return RunMessageRow(id); }
+int32_t CMVL_Game::HandleMsgGroup4000(uint16_t id) { return RunMessageRow(id); }
+int32_t CMVL_Game::HandleMsgGroup5000(uint16_t id) { return RunMessageRow(id); }
+int32_t CMVL_Game::HandleMsgGroup6000(uint16_t id) { return RunMessageRow(id); }
+int32_t CMVL_Game::HandleMsgGroup7000(uint16_t id) { return RunMessageRow(id); }
+int32_t CMVL_Game::HandleMsgGroup8000(uint16_t id) { return RunMessageRow(id); }
+int32_t CMVL_Game::HandleMsgGroup9000(uint16_t id) { return RunMessageRow(id); }
+int32_t CMVL_Game::HandleMsgGroupD000(uint16_t id) { return RunMessageRow(id); }
+int32_t CMVL_Game::HandleMsgGroupE000(uint16_t id) { return RunMessageRow(id); }
+
+int32_t CMVL_Game::HandleCommsStatus(uint16_t id)
+{
+    for (const CommsStatus& status : kCommsStatus) {
+        if (status.id == id) {
+            ShowCommsStatus(id);
+            return 0;
+        }
+    }
+    return RunMessageRow(id);
+}
+
+int32_t CMVL_Game::RunMessageRow(uint16_t id)
+{
+    const MVL_MessageRow* row = FindMessageRow(id);
+    if (!row)
+        return UnknownMessage(id);
+    if (row->handler)
+        (this->*row->handler)(row->argument == kArgumentIsId ? id : row->argument);
+    return 1;
 }
 
 int32_t CMVL_Game::UnknownMessage(uint16_t id)
