@@ -4,7 +4,6 @@
 #include "tools/datagen/ImageWriters.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace datagen {
 
@@ -141,8 +140,9 @@ uint32_t SampleIconColour(uint32_t icon) {
 }
 
 std::vector<std::vector<uint16_t>> SampleIconGroups() {
+    // The plain, combat and targeting cursors stack the four cursor cells; each symbol is one cell.
     const std::vector<uint16_t> cursor = {0, 1, 2, 3};
-    std::vector<std::vector<uint16_t>> groups(kSampleSwordIcon - 1, cursor);
+    std::vector<std::vector<uint16_t>> groups(kSampleSwordIcon - kSampleCursorIcon, cursor);
     for (const Symbol& s : kSymbols) {
         groups.resize(std::max<size_t>(groups.size(), s.icon));
         groups[s.icon - 1] = {s.cell};
