@@ -105,7 +105,7 @@ void CMVL_Game::RefreshActionBar()
                     icon = static_cast<int32_t>(slot.id + kChainIconBase);
             }
             uint32_t value = 0;
-            if (table && m_tables.GetItemValues(slot.id, type, &value, nullptr, nullptr))
+            if (table && m_tables.GetItemValues(slot.id, type, nullptr, &value, nullptr))
                 icon = static_cast<int32_t>(value);
             else if (table)
                 counted = false;
@@ -212,7 +212,7 @@ void CMVL_Game::RefreshChainPowerBar()
                 icon = kLockedIcon;
             } else if (j < chains.rowIds[c]) {
                 uint32_t value = 0;
-                if (m_tables.GetItemValues(chains.ids[c][j], kPowerType, &value, nullptr, nullptr))
+                if (m_tables.GetItemValues(chains.ids[c][j], kPowerType, nullptr, &value, nullptr))
                     icon = static_cast<int32_t>(value);
             }
             m_uiEvent.ResetSlot(ChainCell(row, j), icon);

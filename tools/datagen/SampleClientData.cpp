@@ -14,6 +14,7 @@
 #include "tools/datagen/SampleData.h"
 #include "tools/datagen/SampleFigures.h"
 #include "tools/datagen/SampleGameTheme.h"
+#include "tools/datagen/SampleIcons.h"
 #include "tools/datagen/SampleLoadingPictures.h"
 #include "tools/datagen/SampleMenuTheme.h"
 #include "tools/datagen/SampleSession.h"
@@ -35,6 +36,9 @@ static_assert(std::char_traits<char>::length(kSampleLauncherToken) == 36);
 static_assert(std::char_traits<char>::length(kSampleMultiClientToken) == 33);
 
 namespace {
+
+// Entry types of the item table.
+constexpr uint32_t kItemEntry = 0, kPowerEntry = 2, kSkillEntry = 3;
 
 class Files {
 public:
@@ -159,8 +163,13 @@ bool WriteClientDataFiles(const Files& files) {
 bool WriteTables(const Files& files) {
     ItemTableFile items;
     items.languages = {0};
-    items.entries.push_back({kSampleSwordItem, 0, 0, 0, 0, {{u"Sample sword", u"A plain sword."}}, {}});
-    items.entries.push_back({kSamplePotionItem, 0, 0, 0, 0, {{u"Healing potion", u"Restores some health."}}, {}});
+    // Items carry their icon in the second value; a power's first value is its targeting: far reach (2) in
+    // the upper half, a target needed in the lower.
+    items.entries.push_back({kSampleSwordItem, kItemEntry, 0, kSampleSwordIcon, 0, {{u"Sample sword", u"A plain sword."}}, {}});
+    items.entries.push_back({kSamplePotionItem, kItemEntry, 0, kSamplePotionIcon, 0, {{u"Healing potion", u"Restores some health."}}, {}});
+    items.entries.push_back({kSampleFireBoltPower, kPowerEntry, 2u << 16 | 1, kSamplePowerIcon, 0,
+                             {{u"Fire bolt", u"A bolt of flame at a foe in sight."}}, {}});
+    items.entries.push_back({kSampleSprintSkill, kSkillEntry, 0, kSampleSkillIcon, 0, {{u"Sprint", u"Run faster for a while."}}, {}});
     TextTableFile tips;
     tips.format = kTipTableFormat;
     tips.languages = {0};
@@ -208,8 +217,9 @@ bool WriteLoadingPictures(const Files& files) {
 
 bool WriteInterface(const Files& files) {
     // Both projects draw the theme's pages.
-    return files.Text("iconlist.dat", IconListText({"icons0.dds"})) &&
-           files.Text("viconlist.dat", VIconListText({{0, 1, 2, 3}})) && files.Bytes("icons0.dds", IconTextureDds(0)) &&
+    return files.Text("iconlist.dat", IconListText({kSampleIconTexture})) &&
+           files.Text("viconlist.dat", VIconListText(SampleIconGroups())) &&
+           files.Bytes(kSampleIconTexture, SampleIconTextureDds()) &&
            WriteSampleMenuTheme(files.Folder()) &&
            WriteSampleGameTheme(files.Folder()) &&
            files.Text("FontList.dat", FontListText({{0, "DejaVu Sans"}, {134, "WenQuanYi Micro Hei"}})) &&

@@ -29,6 +29,10 @@ inline constexpr uint32_t kSampleFallbackNpc = 425;
 // Items of the item table: the sword the second player trades, the potion the hero drinks.
 inline constexpr uint32_t kSampleSwordItem = 1;
 inline constexpr uint32_t kSamplePotionItem = 2;
+// The hero's power and skill lists: a fire bolt cast at a foe in sight, and sprinting (the skill number the
+// client sends its sprint request for).
+inline constexpr uint32_t kSampleFireBoltPower = 1;
+inline constexpr uint32_t kSampleSprintSkill = 9;
 
 // Texts of the string table the session names.
 inline constexpr uint32_t kSampleBeastNameText = 4800;

@@ -13,9 +13,9 @@ constexpr uint32_t kPower = 7, kSkill = 9, kPowerIcon = 12, kSkillIcon = 13, kIt
 constexpr uint8_t kItemFlag = 0x08, kWeaponFlag = 0x10, kSkillFlag = 0x20, kPowerFlag = 0x40, kChainFlag = 0x80;
 
 const std::vector<datagen::ItemTableEntry> kItems = {
-    {kPower, 2, kPowerIcon, 0, 0, {{u"Bolt", u""}}, {}},
-    {kSkill, 3, kSkillIcon, 0, 0, {{u"Sneak", u""}}, {}},
-    {kItem, 0, kItemIcon, 0, 0, {{u"Potion", u""}}, {}},
+    {kPower, 2, 0, kPowerIcon, 0, {{u"Bolt", u""}}, {}},
+    {kSkill, 3, 0, kSkillIcon, 0, {{u"Sneak", u""}}, {}},
+    {kItem, 0, 0, kItemIcon, 0, {{u"Potion", u""}}, {}},
 };
 
 struct ActionBarTest : testing::Test {
