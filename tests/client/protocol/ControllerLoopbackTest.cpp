@@ -28,7 +28,6 @@ constexpr uint32_t kInfoWindow = 665, kInfoBox = 670;
 constexpr uint32_t kQuestionWindow = 1180, kQuestionText = 1183, kQuestionYes = 1185, kQuestionNo = 1184;
 constexpr uint32_t kGuildInfoWindow = 1230, kGuildInfoBox = 1232;
 constexpr uint32_t kClanInfoWindow = 927, kClanInfoBox = 931;
-constexpr uint32_t kSmallPartyWindow = 1188;
 constexpr uint32_t kGuild = 0x00000777;
 
 // The game in a zone with its own controller on the game project of the working folder; the in-world side

@@ -14,7 +14,6 @@
 namespace {
 
 constexpr uint32_t kIconItem = 0x00010005;    // in the item table with icon 33
-constexpr uint32_t kPartner = 0x10000077;
 
 using Calls = std::vector<std::string>;
 

@@ -20,7 +20,7 @@ using Lines = std::vector<std::string>;
 constexpr uint32_t kFriendWindow = 654, kFriendBox = 659, kFriendPrevious = 660, kFriendNext = 661;
 constexpr uint32_t kClanPrevious = 649, kClanNext = 653, kWhoNext = 755;
 constexpr uint32_t kHallWindow = 916, kHallBox = 921, kHallPrevious = 924, kHallNext = 925;
-constexpr uint32_t kGuildPrevious = 1241, kGuildNext = 1242;
+constexpr uint32_t kGuildNext = 1242;
 constexpr uint32_t kTellTab = 875;
 constexpr uint32_t kGuildNameDialog = 911, kGuildNameEntry = 912, kGuildNameOk = 913;
 constexpr uint32_t kListPending = 5;         // the list window's counter that starts the next page anew
