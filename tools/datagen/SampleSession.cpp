@@ -97,7 +97,7 @@ std::string SampleSessionText(const std::string& account, const std::string& pas
     s += "on REQ_MOTD_LINE IDX=1\n";
     s += "  reply MOTD_MSG ID=1 LINE=\"Welcome to Morvalen, the sample world.\"\n";
     s += "on REQ_MOTD_LINE IDX=2\n";
-    s += "  reply MOTD_MSG ID=2 LINE=\"Bren waits by the grove; a horned beast roams to the north.\"\n";
+    s += "  reply MOTD_MSG ID=2 LINE=\"Bren waits by the grove; a horned beast grazes close by.\"\n";
 
     s += "\n# The second player: shown, then walking a round by the grove.\n";
     s += "on REQ_UNKNOWN_ENTITY ENTITY=" + buddy + "\n";
