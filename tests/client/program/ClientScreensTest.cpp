@@ -165,11 +165,6 @@ private:
     std::atomic<bool> m_stop{false}, m_held{false}, m_released{false};
 };
 
-struct Figure {
-    uint32_t id;
-    int32_t x, y;
-};
-
 struct ScreenRun {
     int32_t width;
     uint32_t language;
@@ -267,23 +262,6 @@ protected:
     void WaitForPicture(const std::string& picture) {
         ASSERT_TRUE(client->WaitForLine("picture " + picture, kReportBoundMs, seen)) << Context();
     }
-    // The figures the report lists after the picture it just named.
-    std::vector<Figure> ReportedFigures() {
-        std::vector<Figure> figures;
-        std::string line;
-        size_t count = 0;
-        if (!client->ReadLine(line, kReportBoundMs) || std::sscanf(line.c_str(), "figures %zu", &count) != 1) {
-            ADD_FAILURE() << "no figures after the picture: " << line;
-            return figures;
-        }
-        for (size_t i = 0; i < count && client->ReadLine(line, kReportBoundMs); ++i) {
-            Figure f{};
-            if (std::sscanf(line.c_str(), "figure %x %d %d", &f.id, &f.x, &f.y) == 3) figures.push_back(f);
-        }
-        EXPECT_EQ(figures.size(), count);
-        return figures;
-    }
-
     // How many zone requests of that name the client sent, with the field's value when one is named.
     size_t Sent(const std::string& name, const std::string& field = "", uint32_t value = 0) {
         const std::vector<peer::DecodedRequest> sent = SentRequests(*servers, name);
@@ -414,7 +392,7 @@ TEST_P(ClientScreens, EveryScreenOfTheRoad) {
 
     WaitForPicture("world_screen.bmp");
     ExpectCaptionsFit(Kept("world_screen.bmp", "entered"), game, {44, 48, 49, 50, 51, 52, 53, 54, 38, 75, 69}, "entered");
-    ReportedFigures();
+    ReportedFigures(kReportBoundMs);
     // The second player and the beast, met through their movements, asked after and shown.
     for (uint32_t id : {datagen::kSampleFriendId, datagen::kSampleBeastId})
         ASSERT_TRUE(Until([&] { return Sent("REQ_UNKNOWN_ENTITY", "ENTITY", id) > 0; })) << id << "\n" << Context();
@@ -431,23 +409,21 @@ TEST_P(ClientScreens, EveryScreenOfTheRoad) {
     ASSERT_TRUE(Key("i"));
     WaitForPicture("ui_state_2002.bmp");
     const Picture inventory = Kept("ui_state_2002.bmp", "inventory");
-    ReportedFigures();
+    ReportedFigures(kReportBoundMs);
     ExpectCaptionsFit(inventory, game, game.In(gameCaptions, kInventoryWindow), "inventory", kWindowInk);
 
     // The inventory closed: the world again, with its figures.
     ASSERT_TRUE(Key("i"));
     WaitForPicture("world_screen.bmp");
     const Picture world = Kept("world_screen.bmp", "world");
-    const std::vector<Figure> figures = ReportedFigures();
+    const std::vector<ScreenFigure> figures = ReportedFigures(kReportBoundMs);
     ExpectCaptionsFit(world, game, {44, 48, 49, 50, 51, 52, 53, 54, 38, 75, 69}, "world");
-    // The own character, the second player and the beast stand in view, where the client's projection puts
-    // them on the screen.
-    for (uint32_t id : {datagen::kSampleHeroId, datagen::kSampleFriendId, datagen::kSampleBeastId}) {
-        SCOPED_TRACE(id);
-        const auto f = std::find_if(figures.begin(), figures.end(), [&](const Figure& g) { return g.id == id; });
-        ASSERT_NE(f, figures.end());
-        EXPECT_TRUE(f->x >= 0 && f->x < Width() && f->y >= 0 && f->y < Height()) << f->x << "," << f->y;
-    }
+    // The own character, the second player and the beast stand in view, each drawn where the client's
+    // projection puts it on the screen.
+    using Kind = datagen::FigureDesc::Kind;
+    EXPECT_TRUE(FiguresAtTheirPoints(world, figures, {{datagen::kSampleHeroId, Kind::Person},
+                                                      {datagen::kSampleFriendId, Kind::Person},
+                                                      {datagen::kSampleBeastId, Kind::Beast}}));
     // The ground between the chat and the mini map, below the horizon: drawn procedurally, never flat.
     std::set<uint32_t> ground;
     const int32_t left = game.Rect(71).x + game.Rect(71).width, right = game.Rect(34).x;
