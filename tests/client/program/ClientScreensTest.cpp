@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -219,12 +220,24 @@ protected:
     }
 
     // The demo's session, with the second player opening a trade when the hero says "trade": the trade
-    // window without the right click on a walking figure.
+    // window without the right click on a walking figure. He stays at his place instead of walking his round
+    // by the grove, which leads him behind the own character at times no step of the test waits on: the
+    // world's picture finds him where he stands.
     static std::string SessionText() {
-        std::string text = datagen::SampleSessionText(kUser, Hash(kPassword));
         char hero[16], buddy[16];
         std::snprintf(hero, sizeof hero, "0x%08X", datagen::kSampleHeroId);
         std::snprintf(buddy, sizeof buddy, "0x%08X", datagen::kSampleFriendId);
+        std::string text;
+        std::istringstream lines(datagen::SampleSessionText(kUser, Hash(kPassword)));
+        for (std::string line; std::getline(lines, line);) {
+            // His round's legs: walking movements sent a while after the entry; those telling his place at
+            // once stay.
+            const bool round = line.find("reply MOVEMENT ") != std::string::npos &&
+                               line.find(std::string("CHAR=") + buddy) != std::string::npos &&
+                               line.find(" SPEED=0") == std::string::npos &&
+                               line.find(" delay=0 ") == std::string::npos;
+            if (!round) text += line + "\n";
+        }
         const std::string trade = std::string("on REQ_CHAT TYPE=1 TEXT=\"trade\"\n") +
                                   "  reply BEGIN_TRADE SRC_CHAR=" + hero + " DEST_CHAR=" + buddy + "\n" +
                                   "  reply TRADE_DATA delay=300 TRADER=" + buddy + " ITEM[0]=" +
