@@ -75,12 +75,20 @@ void MVL_RunReport::OnFrame() {
         CZPH_Renderer* renderer = m_game.m_engineObject.Renderer();
         const bool written = renderer && renderer->SaveScreenshot(name.c_str()) >= 0;
         Print("picture " + name + (written ? "" : " not written"));
-        if (m_game.m_inWorld) ReportFigures();
+        if (m_game.m_inWorld) {
+            Print("figures " + std::to_string(m_drawnNext.size()));
+            char line[64];
+            for (const Figure& f : m_drawnNext) {
+                std::snprintf(line, sizeof line, "figure 0x%08X %d %d", f.id, f.at.x, f.at.y);
+                Print(line);
+            }
+        }
     }
     const uint32_t state = m_game.m_uiEvent.State().uiState;
     if (state != m_reported && state != 0) ReportState(state);
     ReportWindows();
     if (m_game.m_inWorld) ReportWorld();
+    m_drawnNext = m_game.m_inWorld ? FiguresInView() : std::vector<Figure>{};
 }
 
 void MVL_RunReport::ReportState(uint32_t state) {
@@ -196,18 +204,14 @@ void MVL_RunReport::Print(const std::string& line) {
     std::fflush(m_out);
 }
 
-void MVL_RunReport::ReportFigures() {
-    struct Figure {
-        uint32_t id;
-        int32_t x, y;
-    };
+std::vector<MVL_RunReport::Figure> MVL_RunReport::FiguresInView() {
     std::vector<Figure> figures;
     const auto add = [&](uint32_t id, const CZPH_RegistryEntry* entry) {
         Vector3 half;
         Matrix4 box(true);
         if (!entry || !m_game.IsEntityInView(entry) || !m_game.GetEntityBox(entry, half, box)) return;
-        Figure f{id, 0, 0};
-        DrawnAt(m_game.GetScreenView(), Vector3(box.m[3][0], box.m[3][1], box.m[3][2]), f.x, f.y);
+        Figure f{id, {}};
+        DrawnAt(m_game.GetScreenView(), Vector3(box.m[3][0], box.m[3][1], box.m[3][2]), f.at.x, f.at.y);
         figures.push_back(f);
     };
     // The own character is the engine's avatar, not a registry entry: an entry made for it lets the same
@@ -222,10 +226,5 @@ void MVL_RunReport::ReportFigures() {
     m_game.m_data.FirstCharacter();
     while (const MVL_CharacterRecord* record = m_game.m_data.NextCharacter())
         if (record->id != own) add(record->id, record->engineHandle);
-    Print("figures " + std::to_string(figures.size()));
-    char line[64];
-    for (const Figure& f : figures) {
-        std::snprintf(line, sizeof line, "figure 0x%08X %d %d", f.id, f.x, f.y);
-        Print(line);
-    }
+    return figures;
 }

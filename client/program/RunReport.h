@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 class CGUIObject;
 class CMVL_Game;
@@ -23,7 +24,8 @@ class CMVL_Game;
 //   "target 1073741825 health 60"                  the selected target and its health bar's percent
 //   "slot 28 item 2 count 2"                       an item location's item and count
 // A picture taken in the world is followed by the characters in view on it: "figures N", then one
-// "figure ID X Y" line each, its id in hexadecimal and the screen point the projection gives its box's centre.
+// "figure ID X Y" line each, its id in hexadecimal and the screen point the projection gives its box's centre,
+// as the frame in the picture drew them (where the update before that frame left them).
 class MVL_RunReport final : public CMVL_FrameObserver {
 public:
     MVL_RunReport(CMVL_Game& game, std::FILE* out);
@@ -43,13 +45,17 @@ private:
         uint8_t state = 0;
         Place at;
     };
+    struct Figure {
+        uint32_t id;
+        Place at;
+    };
     static constexpr uint32_t kLocations = 230;
 
     void ReportState(uint32_t state);
     void ReportWindows();
     void ReportBoxes(CGUIObject& object);
     void ReportWorld();
-    void ReportFigures();
+    std::vector<Figure> FiguresInView();
     void Print(const std::string& line);
 
     CMVL_Game& m_game;
@@ -61,6 +67,9 @@ private:
     std::map<uint32_t, int32_t> m_checks;
     std::map<uint32_t, std::u16string> m_texts;
     std::map<uint32_t, CharacterSeen> m_characters;
+    // The characters in view as the next frame draws them: the engine draws before it runs the game's update,
+    // so a picture taken after a frame shows them where the update before it left them.
+    std::vector<Figure> m_drawnNext;
     uint32_t m_target = 0;
     int32_t m_targetHealth = -1;
     std::array<std::pair<uint32_t, uint32_t>, kLocations> m_slots{};

@@ -14,13 +14,14 @@ namespace {
 
 constexpr float kPi = 3.14159265f;
 
-// The cells of "figure.tga": 4 x 4 cells of 16 texels.
+// The cells of "figure.tga": 4 x 4 cells of 16 texels. The trousers and the fur, what a figure shows at its
+// middle, are hues the ground and the sky never take (FigureMiddleColours).
 enum Cell : uint32_t {
-    kSkinLight, kSkinDark, kShirtBlue, kTrousersBrown, kBoots, kHairBrown, kHairFair, kShirtRed,
-    kTrousersGrey, kFur, kFurDark, kHorn, kEye, kBelt,
+    kSkinLight, kSkinDark, kShirtBlue, kTrousersPurple, kBoots, kHairBrown, kHairFair, kShirtRed,
+    kTrousersViolet, kFur, kFurDark, kHorn, kEye, kBelt,
 };
-constexpr uint32_t kCellColours[] = {0xE0B090, 0x8A5A3A, 0x3050A0, 0x5A4028, 0x302020, 0x4A2A10, 0xD8C060,
-                                     0xA03028, 0x585860, 0x7A6650, 0x4A3A2A, 0xE8E0C8, 0x101010, 0x20150A};
+constexpr uint32_t kCellColours[] = {0xE0B090, 0x8A5A3A, 0x3050A0, 0xA030C0, 0x302020, 0x4A2A10, 0xD8C060,
+                                     0xA03028, 0x8A2AB0, 0xC03058, 0x802040, 0xE8E0C8, 0x101010, 0x20150A};
 constexpr uint32_t kCellSize = 16, kCellsPerRow = 4, kTextureSize = kCellSize * kCellsPerRow;
 
 // Each cell its colour with a small texel noise, so that no face is one flat colour.
@@ -277,16 +278,16 @@ FigureDesc PersonFigure() {
             {2, {-4.5f, 16.0f, 11.2f}, {2.0f, 1.5f, 0.5f}, kEye},
         };
     };
-    f.parts["person_body0.zpm"] = body(kShirtBlue, kTrousersBrown);
-    f.parts["person_body1.zpm"] = body(kShirtRed, kTrousersGrey);
+    f.parts["person_body0.zpm"] = body(kShirtBlue, kTrousersPurple);
+    f.parts["person_body1.zpm"] = body(kShirtRed, kTrousersViolet);
     f.parts["person_head0.zpm"] = head(kSkinLight);
     f.parts["person_head1.zpm"] = head(kSkinDark);
     f.parts["person_hair0.zpm"] = {{2, {0.0f, 24.0f, -1.0f}, {11.0f, 3.5f, 12.0f}, kHairBrown},
                                    {2, {0.0f, 16.0f, -10.0f}, {11.0f, 8.0f, 3.0f}, kHairBrown}};
     // Whole figures for the non-player list, which names one model a character.
     for (const auto& [file, parts] : {std::pair<const char*, std::vector<std::vector<FigureBox>>>{
-                                          "person.zpm", {body(kShirtBlue, kTrousersBrown), head(kSkinLight)}},
-                                      {"person_alt.zpm", {body(kShirtRed, kTrousersGrey), head(kSkinDark)}}})
+                                          "person.zpm", {body(kShirtBlue, kTrousersPurple), head(kSkinLight)}},
+                                      {"person_alt.zpm", {body(kShirtRed, kTrousersViolet), head(kSkinDark)}}})
         for (const auto& boxes : parts) f.parts[file].insert(f.parts[file].end(), boxes.begin(), boxes.end());
     f.parts["person_hair1.zpm"] = {{2, {0.0f, 24.0f, -1.0f}, {11.5f, 4.0f, 12.5f}, kHairFair},
                                    {2, {0.0f, 8.0f, -10.5f}, {11.5f, 16.0f, 3.0f}, kHairFair},
@@ -339,6 +340,15 @@ FigureDesc BannerFigure() {
     for (uint32_t c = 1; c <= 4; ++c) boxes.push_back({c, {15.0f, -40.0f, 0.0f}, {15.0f, 40.0f, 1.0f}, c % 2 ? kShirtRed : kHorn});
     f.parts["banner.zpm"] = boxes;
     return f;
+}
+
+std::vector<uint32_t> FigureMiddleColours(FigureDesc::Kind kind) {
+    switch (kind) {
+    case FigureDesc::Kind::Person: return {kCellColours[kTrousersPurple], kCellColours[kTrousersViolet]};
+    case FigureDesc::Kind::Beast: return {kCellColours[kFur], kCellColours[kFurDark]};
+    case FigureDesc::Kind::Banner: break;
+    }
+    return {};
 }
 
 Vec3 FigureBonePlace(const FigureDesc& figure, uint32_t bone) {

@@ -50,6 +50,11 @@ FigureDesc BeastFigure();
 // A pole with a cloth of four segments that waves (its one animation, "wave").
 FigureDesc BannerFigure();
 
+// The texture colours of a figure's middle, where its box's centre falls: a person's trousers of either body, the
+// beast's fur; hues apart from each other's and from every colour of the sample world's ground, sky and props.
+// The banner has none.
+std::vector<uint32_t> FigureMiddleColours(FigureDesc::Kind kind);
+
 // Where a bone stands at rest, in the figure's own space.
 Vec3 FigureBonePlace(const FigureDesc& figure, uint32_t bone);
 

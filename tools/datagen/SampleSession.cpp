@@ -97,7 +97,7 @@ std::string SampleSessionText(const std::string& account, const std::string& pas
     s += "on REQ_MOTD_LINE IDX=1\n";
     s += "  reply MOTD_MSG ID=1 LINE=\"Welcome to Morvalen, the sample world.\"\n";
     s += "on REQ_MOTD_LINE IDX=2\n";
-    s += "  reply MOTD_MSG ID=2 LINE=\"Bren waits by the grove; a horned beast roams to the north.\"\n";
+    s += "  reply MOTD_MSG ID=2 LINE=\"Bren waits by the grove; a horned beast grazes close by.\"\n";
 
     s += "\n# The hero's power and skill lists, each a single entry at level 1.\n";
     s += "on REQ_POWER_LIST\n";

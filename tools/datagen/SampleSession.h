@@ -46,7 +46,7 @@ inline constexpr uint32_t kSampleHurtText = 64;
 // Where the second player and the beast stand when the hero enters, beside the start point; the session puts
 // them on the ground there, whatever the height given here.
 inline constexpr float kSampleFriendPlace[3] = {150.0f, 0.0f, 250.0f};
-inline constexpr float kSampleBeastPlace[3] = {-250.0f, 0.0f, 450.0f};
+inline constexpr float kSampleBeastPlace[3] = {110.0f, 0.0f, 40.0f};
 
 // The session file of the demo for the peer: the account (its name and the password hash the peer checks),
 // the world, the characters, the zone and the rules of the play.

@@ -1,10 +1,12 @@
 #pragma once
 #include "ClientProcess.h"
 
+#include "tests/support/FigureHues.h"
 #include "tests/support/PictureShare.h"
 #include "tests/support/TempFolder.h"
 #include "gui/GUIProject.h"
 #include "tools/datagen/SampleClientData.h"
+#include "tools/datagen/SampleFigures.h"
 #include "tools/datagen/SampleLoadingPictures.h"
 #include "tools/datagen/SampleMenuTheme.h"
 #include "tools/peer/Peer.h"
@@ -17,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -206,6 +209,60 @@ private:
     }
 };
 
+// A character where the run report puts it on the screen after a picture in the world ("figure ID X Y"): the
+// point the geometry functions give its box's centre.
+struct ScreenFigure {
+    uint32_t id;
+    int32_t x, y;
+};
+
+// A character of the sample set and the kind of its figure.
+struct FigureOf {
+    uint32_t id;
+    datagen::FigureDesc::Kind kind;
+};
+
+// Whether the figures named stand at their points in the picture: around each point, at least a quarter of a
+// small box shows the middle colours of the figure's kind (a person's trousers, the beast's fur), which the
+// sample world's ground, sky and props never show. A figure drawn elsewhere, hidden or not drawn leaves its box
+// without them, and so does one covered by a figure of the other kind.
+inline ::testing::AssertionResult FiguresAtTheirPoints(const Picture& picture, const std::vector<ScreenFigure>& figures,
+                                                       const std::vector<FigureOf>& named) {
+    const int32_t half = std::max(3, picture.width / 256);
+    const int least = (2 * half + 1) * (2 * half + 1) / 4;
+    std::string failures;
+    for (const auto& [id, kind] : named) {
+        const std::vector<uint32_t> colours = datagen::FigureMiddleColours(kind);
+        char name[16];
+        std::snprintf(name, sizeof name, "0x%08X", id);
+        const auto f = std::find_if(figures.begin(), figures.end(), [&](const ScreenFigure& g) { return g.id == id; });
+        if (f == figures.end()) {
+            failures += std::string(name) + " not reported; ";
+            continue;
+        }
+        if (f->x < half || f->y < half || f->x >= picture.width - half || f->y >= picture.height - half) {
+            failures += std::string(name) + " at " + std::to_string(f->x) + "," + std::to_string(f->y) +
+                        " is off the picture; ";
+            continue;
+        }
+        int shown = 0;
+        for (int32_t y = f->y - half; y <= f->y + half; ++y)
+            for (int32_t x = f->x - half; x <= f->x + half; ++x) {
+                const uint32_t p = picture.At(x, y);
+                shown += std::any_of(colours.begin(), colours.end(), [p](uint32_t c) { return ShowsHue(p, c); });
+            }
+        if (shown < least) {
+            char line[160];
+            std::snprintf(line, sizeof line,
+                          "%s at %d,%d: %d of its box's pixels show its kind (at least %d), its point %06X; ",
+                          name, f->x, f->y, shown, least, picture.At(f->x, f->y));
+            failures += line;
+        }
+    }
+    if (failures.empty()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << failures;
+}
+
 inline std::string Joined(const std::vector<std::string>& lines) {
     std::string text;
     for (const std::string& line : lines) text += line + "\n";
@@ -371,6 +428,23 @@ protected:
             if (client->ReadLine(line, 1000)) seen.push_back(line);
         }
         return false;
+    }
+
+    // The figures the report lists after the picture it just named; each report line waited for up to boundMs.
+    std::vector<ScreenFigure> ReportedFigures(int boundMs) {
+        std::vector<ScreenFigure> figures;
+        std::string line;
+        size_t count = 0;
+        if (!client->ReadLine(line, boundMs) || std::sscanf(line.c_str(), "figures %zu", &count) != 1) {
+            ADD_FAILURE() << "no figures after the picture: " << line;
+            return figures;
+        }
+        for (size_t i = 0; i < count && client->ReadLine(line, boundMs); ++i) {
+            ScreenFigure f{};
+            if (std::sscanf(line.c_str(), "figure %x %d %d", &f.id, &f.x, &f.y) == 3) figures.push_back(f);
+        }
+        EXPECT_EQ(figures.size(), count);
+        return figures;
     }
 
     TempFolder screenFolder;

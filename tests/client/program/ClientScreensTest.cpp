@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -163,11 +164,6 @@ private:
     std::atomic<bool> m_stop{false}, m_held{false}, m_released{false};
 };
 
-struct Figure {
-    uint32_t id;
-    int32_t x, y;
-};
-
 struct ScreenRun {
     int32_t width;
     uint32_t language;
@@ -222,12 +218,24 @@ protected:
     }
 
     // The demo's session, with the second player opening a trade when the hero says "trade": the trade
-    // window without the right click on a walking figure.
+    // window without the right click on a walking figure. He stays at his place instead of walking his round
+    // by the grove, which leads him behind the own character at times no step of the test waits on: the
+    // world's picture finds him where he stands.
     static std::string SessionText() {
-        std::string text = datagen::SampleSessionText(kUser, Hash(kPassword));
         char hero[16], buddy[16];
         std::snprintf(hero, sizeof hero, "0x%08X", datagen::kSampleHeroId);
         std::snprintf(buddy, sizeof buddy, "0x%08X", datagen::kSampleFriendId);
+        std::string text;
+        std::istringstream lines(datagen::SampleSessionText(kUser, Hash(kPassword)));
+        for (std::string line; std::getline(lines, line);) {
+            // His round's legs: walking movements sent a while after the entry; those telling his place at
+            // once stay.
+            const bool round = line.find("reply MOVEMENT ") != std::string::npos &&
+                               line.find(std::string("CHAR=") + buddy) != std::string::npos &&
+                               line.find(" SPEED=0") == std::string::npos &&
+                               line.find(" delay=0 ") == std::string::npos;
+            if (!round) text += line + "\n";
+        }
         const std::string trade = std::string("on REQ_CHAT TYPE=1 TEXT=\"trade\"\n") +
                                   "  reply BEGIN_TRADE SRC_CHAR=" + hero + " DEST_CHAR=" + buddy + "\n" +
                                   "  reply TRADE_DATA delay=300 TRADER=" + buddy + " ITEM[0]=" +
@@ -265,23 +273,6 @@ protected:
     void WaitForPicture(const std::string& picture) {
         ASSERT_TRUE(client->WaitForLine("picture " + picture, kReportBoundMs, seen)) << Context();
     }
-    // The figures the report lists after the picture it just named.
-    std::vector<Figure> ReportedFigures() {
-        std::vector<Figure> figures;
-        std::string line;
-        size_t count = 0;
-        if (!client->ReadLine(line, kReportBoundMs) || std::sscanf(line.c_str(), "figures %zu", &count) != 1) {
-            ADD_FAILURE() << "no figures after the picture: " << line;
-            return figures;
-        }
-        for (size_t i = 0; i < count && client->ReadLine(line, kReportBoundMs); ++i) {
-            Figure f{};
-            if (std::sscanf(line.c_str(), "figure %x %d %d", &f.id, &f.x, &f.y) == 3) figures.push_back(f);
-        }
-        EXPECT_EQ(figures.size(), count);
-        return figures;
-    }
-
     // How many zone requests of that name the client sent, with the field's value when one is named.
     size_t Sent(const std::string& name, const std::string& field = "", uint32_t value = 0) {
         const std::vector<peer::DecodedRequest> sent = SentRequests(*servers, name);
@@ -416,7 +407,7 @@ TEST_P(ClientScreens, EveryScreenOfTheRoad) {
 
     WaitForPicture("world_screen.bmp");
     ExpectCaptionsFit(Kept("world_screen.bmp", "entered"), game, {44, 48, 49, 50, 51, 52, 53, 54, 38, 75, 69}, "entered");
-    ReportedFigures();
+    ReportedFigures(kReportBoundMs);
     // The second player and the beast, met through their movements, asked after and shown.
     for (uint32_t id : {datagen::kSampleFriendId, datagen::kSampleBeastId})
         ASSERT_TRUE(Until([&] { return Sent("REQ_UNKNOWN_ENTITY", "ENTITY", id) > 0; })) << id << "\n" << Context();
@@ -433,23 +424,21 @@ TEST_P(ClientScreens, EveryScreenOfTheRoad) {
     ASSERT_TRUE(Key("i"));
     WaitForPicture("ui_state_2002.bmp");
     const Picture inventory = Kept("ui_state_2002.bmp", "inventory");
-    ReportedFigures();
+    ReportedFigures(kReportBoundMs);
     ExpectCaptionsFit(inventory, game, game.In(gameCaptions, kInventoryWindow), "inventory", kWindowInk);
 
     // The inventory closed: the world again, with its figures.
     ASSERT_TRUE(Key("i"));
     WaitForPicture("world_screen.bmp");
     const Picture world = Kept("world_screen.bmp", "world");
-    const std::vector<Figure> figures = ReportedFigures();
+    const std::vector<ScreenFigure> figures = ReportedFigures(kReportBoundMs);
     ExpectCaptionsFit(world, game, {44, 48, 49, 50, 51, 52, 53, 54, 38, 75, 69}, "world");
-    // The own character, the second player and the beast stand in view, where the client's projection puts
-    // them on the screen.
-    for (uint32_t id : {datagen::kSampleHeroId, datagen::kSampleFriendId, datagen::kSampleBeastId}) {
-        SCOPED_TRACE(id);
-        const auto f = std::find_if(figures.begin(), figures.end(), [&](const Figure& g) { return g.id == id; });
-        ASSERT_NE(f, figures.end());
-        EXPECT_TRUE(f->x >= 0 && f->x < Width() && f->y >= 0 && f->y < Height()) << f->x << "," << f->y;
-    }
+    // The own character, the second player and the beast stand in view, each drawn where the client's
+    // projection puts it on the screen.
+    using Kind = datagen::FigureDesc::Kind;
+    EXPECT_TRUE(FiguresAtTheirPoints(world, figures, {{datagen::kSampleHeroId, Kind::Person},
+                                                      {datagen::kSampleFriendId, Kind::Person},
+                                                      {datagen::kSampleBeastId, Kind::Beast}}));
     // The ground between the chat and the mini map, below the horizon: drawn procedurally, never flat.
     std::set<uint32_t> ground;
     const int32_t left = game.Rect(71).x + game.Rect(71).width, right = game.Rect(34).x;

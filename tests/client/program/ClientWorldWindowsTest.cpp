@@ -48,6 +48,9 @@ constexpr uint32_t kWorldMap = 892;
 constexpr uint32_t kWorldMapClose = 902;
 constexpr uint32_t kWorldMapColour = 0x507848;     // the sample world's map picture
 constexpr uint32_t kMiniMap = 35;
+// The beast stands on the far side of the own character from the second player, so that the turned minimap
+// shows their markers on either side of the own marker's row.
+constexpr float kBeastPlace[3] = {-250.0f, 0.0f, 450.0f};
 // The own marker's red (blinking to blue on the world map) times the marker texture's green texel.
 constexpr uint32_t kOwnMarkerRed = 0x400000, kOwnMarkerBlue = 0x000040;
 
@@ -102,7 +105,7 @@ std::string SessionText(const std::string& passwordHash) {
     s += "  reply INVENTORY size=164 GROUP=1 ITEM[0]=" + std::to_string(datagen::kSamplePotionItem) +
          " COUNT[0]=3 IDENTIFIED[0]=1 GOLD=100 WEIGHT=5 MAX_WEIGHT=100\n";
     s += "  reply MOVEMENT delay=200 CHAR=" + buddy + " TIME=1000" + at(datagen::kSampleFriendPlace) + " SPEED=0\n";
-    s += "  reply MOVEMENT delay=200 CHAR=" + beast + " TIME=1000" + at(datagen::kSampleBeastPlace) + " SPEED=0\n";
+    s += "  reply MOVEMENT delay=200 CHAR=" + beast + " TIME=1000" + at(kBeastPlace) + " SPEED=0\n";
     // The tutorial: the action bar's next page with its first slot lit, then the bag with its first slot lit.
     s += "  reply UI_COMMAND delay=1500 CMD=4 WINDOW=2 PARAM=0\n";
     s += "  reply UI_COMMAND delay=1500 CMD=2 WINDOW=2 SUB=1 PARAM=0\n";

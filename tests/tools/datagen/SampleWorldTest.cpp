@@ -5,6 +5,7 @@
 #include "platform/gfx/StandaloneWindow.h"
 #include "renderer/RenderMatrices.h"
 #include "tests/Engine/engine/EngineDoubles.h"
+#include "tests/support/FigureHues.h"
 #include "tests/support/TempFolder.h"
 #include "tools/datagen/SampleClientData.h"
 #include "tools/datagen/SampleFigures.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -23,6 +25,9 @@
 namespace {
 
 constexpr uint32_t kNpcBeast = 1;
+// The engine's event setting the time of day, and the hour the client starts the world's clock at.
+constexpr uint32_t kEventTimeOfDay = 58;
+constexpr float kClientStartHour = 12.0f;
 
 Matrix4 Placed(const Vector3& at) {
     Matrix4 m(true);
@@ -149,6 +154,47 @@ TEST_F(SampleWorld, TheFiguresArePaintedWhereTheirGeometryLies) {
         int32_t x = 0, y = 0;
         ASSERT_TRUE(ToScreen(p, x, y));
         EXPECT_EQ(At(after, x, y), At(before, x, y)) << x << "," << y;
+    }
+}
+
+// The figures' middle colours mark a figure on the screen. At the hour the client starts the world's clock, the
+// world without figures (its ground, sky, water and props from the start point and further on) shows none of
+// them; with the figures, the person's thigh and the beast's body show their kind's.
+TEST_F(SampleWorld, OnlyTheFiguresShowTheirMiddlesColours) {
+    CZPH_EngineEvent noon;
+    noon.type = kEventTimeOfDay;
+    noon.arg1 = CZPH_EventArg::FromFloat(kClientStartHour);
+    m_engine->OnEvent(&noon, 0.0f, nullptr);
+    using Kind = datagen::FigureDesc::Kind;
+    const auto showsKind = [](uint32_t pixel, Kind kind) {
+        const std::vector<uint32_t> colours = datagen::FigureMiddleColours(kind);
+        return std::any_of(colours.begin(), colours.end(), [pixel](uint32_t c) { return ShowsHue(pixel, c); });
+    };
+    for (const float z : {0.0f, 1500.0f, 3000.0f}) {
+        SCOPED_TRACE(z);
+        const std::vector<uint32_t> frame = DrawFrom({0.0f, datagen::SampleHillHeight(0.0f, z) + 170.0f, z});
+        const auto shown = std::count_if(frame.begin(), frame.end(), [&](uint32_t p) {
+            return showsKind(p, Kind::Person) || showsKind(p, Kind::Beast);
+        });
+        EXPECT_EQ(shown, 0);
+    }
+
+    const Vector3 person{-60.0f, datagen::SampleHillHeight(-60.0f, 400.0f), 400.0f};
+    const Vector3 beast{90.0f, datagen::SampleHillHeight(90.0f, 450.0f), 450.0f};
+    ASSERT_NE(m_engine->Registry().CreatePC(11, 0, Placed(person)), nullptr);
+    ASSERT_NE(m_engine->Registry().CreateNPC(12, kNpcBeast, Placed(beast)), nullptr);
+    const std::vector<uint32_t> frame = DrawFrom({0.0f, datagen::SampleHillHeight(0.0f, 500.0f) + 120.0f, 0.0f});
+    struct Middle { const char* what; Vector3 base; datagen::FigureDesc figure; uint32_t bone; float down; };
+    const Middle middles[] = {{"the person's thigh", person, datagen::PersonFigure(), 7, 22.0f},
+                              {"the beast's body", beast, datagen::BeastFigure(), 0, 0.0f}};
+    for (const Middle& m : middles) {
+        SCOPED_TRACE(m.what);
+        const datagen::Vec3 place = datagen::FigureBonePlace(m.figure, m.bone);
+        int32_t x = 0, y = 0;
+        ASSERT_TRUE(ToScreen({m.base.x + place[0], m.base.y + place[1] - m.down, m.base.z + place[2]}, x, y));
+        EXPECT_TRUE(showsKind(At(frame, x, y), m.figure.kind)) << std::hex << At(frame, x, y);
+        const Kind other = m.figure.kind == Kind::Person ? Kind::Beast : Kind::Person;
+        EXPECT_FALSE(showsKind(At(frame, x, y), other)) << std::hex << At(frame, x, y);
     }
 }
 
