@@ -252,7 +252,21 @@ TEST_F(ClientSession, PlaysTheSampleSession) {
         for (uint32_t id : {datagen::kSampleFriendId, datagen::kSampleBeastId})
             ASSERT_TRUE(WaitSentWith("REQ_UNKNOWN_ENTITY", "ENTITY", id)) << id << "\n" << Context();
         Settle(20);
-        ASSERT_NO_FATAL_FAILURE(KeepScreen("in_world.bmp"));
+        // The bag opened and closed by its key: the client's picture of the world again, with the figures it
+        // draws and where the geometry functions put each of them.
+        ASSERT_TRUE(Xdotool({"key", "i"}));
+        ASSERT_TRUE(client->WaitForLine("picture ui_state_2002.bmp", kReportBoundMs, seen)) << Context();
+        ReportedFigures(kReportBoundMs);
+        ASSERT_TRUE(Xdotool({"key", "i"}));
+        ASSERT_TRUE(client->WaitForLine("picture world_screen.bmp", kReportBoundMs, seen)) << Context();
+        const std::vector<ScreenFigure> figures = ReportedFigures(kReportBoundMs);
+        Picture world;
+        ASSERT_TRUE(world.Load(folder.Unix("world_screen.bmp")));
+        ASSERT_NO_FATAL_FAILURE(KeepPicture("world_screen.bmp", "in_world.bmp"));
+        using Kind = datagen::FigureDesc::Kind;
+        EXPECT_TRUE(FiguresAtTheirPoints(world, figures, {{datagen::kSampleHeroId, Kind::Person},
+                                                          {datagen::kSampleFriendId, Kind::Person},
+                                                          {datagen::kSampleBeastId, Kind::Beast}}));
     }
     {
         SCOPED_TRACE("moved");
