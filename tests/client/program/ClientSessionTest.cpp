@@ -332,6 +332,7 @@ TEST_F(ClientSession, PlaysTheSampleSession) {
         from = seen.size();
         ASSERT_TRUE(Xdotool({"key", "Control_L"}));
         ASSERT_TRUE(WaitReport("character " + beast + " state " + std::to_string(kStateDead), from)) << Context();
+        Settle(2);
         ASSERT_NO_FATAL_FAILURE(KeepScreen("fight.bmp"));
     }
     {
@@ -346,6 +347,7 @@ TEST_F(ClientSession, PlaysTheSampleSession) {
         })) << Context();
         const std::string potions = "slot " + std::to_string(kFirstBarLocation) + " item " + std::to_string(datagen::kSamplePotionItem);
         ASSERT_TRUE(WaitReport(potions + " count 2", from)) << Context();
+        Settle(2);
         ASSERT_NO_FATAL_FAILURE(KeepScreen("item_used.bmp"));
     }
     {
