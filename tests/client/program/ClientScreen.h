@@ -231,7 +231,9 @@ inline ::testing::AssertionResult FiguresAtTheirPoints(const Picture& picture, c
     const int32_t half = std::max(3, picture.width / 256);
     const int least = (2 * half + 1) * (2 * half + 1) / 4;
     std::string failures;
-    for (const auto& [id, kind] : named) {
+    for (const FigureOf& figure : named) {
+        const uint32_t id = figure.id;
+        const datagen::FigureDesc::Kind kind = figure.kind;
         const std::vector<uint32_t> colours = datagen::FigureMiddleColours(kind);
         char name[16];
         std::snprintf(name, sizeof name, "0x%08X", id);
