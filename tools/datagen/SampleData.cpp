@@ -87,7 +87,7 @@ std::vector<uint8_t> SampleEffect(std::vector<VfxElement> elements, float durati
 }
 
 // The effect list and one effect of each sort: a sprite, emitters in burst and in delay mode, a ribbon, a
-// tinted model and a facing sprite, with their sheets and model, and the two effect shaders.
+// tinted model and a facing sprite, with their sheets and model, the two effect shaders and the puffs' blend.
 bool WriteSampleEffects(const std::string& folder) {
     VfxElement sprite = SampleSheetElement(3, "spark.tga");
     sprite.frameRate = 8.0f;
@@ -115,10 +115,13 @@ bool WriteSampleEffects(const std::string& folder) {
         w[23] = 1;
         return w;
     };
+    // Puffs blended by their sheet's alpha over what lies behind, without hiding each other.
     VfxElement burst = SampleSheetElement(4, "smoke.tga");
     burst.emitter = emitterBlock(1 | 4 | 8, 0.4f);
+    burst.shader = "Particle.ush";
     VfxElement delay = SampleSheetElement(4, "smoke.tga");
     delay.emitter = emitterBlock(1 | 4, 0.0f);
+    delay.shader = "Particle.ush";
 
     VfxElement ribbon;
     ribbon.kind = 5;
@@ -147,6 +150,7 @@ bool WriteSampleEffects(const std::string& folder) {
                                              {4, "halo.vfx"}, {5, "glint.vfx"}});
     const std::string tfactor = UserShaderWriter().Blend("SRCALPHA", "INVSRCALPHA")
         .Stage("colourop", 0, "MODULATE").Stage("colourarg1", 0, "TEXTURE").Stage("colourarg2", 0, "TFACTOR").Text();
+    const std::string particle = UserShaderWriter().Blend("SRCALPHA", "INVSRCALPHA").ZWriteEnable(false).Text();
     const std::string tfactorZ = UserShaderWriter().Blend("SRCALPHA", "INVSRCALPHA").ZWriteEnable(false)
         .Stage("colourop", 0, "MODULATE").Stage("colourarg1", 0, "TEXTURE").Stage("colourarg2", 0, "TFACTOR").Text();
     const auto file = [&folder](const char* name, const std::vector<uint8_t>& bytes) {
@@ -155,6 +159,7 @@ bool WriteSampleEffects(const std::string& folder) {
     return plat::WriteFileReplacing((folder + "/VFXList.txt").c_str(), list.data(), list.size()) &&
            plat::WriteFileReplacing((folder + "/Shaders/TFactor.ush").c_str(), tfactor.data(), tfactor.size()) &&
            plat::WriteFileReplacing((folder + "/Shaders/TFactorZ.ush").c_str(), tfactorZ.data(), tfactorZ.size()) &&
+           plat::WriteFileReplacing((folder + "/Shaders/Particle.ush").c_str(), particle.data(), particle.size()) &&
            file("spark.tga", SampleSheet(255, 220, 120)) && file("smoke.tga", SampleSheet(160, 160, 170)) &&
            file("trail.tga", SampleSheet(255, 255, 255)) && file("halo.zms", WriteModelFile(halo)) &&
            file("sprite.vfx", SampleEffect({sprite}, 1.0f, 0)) && file("burst.vfx", SampleEffect({burst}, 2.0f, 1)) &&
