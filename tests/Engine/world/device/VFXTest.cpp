@@ -329,6 +329,8 @@ TEST_F(VFXSet, AnimatedModelElementsPlayTheirKeysAnimation) {
 // The sample data's effects load, each with what it names.
 TEST_F(VFXSet, TheSampleEffectsLoad) {
     ASSERT_TRUE(datagen::WriteSampleData(m_data.Path()));
+    // The client's search paths reach the sample set's shader folder.
+    m_locator.AddSearchDir(m_data.Unix("Shaders").c_str());
     for (const char* name : {"sprite.vfx", "burst.vfx", "smoke.vfx", "trail.vfx", "halo.vfx", "glint.vfx"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(m_fx.Load(name, m_locator, {m_vfx.get(), m_models.get(), &m_random}), plat::S_OK);
