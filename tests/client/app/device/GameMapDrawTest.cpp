@@ -1,5 +1,7 @@
 // The map views in the running game: started as the program starts, the sample rooms entered, a player
 // placed by the server's messages, and the frames the engine draws read back from the device.
+#include "FrameScript.h"
+
 #include "client/app/MVL_Game.h"
 #include "client/app/ProgramEntry.h"
 #include "Engine/engine/Engine.h"
@@ -22,33 +24,10 @@
 
 namespace {
 
-constexpr int32_t kFrameBound = 600;
 constexpr uint32_t kWalker = 0x10000055;
 constexpr uint16_t kMovement = 0x4000;
 constexpr uint32_t kRoomsMap = 0x406080;       // the sample rooms' map picture
 constexpr uint32_t kBlip = 0x40F040;           // the marker texture's texel
-
-// Runs a step after each drawn frame; a step returns true when it is done and the next takes over. After
-// the last, or at the frame bound, the main loop ends.
-class FrameScript final : public CMVL_FrameObserver {
-public:
-    using Step = std::function<bool(CMVL_Game&)>;
-    FrameScript(CMVL_Game& game, std::vector<Step> steps) : m_game(game), m_steps(std::move(steps)) {}
-    void OnFrame() override {
-        if (++m_frames >= kFrameBound || m_next >= m_steps.size()) {
-            plat::PostQuitMessage(0);
-            return;
-        }
-        if (m_steps[m_next](m_game)) ++m_next;
-    }
-    size_t StepsDone() const { return m_next; }
-
-private:
-    CMVL_Game& m_game;
-    std::vector<Step> m_steps;
-    size_t m_next = 0;
-    int32_t m_frames = 0;
-};
 
 struct Shot {
     std::vector<uint8_t> pixels;   // B, G, R, A from the top

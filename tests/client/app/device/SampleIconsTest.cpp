@@ -2,6 +2,8 @@
 // bag, the action bar and the power and skill lists filled by the server's messages, and each slot read back
 // from the frames the engine draws: every item, power and skill shows its own symbol, which no other slot
 // and no empty slot shows.
+#include "FrameScript.h"
+
 #include "client/app/MVL_Game.h"
 #include "client/app/ProgramEntry.h"
 #include "Engine/engine/Engine.h"
@@ -27,33 +29,11 @@
 
 namespace {
 
-constexpr int32_t kFrameBound = 600;
 constexpr uint32_t kBagSlot0 = 311, kBagSlot1 = 312, kBagSlot4 = 315, kBarSlot0 = 24, kBarSlot1 = 25;
 constexpr uint32_t kPowerRow0 = 480, kPowerRow1 = 488, kSkillRow0 = 431, kSkillRow1 = 436;
 constexpr uint32_t kSymbolIcons[] = {datagen::kSampleSwordIcon, datagen::kSamplePotionIcon, datagen::kSamplePowerIcon,
                                      datagen::kSampleSkillIcon};
 constexpr int32_t kSymbolPixels = 20;   // a symbol covers far more of its 32 by 32 cell
-
-// Runs a step after each drawn frame until the last is done or the frame bound is reached.
-class FrameScript final : public CMVL_FrameObserver {
-public:
-    using Step = std::function<bool(CMVL_Game&)>;
-    FrameScript(CMVL_Game& game, std::vector<Step> steps) : m_game(game), m_steps(std::move(steps)) {}
-    void OnFrame() override {
-        if (++m_frames >= kFrameBound || m_next >= m_steps.size()) {
-            plat::PostQuitMessage(0);
-            return;
-        }
-        if (m_steps[m_next](m_game)) ++m_next;
-    }
-    size_t StepsDone() const { return m_next; }
-
-private:
-    CMVL_Game& m_game;
-    std::vector<Step> m_steps;
-    size_t m_next = 0;
-    int32_t m_frames = 0;
-};
 
 // A slot as it was drawn: its rectangle's pixels, and the icon its item, power or skill names (0: empty).
 struct SlotSeen {

@@ -1,0 +1,33 @@
+#pragma once
+#include "client/app/MVL_Game.h"
+#include "platform/window/MessageQueue.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <utility>
+#include <vector>
+
+// Runs a step after each frame the game draws; a step returns true when it is done and the next takes over.
+// After the last, or at the frame bound, the main loop ends.
+class FrameScript final : public CMVL_FrameObserver {
+public:
+    using Step = std::function<bool(CMVL_Game&)>;
+    static constexpr int32_t kFrameBound = 600;
+
+    FrameScript(CMVL_Game& game, std::vector<Step> steps) : m_game(game), m_steps(std::move(steps)) {}
+    void OnFrame() override {
+        if (++m_frames >= kFrameBound || m_next >= m_steps.size()) {
+            plat::PostQuitMessage(0);
+            return;
+        }
+        if (m_steps[m_next](m_game)) ++m_next;
+    }
+    size_t StepsDone() const { return m_next; }
+
+private:
+    CMVL_Game& m_game;
+    std::vector<Step> m_steps;
+    size_t m_next = 0;
+    int32_t m_frames = 0;
+};
