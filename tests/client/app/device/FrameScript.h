@@ -1,10 +1,17 @@
 #pragma once
 #include "client/app/MVL_Game.h"
 #include "platform/window/MessageQueue.h"
+#include "tests/support/TempFolder.h"
+#include "tools/datagen/CharacterDataSet.h"
+#include "tools/datagen/SampleClientData.h"
+#include "tools/datagen/SampleLandscape.h"
+
+#include <gtest/gtest.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -30,4 +37,28 @@ private:
     std::vector<Step> m_steps;
     size_t m_next = 0;
     int32_t m_frames = 0;
+};
+
+// The game on the sample set with its landscape and characters in a working folder, run as the program runs it,
+// its main loop driven by a frame script.
+class SampleGameRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(datagen::WriteSampleSet(m_folder.Path()));
+        for (const auto& [name, bytes] : datagen::SampleLandscapeFiles()) m_folder.Write("Scenes/" + name, bytes);
+        ASSERT_TRUE(datagen::WriteCharacterDataSet(m_folder.Path()));
+    }
+    // How many of the steps were done when the main loop ended.
+    size_t Run(std::vector<FrameScript::Step> steps) {
+        auto game = std::make_unique<CMVL_Game>();
+        g_application = game.get();
+        FrameScript script(*game, std::move(steps));
+        game->AttachFrameObserver(&script);
+        game->Run();
+        game.reset();
+        g_application = nullptr;
+        return script.StepsDone();
+    }
+
+    WorkFolder m_folder;
 };

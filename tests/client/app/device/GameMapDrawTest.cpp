@@ -6,11 +6,7 @@
 #include "client/app/ProgramEntry.h"
 #include "Engine/engine/Engine.h"
 #include "platform/core/ByteIO.h"
-#include "platform/window/MessageQueue.h"
-#include "tests/support/TempFolder.h"
-#include "tools/datagen/CharacterDataSet.h"
 #include "tools/datagen/SampleClientData.h"
-#include "tools/datagen/SampleLandscape.h"
 #include "tools/peer/PeerEntities.h"
 
 #include <gtest/gtest.h>
@@ -83,27 +79,7 @@ std::vector<uint8_t> Movement(uint32_t id, float x, float y, float z) {
     return w.Data();
 }
 
-class GameMapDraw : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(datagen::WriteSampleSet(m_folder.Path()));
-        for (const auto& [name, bytes] : datagen::SampleLandscapeFiles()) m_folder.Write("Scenes/" + name, bytes);
-        ASSERT_TRUE(datagen::WriteCharacterDataSet(m_folder.Path()));
-    }
-    // The game started as the program starts it, its main loop driven by the steps.
-    size_t Run(std::vector<FrameScript::Step> steps) {
-        auto game = std::make_unique<CMVL_Game>();
-        g_application = game.get();
-        FrameScript script(*game, std::move(steps));
-        game->AttachFrameObserver(&script);
-        game->Run();
-        game.reset();
-        g_application = nullptr;
-        return script.StepsDone();
-    }
-
-    WorkFolder m_folder;
-};
+using GameMapDraw = SampleGameRun;
 
 } // namespace
 

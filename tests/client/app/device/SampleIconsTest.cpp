@@ -7,12 +7,8 @@
 #include "client/app/MVL_Game.h"
 #include "client/app/ProgramEntry.h"
 #include "Engine/engine/Engine.h"
-#include "platform/window/MessageQueue.h"
-#include "tests/support/TempFolder.h"
-#include "tools/datagen/CharacterDataSet.h"
 #include "tools/datagen/SampleClientData.h"
 #include "tools/datagen/SampleIcons.h"
-#include "tools/datagen/SampleLandscape.h"
 #include "tools/datagen/SampleSession.h"
 #include "tools/peer/PeerOwnMovement.h"
 
@@ -55,26 +51,7 @@ int32_t PixelsNear(const SlotSeen& slot, uint32_t argb) {
     return n;
 }
 
-class SampleIcons : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(datagen::WriteSampleSet(m_folder.Path()));
-        for (const auto& [name, bytes] : datagen::SampleLandscapeFiles()) m_folder.Write("Scenes/" + name, bytes);
-        ASSERT_TRUE(datagen::WriteCharacterDataSet(m_folder.Path()));
-    }
-    size_t Run(std::vector<FrameScript::Step> steps) {
-        auto game = std::make_unique<CMVL_Game>();
-        g_application = game.get();
-        FrameScript script(*game, std::move(steps));
-        game->AttachFrameObserver(&script);
-        game->Run();
-        game.reset();
-        g_application = nullptr;
-        return script.StepsDone();
-    }
-
-    WorkFolder m_folder;
-};
+using SampleIcons = SampleGameRun;
 
 void Receive(CMVL_Game& game, const std::string& name, const peer::MessageValues& values) {
     for (const peer::MessageForm& form : peer::OwnMovementMessageForms())
