@@ -9,6 +9,7 @@
 #include "tools/datagen/SampleFigures.h"
 #include "tools/datagen/SampleLoadingPictures.h"
 #include "tools/datagen/SampleMenuTheme.h"
+#include "tools/datagen/SampleSession.h"
 #include "tools/peer/Peer.h"
 #include "tools/peer/RequestDecoder.h"
 #include "tools/peer/SessionFile.h"
@@ -354,6 +355,20 @@ protected:
                         std::to_string(button)});
     }
     bool MoveTo(Point p) { return Xdotool({"mousemove", std::to_string(kWindowX + p.x), std::to_string(kWindowY + p.y)}); }
+
+    // The servers playing the session file of the client's folder on the address, which also holds their one
+    // world, started; then the client in that folder. The caller looks for a fatal failure.
+    void StartServersAndClient(std::unique_ptr<peer::Peer>& servers, const TempFolder& folder,
+                               const std::string& sessionFile, const std::string& address) {
+        std::string error;
+        servers = SessionServers(folder.Unix(sessionFile), address, error);
+        ASSERT_TRUE(servers) << error;
+        servers->SetWorlds({{datagen::kSampleWorldName, address, 1}});
+        ASSERT_TRUE(servers->Start()) << servers->LastError();
+        ASSERT_FALSE(x.Display().empty()) << "Xvfb did not start";
+        client = StartClient(x, folder.Path());
+        ASSERT_TRUE(client->Started());
+    }
 
     // A click on the play button, then the loading screen caught as it stands, from the load's first progress
     // frame to the world's first frame: true with the X server's screen in `screen` once its middle shows a

@@ -190,14 +190,8 @@ protected:
                                          folder.Unix("MVConfig.ini").c_str());
         folder.Write("forumdatas.txt", std::string(kServerAddress) + "\r\n");
         folder.Write(datagen::kSampleSessionFile, SessionText());
-        std::string error;
-        servers = SessionServers(folder.Unix(datagen::kSampleSessionFile), kServerAddress, error);
-        ASSERT_TRUE(servers) << error;
-        servers->SetWorlds({{datagen::kSampleWorldName, kServerAddress, 1}});
-        ASSERT_TRUE(servers->Start()) << servers->LastError();
-        ASSERT_FALSE(x.Display().empty()) << "Xvfb did not start";
-        client = StartClient(x, folder.Path());
-        ASSERT_TRUE(client->Started());
+        StartServersAndClient(servers, folder, datagen::kSampleSessionFile, kServerAddress);
+        if (HasFatalFailure()) return;
         engineLog.Watch(client->Pid());
     }
     void TearDown() override {

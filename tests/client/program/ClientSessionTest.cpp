@@ -79,15 +79,8 @@ protected:
         ASSERT_TRUE(datagen::WriteSampleSet(folder.Path()));
         folder.Write("forumdatas.txt", address + "\r\n");
         ASSERT_TRUE(datagen::WriteSampleSession(folder.Path(), kUser, Hash(kPassword)));
-        std::string error;
-        servers = SessionServers(folder.Unix(datagen::kSampleSessionFile), address, error);
-        ASSERT_TRUE(servers) << error;
         // The session's world stands on the demo's address; here the servers have one of their own.
-        servers->SetWorlds({{datagen::kSampleWorldName, address, 1}});
-        ASSERT_TRUE(servers->Start()) << servers->LastError();
-        ASSERT_FALSE(x.Display().empty()) << "Xvfb did not start";
-        client = StartClient(x, folder.Path());
-        ASSERT_TRUE(client->Started());
+        StartServersAndClient(servers, folder, datagen::kSampleSessionFile, address);
     }
     void TearDown() override {
         client.reset();

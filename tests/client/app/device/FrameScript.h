@@ -39,6 +39,16 @@ private:
     int32_t m_frames = 0;
 };
 
+// Where the sample world is entered in these runs.
+inline MVL_WorldEntryPoint SampleEntry() {
+    MVL_WorldEntryPoint entry;
+    entry.scene = datagen::kSampleSceneId;
+    entry.x = 200.0f;
+    entry.y = 100.0f;
+    entry.z = 320.0f;
+    return entry;
+}
+
 // The game on the sample set with its landscape and characters in a working folder, run as the program runs it,
 // its main loop driven by a frame script.
 class SampleGameRun : public ::testing::Test {

@@ -84,11 +84,7 @@ using GameMapDraw = SampleGameRun;
 } // namespace
 
 TEST_F(GameMapDraw, BothMapsShowTheOwnMarkerAndTheMinimapAPlayerInRange) {
-    MVL_WorldEntryPoint entry;
-    entry.scene = datagen::kSampleSceneId;
-    entry.x = 200.0f;
-    entry.y = 100.0f;
-    entry.z = 320.0f;
+    const MVL_WorldEntryPoint entry = SampleEntry();
     Shot shot;
     Point mapCorner{}, ownOnMini{}, walkerOnMini{}, ownOnWorld{};
     uint32_t walkerColour = 0;

@@ -88,11 +88,7 @@ void Take(CMVL_Game& game, const char* picture, std::vector<SlotSeen>& slots) {
 // The potion (two of them) and the sword in the bag, the potion on the action bar, the fire bolt and sprinting
 // in their lists.
 TEST_F(SampleIcons, EveryItemPowerAndSkillShowsItsOwnSymbol) {
-    MVL_WorldEntryPoint entry;
-    entry.scene = datagen::kSampleSceneId;
-    entry.x = 200.0f;
-    entry.y = 100.0f;
-    entry.z = 320.0f;
+    const MVL_WorldEntryPoint entry = SampleEntry();
     std::vector<SlotSeen> bag = {{"potion in the bag", kBagSlot0, datagen::kSamplePotionIcon, {}},
                                  {"sword in the bag", kBagSlot1, datagen::kSampleSwordIcon, {}},
                                  {"empty bag slot", kBagSlot4, 0, {}},
