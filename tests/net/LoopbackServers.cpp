@@ -229,14 +229,14 @@ void ZoneServer::SendRaw(const Bytes& datagram, bool fromGamePort)
 
 void ZoneServer::Transmit(const Bytes& datagram) { SendRaw(datagram); }
 
-bool ZoneServer::Drops(const Impairment& net, std::map<Bytes, uint32_t>& dropsOf, const Bytes& datagram)
+bool ZoneServer::Drops(const Impairment& net, std::map<std::string, uint32_t>& dropsOf, const Bytes& datagram)
 {
     std::uniform_real_distribution<double> chance(0, 1);
     if (chance(m_rng) >= net.drop)
         return false;
     if (net.maxDropsOfOne == 0)
         return true;
-    uint32_t& dropped = dropsOf[datagram];
+    uint32_t& dropped = dropsOf[std::string(datagram.begin(), datagram.end())];
     if (dropped >= net.maxDropsOfOne)
         return false;
     ++dropped;

@@ -143,7 +143,7 @@ private:
     void Emit(const Bytes& datagram);
     void SendAcks();
     uint8_t TakeSeq();
-    bool Drops(const Impairment& net, std::map<Bytes, uint32_t>& dropsOf, const Bytes& datagram);
+    bool Drops(const Impairment& net, std::map<std::string, uint32_t>& dropsOf, const Bytes& datagram);
 
     std::string m_ip;
     uint16_t m_gamePort;
@@ -154,7 +154,8 @@ private:
     std::mt19937 m_rng;
     std::optional<Bytes> m_heldOut;
     std::optional<Bytes> m_heldIn;
-    std::map<Bytes, uint32_t> m_dropsOut, m_dropsIn;   // kept only under a limit
+    // Keyed by the datagram's bytes as a string: GCC 12 at -O3 misreads the vector compare's memcmp bound.
+    std::map<std::string, uint32_t> m_dropsOut, m_dropsIn;   // kept only under a limit
     std::deque<uint8_t> m_toAck;         // newest last, at most 10
     std::deque<uint8_t> m_seenRing;      // last 100 accepted numbers
     std::vector<Outstanding> m_outstanding;
