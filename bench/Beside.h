@@ -42,3 +42,37 @@ double TimeBeside(benchmark::State& state, Figure&& figure, Baseline&& baseline)
     state.counters["speed_vs_baseline"] = figureSeconds > 0.0 ? baselineSeconds / figureSeconds : 0.0;
     return figureSeconds;
 }
+
+// A figure beside two baselines: a lower bound that skips work the figure must do ("baseline_ns",
+// "speed_vs_baseline") and a hand-written loop doing the same required work ("same_work_ns",
+// "speed_vs_same_work"). The three run in turn within every iteration, their order rotated.
+template <class Figure, class Bound, class SameWork>
+double TimeBesideBoth(benchmark::State& state, Figure&& figure, Bound&& bound, SameWork&& sameWork) {
+    auto now = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+    };
+    double seconds[3] = {0.0, 0.0, 0.0};
+    int first = 0;
+    for (auto _ : state) {
+        double figureTime = 0.0;
+        for (int k = 0; k < 3; ++k) {
+            const int side = (first + k) % 3;
+            const double t0 = now();
+            if (side == 0) figure();
+            else if (side == 1) bound();
+            else sameWork();
+            const double t = now() - t0;
+            seconds[side] += t;
+            if (side == 0) figureTime = t;
+        }
+        state.SetIterationTime(figureTime);
+        first = (first + 1) % 3;
+    }
+    state.counters["baseline_ns"] = benchmark::Counter(seconds[1] * 1e9, benchmark::Counter::kAvgIterations);
+    state.counters["speed_vs_baseline"] = seconds[0] > 0.0 ? seconds[1] / seconds[0] : 0.0;
+    state.counters["same_work_ns"] = benchmark::Counter(seconds[2] * 1e9, benchmark::Counter::kAvgIterations);
+    state.counters["speed_vs_same_work"] = seconds[0] > 0.0 ? seconds[2] / seconds[0] : 0.0;
+    return seconds[0];
+}
