@@ -188,10 +188,13 @@ TEST_P(SampleLook, MenusStandOnTheLandscapeWindowsSideBySideAndNoSymbolStandsFor
         const GUIRect ra = m_gameRects[pair[0]], rb = m_gameRects[pair[1]];
         ASSERT_GT(ra.width, 0);
         ASSERT_GT(rb.width, 0);
-        if (Width() == 1024) EXPECT_FALSE(Overlap(ra, rb));
+        if (Width() == 1024) {
+            EXPECT_FALSE(Overlap(ra, rb));
+        }
         const Frame &both = Named(frames, a + "_" + b), &first = Named(frames, a), &second = Named(frames, b);
-        const int32_t left = std::max(ra.x, rb.x), right = std::min(ra.x + ra.width, rb.x + rb.width);
-        const int32_t top = std::max(ra.y, rb.y), bottom = std::min(ra.y + ra.height, rb.y + rb.height);
+        // A window's rectangle counts its right and bottom edges' pixels, which its quads leave undrawn.
+        const int32_t left = std::max(ra.x, rb.x), right = std::min(ra.x + ra.width, rb.x + rb.width) - 1;
+        const int32_t top = std::max(ra.y, rb.y), bottom = std::min(ra.y + ra.height, rb.y + rb.height) - 1;
         int32_t asFirst = 0, asSecond = 0, area = 0;
         for (int32_t y = top; y < bottom; ++y)
             for (int32_t x = left; x < right; ++x) {
