@@ -195,7 +195,7 @@ void CGUIEventHandler::ResetInput() {
     m_buttonState = 1;
 }
 
-int32_t CGUIEventHandler::OnPointerMove(int32_t x, int32_t y) {
+void CGUIEventHandler::PlaceAtPointer(int32_t x, int32_t y) {
     m_pointerX = x;
     m_pointerY = y;
     if (m_dragged) m_dragged->MoveTo(x, y);
@@ -204,6 +204,10 @@ int32_t CGUIEventHandler::OnPointerMove(int32_t x, int32_t y) {
         m_pointerY = y + m_cursorOffsetY;
         m_cursor->MoveTo(x - m_cursorOffsetX, y - m_cursorOffsetY);
     }
+}
+
+int32_t CGUIEventHandler::OnPointerMove(int32_t x, int32_t y) {
+    PlaceAtPointer(x, y);
     CGUIObject* hit = m_root ? m_root->HitTest(x, y) : nullptr;
     CGUIObject::RoutePointerMove(m_buttonState, hit, m_tracked, x, y);
     return hit ? 1 : 0;

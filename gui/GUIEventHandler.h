@@ -113,7 +113,8 @@ public:
     void SetIconTable(CGUIIconTable* table) { m_iconTable = table; }
     CGUIIconTable* GetIconTable() const { return m_iconTable; }
     // Makes or resets the cursor object and the dragged icon: four-layer icon slots of the cursor size at
-    // (0, 0); a new cursor object counts in a cell of character space 0.
+    // the pointer's last position (at (0, 0) before the pointer moved); a new cursor object counts in a cell
+    // of character space 0.
     void CreateCursorObjects(CGUIProject* project);
     CGUIIconSlot* GetCursorObject() const { return m_cursor.get(); }
     CGUIIconSlot* GetDraggedIcon() const { return m_dragged.get(); }
@@ -130,6 +131,8 @@ public:
     int32_t GetPointerY() const { return m_pointerY; }
 
 private:
+    // Stores the pointer and moves the cursor object and the dragged icon to it.
+    void PlaceAtPointer(int32_t x, int32_t y);
     // The code to deliver, or false while a lead byte waits or the pair is not a character of the page.
     bool Assemble(uint32_t code, int32_t asIs, uint32_t& out);
     bool ConvertPair(uint8_t lead, uint8_t trail, uint32_t& out) const;

@@ -112,6 +112,10 @@ void CGUIEventHandler::BindWebScrollBar(size_t panel, uint32_t eventId) {
 
 void CGUIEventHandler::CreateCursorObjects(CGUIProject* project) {
     const float edge = static_cast<float>(m_cursorSize - 1);
+    // The pointer as the last move gave it (stored with the offset while a cursor object stood).
+    const bool placed = m_pointerX >= 0;
+    const int32_t pointerX = m_cursor ? m_pointerX - m_cursorOffsetX : m_pointerX;
+    const int32_t pointerY = m_cursor ? m_pointerY - m_cursorOffsetY : m_pointerY;
     for (auto* slot : {&m_cursor, &m_dragged}) {
         const bool fresh = !*slot;
         if (fresh) {
@@ -130,6 +134,8 @@ void CGUIEventHandler::CreateCursorObjects(CGUIProject* project) {
         m_cursor->SetUpCountBox(project->GetRenderer(), project->GetCharSpaceTexture(0), kCountCell,
                                 project->GetDeviceContext(), project->GetDibBits(), project->GetMiniFont(), 3, 0);
     }
+    // A new project's first frame draws the cursor where the pointer stands, not at the corner until it moves.
+    if (placed) PlaceAtPointer(pointerX, pointerY);
 }
 
 void CGUIEventHandler::SetInputMethod(CMVL_InputMethod* composer) {

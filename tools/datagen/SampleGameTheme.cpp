@@ -37,6 +37,11 @@ constexpr uint32_t kHudButtons[8][2] = {{44, G::kMenu}, {49, G::kTeam}, {50, G::
 constexpr uint32_t kOptionsTabs[4][4] = {{195, 194, 196, 210}, {238, 239, 240, 248}, {217, 218, 219, 227},
                                          {1120, 1121, 1122, 1123}};
 constexpr uint32_t kOptionsTabTexts[4] = {G::kGraphics, G::kSound, G::kInterface, G::kChatOptions};
+// The connection window's lights, one shown at a time for the ping: good, slow, bad.
+constexpr uint32_t kConnectionLamps[3][2] = {{3, 0xFF40D040u}, {5, 0xFFE0B020u}, {4, 0xFFE03030u}};
+// The bag, and the top of the column under the map and the connection window at the right, which it takes.
+constexpr uint32_t kBagWindow = 286;
+constexpr float kUnderConnection = 264;
 // The windows laid out by hand; every other window is laid out by its parts.
 constexpr uint32_t kHandLaid[] = {0, 6, 34, 66, 71, 1036, 1055, 63, 880};
 
@@ -143,9 +148,19 @@ private:
             CheckBox(id, b, text);
         m_placed.insert(id);
     }
+    // An image the client shows, hides or hits: the connection's three lights are lamps of their colour;
+    // every other draws nothing, since a symbol there would stand for nothing a player can tell.
     void Mark(uint32_t id, const Box& b) {
-        Emblem(id, b);
         m_placed.insert(id);
+        for (const auto& [lamp, colour] : kConnectionLamps)
+            if (lamp == id) {
+                Image(b, id, Cell("lamp" + std::to_string(id), 16, 16, [&, colour = colour](const ThemeCell& c) {
+                    m_canvas.Disc(c, 8, 8, 7, C::kBevelDark);
+                    m_canvas.Disc(c, 8, 8, 5, colour);
+                }));
+                return;
+            }
+        Image(b, id, Cell("clear", 4, 4, [](const ThemeCell&) {}));
     }
     void Text(uint32_t id, const Box& b, int32_t limit = 64) {
         TextBox(id, b, limit, 0);
@@ -190,7 +205,7 @@ private:
         End();
     }
     void Connection() {
-        const Box b{m_width - 188, 224, 180, 32};
+        const Box b{m_width - 188, kUnderConnection - 40, 180, 32};
         Open(0, b, 0, 1);
         for (uint32_t i = 0; i < 4; ++i) Mark(i == 0 ? 1 : 2 + i, {b.x + 8 + static_cast<float>(i) * 20, b.y + 8, 16, 16});
         Control(2, {b.x + 112, b.y + 5, 60, 22}, G::kClose);
@@ -294,7 +309,13 @@ private:
             row = std::max(row, size.h);
         }
         const float height = y + row + 10;
-        const Box b{(m_width - kWidth) / 2, std::min(128.0f, m_height - 8 - height), kWidth, height};
+        // The bag stands at the right under the map and the connection window, so that what opens with it in
+        // the middle (a trade, a loot, a merchant) stands beside it where the screen is wide enough, and ends
+        // above the HUD's bar; the others stand a little left of the middle, a gap from it.
+        const bool bag = w.id == kBagWindow;
+        const float left = bag ? m_width - kWidth - 8 : (m_width - kWidth) / 2 - 8;
+        const float top = bag ? std::min(kUnderConnection, m_height - 96 - height) : std::min(128.0f, m_height - 8 - height);
+        const Box b{left, top, kWidth, height};
         const auto title = Titles().find(w.id);
         Open(w.id, b, title == Titles().end() ? G::kWindow : title->second, 0, bar);
         uint32_t number = 0;

@@ -1,6 +1,5 @@
 #include "tools/datagen/SampleIcons.h"
 
-#include "tools/datagen/IconListWriters.h"
 #include "tools/datagen/ImageWriters.h"
 
 #include <algorithm>
@@ -10,7 +9,6 @@ namespace datagen {
 namespace {
 
 constexpr int32_t kEdge = 512, kPitch = 33, kCellsPerRow = 15, kCell = 32;
-constexpr uint16_t kCursorCells = 4;
 
 constexpr uint32_t kBlade = 0xFFD0D8E8u, kPotion = 0xFFD82838u, kFlame = 0xFFF08020u, kArrows = 0xFF40C850u;
 
@@ -118,6 +116,41 @@ void Arrows(IconCell c) {
     c.Outline(0xFF0C2810u);
 }
 
+// The cursors: the game draws a cell 24 pixels square with the pointer at its middle, so each points at the
+// cell's centre texel (kSampleCursorHotSpot) and lies below and right of it, but for the cross-hair around it.
+constexpr float kTip = static_cast<float>(kSampleCursorHotSpot) + 0.5f;
+constexpr uint16_t kArrowCell = 0, kSwordPointerCell = 1, kCrossHairCell = 2;
+
+// The plain pointer: an arrow with its tail, white in a dark line.
+void Arrow(IconCell c) {
+    c.Triangle(kTip, kTip - 0.5f, kTip, kTip + 12.5f, kTip + 9.5f, kTip + 9.0f, kSampleCursorInk);
+    c.Stroke(kTip + 3.5f, kTip + 8.5f, kTip + 6.0f, kTip + 12.5f, 1.3f, kSampleCursorInk);
+    c.Outline(0xFF101010u);
+}
+
+// The combat pointer: a sword with its point at the pointer, its hilt down to the right.
+void SwordPointer(IconCell c) {
+    c.Stroke(kTip + 0.5f, kTip + 0.5f, kTip + 9.5f, kTip + 9.5f, 1.6f, kSampleCursorInk);
+    c.Stroke(kTip + 7.0f, kTip + 12.5f, kTip + 12.5f, kTip + 7.0f, 1.4f, 0xFFE0B030u);
+    c.Stroke(kTip + 10.5f, kTip + 10.5f, kTip + 13.5f, kTip + 13.5f, 1.2f, 0xFF704020u);
+    c.Outline(0xFF101010u);
+}
+
+// The targeting pointer: a ring with four ticks around the pointer, its middle left open.
+void CrossHair(IconCell c) {
+    for (int32_t y = 0; y < kCell; ++y)
+        for (int32_t x = 0; x < kCell; ++x) {
+            const float dx = static_cast<float>(x) + 0.5f - kTip, dy = static_cast<float>(y) + 0.5f - kTip;
+            const float d = dx * dx + dy * dy;
+            if (d >= 8.0f * 8.0f && d <= 10.0f * 10.0f) c.At(x, y) = kSampleCursorInk;
+        }
+    const float ticks[4][4] = {{kTip - 13.0f, kTip, kTip - 4.0f, kTip}, {kTip + 4.0f, kTip, kTip + 13.0f, kTip},
+                               {kTip, kTip - 13.0f, kTip, kTip - 4.0f}, {kTip, kTip + 4.0f, kTip, kTip + 13.0f}};
+    for (const auto& t : ticks) c.Stroke(t[0], t[1], t[2], t[3], 0.9f, kSampleCursorInk);
+    c.Disc(kTip, kTip, 1.0f, 0xFFFF3030u);
+    c.Outline(0xFF101010u);
+}
+
 struct Symbol {
     uint32_t icon;
     uint16_t cell;
@@ -140,9 +173,8 @@ uint32_t SampleIconColour(uint32_t icon) {
 }
 
 std::vector<std::vector<uint16_t>> SampleIconGroups() {
-    // The plain, combat and targeting cursors stack the four cursor cells; each symbol is one cell.
-    const std::vector<uint16_t> cursor = {0, 1, 2, 3};
-    std::vector<std::vector<uint16_t>> groups(kSampleSwordIcon - kSampleCursorIcon, cursor);
+    // The plain, combat and targeting cursors and each symbol: one cell each.
+    std::vector<std::vector<uint16_t>> groups = {{kArrowCell}, {kSwordPointerCell}, {kCrossHairCell}};
     for (const Symbol& s : kSymbols) {
         groups.resize(std::max<size_t>(groups.size(), s.icon));
         groups[s.icon - 1] = {s.cell};
@@ -152,11 +184,9 @@ std::vector<std::vector<uint16_t>> SampleIconGroups() {
 
 std::vector<uint8_t> SampleIconTextureDds() {
     std::vector<uint32_t> argb(static_cast<size_t>(kEdge) * kEdge, 0);
-    for (uint16_t cell = 0; cell < kCursorCells; ++cell) {
-        IconCell c(argb, cell);
-        for (int32_t y = 0; y < kCell; ++y)
-            for (int32_t x = 0; x < kCell; ++x) c.At(x, y) = IconCellColour(cell);
-    }
+    Arrow(IconCell(argb, kArrowCell));
+    SwordPointer(IconCell(argb, kSwordPointerCell));
+    CrossHair(IconCell(argb, kCrossHairCell));
     for (const Symbol& s : kSymbols) s.draw(IconCell(argb, s.cell));
     std::vector<uint8_t> pixels;
     pixels.reserve(argb.size() * 4);

@@ -38,8 +38,9 @@ private:
         HintAndBoxes();
     }
 
-    void TitleScreen() {
-        const ThemeCell backdrop = Cell("backdrop", 256, 192, [&](const ThemeCell& c) {
+    // The drawn landscape behind the menu screens: dusk over two ranges of hills.
+    ThemeCell BackdropCell() {
+        return Cell("backdrop", 256, 192, [&](const ThemeCell& c) {
             m_canvas.Gradient(c, 0xFF101A36u, 0xFF8A5A3Au);
             for (int32_t x = 0; x < c.width; ++x) {   // two ranges of hills against the dusk
                 const int32_t far = 120 + static_cast<int32_t>(14 * std::sin(x * 0.05) + 8 * std::sin(x * 0.13));
@@ -48,7 +49,18 @@ private:
                 m_canvas.Fill({c.x + x, c.y + near, 1, c.height - near}, 0xFF1A1824u);
             }
         });
-        m_writer.Image(Object({0, 0, m_width, m_height}, 3), m_canvas.UvStretched(backdrop));
+    }
+    // The part of the landscape that stretched over the whole screen falls on the box.
+    void BackdropPart(uint32_t id, const Box& b) {
+        const PrjQuad whole = m_canvas.UvStretched(BackdropCell());
+        const float u0 = whole[0], v0 = whole[1], du = whole[2] - whole[0], dv = whole[5] - whole[1];
+        const float left = u0 + du * b.x / m_width, right = u0 + du * (b.x + b.w) / m_width;
+        const float top = v0 + dv * b.y / m_height, bottom = v0 + dv * (b.y + b.h) / m_height;
+        m_writer.Image(Object(b, id), {left, top, right, top, right, bottom, left, bottom});
+    }
+
+    void TitleScreen() {
+        BackdropPart(3, {0, 0, m_width, m_height});
         m_writer.Push();
         const Box name{m_width / 2 - 240, m_height / 4 - 40, 480, 80};
         const ThemeCell nameCell = Cell("gamename", 480, 80, [&](const ThemeCell& c) { Ink(c, T::kGameName, 64, 4); });
@@ -76,9 +88,13 @@ private:
         End();
     }
 
+    // The world list stands on the landscape (the title's backdrop is hidden there): the screen's object
+    // holds it and the window.
     void WorldList() {
+        BackdropPart(20, {0, 0, m_width, m_height});
+        m_writer.Push();
         const Box b{m_width / 2 - 230, m_height / 2 - 170, 460, 340};
-        Window(20, b, T::kChooseWorld);
+        Window(NextDecoration(), b, T::kChooseWorld);
         Label({b.x + 16, b.y + 36, 120, 20}, T::kWorld);
         Label({b.x + 320, b.y + 36, 100, 20}, T::kStatus);
         Band(45, {b.x + 12, b.y + 58, 412, 6 * 28 + 4});
@@ -97,15 +113,22 @@ private:
         Button(42, {b.x + 120, b.y + 290, 100, 30}, T::kBack);
         Button(43, {b.x + 240, b.y + 290, 100, 30}, T::kConnect);
         End();
+        End();
     }
 
-    // The character screen leaves its middle clear for the menu scene's picture and the preview over it:
-    // the list of characters on the left, the creation pages' parts on the right, each 236 pixels wide (at
-    // 1024 wide both stay clear of the 512-pixel picture).
+    // The character screen leaves its middle clear for the menu scene's picture and the preview over it,
+    // with the landscape around it: the list of characters on the left, the creation pages' parts on the
+    // right, each 236 pixels wide (at 1024 wide both stay clear of the 512-pixel picture).
     void CharacterScreen() {
         const ThemeCell clear = Cell("clear", 4, 4, [](const ThemeCell&) {});
-        m_writer.Image(Object({10, 10, m_width - 20, m_height - 20}, 48), m_canvas.UvStretched(clear));
+        m_writer.Image(Object({0, 0, m_width, m_height}, 48), m_canvas.UvStretched(clear));
         m_writer.Push();
+        const Box picture{(m_width - kSampleMenuPicture) / 2, (m_height - kSampleMenuPicture) / 2, kSampleMenuPicture,
+                          kSampleMenuPicture};
+        BackdropPart(NextDecoration(), {0, 0, picture.x, m_height});
+        BackdropPart(NextDecoration(), {picture.x + picture.w, 0, m_width - picture.x - picture.w, m_height});
+        BackdropPart(NextDecoration(), {picture.x, 0, picture.w, picture.y});
+        BackdropPart(NextDecoration(), {picture.x, picture.y + picture.h, picture.w, m_height - picture.y - picture.h});
         const Box list{12, 60, 236, 420};
         Window(NextDecoration(), list, T::kCharacters);
         const uint32_t rows[] = {62, 66, 67, 68, 69, 70, 71, 72, 73, 74, 75, 76, 77, 78};

@@ -29,6 +29,10 @@ struct ThemeText {
 // no handler names.
 inline constexpr uint32_t kThemeDecorationIds = 9500;
 
+// The edge of the menu scene's square picture the character screen shows in the screen's middle; the
+// theme's landscape stands around it.
+inline constexpr float kSampleMenuPicture = 512.0f;
+
 // The colour the theme draws every caption and title in.
 inline constexpr uint32_t kThemeInk = 0xFFF6E7B4u;
 

@@ -109,7 +109,7 @@ private:
 
 // The theme's colours.
 struct ThemeColour {
-    static constexpr uint32_t kBody = 0xE8182030u;
+    static constexpr uint32_t kBody = 0xFF182030u;   // opaque: a window in front hides the one behind
     static constexpr uint32_t kBorderLight = 0xFFC8A060u, kBorderDark = 0xFF6A4A20u;
     static constexpr uint32_t kTitleTop = 0xFF6A4C24u, kTitleBottom = 0xFF3A2812u;
     static constexpr uint32_t kButtonTop = 0xFF52648Au, kButtonBottom = 0xFF27324Au;

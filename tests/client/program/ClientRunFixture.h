@@ -5,8 +5,8 @@
 #include "platform/core/Profile.h"
 
 #include "tests/support/TempFolder.h"
-#include "tools/datagen/IconListWriters.h"
 #include "tools/datagen/SampleClientData.h"
+#include "tools/datagen/SampleIcons.h"
 #include "tools/datagen/SampleMenuTheme.h"
 #include "tools/datagen/SampleWorld.h"
 #include "tools/peer/Peer.h"
@@ -30,6 +30,12 @@ inline constexpr uint32_t kAnnId = 7001;
 inline constexpr uint32_t kTemplateText = 3;
 // The account name that begins every request to the servers but the login.
 inline constexpr size_t kAccountField = peer::kAccountNameSize;
+// The plain cursor's arrow as the game draws it, 24 pixels square with its tip at the pointer: a point of its
+// ink, this far below and right of the pointer.
+inline constexpr uint32_t kCursorInk = datagen::kSampleCursorInk & 0xFFFFFF;
+inline constexpr struct {
+    int x, y;
+} kInArrow{2, 5};
 
 // The client program as a player starts it: in a window of an X server, on the sample data set, with the
 // launcher's token and the report word.

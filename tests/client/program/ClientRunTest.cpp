@@ -90,10 +90,13 @@ TEST_F(ClientRun, PlaysACharacterIntoTheSampleWorld) {
     // Ann's preview stands on the menu scene's 512-pixel picture in the middle of the screen.
     const GUIRect picture{(datagen::kSampleScreenWidth - 512) / 2, (datagen::kSampleScreenHeight - 512) / 2, 512, 512};
     EXPECT_TRUE(ScreenMarks(picture, 2000)) << "the preview";
-    ASSERT_TRUE(ClickAt(Centre(layout.Rect(83))));
+    const Point play = Centre(layout.Rect(83));
+    ASSERT_TRUE(ClickAt(play));
     ASSERT_TRUE(client->WaitForLine("ui state 0x2000", kReportBoundMs, seen)) << Joined(seen) << Requests();
     ASSERT_TRUE(client->WaitForLine("picture ", kReportBoundMs, seen)) << Joined(seen);
     ASSERT_EQ(seen.back(), "picture world_screen.bmp");
+    // The pointer rests where it clicked: the world's cursor stands there from the start, not in the corner.
+    EXPECT_TRUE(ScreenShows(play.x + kInArrow.x, play.y + kInArrow.y, {kCursorInk}, 5)) << "the cursor at the pointer";
     EXPECT_NE(Requests().find("world 12"), std::string::npos) << "the zone asked of the world server\n" << Requests();
     // The hello, then the zone's own traffic.
     ASSERT_TRUE(servers->Received().WaitDatagrams(2, kReportBoundMs));
@@ -157,22 +160,24 @@ TEST_F(ClientRun, MakesANewCharacter) {
     EXPECT_TRUE(ScreenMarks(layout.Rect(66), 20)) << "Bea";
 }
 
-// The pointer moved by the X server over the title's first button and the login boxes: the game's cursor is
-// drawn where the pointer is, and leaves the places it was.
+// The pointer moved by the X server over the title's first button and the login boxes: the game's cursor, a
+// drawn arrow, is drawn where the pointer is with its tip at the pointer (its ink just below and right of it,
+// nothing above and left of it), and leaves the places it was.
 TEST_F(ClientRun, TheGamesCursorFollowsThePointer) {
     ASSERT_TRUE(client->WaitForLine("picture ", kReportBoundMs, seen)) << Joined(seen);
-    std::vector<uint32_t> cursor;
-    for (uint32_t cell = 0; cell < 4; ++cell) cursor.push_back(datagen::IconCellColour(cell) & 0xFFFFFF);
+    const std::vector<uint32_t> cursor = {kCursorInk};
     Picture title;
     ASSERT_TRUE(title.Load(folder.Unix("title_screen.bmp")));
     // Left of the caption, and away from the middle of the X screen where the pointer starts.
     const Point button{layout.Rect(5).x + 20, layout.Rect(5).y + 10};
-    const uint32_t buttonColour = title.At(button.x + 3, button.y + 3);
+    const uint32_t buttonColour = title.At(button.x + kInArrow.x, button.y + kInArrow.y);
+    const uint32_t aboveLeft = title.At(button.x - 4, button.y - 4);
     ASSERT_TRUE(MoveTo(button));
-    EXPECT_TRUE(ScreenShows(button.x + 3, button.y + 3, cursor)) << "the cursor over button 5";
+    EXPECT_TRUE(ScreenShows(button.x + kInArrow.x, button.y + kInArrow.y, cursor)) << "the cursor over button 5";
+    EXPECT_TRUE(ScreenShows(button.x - 4, button.y - 4, {aboveLeft})) << "nothing above and left of the tip";
     ASSERT_TRUE(MoveTo({600, 700}));
-    EXPECT_TRUE(ScreenShows(603, 703, cursor)) << "the cursor followed the pointer";
-    EXPECT_TRUE(ScreenShows(button.x + 3, button.y + 3, {buttonColour})) << "the button shows again";
+    EXPECT_TRUE(ScreenShows(600 + kInArrow.x, 700 + kInArrow.y, cursor)) << "the cursor followed the pointer";
+    EXPECT_TRUE(ScreenShows(button.x + kInArrow.x, button.y + kInArrow.y, {buttonColour})) << "the button shows again";
 
     ASSERT_TRUE(ClickAt(button));
     ASSERT_TRUE(client->WaitForLine("ui state 0x1001", kReportBoundMs, seen)) << Joined(seen);
@@ -180,7 +185,7 @@ TEST_F(ClientRun, TheGamesCursorFollowsThePointer) {
         SCOPED_TRACE(id);
         const Point box = Centre(layout.Rect(id));
         ASSERT_TRUE(MoveTo(box));
-        EXPECT_TRUE(ScreenShows(box.x + 3, box.y + 3, cursor)) << "the cursor over the login box";
+        EXPECT_TRUE(ScreenShows(box.x + kInArrow.x, box.y + kInArrow.y, cursor)) << "the cursor over the login box";
     }
 }
 

@@ -345,6 +345,22 @@ TEST_F(ControlsFrame, TheCursorCountDrawsIntoTheContextOfTheProjectLoadedLast) {
     EXPECT_EQ(cursor.GetCountBox().GetText(), u"7");
 }
 
+// The game attaches its world project while the pointer rests: the first frame of the new project draws the
+// cursor where the pointer stands, and the pointer's stored place keeps the offset once.
+TEST_F(ControlsFrame, AProjectAttachedAgainDrawsTheCursorAtThePointer) {
+    m_handler->OnPointerMove(100, 120);
+    ASSERT_EQ(m_project->Load("controls.prj", m_renderer.get(), nullptr, 0), 1);
+    m_handler->AttachProject(m_project.get());
+    EXPECT_EQ(m_handler->GetCursorObject()->GetRect().x, 74);
+    EXPECT_EQ(m_handler->GetCursorObject()->GetRect().y, 94);
+    EXPECT_EQ(m_handler->GetDraggedIcon()->GetRect().x, 100);
+    EXPECT_EQ(m_handler->GetPointerX(), 126);
+    EXPECT_EQ(m_handler->GetPointerY(), 146);
+    m_handler->AttachProject(m_project.get());
+    EXPECT_EQ(m_handler->GetCursorObject()->GetRect().x, 74) << "a second attach";
+    EXPECT_EQ(m_handler->GetPointerX(), 126);
+}
+
 TEST_F(ControlsFrame, WebScrollBarsAreBoundHiddenAndDisabled) {
     m_handler->SetWebScrollBar1(2);
     m_handler->SetWebScrollBar2(999);

@@ -37,9 +37,9 @@ const MenuScreen kMenuScreens[] = {
     {"looks", [](CMVL_UIEvent& ui) { ui.OpenLooksScreen(); }},
 };
 
-// The objects whose rectangles cover the screen by design: the title's backdrop and the character screen's
-// see-through frame around the preview.
-bool FillsTheScreen(uint32_t id) { return id == 3 || id == 48; }
+// The objects whose rectangles cover the screen by design: the title's backdrop, the world list on its
+// landscape and the character screen with the landscape around the preview.
+bool FillsTheScreen(uint32_t id) { return id == 3 || id == 20 || id == 48; }
 
 // Walks the menu screens in the client's own main loop: after each drawn frame the frame is taken and the
 // next screen opened, until the last has been drawn. Then the game project is loaded as a world entry loads

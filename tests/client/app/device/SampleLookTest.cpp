@@ -1,0 +1,227 @@
+// The sample theme as a new player sees it, drawn by the client's own main loop: the world list and the
+// character screen stand on the title's landscape; the windows the game opens together stand side by side,
+// or, where the screen is too small for that, the one in front hides the other whole; and no image of the
+// game's windows shows a symbol that stands for nothing.
+#include "client/app/MVL_Game.h"
+#include "client/app/ProgramEntry.h"
+#include "platform/core/Profile.h"
+#include "platform/window/MessageQueue.h"
+#include "tests/client/app/device/ThemeShot.h"
+#include "tests/support/TempFolder.h"
+#include "tools/datagen/SampleClientData.h"
+#include "tools/datagen/ThemeProjectBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Windows the demo's session opens together: the bag and a trade, the bag and a loot, the target and the
+// world map.
+constexpr uint32_t kPairs[][2] = {{286, 136}, {286, 163}, {880, 891}};
+
+struct Frame {
+    std::string name;
+    std::vector<uint8_t> pixels;   // B, G, R, A from the top
+    uint32_t width = 0, height = 0;
+
+    uint32_t At(int32_t x, int32_t y) const {
+        const uint8_t* p = &pixels[(static_cast<size_t>(y) * width + static_cast<size_t>(x)) * 4];
+        return static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[0];
+    }
+};
+
+bool Near(uint32_t a, uint32_t b, int within) {
+    for (int shift = 0; shift < 24; shift += 8)
+        if (std::abs(static_cast<int>(a >> shift & 0xFF) - static_cast<int>(b >> shift & 0xFF)) > within) return false;
+    return true;
+}
+
+// Readies each frame the client draws by a step and keeps the frame under the step's name (beside the test
+// program as "look_<name>.bmp"); after the last the main loop ends.
+class Walk final : public CMVL_FrameObserver {
+public:
+    struct Step {
+        std::string name;
+        std::function<void(CMVL_Game&)> ready;
+    };
+    Walk(CMVL_Game& game, std::vector<Step> steps) : m_game(game), m_steps(std::move(steps)) {}
+    void OnFrame() override {
+        if (m_next > 0 && m_next <= m_steps.size()) Keep(m_steps[m_next - 1].name);
+        if (m_next < m_steps.size()) m_steps[m_next].ready(m_game);
+        if (m_next == m_steps.size()) plat::PostQuitMessage(0);
+        ++m_next;
+    }
+    std::vector<Frame> frames;
+
+private:
+    void Keep(const std::string& name) {
+        CZPH_Renderer* renderer = m_game.Engine()->Renderer();
+        Frame f;
+        f.name = name;
+        f.pixels = renderer->CaptureScreen(&f.width, &f.height);
+        const auto path = std::filesystem::read_symlink("/proc/self/exe").parent_path() / ("look_" + name + ".bmp");
+        renderer->SaveScreenshot(path.string().c_str());
+        frames.push_back(std::move(f));
+    }
+
+    CMVL_Game& m_game;
+    std::vector<Step> m_steps;
+    size_t m_next = 0;
+};
+
+void Shown(CMVL_Game& game, uint32_t id, int32_t on) {
+    if (CGUIObject* o = game.m_uiEvent.FindObject(id)) {
+        o->SetEnabled(on);
+        o->Show(on);
+    }
+}
+
+GUIRect RectOf(CMVL_Game& game, uint32_t id) {
+    const CGUIObject* o = game.m_uiEvent.FindObject(id);
+    return o ? o->GetRect() : GUIRect{};
+}
+
+class SampleLook : public ::testing::TestWithParam<int32_t> {
+protected:
+    void SetUp() override { ASSERT_TRUE(datagen::WriteSampleSet(m_folder.Path())); }
+
+    int32_t Width() const { return GetParam(); }
+    int32_t Height() const { return GetParam() * 3 / 4; }
+
+    // The title, the world list and the characters, then the game project as a world entry loads it: its
+    // start, each window of the pairs shown alone, each pair shown together.
+    std::vector<Frame> Run() {
+        plat::WritePrivateProfileStringA("Init", "width", std::to_string(Width()).c_str(), "setting.ini");
+        plat::WritePrivateProfileStringA("Init", "height", std::to_string(Height()).c_str(), "setting.ini");
+        std::vector<std::vector<uint32_t>> sets;
+        for (const auto& pair : kPairs) sets.insert(sets.end(), {{pair[0]}, {pair[1]}, {pair[0], pair[1]}});
+        std::vector<Walk::Step> steps = {
+            {"title", [](CMVL_Game&) {}},
+            {"worlds", [](CMVL_Game& g) { g.m_uiEvent.OpenWorldListScreen(); }},
+            {"characters", [](CMVL_Game& g) { g.m_uiEvent.OpenCharacterListScreen(); }},
+            {"start", [](CMVL_Game& g) {
+                 char project[256] = {};
+                 ASSERT_TRUE(g.GetUIProjectFile(CMVL_UIEvent::kStateWorld, project, sizeof project));
+                 g.LoadUIProject(project, CMVL_UIEvent::kStateWorld);
+                 g.m_uiEvent.SetChatLayout(0, 0);
+                 g.m_uiEvent.ResetGameUI();
+             }},
+        };
+        // Each set shown as the show operations open a window, over the start; the set before hidden again.
+        for (size_t i = 0; i < sets.size(); ++i) {
+            std::string name;
+            for (uint32_t id : sets[i]) name += (name.empty() ? "" : "_") + std::to_string(id);
+            steps.push_back({name, [this, &sets, i](CMVL_Game& g) {
+                                 if (i == 0)
+                                     for (const auto& pair : kPairs)
+                                         for (uint32_t id : pair) m_gameRects[id] = RectOf(g, id);
+                                 if (i > 0)
+                                     for (uint32_t id : sets[i - 1]) Shown(g, id, 0);
+                                 for (uint32_t id : sets[i]) Shown(g, id, 1);
+                             }});
+        }
+        auto game = std::make_unique<CMVL_Game>();
+        g_application = game.get();
+        Walk walk(*game, steps);
+        game->AttachFrameObserver(&walk);
+        EXPECT_EQ(game->Run(), 0);
+        game.reset();
+        g_application = nullptr;
+        return walk.frames;
+    }
+
+    const Frame& Named(const std::vector<Frame>& frames, const std::string& name) {
+        for (const Frame& f : frames)
+            if (f.name == name) return f;
+        ADD_FAILURE() << "no frame " << name;
+        return frames.front();
+    }
+
+    WorkFolder m_folder;
+    std::map<uint32_t, GUIRect> m_gameRects;
+};
+
+// Where no window of the screens stands: the corners and the middles of the left and right edges.
+std::vector<std::pair<int32_t, int32_t>> Margins(int32_t w, int32_t h) {
+    return {{4, 4}, {w - 5, 4}, {4, h - 5}, {w - 5, h - 5}, {4, h / 2}, {w - 5, h / 2}};
+}
+
+// A small sun of the theme's border colours: a light disc inside a dark ring, its middle at (x, y).
+bool SunAt(const Frame& f, int32_t x, int32_t y) {
+    constexpr uint32_t light = datagen::ThemeColour::kBorderLight & 0xFFFFFF, dark = datagen::ThemeColour::kBorderDark & 0xFFFFFF;
+    if (x < 6 || y < 6 || x + 6 >= static_cast<int32_t>(f.width) || y + 6 >= static_cast<int32_t>(f.height)) return false;
+    return Near(f.At(x, y), light, 12) && Near(f.At(x - 6, y), dark, 12) && Near(f.At(x + 6, y), dark, 12) &&
+           Near(f.At(x, y - 6), dark, 12) && Near(f.At(x, y + 6), dark, 12);
+}
+
+TEST_P(SampleLook, MenusStandOnTheLandscapeWindowsSideBySideAndNoSymbolStandsForNothing) {
+    const std::vector<Frame> frames = Run();
+    ASSERT_GT(frames.size(), 4u);
+    const Frame& title = Named(frames, "title");
+    ASSERT_EQ(title.width, static_cast<uint32_t>(Width()));
+
+    // The title's landscape shows around the windows of the world list and the character screen.
+    for (const char* screen : {"worlds", "characters"}) {
+        SCOPED_TRACE(screen);
+        const Frame& f = Named(frames, screen);
+        for (const auto& [x, y] : Margins(Width(), Height())) {
+            EXPECT_TRUE(Near(f.At(x, y), title.At(x, y), 8)) << x << "," << y << ": " << std::hex << f.At(x, y)
+                                                               << " where the title shows " << title.At(x, y);
+            EXPECT_FALSE(Near(f.At(x, y), 0, 8)) << x << "," << y << ": black";
+        }
+    }
+
+    // Each pair: at 1024 by 768 side by side; wherever they overlap, the one in front shows alone there.
+    for (const auto& pair : kPairs) {
+        const std::string a = std::to_string(pair[0]), b = std::to_string(pair[1]);
+        SCOPED_TRACE(a + " and " + b);
+        const GUIRect ra = m_gameRects[pair[0]], rb = m_gameRects[pair[1]];
+        ASSERT_GT(ra.width, 0);
+        ASSERT_GT(rb.width, 0);
+        if (Width() == 1024) {
+            EXPECT_FALSE(Overlap(ra, rb));
+        }
+        const Frame &both = Named(frames, a + "_" + b), &first = Named(frames, a), &second = Named(frames, b);
+        // A window's rectangle counts its right and bottom edges' pixels, which its quads leave undrawn.
+        const int32_t left = std::max(ra.x, rb.x), right = std::min(ra.x + ra.width, rb.x + rb.width) - 1;
+        const int32_t top = std::max(ra.y, rb.y), bottom = std::min(ra.y + ra.height, rb.y + rb.height) - 1;
+        int32_t asFirst = 0, asSecond = 0, area = 0;
+        for (int32_t y = top; y < bottom; ++y)
+            for (int32_t x = left; x < right; ++x) {
+                ++area;
+                asFirst += Near(both.At(x, y), first.At(x, y), 2);
+                asSecond += Near(both.At(x, y), second.At(x, y), 2);
+            }
+        EXPECT_TRUE(asFirst == area || asSecond == area) << area << " pixels overlap: " << asFirst << " show " << a
+                                                         << " alone, " << asSecond << " show " << b << " alone";
+    }
+
+    // Neither the world's start (the status panel with its effect strip, the map, the connection window, the
+    // action bar) nor a window of the pairs shows a sun.
+    std::vector<std::string> looked = {"start"};
+    for (const auto& pair : kPairs)
+        for (uint32_t id : pair) looked.push_back(std::to_string(id));
+    for (const std::string& name : looked) {
+        SCOPED_TRACE(name);
+        const Frame& f = Named(frames, name);
+        int32_t suns = 0;
+        for (int32_t y = 0; y < static_cast<int32_t>(f.height); ++y)
+            for (int32_t x = 0; x < static_cast<int32_t>(f.width); ++x) suns += SunAt(f, x, y);
+        EXPECT_EQ(suns, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, SampleLook, ::testing::Values(1024, 800),
+                         [](const auto& info) { return std::to_string(info.param); });
+
+} // namespace
