@@ -87,6 +87,7 @@ bool WriteSettings(const Files& files) {
         .Key("EnableToolTip", 1)
         .Key("ToolTipSpeed", 500)
         .Section("Interface")
+        .Key("FontSize", kSampleFontSize)
         .Key("SelectionRecticleTexture", "arrow.dds")
         .Key("HealthBarIndicatorTexture", "indicator.dds");
     IniFileWriter launcher;

@@ -12,6 +12,8 @@ inline constexpr const char* kSampleMultiClientToken = "MVL-multi-client-0123456
 inline constexpr const char* kSampleServer = "127.0.0.2";
 inline constexpr int kSampleScreenWidth = 1024;
 inline constexpr int kSampleScreenHeight = 768;
+// The interface's text size in pixels: every text box of the sample themes holds a line of it.
+inline constexpr int kSampleFontSize = 15;
 // The scene the sample world's OK_TO_PLAY names, and its file.
 inline constexpr unsigned kSampleSceneId = 1;
 inline constexpr const char* kSampleSceneFile = "Scenes\\rooms.zsc";

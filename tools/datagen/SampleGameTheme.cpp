@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <initializer_list>
 #include <map>
 #include <set>
 
@@ -22,6 +23,8 @@ using P = GameUIPart;
 
 constexpr uint32_t kHealth = 0xFFC83030u, kMana = 0xFF3060D0u, kExperience = 0xFFD0B030u, kTargetHealth = 0xFFD04020u;
 constexpr uint32_t kSlotOutline = 0xFFFFFF00u;
+// The characters a short text box takes: a name, a level or a value, three to a window's row.
+constexpr int32_t kShortText = 24;
 constexpr uint32_t kChatWindows[] = {71, 1036, 1055};
 constexpr uint32_t kChatTabs[3][6] = {{74, 72, 73, 79, 81, 82}, {1041, 1043, 1042, 1044, 1045, 1046},
                                       {1060, 1062, 1061, 1063, 1064, 1065}};
@@ -48,15 +51,15 @@ constexpr uint32_t kHandLaid[] = {0, 6, 34, 66, 71, 1036, 1055, 63, 880};
 // The generic windows' titles.
 const std::map<uint32_t, uint32_t>& Titles() {
     static const std::map<uint32_t, uint32_t> titles = {
-        {286, G::kInventory}, {136, G::kTrade},     {522, G::kCharacter}, {189, G::kGraphics},  {233, G::kSound},
-        {211, G::kInterface}, {1116, G::kChatOptions}, {381, G::kSkills}, {428, G::kStances},  {475, G::kPowers},
+        {286, G::kInventory}, {136, G::kTrade},     {522, G::kParty}, {189, G::kGraphics},  {233, G::kSound},
+        {211, G::kInterface}, {1116, G::kChatOptions}, {381, G::kStances}, {428, G::kSkills},  {475, G::kPowers},
         {1180, G::kParty},    {1188, G::kParty},    {618, G::kQuests},    {339, G::kMerchant},  {994, G::kMerchant},
         {107, G::kStash},     {163, G::kLoot},      {99, G::kAmount},     {654, G::kFriends},   {643, G::kClan},
         {632, G::kBrothers},  {746, G::kWho},       {735, G::kIgnore},    {757, G::kClan},      {695, G::kAuction},
         {775, G::kFilter},    {816, G::kBugReport}, {916, G::kGuild},     {934, G::kGuild},     {1230, G::kGuild},
         {927, G::kClan},      {911, G::kGuild},     {1146, G::kNotice},   {150, G::kNotice},    {1160, G::kTips},
         {665, G::kInformation}, {176, G::kPocket},  {768, G::kQuantity},  {947, G::kChain},     {1152, G::kGuardRange},
-        {1244, G::kTutorial}, {1074, G::kUpgrade},  {891, G::kWorldMap},  {671, G::kMenuTitle}, {249, G::kSkills},
+        {1244, G::kTutorial}, {1074, G::kUpgrade},  {891, G::kWorldMap},  {671, G::kMenuTitle}, {249, G::kCharacter},
     };
     return titles;
 }
@@ -76,6 +79,42 @@ const std::map<uint32_t, uint32_t>& NamedControls() {
         return m;
     }();
     return named;
+}
+
+// The boxes the client writes names, levels and values into that the handlers' table holds as images or
+// buttons, or not at all: each window's short text boxes, in the order they show.
+const std::map<uint32_t, std::vector<uint32_t>>& WrittenBoxes() {
+    static const std::map<uint32_t, std::vector<uint32_t>> boxes = [] {
+        std::map<uint32_t, std::vector<uint32_t>> m;
+        // The character window: name, health, chi, level, experience, the attributes, the attribute points,
+        // attack and defence, damage and resistances and the shown values.
+        for (uint32_t id = 254; id <= 280; ++id) m[249].push_back(id);
+        // The stance, skill and power lists: each row's name and level, then the list's points.
+        m[381] = {387, 388, 392, 393, 397, 398, 402, 403, 407, 408, 416, 417, 421, 422, 411};
+        m[428] = {432, 433, 437, 438, 442, 443, 447, 448, 452, 453, 463, 464, 468, 469, 458};
+        m[475] = {481, 482, 485, 486, 490, 491, 495, 496, 500, 501, 510, 511, 515, 516, 505};
+        // The party screen's member names and the small party window's.
+        m[522] = {532, 559, 566, 593, 600};
+        for (uint32_t id = 1197; id <= 1229; id += 4) m[1188].push_back(id);
+        // The world map: the own position, the point under the pointer and the area's name.
+        m[891] = {894, 895, 900};
+        // The bag's gold and weight, the trade's own gold, the loot's and the container's titles and gold.
+        m[286] = {332, 330};
+        m[136] = {154};
+        m[163] = {166};
+        m[107] = {111, 130};
+        // The filter's row labels and the tell partner's name.
+        for (uint32_t id = 779; id <= 797; id += 3) m[775].push_back(id);
+        m[875] = {879};
+        return m;
+    }();
+    return boxes;
+}
+
+bool Written(uint32_t window, uint32_t id) {
+    const auto found = WrittenBoxes().find(window);
+    return found != WrittenBoxes().end() &&
+           std::find(found->second.begin(), found->second.end(), id) != found->second.end();
 }
 
 bool IsOptionsTab(uint32_t id) {
@@ -290,15 +329,21 @@ private:
                 bar = c.id;
                 break;
             }
-        std::vector<GameUIChild> parts = w.children;
+        std::vector<GameUIChild> parts;
+        for (const GameUIChild& c : w.children)
+            if (!Written(w.id, c.id)) parts.push_back(c);
         for (const GameUIChild& c : w.controls)
-            if (c.id != bar) parts.push_back(c);
+            if (c.id != bar && !Written(w.id, c.id)) parts.push_back(c);
+        const auto written = WrittenBoxes().find(w.id);
+        if (written != WrittenBoxes().end())
+            for (uint32_t id : written->second) parts.push_back({id, P::Text, kShortText});
         constexpr float kWidth = 336, kInner = 320;
         std::vector<Box> boxes;
         float x = 8, y = 30, row = 0;
         for (const GameUIChild& c : parts) {
-            const bool wide = c.part == P::List || c.part == P::Entry || c.part == P::Password || c.part == P::Text;
-            const Box size = Size(c.part);
+            const bool wide = c.part == P::List || c.part == P::Entry || c.part == P::Password ||
+                              (c.part == P::Text && c.limit != kShortText);
+            const Box size = c.part == P::Text && !wide ? Box{0, 0, 100, 22} : Size(c.part);
             if (wide || x + size.w > 8 + kInner) {
                 x = 8;
                 y += row + 4;

@@ -117,7 +117,9 @@ struct ThemeColour {
     static constexpr uint32_t kBevelLight = 0xFF95A8CCu, kBevelDark = 0xFF0C1018u;
     static constexpr uint32_t kField = 0xFF0A0E16u;
     static constexpr uint32_t kRowBand = 0x60304060u;
-    static constexpr uint32_t kTextBoxTint = 0x00FFFFFFu;   // text drawn white, the box's own background see-through
+    // A text box's own ground under its text, whatever lies behind the window: dark enough that the client's
+    // white, red, green, yellow and magenta lines read on it.
+    static constexpr uint32_t kTextBoxTint = 0xFF0A0E16u;
 };
 
 } // namespace datagen

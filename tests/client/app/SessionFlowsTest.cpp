@@ -23,6 +23,7 @@
 #include <cmath>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -41,8 +42,34 @@ constexpr uint32_t kMessageBox = 68;
 constexpr uint32_t kFirstBarLocation = 28, kFirstBagLocation = 86;
 constexpr int32_t kSlashKey = 0xBF;          // the virtual key of '/' on a US keyboard
 constexpr uint32_t kCursorLocation = 1, kPartnerOfferLocation = 163;
-constexpr uint32_t kTradeMenuRow = 673 + 2 * 6;   // menu 1's seventh row, the trade
+constexpr uint32_t kFirstMenuRow = 673, kPlayerMenuRows = 9;
+constexpr uint32_t kTradeMenuRow = kFirstMenuRow + 2 * 6;   // menu 1's seventh row, the trade
 constexpr uint32_t kTradeWindow = 136, kPartnerAgreeBox = 151, kTradeAgreeBox = 155;
+
+// The sample set's string table as the text table reads it, noting every id it was asked for and could not
+// give: an id the table lacks, or one whose text is empty, shows nothing where the game wanted a text.
+class RecordingTextSource : public CMVL_TextSource {
+public:
+    explicit RecordingTextSource(CMVL_TextSource& table) : m_table(table) {}
+    int32_t GetString(uint32_t id, char16_t* out, uint32_t* length) override {
+        return Noted(m_table.GetString(id, out, length), "text " + std::to_string(id));
+    }
+    int32_t GetTipString(uint32_t id, char16_t* out, uint32_t* length) override {
+        return Noted(m_table.GetTipString(id, out, length), "tip " + std::to_string(id));
+    }
+    int32_t GetItemName(uint32_t id, uint32_t type, char16_t* out, uint32_t* length) override {
+        return Noted(m_table.GetItemName(id, type, out, length),
+                     "entry " + std::to_string(id) + " of type " + std::to_string(type));
+    }
+    std::set<std::string> missing;
+
+private:
+    int32_t Noted(int32_t found, const std::string& what) {
+        if (!found) missing.insert(what);
+        return found;
+    }
+    CMVL_TextSource& m_table;
+};
 
 // The engine's side the game reaches: the made-up world's registry over real character handles, its picking,
 // and the scene port that loads the own character. Held before the rig so that the game goes first.
@@ -55,6 +82,8 @@ struct SessionStage {
 class SessionFlows : public SessionStage, public GameWindowRig {
 protected:
     SessionFlows() : GameWindowRig(kSubnet) {}
+
+    RecordingTextSource texts{game->m_tables};
 
     // The sample session as datagen writes it, on the rig's own account and world of this address.
     void InstallServers() override {
@@ -80,12 +109,25 @@ protected:
         game->m_tables.SetFileLocator(&game->m_engineObject.Locator());
         game->m_tables.LoadMap(data.m_settings.ItemTable.c_str(), data.m_settings.Language);
         game->m_tables.LoadTable(data.m_settings.StringTable.c_str(), data.m_settings.Language);
+        game->m_textTable.SetStringTable(&texts);
         game->SetEngineLinks(game->Engine(), &registry);
         game->Engine()->Camera().SetSceneContainer(&world);
         game->AttachScenePort(&scene);
         game->m_logoutPause = [this](uint32_t ms) { session.Advance(ms); };
         game->m_inWorld = false;
         EnterWorld();
+    }
+
+    // Whatever a flow played, every text it led to is in the sample table.
+    void TearDown() override {
+        EXPECT_TRUE(texts.missing.empty()) << Joined(texts.missing);
+        game->m_textTable.SetStringTable(&game->m_tables);
+        GameWindowRig::TearDown();
+    }
+    static std::string Joined(const std::set<std::string>& lines) {
+        std::string out;
+        for (const std::string& line : lines) out += line + "\n";
+        return out;
     }
 
     // The zone's OK_TO_PLAY, which the log-in waited for, reaches the game as its menu frame hands it on;
@@ -309,6 +351,12 @@ TEST_F(SessionFlows, TheSecondPlayerTradesTheSword) {
     RightClickAt(x, y);
     EXPECT_EQ(Target(), kBren);
     ASSERT_TRUE(Shown(kTradeMenuRow));
+    // Every row of the player's menu reads its label.
+    for (uint32_t row = 0; row < kPlayerMenuRows; ++row) {
+        const std::u16string label = BoxText(kFirstMenuRow + 2 * row);
+        EXPECT_FALSE(label.empty()) << row;
+        EXPECT_NE(label, u"Invalid ID") << row;
+    }
     const size_t from = MessageCount();
     Click(kTradeMenuRow);
     peer::DecodedRequest trade;
@@ -332,6 +380,25 @@ TEST_F(SessionFlows, TheSecondPlayerTradesTheSword) {
     ASSERT_TRUE(Until([this] { return !Shown(kTradeWindow); }, 10)) << "END_TRADE";
     ASSERT_TRUE(Until([this] { return game->ItemSlot(kFirstBagLocation + 1)->item == datagen::kSampleSwordItem; }, 10));
     EXPECT_EQ(game->ItemSlot(kCursorLocation)->item, 0u) << "nothing on the cursor";
+}
+
+// The chat commands a new player tries first answer in the message window with the sample table's texts.
+TEST_F(SessionFlows, ChatCommandsAnswerWithTheirTexts) {
+    const struct {
+        const char* line;
+        const char* shown;
+    } cases[] = {
+        {"/zap", "There is no such command."},
+        {"/chatlog 1", "The chat log is open."},
+        {"/tell Bob", "You now tell Bob."},
+        {"/dir", "You face "},
+        {"/pos", "You stand at "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        TypeLine(c.line);
+        EXPECT_TRUE(Until([&] { return MessagesShown().find(c.shown) != std::string::npos; }, 10)) << MessagesShown();
+    }
 }
 
 // "/quit" sits the character down; the countdown's lines follow every five seconds and the game is back on

@@ -46,6 +46,15 @@ constexpr uint32_t kNoticeBox = 150, kNoticeOk = 153;
 // agree boxes, and the inventory.
 constexpr uint32_t kPopupMenu = 671, kTradeRow = 685;
 constexpr uint32_t kTradeWindow = 136, kPartnerAgreeBox = 151, kOwnAgreeBox = 155, kInventoryWindow = 286;
+// The context menu's row boxes (row i is 673 + 2i) and the player's menu's nine rows.
+constexpr uint32_t kFirstMenuRow = 673, kPlayerMenuRows = 9;
+// The power list with its first row's name and level and its points; the character window with the name, health
+// and level; the world map with the own position.
+constexpr uint32_t kPowerWindow = 475, kFirstPowerName = 481, kFirstPowerLevel = 482, kPowerPoints = 505;
+constexpr uint32_t kCharacterWindow = 249, kCharacterName = 254, kCharacterHealth = 255, kCharacterLevel = 257;
+constexpr uint32_t kWorldMapWindow = 891, kWorldMapPosition = 894, kWorldMapButton = 41, kWorldMapClose = 902;
+// A text drawn into a box shows this many of its white pixels at least.
+constexpr int kLeastTextPixels = 8;
 // Item locations: the action bar's first slot, the bag's first two, the partner's first offer.
 constexpr uint32_t kFirstBarLocation = 28, kFirstBagLocation = 86, kPartnerOfferLocation = 163;
 // How far inside the window a character is looked for before the pointer goes to him, and how far down his
@@ -175,6 +184,35 @@ protected:
         ASSERT_TRUE(screen.Load(screenFolder.Unix("Xvfb_screen0")));
         ASSERT_TRUE(screen.SaveBmp(pictures + "/" + name, kWindowX, kWindowY, datagen::kSampleScreenWidth,
                                    datagen::kSampleScreenHeight));
+    }
+    // The white pixels of the kept picture inside an object of the game project whose window the client shows
+    // at `window`: the text the client drew there.
+    int TextPixels(const std::string& name, uint32_t windowId, uint32_t id, const std::vector<int>& window) {
+        Picture kept;
+        if (window.size() != 2 || !kept.Load(pictures + "/" + name)) return 0;
+        const GUIRect o = game.Rect(id), w = game.Rect(windowId);
+        const GUIRect r{window[0] + o.x - w.x, window[1] + o.y - w.y, o.width, o.height};
+        int n = 0;
+        for (int32_t y = std::max(r.y, 0); y < std::min(r.y + r.height, datagen::kSampleScreenHeight); ++y)
+            for (int32_t x = std::max(r.x, 0); x < std::min(r.x + r.width, datagen::kSampleScreenWidth); ++x) {
+                const uint32_t p = kept.At(x, y);
+                n += (p >> 16 & 0xFF) >= 0xC0 && (p >> 8 & 0xFF) >= 0xC0 && (p & 0xFF) >= 0xC0;
+            }
+        return n;
+    }
+    // Opens a game window by its key, keeps its picture and expects a text drawn in each of the objects; the
+    // key closes it again.
+    void ShowsTexts(const std::string& key, uint32_t windowId, const std::vector<uint32_t>& ids, const std::string& name) {
+        const std::string shown = "window " + std::to_string(windowId) + " at ";
+        const size_t from = seen.size();
+        ASSERT_TRUE(Xdotool({"key", key}));
+        ASSERT_TRUE(WaitReport(shown, from)) << Context();
+        Settle(5);
+        ASSERT_NO_FATAL_FAILURE(KeepScreen(name));
+        for (uint32_t id : ids)
+            EXPECT_GE(TextPixels(name, windowId, id, Reported(shown)), kLeastTextPixels) << "object " << id;
+        ASSERT_TRUE(Xdotool({"key", key}));
+        ASSERT_TRUE(WaitReport("window " + std::to_string(windowId) + " hidden", from)) << Context();
     }
     // The picture the client wrote of a screen, kept as the step's picture.
     void KeepPicture(const std::string& written, const std::string& name) {
@@ -371,6 +409,12 @@ TEST_F(ClientSession, PlaysTheSampleSession) {
         Settle(3);
         ASSERT_TRUE(ClickAt(on, 3));
         ASSERT_TRUE(WaitReport(menuShown, from)) << Context();
+        // Every row reads its label.
+        Settle(3);
+        ASSERT_NO_FATAL_FAILURE(KeepScreen("context_menu.bmp"));
+        for (uint32_t row = 0; row < kPlayerMenuRows; ++row)
+            EXPECT_GE(TextPixels("context_menu.bmp", kPopupMenu, kFirstMenuRow + 2 * row, Reported(menuShown)), kLeastTextPixels)
+                << "row " << row;
         ASSERT_TRUE(ClickAt(InWindow(kPopupMenu, kTradeRow, Reported(menuShown))));
         ASSERT_TRUE(WaitSentWith("PCTRADE_REQ", "TARGET", datagen::kSampleFriendId)) << Context();
         // He opens the trade, offers the sword and agrees; the own agree box closes it.
@@ -387,6 +431,23 @@ TEST_F(ClientSession, PlaysTheSampleSession) {
         ASSERT_FALSE(WaitReport("window " + std::to_string(kInventoryWindow) + " hidden", from, 1)) << Context();
         Settle(2);
         ASSERT_NO_FATAL_FAILURE(KeepScreen("trade.bmp"));
+    }
+    {
+        SCOPED_TRACE("lists");
+        // The power list by its key: the fire bolt's name and level and the points; the character window: the
+        // name, the health and the level; the world map from the mini map's button: the own position.
+        ASSERT_NO_FATAL_FAILURE(ShowsTexts("p", kPowerWindow, {kFirstPowerName, kFirstPowerLevel, kPowerPoints}, "power_list.bmp"));
+        ASSERT_NO_FATAL_FAILURE(ShowsTexts("c", kCharacterWindow, {kCharacterName, kCharacterHealth, kCharacterLevel},
+                                           "character_window.bmp"));
+        const std::string mapShown = "window " + std::to_string(kWorldMapWindow) + " at ";
+        const size_t from = seen.size();
+        ASSERT_TRUE(ClickAt(Centre(game.Rect(kWorldMapButton))));
+        ASSERT_TRUE(WaitReport(mapShown, from)) << Context();
+        Settle(5);
+        ASSERT_NO_FATAL_FAILURE(KeepScreen("world_map.bmp"));
+        EXPECT_GE(TextPixels("world_map.bmp", kWorldMapWindow, kWorldMapPosition, Reported(mapShown)), kLeastTextPixels);
+        ASSERT_TRUE(ClickAt(InWindow(kWorldMapWindow, kWorldMapClose, Reported(mapShown))));
+        ASSERT_TRUE(WaitReport("window " + std::to_string(kWorldMapWindow) + " hidden", from)) << Context();
     }
     {
         SCOPED_TRACE("login_again");

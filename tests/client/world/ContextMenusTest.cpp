@@ -3,6 +3,7 @@
 // input side's windows and the in-world side.
 #include "CommandRig.h"
 #include "tests/client/app/RecordingInputPorts.h"
+#include "tools/datagen/SampleTexts.h"
 
 #include <algorithm>
 #include <string>
@@ -144,6 +145,31 @@ TEST(ContextMenus, EachTypeShowsItsRowsAndLabels) {
                                                    (c.labels.find("Invalid") != std::string::npos);
         EXPECT_EQ(rig.Labels(), c.labels);
         EXPECT_EQ(rig.Take(), rows ? Menu(rows) : Lines{});
+    }
+}
+
+// The sample set's string table, in each of its languages, labels every row of every menu type: none reads
+// "Invalid ID" or stays empty.
+TEST(ContextMenus, TheSampleTableLabelsEveryRow) {
+    for (const uint32_t language : {datagen::kSampleEnglish, datagen::kSampleChinese}) {
+        SCOPED_TRACE(language);
+        MenuRig rig(false);
+        rig.folder.Write("string.bin", datagen::TextTableFileBytes(datagen::SampleStringTable()));
+        rig.game->m_tables.LoadTable("string.bin", language);
+        rig.game->m_data.AddWhisperPartner(u"Ann", 3);
+        int32_t rows = 0;
+        for (int32_t type = 0; type <= 40; ++type) {
+            SCOPED_TRACE(type);
+            rig.game->BuildContextMenu(type, 1);
+            for (const std::string& row : rig.ports.objectTexts) {
+                const std::string label = row.substr(row.find(':') + 1);
+                EXPECT_FALSE(label.empty()) << row;
+                EXPECT_EQ(label.find("Invalid ID"), std::string::npos) << row;
+                ++rows;
+            }
+            rig.Take();
+        }
+        EXPECT_EQ(rows, 184) << "every row of the 31 menu types, menu 24 with one tell name";
     }
 }
 

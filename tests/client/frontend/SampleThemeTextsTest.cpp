@@ -1,0 +1,181 @@
+// The sample set's themed projects as the client loads them, at both screen sizes: every object the client
+// writes a text into is a text box there, and every text box holds a line of the interface's text size on a
+// ground that the client's text colours read against.
+#include "gui/GUIObject.h"
+#include "gui/GUIProject.h"
+#include "gui/GUIScrollTextBox.h"
+#include "gui/GUITextBox.h"
+#include "gui/GUITextLayout.h"
+#include "tests/support/TempFolder.h"
+#include "tools/datagen/ProjectWriter.h"
+#include "tools/datagen/SampleClientData.h"
+#include "tools/datagen/SampleGameTheme.h"
+#include "tools/datagen/SampleMenuTheme.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kLeastFontSize = 12;
+constexpr double kLeastContrast = 4.5;
+
+// Ids from `first` to `last` in steps.
+std::vector<uint32_t> Range(uint32_t first, uint32_t last, uint32_t step = 1) {
+    std::vector<uint32_t> ids;
+    for (uint32_t id = first; id <= last; id += step) ids.push_back(id);
+    return ids;
+}
+
+// The objects the client's game code writes its texts into, by the code that writes them; `scrolling` for
+// the lists it appends lines to.
+struct Written {
+    const char* what;
+    std::vector<uint32_t> ids;
+    bool scrolling = false;
+};
+const std::vector<Written>& GameTexts() {
+    static const std::vector<Written> table = {
+        {"the status panel's health, chi and experience", {60, 61, 62}},
+        {"the character window", Range(254, 280)},
+        {"the stance list's names, levels and points", {387, 388, 392, 393, 397, 398, 402, 403, 407, 408, 416, 417, 421, 422, 411}},
+        {"the skill list's names, levels and points", {432, 433, 437, 438, 442, 443, 447, 448, 452, 453, 463, 464, 468, 469, 458}},
+        {"the power list's names, levels and points", {481, 482, 485, 486, 490, 491, 495, 496, 500, 501, 510, 511, 515, 516, 505}},
+        {"the party screen's names", {532, 559, 566, 593, 600}},
+        {"the small party window's names", Range(1197, 1229, 4)},
+        {"the world map's position, point and area", {894, 895, 900}},
+        {"the bag's gold and weight", {332, 330}},
+        {"the trade's title and own gold", {139, 154}},
+        {"the loot's title", {166}},
+        {"the container's title and gold", {111, 130}},
+        {"the filter's title and row labels", {799, 779, 782, 785, 788, 791, 794, 797}},
+        {"the tell partner's name", {879}},
+        {"the target's name, clan and relation", {884, 889, 890}},
+        {"the guard's name", {1155}},
+        {"the context menu's rows", Range(673, 691, 2)},
+        {"the chat line", {946}},
+        {"the bug report's address", {821}},
+        {"the message and information windows", {68, 670}, true},
+        {"the chat layouts' lists", {78, 1049, 1068}, true},
+        {"the tips and the tutorial", {1176, 1258}, true},
+        {"the clan's and the guild's information", {931, 1232}, true},
+    };
+    return table;
+}
+
+// Calls f on every object of the tree below `o`.
+void Walk(CGUIObject& o, const std::function<void(CGUIObject&)>& f) {
+    f(o);
+    for (CGUIObjectList* list : {&o.GetDecorationList(), &o.GetPartList(), &o.GetChildList()})
+        for (CGUIObjectNode* n = list->Head(); n; n = n->next) Walk(*n->object, f);
+}
+
+// The colour of a texel of the text texture, which keeps four bits a channel.
+uint32_t Shown(uint16_t texel) {
+    const auto wide = [texel](int shift) { return static_cast<uint32_t>((texel >> shift & 0xF) * 17); };
+    return wide(8) << 16 | wide(4) << 8 | wide(0);
+}
+
+// The relative luminance of an sRGB colour and the contrast ratio of two.
+double Luminance(uint32_t rgb) {
+    const auto linear = [](uint32_t c) {
+        const double v = c / 255.0;
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(rgb >> 16 & 0xFF) + 0.7152 * linear(rgb >> 8 & 0xFF) + 0.0722 * linear(rgb & 0xFF);
+}
+double Contrast(uint32_t a, uint32_t b) {
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// A themed project loaded as the client loads it, with the sample settings' text size.
+struct LoadedProject {
+    LoadedProject(const std::vector<uint8_t>& bytes, uint32_t kind) {
+        folder.Write("FontList.dat", datagen::FontListText({{0, "DejaVu Sans"}}));
+        folder.Write("theme.prj", bytes);
+        project.SetCharSize(datagen::kSampleFontSize);
+        loaded = project.Load("theme.prj", nullptr, nullptr, kind) == 1;
+    }
+    WorkFolder folder;
+    CGUIProject project;
+    bool loaded = false;
+};
+
+struct Theme {
+    const char* what;
+    std::function<std::vector<uint8_t>(int32_t)> project;
+    uint32_t kind;
+};
+const Theme kThemes[] = {
+    {"game", datagen::SampleGameProject, 2},
+    {"menu", datagen::SampleMenuProject, 1},
+};
+
+} // namespace
+
+TEST(SampleThemeTexts, EveryObjectTheClientWritesIsATextBox) {
+    for (const int32_t width : {800, 1024}) {
+        SCOPED_TRACE(width);
+        LoadedProject game(datagen::SampleGameProject(width), 2);
+        ASSERT_TRUE(game.loaded);
+        for (const Written& w : GameTexts()) {
+            SCOPED_TRACE(w.what);
+            for (uint32_t id : w.ids) {
+                const CGUIObject* o = game.project.GetRoot()->FindById(id);
+                ASSERT_NE(o, nullptr) << id;
+                EXPECT_EQ(o->GetType(), w.scrolling ? CGUIObject::kTypeScrollTextBox : CGUIObject::kTypeTextBox) << id;
+            }
+        }
+    }
+}
+
+// The text size the sample settings give is at least 12 pixels and every text box shows a line of it; every
+// text box draws its own opaque ground, on which each colour the client writes its texts in reads with a
+// contrast of 4.5 at least.
+TEST(SampleThemeTexts, TextReadsAtBothSizes) {
+    EXPECT_GE(datagen::kSampleFontSize, kLeastFontSize);
+    const struct {
+        const char* what;
+        uint32_t colour;
+    } colours[] = {
+        {"white: most lines, names and numbers", 0xFFFFFF},
+        {"red: a chosen world or merchant row, a lowered attribute", 0xFF0000},
+        {"green: a raised attribute, a light world, the no-target line", 0x00FF00},
+        {"yellow: the chat prompt, map and GM lines", 0xFFFF00},
+        {"magenta: system lines and command feedback", 0xFF00FF},
+        {"orange: a busy world, a clan rank", 0xFF7F3F},
+        {"light red: a full world", 0xFF7F7F},
+        {"the message lines' cyan", 0x00FFFF},
+        {"the message lines' light cyan", 0x7FFFFF},
+        {"the message lines' light blue", 0x7FBFFF},
+    };
+    for (const Theme& theme : kThemes)
+        for (const int32_t width : {800, 1024}) {
+            SCOPED_TRACE(std::string(theme.what) + " " + std::to_string(width));
+            LoadedProject loaded(theme.project(width), theme.kind);
+            ASSERT_TRUE(loaded.loaded);
+            int32_t boxes = 0;
+            Walk(*loaded.project.GetRoot(), [&](CGUIObject& o) {
+                CGUITextBox* box = o.GetType() == CGUIObject::kTypeTextBox ? dynamic_cast<CGUITextBox*>(&o) : nullptr;
+                if (o.GetType() == CGUIObject::kTypeScrollTextBox)
+                    box = &dynamic_cast<CGUIScrollTextBox&>(o).GetTextBox();
+                // The icon slots' count boxes (id 0) draw a count's digits in the runtime's small font.
+                const uint32_t id = o.GetEventId();
+                if (!box || id == 0) return;
+                ++boxes;
+                EXPECT_GE(box->GetCharSize(), kLeastFontSize) << id;
+                EXPECT_GE(box->GetVisibleLines(), 1) << id << ": no line of text fits";
+                const uint16_t ground = GUITextLayout::BackgroundTexel(box->GetColour(), true);
+                ASSERT_EQ(ground >> 12, 0xFu) << id << ": the ground lets the window behind show through";
+                for (const auto& c : colours)
+                    EXPECT_GE(Contrast(Shown(GUITextLayout::Texel(c.colour)), Shown(ground)), kLeastContrast)
+                        << id << " " << c.what;
+            });
+            EXPECT_GT(boxes, 20);
+        }
+}
