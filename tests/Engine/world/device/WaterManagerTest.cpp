@@ -23,7 +23,14 @@ protected:
         for (const char* name : {"ripple.dds", "Fade.dds", "bumpwave.dds"}) m_data.Write(name, Tga(4, 4));
         for (const char* name : {"alphaNoZ.ush", "waterref.ush", "fade.ush", "embmwave.ush"})
             m_data.Write(name, datagen::UserShaderWriter().Blend("SRCALPHA", "INVSRCALPHA").Text());
-        m_data.Write("water.shd", datagen::StageShaderListText(std::vector<std::string>(16, "plain.shs")));
+        // Stage shader 13 projects the reflection through stage 1, as the water's does.
+        m_data.Write("reflect.shs", datagen::StageShaderWriter().Name("reflect")
+                                        .Stage({{"colorop", "SELECTARG1"}, {"colorarg1", "TEXTURE"}})
+                                        .Stage({{"colorop", "MODULATE"}, {"colorarg1", "TEXTURE"}, {"colorarg2", "CURRENT"}})
+                                        .Text());
+        std::vector<std::string> stageShaders(16, "plain.shs");
+        stageShaders[CZPH_WaterManager::kReflectionStage] = "reflect.shs";
+        m_data.Write("water.shd", datagen::StageShaderListText(stageShaders));
         ASSERT_EQ(m_renderer->LoadStageShaders(m_data.Unix("water.shd").c_str(), 0, nullptr), 0);
         ASSERT_EQ(m_water.Init(m_renderer.get()), 0);
         m_mesh.desc.textures.textures[0] = m_renderer->TextureManager().GetTexture("a.tga", 5, 1, 0, 0);
