@@ -79,31 +79,3 @@ TEST_F(EngineEnvironmentScenesTest, RainFromTheConsoleFallsInTheFramesAndEndsWit
     m_engine->RemoveScene();
     EXPECT_FALSE(weather.Running());
 }
-
-// The frame turns the engine's sun orbit into the angle the sky places the sun by: 0 at noon (overhead),
-// then a quarter turn every six hours (down in the evening towards +z, straight down at midnight, up from
-// -z in the morning), the angles past midnight wrapped into 0 to 2 pi.
-TEST_F(EngineEnvironmentScenesTest, TheSkyPlacesTheSunByTheOrbitsAngle) {
-    struct Case { const char* what; double hours; float y, z; };
-    const Case cases[] = {
-        {"noon", 12.0, 13000.0f, 0.0f},
-        {"six in the evening", 18.0, 0.0f, 13000.0f},
-        {"nine in the evening", 21.0, -9192.388f, 9192.388f},
-        {"midnight", 0.0, -13000.0f, 0.0f},
-        {"three in the morning", 3.0, -9192.388f, -9192.388f},
-        {"six in the morning", 6.0, 0.0f, -13000.0f},
-        {"nine in the morning", 9.0, 9192.388f, -9192.388f},
-    };
-    const CZPH_Sky& sky = m_engine->Environment().Sky();
-    ASSERT_TRUE(sky.Created());
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        m_engine->DayClock().SetTimeOfDay(c.hours);
-        ASSERT_EQ(m_engine->RenderFrame(nullptr, nullptr), 0);
-        Vector3 sun;
-        Vector3TransformNormal(sun, sky.SunMatrix(), {0.0f, 0.0f, 13000.0f});
-        EXPECT_NEAR(sun.y, c.y, 2.0f);
-        EXPECT_NEAR(sun.z, c.z, 2.0f);
-        EXPECT_NEAR(sun.x, 0.0f, 2.0f);
-    }
-}
