@@ -185,10 +185,9 @@ plat::HRESULT CZPH_Engine::Init(plat::HWND window) {
     return 0;
 }
 
-// The sound list and the definition lists of start-up. A missing effect, character or game-object list is
-// fatal; the others are logged and start-up goes on. Lists whose manager is not yet an engine member are
-// held by the engine until it is; the set-up of the shadows, whose renderer is not a member yet, is named
-// in the log as skipped.
+// The sound list and the definition lists of start-up, then the shadows, the water, the effects' shaders,
+// the decals and the weather set up on the renderer. A missing effect, character or game-object list is
+// fatal; the others are logged and start-up goes on.
 plat::HRESULT CZPH_Engine::LoadDefinitionLists() {
     // "<what> loaded!", or the error line naming the file; only the sound list may fail and start-up go on.
     const auto loaded = [this](plat::HRESULT result, const char* what, const char* file) {

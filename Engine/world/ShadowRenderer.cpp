@@ -160,11 +160,8 @@ CZPH_Texture* CZPH_ShadowRenderer::MakeTarget(const char* name) {
     record->flags = kTexture2D;
     record->format = plat::D3DFMT_R5G6B5;
     record->usage = plat::D3DUSAGE_RENDERTARGET;
-    if (m_renderer->TextureManager().CreateTexture(record, 1) < 0) {
-        delete record;
-        return nullptr;
-    }
-    return record;
+    // A record whose texture cannot be made is released, and freed, by the texture manager itself.
+    return m_renderer->TextureManager().CreateTexture(record, 1) < 0 ? nullptr : record;
 }
 
 plat::HRESULT CZPH_ShadowRenderer::CreateTargets() {

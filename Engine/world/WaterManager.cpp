@@ -183,11 +183,9 @@ void CZPH_WaterManager::ReleaseRenderTargets() {
 
 void CZPH_WaterManager::RestoreRenderTargets() {
     if (m_mode == 0 || m_targetMade) return;
-    if (CreateRenderTargets() < 0) {
-        m_mode = 0;
-        return;
-    }
-    SetReflectionMode(m_mode);
+    // The surfaces still name the reflection texture released with the lost device: without new targets
+    // they go back to their own material.
+    SetReflectionMode(CreateRenderTargets() < 0 ? 0 : m_mode);
 }
 
 void CZPH_WaterManager::SetReflectionMode(int32_t mode) {

@@ -39,7 +39,23 @@ void CZPH_Weather::ResetSplashes() {
     for (Splash& s : m_splashes) m_freeSplashes.PushBack(&s);
 }
 
-void CZPH_Weather::ClearParticles() { std::fill(m_particles.begin(), m_particles.end(), Particle{}); }
+void CZPH_Weather::ClearParticles() {
+    std::fill(m_particles.begin(), m_particles.end(), Particle{});
+    m_alive = 0;
+}
+
+void CZPH_Weather::SetCount(int32_t count) {
+    count = std::clamp(count, 0, kParticles);
+    // The update walks the slots below the count only: a particle left alive above it would stay counted
+    // alive for ever, and the weather could never end.
+    for (int32_t i = count; i < m_count; ++i) {
+        Particle& p = m_particles[static_cast<size_t>(i)];
+        if (p.cycle == 0) continue;
+        p = Particle{};
+        --m_alive;
+    }
+    m_count = count;
+}
 
 plat::HRESULT CZPH_Weather::Init(CZPH_Renderer* renderer, CZPH_AudioManager* audio) {
     m_renderer = renderer;
@@ -73,7 +89,6 @@ void CZPH_Weather::Start(CZPH_BillboardBatch* batch, int32_t count) {
     m_stopping = 0;
     if (m_current != batch) {
         m_current = batch;
-        m_alive = 0;
         ClearParticles();
     }
     m_currentSplash = m_splash;
@@ -83,8 +98,9 @@ void CZPH_Weather::Start(CZPH_BillboardBatch* batch, int32_t count) {
 
 void CZPH_Weather::StartRain(int32_t count, int32_t immediate) {
     count = std::clamp(count, 0, kParticles);
-    if (Raining()) {
-        m_count = count;
+    // While stopping, the same kind starts again at once.
+    if (Raining() && !m_stopping) {
+        SetCount(count);
         return;
     }
     m_volume = 1.0f;
@@ -106,8 +122,9 @@ void CZPH_Weather::StartRain(int32_t count, int32_t immediate) {
 
 void CZPH_Weather::StartSnow(int32_t count, int32_t immediate) {
     count = std::clamp(count, 0, kParticles);
-    if (Snowing()) {
-        m_count = count;
+    // While stopping, the same kind starts again at once.
+    if (Snowing() && !m_stopping) {
+        SetCount(count);
         return;
     }
     m_volume = 1.0f;
@@ -130,7 +147,7 @@ void CZPH_Weather::Stop(float now) {
 
 void CZPH_Weather::SetIntensity(int32_t count) {
     // Held like StartRain's count: past 700 the update would walk beyond the particles.
-    if (Running()) m_count = std::clamp(count, 0, kParticles);
+    if (Running()) SetCount(count);
 }
 
 void CZPH_Weather::SetSoundVolume(float factor) {
@@ -258,7 +275,6 @@ void CZPH_Weather::Update(const CZPH_WeatherSite& site) {
             m_stopping = 0;
             m_light = 1.0f;
         }
-        m_alive = 0;
         ClearParticles();
         if (m_audio && m_thunderSound) m_audio->FadeOutSound(m_thunderSound, now, 2.0f);
     }
@@ -347,7 +363,6 @@ void CZPH_Weather::Clear() {
     if (m_currentSplash) m_currentSplash->Clear();
     m_volume = 1.0f;
     m_light = 1.0f;
-    m_alive = 0;
     m_lastStopTick = 0.0f;
     m_current = nullptr;
     m_currentSplash = nullptr;

@@ -63,7 +63,8 @@ public:
     // "Weather.ini" [Weather]: the three sounds (loaded, not playing) and the batches of the textures named;
     // E_FAIL when a named texture gives no batch or "flash.ush" is missing.
     plat::HRESULT Init(CZPH_Renderer* renderer, CZPH_AudioManager* audio);
-    // count is held to 0..700; immediate 0 fades the sound in.
+    // count is held to 0..700; immediate 0 fades the sound in. While it rains only the count changes, unless
+    // the rain is stopping: then it starts again at once.
     void StartRain(int32_t count, int32_t immediate);
     void StartSnow(int32_t count, int32_t immediate);
     void Stop(float now);
@@ -94,7 +95,10 @@ public:
 
 private:
     void Start(CZPH_BillboardBatch* batch, int32_t count);
+    // The slots in use; particles alive above a lowered count are retired.
+    void SetCount(int32_t count);
     void ResetSplashes();
+    // Every particle free, none alive.
     void ClearParticles();
     void Thunder(const CZPH_WeatherSite& site, const Vector3& centre);
     // false when the ground lies right under the spawn point: nothing more spawns this frame.

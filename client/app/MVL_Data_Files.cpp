@@ -9,6 +9,7 @@
 #include "platform/core/ProfileText.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -51,27 +52,42 @@ MVL_Vec3 ReadPoint(const char* section, const char* prefix, const int32_t def[3]
     return v;
 }
 
-// The scene list's file, read once; every value is looked up in the text in memory.
+// The scene list's file, read and split once: a list of thousands of zones is read in one pass over it.
 class SceneMapText {
 public:
-    explicit SceneMapText(const std::string& path) {
-        std::vector<uint8_t> bytes;
-        if (plat::ReadWholeFile(path.c_str(), bytes)) m_text.assign(bytes.begin(), bytes.end());
-        for (char c : m_text) m_keys += c == '=';
-    }
-    std::optional<std::string> Find(const char* section, const char* key) const {
-        return plat::profile::FindValue(m_text, section, key);
-    }
+    explicit SceneMapText(const std::string& path) : m_file(ReadText(path)) {}
+    std::optional<std::string> Find(const char* section, const char* key) const { return m_file.Find(section, key); }
     int32_t Int(const char* section, const char* key) const {
         const std::optional<std::string> value = Find(section, key);
         return value ? static_cast<int32_t>(plat::profile::ParseInt(*value)) : 0;
     }
-    // No section holds more keys than the file.
-    int32_t Keys() const { return m_keys; }
+    // The numbers s from 1 to count that have a key "Scene<s>" in the section, in ascending order: the
+    // scenes the count names that the file holds.
+    std::vector<int32_t> SceneNumbers(const char* section, int32_t count) const {
+        constexpr std::string_view kPrefix = "scene";
+        std::vector<int32_t> numbers;
+        for (const std::string& name : m_file.Keys(section)) {
+            if (name.size() <= kPrefix.size() || name.size() > kPrefix.size() + 9 || name[kPrefix.size()] == '0') continue;
+            bool scene = true;
+            for (size_t i = 0; i < kPrefix.size(); ++i) scene = scene && std::tolower(static_cast<unsigned char>(name[i])) == kPrefix[i];
+            int32_t s = 0;
+            for (size_t i = kPrefix.size(); i < name.size() && scene; ++i) {
+                scene = name[i] >= '0' && name[i] <= '9';
+                if (scene) s = s * 10 + (name[i] - '0');
+            }
+            if (scene && s <= count) numbers.push_back(s);
+        }
+        std::sort(numbers.begin(), numbers.end());
+        return numbers;
+    }
 
 private:
-    std::string m_text;
-    int32_t m_keys = 0;
+    static std::string ReadText(const std::string& path) {
+        std::vector<uint8_t> bytes;
+        if (!plat::ReadWholeFile(path.c_str(), bytes)) return {};
+        return std::string(bytes.begin(), bytes.end());
+    }
+    plat::profile::Document m_file;
 };
 
 } // namespace
@@ -113,8 +129,8 @@ void CMVL_Data::LoadSceneMap() {
     size_t next = 0;
     for (int32_t z = 1; z < static_cast<int32_t>(sceneCounts.size()); ++z) {
         std::snprintf(section, sizeof section, "%s%d", "Zone", z);
-        // Scenes past the keys the file holds cannot be named: they stay empty entries.
-        for (int32_t s = 1; s <= std::min(sceneCounts[z], file.Keys()); ++s) {
+        // Scenes the file does not name stay empty entries.
+        for (const int32_t s : file.SceneNumbers(section, sceneCounts[z])) {
             char key[32];
             std::snprintf(key, sizeof key, "Scene%d", s);
             std::string value = file.Find(section, key).value_or("null").substr(0, kTextFieldBytes - 1);

@@ -79,6 +79,12 @@ std::string_view Unquote(std::string_view v) {
     return v;
 }
 
+std::string LowerCopy(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = Lower(c);
+    return out;
+}
+
 } // namespace
 
 std::optional<std::string> FindValue(std::string_view text, std::string_view section, std::string_view key) {
@@ -115,6 +121,38 @@ std::string SetValue(std::string_view text, std::string_view section, std::strin
     if (line.next == 0 || text[line.next - 1] != '\n') out += "\r\n";   // the last line, without a line feed
     out.append(key).append("=").append(value).append("\r\n").append(text.substr(line.next));
     return out;
+}
+
+Document::Document(std::string_view text) {
+    Section* current = nullptr;                                 // null before the first section and in repeats
+    for (const Line& line : SplitLines(text)) {
+        if (line.kind == LineKind::Section) {
+            const auto [at, added] = m_sections.try_emplace(LowerCopy(line.name));
+            current = added ? &at->second : nullptr;
+        } else if (line.kind == LineKind::Key && current) {
+            if (current->values.try_emplace(LowerCopy(line.name), Unquote(line.value)).second)
+                current->keys.emplace_back(line.name);
+        }
+    }
+}
+
+const Document::Section* Document::SectionOf(std::string_view name) const {
+    const auto at = m_sections.find(LowerCopy(name));
+    return at == m_sections.end() ? nullptr : &at->second;
+}
+
+std::optional<std::string> Document::Find(std::string_view section, std::string_view key) const {
+    const Section* s = SectionOf(section);
+    if (!s) return std::nullopt;
+    const auto at = s->values.find(LowerCopy(key));
+    if (at == s->values.end()) return std::nullopt;
+    return at->second;
+}
+
+const std::vector<std::string>& Document::Keys(std::string_view section) const {
+    static const std::vector<std::string> kNone;
+    const Section* s = SectionOf(section);
+    return s ? s->keys : kNone;
 }
 
 uint32_t ParseInt(std::string_view value) {

@@ -62,6 +62,13 @@ bool RenderableFormat(D3DFORMAT f) {
            f == D3DFMT_A1R5G5B5 || f == D3DFMT_A4R4G4B4;
 }
 
+// A render-target texture takes a format its creator offers for one, at the time it is made.
+bool RenderTextureFormat(DeviceImpl* d, D3DRESOURCETYPE type, D3DFORMAT f) {
+    return RenderableFormat(f) &&
+           SUCCEEDED(d->creator->CheckDeviceFormat(0, D3DDEVTYPE_HAL, d->params.BackBufferFormat, D3DUSAGE_RENDERTARGET,
+                                                   type, f));
+}
+
 RECT Whole(TextureStore* s, UINT level) {
     return RECT{0, 0, static_cast<LONG>(s->LevelWidth(level)), static_cast<LONG>(s->LevelHeight(level))};
 }
@@ -73,7 +80,11 @@ bool Inside(const RECT& r, TextureStore* s, UINT level) {
 
 } // namespace
 
-IDirect3DDevice9::~IDirect3DDevice9() { delete m_impl; }
+IDirect3DDevice9::~IDirect3DDevice9() {
+    IDirect3D9* creator = m_impl->creator;
+    delete m_impl;
+    if (creator) creator->Release();
+}
 
 HRESULT IDirect3DDevice9::TestCooperativeLevel() {
     ++m_impl->deviceCalls;
@@ -179,7 +190,8 @@ HRESULT IDirect3DDevice9::CreateTexture(UINT width, UINT height, UINT levels, DW
     ++m_impl->deviceCalls;
     if (!texture) return D3DERR_INVALIDCALL;
     *texture = nullptr;
-    if ((usage & D3DUSAGE_RENDERTARGET) && (pool != D3DPOOL_DEFAULT || !RenderableFormat(format))) return D3DERR_INVALIDCALL;
+    if ((usage & D3DUSAGE_RENDERTARGET) && (pool != D3DPOOL_DEFAULT || !RenderTextureFormat(m_impl, D3DRTYPE_TEXTURE, format)))
+        return D3DERR_INVALIDCALL;
     if ((usage & D3DUSAGE_DYNAMIC) && pool == D3DPOOL_MANAGED) return D3DERR_INVALIDCALL;
     gfx::FormatInfo info;
     if (!gfx::DescribeFormat(format, &info) || info.depth) return D3DERR_INVALIDCALL;
@@ -197,7 +209,9 @@ HRESULT IDirect3DDevice9::CreateCubeTexture(UINT edge, UINT levels, DWORD usage,
     ++m_impl->deviceCalls;
     if (!texture) return D3DERR_INVALIDCALL;
     *texture = nullptr;
-    if ((usage & D3DUSAGE_RENDERTARGET) && (pool != D3DPOOL_DEFAULT || !RenderableFormat(format))) return D3DERR_INVALIDCALL;
+    if ((usage & D3DUSAGE_RENDERTARGET) &&
+        (pool != D3DPOOL_DEFAULT || !RenderTextureFormat(m_impl, D3DRTYPE_CUBETEXTURE, format)))
+        return D3DERR_INVALIDCALL;
     gfx::FormatInfo info;
     if (!gfx::DescribeFormat(format, &info) || info.depth) return D3DERR_INVALIDCALL;
     TextureStore* s = gfx::NewTextureStore(m_impl, format, edge, edge, levels, true, usage, pool);

@@ -160,10 +160,8 @@ FixedFunctionKey DeviceImpl::BuildKey(const VertexLayout& layout) const {
         g.colorArg0 = static_cast<uint8_t>(t[D3DTSS_COLORARG0] & 0x3F);
         g.colorArg1 = static_cast<uint8_t>(t[D3DTSS_COLORARG1] & 0x3F);
         g.colorArg2 = static_cast<uint8_t>(t[D3DTSS_COLORARG2] & 0x3F);
+        // An alpha operation reading a texture none is set for reads what the colour path reads there: opaque.
         g.alphaOp = static_cast<uint8_t>(t[D3DTSS_ALPHAOP] <= D3DTOP_LERP ? t[D3DTSS_ALPHAOP] : D3DTOP_DISABLE);
-        // An alpha operation reading it keeps the alpha so far (the stage's default reads the texture).
-        if (!textures[s] && OperationReadsTexture(t[D3DTSS_ALPHAOP], t[D3DTSS_ALPHAARG0], t[D3DTSS_ALPHAARG1], t[D3DTSS_ALPHAARG2]))
-            g.alphaOp = D3DTOP_DISABLE;
         g.alphaArg0 = static_cast<uint8_t>(t[D3DTSS_ALPHAARG0] & 0x3F);
         g.alphaArg1 = static_cast<uint8_t>(t[D3DTSS_ALPHAARG1] & 0x3F);
         g.alphaArg2 = static_cast<uint8_t>(t[D3DTSS_ALPHAARG2] & 0x3F);

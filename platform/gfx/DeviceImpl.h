@@ -157,6 +157,7 @@ struct DeviceImpl {
     SDL_GLContext context = nullptr;
     D3DPRESENT_PARAMETERS params;
     D3DCAPS9 caps;                           // the creator's, taken at creation
+    IDirect3D9* creator = nullptr;           // held: it answers which formats render-target textures may take
     DWORD behaviour = 0;
     BOOL softwareVertexProcessing = FALSE;
     enum class Loss { None, Lost, NotReset } loss = Loss::None;

@@ -175,6 +175,8 @@ HRESULT CreateDevice(IDirect3D9& creator, UINT adapter, D3DDEVTYPE type, HWND fo
     auto* dev = new IDirect3DDevice9(impl);
     impl->self = dev;
     impl->caps = caps;
+    impl->creator = &creator;
+    creator.AddRef();
     if (!impl->Init(window, *params, behaviour)) {
         dev->Release();
         return D3DERR_NOTAVAILABLE;

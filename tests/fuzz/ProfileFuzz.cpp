@@ -1,4 +1,5 @@
-// Any bytes as a profile file: reading never fails or reads past the text, and a written key reads back.
+// Any bytes as a profile file: reading never fails or reads past the text, the text split once answers as
+// the text does, and a written key reads back.
 #include "platform/core/ProfileText.h"
 
 #include <cstdint>
@@ -9,8 +10,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
+    const plat::profile::Document document(text);
     for (std::string_view section : {"Fz", "", "S"}) {
-        for (std::string_view key : {"Key", "A"}) plat::profile::FindValue(text, section, key);
+        for (std::string_view key : {"Key", "A"})
+            if (document.Find(section, key) != plat::profile::FindValue(text, section, key)) std::abort();
     }
     const std::string written = plat::profile::SetValue(text, "Fz", "Key", "value");
     const auto value = plat::profile::FindValue(written, "FZ", "KEY");

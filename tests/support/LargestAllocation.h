@@ -15,8 +15,9 @@ extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const 
                                                          void (*onFree)(const volatile void*));
 #endif
 
-// The largest single allocation (malloc and new alike) made while an instance lives, seen through the
-// address sanitizer's allocation hooks; Available() is false in builds without it. One at a time.
+// The largest single allocation (malloc and new alike) made while an instance lives, and the bytes of all
+// of them, seen through the address sanitizer's allocation hooks; Available() is false in builds without
+// it. One at a time.
 class LargestAllocation {
 public:
     LargestAllocation() {
@@ -25,6 +26,7 @@ public:
         s_available = installed;
 #endif
         s_largest = 0;
+        s_total = 0;
         s_armed = true;
     }
     ~LargestAllocation() { s_armed = false; }
@@ -33,11 +35,13 @@ public:
 
     static bool Available() { return s_available; }
     size_t Bytes() const { return s_largest; }
+    size_t TotalBytes() const { return s_total; }
 
 private:
 #if defined(MVL_ALLOCATION_HOOKS)
     static void OnMalloc(const volatile void*, size_t size) {
         if (!s_armed) return;
+        s_total += size;
         size_t seen = s_largest.load();
         while (size > seen && !s_largest.compare_exchange_weak(seen, size)) {}
     }
@@ -47,4 +51,5 @@ private:
     static inline std::atomic<bool> s_available{false};
     static inline std::atomic<bool> s_armed{false};
     static inline std::atomic<size_t> s_largest{0};
+    static inline std::atomic<size_t> s_total{0};
 };

@@ -1,4 +1,5 @@
 #include "platform/core/Profile.h"
+#include "platform/core/ProfileText.h"
 
 #include "tests/support/TempFolder.h"
 
@@ -170,3 +171,35 @@ TEST(Profile, RefusedWritesLeaveTheFileAlone) {
     EXPECT_FALSE(WritePrivateProfileStringA("Options", nullptr, "c@d", file.c_str()));
     EXPECT_FALSE(WritePrivateProfileStringA("Options", "E-mail", "x", tmp.Win("no\\such\\dir.ini").c_str()));
 }
+
+// The text split once answers every lookup as the text itself does, on the settings above and on cut, empty
+// and broken texts; the keys it lists are those lookups find, in file order.
+TEST(Profile, ADocumentSplitOnceAnswersAsTheText) {
+    const std::string settings = kSettings;
+    const std::string texts[] = {
+        settings,
+        settings.substr(0, settings.find("Gamma") + 3),            // cut inside a key
+        settings.substr(0, settings.find("[ key_") + 4),            // cut inside a section name
+        "",
+        "=1\n[]\n=2\nA=3\n[\nB = 4",                               // empty names, an unclosed section
+        "A=1\r\r\n[S]\r\nA=\"\r\n[s]\r\na=2\r\n;[T]\r\nT=3",
+    };
+    const char* const sections[] = {"System", "SYSTEM", "key_bindings", "", "S", "T", "[T]", "Nowhere"};
+    const char* const keys[] = {"MouseSpeed", "gamma", "ChatLogDir", "Quoted", "Single", "Lonely\"", "Late",
+                                "Forward",    "Huge",  "A",          "a",      "B",      "T",       ""};
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        const profile::Document document(text);
+        for (const char* section : sections)
+            for (const char* key : keys)
+                EXPECT_EQ(document.Find(section, key), profile::FindValue(text, section, key)) << section << "/" << key;
+    }
+
+    const profile::Document document(settings);
+    EXPECT_EQ(document.Keys("system"),
+              (std::vector<std::string>{"MouseSpeed", "Gamma", "ChatLogDir", "Quoted", "Single", "Lonely\""}));
+    EXPECT_EQ(document.Find("System", "MouseSpeed"), "14") << "the first of a key named twice";
+    EXPECT_EQ(document.Find("System", "Late"), std::nullopt) << "a section named again is not read";
+    EXPECT_TRUE(document.Keys("Nowhere").empty());
+}
+

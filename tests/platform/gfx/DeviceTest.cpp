@@ -123,12 +123,14 @@ TEST_F(GfxTest, FixedFunctionProgramsAreCountedOncePerStateKey) {
 
 namespace {
 
-// A Direct3D object over the layer's that edits the caps it reports, or fails to report them.
+// A Direct3D object over the layer's that edits the caps it reports, or fails to report them, and may offer
+// no format for render-target textures.
 class CapsEditor final : public IDirect3D9 {
 public:
     explicit CapsEditor(IDirect3D9& real) : m_real(real) {}
     std::function<void(D3DCAPS9&)> edit;
     HRESULT capsResult = D3D_OK;
+    bool renderTextures = true;
 
     UINT GetAdapterCount() override { return m_real.GetAdapterCount(); }
     HRESULT GetAdapterIdentifier(UINT a, DWORD f, D3DADAPTER_IDENTIFIER9* id) override { return m_real.GetAdapterIdentifier(a, f, id); }
@@ -137,6 +139,7 @@ public:
     HRESULT GetAdapterDisplayMode(UINT a, D3DDISPLAYMODE* m) override { return m_real.GetAdapterDisplayMode(a, m); }
     HRESULT CheckDeviceType(UINT a, D3DDEVTYPE t, D3DFORMAT d, D3DFORMAT b, BOOL w) override { return m_real.CheckDeviceType(a, t, d, b, w); }
     HRESULT CheckDeviceFormat(UINT a, D3DDEVTYPE t, D3DFORMAT af, DWORD u, D3DRESOURCETYPE r, D3DFORMAT f) override {
+        if ((u & D3DUSAGE_RENDERTARGET) && r != D3DRTYPE_SURFACE && !renderTextures) return D3DERR_NOTAVAILABLE;
         return m_real.CheckDeviceFormat(a, t, af, u, r, f);
     }
     HRESULT GetDeviceCaps(UINT a, D3DDEVTYPE t, D3DCAPS9* caps) override {
@@ -189,4 +192,43 @@ TEST_F(GfxTest, TheDeviceReportsTheCapsOfTheObjectThatMadeIt) {
     EXPECT_EQ(editor.CreateDevice(0, D3DDEVTYPE_HAL, m_window->Handle(), D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &made),
               D3DERR_NOTAVAILABLE);
     EXPECT_EQ(made, nullptr);
+}
+
+// A render-target texture is made in a format its creator offers for one at the time it is asked for; other
+// textures do not ask. The device holds its creator for as long as it lives.
+TEST_F(GfxTest, RenderTargetTexturesTakeTheFormatsTheirCreatorOffers) {
+    CapsEditor editor(*m_d3d);
+    D3DPRESENT_PARAMETERS pp;
+    pp.Windowed = TRUE;
+    pp.BackBufferWidth = kSize;
+    pp.BackBufferHeight = kSize;
+    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+    pp.hDeviceWindow = m_window->Handle();
+    IDirect3DDevice9* made = nullptr;
+    ASSERT_EQ(editor.CreateDevice(0, D3DDEVTYPE_HAL, m_window->Handle(), D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &made), D3D_OK);
+    struct Case { const char* what; bool offered; DWORD usage; D3DPOOL pool; bool cube; HRESULT result; };
+    const Case cases[] = {
+        {"offered", true, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT, false, D3D_OK},
+        {"offered cube", true, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT, true, D3D_OK},
+        {"no longer offered", false, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT, false, D3DERR_INVALIDCALL},
+        {"no longer offered cube", false, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT, true, D3DERR_INVALIDCALL},
+        {"a plain texture does not ask", false, 0, D3DPOOL_MANAGED, false, D3D_OK},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        editor.renderTextures = c.offered;
+        IDirect3DTexture9* texture = nullptr;
+        IDirect3DCubeTexture9* cube = nullptr;
+        const HRESULT result = c.cube ? made->CreateCubeTexture(16, 1, c.usage, D3DFMT_R5G6B5, c.pool, &cube, nullptr)
+                                      : made->CreateTexture(16, 16, 1, c.usage, D3DFMT_R5G6B5, c.pool, &texture, nullptr);
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(texture != nullptr || cube != nullptr, SUCCEEDED(c.result));
+        if (texture) texture->Release();
+        if (cube) cube->Release();
+    }
+    EXPECT_EQ(editor.AddRef(), 3u) << "the device holds its creator";
+    editor.Release();
+    EXPECT_EQ(made->Release(), 0u);
+    EXPECT_EQ(editor.AddRef(), 2u) << "and lets it go with its end";
+    editor.Release();
 }

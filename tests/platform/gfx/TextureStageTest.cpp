@@ -161,8 +161,8 @@ TEST_F(GfxTest, ArgumentsAndModifiersSelectTheirSources) {
 }
 
 // A stage whose colour reads its texture while none is set is not processed, nor is any stage after it: the
-// colour of the stages before passes through; an alpha operation reading it keeps the alpha so far. A stage
-// that does not read its texture runs without one. Drawn over black with its own alpha, so alpha shows.
+// colour of the stages before passes through. A stage that does not read its texture runs without one, and
+// its alpha operation reading the texture reads opaque. Drawn over black with its own alpha, so alpha shows.
 TEST_F(GfxTest, AStageReadingAMissingTextureEndsTheCascade) {
     struct Stage {
         DWORD colourOp, colourArg1, colourArg2;
@@ -174,29 +174,31 @@ TEST_F(GfxTest, AStageReadingAMissingTextureEndsTheCascade) {
         const char* what;
         Stage stages[3];
         uint32_t expected;
+        float alpha;
     };
     const Rgba T = Split(kTexel);
+    const float vertexAlpha = Split(kDiffuse).a;
     const Case cases[] = {
         {"an untextured MODULATE shows the vertex colour",
-         {{D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTA_DIFFUSE, false}, kOff, kOff}, kDiffuse & 0xFFFFFF},
-        {"an alpha operation reading the texture keeps the vertex alpha",
-         {{D3DTOP_SELECTARG1, D3DTA_TFACTOR, D3DTA_DIFFUSE, D3DTA_TEXTURE, false}, kOff, kOff}, kFactor & 0xFFFFFF},
+         {{D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTA_DIFFUSE, false}, kOff, kOff}, kDiffuse & 0xFFFFFF, vertexAlpha},
+        {"an alpha operation reading the texture reads opaque",
+         {{D3DTOP_SELECTARG1, D3DTA_TFACTOR, D3DTA_DIFFUSE, D3DTA_TEXTURE, false}, kOff, kOff}, kFactor & 0xFFFFFF, 1.0f},
         {"an unused texture argument does not",
-         {{D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_TFACTOR, D3DTA_DIFFUSE, false}, kOff, kOff}, kFactor & 0xFFFFFF},
+         {{D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_TFACTOR, D3DTA_DIFFUSE, false}, kOff, kOff}, kFactor & 0xFFFFFF, vertexAlpha},
         {"stage 1 unset: stage 0's colour, stage 2 not run",
          {{D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTA_DIFFUSE, true},
           {D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT, D3DTA_CURRENT, false},
-          {D3DTOP_ADD, D3DTA_TFACTOR, D3DTA_CURRENT, D3DTA_CURRENT, false}}, kTexel & 0xFFFFFF},
+          {D3DTOP_ADD, D3DTA_TFACTOR, D3DTA_CURRENT, D3DTA_CURRENT, false}}, kTexel & 0xFFFFFF, vertexAlpha},
         {"stage 1 set: the cascade goes on",
          {{D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTA_DIFFUSE, true},
-          {D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT, D3DTA_CURRENT, true}, kOff}, Pack(T.r * T.r, T.g * T.g, T.b * T.b)},
+          {D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT, D3DTA_CURRENT, true}, kOff}, Pack(T.r * T.r, T.g * T.g, T.b * T.b),
+         vertexAlpha},
     };
     m_dev->SetRenderState(D3DRS_LIGHTING, FALSE);
     m_dev->SetRenderState(D3DRS_TEXTUREFACTOR, kFactor);
     m_dev->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
     m_dev->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
     m_dev->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ZERO);
-    const float alpha = Split(kDiffuse).a;   // every case's alpha comes from the vertices
     IDirect3DTexture9* tex = SolidTexture(D3DFMT_A8R8G8B8, Bgra(kTexel));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -212,7 +214,7 @@ TEST_F(GfxTest, AStageReadingAMissingTextureEndsTheCascade) {
         m_dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
         DrawQuad(kDiffuse);
         const Rgba e = Split(c.expected);
-        ExpectColour(Pixel(5, 5), Pack(e.r * alpha, e.g * alpha, e.b * alpha), 2);
+        ExpectColour(Pixel(5, 5), Pack(e.r * c.alpha, e.g * c.alpha, e.b * c.alpha), 2);
     }
     m_dev->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
     for (DWORD s = 0; s < 3; ++s) m_dev->SetTexture(s, nullptr);

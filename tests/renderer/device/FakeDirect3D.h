@@ -3,7 +3,8 @@
 #include <vector>
 
 // Stands in for the Direct3D object: its own display modes, format answers and simultaneous texture count,
-// device creation by the real layer on its behalf (the device reports this object's caps) unless told to fail.
+// device creation by the real layer on its behalf (the device reports this object's caps and makes the
+// render-target textures whose format this object offers) unless told to fail.
 namespace fake_d3d {
 using namespace plat;
 
@@ -17,6 +18,7 @@ public:
     std::vector<DWORD> behaviours;
     DWORD simultaneousTextures = 0;      // reported instead of the layer's when not 0
     DWORD devCapsRemoved = 0;            // device capability bits reported as missing
+    bool renderTargetTextures = true;    // false: no format is offered for render-target textures from then on
     bool ownIdentifier = false;          // report identifier instead of the layer's
     D3DADAPTER_IDENTIFIER9 identifier;
 
@@ -46,6 +48,7 @@ public:
     HRESULT CheckDeviceFormat(UINT a, D3DDEVTYPE t, D3DFORMAT af, DWORD usage, D3DRESOURCETYPE r, D3DFORMAT f) override {
         if (f == D3DFMT_D24X8 && !depth24Available) return D3DERR_NOTAVAILABLE;
         if (f >= D3DFMT_DXT1 && f <= D3DFMT_DXT5 && !dxtAvailable) return D3DERR_NOTAVAILABLE;
+        if ((usage & D3DUSAGE_RENDERTARGET) && r != D3DRTYPE_SURFACE && !renderTargetTextures) return D3DERR_NOTAVAILABLE;
         return m_real->CheckDeviceFormat(a, t, af, usage, r, f);
     }
     HRESULT GetDeviceCaps(UINT a, D3DDEVTYPE t, D3DCAPS9* caps) override {

@@ -199,4 +199,31 @@ TEST_F(DecalTest, AnAnimatedTexturePlaysFromItsFirstFrameWhereTheDecalIsPlaced) 
     }
 }
 
+// The engine's view volume, built as its frame builds it from the view and projection: a decal ahead of
+// the camera is drawn, one behind it, far to its side or past the far plane is not.
+TEST_F(DecalTest, OnlyDecalsInTheViewAreDrawn) {
+    Matrix4 view(true);
+    view.MakeTranslationXYZ(-1000.0f, -50.0f, -1500.0f);       // the camera at (1000, 50, 1500) looking along +z
+    ASSERT_EQ(m_renderer->SetViewMatrix(view), 0);
+    ASSERT_EQ(m_renderer->SetPerspectiveFov(1.0472f, 5.0f, 5000.0f), 0);
+    m_frustum.Setup(60.0f, 5.0f, 5000.0f);
+    m_frustum.Update(m_renderer->ViewMatrix(), FromD3D(m_renderer->StateCache().Projection(0)));
+    struct Case { const char* what; float x, z; bool drawn; };
+    const Case cases[] = {
+        {"ahead", 1000.0f, 2000.0f, true},
+        {"ahead and a little aside", 1300.0f, 2500.0f, true},
+        {"behind", 1000.0f, 1000.0f, false},
+        {"far to the side", 4000.0f, 1700.0f, false},
+        {"past the far plane", 1000.0f, 7000.0f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_decals.Clear();
+        m_decals.AddDecal(At(c.x, c.z), 0, Site(5.0f));
+        ASSERT_EQ(m_decals.ActiveCount(), 1);
+        EXPECT_EQ(Frame(6.0f, 0.1f).size(), c.drawn ? 1u : 0u);
+        EXPECT_EQ(m_decals.ActiveCount(), 1) << "kept, drawn or not";
+    }
+}
+
 } // namespace

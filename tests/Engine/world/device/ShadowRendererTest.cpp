@@ -183,8 +183,8 @@ TEST_F(ShadowTest, ProjectedShadowsUseTheTargetsAndGreyRaisedGround) {
     EXPECT_FALSE(m_shadows.HasTargets()) << "only projected shadows keep targets";
 }
 
-// A device without hardware transform (caps bit 0x10000) cannot have the shadow targets: asked for projected
-// shadows, the renderer falls back to blobs at start-up and again when the mode is set later.
+// A renderer without render-target texture support (its capability bit 0x10000) cannot have the shadow
+// targets: asked for projected shadows, it falls back to blobs at start-up and again when the mode is set later.
 class ShadowWithoutTargetsTest : public ShadowTest {
 protected:
     void SetUp() override {
@@ -212,4 +212,50 @@ TEST_F(ShadowWithoutTargetsTest, ProjectedShadowsFallBackToBlobs) {
     m_renderer->BeginFrame(0, 0);
     m_shadows.RenderCasterShadows();
     EXPECT_EQ(Queued().size(), 20u);
+}
+
+// A device that offers render-target textures until it is told not to: the shadow targets cannot be made at
+// start-up, or again after a device loss.
+class ShadowTargetsRefusedTest : public ShadowTest {
+protected:
+    void SetUp() override {
+        m_device = &UseFake();
+        ShadowTest::SetUp();
+    }
+    // Twenty casters offered and drawn, then queued with the main frame: how many were queued.
+    size_t DrawTwenty() {
+        m_shadows.ResetCasters();
+        for (int i = 0; i < 20; ++i) m_shadows.AddCaster(Character(static_cast<float>(i)), 100.0f + static_cast<float>(i));
+        m_shadows.Render();
+        m_renderer->BeginFrame(0, 0);
+        m_shadows.RenderCasterShadows();
+        const size_t queued = Queued().size();
+        m_renderer->EndFrame(0.0f);
+        return queued;
+    }
+    FakeDirect3D* m_device = nullptr;
+};
+
+TEST_F(ShadowTargetsRefusedTest, TargetsThatCannotBeMadeFallBackToBlobs) {
+    m_device->renderTargetTextures = false;                   // at start-up
+    ASSERT_TRUE(m_shadows.SetMode(CZPH_ShadowRenderer::kProjected));
+    m_shadows.Init(&m_engine, m_renderer.get());
+    EXPECT_EQ(m_shadows.Mode(), CZPH_ShadowRenderer::kBlob);
+    EXPECT_FALSE(m_shadows.HasTargets());
+    EXPECT_EQ(DrawTwenty(), 20u);
+    EXPECT_EQ(m_shadows.Draw(0).textures.count, 1u) << "a blob";
+    EXPECT_TRUE(Logged("ERROR:: Failed to create texture '$ZPH$ShadowRen' width=512, height=512, depth=0\n")) << Log();
+
+    m_device->renderTargetTextures = true;                    // made at start-up, lost, not made again
+    ASSERT_TRUE(m_shadows.SetMode(CZPH_ShadowRenderer::kProjected));
+    m_shadows.Init(&m_engine, m_renderer.get());
+    ASSERT_TRUE(m_shadows.HasTargets());
+    m_shadows.ReleaseTargets();
+    m_device->renderTargetTextures = false;
+    m_shadows.RestoreTargets();
+    EXPECT_EQ(DrawTwenty(), 20u);
+    EXPECT_EQ(m_shadows.Mode(), CZPH_ShadowRenderer::kBlob);
+    EXPECT_FALSE(m_shadows.HasTargets());
+    EXPECT_EQ(m_shadows.Draw(19).textures.count, 1u);
+    EXPECT_EQ(m_renderer->CurrentRenderTarget(), nullptr);
 }

@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
+#include <filesystem>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -183,6 +187,53 @@ TEST_F(SkyTest, DomeAndCloudColoursFollowTheStateAndTheDayFactor) {
     EXPECT_EQ(vertices[clouds.desc.vertexCount - 1].diffuse, 0x00FFFFFFu);   // transparent edge untouched
     EXPECT_FLOAT_EQ(vertices[0].uv0[0], 0.5f * 2.0f);       // coordinates times the cloud tiling
     EXPECT_FLOAT_EQ(vertices[0].uv1[0], vertices[0].uv0[0]);
+}
+
+// "Weather.ini" [sky] in the working folder names the flare ring, the sun and moon glows and the flash: each
+// named texture draws its piece, "none" in any case names none, and a named texture missing fails the sky.
+TEST_F(SkyTest, TheFlareGlowAndFlashTexturesComeFromTheWeatherFile) {
+    for (const char* name : {"ring.tga", "sunglow.tga", "moonglow.tga", "flash.tga"}) m_data.Write(name, Tga(4, 4));
+    struct Case { const char* what; const char* ring; const char* flash; bool created; std::vector<std::string> drawn; };
+    const Case cases[] = {
+        {"all four", "ring.tga", "flash.tga", true, {"flash.tga", "moonglow.tga", "ring.tga", "sunglow.tga"}},
+        {"none named in any case", "None", "NONE", true, {"moonglow.tga", "sunglow.tga"}},
+        {"a missing ring", "gone.tga", "flash.tga", false, {}},
+    };
+    const std::filesystem::path previous = std::filesystem::current_path();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        datagen::WeatherIni ini;
+        ini.ring = c.ring;
+        ini.sunFlare = "sunglow.tga";
+        ini.moonFlare = "moonglow.tga";
+        ini.flash = c.flash;
+        m_data.Write("Weather.ini", datagen::WeatherIniText(ini));
+        std::filesystem::current_path(m_data.Path());
+        const plat::HRESULT created = Create();
+        std::filesystem::current_path(previous);
+        EXPECT_EQ(created, c.created ? 0 : plat::E_FAIL);
+        EXPECT_EQ(m_sky.Created(), c.created);
+
+        CZPH_SkyState state = State(1.0f);
+        state.sunVisible = state.moonVisible = 1;
+        m_sky.Update(state);
+        state.now = 2.0f;
+        m_sky.Update(state);                                 // both glares up
+        m_sky.StartFlash(0, {0.0f, 1110.0f, 0.0f}, 2.0f);
+        m_renderer->BeginFrame(0xFF000000, 0);
+        m_sky.RenderSky({0.0f, 0.0f, 0.0f}, 0);
+        m_sky.RenderSunFlare({0.0f, 0.0f, 0.0f}, 2.0f);
+        std::set<std::string> drawn;
+        for (const ScreenItem* item : Queued())
+            for (uint32_t t = 0; t < item->desc.textures.count; ++t)
+                if (const CZPH_Texture* texture = item->desc.textures.textures[t]) drawn.insert(texture->name);
+        m_renderer->EndFrame(2.0f);
+        for (const char* name : {"ring.tga", "sunglow.tga", "moonglow.tga", "flash.tga"}) {
+            const bool expected = std::find(c.drawn.begin(), c.drawn.end(), name) != c.drawn.end();
+            EXPECT_EQ(drawn.count(name) == 1, expected) << name;
+        }
+        m_sky.Release();
+    }
 }
 
 } // namespace

@@ -127,35 +127,39 @@ TEST_F(TimedObjectsTest, ChanceAndSkyDetail) {
     EXPECT_FLOAT_EQ(always.lastSpawn, -7.0f) << "a resting spawner is left untouched";
 }
 
+// Seeded with 99, the pool's dice give 361 (the chance roll), then 23235, 20319, 25409, 14190, 7327 and 21586.
+// An offset die d moves by d x 10 / 32767 - 5 within the extent of 5 (none along y, whose extent is 0); a turn
+// die d turns by d x 4 pi / 32767 - 2 pi. Worked out: the offsets 23235 -> 2.090976 and 25409 -> 2.754448,
+// the turn 23235 -> 2.627598 (cos -0.870787, sin 0.491660), the turns 14190 -> -0.841222, 7327 -> -3.473230
+// and 21586 -> 1.995195 about the three axes.
 TEST_F(TimedObjectsTest, OffsetsAndTurnsComeFromTheDice) {
-    struct Case { const char* what; uint32_t flags; };
-    const Case cases[] = {{"offset only", 0x1}, {"third axis only", 0x8}, {"all three axes and offset", 0xF}};
+    struct Case {
+        const char* what;
+        uint32_t flags;
+        float rows[3][3];
+        float x, z;
+    };
+    const Case cases[] = {
+        {"offset only", 0x1, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, 12.090976f, 32.754448f},
+        {"third axis only", 0x8, {{-0.870787f, -0.491660f, 0}, {0.491660f, -0.870787f, 0}, {0, 0, 1}}, 10.0f, 30.0f},
+        {"all three axes and offset", 0xF,
+         {{0.389335f, -0.507477f, -0.768691f}, {-0.861631f, -0.495651f, -0.109188f}, {-0.325592f, 0.704839f, -0.630232f}},
+         12.090976f, 32.754448f},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CZPH_AmbientSpawner s = Spawner("tree.zpm");
         s.flags = c.flags;
         m_pool.Random().Seed(99);
-        RandomSource dice(99);
-        m_pool.SpawnFrom(s);
-        dice.Next();                                           // the chance roll
-        float offset[3] = {0, 0, 0};
-        const float extent[3] = {5.0f, 0.0f, 5.0f};
-        if (c.flags & 1)
-            for (int i = 0; i < 3; ++i) offset[i] = static_cast<float>(dice.Next()) * extent[i] * (2.0f / 32767.0f) - extent[i];
-        float angles[3] = {0, 0, 0};
-        for (int i = 0; i < 3; ++i)
-            if (c.flags & (2u << i)) angles[i] = static_cast<float>(dice.Next()) * (4.0f * 3.14159265358979f / 32767.0f) - 2.0f * 3.14159265358979f;
-        Matrix4 expected(true);
-        if (c.flags & 0xE) expected.RotationEuler(angles[0], angles[1], angles[2]);
+        ASSERT_EQ(m_pool.SpawnFrom(s), plat::S_OK);
+        ASSERT_NE(m_pool.FirstLive(), nullptr);
         const auto* record = static_cast<const CZPH_GameObjectRecord*>(m_pool.FirstLive()->object);
         const Matrix4& world = record->object->world;
         for (int r = 0; r < 3; ++r)
-            for (int k = 0; k < 3; ++k) EXPECT_NEAR(world.m[r][k], expected.m[r][k], 1e-5f) << r << k;
-        EXPECT_FLOAT_EQ(world.m[3][0], 10.0f + offset[0]);
-        EXPECT_FLOAT_EQ(world.m[3][2], 30.0f + offset[2]);
-        if (c.flags == 0x8) {
-            EXPECT_FLOAT_EQ(world.m[2][2], 1.0f) << "the third axis stays";
-        }
+            for (int k = 0; k < 3; ++k) EXPECT_NEAR(world.m[r][k], c.rows[r][k], 1e-5f) << r << k;
+        EXPECT_NEAR(world.m[3][0], c.x, 2e-5f);
+        EXPECT_FLOAT_EQ(world.m[3][1], 20.0f);
+        EXPECT_NEAR(world.m[3][2], c.z, 2e-5f);
         m_pool.Clear();
     }
 }

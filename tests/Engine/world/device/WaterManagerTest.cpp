@@ -23,7 +23,14 @@ protected:
         for (const char* name : {"ripple.dds", "Fade.dds", "bumpwave.dds"}) m_data.Write(name, Tga(4, 4));
         for (const char* name : {"alphaNoZ.ush", "waterref.ush", "fade.ush", "embmwave.ush"})
             m_data.Write(name, datagen::UserShaderWriter().Blend("SRCALPHA", "INVSRCALPHA").Text());
-        m_data.Write("water.shd", datagen::StageShaderListText(std::vector<std::string>(16, "plain.shs")));
+        // Stage shader 13 projects the reflection through stage 1, as the water's does.
+        m_data.Write("reflect.shs", datagen::StageShaderWriter().Name("reflect")
+                                        .Stage({{"colorop", "SELECTARG1"}, {"colorarg1", "TEXTURE"}})
+                                        .Stage({{"colorop", "MODULATE"}, {"colorarg1", "TEXTURE"}, {"colorarg2", "CURRENT"}})
+                                        .Text());
+        std::vector<std::string> stageShaders(16, "plain.shs");
+        stageShaders[CZPH_WaterManager::kReflectionStage] = "reflect.shs";
+        m_data.Write("water.shd", datagen::StageShaderListText(stageShaders));
         ASSERT_EQ(m_renderer->LoadStageShaders(m_data.Unix("water.shd").c_str(), 0, nullptr), 0);
         ASSERT_EQ(m_water.Init(m_renderer.get()), 0);
         m_mesh.desc.textures.textures[0] = m_renderer->TextureManager().GetTexture("a.tga", 5, 1, 0, 0);
@@ -204,6 +211,47 @@ TEST_F(WaterWithoutTransformTest, ADeviceWithoutHardwareTransformKeepsModeZeroAn
     EXPECT_FALSE(m_water.HasRenderTargets());
     Frame(0.0f);
     EXPECT_TRUE(Drawn().empty());
+}
+
+// A device that can no longer make render-target textures after a reset: the restore fails, and the water
+// drops the reflection texture released with the lost device and is drawn with its own material.
+class WaterRestoreRefusedTest : public WaterTest {
+protected:
+    void SetUp() override {
+        m_device = &UseFake();
+        WaterTest::SetUp();
+    }
+    FakeDirect3D* m_device = nullptr;
+};
+
+TEST_F(WaterRestoreRefusedTest, ARestoreWithoutTargetsDrawsTheWaterWithItsOwnMaterial) {
+    ASSERT_EQ(m_water.AddSurface(m_mesh, Placed(0, 10, 0), &m_scene), 0);
+    m_water.SetReflectionMode(1);
+    ASSERT_TRUE(m_water.HasRenderTargets());
+    Frame(1.0f);
+    Drawn();
+    ASSERT_EQ(m_drawnTextures, std::vector<uint32_t>{2});
+
+    m_water.ReleaseRenderTargets();                          // the device is lost...
+    m_device->renderTargetTextures = false;
+    m_water.RestoreRenderTargets();                          // ...and reset without render-target textures
+    EXPECT_EQ(m_water.ReflectionMode(), 0);
+    EXPECT_FALSE(m_water.HasRenderTargets());
+    const DrawDesc& drawn = m_water.SurfaceAt(0).mesh.desc;
+    EXPECT_EQ(drawn.textures.textures[1], nullptr);
+    EXPECT_EQ(drawn.textures.textures[0], m_mesh.desc.textures.textures[0]);
+    EXPECT_EQ(drawn.userShader, m_mesh.desc.userShader);
+    EXPECT_EQ(drawn.stageShader, m_mesh.desc.stageShader) << "not the reflection's stage shader";
+    Frame(2.0f);
+    Drawn();                                                 // the frame draws what was queued
+    EXPECT_EQ(m_drawnTextures, std::vector<uint32_t>{1});
+    EXPECT_EQ(m_renderedViews, 1);
+
+    m_device->renderTargetTextures = true;                   // the option switched on again
+    m_water.SetReflectionMode(1);
+    EXPECT_TRUE(m_water.HasRenderTargets());
+    Drawn();
+    EXPECT_EQ(m_drawnTextures, std::vector<uint32_t>{2});
 }
 
 } // namespace

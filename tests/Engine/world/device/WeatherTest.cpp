@@ -1,7 +1,9 @@
 #include "Engine/world/Weather.h"
 
 #include "Engine/world/Sky.h"
+#include "Engine/world/WaterManager.h"
 #include "tests/Engine/world/device/DecalTestCollision.h"
+#include "tests/Engine/world/device/WaterFixture.h"
 #include "tests/Engine/world/device/WorldFixture.h"
 #include "tools/datagen/EnvironmentWriters.h"
 
@@ -51,11 +53,17 @@ protected:
         m_weather.Release();
         WorldDeviceTest::TearDown();
     }
-    void Frames(int count) {
+    void Frames(int count, CZPH_WaterManager* water = nullptr) {
         for (int i = 0; i < count; ++i) {
             m_now += 0.05f;
-            m_weather.Update({{0.0f, 100.0f, 0.0f}, m_now, 0.05f, &m_sky, nullptr, &m_ground});
+            m_weather.Update({{0.0f, 100.0f, 0.0f}, m_now, 0.05f, &m_sky, water, &m_ground});
         }
+    }
+    // The particles that are alive, slot by slot.
+    int32_t AliveSlots() const {
+        int32_t alive = 0;
+        for (int32_t i = 0; i < CZPH_Weather::kParticles; ++i) alive += m_weather.ParticleAt(i).cycle != 0;
+        return alive;
     }
 
     CZPH_Weather m_weather;
@@ -176,6 +184,91 @@ TEST_F(WeatherTest, SnowStopsOnceFewerThan30FlakesAreLeft) {
     EXPECT_FALSE(m_weather.Running());
     EXPECT_FLOAT_EQ(m_weather.Light(), 1.0f);
     EXPECT_EQ(m_weather.Stopping(), 0);
+}
+
+// The game lowers the count while it rains (heavy, then light) and stops the rain later: the drops alive
+// above the lowered count are retired with it, so the rain still dies out, and the next rain falls again.
+TEST_F(WeatherTest, ARainWhoseCountWasLoweredStillEndsAndTheNextRainFalls) {
+    m_weather.StartRain(700, 0);
+    Frames(400);
+    ASSERT_GT(m_weather.Alive(), 60);
+    m_weather.StartRain(250, 0);
+    EXPECT_EQ(m_weather.ParticleCount(), 250);
+    EXPECT_EQ(m_weather.Alive(), AliveSlots());
+    for (int32_t i = 250; i < CZPH_Weather::kParticles; ++i) ASSERT_EQ(m_weather.ParticleAt(i).cycle, 0) << i;
+    Frames(100);
+    m_weather.SetIntensity(120);                             // the console's rain event while it rains
+    EXPECT_EQ(m_weather.Alive(), AliveSlots());
+    m_weather.Stop(m_now);
+    Frames(4000);                                            // 200 s
+    EXPECT_FALSE(m_weather.Running());
+    EXPECT_EQ(m_weather.Alive(), 0);
+    EXPECT_FLOAT_EQ(m_weather.Light(), 1.0f);
+
+    m_weather.StartRain(250, 0);
+    Frames(20);
+    EXPECT_TRUE(m_weather.Raining());
+    EXPECT_GT(m_weather.Alive(), 0);
+}
+
+// A rain or snow code that comes while the weather of that kind fades out starts it again at once: the
+// stopping ends, the particles start afresh and keep falling.
+TEST_F(WeatherTest, AStartWhileStoppingStartsTheWeatherAgain) {
+    struct Case { const char* what; bool snow; };
+    for (const Case& c : {Case{"rain", false}, Case{"snow", true}}) {
+        SCOPED_TRACE(c.what);
+        m_weather.Clear();
+        const auto start = [&] { c.snow ? m_weather.StartSnow(100, 0) : m_weather.StartRain(100, 0); };
+        start();
+        Frames(100);
+        ASSERT_GT(m_weather.Alive(), 30);
+        m_weather.Stop(m_now);
+        Frames(10);
+        ASSERT_GT(m_weather.Stopping(), 0);
+        ASSERT_TRUE(m_weather.Running());
+        start();
+        EXPECT_EQ(m_weather.Stopping(), 0);
+        EXPECT_EQ(m_weather.Alive(), 0);
+        EXPECT_EQ(AliveSlots(), 0);
+        Frames(2000);                                        // 100 s
+        EXPECT_EQ(c.snow, m_weather.Snowing());
+        EXPECT_EQ(!c.snow, m_weather.Raining());
+        EXPECT_GT(m_weather.Alive(), 30);
+        EXPECT_EQ(m_weather.Alive(), AliveSlots());
+    }
+}
+
+// Water 50 above the ground under the whole field: drops land on it, wherever the scene's ray found ground
+// or a model below it, and ripple where they land instead of splashing. Water below the ground is not hit.
+TEST_F(WeatherTest, DropsLandOnWaterAboveWhatTheSceneRayHitAndRipple) {
+    struct Case { const char* what; bool object; float waterHeight; uint16_t landing; };
+    const Case cases[] = {
+        {"water over the ground", false, 50.0f, CZPH_Weather::kOnWater},
+        {"water over a model", true, 50.0f, CZPH_Weather::kOnWater},
+        {"water under the ground", false, -50.0f, CZPH_Weather::kOnGround},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_weather.Clear();
+        m_ground.objectHit = c.object;
+        CZPH_WaterManager water;
+        ASSERT_EQ(water.Init(m_renderer.get()), 0);
+        EntityScene scene;
+        const CZPH_RenderMesh square = WaterSquare(3000.0f);
+        ASSERT_EQ(water.AddSurface(square, Placed(0.0f, c.waterHeight, 0.0f), &scene), 0);
+        scene.DrawAll();
+        CZPH_WaterFrame frame;
+        frame.now = m_now;
+        water.Update(frame);
+        ASSERT_NE(water.Nearest(), nullptr);
+        m_weather.StartRain(100, 0);
+        Frames(60, &water);
+        EXPECT_EQ(m_weather.ParticleAt(99).landing, c.landing);
+        const bool onWater = c.landing == CZPH_Weather::kOnWater;
+        EXPECT_EQ(water.ActiveRipples() > 0, onWater);
+        EXPECT_EQ(m_weather.ActiveSplashes() > 0, !onWater);
+        water.Shutdown();
+    }
 }
 
 } // namespace
