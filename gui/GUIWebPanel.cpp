@@ -6,7 +6,9 @@
 #include "platform/core/LastError.h"
 #include "platform/web/PageFolder.h"
 #include "platform/web/WebAddress.h"
+#include "platform/window/Input.h"
 #include "platform/window/MessageQueue.h"
+#include "platform/window/VirtualKeys.h"
 #include "platform/window/WinMessages.h"
 #include "platform/window/Window.h"
 #include "renderer/Renderer.h"
@@ -21,6 +23,14 @@ namespace {
 constexpr uint32_t kLoading = 2;
 constexpr uint32_t kInsideGo = 4;
 constexpr uint32_t kPageFileRange = 100000;
+
+// Shift, Control and Alt as the key messages taken so far left them.
+uint32_t HeldModifiers() {
+    using plat::web::WebView;
+    return (plat::GetKeyState(plat::VK_SHIFT) < 0 ? WebView::kShift : 0) |
+           (plat::GetKeyState(plat::VK_CONTROL) < 0 ? WebView::kControl : 0) |
+           (plat::GetKeyState(plat::VK_MENU) < 0 ? WebView::kAlt : 0);
+}
 
 // An address as given, or a local path made into its "file:" address.
 std::string AddressOf(const char* text) {
@@ -194,7 +204,7 @@ int32_t CGUIWebPanel::OnMouseMessage(uint32_t message, plat::WPARAM wParam, plat
         switch (message) {
         case plat::WM_KEYDOWN:
         case plat::WM_KEYUP:
-            m_view.VirtualKey(static_cast<uint32_t>(wParam), message == plat::WM_KEYDOWN);
+            m_view.VirtualKey(static_cast<uint32_t>(wParam), message == plat::WM_KEYDOWN, HeldModifiers());
             m_dirty = true;
             return 1;
         case plat::WM_CHAR:

@@ -173,53 +173,90 @@ void CMVL_Game::WriteBugMessageFile(const char* name) {
     }
 }
 
-// The own character's statistics, inventory, equipment, slots, stances, skills, powers, scene and model
-// come with the entity messages; until the client holds them their lines show 0 and the lists are empty.
 void CMVL_Game::WriteBugStatFile(const char* name) {
     std::FILE* file = std::fopen(name, "wb");
     if (!file) return;
     StatWriter out(file);
-    const MVL_CharacterRecord& own = m_data.m_own.record;
+    const MVL_OwnCharacter& ownCharacter = m_data.m_own;
+    const MVL_CharacterRecord& own = ownCharacter.record;
+    const MVL_OwnData& d = ownCharacter.data;
+    const MVL_OwnAttributes& a = d.attributes;
     out.Line("CHAR STAT FILE FOR BUG REPORT, CHARID= %u (%X)", own.id, own.id);
     out.Blank();
-    for (const char* label : {"Level", "XP", "Faction String", "Status String"}) out.Line("%s :\t%u", label, 0u);
-    for (const char* label : {"HP", "CP", "AR/DR", "Physical Damage", "Fire Damage", "Cold Damage", "Poison Damage",
-                              "Lightning Damage", "Current Stance/WeaponSlot"})
-        out.Line("%s :\t%u / %u", label, 0u, 0u);
-    out.Line("Resistances (F/C/Po/L/Py) :\t%d / %d / %d / %d / %d", 0, 0, 0, 0, 0);
-    for (const char* label : {"Strength", "Agility", "Constitution", "Mind", "Perception"})
-        out.Line("%s :\t%u / %u", label, 0u, 0u);
-    out.Line("Attribute Points :\t%u", 0u);
+    out.Line("Level :\t%u", a.level);
+    out.Line("XP :\t%u", a.xp < 0 ? 0u : static_cast<uint32_t>(a.xp));   // none until the first value
+    out.Line("Faction String :\t%u", a.faction);
+    out.Line("Status String :\t%u", a.status);
+    out.Line("HP :\t%u / %u", d.hitPoints, d.maxHitPoints);
+    out.Line("CP :\t%u / %u", d.chiPoints, d.maxChiPoints);
+    out.Line("AR/DR :\t%u / %u", a.ar, a.dr);
+    const char* const damageKinds[kDamageKinds] = {"Physical", "Fire", "Cold", "Poison", "Lightning"};
+    for (uint32_t k = 0; k < kDamageKinds; ++k)
+        out.Line("%s Damage :\t%u / %u", damageKinds[k], a.damage[k][0], a.damage[k][1]);
+    out.Line("Current Stance/WeaponSlot :\t%u / %u", m_worldEntry.stance, d.weaponSlot);
+    out.Line("Resistances (F/C/Po/L/Py) :\t%d / %d / %d / %d / %d", a.resistances[0], a.resistances[1],
+             a.resistances[2], a.resistances[3], a.resistances[4]);
+    // The attributes are held as strength, perception, agility, mind, constitution.
+    const struct {
+        const char* label;
+        uint32_t slot;
+    } attributes[] = {{"Strength", 0}, {"Agility", 2}, {"Constitution", 4}, {"Mind", 3}, {"Perception", 1}};
+    for (const auto& attribute : attributes)
+        out.Line("%s :\t%u / %u", attribute.label, a.current[attribute.slot], a.base[attribute.slot]);
+    out.Line("Attribute Points :\t%u", a.attributePoints);
     out.Blank(2);
 
     out.Line("CHAR INV [format SLOT / ITEM DEC:HEX / QUANTITY / FLAGS]");
     out.Blank();
-    out.Line("Gold/Stash :\t%u / %u", 0u, 0u);
-    out.Line("Weight :\t%u / %u", 0u, 0u);
-    out.Line("Mouse :\t%.10u:%.8X / %u / %.8X", 0u, 0u, 0u, 0u);
+    out.Line("Gold/Stash :\t%u / %u", d.carriedGold, d.stashedGold);
+    out.Line("Weight :\t%u / %u", d.weight, d.maxWeight);
+    out.Line("Mouse :\t%.10u:%.8X / %u / %.8X", m_mouseSlot.item, m_mouseSlot.item, m_mouseSlot.count,
+             m_mouseSlot.identified);
     out.Line("Inventory :");
-    for (uint32_t slot = 1; slot <= kInventorySlots; ++slot) out.ItemSlot(static_cast<int32_t>(slot), 0, 0, 0);
-    for (int32_t ring = 1; ring <= 2; ++ring) out.Line("Ring %d :\t%.10u:%.8X", ring, 0u, 0u);
-    for (const char* label : {"Bracer", "Footwear", "Amulet", "Shoulder Pads", "Armour", "Mask", "Weapon"})
-        out.Line("%s :\t%.10u:%.8X", label, 0u, 0u);
+    for (uint32_t slot = 0; slot < kInventorySlots; ++slot) {
+        const MVL_ItemEntry& e = d.inventory[slot / kOwnInventorySlots][slot % kOwnInventorySlots];
+        out.ItemSlot(static_cast<int32_t>(slot + 1), e.item, e.count, e.identified);
+    }
+    // The equipment entries are held as armour, amulet, shoulder pads, bracer, footwear, mask, ring 1,
+    // ring 2, weapon (1 to 9).
+    for (int32_t ring = 1; ring <= 2; ++ring) {
+        const uint32_t item = d.equipment[6 + ring].item;
+        out.Line("Ring %d :\t%.10u:%.8X", ring, item, item);
+    }
+    const struct {
+        const char* label;
+        uint32_t entry;
+    } worn[] = {{"Bracer", 4}, {"Footwear", 5}, {"Amulet", 2}, {"Shoulder Pads", 3},
+                {"Armour", 1}, {"Mask", 6},     {"Weapon", 9}};
+    for (const auto& w : worn) out.Line("%s :\t%.10u:%.8X", w.label, d.equipment[w.entry].item, d.equipment[w.entry].item);
     out.Line("Action Slots :");
-    for (uint32_t slot = 1; slot <= kActionSlots; ++slot) out.ItemSlot(static_cast<int32_t>(slot), 0, 0, 0);
+    for (uint32_t slot = 0; slot < kActionSlots; ++slot) {
+        const MVL_ItemPlace& pocket = m_items.sidePockets[slot];
+        out.ItemSlot(static_cast<int32_t>(slot + 1), pocket.item, pocket.count, pocket.identified);
+    }
     out.Line("Quick Slots :");
-    for (uint32_t slot = 1; slot <= kQuickSlots; ++slot)
-        out.ItemSlot(static_cast<int32_t>(slot), 0, 0, 0, QuickSlotKind(0));
+    for (uint32_t slot = 0; slot < kQuickSlots; ++slot) {
+        const MVL_HotbarSlot& bar = ownCharacter.hotbar[slot];
+        out.ItemSlot(static_cast<int32_t>(slot + 1), bar.id, bar.filled, bar.type, QuickSlotKind(bar.type));
+    }
     out.Blank(2);
 
-    for (const char* list : {"STANCES", "SKILLS", "POWERS"}) {
+    const auto abilities = [&](const char* list, const char* entry, const MVL_AbilityEntry* entries, uint32_t capacity,
+                               uint32_t points) {
         out.Line("CHAR %s", list);
         out.Blank();
-        const char* points = list[1] == 'T' ? "Stance" : list[1] == 'K' ? "Skill" : "Power";
-        out.Line("%s Points :\t%u", points, 0u);
+        for (uint32_t i = 0; i < capacity && entries[i].id != 0; ++i)
+            out.Line("%s ID %d :\tRank %u", entry, static_cast<int32_t>(entries[i].id), entries[i].level);
+        out.Line("%s Points :\t%u", entry, points);
         out.Blank(2);
-    }
+    };
+    abilities("STANCES", "Stance", d.stances.entries, d.stances.kCapacity, d.stances.points);
+    abilities("SKILLS", "Skill", d.skills.entries, d.skills.kCapacity, d.skills.points);
+    abilities("POWERS", "Power", d.powers.entries, d.powers.kCapacity, d.powers.points);
 
     out.Line("CHAR PARTY");
     out.Blank();
-    for (const MVL_PartyMember& member : m_data.m_own.party.members) {
+    for (const MVL_PartyMember& member : ownCharacter.party.members) {
         if (member.id == 0) break;
         out.Line("Char ID :\t%u (%.8X)", member.id, member.id);
         out.Line("\tHP / CP :\t%u%% / %u%%", member.hpGauge, member.chiGauge);
@@ -229,13 +266,14 @@ void CMVL_Game::WriteBugStatFile(const char* name) {
 
     out.Line("SURROUNDING ENVIRONMENT");
     out.Blank();
-    out.Line("SceneID :\t%u", 0u);
-    out.Line("ModelID :\t%u (%.8X)", 0u, 0u);
+    out.Line("SceneID :\t%u", m_sceneId);
+    out.Line("ModelID :\t%u (%.8X)", m_worldEntry.appearance, m_worldEntry.appearance);
     out.Line("Position :\tx=%5.2f y=%5.2f z=%5.2f", own.x, own.y, own.z);
     const auto entity = [&](const MVL_EntityRecord& record, const char* title, bool dump) {
         out.Line("%s :\t%u (%.8X)", title, record.id, record.id);
         const bool loaded = record.engineHandle != nullptr;
-        out.Line("\tModelID :\t%u (%.8X)%s", 0u, 0u, loaded ? "\t(model is loaded)" : "\t(model is not loaded)");
+        out.Line("\tModelID :\t%u (%.8X)%s", record.appearance, record.appearance,
+                 loaded ? "\t(model is loaded)" : "\t(model is not loaded)");
         out.Line("\tLabel :\t%u", record.label);
         if (loaded) {
             Vector3 position(0.0f, 0.0f, 0.0f);

@@ -204,7 +204,13 @@ void CMVL_Game::UpdateAvatarMovement() {
     if (CanMove(state) && moveAllowed && (w.autoRun || goingOn))
         automatic = (mode >= kModeRun && state != kStateTranslucent) ? Move::kForward | Move::kRun : Move::kForward;
 
-    const bool keyboard = !TextEntryActive() && !ConsoleOpen() && m_frameRendered && m_worldReady;
+    // A help or forum window holds the keyboard, also while it is being closed by Escape.
+    const bool webWindow = m_uiEvent.IsWebWindowOpen() != 0;
+    if (webWindow && IsKeyDown(plat::VK_ESCAPE)) {
+        if (m_uiEvent.IsForumShown()) m_uiEvent.ShowForumWindow(0, nullptr, nullptr, 0, nullptr, 0, m_mainWindow);
+        if (m_uiEvent.IsHelpShown()) ToggleHelpWindow(0);
+    }
+    const bool keyboard = !webWindow && !TextEntryActive() && !ConsoleOpen() && m_frameRendered && m_worldReady;
     const MVL_KeyBindings& k = m_data.m_keys;
     const auto held = [this](int32_t key) { return IsKeyDown(key) != 0; };
     const auto endOthers = [&] {

@@ -44,8 +44,9 @@ struct Prepared {
 
 Prepared g_prepared;
 std::atomic<CrashCallback> g_callback{nullptr};
-std::atomic<int> g_entries{0};
-// Used by one handler at a time (the entry counter).
+// The thread that entered the handler first; 0 until a fault.
+std::atomic<pid_t> g_faulting{0};
+// Used by one handler at a time (the faulting thread's).
 CrashFrame g_frames[kMaxFrames];
 CrashLine g_line;
 
@@ -209,8 +210,15 @@ void PassOn(int signal, siginfo_t* info, void* context) {
 }
 
 void OnFault(int signal, siginfo_t* info, void* context) {
-    // A fault while a report is written or the callback runs: nothing more can be trusted.
-    if (g_entries.fetch_add(1) != 0) _exit(1);
+    const pid_t thread = static_cast<pid_t>(syscall(SYS_gettid));
+    pid_t first = 0;
+    if (!g_faulting.compare_exchange_strong(first, thread)) {
+        // A fault of the thread that writes the report or runs the callback: nothing more can be trusted.
+        if (first == thread) _exit(1);
+        // Another thread's: it waits, so the first one's report and callback run to their end, which ends
+        // the process.
+        for (;;) pause();
+    }
     WriteReportFile(signal, info, static_cast<const ucontext_t*>(context));
     if (const CrashCallback callback = g_callback.load()) callback();
     PassOn(signal, info, context);

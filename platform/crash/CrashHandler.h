@@ -3,8 +3,10 @@
 
 // The unhandled-fault hook. A fault (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT) writes a crash report into
 // the working folder, then calls the callback; without one, or when it returns, the action the signal had
-// before runs, and the default one ends the process by the signal. The handler runs on the thread's
-// alternate stack and makes only async-signal-safe calls: everything it needs is prepared at installation.
+// before runs, and the default one ends the process by the signal. A fault of another thread meanwhile
+// waits in the handler for that end; a second fault of the same thread ends the process with 1 at once.
+// The handler runs on the thread's alternate stack and makes only async-signal-safe calls: everything it
+// needs is prepared at installation.
 namespace plat {
 
 using CrashCallback = void (*)();

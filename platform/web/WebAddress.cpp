@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace plat::web {
@@ -60,8 +61,10 @@ bool ParseWebAddress(const char* text, WebAddress& out) {
 
 bool ResolveFileAddress(const char* text, std::string& path) {
     if (!text) return false;
+    // The query and the fragment name no part of the file: a "?" or "#" of its name comes escaped.
+    const std::string file(text, std::strcspn(text, "?#"));
     gchar* host = nullptr;
-    gchar* name = g_filename_from_uri(text, &host, nullptr);
+    gchar* name = g_filename_from_uri(file.c_str(), &host, nullptr);
     const bool local = name && (!host || !*host || g_ascii_strcasecmp(host, "localhost") == 0);
     g_free(host);
     char resolved[PATH_MAX];

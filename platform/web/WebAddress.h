@@ -15,8 +15,8 @@ struct WebAddress {
 // False when the text is no absolute address.
 bool ParseWebAddress(const char* text, WebAddress& out);
 
-// The local file a "file:" address names, resolved through every symbolic link; false for any other
-// address, a file on another host, or a file that does not exist.
+// The local file a "file:" address names (its query and fragment left aside), resolved through every
+// symbolic link; false for any other address, a file on another host, or a file that does not exist.
 bool ResolveFileAddress(const char* text, std::string& path);
 
 // The "file:" address of an absolute path.

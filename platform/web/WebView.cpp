@@ -35,7 +35,12 @@ WebKitWebContext* Context() {
     return context;
 }
 
-uint32_t KeysymOf(uint32_t vk) {
+uint32_t KeysymOf(uint32_t vk, uint32_t modifiers) {
+    // With Control (and not Alt, which with it types characters on some layouts) a letter or digit is a
+    // command of the page (copy, paste, select all); without, it comes as its character.
+    const bool command = (modifiers & WebView::kControl) && !(modifiers & WebView::kAlt);
+    if (command && vk >= 'A' && vk <= 'Z') return WPE_KEY_a + (vk - 'A');
+    if (command && vk >= '0' && vk <= '9') return WPE_KEY_0 + (vk - '0');
     switch (vk) {
     case 0x08: return WPE_KEY_BackSpace;
     case 0x09: return WPE_KEY_Tab;
@@ -54,13 +59,15 @@ uint32_t KeysymOf(uint32_t vk) {
     }
 }
 
-void SendKey(wpe_view_backend* backend, uint32_t keysym, bool pressed) {
+void SendKey(wpe_view_backend* backend, uint32_t keysym, bool pressed, uint32_t modifiers) {
     wpe_input_keyboard_event event{};
     event.time = 0;
     event.key_code = keysym;
     event.hardware_key_code = 0;
     event.pressed = pressed;
-    event.modifiers = 0;
+    event.modifiers = ((modifiers & WebView::kShift) ? wpe_input_keyboard_modifier_shift : 0) |
+                      ((modifiers & WebView::kControl) ? wpe_input_keyboard_modifier_control : 0) |
+                      ((modifiers & WebView::kAlt) ? wpe_input_keyboard_modifier_alt : 0);
     wpe_view_backend_dispatch_keyboard_event(backend, &event);
 }
 
@@ -99,6 +106,11 @@ struct WebView::Sink {
         if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
         WebKitNavigationAction* action =
             webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+        // A server's redirect goes on with the navigation the filter let through.
+        if (webkit_navigation_action_is_redirect(action)) {
+            webkit_policy_decision_use(decision);
+            return TRUE;
+        }
         const char* address = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
         if (self->m_filter && !self->m_filter(address ? address : ""))
             webkit_policy_decision_ignore(decision);
@@ -239,17 +251,17 @@ void WebView::PointerButton(int32_t x, int32_t y, uint32_t button, bool pressed)
     wpe_view_backend_dispatch_pointer_event(m_backend, &event);
 }
 
-void WebView::VirtualKey(uint32_t vk, bool pressed) {
-    const uint32_t keysym = KeysymOf(vk);
-    if (m_view && keysym) SendKey(m_backend, keysym, pressed);
+void WebView::VirtualKey(uint32_t vk, bool pressed, uint32_t modifiers) {
+    const uint32_t keysym = KeysymOf(vk, modifiers);
+    if (m_view && keysym) SendKey(m_backend, keysym, pressed, modifiers);
 }
 
 void WebView::Character(char16_t unit) {
     // Control characters come as their keys; surrogate halves alone are no character.
     if (!m_view || unit < 0x20 || unit == 0x7F || (unit >= 0xD800 && unit <= 0xDFFF)) return;
     const uint32_t keysym = wpe_unicode_to_key_code(unit);
-    SendKey(m_backend, keysym, true);
-    SendKey(m_backend, keysym, false);
+    SendKey(m_backend, keysym, true, 0);
+    SendKey(m_backend, keysym, false, 0);
 }
 
 void WebView::GetScrollSize(int32_t& width, int32_t& height) {

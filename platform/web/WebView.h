@@ -12,7 +12,8 @@ struct wpe_view_backend;
 
 // An offscreen web page: WPE WebKit draws it into shared memory and the newest frame is kept as
 // 32-bit rows (B, G, R, X bytes, the layout of an X8R8G8B8 texture). Every navigation, the program's
-// own loads included, goes through the navigation filter; new windows and the context menu never open.
+// own loads included, goes through the navigation filter, but a server's redirect, which goes on with a
+// navigation the filter let through; new windows and the context menu never open.
 // Its events arrive while Pump runs the GLib loop, once per frame on the main thread.
 namespace plat::web {
 
@@ -48,8 +49,13 @@ public:
     static constexpr uint32_t kMiddle = 3;
     // A button pressed or released at a point of the page.
     void PointerButton(int32_t x, int32_t y, uint32_t button, bool pressed);
-    // A virtual-key code (only keys that type no character are sent this way) or a typed UTF-16 unit.
-    void VirtualKey(uint32_t vk, bool pressed);
+    // Modifier keys held with a key.
+    static constexpr uint32_t kShift = 1;
+    static constexpr uint32_t kControl = 2;
+    static constexpr uint32_t kAlt = 4;
+    // A virtual-key code with the modifiers held (only keys that type no character are sent this way, and
+    // letters and digits with Control) or a typed UTF-16 unit.
+    void VirtualKey(uint32_t vk, bool pressed, uint32_t modifiers);
     void Character(char16_t unit);
 
     // The body's scroll size as last measured (0 x 0 until a load has finished and the page answered);

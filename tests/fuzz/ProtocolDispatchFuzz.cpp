@@ -5,9 +5,11 @@
 #include "FuzzFixture.h"
 #include "FuzzSeeds.h"
 #include "client/app/MVL_Game.h"
+#include "client/app/MovementQueue.h"
 #include "client/protocol/MessageTable.h"
 #include "Engine/core/Console.h"
 #include "Engine/core/LogWriter.h"
+#include "platform/core/ByteIO.h"
 #include "tests/client/protocol/RecordingPorts.h"
 #include "tests/support/TempFolder.h"
 
@@ -35,6 +37,10 @@ std::vector<uint16_t> ListedIds()
 
 struct Fixture {
     Fixture() {
+        // The program's pools of movement points are there before its game, which it destroys first: made
+        // before the fixture's end is registered, they outlive the fixture too.
+        PositionPointPool();
+        StopPointPool();
         game->AttachPorts(&ports);
         game->AttachWorldPort(&ports);
         game->AttachLogs(&console, &log);
@@ -92,6 +98,19 @@ std::vector<std::vector<uint8_t>> FuzzSeeds()
             seeds.push_back(SeedAfter({choice, low, high}, {1, 2, 3}));
             seeds.push_back(SeedAfter({choice, low, high}, payload));
         }
+    }
+    // A character's movements, whose points its queue takes from the program's pools and keeps to the end.
+    for (uint32_t step = 0; step < 3; ++step) {
+        plat::ByteWriter movement;
+        movement.U32(0x10000777);
+        movement.U32(1000 + 500 * step);
+        movement.F32(100.0f * static_cast<float>(step));
+        movement.F32(0.0f);
+        movement.F32(50.0f);
+        movement.U8(0);
+        movement.U8(2);
+        movement.Zeros(2);
+        seeds.push_back(SeedAfter({0x00, 0x00, 0x40}, movement.Data()));
     }
     return seeds;
 }

@@ -67,7 +67,9 @@ bool UnderForum(const std::string& address) {
     const std::string text = Lower(address);
     if (text.rfind("http://", 0) != 0) return false;
     const size_t end = text.find_first_of("/?#", 7);
-    const std::string authority = text.substr(7, end == std::string::npos ? std::string::npos : end - 7);
+    std::string authority = text.substr(7, end == std::string::npos ? std::string::npos : end - 7);
+    // The user part, even an empty one, runs to the first "@" (it can hold none of its own).
+    if (const size_t at = authority.find('@'); at != std::string::npos) authority.erase(0, at + 1);
     const size_t colon = authority.rfind(':');
     if (colon == std::string::npos || authority.substr(0, colon) != "forum.example") return false;
     if (std::strtoul(authority.c_str() + colon + 1, nullptr, 10) != 8080) return false;
@@ -109,7 +111,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Each input also as a path under the help folder, so that the fuzzer reaches files that exist.
     for (const std::string& help : {address, "file://" + fixture.root + "/help/" + address}) {
         if (!IsHelpAddress(help.c_str(), fixture.help)) continue;
-        const std::string decoded = PercentDecoded(help);
+        // The file is named before the query or the fragment, which may say anything.
+        const std::string decoded = PercentDecoded(help.substr(0, help.find_first_of("?#")));
         Check(decoded.find("link.htm") == std::string::npos && decoded.find("outside") == std::string::npos);
     }
     return 0;
@@ -123,10 +126,13 @@ std::vector<std::vector<uint8_t>> FuzzSeeds() {
         "http://forum.example:8080/ingameforum/%2e%2e/x",
         "http://FORUM.example:8080/ingameforum/./a/../b",
         "http://forum.example:8080@other/ingameforum/",
+        "http://@forum.example:8080/ingameforum/",
+        "http://user:word@forum.example:8080/ingameforum/x",
         "eng/toc.htm",
         "eng/link.htm",
         "eng/../../outside.htm",
         "eng/%2e%2e/%2e%2e/outside.htm ",
+        "eng/toc.htm?page=../../outside.htm#link.htm",
         "file:///etc/passwd",
     };
     std::vector<std::vector<uint8_t>> out;

@@ -11,5 +11,6 @@
 extern "C" int dlclose(void*) noexcept { return 0; }
 
 // What a system library allocates once and keeps nowhere the check can see, named by library: D-Bus, which
-// SDL's X11 video opens for the screen saver and input methods.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+// SDL's X11 video opens for the screen saver and input methods, and WPE WebKit, whose own allocations in the
+// web panels' process (a few hundred bytes a page) are kept past its views.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\nleak:libWPEWebKit-\n"; }

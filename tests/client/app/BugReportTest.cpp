@@ -13,6 +13,9 @@
 #include "tests/support/TempFolder.h"
 #include "tools/datagen/ProjectWriter.h"
 #include "tools/datagen/UIProjectWriters.h"
+#include "tools/peer/PeerEntities.h"
+#include "tools/peer/PeerItems.h"
+#include "tools/peer/PeerOwnMovement.h"
 #include "tools/peer/RequestDecoder.h"
 
 #include <gtest/gtest.h>
@@ -122,6 +125,24 @@ protected:
         }
         return texts;
     }
+    // Messages of the zone server, dispatched as the game's receive dispatches them, in order: the weight
+    // sent after them says they are all in.
+    void FromZone(const std::vector<std::pair<uint16_t, peer::Bytes>>& messages) {
+        for (const auto& [id, payload] : messages) m_session.servers->Send(id, payload, peer::kGuaranteed);
+        peer::MessageValues last;
+        last.values = {{"WEIGHT", 321}, {"MAX_WEIGHT", 900}};
+        m_session.servers->Send(0x7038, peer::EncodeOwnMovementMessage("CUR_WEIGHT", last), peer::kGuaranteed);
+        ASSERT_TRUE(m_session.StepUntil(
+            [&] {
+                m_session.Advance(10);
+                for (const ClientDriver::Event& e : m_session.TakeEvents()) {
+                    m_game->SetReceived(e.id, e.payload.data(), static_cast<uint16_t>(e.payload.size()));
+                    m_game->ProcessGameMessage();
+                }
+                return m_game->m_data.m_own.data.maxWeight == 900;
+            },
+            ClientDriver::kEnterBound));
+    }
     void PointMailAt(const MailSink& sink, const char* ip) {
         m_game->m_bugReportMail.SetServer(ip);
         m_game->m_bugReportMail.SetPort(sink.Port());
@@ -147,37 +168,102 @@ std::string Utf16File(const std::u16string& text) {
 // The stat file of the character below, written out by hand.
 std::string ExpectedStatFile() {
     std::string t = "CHAR STAT FILE FOR BUG REPORT, CHARID= 268435489 (10000021)\r\n\r\n"
-                    "Level :\t0\r\nXP :\t0\r\nFaction String :\t0\r\nStatus String :\t0\r\nHP :\t0 / 0\r\nCP :\t0 / 0\r\n"
-                    "AR/DR :\t0 / 0\r\nPhysical Damage :\t0 / 0\r\nFire Damage :\t0 / 0\r\nCold Damage :\t0 / 0\r\n"
-                    "Poison Damage :\t0 / 0\r\nLightning Damage :\t0 / 0\r\nCurrent Stance/WeaponSlot :\t0 / 0\r\n"
-                    "Resistances (F/C/Po/L/Py) :\t0 / 0 / 0 / 0 / 0\r\nStrength :\t0 / 0\r\nAgility :\t0 / 0\r\n"
-                    "Constitution :\t0 / 0\r\nMind :\t0 / 0\r\nPerception :\t0 / 0\r\nAttribute Points :\t0\r\n\r\n\r\n"
+                    "Level :\t17\r\nXP :\t123456\r\nFaction String :\t55003\r\nStatus String :\t1201\r\n"
+                    "HP :\t150 / 200\r\nCP :\t30 / 40\r\nAR/DR :\t44 / 33\r\nPhysical Damage :\t5 / 9\r\n"
+                    "Fire Damage :\t1 / 2\r\nCold Damage :\t3 / 4\r\nPoison Damage :\t0 / 0\r\n"
+                    "Lightning Damage :\t6 / 8\r\nCurrent Stance/WeaponSlot :\t3 / 1\r\n"
+                    "Resistances (F/C/Po/L/Py) :\t10 / -5 / 0 / 7 / 3\r\nStrength :\t21 / 20\r\nAgility :\t18 / 19\r\n"
+                    "Constitution :\t25 / 22\r\nMind :\t12 / 10\r\nPerception :\t15 / 15\r\nAttribute Points :\t4\r\n\r\n\r\n"
                     "CHAR INV [format SLOT / ITEM DEC:HEX / QUANTITY / FLAGS]\r\n\r\n"
-                    "Gold/Stash :\t0 / 0\r\nWeight :\t0 / 0\r\nMouse :\t0000000000:00000000 / 0 / 00000000\r\n"
+                    "Gold/Stash :\t5000 / 12000\r\nWeight :\t321 / 900\r\nMouse :\t0000983106:000F0042 / 3 / 00000001\r\n"
                     "Inventory :\r\n";
-    const auto slots = [&](int count) {
-        for (int i = 1; i <= count; ++i) t += "\t" + std::to_string(i) + " :\t0000000000:00000000 / 0 / 00000000\r\n";
+    // Empty slots from..to.
+    const auto empty = [&](int from, int to) {
+        for (int i = from; i <= to; ++i) t += "\t" + std::to_string(i) + " :\t0000000000:00000000 / 0 / 00000000\r\n";
     };
-    slots(48);
-    t += "Ring 1 :\t0000000000:00000000\r\nRing 2 :\t0000000000:00000000\r\nBracer :\t0000000000:00000000\r\n"
-         "Footwear :\t0000000000:00000000\r\nAmulet :\t0000000000:00000000\r\nShoulder Pads :\t0000000000:00000000\r\n"
-         "Armour :\t0000000000:00000000\r\nMask :\t0000000000:00000000\r\nWeapon :\t0000000000:00000000\r\n"
-         "Action Slots :\r\n";
-    slots(6);
-    t += "Quick Slots :\r\n";
-    slots(40);
-    t += "\r\n\r\nCHAR STANCES\r\n\r\nStance Points :\t0\r\n\r\n\r\n"
-         "CHAR SKILLS\r\n\r\nSkill Points :\t0\r\n\r\n\r\n"
-         "CHAR POWERS\r\n\r\nPower Points :\t0\r\n\r\n\r\n"
+    t += "\t1 :\t0000983056:000F0010 / 2 / 00000001\r\n";
+    empty(2, 15);
+    t += "\t16 :\t0000720928:000B0020 / 1 / 00000000\r\n";
+    empty(17, 36);
+    t += "\t37 :\t0000983088:000F0030 / 5 / 00000001\r\n";
+    empty(38, 48);
+    t += "Ring 1 :\t0000589831:00090007\r\nRing 2 :\t0000655368:000A0008\r\nBracer :\t0000327683:00050003\r\n"
+         "Footwear :\t0000393220:00060004\r\nAmulet :\t0000262146:00040002\r\nShoulder Pads :\t0000458757:00070005\r\n"
+         "Armour :\t0000196609:00030001\r\nMask :\t0000524294:00080006\r\nWeapon :\t0000720905:000B0009\r\n"
+         "Action Slots :\r\n\t1 :\t0000983120:000F0050 / 4 / 00000001\r\n";
+    empty(2, 5);
+    t += "\t6 :\t0000983121:000F0051 / 1 / 00000000\r\n"
+         "Quick Slots :\r\n\t1 :\t0000720897:000B0001 / 3 / 00000011\t(Weapon)\r\n";
+    empty(2, 39);
+    t += "\t40 :\t0000983047:000F0007 / 2 / 00000009\t(Item)\r\n"
+         "\r\n\r\nCHAR STANCES\r\n\r\nStance ID 3 :\tRank 2\r\nStance Points :\t0\r\n\r\n\r\n"
+         "CHAR SKILLS\r\n\r\nSkill ID 1114113 :\tRank 3\r\nSkill ID 1114114 :\tRank 1\r\nSkill Points :\t6\r\n\r\n\r\n"
+         "CHAR POWERS\r\n\r\nPower ID 2228229 :\tRank 4\r\nPower Points :\t2\r\n\r\n\r\n"
          "CHAR PARTY\r\n\r\n"
          "Char ID :\t268435489 (10000021)\r\n\tHP / CP :\t100% / 80%\r\nEffect Flags :\t00000001 80000000\r\n"
          "Char ID :\t536870914 (20000002)\r\n\tHP / CP :\t45% / 0%\r\nEffect Flags :\t00000000 00000000\r\n"
          "\r\n\r\nSURROUNDING ENVIRONMENT\r\n\r\n"
-         "SceneID :\t0\r\nModelID :\t0 (00000000)\r\nPosition :\tx=12.50 y=-3.25 z=100.00\r\n"
-         "PC or NPC ID :\t536870914 (20000002)\r\n\tModelID :\t0 (00000000)\t(model is not loaded)\r\n\tLabel :\t7\r\n\r\n"
-         "Game Object ID :\t805306371 (30000003)\r\n\tModelID :\t0 (00000000)\t(model is not loaded)\r\n\tLabel :\t9\r\n"
+         "SceneID :\t4277009102\r\nModelID :\t0 (00000000)\r\nPosition :\tx=12.50 y=-3.25 z=100.00\r\n"
+         "PC or NPC ID :\t536870914 (20000002)\r\n\tModelID :\t4660 (00001234)\t(model is not loaded)\r\n\tLabel :\t7\r\n\r\n"
+         "Game Object ID :\t805306371 (30000003)\r\n\tModelID :\t17185 (00004321)\t(model is not loaded)\r\n\tLabel :\t9\r\n"
          "\r\n";
     return t;
+}
+
+// The own character's messages from the zone server: its data, attributes, inventory with equipment, a
+// second inventory group, the three lists, its stance, its side pockets and its party.
+std::vector<std::pair<uint16_t, peer::Bytes>> CharacterFromZone() {
+    peer::MessageValues pc;
+    pc.values = {{"HP", 150},           {"MAX_HP", 200},       {"CHI", 30},          {"MAX_CHI", 40},
+                 {"HELD", 0x000F0042},  {"HELD_COUNT", 3},     {"HELD_IDENTIFIED", 1}, {"MOVE_MODE", 2},
+                 {"ATTACK_MODE", 1},    {"BAR_ID[0]", 0x000B0001}, {"BAR_KIND[0]", 3}, {"BAR_ID[39]", 0x000F0007},
+                 {"BAR_KIND[39]", 2}};
+    peer::MessageValues attributes;
+    attributes.values = {{"XP", 123456}, {"RESIST[0]", 10}, {"RESIST[1]", 0xFFFB}, {"RESIST[3]", 7}, {"RESIST[4]", 3},
+                         {"MAX_CHI", 40}, {"CHI", 30}, {"MAX_HP", 200}, {"HP", 150}, {"AR", 44}, {"DR", 33},
+                         {"MAX_WEIGHT", 800}, {"LEVEL", 17}, {"FACTION", 55003}, {"STATUS", 1201}, {"POINTS", 4}};
+    // Current and base of strength, perception, agility, mind and constitution.
+    const uint32_t values[] = {21, 20, 15, 15, 18, 19, 12, 10, 25, 22};
+    // Low and high of physical, fire, cold, poison and lightning damage.
+    const uint32_t damage[] = {5, 9, 1, 2, 3, 4, 0, 0, 6, 8};
+    for (int i = 0; i < 10; ++i) {
+        attributes.values["ATTRIBUTE[" + std::to_string(i) + "]"] = values[i];
+        attributes.values["DAMAGE[" + std::to_string(i) + "]"] = damage[i];
+    }
+    attributes.texts = {{"NAME", u"Hero"}};
+    peer::MessageValues first;
+    first.values = {{"GROUP", 1},          {"ITEM[0]", 0x000F0010}, {"COUNT[0]", 2},         {"IDENTIFIED[0]", 1},
+                    {"ITEM[15]", 0x000B0020}, {"COUNT[15]", 1},     {"ARMOUR", 0x00030001}, {"AMULET", 0x00040002},
+                    {"BRACER", 0x00050003}, {"FOOTWEAR", 0x00060004}, {"SHOULDER", 0x00070005}, {"MASK", 0x00080006},
+                    {"RING1", 0x00090007},  {"RING2", 0x000A0008},  {"GOLD", 5000},         {"STASH", 12000},
+                    {"WEIGHT", 300},        {"MAX_WEIGHT", 800},    {"WEAPON", 0x000B0009}};
+    peer::MessageValues third;
+    third.values = {{"GROUP", 3}, {"ITEM[4]", 0x000F0030}, {"COUNT[4]", 5}, {"IDENTIFIED[4]", 1}};
+    peer::MessageValues skills, powers, stances;
+    skills.values = {{"COUNT", 2}, {"POINTS", 6}, {"ID[0]", 0x00110001}, {"LEVEL[0]", 3}, {"ID[1]", 0x00110002}, {"LEVEL[1]", 1}};
+    powers.values = {{"COUNT", 1}, {"POINTS", 2}, {"ID[0]", 0x00220005}, {"LEVEL[0]", 4}};
+    stances.values = {{"COUNT", 1}, {"ID[0]", 3}, {"LEVEL[0]", 2}};
+    peer::MessageValues stance;
+    stance.values = {{"CHAR", kOwnId}, {"WEAPON", 0x000B0009}, {"STANCE", 3}, {"RANGE", 40}, {"WEAPONLOC", 1}};
+    peer::MessageValues pockets;
+    pockets.values = {{"ITEM[0]", 0x000F0050}, {"COUNT[0]", 4}, {"IDENT[0]", 1}, {"ITEM[5]", 0x000F0051}, {"COUNT[5]", 1}};
+    peer::MessageValues party, update;
+    party.values = {{"ID[0]", kOwnId}, {"ID[1]", 0x20000002}, {"NUM_OF_MEMBERS", 2}};
+    update.values = {{"ID[0]", kOwnId}, {"HP[0]", 100}, {"CHI[0]", 80}, {"EFFECTS1[0]", 1}, {"EFFECTS2[0]", 0x80000000},
+                     {"ID[1]", 0x20000002}, {"HP[1]", 45}, {"COUNT", 2}};
+    return {
+        {0xD012, peer::EncodeOwnMovementMessage("PC_DATA", pc)},
+        {0xD013, peer::EncodeOwnMovementMessage("CHAR_ATTRIBUTES", attributes)},
+        {0xD011, peer::EncodeOwnMovementMessage("INVENTORY", first, 164)},
+        {0xD011, peer::EncodeOwnMovementMessage("INVENTORY", third, 116)},
+        {0xD014, peer::EncodeOwnMovementMessage("SKILL_LIST", skills)},
+        {0xD015, peer::EncodeOwnMovementMessage("POWER_LIST", powers)},
+        {0xD016, peer::EncodeOwnMovementMessage("STANCE_LIST", stances)},
+        {0x5003, peer::EncodeEntityMessage("STANCE", stance)},
+        {0x7034, peer::EncodeItemMessage("SIDEPOCKET_DATA", pockets)},
+        {0xD018, peer::EncodeMessage("PARTY_DATA", party, 44)},
+        {0xD01C, peer::EncodeMessage("PARTY_UPDATE", update)},
+    };
 }
 
 // A player in a party of two beside a game object, reporting with the address kept from the last report and
@@ -188,16 +274,21 @@ TEST_F(BugReportTest, AReportGoesFromTheWindowToTheMailServerAndThePeer) {
     PointMailAt(sink, "127.0.0.86");
     CMVL_Data& data = m_game->m_data;
     data.m_bugReport.email = "player@example.org";
+    // Where the engine's movement leaves it (no engine here, nor a scene entered: scene and model are none),
+    // with the values, items, lists and party the zone server gives.
     MVL_CharacterRecord& own = data.m_own.record;
     own.x = 12.5f;
     own.y = -3.25f;
     own.z = 100.0f;
-    MVL_PartyRecord& party = data.m_own.party;
-    party.memberCount = 2;
-    party.members[0] = {kOwnId, {}, 0, 100, 80, {1, 0x80000000}};
-    party.members[1] = {0x20000002, {}, 0, 45, 0, {0, 0}};
-    data.CreateCharacter(0x20000002)->label = 7;
-    data.CreateGameObject(0x30000003)->label = 9;
+    FromZone(CharacterFromZone());
+    // Beside it a character and a game object the client holds without their models (no engine here to
+    // make them, which is where their info messages would fill their model and label in).
+    MVL_CharacterRecord* other = data.CreateCharacter(0x20000002);
+    other->appearance = 0x1234;
+    other->label = 7;
+    MVL_EntityRecord* object = data.CreateGameObject(0x30000003);
+    object->appearance = 0x4321;
+    object->label = 9;
 
     m_game->OpenBugReportWindow();
     ASSERT_TRUE(WindowShown());

@@ -2,6 +2,7 @@
 // click-to-move become the movement flags; the position reports and the jump report reach the zone's own
 // decoder in their forms; the actions the server asks of the own character play on the next frames.
 #include "tests/client/world/MovementRig.h"
+#include "tests/client/app/HeldKey.h"
 
 #include "client/app/GeometryMath.h"
 #include "platform/core/ByteIO.h"
@@ -155,6 +156,55 @@ TEST_F(AvatarMovement, ATextBoxWithTheKeysLeavesOnlyTheAutomaticFlags) {
     game->m_data.m_own.movementMode = 1;
     Frame();
     EXPECT_EQ(Flags(), 0x01u);
+}
+
+// The help or forum window, opened as the game opens it, holds the keys that the video driver reports to the
+// main window: they move nothing while it is open, and Escape closes it.
+TEST_F(AvatarMovement, AnOpenWebWindowHoldsTheKeysAndEscapeClosesIt) {
+    game->SetKeyStateReader(nullptr);
+    ASSERT_TRUE(game->m_loginServers.PushFront(new MVL_ServerName{"forum.example"}));
+    CMVL_UIEvent& ui = game->m_uiEvent;
+    struct Case {
+        const char* what;
+        void (*open)(CMVL_Game&);
+    };
+    const Case cases[] = {
+        {"help", [](CMVL_Game& g) { g.ToggleHelpWindow(1); }},
+        {"forum", [](CMVL_Game& g) { g.ToggleForumWindow(); }},
+    };
+    struct Key {
+        const char* what;
+        SDL_Scancode code;
+        SDL_Keycode sym;
+        uint32_t flags;                      // with the window closed, walking
+    };
+    const Key keys[] = {{"Forward", SDL_SCANCODE_W, SDLK_w, 0x01},
+                        {"Back", SDL_SCANCODE_S, SDLK_s, 0x03},
+                        {"Up", SDL_SCANCODE_UP, SDLK_UP, 0x01},
+                        {"Left", SDL_SCANCODE_LEFT, SDLK_LEFT, 0x08}};
+    game->m_data.m_own.movementMode = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.open(*game);
+        ASSERT_EQ(ui.IsWebWindowOpen(), 1);
+        for (const Key& key : keys) {
+            SCOPED_TRACE(key.what);
+            HeldKey down(window, key.code, key.sym);
+            Frame();
+            EXPECT_EQ(Flags(), 0u);
+        }
+        {
+            HeldKey escape(window, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+            Frame();
+        }
+        EXPECT_EQ(ui.IsWebWindowOpen(), 0);
+        for (const Key& key : keys) {
+            SCOPED_TRACE(key.what);
+            HeldKey down(window, key.code, key.sym);
+            Frame();
+            EXPECT_EQ(Flags(), key.flags);
+        }
+    }
 }
 
 TEST_F(AvatarMovement, JumpOnlyAtAllowedModeTwoAndReportedAtOnce) {

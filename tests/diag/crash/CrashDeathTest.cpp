@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cinttypes>
 #include <climits>
 #include <csignal>
@@ -17,6 +18,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <vector>
 
@@ -254,6 +256,55 @@ TEST_F(CrashDeath, ASecondFaultEndsTheProcessAtOnceWithOne) {
     };
     EXPECT_EXIT(fault(), ::testing::ExitedWithCode(1), "");
     CheckReport(Report(), {0xC0000094, "INT_DIVIDE_BY_ZERO", reinterpret_cast<uintptr_t>(&DivideByZero)});
+}
+
+// Two threads that fault at once; each keeps its id for the prompt of the one that enters first.
+std::atomic<int> g_pairReady{0};
+std::atomic<pid_t> g_pair[2];
+
+FAULTING plat::DWORD FaultWithTheOther(void* argument) {
+    g_pair[reinterpret_cast<uintptr_t>(argument)] = gettid();
+    g_pairReady.fetch_add(1);
+    while (g_pairReady.load() < 2) sched_yield();
+    WriteThroughNull();
+    return 0;
+}
+
+// The thread waits in pause (), as the handler parks a thread that faults second.
+bool Paused(pid_t thread) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/self/task/%d/syscall", static_cast<int>(thread));
+    const int fd = open(path, O_RDONLY);
+    if (fd < 0) return false;
+    char text[32] = {};
+    const ssize_t length = read(fd, text, sizeof text - 1);
+    close(fd);
+    return length > 0 && std::atoi(text) == SYS_pause && text[std::strspn(text, "0123456789")] == ' ';
+}
+
+// The prompt of the thread that entered first: it runs to its end, bounded, only once the other thread's
+// fault is parked, and ends the process with 3.
+void PromptWhileTheOtherFaults() {
+    const pid_t self = gettid();
+    const pid_t other = g_pair[0] == self ? g_pair[1] : g_pair[0];
+    for (long i = 0; i < 100000000 && !Paused(other); ++i) sched_yield();
+    if (!Paused(other)) _exit(4);
+    const char text[] = "the prompt ran to its end\n";
+    (void)!write(2, text, sizeof text - 1);
+    _exit(3);
+}
+
+TEST_F(CrashDeath, AFaultOfAnotherThreadWaitsForTheReportAndThePrompt) {
+    auto fault = [this] {
+        EnterFolder();
+        GEN_EXCEPTION::SetCallback(PromptWhileTheOtherFaults);
+        plat::HANDLE threads[2];
+        for (uintptr_t i = 0; i < 2; ++i)
+            threads[i] = plat::CreateThread(nullptr, 0, FaultWithTheOther, reinterpret_cast<void*>(i), 0, nullptr);
+        for (plat::HANDLE thread : threads) plat::WaitForSingleObject(thread, plat::INFINITE);
+    };
+    EXPECT_EXIT(fault(), ::testing::ExitedWithCode(3), "the prompt ran to its end");
+    CheckReport(Report(), {0xC0000005, "ACCESS_VIOLATION", reinterpret_cast<uintptr_t>(&WriteThroughNull)});
 }
 
 void HandOver() { plat::ExecCrashImage(kImageOption); }

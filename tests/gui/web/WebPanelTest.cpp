@@ -10,7 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -208,6 +212,28 @@ TEST_F(WebPanel, TypingAndBackspace) {
     EXPECT_EQ(std::string(m_panel->GetUrl()), web::FileAddress(m_folder.Unix("link.htm")));
     EXPECT_EQ(m_host.Count(kId, CGUIWebPanel::kLoaded), 2u);
     EXPECT_EQ(Texel(*m_panel, 10, 10), kRed);
+}
+
+// A page that cannot be had (nothing listens at its address) ends its load as a page does (the engine's
+// own error page, which it shows then, ends one more), with no report of a navigation of the page's own,
+// and the panel loads the next page as usual.
+TEST_F(WebPanel, APageThatFailsToLoadEndsItsLoad) {
+    m_panel->SetRect(0, 0, 256, 256);
+    Show("before.htm", datagen::BlockPage(kYellow, {}), 10, 10, kYellow);
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(0x7F00003A);   // 127.0.0.58
+    socklen_t length = sizeof address;
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    close(listener);   // the port is free again: a connection to it is refused
+    const std::string nowhere = "http://127.0.0.58:" + std::to_string(ntohs(address.sin_port)) + "/page.htm";
+    m_panel->Go(nowhere.c_str());
+    ASSERT_TRUE(Until([&] { return m_host.Count(kId, CGUIWebPanel::kLoaded) >= 2; }));
+    Show("after.htm", datagen::BlockPage(kGreen, {}), 10, 10, kGreen);
+    EXPECT_EQ(Intercepted(), 0u);
 }
 
 // Written pages: each in a new file of the user's own folder, gone once shown; Go out of turn loads nothing.

@@ -33,6 +33,7 @@ TEST(WebWindowRules, HelpLinksOpenOnlyFilesInsideTheHelpFolder) {
     TempFolder root;
     root.Write("help/eng/toc.htm", "toc");
     root.Write("help/BM/toc.htm", "toc");
+    root.Write("help/eng/q?#.htm", "named with a question mark and a hash");
     root.Write("helpx/toc.htm", "beside");
     root.Write("outside.htm", "outside");
     std::filesystem::create_symlink(root.Unix("outside.htm"), root.Unix("help/eng/link.htm"));
@@ -52,6 +53,13 @@ TEST(WebWindowRules, HelpLinksOpenOnlyFilesInsideTheHelpFolder) {
         {file + "/help/eng/link.htm", false},                 // a link out
         {file + "/helpx/toc.htm", false},                     // the folder's name is only a prefix
         {file + "/help/eng/missing.htm", false},
+        {file + "/help/eng/toc.htm#part", true},              // an anchor or a query names no file
+        {file + "/help/eng/toc.htm?topic=2", true},
+        {file + "/help/eng/toc.htm?topic=2#part", true},
+        {file + "/help/eng/q%3F%23.htm", true},               // escaped, they belong to the name
+        {file + "/help/eng/link.htm#part", false},
+        {file + "/help/eng/../../outside.htm?x=1", false},
+        {file + "/help/eng/missing.htm#toc.htm", false},
         {"file://host" + root.Path() + "/help/eng/toc.htm", false},
         {"http://example.invalid/help.htm", false},
         {root.Unix("help/eng/toc.htm"), false},               // a path is no address

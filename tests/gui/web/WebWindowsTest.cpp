@@ -3,7 +3,9 @@
 #include "gui/GUIRangeBar.h"
 #include "gui/GUIWebPanel.h"
 #include "gui/WebFormData.h"
+#include "platform/window/VirtualKeys.h"
 #include "tests/gui/device/HiddenRenderer.h"
+#include "tests/platform/window/WindowTestSupport.h"
 #include "tests/gui/web/ForumServer.h"
 #include "tests/gui/web/WebTestSupport.h"
 #include "tools/datagen/IconListWriters.h"
@@ -142,20 +144,27 @@ TEST_F(WebWindows, HelpStandsInTheMiddleAndFollowsLinksInsideItsFolder) {
 
     // A contents link opens in the page panel; a remote page and a page outside the help do not open.
     auto contentsLink = [&](int i) { m_window->Click(68 + 60, 44 + 10 + 50 * i + 20); };
+    // Each page is there once its own load has said so: its first texels can come before.
     const size_t pageLoads = m_host.Count(kPageId, CGUIWebPanel::kLoaded);
     contentsLink(3);
-    ASSERT_TRUE(Until([&] { return Texel(Panel(1), 300, 500) == HelpColour(3); }));
+    ASSERT_TRUE(Until([&] {
+        return m_host.Count(kPageId, CGUIWebPanel::kLoaded) == pageLoads + 1 && Texel(Panel(1), 300, 500) == HelpColour(3);
+    }));
     contentsLink(4);
     contentsLink(5);
     contentsLink(1);
-    ASSERT_TRUE(Until([&] { return Texel(Panel(1), 300, 500) == HelpColour(1); }));
+    ASSERT_TRUE(Until([&] {
+        return m_host.Count(kPageId, CGUIWebPanel::kLoaded) == pageLoads + 2 && Texel(Panel(1), 300, 500) == HelpColour(1);
+    }));
     EXPECT_EQ(m_host.Count(kContentsId, CGUIWebPanel::kIntercepted), 4u);
     EXPECT_EQ(m_host.Count(kPageId, CGUIWebPanel::kLoaded), pageLoads + 2);
     EXPECT_EQ(Texel(Panel(0), 2, 2), HelpColour(0));   // the contents stay
 
     // A link of the page opens in the page.
     m_window->Click(208 + 100, 44 + 60 + 50 * 2 + 20);
-    ASSERT_TRUE(Until([&] { return Texel(Panel(1), 300, 500) == HelpColour(2); }));
+    ASSERT_TRUE(Until([&] {
+        return m_host.Count(kPageId, CGUIWebPanel::kLoaded) == pageLoads + 3 && Texel(Panel(1), 300, 500) == HelpColour(2);
+    }));
 
     // Shown again in another language: the same panels, both pages loaded again.
     CGUIWebPanel* contents = &Panel(0);
@@ -173,6 +182,45 @@ TEST_F(WebWindows, HelpStandsInTheMiddleAndFollowsLinksInsideItsFolder) {
     contentsLink(0);
     ASSERT_TRUE(Until([&] { return m_host.Passed(WM_LBUTTONUP) == 1; }));
     EXPECT_EQ(m_host.Passed(WM_LBUTTONDOWN), 1u);
+}
+
+// Links with an anchor or a query open their page of the help folder with the anchor and the query kept:
+// the page stands at its anchor, or takes its colour from its query; an anchor of the shown page too.
+TEST_F(WebWindows, HelpLinksWithAnAnchorOrAQueryOpenTheirPage) {
+    constexpr uint32_t kTop = 0xF0F0F0, kPart = 0x20A060, kQueried = 0x80C020;
+    const datagen::HelpLanguage& english = datagen::HelpLanguages()[0];
+    const std::string folder = std::string("help/") + english.folder + "/";
+    const auto link = [](int32_t i, const char* target) {
+        return datagen::PageBlock{4, 10 + 50 * i, 120, 40, datagen::kHelpLinkColour, target, false, ""};
+    };
+    m_folder.Write(folder + english.contents,
+                   datagen::BlockPage(HelpColour(0), {link(0, "anchor.htm#part"), link(1, "query.htm?colour=80c020"),
+                                                      link(2, "anchor.htm")}));
+    m_folder.Write(folder + "anchor.htm",
+                   datagen::BlockPage(kTop, {{10, 10, 200, 40, datagen::kHelpLinkColour, "#part", false, ""},
+                                             {0, 1000, 512, 1000, kPart, "", false, ""}},
+                                      2000, "<div id=\"part\" style=\"position:absolute;left:0;top:1000px\"></div>\n"));
+    m_folder.Write(folder + "query.htm",
+                   datagen::BlockPage(kTop, {}, 0,
+                                      "<script>document.body.style.background = '#' + "
+                                      "new URLSearchParams(location.search).get('colour');</script>\n"));
+    ShowHelp(0, HelpColour(0), HelpColour(0));
+    const auto contentsLink = [&](int i) { m_window->Click(68 + 60, 44 + 10 + 50 * i + 20); };
+    const auto shows = [&](uint32_t colour) {
+        return Until([&] { return Texel(Panel(1), 300, 10) == colour && Texel(Panel(1), 300, 500) == colour; });
+    };
+
+    contentsLink(0);
+    ASSERT_TRUE(shows(kPart)) << "the page at its anchor";
+    contentsLink(1);
+    ASSERT_TRUE(shows(kQueried)) << "the page of its query";
+    EXPECT_TRUE(std::string(Panel(0).GetUrl()).ends_with("/eng/query.htm?colour=80c020")) << Panel(0).GetUrl();
+    contentsLink(2);
+    ASSERT_TRUE(shows(kTop));
+    m_window->Click(208 + 100, 44 + 20);
+    ASSERT_TRUE(shows(kPart)) << "the anchor of the shown page";
+    EXPECT_EQ(m_host.Count(kContentsId, CGUIWebPanel::kIntercepted), 3u);
+    EXPECT_EQ(m_host.Count(kPageId, CGUIWebPanel::kIntercepted), 1u);
 }
 
 TEST_F(WebWindows, HelpBarsTakeTheRangesOfEachLoadedPage) {
@@ -253,6 +301,93 @@ TEST_F(WebWindows, ForumAsksItsHostForThePlayersPageAndScrollsWithItsBar) {
     m_handler->ShowForumWindow(0, nullptr, nullptr, 0, nullptr, 0, m_window->Handle());
     EXPECT_EQ(m_handler->IsForumShown(), 0);
     EXPECT_EQ(Bar(kForumBar).IsShown(), 0);
+}
+
+// A server's redirect of a page the forum asked for is no click: it is followed, inside the forum folder
+// or beside it, and reported to no one.
+TEST_F(WebWindows, ForumRedirectsAreFollowedAndNeverReported) {
+    constexpr uint32_t kWelcome = 0xC0A030;
+    ForumServer server("127.0.0.56");
+    ASSERT_GT(server.Port(), 0);
+    const std::string host = "127.0.0.56:" + std::to_string(server.Port());
+    const auto requests = [&] {
+        std::vector<std::string> paths;
+        std::istringstream all(server.Requests());
+        for (std::string line; std::getline(all, line);) paths.push_back(line.substr(0, line.find('?')));
+        return paths;
+    };
+
+    // The start page moved beside the forum.
+    m_handler->ShowForumWindow(1, "moved", host.c_str(), 7, "W", 0, m_window->Handle());
+    ASSERT_TRUE(Until([&] { return m_host.Count(kForumId, CGUIWebPanel::kLoaded) == 1 && Texel(Panel(2), 450, 450) == kWelcome; }));
+    EXPECT_EQ(m_host.Count(kForumId, CGUIWebPanel::kIntercepted), 0u);
+    EXPECT_EQ(requests(), (std::vector<std::string>{"/ingameforum/index.php", "/elsewhere/welcome.php"}));
+
+    // A link the server sends on to a topic: one click, reported once, and the topic.
+    m_handler->ShowForumWindow(1, "hero", host.c_str(), 7, "W", 0, m_window->Handle());
+    ASSERT_TRUE(Until([&] { return m_host.Count(kForumId, CGUIWebPanel::kLoaded) == 2 && Texel(Panel(2), 450, 450) == kForumBlue; }));
+    m_window->Click(144 + 390, 44 + 30);
+    ASSERT_TRUE(Until([&] { return m_host.Count(kForumId, CGUIWebPanel::kLoaded) == 3 && Texel(Panel(2), 450, 450) == kTopic; }));
+    EXPECT_EQ(m_host.Count(kForumId, CGUIWebPanel::kIntercepted), 1u);
+    EXPECT_EQ(requests(), (std::vector<std::string>{"/ingameforum/index.php", "/elsewhere/welcome.php", "/ingameforum/index.php",
+                                                    "/ingameforum/go.php", "/ingameforum/topic.php"}));
+}
+
+// While the forum is open, keys go to its page, with the modifiers held, and none reaches the game: typed
+// units, Shift with the arrows to select, Control with letters for the page's commands (select all, copy,
+// paste). Each change of the field's value comes back as a link beside the forum, which does not open.
+TEST_F(WebWindows, KeysWhileTheForumIsOpenGoToItsPageWithTheirModifiers) {
+    ForumServer server("127.0.0.57");
+    ASSERT_GT(server.Port(), 0);
+    const std::string host = "127.0.0.57:" + std::to_string(server.Port());
+    m_handler->ShowForumWindow(1, "typist", host.c_str(), 7, "W", 0, m_window->Handle());
+    ASSERT_TRUE(Until([&] { return m_host.Count(kForumId, CGUIWebPanel::kLoaded) == 1 && Texel(Panel(2), 450, 450) == kForumBlue; }));
+    // Keys as the video driver reports them to the main window, so the keyboard state holds the modifiers.
+    const uint32_t sdlWindow = SDL_GetWindowID(SdlWindowOf(m_window->Handle()));
+    const auto key = [&](SDL_Scancode code, SDL_Keycode sym, bool down) {
+        SDL_Event e = Key(sdlWindow, down, code, sym);
+        SDL_PushEvent(&e);
+    };
+    const auto stroke = [&](SDL_Scancode code, SDL_Keycode sym) {
+        key(code, sym, true);
+        key(code, sym, false);
+    };
+    const auto value = [&](size_t reports, const char* expected) {
+        // Each step's report comes within a second or so; the bound leaves a step that sent nothing early.
+        EXPECT_TRUE(PumpUntil([&] { return m_host.Count(kForumId, CGUIWebPanel::kIntercepted) == reports; },
+                              [this] { Frame(); }, 1500))
+            << m_host.Count(kForumId, CGUIWebPanel::kIntercepted);
+        const char* v = Panel(2).FindFormValue("v");
+        EXPECT_STREQ(v ? v : "(none)", expected);
+    };
+
+    m_window->Click(144 + 100, 44 + 115);
+    m_host.passed.clear();
+    m_window->Type(u"abc");
+    value(3, "abc");
+    PostMessageA(m_window->Handle(), WM_KEYDOWN, 'W', 1);
+    m_window->Type(u"w");
+    PostMessageA(m_window->Handle(), WM_KEYUP, 'W', 1);
+    value(4, "abcw");
+    key(SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, true);
+    stroke(SDL_SCANCODE_LEFT, SDLK_LEFT);
+    stroke(SDL_SCANCODE_LEFT, SDLK_LEFT);
+    key(SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, false);
+    // The driver's keys are taken from the queue after the messages posted to it: they go first.
+    PumpUntil([] { return false; }, [this] { Frame(); }, 5);
+    m_window->Type(u"x");
+    value(5, "abx");
+    key(SDL_SCANCODE_LCTRL, SDLK_LCTRL, true);
+    stroke(SDL_SCANCODE_A, SDLK_a);
+    stroke(SDL_SCANCODE_C, SDLK_c);
+    key(SDL_SCANCODE_LCTRL, SDLK_LCTRL, false);
+    stroke(SDL_SCANCODE_END, SDLK_END);
+    key(SDL_SCANCODE_LCTRL, SDLK_LCTRL, true);
+    stroke(SDL_SCANCODE_V, SDLK_v);
+    key(SDL_SCANCODE_LCTRL, SDLK_LCTRL, false);
+    value(6, "abxabx");
+    for (UINT message : {WM_KEYDOWN, WM_KEYUP, WM_CHAR}) EXPECT_EQ(m_host.Passed(message), 0u) << message;
+    EXPECT_EQ(m_host.Count(kForumId, CGUIWebPanel::kLoaded), 1u) << "the reports beside the forum do not open";
 }
 
 } // namespace
