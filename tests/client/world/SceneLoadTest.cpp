@@ -10,6 +10,7 @@
 #include "Engine/character/CharHandle.h"
 #include "platform/core/ByteIO.h"
 #include "platform/core/DebugOutput.h"
+#include "tools/datagen/ChatFileWriters.h"
 #include "tools/datagen/UserDataFileWriter.h"
 
 #include <algorithm>
@@ -515,4 +516,19 @@ TEST_F(SceneLoad, EntryOpensTheLogsTheSettingsAskForAndLabelsTheChatTab) {
         game->ToggleMessageLog("0");
         game->AttachPorts(nullptr);
     }
+}
+
+// The first entry reads the entering character's macros from "macro.dat"; a scene change keeps them.
+TEST_F(SceneLoad, TheFirstEntryLoadsTheEnteringCharactersMacros) {
+    datagen::MacroFile file;
+    file.records = {{0x40000777, 10, {u"wave"}}, {kOwnId, 10, {u"", u"say hi"}}};
+    folder.Write("macro.dat", datagen::MacroFileBytes(file));
+    Play({12, 0x53, 0.0f, 0.0f, 0.0f, 0.0f});
+    char16_t macro[CMVL_MacroList::kMacroChars];
+    ASSERT_EQ(game->m_macroList.GetMacro(1, macro), 6);
+    EXPECT_EQ(std::u16string(macro, 6), u"say hi");
+    const std::u16string changed = u"wave";
+    ASSERT_EQ(game->m_macroList.SetMacro(1, changed.data(), 4), 1);
+    Play({13, 0x53, 0.0f, 0.0f, 0.0f, 0.0f});
+    ASSERT_EQ(game->m_macroList.GetMacro(1, macro), 4) << "not read again at a scene change";
 }
