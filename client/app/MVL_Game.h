@@ -1453,8 +1453,9 @@ public:
     static constexpr int32_t kAnnouncementChars = 256;
     static constexpr uint32_t kPrefixColour = 0xFF7FFFFFu;
 
-    // The sender prefix of a chat line into buffer (256 units): "*" for clan and officer lines of level
-    // 1501 and above, the name, the rank's text in parentheses, ": ". -1 while the name is not cached.
+    // The sender prefix of a chat line into buffer (kSenderChars units): "*" for clan and officer lines of
+    // level 1501 and above, the name, the rank's text in parentheses (cut to what fits), ": ". -1 while the
+    // name is not cached.
     int32_t FormatChatSender(uint32_t characterId, char16_t* buffer, uint32_t type, uint32_t rank, uint32_t level) override;
     // In a world a line of the message box in the colour; outside it the message box dialog.
     void ShowSystemString(uint32_t textId, uint32_t colour) override;

@@ -233,7 +233,7 @@ void CMVL_Game::WorldKey(int32_t what) {
     case kSlashKey:
         if (reduced || !ui) return;
         if (world && !world->IsChatInputActive()) world->ActivateChatInput(1);
-        ui->TypeCharacter(kChatInputBox, u'/');
+        ui->TypeCharacter(kChatInputBox, u'/', 0);
         ui->SetFocus(kChatInputBox);
         return;
     case kMouseLookKey:
@@ -336,8 +336,10 @@ void CMVL_Game::StartChatLine() {
     if (world && !world->IsChatInputActive()) world->ActivateChatInput(1);
     const bool typed = world && world->StartTellToSelectedName();
     if (!m_inputUi) return;
+    // The broadcast line replaces what the box holds (the prompt), as a tell line does.
     if (!typed && world && world->IsBroadcastMode())
-        for (const char* c = kBroadcastPrefix; *c; ++c) m_inputUi->TypeCharacter(kChatInputBox, static_cast<char16_t>(*c));
+        for (const char* c = kBroadcastPrefix; *c; ++c)
+            m_inputUi->TypeCharacter(kChatInputBox, static_cast<char16_t>(*c), c == kBroadcastPrefix ? 1 : 0);
     m_inputUi->SetFocus(kChatInputBox);
 }
 

@@ -34,7 +34,8 @@ public:
     virtual void TogglePartyScreen(int32_t screen) = 0;
     virtual void CloseScreen() = 0;
     virtual void HighlightObject(uint32_t id, int32_t on, uint32_t milliseconds, uint32_t colour) = 0;
-    virtual void TypeCharacter(uint32_t id, char16_t character) = 0;
+    // clear: the box is emptied first (a line started afresh).
+    virtual void TypeCharacter(uint32_t id, char16_t character, int32_t clear) = 0;
     virtual void SetFocus(uint32_t id) = 0;
     // The scrolling text box under the pointer that the wheel scrolls instead of the camera; false for none.
     virtual bool GetWheelTarget(uint32_t& box) = 0;

@@ -108,8 +108,9 @@ public:
     virtual int32_t RequestMissingName() = 0;
     // The messages held for the character (kind 1) or guild (kind 0) dispatched again.
     virtual void ReplayBufferedMessages(uint32_t id, uint32_t kind) = 0;
-    // The chat line's sender prefix into buffer (256 units); its length, or negative while the speaker's
-    // name is not cached.
+    static constexpr int32_t kSenderChars = 256;
+    // The chat line's sender prefix into buffer (kSenderChars units, never more); its length, or negative
+    // while the speaker's name is not cached.
     virtual int32_t FormatChatSender(uint32_t speaker, char16_t* buffer, uint32_t type, uint32_t rank,
                                      uint32_t level) = 0;
     virtual void RecordAnnouncement(const char16_t* text, int32_t length, uint32_t colour) = 0;

@@ -29,6 +29,7 @@ void CMVL_Game::ReturnToMainMenu(uint32_t type) {
     CallPort(m_world, &CMVL_WorldPort::SavePlayerFiles, OwnId());
     m_data.SaveNameCache();
     m_data.ClearWhisperPartners();
+    m_commandSettings.broadcastMode = 0;
 
     m_inWorld = false;
     m_worldReady = true;

@@ -37,7 +37,9 @@ public:
     void HighlightObject(uint32_t id, int32_t on, uint32_t milliseconds, uint32_t colour) override {
         m_ui.HighlightObject(id, on, milliseconds, colour);
     }
-    void TypeCharacter(uint32_t id, char16_t character) override { m_ui.TypeCharacter(id, 0, character, 0); }
+    void TypeCharacter(uint32_t id, char16_t character, int32_t clear) override {
+        m_ui.TypeCharacter(id, 0, character, clear);
+    }
     void SetFocus(uint32_t id) override { m_ui.SetFocus(id); }
     bool GetWheelTarget(uint32_t& box) override;
     void ScrollTextBox(uint32_t id, int32_t lines) override { m_ui.ScrollTextBox(id, lines); }

@@ -298,7 +298,7 @@ void CMVL_Game::OnChat(uint32_t)
                   rank);
     if (!m_world)
         return;
-    char16_t prefix[CMVL_TextTable::kTextCapacity];
+    char16_t prefix[CMVL_WorldPort::kSenderChars];
     const int32_t prefixLength = m_world->FormatChatSender(speaker, prefix, type, rank, level);
     if (prefixLength < 0) {
         HoldReceivedMessage(speaker, kCharacterName);

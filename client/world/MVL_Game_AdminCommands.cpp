@@ -205,7 +205,8 @@ void CMVL_Game::ExecuteGMCommand()
         if (aLength <= 0) return ReportCommand(kMissingArgumentText, 1);
         const int32_t scene = Number(a);
         if (scene == 0) return ReportCommand(kInvalidArgumentText, 1);
-        SendAdminScene(Is(b, "target") ? target : 0, static_cast<uint16_t>(scene));
+        // The target when asked for and there is one, else the player.
+        SendAdminScene(Is(b, "target") && target != 0 ? target : OwnId(), static_cast<uint16_t>(scene));
     } else if (Is(sub, "sceneigr")) {
         if (aLength <= 0) return ReportCommand(kMissingArgumentText, 3);
         const char kindLetter = chatwords::Lower(a[0]);

@@ -4,6 +4,8 @@
 #include "client/world/ChatCommandWords.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -46,6 +48,15 @@ uint32_t WholeTextHash(const char16_t* text, int32_t length) {
         bytes[2 * static_cast<size_t>(i) + 1] = static_cast<uint8_t>(text[i] >> 8);
     }
     return hasher.Update(bytes.data(), bytes.size());
+}
+
+// A coordinate truncated toward zero for the position line. The position is the server's: no number shows
+// as 0 and one beyond the 32-bit range as its nearest end.
+int32_t WholeUnits(float value) {
+    if (!std::isfinite(value)) return 0;
+    if (value <= -2147483648.0f) return INT32_MIN;
+    if (value >= 2147483648.0f) return INT32_MAX;
+    return static_cast<int32_t>(value);
 }
 
 int32_t ChannelTab(const char* word) {
@@ -238,9 +249,8 @@ bool CMVL_Game::WindowCommand(const char* word)
     if (Is(word, "pos") || Is(word, "position")) {
         const MVL_CharacterRecord& own = m_data.m_own.record;
         char16_t text[CMVL_TextTable::kTextCapacity];
-        const int32_t n = m_textTable.Format(kPositionText, text, CMVL_TextTable::kTextCapacity, 3,
-                                             static_cast<int32_t>(own.x), static_cast<int32_t>(own.y),
-                                             static_cast<int32_t>(own.z));
+        const int32_t n = m_textTable.Format(kPositionText, text, CMVL_TextTable::kTextCapacity, 3, WholeUnits(own.x),
+                                             WholeUnits(own.y), WholeUnits(own.z));
         AddCommandLine(text, n);
         return true;
     }

@@ -14,6 +14,7 @@ constexpr uint32_t kPlainRank = 5;
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 constexpr int32_t kChatTabs = 6;
 constexpr int32_t kLineChars = 256;
+constexpr int32_t kRankFrame = 4;            // "(", ")", ":" and " " around and after a rank's text
 
 } // namespace
 
@@ -32,6 +33,9 @@ int32_t CMVL_Game::FormatChatSender(uint32_t characterId, char16_t* buffer, uint
         const uint32_t language = m_data.m_settings.Language;
         if (length > 0) {
             if (language == 0 || language == 3) length = std::min(length, 2);
+            // The rank is any number the server sends, so its text may be any text: it keeps what fits
+            // beside the parentheses and the closing ": ".
+            length = std::min(length, kSenderChars - n - kRankFrame);
             buffer[n++] = u'(';
             std::copy(text, text + length, buffer + n);
             n += length;

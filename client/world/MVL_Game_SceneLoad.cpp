@@ -27,6 +27,14 @@ bool TakesSecondSounds(uint32_t type) { return type == 1 || type == 3 || type ==
 void CMVL_Game::LoadScene(const MVL_WorldEntryPoint* given) {
     const bool wasInWorld = m_inWorld;
     m_worldEntry.firstEntry = !wasInWorld;
+    // A message of the day still waiting belongs to the scene being left: the new one does not show it.
+    if (wasInWorld) {
+        m_motd.state = MVL_MOTDState::kShown;
+    } else {
+        m_motd.record = MVL_MOTDRecord{};
+        m_motd.linesReceived = 0;
+        m_motd.state = MVL_MOTDState::kNone;
+    }
     MVL_WorldEntryPoint& entry = m_frontEnd.sceneEntry;
     if (given && given != &entry) entry = *given;
 
@@ -62,7 +70,10 @@ void CMVL_Game::LoadScene(const MVL_WorldEntryPoint* given) {
         return;
     }
     // Every engine handle goes back before the engine hands its characters out again for the new scene.
-    if (wasInWorld) ClearWorld();
+    if (wasInWorld)
+        ClearWorld();
+    else
+        m_macroList.LoadMacroFile(entry.character);
     ShowLoadingScreen(1);
     m_comms.ResetReceiveQueue();
     ConsoleLine("CLIENT:: Loading scene ID %u with Character %u (model %u)\n", entry.scene, entry.character,
@@ -196,7 +207,11 @@ void CMVL_Game::EnterWorld(const MVL_WorldEntryPoint& entry) {
     UpdateAreaMusic();
     m_events.Post(kEventMusic, w.sceneMusic, kMusicFadesIn, 0);
 
+    if (m_data.m_settings.ChatLogEnabled && !m_chatLog.IsOpen()) ToggleChatLog("1");
+    if (m_data.m_settings.MessageLogEnabled && !m_messageLog.IsOpen()) ToggleMessageLog("1");
+
     UpdatePingIndicator();
+    RefreshChatTabLabel();
     EnterMapViews(entry);
     UpdateAreaName();
     ToggleCameraMode(m_camera.cameraMode != 0);

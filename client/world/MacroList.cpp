@@ -87,6 +87,11 @@ int32_t CMVL_MacroList::LoadMacroFile(uint32_t characterId)
 
 int32_t CMVL_MacroList::SaveMacroFile(uint32_t characterId)
 {
+    // Macros that were never read for this character would replace the ones it has in the file.
+    if (characterId == 0 || characterId != m_characterId) {
+        plat::OutputDebugStringA("CMVL_MacroList::SaveMacroFile() - Macros of this character are not loaded!\n");
+        return 0;
+    }
     std::vector<uint8_t> image;
     const bool exists = plat::ReadWholeFile(kFileName, image);
     if (!exists && FilePresent(kFileName)) {

@@ -25,7 +25,8 @@ public:
     // macro file, the character id then staying 0.
     int32_t LoadMacroFile(uint32_t characterId);
     // The macros as the character's record: its first slots rewritten in place, or a record appended. The
-    // file is replaced whole, so a failed write leaves the old one. 1 or 0.
+    // file is replaced whole, so a failed write leaves the old one. 1 or 0; 0 without writing when the list
+    // holds no macros loaded for that character.
     int32_t SaveMacroFile(uint32_t characterId);
     // The macro's length, its characters copied (not terminated); 0 when none is loaded or index > 9.
     int32_t GetMacro(int32_t index, char16_t* buffer) const;

@@ -50,7 +50,7 @@ TEST_F(InputKeys, EachDefaultBindingWithoutShift) {
         {"arrow keys are polled by the movement", VK_LEFT, false, {}, {}, {}},
         {"Insert cancels the composition", VK_INSERT, false, {L("CancelComposition")}, {}, {}},
         {"the slash key opens the chat line", VK_OEM_2, false,
-         {L("ActivateChatInput", 1), L("TypeCharacter", 946, 47), L("SetFocus", 946)}, {}, {}},
+         {L("ActivateChatInput", 1), L("TypeCharacter", 946, 47, 0), L("SetFocus", 946)}, {}, {}},
         {"M switches the camera mode", 'M', false, {}, {}, {}},
         {"M again switches it back", 'M', false, {}, {}, {}},
         {"Tab needs the free camera or mouse-look", VK_TAB, false, {}, {}, {}},
@@ -194,7 +194,7 @@ TEST_F(InputKeys, ARowsKeyDependsOnTheWorldAroundIt) {
     Check({"Z does nothing when dead", 'Z', false, {}, {}, {}});
 
     ports.chatInputActive = true;
-    Check({"the slash key with the chat line on", VK_OEM_2, false, {L("TypeCharacter", 946, 47), L("SetFocus", 946)}, {}, {}});
+    Check({"the slash key with the chat line on", VK_OEM_2, false, {L("TypeCharacter", 946, 47, 0), L("SetFocus", 946)}, {}, {}});
     ports.interfaceHidden = 1;
     Check({"the slash key with the interface hidden", VK_OEM_2, false, {}, {}, {}});
     Check({"Insert with the interface hidden", VK_INSERT, false, {}, {}, {}});
@@ -318,7 +318,7 @@ TEST_F(InputChars, TheGuiFirstThenEnterStartsTheChatLine) {
     ports.chatInputActive = true;
     ports.broadcast = true;
     Calls broadcast{L("OnControlKey", 13, 1), L("StartTellToSelectedName")};
-    for (char c : std::string("/gm broadcast ")) broadcast.push_back(L("TypeCharacter", 946, c));
+    for (char c : std::string("/gm broadcast ")) broadcast.push_back(L("TypeCharacter", 946, c, broadcast.size() == 2 ? 1 : 0));
     broadcast.push_back(L("SetFocus", 946));
     EXPECT_EQ(Type(13), broadcast) << "a game master's broadcast line";
     ports.tellTyped = true;

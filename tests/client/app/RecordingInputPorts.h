@@ -37,7 +37,9 @@ public:
     void HighlightObject(uint32_t id, int32_t on, uint32_t ms, uint32_t colour) override {
         Record("HighlightObject", id, on, ms, colour);
     }
-    void TypeCharacter(uint32_t id, char16_t character) override { Record("TypeCharacter", id, character); }
+    void TypeCharacter(uint32_t id, char16_t character, int32_t clear) override {
+        Record("TypeCharacter", id, character, clear);
+    }
     void SetFocus(uint32_t id) override { Record("SetFocus", id); }
     bool GetWheelTarget(uint32_t& box) override {
         box = wheelBox;

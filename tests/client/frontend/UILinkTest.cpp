@@ -61,7 +61,7 @@ TEST_F(UILinkTest, TheFocusScreensAndWheel) {
     EXPECT_EQ(m_link.GetUIState(), 0x2000u);
     m_link.SetFocus(946);
     EXPECT_EQ(m_link.IsTextEntryFocused(), 1) << "the chat entry box";
-    m_link.TypeCharacter(946, u'/');
+    m_link.TypeCharacter(946, u'/', 0);
     char line[8] = {};
     m_ui.GetObjectTextA(946, 0, line, sizeof line);
     EXPECT_STREQ(line, "/");

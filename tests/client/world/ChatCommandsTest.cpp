@@ -2,7 +2,10 @@
 // in-world side and the UI controller, and the lines the player sees.
 #include "CommandRig.h"
 
+#include "platform/window/MessageQueue.h"
+
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -351,4 +354,62 @@ TEST(ChatCommands, InfoClosesTheNextReplyWithTheCount) {
     ASSERT_FALSE(once.empty());
     EXPECT_EQ(once.back(), "ui: ShowInfoWindow 1,1,1");
     EXPECT_EQ(reply(), Lines{});
+}
+
+// The commands each named by its own row: the requests as the peer decodes them, the lines shown and the
+// settings they leave.
+TEST(ChatCommands, ExitsSettingsAndRequestsRowByRow) {
+    plat::DrivenClock clock{1000};
+    CommandRig rig;
+    rig.LogoutOnTheClock(clock);
+    rig.AddTexts({{112, u"(It is %u:%u) VAL,VAL"}});
+    ASSERT_EQ(rig.game->m_macroList.LoadMacroFile(kOwn), 1);
+    CMVL_Game& g = *rig.game;
+    struct Row {
+        const char* line;
+        Lines results;
+        std::function<bool()> after;         // what the line leaves behind, when it leaves something
+    };
+    const auto quitPosted = [] {
+        plat::MSG message;
+        bool quit = false;
+        while (plat::PeekMessageA(&message, nullptr, 0, 0, plat::PM_REMOVE)) quit = quit || message.message == plat::WM_QUIT;
+        return quit;
+    };
+    const std::vector<Row> rows = {
+        {"/who", {"REQ_WHO IDX=0", "ui: ShowWhoWindow 0,1", "ui: ShowWhoWindow 1,1"}, nullptr},
+        {"/time", {"line: It is 0:0"}, nullptr},
+        {"/q", {"REQ_ACTION ID=1"}, [&] { return g.m_noticeParameter == 1; }},
+        {"/quit", {"REQ_ACTION ID=1"}, [&] { return g.m_noticeParameter == 1; }},
+        {"/exit", {"REQ_ACTION ID=1"}, [&] { return g.m_noticeParameter == 3; }},
+        {"/x", {"REQ_ACTION ID=1"}, [&] { return g.m_noticeParameter == 3; }},
+        {"/x!", {}, quitPosted},
+        {"/attack", {"REQ_ATTACK ATTACK=0 OWN=" + std::to_string(kOwn) + " TARGET=0"}, nullptr},
+        {"/attack 5", {"REQ_ATTACK ATTACK=1 OWN=" + std::to_string(kOwn) + " TARGET=0"}, nullptr},
+        {"/camturn", {"line: Missing argument 1"}, nullptr},
+        {"/camturn 9", {}, [&] { return g.m_data.m_settings.CameraTurnSpeed == 4; }},
+        {"/camturn 0", {}, [&] { return g.m_data.m_settings.CameraTurnSpeed == 1; }},
+        {"/motionblur", {"line: Missing argument 1"}, nullptr},
+        {"/motionblur 0", {}, [&] { return g.m_data.m_settings.ShowMotionBlur == 0; }},
+        {"/invlootpopup", {"line: Missing argument 1"}, nullptr},
+        {"/invlootpopup 7", {}, [&] { return g.m_commandSettings.lootPopups == 1; }},
+        {"/popbr 1", {}, [&] { return g.m_commandSettings.popupBroadcasts == 1; }},
+        {"/netlog 1", {"line: Netlog On"}, [&] { return g.m_comms.IsNetLogOn(); }},
+        {"/netlog 1", {"line: Already On"}, nullptr},
+        {"/netlog 0", {"line: Netlog Dump"}, [&] { return !g.m_comms.IsNetLogOn(); }},
+        {"/netlog 0", {"line: Already Off"}, nullptr},
+        {"/tell", {"line: Missing argument 1"}, nullptr},
+        {"/macro 3 say hi|wave", {}, nullptr},
+        {"/3", {Chat(1, "hi"), Emote(1)}, nullptr},
+        {"/macro 3", {}, nullptr},
+        {"/3", {Chat(1, "hi"), Emote(1)}, nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.line);
+        g.m_noticeParameter = 0;
+        EXPECT_EQ(rig.Type(row.line), row.results);
+        if (row.after) {
+            EXPECT_TRUE(row.after());
+        }
+    }
 }

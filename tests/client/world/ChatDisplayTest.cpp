@@ -2,6 +2,12 @@
 // the announcement history and the log file commands.
 #include "CommandRig.h"
 
+#include "gui/GUIProject.h"
+#include "gui/GUIScrollTextBox.h"
+#include "gui/GUITextBox.h"
+#include "tools/datagen/ProjectWriter.h"
+#include "tools/datagen/UIProjectWriters.h"
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -86,9 +92,28 @@ TEST(ChatDisplay, SystemStringsInAndOutsideAWorld) {
     EXPECT_EQ(rig.Results(), (Lines{"ui: ShowMessageWindow 1,1,1", "line: Saved"}));
     rig.game->ShowSystemString(9999, 0xFFFF00FF);
     EXPECT_EQ(rig.Results(), Lines{}) << "an empty text shows nothing";
+
+    // Outside a world the menus' message box dialog shows it, with its OK button.
+    rig.folder.Write("FontList.dat", datagen::FontListText({{0, "DejaVu Sans"}}));
+    rig.folder.Write("menu.prj", datagen::MenuUIProject(800));
+    CMVL_UIEvent& ui = rig.game->m_uiEvent;
+    CGUIProject menus;
+    ASSERT_EQ(menus.Load("menu.prj", nullptr, nullptr, 1), 1);
+    ui.SetOwner(rig.game.get());
+    ui.AttachProject(&menus);
+    ui.ResetMenuUI();
     rig.game->m_inWorld = false;
     rig.game->ShowSystemString(500, 0xFFFF00FF);
-    EXPECT_EQ(rig.Results(), Lines{}) << "outside a world the message box dialog takes it";
+    EXPECT_EQ(rig.Results(), Lines{}) << "no line of the message window";
+    EXPECT_EQ(ui.State().windows[kWinMenuMessageBox], 1);
+    CGUIObject* box = ui.FindObject(152);
+    std::u16string shown = u"(no text box)";
+    if (auto* list = dynamic_cast<CGUIScrollTextBox*>(box)) shown = list->GetTextBox().GetText();
+    else if (auto* text = dynamic_cast<CGUITextBox*>(box)) shown = text->GetText();
+    EXPECT_EQ(shown, u"Saved");
+    const CGUIObject* ok = ui.FindObject(153);
+    EXPECT_TRUE(ok && ok->IsShown());
+    ui.AttachProject(nullptr);
 }
 
 TEST(ChatDisplay, TheSeventeenthAnnouncementDropsTheOldest) {

@@ -105,6 +105,7 @@ TEST(ChatInput, EnterStartsTheLine) {
         {"no prompt text: the box empty", false, nullptr, 0, ""},
         {"a tell partner", true, u"Bob", 0, "/Bob> "},
         {"broadcast mode", false, nullptr, 1, "/gm broadcast "},
+        {"broadcast mode replaces the prompt", true, nullptr, 1, "/gm broadcast "},
         {"a partner before broadcast mode", true, u"Bob", 1, "/Bob> "},
     };
     for (const Case& c : cases) {
@@ -309,5 +310,29 @@ TEST(ChatInput, MissingNamesHoldTheirMessages) {
         EXPECT_EQ(rig.game->m_heldMessages.Count(), c.held);
         EXPECT_EQ(rig.Sent(), c.request ? Lines{c.request} : Lines{});
         EXPECT_EQ(ChatRig::Narrow(rig.BoxText(68)), c.shown);
+    }
+}
+
+// A rank's text is whatever the string table holds for the number the server sends. In the languages that
+// keep it whole, a text too long for the sender prefix keeps what fits before ")" and ": ".
+TEST(ChatInput, ALongRankTextIsCutToTheSenderPrefix) {
+    for (uint32_t language : {1u, 2u}) {
+        SCOPED_TRACE(language);
+        ChatRig rig;
+        LoadTexts(*rig.game, rig.folder, {{1503, std::u16string(250, u'R')}});
+        rig.game->m_data.m_settings.Language = language;
+        rig.Receive(kCharName, NameReply(kAnn, "Ann"));
+        rig.Receive(kChat, ChatMessage(kAnn, "hi", 16, 1600, 3));
+        ASSERT_EQ(rig.game->m_chatLines.Count(), 1);
+        char16_t line[256];
+        uint32_t kind = 0, colour = 0;
+        int32_t prefix = 0;
+        rig.game->m_chatLines.Rewind();
+        ASSERT_GT(rig.game->m_chatLines.NextLine(line, 256, kind, prefix, colour), 0);
+        ASSERT_EQ(prefix, 256);
+        EXPECT_EQ(std::u16string(line, 256), u"*Ann(" + std::u16string(248, u'R') + u"): ");
+        const std::string shown = ChatRig::Narrow(rig.BoxText(kChatBoxes[0]));
+        ASSERT_GE(shown.size(), 6u);
+        EXPECT_EQ(shown.substr(shown.size() - 6), "R): hi") << "the box shows the cut prefix and the text";
     }
 }

@@ -172,12 +172,39 @@ TEST(MacroFile, MalformedFilesAreRefused) {
         EXPECT_EQ(list.CharacterId(), c.loaded ? 1u : 0u);
         EXPECT_EQ(list.SetMacro(0, u"x", 1), c.loaded);
     }
-    // A save over a file of another kind leaves it alone.
+    // A save over a file of another kind (put there after the load) leaves it alone.
     WorkFolder folder;
-    folder.Write("macro.dat", datagen::MacroFileBytes(wrongMagic));
     CMVL_MacroList list;
+    ASSERT_EQ(list.LoadMacroFile(1), 1);
+    folder.Write("macro.dat", datagen::MacroFileBytes(wrongMagic));
     EXPECT_EQ(list.SaveMacroFile(1), 0);
     EXPECT_EQ(folder.Bytes("macro.dat"), datagen::MacroFileBytes(wrongMagic));
+}
+
+// Only the macros loaded for a character are written back as its record: a list never loaded, loaded for
+// another character or whose load failed leaves the file as it was.
+TEST(MacroFile, ASaveNeverWritesOverARecordItDidNotLoad) {
+    const std::vector<uint8_t> kept = File({Record(7, {u"say hi"}), Record(8, {u"wave"})});
+    struct Case { const char* what; std::vector<uint8_t> before; int32_t loadedFor; };
+    const Case cases[] = {
+        {"never loaded", kept, -1},
+        {"loaded for another character", kept, 8},
+        {"a failed load (empty file)", {}, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WorkFolder folder;
+        folder.Write("macro.dat", c.before);
+        CMVL_MacroList list;
+        if (c.loadedFor >= 0) list.LoadMacroFile(static_cast<uint32_t>(c.loadedFor));
+        folder.Write("macro.dat", kept);
+        EXPECT_EQ(list.SaveMacroFile(7), 0);
+        EXPECT_EQ(folder.Bytes("macro.dat"), kept);
+    }
+    WorkFolder folder;
+    CMVL_MacroList list;
+    EXPECT_EQ(list.SaveMacroFile(0), 0) << "character 0 is nobody";
+    EXPECT_FALSE(folder.Exists("macro.dat"));
 }
 
 TEST(MacroFile, AFailedWriteKeepsTheOldFile) {

@@ -10,10 +10,13 @@
 #include "Engine/character/CharHandle.h"
 #include "platform/core/ByteIO.h"
 #include "platform/core/DebugOutput.h"
+#include "tools/datagen/ChatFileWriters.h"
 #include "tools/datagen/UserDataFileWriter.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -405,4 +408,127 @@ TEST_F(SceneLoad, TheLoadingScreenCoversOnlyTheSceneLoad) {
     EXPECT_EQ(scene.loadingShown, (std::vector<int32_t>{1, 1}));
     EXPECT_EQ(game->m_loadingScreen.active, 0) << "a failed load takes it down as well";
     EXPECT_FALSE(game->m_inWorld);
+}
+
+namespace {
+
+std::vector<uint8_t> MotdVersion(uint32_t version, uint32_t lines) {
+    plat::ByteWriter w;
+    w.U32(version);
+    w.U32(lines);
+    w.U32(0);
+    return w.Data();
+}
+
+std::vector<uint8_t> MotdLine(uint8_t line, const std::u16string& text) {
+    std::vector<uint8_t> m(502, 0);
+    m[0] = line;
+    for (size_t i = 0; i < text.size(); ++i) m[2 + 2 * i] = static_cast<uint8_t>(text[i]);
+    return m;
+}
+
+} // namespace
+
+// A message of the day that came whole but was not shown yet belongs to the scene it came in: after a scene
+// change its list reply shows nothing of it. The first entry after the menus starts with none.
+TEST_F(SceneLoad, AWaitingMessageOfTheDayIsNotShownAfterASceneChange) {
+    constexpr uint16_t kMotdVersion = 0xA030, kMotdLine = 0xA033, kMotdList = 0xA016;
+    RecordingPorts ui;
+    game->AttachPorts(&ui);
+    Play({12, 0x53, 0.0f, 0.0f, 0.0f, 0.0f});
+    Reply(kMotdVersion, MotdVersion(5, 1));
+    Reply(kMotdLine, MotdLine(1, u"Feast at noon"));
+    ASSERT_EQ(game->m_motd.state, MVL_MOTDState::kComplete);
+    Reply(kMotdList, std::vector<uint8_t>(104));
+    ASSERT_FALSE(ui.infoLines.empty());
+    EXPECT_EQ(ui.infoLines.front(), "Feast at noon") << "shown in the scene it came in";
+
+    Reply(kMotdVersion, MotdVersion(6, 1));
+    Reply(kMotdLine, MotdLine(1, u"Feast moved"));
+    ASSERT_EQ(game->m_motd.state, MVL_MOTDState::kComplete);
+    Play({13, 0x53, 0.0f, 0.0f, 0.0f, 0.0f});
+    ui.infoLines.clear();
+    Reply(kMotdList, std::vector<uint8_t>(104));
+    EXPECT_EQ(ui.infoLines, std::vector<std::string>{}) << "not shown in the new scene";
+
+    game->ReturnToMainMenu(1);
+    Play({12, 0x53, 0.0f, 0.0f, 0.0f, 0.0f});
+    EXPECT_EQ(game->m_motd.state, MVL_MOTDState::kNone);
+    EXPECT_EQ(game->m_motd.record.lineCount, 0u);
+}
+
+// "/pos" writes the own position that OK_TO_PLAY gave, each coordinate truncated toward zero: no number is
+// 0 and a coordinate beyond the 32-bit range its nearest end.
+TEST_F(SceneLoad, ThePositionLineTakesAnyPositionTheZoneGives) {
+    struct Case { const char* what; float x, y, z; const char* line; };
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        {"plain", 100.7f, -5.9f, 0.2f, "At 100 -5 0"},
+        {"no numbers", nan, inf, -inf, "At 0 0 0"},
+        {"beyond the range", 1e20f, -1e20f, 2147483520.0f, "At 2147483647 -2147483648 2147483520"},
+    };
+    RecordingPorts ui;
+    game->AttachPorts(&ui);
+    LoadTexts(*game, folder, {{610, u"(At %d %d %d) VAL,VAL,VAL"}, {102, u"Loading"}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        game->ReturnToMainMenu(1);
+        Play({12, 0x53, c.x, c.y, c.z, 0.0f});
+        ui.messageLines.clear();
+        const std::u16string line = u"/pos";
+        game->PreprocessChatLine(line.data(), static_cast<int32_t>(line.size()));
+        EXPECT_EQ(ui.messageLines, std::vector<std::string>{c.line});
+    }
+}
+
+// Entering a world opens the chat and message log files the settings ask for, once (a scene change finds
+// them open), and writes the selected channel tab's label.
+TEST_F(SceneLoad, EntryOpensTheLogsTheSettingsAskForAndLabelsTheChatTab) {
+    struct Case { const char* what; int32_t chat, messages; bool chatOpen, messagesOpen; };
+    const Case cases[] = {
+        {"neither", 0, 0, false, false},
+        {"the chat log", 1, 0, true, false},
+        {"the message log", 0, 1, false, true},
+        {"both", 1, 1, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordingPorts ui;
+        game->AttachPorts(&ui);
+        LoadTexts(*game, folder, {{143, u"Chat log on"}, {616, u"General"}});
+        game->m_data.m_settings.ChatLogEnabled = c.chat;
+        game->m_data.m_settings.MessageLogEnabled = c.messages;
+        game->m_data.m_settings.ChatLogName = std::string("chat") + std::to_string(c.chat + 2 * c.messages);
+        game->m_data.m_settings.MessageLogName = std::string("message") + std::to_string(c.chat + 2 * c.messages);
+        Lines calls = Play({12, 0x53, 0.0f, 0.0f, 0.0f, 0.0f});
+        const auto opened = std::count(calls.begin(), calls.end(), "ShowSystemString 143,4294902015");
+        EXPECT_EQ(opened, c.chat);
+        EXPECT_EQ(game->m_chatLog.IsOpen(), c.chatOpen);
+        EXPECT_EQ(game->m_messageLog.IsOpen(), c.messagesOpen);
+        EXPECT_EQ(ui.chatTabLabel, u"General");
+
+        calls = Play({13, 0x53, 0.0f, 0.0f, 0.0f, 0.0f});
+        for (const std::string& call : calls) EXPECT_EQ(call.rfind("ShowSystemString 14", 0), std::string::npos) << call;
+        EXPECT_EQ(game->m_chatLog.IsOpen(), c.chatOpen);
+        EXPECT_EQ(game->m_messageLog.IsOpen(), c.messagesOpen);
+        game->ReturnToMainMenu(1);
+        game->ToggleChatLog("0");
+        game->ToggleMessageLog("0");
+        game->AttachPorts(nullptr);
+    }
+}
+
+// The first entry reads the entering character's macros from "macro.dat"; a scene change keeps them.
+TEST_F(SceneLoad, TheFirstEntryLoadsTheEnteringCharactersMacros) {
+    datagen::MacroFile file;
+    file.records = {{0x40000777, 10, {u"wave"}}, {kOwnId, 10, {u"", u"say hi"}}};
+    folder.Write("macro.dat", datagen::MacroFileBytes(file));
+    Play({12, 0x53, 0.0f, 0.0f, 0.0f, 0.0f});
+    char16_t macro[CMVL_MacroList::kMacroChars];
+    ASSERT_EQ(game->m_macroList.GetMacro(1, macro), 6);
+    EXPECT_EQ(std::u16string(macro, 6), u"say hi");
+    const std::u16string changed = u"wave";
+    ASSERT_EQ(game->m_macroList.SetMacro(1, changed.data(), 4), 1);
+    Play({13, 0x53, 0.0f, 0.0f, 0.0f, 0.0f});
+    ASSERT_EQ(game->m_macroList.GetMacro(1, macro), 4) << "not read again at a scene change";
 }

@@ -1,0 +1,274 @@
+// Chat lines, macros and logs as the running client meets them: the game with its main window and its own UI
+// controller on the sample set's data, entering the world from the zone's OK_TO_PLAY in its own frames
+// against the zone server of tools/peer, with lines typed as the keyboard gives them.
+#include "GameWindowRig.h"
+#include "InputFixture.h"
+
+#include "gui/GUIScrollTextBox.h"
+#include "gui/GUITextBox.h"
+#include "net/NetTypes.h"
+#include "platform/core/Profile.h"
+#include "platform/window/VirtualKeys.h"
+#include "tests/client/world/OwnCharacterScene.h"
+#include "tools/datagen/ChatFileWriters.h"
+#include "tools/datagen/LocalizedTableWriter.h"
+#include "tools/datagen/SampleClientData.h"
+#include "tools/datagen/SampleSession.h"
+#include "tools/datagen/SampleTexts.h"
+#include "tools/peer/RequestDecoder.h"
+#include "tools/peer/SessionFile.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace plat;
+
+namespace {
+
+constexpr int kSubnet = 165;                 // 127.0.165.N: no other test binary uses it
+constexpr const char* kAccount = "hero";
+constexpr const char* kPasswordHash = "0123456789abcdef0123456789abcdef";
+constexpr uint32_t kHero = datagen::kSampleHeroId;
+constexpr uint32_t kOther = 0x40000777;      // a character that played on this machine before
+constexpr uint32_t kEntryBox = 946, kMessageBox = 68;
+constexpr int32_t kSlashKey = 0xBF;          // the virtual key of '/' on a US keyboard
+
+// The texts these lines show beside the sample set's: the chat prompt, the log and command feedback.
+const std::pair<uint32_t, std::u16string> kTexts[] = {{960, u"Talk"}, {143, u"Chat log on"}, {147, u"Unknown command"}};
+
+datagen::MacroRecord Macros(uint32_t id, std::vector<std::u16string> texts) {
+    datagen::MacroRecord r;
+    r.characterId = id;
+    r.count = 10;
+    r.macros = std::move(texts);
+    return r;
+}
+
+std::vector<uint8_t> MacroFile(std::vector<datagen::MacroRecord> records) {
+    datagen::MacroFile file;
+    file.records = std::move(records);
+    return datagen::MacroFileBytes(file);
+}
+
+// The engine's side the game reaches, held before the rig so that the game goes first.
+struct ChatSessionStage {
+    MadeUpWorld world;
+    CZPH_ObjectRegistry registry{world};
+    OwnCharacterScene scene;
+};
+
+class ChatSession : public ChatSessionStage, public GameWindowRig {
+protected:
+    ChatSession() : GameWindowRig(kSubnet) {}
+
+    // The sample set with the texts above, both logs asked for in the settings file and a macro file that
+    // holds the hero's macros after another character's.
+    void InstallServers() override {
+        ASSERT_TRUE(datagen::WriteSampleClientData(folder.Path()));
+        folder.Write("FontList.dat", datagen::FontListText({{0, "DejaVu Sans"}}));
+        datagen::TextTableFile table = datagen::SampleStringTable();
+        for (const auto& [id, text] : kTexts) {
+            std::erase_if(table.entries, [id = id](const datagen::TextTableEntry& e) { return e.id == id; });
+            table.entries.push_back({id, {text, text}});
+        }
+        folder.Write("string.bin", datagen::TextTableFileBytes(table));
+        const std::string config = folder.Unix("MVConfig.ini");
+        ASSERT_TRUE(WritePrivateProfileStringA("System", "ChatLogEnabled", "1", config.c_str()));
+        ASSERT_TRUE(WritePrivateProfileStringA("System", "MessageLogEnabled", "1", config.c_str()));
+        folder.Write("macro.dat", kMacrosBefore);
+        session.InstallWorld();
+        peer::Session play;
+        std::string error;
+        ASSERT_TRUE(peer::ReadSession(datagen::SampleSessionText(kAccount, kPasswordHash), play, error)) << error;
+        play.accounts.clear();
+        play.worlds.clear();
+        peer::ApplySession(*session.servers, play);
+    }
+
+    void SetUp() override {
+        GameWindowRig::SetUp();
+        if (HasFatalFailure()) return;
+        CMVL_Data& data = game->m_data;
+        data.LoadSettings();
+        data.LoadUIDefinition();
+        data.LoadSceneMap();
+        game->m_tables.SetFileLocator(&game->m_engineObject.Locator());
+        game->m_tables.LoadMap(data.m_settings.ItemTable.c_str(), data.m_settings.Language);
+        game->m_tables.LoadTable(data.m_settings.StringTable.c_str(), data.m_settings.Language);
+        game->SetEngineLinks(game->Engine(), &registry);
+        game->Engine()->Camera().SetSceneContainer(&world);
+        game->AttachScenePort(&scene);
+        game->m_logoutPause = [this](uint32_t ms) { session.Advance(ms); };
+        game->m_inWorld = false;
+        // The zone's OK_TO_PLAY, which the log-in waited for, reaches the game as its menu frame hands it on;
+        // from here the game's own frames receive.
+        const ClientDriver::Event ok = session.Last(netid::OK_TO_PLAY);
+        ASSERT_FALSE(ok.payload.empty());
+        session.pollEachStep = false;
+        gameFrames = true;
+        game->SetReceived(netid::OK_TO_PLAY, ok.payload.data(), static_cast<uint16_t>(ok.payload.size()));
+        game->OnOkToPlay();
+        ASSERT_TRUE(Until([this] { return game->m_worldReady && game->m_inWorld; })) << "the own data never came";
+    }
+
+    // Frames with the clock moved on by stepMs before each, until pred holds; false when the bound ran out.
+    bool Until(const std::function<bool()>& pred, uint32_t stepMs = 5, int bound = 20000) {
+        for (int i = 0; i < bound; ++i) {
+            if (pred()) return true;
+            session.Advance(stepMs);
+            Frames(1);
+        }
+        return pred();
+    }
+    void Key(int32_t key) {
+        PostMessageA(window, WM_KEYDOWN, static_cast<WPARAM>(key), 1);
+        PostMessageA(window, WM_KEYUP, static_cast<WPARAM>(key), static_cast<LPARAM>(0xC0000001u));
+        Frames(1);
+    }
+    // Text as the keyboard gives it, each key's character after its key-down.
+    void Type(const char* text) {
+        for (const char* c = text; *c; ++c) {
+            const int32_t key = *c == '/' ? kSlashKey : *c == ' ' ? VK_SPACE : std::toupper(static_cast<unsigned char>(*c));
+            PostMessageA(window, WM_KEYDOWN, static_cast<WPARAM>(key), 1);
+            PostMessageA(window, WM_CHAR, static_cast<WPARAM>(static_cast<unsigned char>(*c)), 1);
+            PostMessageA(window, WM_KEYUP, static_cast<WPARAM>(key), static_cast<LPARAM>(0xC0000001u));
+            Frames(1);
+        }
+    }
+    // A line as the player enters it: Enter opens the chat line, a click into the entry box takes the prompt
+    // away, the line is typed and Enter sends it.
+    void TypeLine(const char* line) {
+        Key(VK_RETURN);
+        Click(kEntryBox);
+        Type(line);
+        Key(VK_RETURN);
+    }
+    std::u16string BoxText(uint32_t id) {
+        CGUIObject* object = Ui().FindObject(id);
+        if (auto* list = dynamic_cast<CGUIScrollTextBox*>(object)) return list->GetTextBox().GetText();
+        auto* box = dynamic_cast<CGUITextBox*>(object);
+        return box ? box->GetText() : u"";
+    }
+    std::string Narrow(const std::u16string& text) { return std::string(text.begin(), text.end()); }
+    std::string MessagesShown() { return Narrow(BoxText(kMessageBox)); }
+    std::string Entry() { return Narrow(BoxText(kEntryBox)); }
+
+    // The requests the zone server read from the client, from the `from`th message on.
+    std::vector<peer::DecodedRequest> Requests(size_t from) {
+        std::vector<peer::DecodedRequest> out;
+        const auto all = session.servers->Received().Messages();
+        for (size_t i = from; i < all.size(); ++i) {
+            peer::DecodedRequest r = peer::DecodeZoneRequest(all[i].id, all[i].payload);
+            if (r.form) out.push_back(r);
+        }
+        return out;
+    }
+    bool WaitRequest(const std::string& name, size_t from, peer::DecodedRequest& out) {
+        return Until([&] {
+            for (const peer::DecodedRequest& r : Requests(from))
+                if (name == r.form->name) {
+                    out = r;
+                    return true;
+                }
+            return false;
+        });
+    }
+    // "/q": the character sits, the countdown runs out and the game is back on the menus.
+    void LeaveForTheMenus() {
+        TypeLine("/q");
+        ASSERT_TRUE(Until([this] { return !game->m_inWorld; }, 10)) << MessagesShown();
+    }
+    // The text of the one log file whose name begins so.
+    std::string LogFile(const std::string& start) {
+        std::vector<std::filesystem::path> found;
+        for (const auto& e : std::filesystem::directory_iterator(folder.Path()))
+            if (e.path().filename().string().rfind(start, 0) == 0) found.push_back(e.path());
+        if (found.size() != 1) return "(" + std::to_string(found.size()) + " files)";
+        const std::vector<uint8_t> bytes = folder.Bytes(found[0].filename().string());
+        return std::string(bytes.begin(), bytes.end());
+    }
+
+    const std::vector<uint8_t> kMacrosBefore =
+        MacroFile({Macros(kOther, {u"wave"}), Macros(kHero, {u"", u"say hi there|wave"})});
+};
+
+// The entry reads the hero's macros: "/1" runs the file's macro 1, "/macro 4" changes one, and leaving for
+// the menus writes the hero's record back with the change, the other character's record as it was.
+TEST_F(ChatSession, TheEnteringCharactersMacrosRunAndGoBackToTheFile) {
+    size_t from = MessageCount();
+    TypeLine("/1");
+    peer::DecodedRequest chat, emote;
+    ASSERT_TRUE(WaitRequest("REQ_CHAT", from, chat)) << MessagesShown();
+    EXPECT_EQ(chat.Value("TYPE"), 1u);
+    EXPECT_EQ(chat.Text("TEXT"), u"hi there");
+    ASSERT_TRUE(WaitRequest("REQ_EMOTE", from, emote));
+    EXPECT_EQ(emote.Value("EMOTE"), 26u) << "wave";
+
+    TypeLine("/macro 4 say again");
+    from = MessageCount();
+    TypeLine("/4");
+    ASSERT_TRUE(WaitRequest("REQ_CHAT", from, chat)) << MessagesShown();
+    EXPECT_EQ(chat.Text("TEXT"), u"again");
+    EXPECT_EQ(MessagesShown().find("Unknown command"), std::string::npos) << MessagesShown();
+
+    LeaveForTheMenus();
+    EXPECT_EQ(folder.Bytes("macro.dat"),
+              MacroFile({Macros(kOther, {u"wave"}), Macros(kHero, {u"", u"say hi there|wave", u"", u"", u"say again"})}));
+}
+
+// The settings ask for both logs: the entry opens them; chat lines reach the chat log, message lines the
+// message log.
+TEST_F(ChatSession, EntryOpensTheLogsTheSettingsAskFor) {
+    EXPECT_NE(MessagesShown().find("Chat log on"), std::string::npos) << MessagesShown();
+    TypeLine("/say hello");
+    ASSERT_TRUE(Until([this] { return LogFile("chat").find("Well met!") != std::string::npos; }, 10))
+        << LogFile("chat");
+    TypeLine("/zap");
+    ASSERT_TRUE(Until([this] { return MessagesShown().find("Unknown command") != std::string::npos; }, 10));
+    EXPECT_NE(LogFile("message").find("Unknown command"), std::string::npos) << LogFile("message");
+}
+
+// A game master's broadcast mode: Enter starts "/gm broadcast " in place of the prompt, the line leaves as a
+// broadcast, and the mode ends with the world. "/gm scene" names the player without a target.
+TEST_F(ChatSession, BroadcastModeReplacesThePromptAndEndsWithTheWorld) {
+    game->m_data.m_own.privileges = CMVL_Game::kGameMasterPrivilege;
+    TypeLine("/gm br 1");
+    ASSERT_TRUE(Until([this] { return MessagesShown().find("GM BROADCAST ON") != std::string::npos; }, 10));
+    ASSERT_EQ(Entry(), "Talk") << "the prompt is back after the line";
+    const size_t from = MessageCount();
+    Key(VK_RETURN);
+    EXPECT_EQ(Entry(), "/gm broadcast ");
+    Type("hello");
+    Key(VK_RETURN);
+    peer::DecodedRequest chat;
+    ASSERT_TRUE(WaitRequest("REQ_CHAT", from, chat));
+    EXPECT_EQ(chat.Value("TYPE"), 128u);
+    EXPECT_EQ(chat.Text("TEXT"), u"hello");
+
+    const struct {
+        const char* line;
+        uint32_t id;
+    } scenes[] = {{"/gm scene 12", kHero}, {"/gm scene 12 target", kHero}};
+    TypeLine("/gm br 0");
+    for (const auto& s : scenes) {
+        SCOPED_TRACE(s.line);
+        const size_t sent = MessageCount();
+        TypeLine(s.line);
+        peer::DecodedRequest scene;
+        ASSERT_TRUE(WaitRequest("ADMIN_SCENE", sent, scene));
+        EXPECT_EQ(scene.Value("ID"), s.id);
+        EXPECT_EQ(scene.Value("SCENE"), 12u);
+    }
+
+    TypeLine("/gm br 1");
+    LeaveForTheMenus();
+    EXPECT_FALSE(game->IsBroadcastMode());
+}
+
+} // namespace
