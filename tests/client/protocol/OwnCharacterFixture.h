@@ -59,6 +59,13 @@ struct OwnCharacterGame : OfflineGame {
         return game->ProcessGameMessage();
     }
     int32_t Send(uint16_t id, const plat::ByteWriter& w) { return Send(id, w.Data()); }
+    // The own character's data as the zone's first answer in a world brings it, then what it did forgotten.
+    void OwnDataArrives() {
+        Send(0xD012, std::vector<uint8_t>(252));
+        ports.calls.clear();
+        link.sent.clear();
+        sink.lines.clear();
+    }
 
     SentRequests link;
     LineSink sink;
