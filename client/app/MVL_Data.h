@@ -144,10 +144,9 @@ public:
     uint32_t m_nameCacheVersion = 0;
     uint32_t m_nameCacheChanged = 0;
 
-    // In-world state words: selected target, server clock offset, ..., position hold, ...
+    // In-world state words: selected target, server clock offset, ...
     static constexpr int32_t kSelectedTarget = 0;
     static constexpr int32_t kServerTimeOffset = 1;
-    static constexpr int32_t kPositionHold = 4;
     uint32_t m_stateWords[8] = {0, 0, 1, 0, 0, 0, 0, 0};
 
     MVL_AuctionList m_auction;

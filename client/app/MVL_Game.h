@@ -798,7 +798,9 @@ public:
     bool m_inWorld = false;                  // from world entry until the return to the menus
     bool m_worldReady = true;                // cleared by the play acknowledgement until the scene is loaded
     bool m_hideInterface = false;            // also set while a screenshot is taken
-    bool m_holdFlag = false;                 // no position reports and no music while set
+    // Set by an END_OF_ZONE naming one zone, cleared by the next scene load: no position reports or
+    // corrections, auto-run, music or area names meanwhile.
+    bool m_holdFlag = false;
     bool m_dialogueShown = false;            // a non-player dialogue is in the information window
     uint32_t m_lastReceiveTick = 0;          // when the zone was last heard from (world ready only)
     // What the sound refresh after a window activation does for its pause: sleeps. Tests drive the clock.
@@ -967,7 +969,7 @@ public:
     MVL_ReplyTarget m_replyTarget;
     MVL_WarDiary m_warDiary;
     MVL_StoryQuests m_storyQuests;
-    bool m_ownDataArrived = false;           // the own character's data came in this world
+    bool m_ownDataArrived = false;           // the own character's data came since the last scene entry
     bool m_tutorialPending = false;          // the tutorial is offered once the own data has come
     bool m_guildCreating = false;            // the guild name dialog waits for the player's name
 
@@ -1944,6 +1946,7 @@ private:
     void DeselectTarget(bool requestFirst);
     void ReleaseCharacter(MVL_CharacterRecord& record);
     void SetOwnEntityState(uint8_t state, uint32_t sequence);
+    void CloseDealingsAtDeath();             // containers, merchants, auction and the gold entry
     void SetOtherEntityState(MVL_CharacterRecord& record, uint8_t state, uint32_t sequence);
     // character: the record's engine character (RecordCharacter), found by the caller's walk.
     void UpdateEntity(MVL_CharacterRecord& record, CZPH_CharBase* character, uint32_t now, float engineTime);
@@ -2035,6 +2038,7 @@ private:
     void StopFollowingFor(uint32_t textId);
     void FadeNearCamera(CZPH_CharBase& body, float dt);
     void AfterAvatarMoved(CZPH_CharBase& body, uint32_t flags, bool reportJump);
+    void AnswerQuestionOnTheMove(const Vector3& position);
     // The action the server asked of the own character, then its queued actions one by one as each ends;
     // true when the asked action started this frame, which then holds the character still.
     bool PlayOwnActions(CZPH_CharBase& body);

@@ -16,6 +16,8 @@ struct MVL_MOTDState {
     bool skip = false;                       // the player does not want to see it: the next version is ignored
     uint32_t nameCacheKey = 0;               // the server's key of the name caches; a new one empties them
     bool countOnce = false;                  // the next reply closes with its count line even when it brings nothing
+    bool firstArrival = false;               // the same for every reply after a character's first arrival, until
+                                             // the player asks for the message of the day again
 };
 
 // The speaker of the last tell from another player, whom the reply command answers.

@@ -5,9 +5,7 @@
 // items, lists, attributes and last server position.
 
 struct MVL_MotionState {
-    bool busy = false;                       // a queued stop action (a jump) plays: no new points meanwhile
     bool motionBlur = false;                 // sprinting with its trail on
-    bool outOfRange = false;                 // set by the in-world scan once it left the 3000-unit range
 };
 
 // An action the server asked of the own character, played by the next frame's own movement.

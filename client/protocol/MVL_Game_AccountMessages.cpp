@@ -57,7 +57,7 @@ void CMVL_Game::OnEndOfZone(uint32_t)
         m_world->ClearActionFlags();
     if (count != 1)
         return;
-    m_data.m_stateWords[CMVL_Data::kPositionHold] = 1;
+    m_holdFlag = true;
     AddMessageTextId(101, Magenta());
 }
 
@@ -208,7 +208,7 @@ void CMVL_Game::OnMOTDData(uint32_t)
             m_world->RecordAnnouncement(text, length, yellow);
         shown = true;
     }
-    if (!shown && waiting == 0 && !m_motd.countOnce)
+    if (!shown && waiting == 0 && !m_motd.countOnce && !m_motd.firstArrival)
         return;
     m_motd.countOnce = false;
     const uint32_t count = waiting;

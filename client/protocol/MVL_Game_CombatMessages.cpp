@@ -289,7 +289,7 @@ void CMVL_Game::OnStance(uint32_t)
         record = other;
     }
     if (record && (record->state == 1 || record->state == 2) && m_world) {
-        record->motion.busy = false;
+        record->jumpRunning = 0;
         m_world->PoseCharacter(*record, record->state, 1);
     }
 }

@@ -4,6 +4,7 @@
 #include "Engine/character/CharBase.h"
 #include "Engine/character/CharHandle.h"
 #include "Engine/engine/RegistryEntry.h"
+#include "Engine/scene/SceneEntity.h"
 #include "platform/core/Clock.h"
 
 #include <algorithm>
@@ -132,15 +133,17 @@ MVL_EntityRecord* CMVL_Game::CreateEntityInRange(uint32_t id, float x, float y, 
 [[gnu::always_inline]] inline void CMVL_Game::BackInRange(MVL_CharacterRecord& record, bool stale, float x, float y,
                                                           float z)
 {
-    // The record's own words first: a character moving on in range, the usual report, changes nothing and
-    // needs neither its handle nor its distance.
-    bool& outOfRange = record.motion.outOfRange;
-    const bool askAgain = record.kind == 1 && (outOfRange || stale);
-    if (!askAgain && !(record.kind == 2 && outOfRange))
+    // The marker pass sets the handle's skip bit while the character is beyond the range.
+    CHandle* handle = CharacterHandle(record);
+    if (!handle)
         return;
-    if (!CharacterHandle(record) || DistanceSquaredFromPlayer(x, y, z) > kCreateRangeSquared)
+    const bool away = (handle->entity.flags & kEntitySkip) != 0;
+    const bool askAgain = record.kind == 1 && (away || stale);
+    if (!askAgain && !(record.kind == 2 && away))
         return;
-    outOfRange = false;
+    if (DistanceSquaredFromPlayer(x, y, z) > kCreateRangeSquared)
+        return;
+    handle->entity.flags &= ~kEntitySkip;
     if (askAgain)
         RequestEntityData(record.id, 1, &record);
 }
@@ -197,7 +200,7 @@ void CMVL_Game::OnMovement(uint32_t)
             return;
         const bool stale = now - record->lastUpdateTick > kStaleMs;
         record->lastUpdateTick = now;
-        if (!record->motion.busy && record->movementQueue) {
+        if (!record->jumpRunning && record->movementQueue) {
             CMVL_MovementQueue& queue = *record->movementQueue;
             if (jump != 0) {
                 queue.PushStop(time, x, y, z, facing, speed, GetMountFlags(jump));
@@ -400,7 +403,7 @@ void CMVL_Game::OnMoveMarker(uint32_t)
     const float facing = direction * kFacingStep;
     if (newer)
         last = {time, x, y, z};
-    if (!m_ownDataArrived || m_data.m_stateWords[CMVL_Data::kPositionHold] != 0)
+    if (!m_ownDataArrived || m_holdFlag)
         return;
     m_data.SetServerTime(time, 0);
     const uint8_t state = m_data.m_own.record.state;
@@ -473,7 +476,7 @@ void CMVL_Game::OnMoveVector(uint32_t)
                     record->movementQueue->SetFacing(facing);
                 RequestEntityData(id, 0, record);
             } else {
-                if (!record->motion.busy && record->movementQueue) {
+                if (!record->jumpRunning && record->movementQueue) {
                     CMVL_MovementQueue& queue = *record->movementQueue;
                     const uint32_t t = m_data.ServerTimeAt(now);
                     if (jump != 0) {

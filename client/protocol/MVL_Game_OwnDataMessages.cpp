@@ -137,12 +137,16 @@ void CMVL_Game::OnPCData(uint32_t)
     RequestCharAttributes();
 
     const bool firstArrival = (own.characterFlags & kFirstArrivalOption) == 0;
+    if (firstArrival)
+        m_motd.firstArrival = true;
     if (firstArrival || m_motd.state == MVL_MOTDState::kNone)
         RequestMOTDVersion();
     else
         RequestMOTDList();
 
-    if (motdWasNone && !firstArrival && !m_tutorialPending && !m_uiEvent.State().windows[kWinTutorial1244])
+    // A player who left the tutorial gets the tip in the zone the server moved them to.
+    if ((motdWasNone || m_tips.tutorialLeft) && !firstArrival && !m_tutorialPending &&
+        !m_uiEvent.State().windows[kWinTutorial1244])
         ShowTipOfTheDay();
     own.characterFlags |= kFirstArrivalOption;
     if (m_tutorialPending)

@@ -217,7 +217,7 @@ void CMVL_Game::OnClanUpdate(uint32_t)
         if (!character || character->removing)
             return;
         if (!character->engineHandle) {
-            RequestEntityData(id, character->kind, character);
+            RequestEntityData(id, 0, character);
             return;
         }
         character->faction = clan;

@@ -294,6 +294,7 @@ bool CMVL_Game::SimpleCommand(const char* word)
         {"info", [](CMVL_Game& g) {
              g.RequestMOTDList();
              g.m_motd.countOnce = true;
+             g.m_motd.firstArrival = false;
          }},
         {"who", [](CMVL_Game& g) { g.RequestWho(0, 1); }},
         {"findparty", [](CMVL_Game& g) { g.RequestPartyFinderList(0); }},

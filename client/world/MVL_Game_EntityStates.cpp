@@ -157,6 +157,8 @@ void CMVL_Game::SetOwnEntityState(uint8_t state, uint32_t sequence) {
                 m_uiEvent.ShowNoticeBox(1, kTextDeathNotice, 0, nullptr);
             }
         }
+        // Every death message, a repeated one too: the dead deal with nobody.
+        CloseDealingsAtDeath();
         break;
     case kSeated:
         if (old != kSeated) {
@@ -190,6 +192,16 @@ void CMVL_Game::SetOwnEntityState(uint8_t state, uint32_t sequence) {
     if (own.effectSlots[kFifthSlot] && state != kFifth) SetOwnEffectSlot(kFifthSlot, kNoEffect);
     own.state = state;
     w.autoRun = false;
+}
+
+void CMVL_Game::CloseDealingsAtDeath() {
+    using UI = CMVL_InputUIPort;
+    if (!m_inputUi) return;
+    if (m_inputUi->IsWindowOpen(UI::kContainer)) m_inputUi->ShowWindow(UI::kContainer, 0);
+    CloseMerchant();
+    for (UI::Window window : {UI::kMerchant, UI::kShop, UI::kClanUpgrade, UI::kAuction})
+        if (m_inputUi->IsWindowOpen(window)) m_inputUi->ShowWindow(window, 0);
+    if (m_inputUi->IsWindowOpen(UI::kAmountDialog)) m_goldEntryReplies.SendThird();
 }
 
 void CMVL_Game::SetOtherEntityState(MVL_CharacterRecord& record, uint8_t state, uint32_t sequence) {

@@ -38,6 +38,13 @@ constexpr float kDimmedAlpha = 0.33f;
 constexpr int32_t kWalkAction = 3, kWalkBackAction = 4, kRunAction = 5, kRunBackAction = 6;
 constexpr float kWalkSpeed = 80.0f, kWalkBackSpeed = -60.0f, kRunSpeed = 230.0f, kRunBackSpeed = -160.0f;
 constexpr int32_t kPosturesWithoutMovement = 2;    // the last two modes: dead and seated
+constexpr uint32_t kMerchantScreen = 0x200C;
+constexpr float kContainerReachSq = 62500.0f;      // 250 units from where the container was opened
+constexpr float kQuestionReachSq = 2500.0f;        // 50 units from where the question was asked
+// The answer rules of a question: the answer (bits 0-2: 1 decline, 2 accept, 3 only close), given as soon as
+// the player moves or once the player is beyond the reach.
+constexpr uint32_t kAnswerMask = 7, kAnswerDecline = 1, kAnswerAccept = 2;
+constexpr uint32_t kAnswerOnMove = 8, kAnswerAway = 0x10;
 
 bool CanMove(uint8_t state) { return state == kStateNormal || state == kStateTranslucent || state == kStateFifth; }
 
@@ -343,7 +350,18 @@ void CMVL_Game::AfterAvatarMoved(CZPH_CharBase& body, uint32_t flags, bool repor
     }
     const bool walking = (flags & Move::kForward) != 0;
     const uint32_t uiState = m_inputUi ? m_inputUi->GetUIState() : 0;
-    if (walking && CMVL_UIEvent::StateFamily(uiState) == CMVL_UIEvent::kGameFamily) {
+    const bool inGame = CMVL_UIEvent::StateFamily(uiState) == CMVL_UIEvent::kGameFamily;
+    if (walking && uiState == kMerchantScreen && !m_worldEntry.workWindowOpen) SendEndTrade();
+    if (inGame && m_inputUi->IsWindowOpen(CMVL_InputUIPort::kContainer)) {
+        const MVL_ContainerRecord& container = m_items.container;
+        const float dx = body.Position.x - container.openedAt.x, dy = body.Position.y - container.openedAt.y,
+                    dz = body.Position.z - container.openedAt.z;
+        if (dx * dx + dy * dy + dz * dz > kContainerReachSq) {
+            if (container.type == MVL_ContainerRecord::kLoot) RequestCloseLoot();
+            m_inputUi->ShowWindow(CMVL_InputUIPort::kContainer, 0);
+        }
+    }
+    if (walking && inGame) {
         bool open = false;
         for (CMVL_InputUIPort::Window window : {CMVL_InputUIPort::kMerchant, CMVL_InputUIPort::kShop,
                                                 CMVL_InputUIPort::kClanUpgrade})
@@ -353,6 +371,7 @@ void CMVL_Game::AfterAvatarMoved(CZPH_CharBase& body, uint32_t flags, bool repor
                                                     CMVL_InputUIPort::kClanUpgrade})
                 m_inputUi->ShowWindow(window, 0);
     }
+    if (walking && m_uiEvent.State().windows[kWinQuestionBox]) AnswerQuestionOnTheMove(body.Position);
     if (reportJump) {
         mv.jumpRunning = true;
         SendJumpUpdate(static_cast<uint8_t>(flags));
@@ -370,6 +389,25 @@ void CMVL_Game::AfterAvatarMoved(CZPH_CharBase& body, uint32_t flags, bool repor
         }
         if (!own.queuedActionsRunning) body.AnimTimer.rate = 1.0f;
     }
+}
+
+// A question that the player walks away from answers itself, when the code that raised it said so.
+void CMVL_Game::AnswerQuestionOnTheMove(const Vector3& position) {
+    CMVL_DialogReplies& replies = m_dialogReplies;
+    const uint32_t rules = replies.m_answerRules;
+    bool answer = (rules & kAnswerOnMove) != 0;
+    if (!answer && (rules & kAnswerAway)) {
+        const float dx = position.x - replies.m_anchor[0], dy = position.y - replies.m_anchor[1],
+                    dz = position.z - replies.m_anchor[2];
+        answer = dx * dx + dy * dy + dz * dz > kQuestionReachSq;
+    }
+    if (!answer) return;
+    switch (rules & kAnswerMask) {
+    case kAnswerDecline: replies.Decline(); break;
+    case kAnswerAccept: replies.Accept(); break;
+    default: break;
+    }
+    m_uiEvent.ShowQuestion(0, 0, 0, nullptr);
 }
 
 void CMVL_Game::SendPositionUpdate() {

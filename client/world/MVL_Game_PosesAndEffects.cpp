@@ -33,7 +33,7 @@ void CMVL_Game::PoseCharacter(MVL_CharacterRecord& record, uint8_t state, int32_
         return;
     }
     if (afterStance) {
-        record.motion.busy = false;
+        record.jumpRunning = 0;
         character->Jumping = character->Falling = 0;
         character->Alpha = 1.0f;
     }

@@ -40,6 +40,8 @@ void CMVL_Game::LoadScene(const MVL_WorldEntryPoint* given) {
 
     m_worldEntry.loadCountdown.SetArmed(false);
     m_holdFlag = false;
+    // The new scene's own data is asked for at entry: until it comes, corrections and the tutorial wait.
+    m_ownDataArrived = false;
     m_data.ClearMovementQueues();
     ClearBufferedMessages();
     m_worldEntry.areaId = MVL_WorldEntryState::kNoArea;

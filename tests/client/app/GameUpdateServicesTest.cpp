@@ -35,12 +35,20 @@ struct SoundRig {
     CMVL_Game& game = *rig.game;
 };
 
+// Held by an END_OF_ZONE naming one zone, which a frame before dispatched.
 TEST(GameUpdateSound, MusicEventPlaysUnlessHeld)
 {
     for (bool hold : {false, true}) {
         SCOPED_TRACE(hold);
         SoundRig s;
-        s.game.m_holdFlag = hold;
+        if (hold) {
+            std::vector<uint8_t> endOfZone(264, 0);
+            endOfZone[260] = 1;
+            s.rig.net.Add(0xA007, endOfZone);
+            s.game.m_lastReceiveTick = plat::GetTickCount();
+            s.game.Update(1);
+            ASSERT_TRUE(s.rig.net.waiting.empty());
+        }
         s.game.m_events.Post(3, kMusicLeft, 3, 0);
         s.game.Update(1);
         EXPECT_EQ(s.audio.audio.GetCurrentMusic(), -1) << "nothing in the preview";

@@ -3,6 +3,7 @@
 #include "OfflineGame.h"
 #include "TextFixture.h"
 
+#include "platform/core/ByteIO.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -28,19 +29,30 @@ struct AccountGame : OfflineGame {
 
 } // namespace
 
+// The hold shows in what the player's own position corrections do afterwards.
 TEST(AccountMessages, EndOfZoneHoldsPositionsOnlyForOneZone)
 {
     for (uint8_t count : {1, 2}) {
         SCOPED_TRACE(static_cast<int>(count));
         AccountGame g;
+        g.Dispatch(0xD012, std::vector<uint8_t>(252));
+        g.ports.calls.clear();
         std::vector<uint8_t> payload(264, 0);
         payload[260] = count;
         g.Dispatch(0xA007, payload);
         const bool one = count == 1;
-        EXPECT_EQ(g.game->m_data.m_stateWords[CMVL_Data::kPositionHold], one ? 1u : 0u);
         EXPECT_EQ(g.ports.calls, one ? (std::vector<std::string>{"ClearActionFlags", "AddMessageLine 1"})
                                      : std::vector<std::string>{"ClearActionFlags"});
         EXPECT_EQ(g.ports.messageLines, one ? std::vector<std::string>{"Zone ends"} : std::vector<std::string>{});
+        plat::ByteWriter lock;
+        lock.U32(100);
+        lock.F32(40.0f);
+        lock.Zeros(8);
+        lock.U8(0);
+        lock.U8(242);
+        lock.Zeros(2);
+        g.Dispatch(0x4020, lock.Data());
+        EXPECT_FLOAT_EQ(g.game->m_data.m_own.record.x, one ? 0.0f : 40.0f);
     }
 }
 
@@ -75,12 +87,14 @@ TEST(AccountMessages, TutorialZoneInWaitsForTheOwnData)
     for (bool arrived : {false, true}) {
         SCOPED_TRACE(arrived);
         AccountGame g;
-        g.game->m_ownDataArrived = arrived;
         g.game->m_data.m_own.characterFlags = CMVL_Game::kWelcomeShownFlag;
+        if (arrived)
+            g.Dispatch(0xD012, std::vector<uint8_t>(252));
         g.Dispatch(0xC074, {9, 9, 9});
         EXPECT_EQ(g.game->m_tutorialPending, !arrived);
         // The prompt offered: the welcome lines are shown again next time.
-        EXPECT_EQ(g.game->m_data.m_own.characterFlags, arrived ? 0u : CMVL_Game::kWelcomeShownFlag);
+        EXPECT_EQ(g.game->m_data.m_own.characterFlags & CMVL_Game::kWelcomeShownFlag,
+                  arrived ? 0u : CMVL_Game::kWelcomeShownFlag);
     }
 }
 

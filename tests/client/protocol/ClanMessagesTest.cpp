@@ -1,9 +1,13 @@
 // Clan updates, war declarations and the war diary through the dispatcher, with recording ports.
 #include "HeldNames.h"
 #include "OfflineGame.h"
+#include "OwnCharacterFixture.h"
 #include "TextFixture.h"
 
+#include "platform/core/Clock.h"
 #include "tests/support/TempFolder.h"
+#include "tools/peer/PeerOwnMovement.h"
+#include "tools/peer/PeerSocial.h"
 
 #include <gtest/gtest.h>
 
@@ -65,6 +69,24 @@ TEST(ClanMessages, ClanUpdateOfThePlayer)
     ClanGame g;
     g.Dispatch(0xE021, ClanUpdate(0x10000055, 77, 55002, 3, 0x01));
     EXPECT_TRUE(g.ports.calls.empty());
+}
+
+// A character known only from its reports (no engine character yet) is asked for as every first request asks
+// for one: REQ_UNKNOWN_ENTITY with 0 (1 would say it came back in range).
+TEST(ClanMessages, ClanUpdateOfACharacterNotYetShownAsksForIt)
+{
+    plat::DrivenClock clock{100000};
+    OwnCharacterGame g;
+    peer::MessageValues v;
+    v.values = {{"CHAR", 0x10000055}, {"TIME", 10}, {"X", peer::FloatBits(100.0f)}, {"SPEED", 2}};
+    g.Send(0x4000, peer::EncodeOwnMovementMessage("MOVEMENT", v));
+    ASSERT_EQ(g.link.Count(0xC005), 1u);
+    clock.Advance(3001);
+    g.Send(0xE021, ClanUpdate(0x10000055, 77, 55002, 3, 0x01));
+    ASSERT_EQ(g.link.Count(0xC005), 2u);
+    ASSERT_EQ(g.link.sent.back().payload.size(), 8u);
+    EXPECT_EQ(g.link.sent.back().payload[4], 0);
+    EXPECT_EQ(g.game->m_data.FindCharacter(0x10000055)->faction, 0u) << "nothing taken before it is shown";
 }
 
 TEST(ClanMessages, GuildWarDeclarationWaitsForItsGuildsName)

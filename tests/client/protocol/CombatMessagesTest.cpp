@@ -221,7 +221,7 @@ TEST(CombatMessages, StanceReposesTheDeadAndRestingAfterItsModeReset)
         MVL_CharacterRecord& record = c.id == kOwn ? g.game->m_data.m_own.record : g.Character(kFoe);
         record.state = c.state;
         record.kind = c.kind;
-        record.motion.busy = true;
+        record.jumpRunning = 1;                        // a jump the entity update started
         if (c.handle)
             record.engineHandle = g.registry.CreatePC(kFoe, 1, Matrix4(true));
         peer::MessageValues v;
@@ -230,7 +230,7 @@ TEST(CombatMessages, StanceReposesTheDeadAndRestingAfterItsModeReset)
         const std::vector<std::string> calls = g.ports.Take();
         const std::string pose = "PoseCharacter " + std::to_string(c.id) + "," + std::to_string(c.state) + ",1";
         EXPECT_EQ(Has(calls, pose), c.posed);
-        EXPECT_EQ(record.motion.busy, !c.posed);
+        EXPECT_EQ(record.jumpRunning, c.posed ? 0u : 1u);
         if (c.id == kOwn) {
             EXPECT_TRUE(Has(calls, "RefreshInventoryIfShown"));
             EXPECT_EQ(g.game->m_data.m_own.data.weaponRange, 90);

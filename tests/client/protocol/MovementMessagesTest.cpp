@@ -98,6 +98,14 @@ std::vector<uint8_t> AnimQueue(uint32_t id, uint32_t target, float factor, uint1
     return w.Data();
 }
 
+// END_OF_ZONE naming one zone to go.
+std::vector<uint8_t> EndOfOneZone()
+{
+    std::vector<uint8_t> p(264, 0);
+    p[260] = 1;
+    return p;
+}
+
 std::vector<uint8_t> Relic(uint32_t id, float x, float y, float z)
 {
     plat::ByteWriter w;
@@ -184,10 +192,6 @@ TEST(Movement, PlacementStopsAndSetsAnotherCharacter)
     EXPECT_FLOAT_EQ(placement.m[3][0], 30.0f);
     g.Send(0x4000, Movement(kPlayer, 5300, 40, 0, 0, 0, 2, 1));
     EXPECT_EQ(queue.Count(), 3);                        // a position and its stop after the placement
-    // While the stop action plays no points are taken.
-    shown.record->motion.busy = true;
-    g.Send(0x4000, Movement(kPlayer, 5400, 50, 0, 0, 0, 2));
-    EXPECT_EQ(queue.Count(), 3);
 }
 
 TEST(Movement, PlacementMovesThePlayerOnlyWhenItIsElsewhere)
@@ -207,37 +211,33 @@ TEST(Movement, PlacementMovesThePlayerOnlyWhenItIsElsewhere)
     EXPECT_FLOAT_EQ(own.x, 5.0f);
 }
 
-TEST(Movement, ACharacterBackInRangeIsAskedForAgain)
+// A player character not heard of for over 8 s is asked for again within range (the characters the marker
+// pass marked away: EntityUpdate tests).
+TEST(Movement, AStalePlayerIsAskedForAgain)
 {
     struct Case {
         const char* what;
         uint8_t kind;
-        bool outOfRange;
         uint32_t idleMs;
         float distance;
         size_t requests;
-        bool stillOut;
     };
     const Case cases[] = {
-        {"player back in range", 1, true, 0, 100, 1, false},
-        {"player stale", 1, false, 9000, 100, 1, false},
-        {"player fresh", 1, false, 100, 100, 0, false},
-        {"player still away", 1, true, 0, 3500, 0, true},
-        {"non-player back in range", 2, true, 0, 100, 0, false},
-        {"non-player stale", 2, false, 9000, 100, 0, false},
+        {"player stale", 1, 9000, 100, 1},
+        {"player fresh", 1, 100, 100, 0},
+        {"player stale far", 1, 9000, 3500, 0},
+        {"non-player stale", 2, 9000, 100, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         MovementGame g;
         ShownCharacter shown(*g.game, c.kind == 1 ? kPlayer : kMonster, c.kind);
-        shown.record->motion.outOfRange = c.outOfRange;
         g.clock.Advance(c.idleMs);
         g.Send(0x4000, Movement(shown.record->id, 100, c.distance, 0, 0, 0, 2));
         EXPECT_EQ(g.link.Count(kReqUnknownEntity), c.requests);
         if (c.requests) {
             EXPECT_EQ(g.link.sent.back().payload[4], 1);
         }
-        EXPECT_EQ(shown.record->motion.outOfRange, c.stillOut);
     }
 }
 
@@ -312,8 +312,11 @@ TEST(Movement, MarkersCorrectThePlayerOnlyWhenTheyMay)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         MovementGame g;
-        g.game->m_ownDataArrived = c.dataArrived;
-        g.game->m_data.m_stateWords[CMVL_Data::kPositionHold] = c.hold ? 1 : 0;
+        if (c.dataArrived)
+            g.OwnDataArrives();
+        if (c.hold)
+            g.Send(0xA007, EndOfOneZone());
+        g.ports.calls.clear();
         g.game->m_data.m_own.record.state = c.state;
         g.game->m_data.m_own.data.lastServerPosition.time = 1000;
         g.Send(0x4020, Marker(c.time, c.distance, 0, 0, 90, c.speed));
@@ -329,7 +332,7 @@ TEST(Movement, MarkersCorrectThePlayerOnlyWhenTheyMay)
 TEST(Movement, AFarLockIsWrittenToTheEngineLog)
 {
     MovementGame g;
-    g.game->m_ownDataArrived = true;
+    g.OwnDataArrives();
     g.Send(0x4020, Marker(10, 200, 0, 0, 0, 242));
     EXPECT_EQ(g.sink.lines, std::vector<std::string>{
                                 "CLIENT:: Received move Lock from ( 0.00,  0.00,  0.00) to (200.00,  0.00,  0.00)\n"});
@@ -522,7 +525,7 @@ TEST(Movement, NonNumericValuesAreCorruptAndChangeNothing)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         MovementGame g;
-        g.game->m_ownDataArrived = true;
+        g.OwnDataArrives();
         g.game->SetRecvLogLevel(2);
         EXPECT_EQ(g.Send(c.id, c.payload), 1);
         EXPECT_TRUE(g.ports.calls.empty());

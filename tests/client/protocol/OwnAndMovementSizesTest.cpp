@@ -47,7 +47,7 @@ TEST(OwnAndMovementSizes, WrongSizesAreCorruptAndChangeNothing)
     for (uint32_t level : {0u, 1u, 2u}) {
         OwnCharacterGame g;
         g.game->SetRecvLogLevel(level);
-        g.game->m_ownDataArrived = true;
+        g.OwnDataArrives();
         for (const SizeRow& row : SizeTable()) {
             for (uint32_t size : WrongSizes(row)) {
                 SCOPED_TRACE(std::string(row.name) + " id " + std::to_string(row.id) + " size " + std::to_string(size) +

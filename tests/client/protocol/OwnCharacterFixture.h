@@ -59,6 +59,15 @@ struct OwnCharacterGame : OfflineGame {
         return game->ProcessGameMessage();
     }
     int32_t Send(uint16_t id, const plat::ByteWriter& w) { return Send(id, w.Data()); }
+    // The own character's data as the zone's first answer in a world brings it, then what it did forgotten.
+    void OwnDataArrives() {
+        std::vector<uint8_t> data(252, 0);
+        data[243] = 2;                       // running allowed, as at world entry
+        Send(0xD012, data);
+        ports.calls.clear();
+        link.sent.clear();
+        sink.lines.clear();
+    }
 
     SentRequests link;
     LineSink sink;

@@ -137,7 +137,7 @@ TEST(OwnMovementLoopback, MarkersBeforeAndAfterPCDataAndUnderTheHold)
     peer::Bytes endOfZone(264, 0);
     endOfZone[260] = 1;
     s.session.servers->Send(0xA007, endOfZone, peer::kGuaranteed);
-    ASSERT_TRUE(Pump(s, [&] { return s.game->m_data.m_stateWords[CMVL_Data::kPositionHold] == 1; }));
+    ASSERT_TRUE(Pump(s, [&] { return s.game->m_holdFlag; }));
     ASSERT_TRUE(marker(300, 70.0f));
     EXPECT_FLOAT_EQ(own.x, 60.0f);
     EXPECT_FLOAT_EQ(s.game->m_data.m_own.data.lastServerPosition.x, 70.0f);

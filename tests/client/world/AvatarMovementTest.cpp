@@ -5,6 +5,11 @@
 #include "tests/client/app/HeldKey.h"
 
 #include "client/app/GeometryMath.h"
+#include "gui/GUIProject.h"
+#include "tools/datagen/ProjectWriter.h"
+#include "tools/datagen/UIProjectWriters.h"
+#include "tools/peer/PeerItems.h"
+#include "tools/peer/PeerSocial.h"
 #include "platform/core/ByteIO.h"
 #include "platform/window/VirtualKeys.h"
 
@@ -274,11 +279,17 @@ TEST_F(AvatarMovement, TheReportCarriesPositionTimeAndTwoDegreeDirection) {
     }
 }
 
+// An END_OF_ZONE naming one zone holds the reports until the next scene is entered.
 TEST_F(AvatarMovement, NoReportsWhileHeldOrNotReady) {
-    game->m_holdFlag = true;
-    EXPECT_TRUE(ShortTick().empty());
-    EXPECT_TRUE(ShortTick().empty());
-    game->m_holdFlag = false;
+    std::vector<uint8_t> endOfZone(264, 0);
+    endOfZone[260] = 1;
+    net.Add(0xA007, endOfZone);
+    for (int tick = 0; tick < 3; ++tick) EXPECT_TRUE(ShortTick().empty()) << "tick " << tick;
+    const MVL_WorldEntryPoint again{12, kOwnId, 0x53, 0.0f, 0.0f, 0.0f, 0.0f};
+    game->LoadScene(&again);
+    size_t reports = ShortTick().size();
+    reports += ShortTick().size();
+    EXPECT_EQ(reports, 1u) << "standing: one report in two ticks again";
     game->m_worldReady = false;
     EXPECT_TRUE(ShortTick().empty());
     EXPECT_TRUE(ShortTick().empty());
@@ -504,3 +515,94 @@ TEST_F(AvatarMovement, TeleportMovesTheOwnCharacterOrSaysThereIsNone) {
 }
 
 } // namespace
+
+// Walking more than 250 units away from where a container was opened closes it; loot is also closed on the
+// server (REQ_CLOSE_LOOT). Standing near it leaves it open.
+TEST_F(AvatarMovement, WalkingAwayFromAContainerClosesIt) {
+    struct Case { const char* what; uint16_t id; const char* form; float to; bool closed, lootClosed; };
+    const Case cases[] = {
+        {"loot, 240 units", 0x701C, "LOOT_DATA", 240.0f, false, false},
+        {"loot, 260 units", 0x701C, "LOOT_DATA", 260.0f, true, true},
+        {"stash, 260 units", 0x701F, "STASH_DATA", 260.0f, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlaceAvatar(10.0f, 0.0f);
+        net.Add(c.id, peer::EncodeItemMessage(c.form, {}));
+        Frame();
+        ports.openWindows.insert(UI::kContainer);        // as the UI controller shows it
+        Requests();
+        ports.Take();
+        PlaceAvatar(10.0f, c.to);
+        Frame();
+        EXPECT_EQ(ports.openWindows.count(UI::kContainer) == 0, c.closed);
+        EXPECT_EQ(Named("REQ_CLOSE_LOOT").size(), c.lootClosed ? 1u : 0u);
+        ports.openWindows.clear();
+    }
+}
+
+// On the merchant screen a step forward or back ends the dealing (END_TRADE), unless the work window is open.
+TEST_F(AvatarMovement, StepsOnTheMerchantScreenEndTheDealing) {
+    peer::MessageValues begin;
+    begin.values = {{"SRC_CHAR", 0x10000077}, {"DEST_CHAR", kOwnId}};
+    net.Add(0x700B, peer::EncodeItemMessage("BEGIN_TRADE", begin));
+    Frame();
+    ports.uiState = 0x200C;
+    Requests();
+    Frame();
+    EXPECT_TRUE(Named("END_TRADE").empty()) << "standing";
+    held = {game->m_data.m_keys.Back};
+    Frame();
+    EXPECT_EQ(Named("END_TRADE").size(), 1u);
+}
+
+// A question whose rules say so answers itself when the player walks: at once (8) or beyond 50 units from where
+// it was asked (0x10), with the answer of the low bits (1 decline, 2 accept, 3 none), and is hidden.
+class QuestionOnTheMove : public AvatarMovement {
+protected:
+    void SetUp() override {
+        AvatarMovement::SetUp();
+        folder.Write("FontList.dat", datagen::FontListText({{0, "DejaVu Sans"}}));
+        folder.Write("game.prj", datagen::GameUIProject(800));
+        ASSERT_EQ(project.Load("game.prj", nullptr, nullptr, 2), 1);
+        game->m_uiEvent.AttachProject(&project);
+        game->m_uiEvent.ResetGameUI();
+    }
+    void TearDown() override {
+        game->m_uiEvent.AttachProject(nullptr);
+        AvatarMovement::TearDown();
+    }
+    CGUIProject project;
+};
+
+TEST_F(QuestionOnTheMove, TheRulesAnswerIt) {
+    struct Case { const char* what; uint32_t rules; float walked; bool open; int32_t button; };
+    const Case cases[] = {
+        {"no rules", 0, 100.0f, true, -1},
+        {"declined at once", 8 | 1, 1.0f, false, CMVL_DialogReplies::kDecline},
+        {"accepted beyond 50", 0x10 | 2, 60.0f, false, CMVL_DialogReplies::kAccept},
+        {"within 50", 0x10 | 2, 40.0f, true, -1},
+        {"only closed", 8 | 3, 1.0f, false, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlaceAvatar(0.0f, 0.0f);
+        game->ResetDialogReplies();
+        game->m_dialogReplies.SetReply(CMVL_DialogReplies::kAccept, 0xE001, 0, nullptr);
+        game->m_dialogReplies.SetReply(CMVL_DialogReplies::kDecline, 0xE002, 0, nullptr);
+        game->m_dialogReplies.m_answerRules = c.rules;   // nothing in the client asks for a rule yet
+        game->m_uiEvent.ShowQuestion(1, 0, 0, nullptr);
+        ASSERT_NE(game->m_uiEvent.State().windows[kWinQuestionBox], 0);
+        PlaceAvatar(0.0f, c.walked);
+        held = {game->m_data.m_keys.Forward};
+        Frame();
+        held.clear();
+        EXPECT_EQ(game->m_uiEvent.State().windows[kWinQuestionBox] != 0, c.open);
+        uint32_t kind = 0, a = 0, b = 0;
+        int32_t button = -1;
+        while (game->m_events.Pop(kind, a, b) == 0)
+            if (kind == kEventDialogReply) button = static_cast<int32_t>(a);
+        EXPECT_EQ(button, c.button);
+        game->m_uiEvent.ShowQuestion(0, 0, 0, nullptr);
+    }
+}

@@ -334,6 +334,31 @@ TEST(ChatCommands, ReplyAnswersTheLastTell) {
     EXPECT_EQ(std::u16string(partners.names[partners.replyTarget], 3), u"Bob");
 }
 
+// After a character's first arrival every message-of-the-day reply closes with the waiting-mail count, until
+// the player asks with /info; then only the reply to that one does.
+TEST(ChatCommands, AfterTheFirstArrivalRepliesCloseWithTheCountUntilInfo) {
+    CommandRig rig;
+    rig.AddTexts({{160, u"(%u letters) VAL"}});
+    std::vector<uint8_t> empty(104, 0);
+    const auto reply = [&] {
+        rig.game->SetReceived(0xA016, empty.data(), static_cast<uint16_t>(empty.size()));
+        EXPECT_EQ(rig.game->ProcessGameMessage(), 1);
+        std::vector<std::string> shown;
+        for (const std::string& c : rig.Results())
+            if (c.rfind("ui: ShowInfoWindow", 0) == 0) shown.push_back(c);
+        return shown;
+    };
+    std::vector<uint8_t> ownData(252, 0);
+    rig.game->SetReceived(0xD012, ownData.data(), static_cast<uint16_t>(ownData.size()));
+    ASSERT_EQ(rig.game->ProcessGameMessage(), 1);
+    rig.Results();
+    EXPECT_EQ(reply(), Lines{"ui: ShowInfoWindow 1,1,1"});
+    EXPECT_EQ(reply(), Lines{"ui: ShowInfoWindow 1,1,1"}) << "every reply";
+    EXPECT_EQ(rig.Type("/info"), Lines{"REQ_MOTD_LIST"});
+    EXPECT_EQ(reply(), Lines{"ui: ShowInfoWindow 1,1,1"});
+    EXPECT_EQ(reply(), Lines{});
+}
+
 // /info makes the next message-of-the-day reply close with the waiting-mail count even when it brings nothing
 // new; the reply after it is quiet again.
 TEST(ChatCommands, InfoClosesTheNextReplyWithTheCount) {

@@ -8,7 +8,10 @@
 #include "client/app/MovementQueue.h"
 #include "Engine/character/CharHandle.h"
 #include "Engine/engine/RegistryEntry.h"
+#include "Engine/scene/SceneEntity.h"
 #include "platform/core/ByteIO.h"
+#include "tools/peer/PeerOwnMovement.h"
+#include "tools/peer/PeerSocial.h"
 
 #include <gtest/gtest.h>
 
@@ -149,6 +152,65 @@ TEST(EntityUpdate, NonPlayerCharactersArePlacedThreeUnitsLower) {
     EXPECT_FLOAT_EQ(rig.Shown(npc).Matrix.m[3][1], 7.0f);
     EXPECT_FLOAT_EQ(npc.y, 10.0f);
     EXPECT_FLOAT_EQ(rig.Shown(npc).Matrix.m[3][0], 50.0f);
+}
+
+// A server message through the dispatcher, as the frame's receive loop hands it over.
+void Dispatch(EntityRig& rig, uint16_t id, const std::string& form, const peer::MessageValues& v) {
+    const peer::Bytes payload = peer::EncodeOwnMovementMessage(form, v);
+    rig.game->SetReceived(id, payload.data(), static_cast<uint16_t>(payload.size()));
+    ASSERT_EQ(rig.game->ProcessGameMessage(), 1);
+}
+
+void Walk(EntityRig& rig, uint32_t id, uint32_t time, float x) {
+    Dispatch(rig, 0x4000, "MOVEMENT", {{{"CHAR", id}, {"TIME", time}, {"X", peer::FloatBits(x)}, {"SPEED", 2}}, {}});
+}
+
+// While another character's jump plays (started by the frame from the queued stop), its reports queue no
+// points; once the jump has ended they queue again.
+TEST(EntityUpdate, ReportsQueueNothingWhileAJumpPlays) {
+    EntityRig rig;
+    MVL_CharacterRecord& r = rig.Character(kNPC, false, Vector3(10.0f, 0.0f, 0.0f));
+    const uint32_t now = rig.game->m_data.GetServerTime();
+    Dispatch(rig, 0x4002, "JUMP", {{{"CHAR", kNPC}, {"TIME", now}, {"X", peer::FloatBits(10.0f)}, {"SPEED", 2},
+                                    {"TYPE", 1}}, {}});
+    rig.Frame();
+    ASSERT_EQ(r.jumpRunning, 1u) << "the frame started the queued jump";
+    const int32_t queued = r.movementQueue->Count();
+    Walk(rig, kNPC, now + 100, 20.0f);
+    EXPECT_EQ(r.movementQueue->Count(), queued);
+    rig.Frame();
+    ASSERT_EQ(r.jumpRunning, 0u) << "no scene to fall through: the jump ends at once";
+    const int32_t after = r.movementQueue->Count();
+    Walk(rig, kNPC, now + 200, 30.0f);
+    EXPECT_EQ(r.movementQueue->Count(), after + 1);
+}
+
+// The marker pass marks a character beyond 3000 units; its next report within range clears the mark, and a
+// player character is asked for again (REQ_UNKNOWN_ENTITY with 1).
+TEST(EntityUpdate, ACharacterBackInRangeIsAskedForAgain) {
+    struct Case { const char* what; bool player; float back; bool asked, stillAway; };
+    const Case cases[] = {
+        {"player back", true, 100.0f, true, false},
+        {"player still away", true, 3500.0f, false, true},
+        {"non-player back", false, 100.0f, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EntityRig rig;
+        const uint32_t id = c.player ? kPlayer : kNPC;
+        MVL_CharacterRecord& r = rig.Character(id, c.player, Vector3(3500.0f, 0.0f, 0.0f));
+        rig.Frame();
+        CHandle& handle = *static_cast<CHandle*>(r.engineHandle->object);
+        ASSERT_NE(handle.entity.flags & kEntitySkip, 0u) << "marked away by the frame";
+        rig.Take();
+        Walk(rig, id, rig.game->m_data.GetServerTime(), c.back);
+        EXPECT_EQ(handle.entity.flags & kEntitySkip ? 1 : 0, c.stillAway ? 1 : 0);
+        ASSERT_EQ(rig.net.sent.size(), c.asked ? 1u : 0u);
+        if (c.asked) {
+            EXPECT_EQ(rig.net.sent[0].id, 0xC005);
+            EXPECT_EQ(rig.net.sent[0].payload[4], 1) << "the back-in-range value";
+        }
+    }
 }
 
 // Every 6000 ms characters farther than 3000 units or not heard of for over 20 s are given back with their

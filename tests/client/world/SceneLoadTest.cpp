@@ -12,6 +12,8 @@
 #include "platform/core/DebugOutput.h"
 #include "tools/datagen/ChatFileWriters.h"
 #include "tools/datagen/UserDataFileWriter.h"
+#include "tools/peer/PeerOwnMovement.h"
+#include "tools/peer/PeerSocial.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -215,6 +217,51 @@ TEST_F(SceneLoad, TheOwnCharacterDataMakesTheWorldReady) {
 }
 
 // Types 1, 3 and 5 take their own sounds.
+// A transfer to one zone holds the position reports and the server's corrections of the own position until
+// the next scene is entered; there, corrections and the tutorial wait for the new scene's own data.
+TEST_F(SceneLoad, TheHoldAndTheOwnDataLastUntilTheNextScene) {
+    const MVL_CharacterRecord& own = game->m_data.m_own.record;
+    auto marker = [this](uint32_t time, float x) {
+        peer::MessageValues v;
+        v.values = {{"TIME", time}, {"SPEED", 242}, {"X", peer::FloatBits(x)}};
+        Reply(0x4020, peer::EncodeOwnMovementMessage("MOVE_MARKER", v));
+    };
+    // Two 500 ms ticks: a player standing still is reported at one of them.
+    auto reports = [this] {
+        net.sent.clear();
+        for (int tick = 0; tick < 2; ++tick) {
+            clock.Advance(500);
+            Frame();
+        }
+        size_t n = 0;
+        for (const ScriptedMessages::Sent& s : net.sent) n += s.id == 0xC003;
+        return n;
+    };
+    Play({12, 0x53, 0.0f, 0.0f, 0.0f, 0.0f});
+    Reply(0xD012, std::vector<uint8_t>(252));
+    marker(100, 40.0f);
+    EXPECT_FLOAT_EQ(own.x, 40.0f);
+    EXPECT_EQ(reports(), 1u);
+
+    std::vector<uint8_t> endOfZone(264, 0);
+    endOfZone[260] = 1;
+    Reply(0xA007, endOfZone);
+    marker(200, 50.0f);
+    EXPECT_FLOAT_EQ(own.x, 40.0f) << "held";
+    EXPECT_EQ(reports(), 0u) << "held";
+
+    Play({13, 0x53, 0.0f, 0.0f, 0.0f, 0.0f});
+    marker(300, 60.0f);
+    EXPECT_FLOAT_EQ(own.x, 0.0f) << "the new scene's own data is not here yet";
+    Reply(0xC074);
+    EXPECT_TRUE(game->m_tutorialPending) << "the tutorial waits for the own data too";
+    Reply(0xD012, std::vector<uint8_t>(252));
+    EXPECT_FALSE(game->m_tutorialPending) << "offered with the own data";
+    marker(400, 70.0f);
+    EXPECT_FLOAT_EQ(own.x, 70.0f);
+    EXPECT_EQ(reports(), 1u);
+}
+
 TEST_F(SceneLoad, OwnSoundsFollowTheCharacterType) {
     const uint32_t hurt[7] = {110, 112, 110, 112, 110, 112, 110};
     for (uint32_t type = 0; type < 7; ++type) {

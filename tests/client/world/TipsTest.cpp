@@ -4,6 +4,8 @@
 
 #include "gui/GUIButton.h"
 #include "tests/client/protocol/TextFixture.h"
+#include "tools/peer/PeerOwnMovement.h"
+#include "tools/peer/PeerSocial.h"
 #include "tools/peer/RequestDecoder.h"
 
 #include <cstdlib>
@@ -151,6 +153,36 @@ TEST(Tips, TheTutorialPromptHidesTheTipsAndAsksAgainForTheWelcomeLines) {
     EXPECT_EQ(rig.BoxText(kTutorialBox), u"Stay in the tutorial?");
     EXPECT_FALSE(rig.game->m_tutorialPending);
     EXPECT_EQ(rig.Flags(), 0u);
+}
+
+// In the tutorial zone the own data offers the tutorial; the player leaves it, and the own data of the zone the
+// server moves them to shows the tip of the day, though the message of the day is under way by then. The
+// next zone's own data shows none.
+TEST(Tips, TheOwnDataAfterLeavingTheTutorialShowsTheTip) {
+    TipsRig rig;
+    rig.Flags() = 1;                         // arrived before
+    const auto dispatch = [&](uint16_t id, const std::vector<uint8_t>& payload) {
+        rig.game->SetReceived(id, payload.data(), static_cast<uint16_t>(payload.size()));
+        ASSERT_EQ(rig.game->ProcessGameMessage(), 1);
+    };
+    const std::vector<uint8_t> ownData = peer::EncodeOwnMovementMessage("PC_DATA", {});
+    dispatch(0xC074, {});
+    dispatch(0xD012, ownData);
+    ASSERT_TRUE(rig.Shown(kTutorialWindow));
+    ASSERT_FALSE(rig.Shown(kTipWindow));
+    peer::MessageValues version;
+    version.values = {{"VER", 3}, {"COUNT", 1}};
+    dispatch(0xA030, peer::EncodeMessage("MOTD_VER", version));
+    ASSERT_EQ(rig.game->m_motd.state, MVL_MOTDState::kDownloading);
+    rig.game->AnswerTutorialPrompt(0);
+    ASSERT_FALSE(rig.Shown(kTipWindow));
+
+    dispatch(0xD012, ownData);
+    EXPECT_TRUE(rig.Shown(kTipWindow));
+    EXPECT_NE(rig.TipText().find("Tip"), std::string::npos);
+    rig.game->CloseTipWindow();
+    dispatch(0xD012, ownData);
+    EXPECT_FALSE(rig.Shown(kTipWindow)) << "once";
 }
 
 TEST(Tips, LeavingTheTutorialAsksTheServerAndStayingShowsTheTips) {
