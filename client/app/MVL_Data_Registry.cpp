@@ -199,18 +199,23 @@ int32_t CMVL_Data::CountFloatingTexts(uint32_t id) {
 
 template <class Drop>
 void CMVL_Data::RemoveFloatingTextsWhere(Drop drop) {
+    // A walk over the list (the render hook's) goes on where it was: at the same text, or at the first one
+    // kept after it when that one goes.
     MVL_FloatingText* const was = m_floatingTexts.Current();
-    bool wasRemoved = false;
+    MVL_FloatingText* resume = was;
+    bool passed = false;
     m_floatingTexts.Rewind();
     while (MVL_FloatingText* t = m_floatingTexts.Current()) {
+        if (t == was) passed = true;
         if (drop(*t)) {
-            if (t == was) wasRemoved = true;
+            if (t == resume) resume = nullptr;
             m_floatingTexts.RemoveCurrent();
         } else {
+            if (passed && !resume) resume = t;
             m_floatingTexts.Next();
         }
     }
-    m_floatingTexts.SetCursorTo(wasRemoved ? nullptr : was);
+    m_floatingTexts.SetCursorTo(resume);
 }
 
 void CMVL_Data::ScheduleFloatingTexts(uint32_t id) {

@@ -1537,7 +1537,7 @@ public:
         MVL_AbilityEntry* entries;
         uint32_t capacity;
         uint16_t count;
-        uint16_t points;
+        int32_t points;
         uint32_t& firstShown;
         const MVL_AbilityEntry* Loaded(int64_t index) const;
         // Loaded and below the server's count.

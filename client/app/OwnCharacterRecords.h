@@ -45,7 +45,7 @@ struct MVL_AbilityList {
     static constexpr uint32_t kCapacity = N;
     MVL_AbilityEntry entries[N];
     uint16_t count = 0;                      // entries in the whole list, as the server said
-    uint16_t points = 0;
+    int32_t points = 0;                      // unspent, from the list messages and the stat messages
     uint32_t firstShown = 0;                 // the page position of its window
 };
 
@@ -101,7 +101,6 @@ struct MVL_OwnData {
     MVL_ChainPowerTable chainPowers;
     MVL_OwnAttributes attributes;
     // Combat, stance and stat messages
-    uint32_t skillPoints = 0, powerPoints = 0, stancePoints = 0;
     uint16_t weaponRange = 0;                // of the drawn weapon
     uint8_t weaponSlot = 0;
     uint32_t lastAttacker = 0;               // the last entity that hit the player

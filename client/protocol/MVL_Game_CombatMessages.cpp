@@ -519,17 +519,17 @@ void CMVL_Game::OnStatUpdate(uint32_t messageId)
     case 0x2015: return;
     case 0x202A: a.attributePoints = value; break;
     case 0x202B:
-        own.skillPoints = value;
+        own.skills.points = static_cast<int32_t>(value);
         if (uiState == kSkillPageState && m_world)
             m_world->RefreshSkillList();
         break;
     case 0x202C:
-        own.powerPoints = value;
+        own.powers.points = static_cast<int32_t>(value);
         if (uiState == kPowerPageState && m_world)
             m_world->RefreshPowerList();
         break;
     default:
-        own.stancePoints = value;
+        own.stances.points = static_cast<int32_t>(value);
         if (uiState == kStancePageState && m_world)
             m_world->RefreshStanceList();
         break;

@@ -90,6 +90,7 @@ void CMVL_Game::RefreshAbilityList(AbilityListKind kind) {
                 m_uiEvent.SetObjectText(objects[1], 0, name, static_cast<int32_t>(length), kWhite, 1, 0, 1);
                 PrintUnsigned(m_uiEvent, objects[2], entry->level, kWhite);
                 m_uiEvent.SetObjectShown(objects[3], list.points > 0);
+                ShowSlotTooltip(entry->id, screen.itemType, 0, objects[0], 1, nullptr, 0);
                 continue;
             }
         }
@@ -98,7 +99,7 @@ void CMVL_Game::RefreshAbilityList(AbilityListKind kind) {
         m_uiEvent.SetObjectText(objects[2], 0, nullptr, 0, CMVL_UIEvent::kKeepColour, 1, 0, 1);
         m_uiEvent.SetObjectShown(objects[3], filled && list.points > 0);
     }
-    PrintUnsigned(m_uiEvent, screen.points, list.points, CMVL_UIEvent::kKeepColour);
+    PrintUnsigned(m_uiEvent, screen.points, static_cast<uint32_t>(list.points), CMVL_UIEvent::kKeepColour);
     if (kind != kStanceList) CallPort(m_world, &CMVL_WorldPort::UpdateCooldowns);
 }
 
@@ -135,8 +136,11 @@ void CMVL_Game::OnAbilityListClick(AbilityListKind kind, int32_t row, int32_t le
     const AbilityListView list = AbilityList(kind);
     const MVL_AbilityEntry* entry = list.Listed(static_cast<int64_t>(list.firstShown) + row - 1);
     if (!entry) return;
-    // Using an entry (the right button) belongs to the item slots' side, which this client does not have yet.
-    if (!leftButton) return;
+    if (!leftButton) {
+        if (kind == kSkillList) UseSkill(entry->id);
+        else if (kind == kPowerList) UsePower(entry->id);
+        return;
+    }
     const bool onCursor = m_control.cursorMode == screen.cursorMode && m_mouseSlot.item == entry->id;
     if (keys & kAltKey) {
         const uint32_t page = static_cast<uint32_t>(std::clamp(m_uiEvent.State().hotbarPage, 0, 3));

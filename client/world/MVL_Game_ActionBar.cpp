@@ -88,9 +88,9 @@ void CMVL_Game::RefreshActionBar()
         const uint32_t object = kFirstActionSlotObject + i;
         const MVL_HotbarSlot& slot = m_data.m_own.hotbar[first - kFirstBarLocation + i];
         int32_t icon = 0;
-        bool counted = false;
+        bool counted = false, tooltip = false;
+        uint32_t type = 0;
         if (slot.id != 0) {
-            uint32_t type = 0;
             bool table = true;
             if (slot.type & (kItemFlag | kWeaponFlag)) {
                 type = kItemType;
@@ -105,14 +105,18 @@ void CMVL_Game::RefreshActionBar()
                     icon = static_cast<int32_t>(slot.id + kChainIconBase);
             }
             uint32_t value = 0;
-            if (table && m_tables.GetItemValues(slot.id, type, nullptr, &value, nullptr))
+            if (table && m_tables.GetItemValues(slot.id, type, nullptr, &value, nullptr)) {
                 icon = static_cast<int32_t>(value);
-            else if (table)
+                tooltip = true;
+            } else if (table) {
                 counted = false;
+            }
         }
         m_uiEvent.ResetSlot(object, icon);
         if (counted)
             m_uiEvent.SetSlotCount(object, slot.filled);
+        if (tooltip)
+            ShowSlotTooltip(slot.id, type, 0, object, 1, nullptr, 0);
     }
     UpdateCooldowns();
 }
@@ -131,6 +135,10 @@ void CMVL_Game::UseActionSlot(int32_t slot)
         RequestWeaponChange(entry.id, loc);
     } else if (entry.type & kItemFlag) {
         RequestActivateItem(entry.id, OwnId(), loc);
+    } else if (entry.type & kSkillFlag) {
+        UseSkill(entry.id);
+    } else if (entry.type & kPowerFlag) {
+        UsePower(entry.id);
     } else if (entry.type & kChainFlag) {
         RequestActivateChainPower(0, entry.id - 1);
     }
@@ -208,14 +216,18 @@ void CMVL_Game::RefreshChainPowerBar()
         m_uiEvent.ResetSlot(kChainHeads[row], static_cast<int32_t>(kChainIconBase + 1 + static_cast<uint32_t>(c)));
         for (int32_t j = 0; j < kCells; ++j) {
             int32_t icon = 0;
+            bool power = false;
             if (j >= unlocked) {
                 icon = kLockedIcon;
             } else if (j < chains.rowIds[c]) {
                 uint32_t value = 0;
                 if (m_tables.GetItemValues(chains.ids[c][j], kPowerType, nullptr, &value, nullptr))
                     icon = static_cast<int32_t>(value);
+                power = icon != 0;
             }
             m_uiEvent.ResetSlot(ChainCell(row, j), icon);
+            if (power)
+                ShowSlotTooltip(chains.ids[c][j], kPowerType, 0, ChainCell(row, j), 1, nullptr, 0);
         }
     }
     UpdateCooldowns();
@@ -254,7 +266,7 @@ void CMVL_Game::OnChainPowerSlot(int32_t row, int32_t left, int32_t keys)
     m_mouseSlot = {number, 0, 0};
     m_items.heldIcon = icon;
     m_items.held = 1;
-    m_uiEvent.SetCursorIcon(icon);
+    m_uiEvent.SetHeldIcon(icon);
     m_control.cursorMode = kPickedChainMode;
 }
 
@@ -265,8 +277,11 @@ void CMVL_Game::OnChainPowerGridClick(int32_t row, int32_t cell, int32_t left)
         return;
     const int32_t c = chains.firstShown + row - 1;
     const int32_t powers = c >= 0 && c < kChains ? chains.rowIds[c] : 0;
-    if (!left)
-        return;   // a cell's power is used by the power rules of the item slots
+    if (!left) {
+        if (c >= 0 && c < kChains && (cell <= chains.count || cell <= powers))
+            UsePower(chains.ids[c][cell - 1]);
+        return;
+    }
     const uint32_t key = static_cast<uint32_t>(c) << 16 | static_cast<uint32_t>(cell - 1);
     if (m_mouseSlot.item == 0) {
         RequestChainPowerSlot(key, 0);

@@ -8,7 +8,7 @@ namespace {
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 constexpr uint32_t kRed = 0xFFFF0000u;
 constexpr uint32_t kGreen = 0xFF00FF00u;
-constexpr uint32_t kNoExperience = 0xFFFFFFFFu;
+constexpr uint32_t kEffectType = 5;             // the item table's effects
 constexpr uint32_t kPartyDisplayFlag = 0x10;
 constexpr uint32_t kPanels = 5;
 constexpr uint32_t kPanelIcons = 10;
@@ -51,7 +51,7 @@ void CMVL_Game::RefreshCharacterWindow() {
     Print(ui, 255, CMVL_UIEvent::kKeepColour, 1, "%u/%u", d.hitPoints, d.maxHitPoints);
     Print(ui, 256, CMVL_UIEvent::kKeepColour, 1, "%u/%u", d.chiPoints, d.maxChiPoints);
     Print(ui, 257, CMVL_UIEvent::kKeepColour, 1, "%u", a.level);
-    Print(ui, 258, CMVL_UIEvent::kKeepColour, 1, "%u", a.xp == kNoExperience ? 0u : a.xp);
+    Print(ui, 258, CMVL_UIEvent::kKeepColour, 1, "%u", a.xp < 0 ? 0u : static_cast<uint32_t>(a.xp));
     for (uint32_t i = 0; i < kOwnAttributes; ++i) {
         const uint32_t current = a.current[i], base = a.base[i];
         const uint32_t colour = current < base ? kRed : current > base ? kGreen : kWhite;
@@ -86,8 +86,13 @@ void CMVL_Game::RefreshPartyWindow() {
             ui.SetGaugeValue(panel.chi, 0, member.chiGauge);
             for (uint32_t j = 0; j < 32 && icons < kPanelIcons; ++j)
                 for (uint32_t mask = 0; mask < 2 && icons < kPanelIcons; ++mask)
-                    if (member.effectBits[mask] & (1u << j))
-                        ui.ResetSlot(panel.firstIcon + icons++, m_data.m_iconMap[32 * mask + j]);
+                    if (member.effectBits[mask] & (1u << j)) {
+                        const int32_t effect = m_data.m_iconMap[32 * mask + j];
+                        ui.ResetSlot(panel.firstIcon + icons, effect);
+                        ShowSlotTooltip(static_cast<uint32_t>(effect), kEffectType, 0, panel.firstIcon + icons, 1,
+                                        nullptr, 0);
+                        ++icons;
+                    }
         } else {
             Clear(ui, panel.name);
             ui.SetGaugeValue(panel.health, 0, 0);

@@ -266,7 +266,8 @@ void CMVL_Game::DrawTargetMarkers() {
     Vector3 half;
     Matrix4 matrix(true);
     if (!GetEntityBox(record->engineHandle, half, matrix)) return;
-    const float height = half.y * 2;
+    // The box's height as its size gives it, the same value the floating texts rise by.
+    const float height = half.y;
     const float least = m_data.m_interface.MinRecticleSize;
     half = Vector3(std::max(half.x * kMarkerGrowth, least), std::max(half.y * kMarkerGrowth, least),
                    std::max(half.z * kMarkerGrowth, least));

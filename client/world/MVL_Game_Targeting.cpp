@@ -1,8 +1,10 @@
 #include "client/app/MVL_Game.h"
 
 #include "Engine/core/ColorArgb.h"
+#include "Engine/engine/Engine.h"
 #include "Engine/engine/ObjectRegistry.h"
 #include "Engine/engine/RegistryEntry.h"
+#include "Engine/world/GameObjects.h"
 
 #include <algorithm>
 
@@ -34,26 +36,37 @@ float DistanceSq(const Vector3& a, const Vector3& b) {
     return dx * dx + dy * dy + dz * dz;
 }
 
-} // namespace
+CZPH_AnimatedGameObject* AnimatedObjectOf(const CZPH_RegistryEntry* entry) {
+    if (!entry || entry->kind != CZPH_RegistryEntry::kGameObject || !entry->gameObject) return nullptr;
+    return entry->gameObject->Animated();
+}
 
-uint32_t CMVL_Game::RelationColour(const MVL_EntityRecord& record) {
+uint32_t ColourOfRelation(uint32_t relation) {
     static const float kColours[8][3] = {{1.0f, 1.0f, 0.0f}, {0.5f, 0.5f, 0.5f},  {0.0f, 1.0f, 0.0f},
                                          {0.5f, 0.75f, 1.0f}, {1.0f, 1.0f, 0.0f}, {1.0f, 0.5f, 0.25f},
                                          {1.0f, 0.0f, 0.0f}, {0.5f, 0.0f, 1.0f}};
-    const uint32_t relation = (record.flags & kRecordFlagged) ? 0 : (record.flags >> 2) & 7;
-    const float* c = kColours[relation];
+    const float* c = kColours[relation & 7];
     return ColorArgb().Set(1.0f, c[0], c[1], c[2]).value;
+}
+
+} // namespace
+
+uint32_t CMVL_Game::RelationColour(const MVL_EntityRecord& record) {
+    return ColourOfRelation((record.flags & kRecordFlagged) ? 0 : (record.flags >> 2) & 7);
 }
 
 void CMVL_Game::SelectTarget(CZPH_RegistryEntry* entry, int32_t quiet) {
     const uint32_t newId = entry ? entry->id : 0;
     const uint32_t oldId = SelectedTarget();
+    const float now = Engine() ? Engine()->EngineTime() : 0.0f;
     if (entry) {
         const MVL_EntityRecord* record = m_data.FindEntity(newId);
         if (!record)
             m_targetHealthBar.SetPercent(100);
         else if (record->recordType == kRecordCharacter)
             m_targetHealthBar.SetPercent(static_cast<int16_t>(static_cast<const MVL_CharacterRecord*>(record)->healthPercent));
+        else if (CZPH_AnimatedGameObject* object = AnimatedObjectOf(record->engineHandle))
+            object->player.PlayDefault(now);
         if (quiet == 0) {
             const bool player = record && (record->kind == kKindPlayer || (record->flags & kRecordPlayerLike));
             AddMessageTextId(player ? kTextPlayerTargeted : kTextOtherTargeted, kGreen, 1, &newId);
@@ -75,6 +88,9 @@ void CMVL_Game::SelectTarget(CZPH_RegistryEntry* entry, int32_t quiet) {
                 if (ui.windows[kWinContainer107] && container >= 1 && container <= 5)
                     m_uiEvent.ShowStashWindow(0, -1, 1);
             }
+            const MVL_EntityRecord* old = oldId ? m_data.FindEntity(oldId) : nullptr;
+            if (CZPH_AnimatedGameObject* object = AnimatedObjectOf(old ? old->engineHandle : nullptr))
+                object->player.PlayRandom(now);
             if (m_control.followCamera && m_control.mouseLook != 1 && quiet == 1) RequestStopAttack();
         }
     }
@@ -218,16 +234,24 @@ void CMVL_Game::TargetTellName() {
     const char16_t* name = partners.names[slot];
     const uint32_t n = std::min<uint32_t>(partners.lengths[slot], kNameFieldChars);
     if (n == 0) return;
+    // The partner's own name first; only without it the first name that begins with it.
+    MVL_CharacterRecord* exact = nullptr;
+    MVL_CharacterRecord* prefix = nullptr;
     m_data.FirstCharacter();
     while (MVL_CharacterRecord* r = m_data.NextCharacter()) {
         if (r->kind != kKindPlayer || r->displayNameLength == 0 || r->displayNameLength < n) continue;
         if (!std::equal(name, name + n, r->displayName)) continue;
-        if (!r->engineHandle) return;
-        RequestTarget(r->id);
-        SelectTarget(r->engineHandle, 1);
-        FaceTarget();
-        return;
+        if (r->displayNameLength == n) {
+            exact = r;
+            break;
+        }
+        if (!prefix) prefix = r;
     }
+    MVL_CharacterRecord* r = exact ? exact : prefix;
+    if (!r || !r->engineHandle) return;
+    RequestTarget(r->id);
+    SelectTarget(r->engineHandle, 1);
+    FaceTarget();
 }
 
 bool CMVL_Game::TargetTrackedEntity() {
@@ -261,8 +285,9 @@ void CMVL_Game::RefreshTrackedEntity() {
     const bool inRange = record && RecordCharacter(*record) &&
                          GetDistanceToEntity(record->engineHandle, 1) <= t.rangeSquared;
     if (record && !t.nameShown) {
+        // The guarded entity's name takes the colour of its relation alone, a flagged record's too.
         m_uiEvent.SetObjectText(kGuardName, 0, record->displayName, static_cast<int32_t>(record->displayNameLength),
-                                RelationColour(*record), 1, 0, 1);
+                                ColourOfRelation(record->flags >> 2), 1, 0, 1);
         m_uiEvent.SetGaugeValue(kGuardHealth, 0, static_cast<int16_t>(record->healthPercent));
         t.nameShown = 1;
     }

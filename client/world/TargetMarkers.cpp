@@ -13,6 +13,7 @@ constexpr uint16_t kQuadIndices[6] = {0, 2, 3, 0, 1, 2};
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 constexpr uint32_t kAllMipLevels = 255;
 constexpr float kBarGap = 3.0f, kBarThickness = 3.0f;
+constexpr uint16_t kBarZBiasLevel = 6;           // drawn over the target it stands beside
 constexpr float kPulseDegreesPerSecond = 540.0f, kPulseAmplitude = 2.0f;
 constexpr float kScaleDistance = 250.0f;
 constexpr float kDegreesToRadians = 3.14159265358979f / 180.0f;
@@ -114,6 +115,7 @@ void DrawFacingCamera(CZPH_Renderer* renderer, const Matrix4& view, Each queue) 
 
 CMVL_TargetHealthBar::CMVL_TargetHealthBar() {
     PrepareQuad(m_desc, m_vertices.data(), m_indices.data());
+    m_desc.stageShader = kBarZBiasLevel;
 }
 
 CMVL_TargetHealthBar::~CMVL_TargetHealthBar() {

@@ -402,11 +402,13 @@ TEST(CombatMessages, StatUpdatesStoreTheirRows)
     EXPECT_EQ(s.attributePoints, 3u);
     g.ports.uiState = 0x2003;
     EXPECT_EQ(stat(0x202B, 4), (std::vector<std::string>{"RefreshSkillList"}));
+    EXPECT_EQ(d.skills.points, 4) << "the list's own points";
     g.ports.uiState = 0x2005;
     EXPECT_EQ(stat(0x202C, 5), (std::vector<std::string>{"RefreshPowerList"}));
+    EXPECT_EQ(d.powers.points, 5);
     g.ports.uiState = 0x2004;
     EXPECT_EQ(stat(0x202D, 6), (std::vector<std::string>{"RefreshStanceList"}));
-    EXPECT_EQ(d.stancePoints, 6u);
+    EXPECT_EQ(d.stances.points, 6);
 
     // The level: gauge back to 0 and the notice, unless one is open or the option silences it.
     g.ports.uiState = 0x2000;

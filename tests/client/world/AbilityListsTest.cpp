@@ -6,6 +6,7 @@
 #include "gui/GUIIconSlot.h"
 #include "gui/GUIIconTable.h"
 #include "tools/datagen/IconListWriters.h"
+#include "tools/datagen/LocalizedTableWriter.h"
 #include "tools/peer/RequestDecoder.h"
 
 #include <initializer_list>
@@ -17,6 +18,39 @@ using datagen::PrjObject;
 using datagen::PrjQuad;
 
 constexpr int32_t kIcons = 120;
+constexpr uint32_t kSprint = 9, kDetect = 3, kBolt = 7, kWard = 21, kGuard = 2, kHaste = 40;
+
+// The entries the list messages name: skills (type 3), powers (2), stances (1) and an effect (5), each with
+// its icon as second value.
+const std::vector<datagen::ItemTableEntry> kTableEntries = {
+    {kSprint, 3, 0, 13, 0, {{u"Sprint", u"Run fast"}}, {}},     {kDetect, 3, 0, 16, 0, {{u"Detect", u"See"}}, {}},
+    {kBolt, 2, 0, 12, 0, {{u"Bolt", u"A bolt of light"}}, {}}, {kWard, 2, 0, 15, 0, {{u"Ward", u"Wards"}}, {}},
+    {kGuard, 1, 0, 17, 0, {{u"Guard", u"Stand"}}, {}},         {5, 1, 0, 18, 0, {{u"Crane", u"Poise"}}, {}},
+    {kHaste, 5, 0, 0, 0, {{u"Haste", u"Faster"}}, {}},
+};
+
+// A list page as the server sends it: the whole count, the first index, the points and up to ten ids.
+std::vector<uint8_t> ListPage(uint16_t count, uint16_t index, uint16_t points, const std::vector<uint32_t>& ids) {
+    std::vector<uint8_t> body(60, 0);
+    const auto put16 = [&](size_t at, uint16_t v) {
+        body[at] = static_cast<uint8_t>(v);
+        body[at + 1] = static_cast<uint8_t>(v >> 8);
+    };
+    put16(0, count);
+    put16(2, index);
+    put16(4, points);
+    for (size_t i = 0; i < ids.size(); ++i) {
+        put16(8 + 4 * i, static_cast<uint16_t>(ids[i]));
+        put16(10 + 4 * i, static_cast<uint16_t>(ids[i] >> 16));
+        body[48 + i] = static_cast<uint8_t>(i + 1);
+    }
+    return body;
+}
+
+std::vector<uint8_t> Stat(uint32_t value) {
+    return {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value >> 16),
+            static_cast<uint8_t>(value >> 24), 0, 0, 0, 0};
+}
 
 // The list screens' rows (icon, name, level, raise) and points boxes, the character window's boxes and
 // buttons, the party screen's panels and the small party window, each object of the kind its window uses.
@@ -86,6 +120,11 @@ protected:
         folder.Write("viconlist.dat", datagen::VIconListText(groups));
         ASSERT_EQ(icons.Load(nullptr), 1);
         Ui().SetIconTable(&icons);
+        datagen::ItemTableFile table;
+        table.languages = {0};
+        table.entries = kTableEntries;
+        folder.Write("map.bin", datagen::ItemTableFileBytes(table));
+        game->m_tables.LoadMap("map.bin", 0);
         folder.Write("lists.prj", ListsProject());
         ASSERT_EQ(lists.Load("lists.prj", nullptr, nullptr, 2), 1);
         Ui().AttachProject(&lists);
@@ -130,6 +169,15 @@ protected:
         return out;
     }
     MVL_OwnData& Own() { return game->m_data.m_own.data; }
+    // A message of the server through the game's dispatcher.
+    void Receive(uint16_t id, const std::vector<uint8_t>& payload) {
+        game->SetReceived(id, payload.data(), static_cast<uint16_t>(payload.size()));
+        game->ProcessGameMessage();
+    }
+    std::u16string Tooltip(uint32_t id) {
+        auto* slot = dynamic_cast<CGUIIconSlot*>(Ui().FindObject(id));
+        return slot ? slot->GetTooltipText() : u"(no slot)";
+    }
 
     CGUIIconTable icons;
     CGUIProject lists;
@@ -256,7 +304,6 @@ TEST_F(AbilityLists, CharacterWindowColoursAttributesAgainstTheirBase) {
     const uint8_t current[5] = {12, 9, 10, 20, 3}, base[5] = {10, 9, 11, 20, 3};   // STR, PER, AGL, MIN, CON
     std::copy(current, current + 5, a.current);
     std::copy(base, base + 5, a.base);
-    a.xp = 0xFFFFFFFFu;
     a.level = 14;
     a.attributePoints = 0;
     a.damage[0][0] = 4;
@@ -351,4 +398,83 @@ TEST_F(AbilityLists, ThePartyDisplaySwitchesBetweenScreenAndSmallWindow) {
     EXPECT_EQ(Ui().State().uiState, U::kStateWorld);
     EXPECT_NE(Ui().State().windows[kWinSmallParty1188], 0);
     EXPECT_EQ(flags, 0u);
+}
+
+// Each list keeps one points value, set by its list pages and by its stat message: the last point spent
+// shows 0 and hides the raise buttons.
+TEST_F(AbilityLists, ListPagesAndStatMessagesSetTheOnePointsValueShown) {
+    const struct {
+        const char* what;
+        uint32_t state;
+        uint16_t list, stat;
+        std::vector<uint32_t> ids;
+        uint32_t points, raise;
+    } cases[] = {
+        {"skills", U::kStateSkills, 0xD014, 0x202B, {kSprint, kDetect}, 458, 434},
+        {"powers", U::kStatePowers, 0xD015, 0x202C, {kBolt, kWard}, 505, 483},
+        {"stances", U::kStateStances, 0xD016, 0x202D, {kGuard, 5}, 411, 389},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Ui().State().uiState = c.state;
+        Receive(c.list, ListPage(2, 0, 1, c.ids));
+        EXPECT_EQ(BoxText(c.points), u"1");
+        EXPECT_TRUE(Shown(c.raise));
+        Receive(c.stat, Stat(0));
+        EXPECT_EQ(BoxText(c.points), u"0") << "the last point spent";
+        EXPECT_FALSE(Shown(c.raise));
+        Receive(c.stat, Stat(3));
+        EXPECT_EQ(BoxText(c.points), u"3");
+        EXPECT_TRUE(Shown(c.raise));
+        Receive(c.list, ListPage(2, 0, 0, c.ids));
+        EXPECT_EQ(BoxText(c.points), u"0") << "a page sets it too";
+        EXPECT_FALSE(Shown(c.raise));
+    }
+}
+
+// A right click on a listed skill or power uses it; the rows carry their entry's detailed tooltip.
+TEST_F(AbilityLists, RightClickedRowsUseTheirEntryAndRowsCarryItsTooltip) {
+    game->m_data.m_own.record.stance = 1;
+    Ui().State().uiState = U::kStateSkills;
+    Receive(0xD014, ListPage(1, 0, 0, {kSprint}));
+    EXPECT_EQ(Tooltip(431), u"Sprint\\nRun fast\\n");
+    EXPECT_EQ(Tooltip(436), u"") << "past the count";
+    Sent();
+    Event(431, U::kEvRightClick);
+    Event(436, U::kEvRightClick);
+    EXPECT_EQ(Sent(), Requests{"SKILL_SPRINT class 7"});
+
+    Ui().State().uiState = U::kStatePowers;
+    Receive(0xD015, ListPage(2, 0, 0, {kBolt, kWard}));
+    EXPECT_EQ(Tooltip(488), u"Ward\\nWards\\n");
+    Event(488, U::kEvRightClick);
+    const Requests sent = Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].rfind("ACTIVATE_POWER", 0), 0u) << sent[0];
+    EXPECT_NE(sent[0].find("POWER=21 "), std::string::npos) << sent[0];
+}
+
+// The character window shows "0" for the experience until its first value, then the value.
+TEST_F(AbilityLists, ExperienceShowsZeroUntilItsFirstValue) {
+    Ui().State().uiState = U::kStateCharacter;
+    Receive(0x200D, Stat(4));                      // the level: the shown window is redrawn
+    EXPECT_EQ(BoxText(257), u"4");
+    EXPECT_EQ(BoxText(258), u"0");
+    Receive(0x2014, Stat(1234));
+    EXPECT_EQ(BoxText(258), u"1234");
+}
+
+// A party member's effect icons carry the effect's detailed tooltip.
+TEST_F(AbilityLists, PartyEffectIconsCarryTheirTooltip) {
+    MVL_PartyRecord& party = game->m_data.m_own.party;
+    game->m_data.m_iconMap[5] = kHaste;
+    party.memberCount = 2;
+    party.members[0].id = 7;
+    party.members[1].id = 8;
+    party.members[1].effectBits[0] = 1u << 5;
+    Ui().State().uiState = U::kStateParty;
+    game->RefreshPartyWindow();
+    EXPECT_EQ(Icon(549), int32_t(kHaste));
+    EXPECT_EQ(Tooltip(549), u"Haste\\nFaster\\n");
+    EXPECT_EQ(Tooltip(550), u"");
 }

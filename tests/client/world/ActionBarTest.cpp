@@ -29,6 +29,7 @@ struct ActionBarTest : testing::Test {
         bar[4] = {0x110009, 1, kWeaponFlag};
         bar[5] = {55, 0, kPowerFlag};                  // not in the item table
         bar[10] = {kPower, 0, kPowerFlag};             // page 1
+        rig.game->m_data.m_own.record.stance = 1;       // powers need a stance
     }
     plat::DrivenClock clock{0x1000};
     BarRig rig{{{2104, u"Cell full"}}, kItems};
@@ -60,9 +61,12 @@ TEST_F(ActionBarTest, UsingSlotsSendsTheirRequests) {
     rig.game->m_data.m_stateWords[CMVL_Data::kSelectedTarget] = 0x3000;
     struct Case { int32_t slot; std::vector<std::string> sent; };
     const Case cases[] = {
+        {0, {"ACTIVATE_POWER FIRST=0 POWER=7 SECOND=0 TARGET=268435489 TICK=4096 X=0 Y=0 Z=0"}},
+        {1, {"SKILL_SPRINT"}},
         {2, {"REQ_ACTIVATE_CHAIN_POWER ID=2 TARGET=12288"}},
         {3, {"REQ_ACTIVATE_ITEM ITEM=131077 LOC=31 TARGET=268435489"}},
         {4, {"WEAPON LOC=32 OWN=268435489 TIME=4096 WEAPON=1114121"}},
+        {5, {}},                                    // a power the table does not know
         {6, {"WEAPON LOC=34 OWN=268435489 TIME=4096 WEAPON=1245185"}},   // empty: bare hands
         {10, {}},
         {-1, {}},

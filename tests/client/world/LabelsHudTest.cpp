@@ -44,8 +44,9 @@ struct LabelRig : TargetingRig {
 
 } // namespace
 
-// The map markers themselves are the map views' (drawn on a device, tested there).
-TEST(Labels, DistanceDecidesMarkerAndLabel) {
+// The minimap markers need the map view's textures: GameMapViews.CharactersAreMarkedWithinThreeThousandUnits
+// checks them on a device.
+TEST(Labels, DistanceDecidesHidingAndLabel) {
     const struct {
         const char* what;
         float distance;
@@ -53,9 +54,9 @@ TEST(Labels, DistanceDecidesMarkerAndLabel) {
         bool hidden;
         bool label;
     } cases[] = {
-        {"3001 units: hidden, no marker", 3001, false, true, false},
-        {"3000 units: shown with a marker", 3000, false, false, false},
-        {"2000 units, the target: a marker and no label", 2000, true, false, false},
+        {"3001 units: hidden", 3001, false, true, false},
+        {"3000 units: shown without a label", 3000, false, false, false},
+        {"2000 units, the target: no label", 2000, true, false, false},
         {"1500 units: a label", 1500, false, false, true},
     };
     for (const auto& c : cases) {
@@ -278,4 +279,45 @@ TEST(FloatingTexts, TheTickWrapDoesNotEndARunningText) {
     rig.clock.Advance(1500);
     rig.game->DrawFloatingTexts();
     EXPECT_EQ(rig.game->m_data.CountFloatingTexts(0), 0);
+}
+
+// Dropping one entity's texts in the middle of the draw leaves the walk on the first text kept after them:
+// another entity's ended text further on still goes in the same frame.
+TEST(FloatingTexts, AnEntitysTextsDroppedMidWalkLeaveTheRestWalked) {
+    LabelRig rig;
+    MVL_CharacterRecord& lifeless = rig.Character(kPlayerA, kPlayer, 0, 0.5f, false);
+    MVL_CharacterRecord& other = rig.Character(kPlayerB, kPlayer, 0, 0.5f);
+    const auto add = [&](MVL_CharacterRecord& r, int32_t start, int32_t end) {
+        MVL_FloatingText* t = rig.game->m_data.CreateFloatingText();
+        t->entity = &r;
+        t->startTick = rig.clock.Now() + static_cast<uint32_t>(start);
+        t->endTick = rig.clock.Now() + static_cast<uint32_t>(end);
+    };
+    add(lifeless, -500, 1500);
+    add(lifeless, -400, 1600);
+    add(other, -2500, -500);
+    add(other, -500, 1500);
+    rig.game->DrawFloatingTexts();
+    EXPECT_EQ(rig.game->m_data.CountFloatingTexts(kPlayerA), 0);
+    EXPECT_EQ(rig.game->m_data.CountFloatingTexts(0), 1) << "the ended one went, the running one stays";
+}
+
+// The target markers stand on the box raised by 0.05 of its height, the height its size gives (the same the
+// floating texts rise by); the health bar draws at depth-bias level 6.
+TEST(TargetMarkers, TheBoxIsRaisedByAFiftiethOfItsHeightAndTheBarDrawsAtLevelSix) {
+    LabelRig rig;
+    MVL_CharacterRecord& r = rig.Placed(kPlayerA, kPlayer, 100);
+    CZPH_CharBox& box = rig.Body(r).BBox;
+    box.size[0] = box.size[2] = 40.0f;
+    box.size[1] = 40.0f;
+    rig.Select(kPlayerA);
+    Vector3 half;
+    Matrix4 matrix(true);
+    ASSERT_TRUE(rig.game->GetEntityBox(r.engineHandle, half, matrix));
+    const float top = matrix.m[3][1] + 0.05f * 40.0f + 1.1f * 40.0f;
+    rig.game->DrawTargetMarkers();
+    EXPECT_FLOAT_EQ(rig.game->m_targetArrow.Vertices(0)[0].position[1], top) << "the top-left bracket";
+    EXPECT_FLOAT_EQ(rig.game->m_targetHealthBar.Vertices()[2].position[1], top + 3.0f) << "3 units over the box";
+    EXPECT_EQ(rig.game->m_targetHealthBar.Desc().stageShader, 6);
+    EXPECT_EQ(rig.game->m_targetArrow.Desc(0).stageShader, 0);
 }

@@ -2,6 +2,10 @@
 // datagen game project and the requests decoded as the zone reads them.
 #include "tests/client/world/TargetingRig.h"
 
+#include "Engine/model/AnimInstance.h"
+#include "Engine/world/GameObjects.h"
+#include "tests/Engine/model/AnimFixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -298,4 +302,101 @@ TEST(Targeting, ByIdByPartyRowByTellNameAndTheLastTarget) {
     rig.game->SelectTarget(nullptr, 1);
     rig.game->ReselectLastTarget();
     EXPECT_EQ(rig.Target(), kPlayerB);
+}
+
+// A click on the tell label targets the partner: a character of exactly the partner's name first, else the
+// first one whose name begins with it.
+TEST(Targeting, TheTellLabelTargetsThePartnersOwnNameBeforeALongerOne) {
+    const struct {
+        const char* what;
+        std::vector<std::u16string> names;   // of kPlayerA, kPlayerB, kPlayerC in iteration order
+        uint32_t target;
+    } cases[] = {
+        {"Annabel met first, Anna after it", {u"Annabel", u"Anna"}, kPlayerB},
+        {"only longer names: the first of them", {u"Bo", u"Annabel", u"Annakin"}, kPlayerB},
+        {"a shorter name does not match", {u"Ann"}, 0},
+    };
+    const uint32_t ids[] = {kPlayerA, kPlayerB, kPlayerC};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TargetingRig rig;
+        for (size_t i = 0; i < c.names.size(); ++i) {
+            MVL_CharacterRecord& r = rig.Character(ids[i], kPlayer, 100.0f * static_cast<float>(i + 1));
+            std::copy(c.names[i].begin(), c.names[i].end(), r.displayName);
+            r.displayNameLength = static_cast<uint32_t>(c.names[i].size());
+        }
+        MVL_TellPartners& tells = rig.game->m_data.m_tellPartners;
+        std::copy_n(u"Anna", 4, tells.names[1]);
+        tells.lengths[1] = 4;
+        tells.replyTarget = 1;
+        rig.Ui().ShowTellTargetTab(1, 0);
+        int32_t data[2] = {0, 0};
+        rig.Ui().OnEvent(879, CMVL_UIEvent::kEvClick, data, nullptr);
+        EXPECT_EQ(rig.Target(), c.target);
+    }
+}
+
+// A flagged guarded character's name still takes its relation's colour; the target window shows it yellow.
+TEST(Targeting, TheGuardWindowNamesInTheRelationColourEvenAFlaggedRecord) {
+    const struct {
+        const char* what;
+        uint32_t flags;
+        uint32_t colour;
+    } cases[] = {
+        {"relation 6: red", 6 << 2, 0xFFFF0000u},
+        {"relation 6 and flag bit 0: red", 6 << 2 | 1, 0xFFFF0000u},
+        {"relation 4: yellow", 4 << 2, 0xFFFFFF00u},
+        {"relation 3: light blue", 3 << 2, 0xFF7FBFFFu},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TargetingRig rig;
+        MVL_CharacterRecord& r = rig.Character(kPlayerA, kPlayer, 100);
+        std::copy_n(u"Ward", 4, r.displayName);
+        r.displayNameLength = 4;
+        r.flags = c.flags;
+        rig.game->m_trackedEntity.id = kPlayerA;
+        rig.game->m_trackedEntity.rangeSquared = 200.0f * 200.0f;
+        rig.game->RefreshTrackedEntity();
+        EXPECT_EQ(rig.Text(1155), u"Ward");
+        EXPECT_EQ(rig.TextColour(1155), c.colour);
+    }
+}
+
+// An animated game object plays its default animation while it is the target and random ones again when
+// another target, or none, replaces it.
+TEST(Targeting, ASelectedAnimatedObjectPlaysItsDefaultAndRandomOnesOnceLeft) {
+    TargetingRig rig;
+    CZPH_AnimSet set;
+    ASSERT_EQ(animfix::Parse(set, datagen::WriteAnimFile(animfix::Chain(1, {{"idle", 11, 33, false},
+                                                                            {"turn", 11, 33, false},
+                                                                            {"stand", 11, 33, false}}))),
+              plat::S_OK);
+    CZPH_AnimInstance instance;
+    instance.SetAnimSet(&set);
+    CZPH_AnimatedGameObject prop;
+    prop.instance = &instance;
+    prop.player.Attach(&instance);           // the default is the last animation, 2
+    prop.player.PlayBlended(0, 0.0f);
+    CZPH_GameObjectRecord placed;
+    placed.object = &prop;
+    placed.animated = 1;
+    constexpr uint32_t kProp = 0x30000040;
+    CZPH_RegistryEntry entry;
+    entry.id = kProp;
+    entry.kind = CZPH_RegistryEntry::kGameObject;
+    entry.gameObject = &placed;
+    rig.game->m_data.CreateGameObject(kProp)->engineHandle = &entry;
+    rig.Character(kPlayerA, kPlayer, 100);
+
+    rig.game->SelectTarget(&entry, 1);
+    EXPECT_EQ(prop.player.Pending(), 2) << "fading into the default";
+    EXPECT_TRUE(prop.player.Fading());
+    prop.player.Update(1.0f, Matrix4(true));  // the fade over
+    EXPECT_EQ(prop.player.Current(), 2);
+
+    rig.Select(kPlayerA);
+    EXPECT_TRUE(prop.player.Fading()) << "the old target fades into a random animation";
+    EXPECT_LT(prop.player.Pending(), 2);
+    rig.game->m_data.ClearEntities(1);
 }

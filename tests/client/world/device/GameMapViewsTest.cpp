@@ -241,3 +241,42 @@ TEST_F(GameMapViews, WorldMapPointerEvents) {
     EXPECT_EQ(game.m_worldMap.Rect()[0], r.left);
     EXPECT_EQ(game.m_worldMap.Rect()[3], r.bottom);
 }
+
+// The entity update marks each character within 3000 units on the minimap with its kind's flags and takes
+// the marker of one that went farther away.
+TEST_F(GameMapViews, CharactersAreMarkedWithinThreeThousandUnits) {
+    CMVL_Game& game = *m_rig.game;
+    const struct {
+        const char* what;
+        uint8_t kind;
+        uint32_t recordFlags;
+        float distance;
+        bool marked;
+        uint32_t markerFlags;
+    } cases[] = {
+        {"a player at 3000 units", 1, 0, 3000, true, MapMarker::kPlayer},
+        {"a player with record flag 0x1000", 1, 0x1000, 100, true, MapMarker::kPlayer | MapMarker::kFriendPlayer},
+        {"a player with record flag 0x2000", 1, 0x2000, 100, true, MapMarker::kPlayer | MapMarker::kDarkPlayer},
+        {"0x1000 before 0x2000", 1, 0x3000, 100, true, MapMarker::kPlayer | MapMarker::kFriendPlayer},
+        {"a non-player", 2, 0x1000, 100, true, MapMarker::kNonPlayer},
+        {"a player at 3001 units", 1, 0, 3001, false, 0},
+    };
+    uint32_t id = 0x10000300;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MVL_CharacterRecord* r = game.m_data.CreateCharacter(++id);
+        r->kind = c.kind;
+        r->flags = c.recordFlags;
+        r->x = 100;                                   // marked first where every kind is
+        game.UpdateCharacterMarkers(*r, Vector3(0, 0, 0));
+        ASSERT_NE(game.m_miniMap.FindMarker(id), nullptr);
+        r->x = c.distance;
+        game.UpdateCharacterMarkers(*r, Vector3(0, 0, 0));
+        const MapMarker* marker = game.m_miniMap.FindMarker(id);
+        ASSERT_EQ(marker != nullptr, c.marked);
+        if (marker) {
+            EXPECT_EQ(marker->flags, c.markerFlags);
+            EXPECT_FLOAT_EQ(marker->x, c.distance);
+        }
+    }
+}
