@@ -197,6 +197,10 @@ void CMVL_Game::EnterWorld(const MVL_WorldEntryPoint& entry) {
     m_events.Post(kEventMusic, w.sceneMusic, kMusicFadesIn, 0);
 
     UpdatePingIndicator();
+    RefreshEffectIcons();
+    RefreshTargetWindow(0);
+    RefreshTellTargetLabel(0);
+    RefreshChatTabLabel();
     EnterMapViews(entry);
     UpdateAreaName();
     ToggleCameraMode(m_camera.cameraMode != 0);
