@@ -191,7 +191,9 @@ TEST(EntityUpdate, TheScanAsksForTheConfirmedTargetsData) {
         rig.game->m_scanTimer.Start(6000);
         MVL_CharacterRecord& r = rig.Character(kPlayer, true, Vector3(100.0f, 0.0f, 0.0f));
         if (c.confirmed) {
-            const peer::Bytes payload = peer::EncodeEntityMessage("TARGETING", {{{"SRC", FrameRig::kOwnId}, {"DEST", kPlayer}}});
+            peer::MessageValues targeting;
+            targeting.values = {{"SRC", FrameRig::kOwnId}, {"DEST", kPlayer}};
+            const peer::Bytes payload = peer::EncodeEntityMessage("TARGETING", targeting);
             rig.game->SetReceived(peer::EntityMessageId("TARGETING"), payload.data(), static_cast<uint16_t>(payload.size()));
             ASSERT_EQ(rig.game->ProcessGameMessage(), 1);
         } else {

@@ -60,8 +60,9 @@ struct SlotRig : CommandRig {
     // The server's STANCE for the own character: the stance, and the weapon drawn from the location with its
     // range (weapon 0: none drawn), dispatched as the receive loop does.
     void Stance(uint32_t stance, uint32_t weapon, uint8_t loc, uint16_t range) {
-        const peer::Bytes payload = peer::EncodeEntityMessage(
-            "STANCE", {{{"CHAR", kOwnId}, {"STANCE", stance}, {"WEAPON", weapon}, {"WEAPONLOC", loc}, {"RANGE", range}}});
+        peer::MessageValues values;
+        values.values = {{"CHAR", kOwnId}, {"STANCE", stance}, {"WEAPON", weapon}, {"WEAPONLOC", loc}, {"RANGE", range}};
+        const peer::Bytes payload = peer::EncodeEntityMessage("STANCE", values);
         game->SetReceived(peer::EntityMessageId("STANCE"), payload.data(), static_cast<uint16_t>(payload.size()));
         EXPECT_EQ(game->ProcessGameMessage(), 1);
         Results();

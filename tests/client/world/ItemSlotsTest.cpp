@@ -89,7 +89,9 @@ TEST(ItemSlots, CursorItemChangesOnlyWithAnotherItem)
     // With the weapon drawn by the server's WEAPON the emptied cursor is the combat cursor.
     MadeUpWorld world;
     rig.game->m_worldEntry.avatar = static_cast<CHandle*>(world.LoadPC(1, Matrix4(true), 1));
-    const peer::Bytes weapon = peer::EncodeEntityMessage("WEAPON", {{{"CHAR", SlotRig::kOwnId}, {"WEAPON", kBare}}});
+    peer::MessageValues drawn;
+    drawn.values = {{"CHAR", SlotRig::kOwnId}, {"WEAPON", kBare}};
+    const peer::Bytes weapon = peer::EncodeEntityMessage("WEAPON", drawn);
     rig.game->SetReceived(peer::EntityMessageId("WEAPON"), weapon.data(), static_cast<uint16_t>(weapon.size()));
     ASSERT_EQ(rig.game->ProcessGameMessage(), 1);
     rig.Results();
