@@ -38,6 +38,7 @@ struct CZPH_SceneBox {
 };
 inline constexpr uint32_t kBoxSolid = 0x1;
 inline constexpr uint32_t kBoxFog = 0x4;
+inline constexpr uint32_t kBoxMusic = 0x20;                 // its role value: the music of the place
 
 struct CZPH_SceneSound {
     CZPH_SoundInstance* playing = nullptr;                 // the looping or chance sound it started

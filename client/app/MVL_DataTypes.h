@@ -390,7 +390,6 @@ struct MVL_CharacterRecord : MVL_EntityRecord {
     float queuedActionRate = 1.0f;
     // Entity presence
     uint8_t relation = 0;                    // TARGET_DATA's relation, 1 and 2 swapped; 0 for any other
-    uint32_t classNibble = 0;                // the appearance's low four bits
 };
 
 // The party the player is in; the member count includes the player and is 0 outside a party.

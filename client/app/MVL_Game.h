@@ -553,7 +553,6 @@ public:
     // The item held on the mouse cursor (item-location entry 0); item 0 when none.
     using ItemPlace = MVL_ItemPlace;
     ItemPlace m_mouseSlot;
-    uint32_t m_amountDialogType = 0;         // what the amount dialog asks for; its replies follow it
 
     // ---- main window, window procedure and main loop (MVL_Game_Window.cpp) --------------------------
     static constexpr int32_t kMainWindowX = 100;

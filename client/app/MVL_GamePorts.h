@@ -74,6 +74,8 @@ public:
     virtual bool IsTradeWindowOpen() const = 0;
     virtual bool IsContainerWindowOpen() const = 0;   // the stash and relic vault window
     virtual int32_t GetInventoryGroup() const = 0;
+    // The item group (0-2) the inventory shows, remembered for its next opening.
+    virtual void SetInventoryGroup(int32_t group) = 0;
     virtual void OpenInventoryScreen(int32_t group) = 0;
     virtual void ToggleSkillScreen() = 0;
     virtual void TogglePowerScreen() = 0;

@@ -48,7 +48,7 @@ void CMVL_Game::OnAuctionBid() {
     m_shellUi->ShowAmountDialog(1);
     m_shellUi->PlaceBeside(kAmountDialog, kAmountDialogAnchor);
     m_shellUi->SetObjectEnabled(kAmountDialogBlocked, 0);
-    m_amountDialogType = kAmountBid;
+    m_goldEntryReplies.m_dialogType = kAmountBid;
     CallPort(m_world, &CMVL_WorldPort::PrepareAmountReplies);
 }
 

@@ -182,26 +182,10 @@ void CMVL_MovementQueue::PushPosition(uint32_t time, float x, float y, float z, 
         if (d <= kStopRadius) return;
         m_lastStop = StopRecord{};
     }
-    CMVL_PositionPoint* p = nullptr;
-    if (m_count == kMaxPoints) {
-        // A full queue drops its oldest point once the new one is in, so a character moving on takes no
-        // point from the pool: a point older than all is dropped at once, and otherwise the dropped one is
-        // refilled.
-        if (TimeAt(0) >= time && TimeAt(m_count - 1) > time) {
-            m_catchUp = 1;
-            m_catchUpOffset = -1;
-            return;
-        }
-        if (At(0)->kind == CMVL_MovePoint::kPosition) {
-            p = RemoveFirst();
-            m_catchUp = 1;
-            m_catchUpOffset = -1;
-        }
-    }
-    if (!p) {
-        p = PositionPointPool().Take();
-        if (!p) return;
-    }
+    // Inserted first and trimmed after: a late point between the oldest two of a full queue becomes the new
+    // first point, to which playback snaps.
+    CMVL_PositionPoint* p = PositionPointPool().Take();
+    if (!p) return;
     p->kind = CMVL_MovePoint::kPosition;
     p->time = time;
     p->x = x;

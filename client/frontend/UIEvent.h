@@ -254,6 +254,7 @@ public:
     bool IsTradeWindowOpen() const override { return m_state.windows[kWinTrade136] != 0; }
     bool IsContainerWindowOpen() const override { return m_state.windows[kWinContainer107] != 0; }
     int32_t GetInventoryGroup() const override { return m_state.inventoryGroup; }
+    void SetInventoryGroup(int32_t group) override { m_state.inventoryGroup = group; }
     // Item slots and item windows
     bool IsLootWindowOpen() const override { return m_state.windows[kWinLoot163] != 0; }
     bool IsHotbarShown() const override { return m_state.windows[kWinHotbar6] != 0; }

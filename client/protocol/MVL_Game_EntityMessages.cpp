@@ -131,7 +131,7 @@ void CMVL_Game::OnPCInfo(uint32_t)
     record->faction = faction;
     record->guildId = guildId;
     record->flags = flags;
-    record->classNibble = model & 0xF;
+    record->characterType = model & 0xF;
 
     if (m_received.length == kPCInfoLong) {
         char16_t name[kNameFieldChars];

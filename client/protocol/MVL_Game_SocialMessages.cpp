@@ -579,7 +579,7 @@ void CMVL_Game::OnClanTreasury(uint32_t)
         return;
     m_ui->ShowAmountDialog(1);
     m_ui->PlaceBeside(99, 130);
-    m_amountDialogType = 4;
+    m_goldEntryReplies.m_dialogType = 4;
     if (m_world)
         m_world->PrepareAmountReplies();
 }

@@ -2,13 +2,13 @@
 #include <cstdint>
 
 // The mouse cursor over the item slots. What it carries is the control's cursor mode (0 nothing, 1 a server
-// item, 2 a skill, 3 a power, 4 a chain power) with the held item in the mouse slot; this is the rest.
+// item, 2 a skill, 3 a power, 4 a chain power) with the held item in the mouse slot; the drawn weapon's location
+// is the own data's weapon slot, and a power's target kind is read from its rules where it is needed. This is
+// the rest.
 struct MVL_ItemCursor {
     static constexpr int32_t kNothing = 0, kItem = 1, kSkill = 2, kPower = 3, kChainPower = 4;
 
     int32_t icon = 1;                        // the held icon, or the mouse cursor (1 normal, 2 combat)
-    int32_t drawnWeaponLoc = 0;              // the slot of the drawn weapon; 0 none
-    int32_t powerTargetKind = 0;             // of the last power used: 0 self, 1 weapon range, 2 3000 units
 };
 
 // One location of the item slots, in the record that keeps it.

@@ -187,7 +187,7 @@ void CMVL_Game::ResetCursorMode()
 {
     m_mouseSlot = ItemPlace{};
     m_control.cursorMode = MVL_ItemCursor::kNothing;
-    m_cursor.icon = m_data.m_own.record.drawnWeapon != 0 ? kCombatCursor : kNormalCursor;
+    m_cursor.icon = m_worldEntry.drawnWeapon != 0 ? kCombatCursor : kNormalCursor;
     if (m_ui) {
         m_ui->SetCursorIcon(m_cursor.icon);
         m_ui->SetHeldIcon(0);
@@ -266,7 +266,7 @@ void CMVL_Game::ClickActionBarSlot(uint32_t loc, int32_t keys)
         return;
     }
     if (mode >= MVL_ItemCursor::kSkill && mode <= MVL_ItemCursor::kChainPower) {
-        if ((slot.type & kHeldItemFlags) || static_cast<int32_t>(loc) == m_cursor.drawnWeaponLoc) {
+        if ((slot.type & kHeldItemFlags) || loc == m_data.m_own.data.weaponSlot) {
             RequestClickSlot(static_cast<uint8_t>(loc), shift);
             return;
         }
@@ -321,13 +321,13 @@ void CMVL_Game::RightClickSlot(uint32_t loc, int32_t keys)
         return;
     }
     if (loc == kWeaponSlot) {
-        const bool drawn = m_cursor.drawnWeaponLoc != 0;
+        const uint8_t drawnAt = m_data.m_own.data.weaponSlot;
         if (slot->item != 0 && alt)
             OpenItemMenu(slot->item, 1, loc);
         else if (slot->item != 0)
-            m_cursor.drawnWeaponLoc == static_cast<int32_t>(kWeaponSlot) ? SendWeapon(0, 0) : SendWeapon(slot->item, loc);
+            drawnAt == kWeaponSlot ? SendWeapon(0, 0) : SendWeapon(slot->item, loc);
         else
-            drawn ? SendWeapon(0, 0) : SendWeapon(kBareHandedWeapon, loc);
+            drawnAt != 0 ? SendWeapon(0, 0) : SendWeapon(kBareHandedWeapon, loc);
         return;
     }
     if (Between(loc, kFirstActionSlot, kLastActionSlot)) {
@@ -367,7 +367,7 @@ void CMVL_Game::UsePower(uint32_t power)
 {
     if (m_control.cursorMode == MVL_ItemCursor::kItem)
         return;
-    if (m_data.m_own.record.stance == 0) {
+    if (m_worldEntry.stance == 0) {
         ShowSystemString(kNoStanceText, kSystemColour);
         return;
     }
@@ -376,7 +376,6 @@ void CMVL_Game::UsePower(uint32_t power)
         return;
     const int32_t kind = static_cast<int32_t>(rules >> 16);
     const bool needsTarget = (rules & 0xFFFF) != 0;
-    m_cursor.powerTargetKind = kind;
     const MVL_Vec3 noPosition{};
     if (kind == 0) {
         RequestActivatePower(power, OwnId(), noPosition, 0, 0);

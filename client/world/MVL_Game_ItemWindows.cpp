@@ -120,7 +120,7 @@ void CMVL_Game::RefreshInventoryWindow()
         if (ShowItemInSlot(worn.object, entry.item, entry.count, 1))
             continue;
         uint32_t icon = 0;
-        if (worn.loc == kWeaponLoc && m_cursor.drawnWeaponLoc == static_cast<int32_t>(kWeaponLoc) &&
+        if (worn.loc == kWeaponLoc && m_data.m_own.data.weaponSlot == kWeaponLoc &&
             m_tables.GetItemValues(kBareHandedWeapon, kTypeItem, nullptr, &icon, nullptr)) {
             m_ui->ResetSlot(kWeaponObject, static_cast<int32_t>(icon));
             continue;
@@ -139,8 +139,10 @@ void CMVL_Game::SelectInventoryGroup(int32_t group)
 {
     if (group < 0 || group >= static_cast<int32_t>(kOwnInventoryGroups))
         return;
-    if (m_ui)
+    if (m_ui) {
+        m_ui->SetInventoryGroup(group);
         m_ui->OpenInventoryScreen(group);
+    }
     RefreshInventoryWindow();
     SendInventoryOpen(1, group, 0);
 }

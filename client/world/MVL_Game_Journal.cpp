@@ -258,7 +258,7 @@ void CMVL_Game::PrepareAmountReplies()
         w.Zeros(2);
         replies.SetReply(slot, kGoldUpdate, static_cast<uint16_t>(w.Size()), w.Data().data());
     };
-    switch (m_amountDialogType) {
+    switch (m_goldEntryReplies.m_dialogType) {
     case kStashAmount:
         goldUpdate(1, OwnId(), SelectedTarget(), 1, 2);
         goldUpdate(2, OwnId(), SelectedTarget(), 2, 1);
@@ -302,7 +302,7 @@ void CMVL_Game::OpenGoldEntryForStash()
         return;
     m_uiEvent.ShowAmountDialog(1);
     m_uiEvent.PlaceBeside(kAmountDialog, kStashGoldAnchor);
-    m_amountDialogType = kStashAmount;
+    m_goldEntryReplies.m_dialogType = kStashAmount;
     PrepareAmountReplies();
 }
 
@@ -311,6 +311,6 @@ void CMVL_Game::OpenGoldEntryForTrade()
     m_uiEvent.ShowAmountDialog(1);
     m_uiEvent.PlaceBeside(kAmountDialog, kTradeGoldAnchor);
     m_uiEvent.SetObjectEnabled(kFirstSlotButton, 0);
-    m_amountDialogType = kTradeAmount;
+    m_goldEntryReplies.m_dialogType = kTradeAmount;
     PrepareAmountReplies();
 }

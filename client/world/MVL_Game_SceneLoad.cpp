@@ -213,6 +213,9 @@ void CMVL_Game::EnterWorld(const MVL_WorldEntryPoint& entry) {
     if (m_data.m_settings.MessageLogEnabled && !m_messageLog.IsOpen()) ToggleMessageLog("1");
 
     UpdatePingIndicator();
+    RefreshEffectIcons();
+    RefreshTargetWindow(0);
+    RefreshTellTargetLabel(0);
     RefreshChatTabLabel();
     EnterMapViews(entry);
     UpdateAreaName();

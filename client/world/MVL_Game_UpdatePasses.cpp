@@ -4,6 +4,8 @@
 #include "Engine/audio/AudioManager.h"
 #include "Engine/character/CharHandle.h"
 #include "Engine/engine/Engine.h"
+#include "Engine/scene/Scene.h"
+#include "Engine/scene/SceneRecords.h"
 #include "platform/core/Clock.h"
 
 #include <algorithm>
@@ -106,10 +108,10 @@ void CMVL_Game::ScanEntities()
         m_data.RemoveGameObject(object);
     }
 
-    // The target-data byte: the TARGETING reply asked for the target's data.
+    // The server's TARGETING reply confirmed the target: its data is asked for again.
     const uint32_t target = SelectedTarget();
     const MVL_EntityRecord* selected = target != 0 ? m_data.FindEntity(target) : nullptr;
-    if (selected && selected->byte != 0 && selected->engineHandle &&
+    if (selected && m_targetConfirmed && selected->engineHandle &&
         selected->engineHandle->kind != CZPH_RegistryEntry::kGameObject)
         RequestTargetData(target);
     if (PartyShown() || m_frameUi->GetUIState() == kPartyScreenState) RequestPartyMemberUpdates();
@@ -132,7 +134,9 @@ void CMVL_Game::ScanEntities()
 void CMVL_Game::UpdateAreaMusic()
 {
     MVL_WorldEntryState& w = m_worldEntry;
-    const uint32_t music = m_data.GetSceneMusic(m_sceneId);
+    CZPH_Scene* scene = m_engineObject.ActiveScene();
+    const int32_t placeMusic = scene ? scene->FindObjectAt(m_engineObject.Camera().WorldMatrix(), kBoxMusic) : 0;
+    const uint32_t music = placeMusic != 0 ? static_cast<uint32_t>(placeMusic) : m_data.GetSceneMusic(m_sceneId);
     if (music == w.areaMusic) return;
     w.areaMusic = music;
     if (w.drawnWeapon == 0) m_events.Post(kEventMusic, music, kMusicPlain, 0);

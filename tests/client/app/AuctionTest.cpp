@@ -89,7 +89,7 @@ TEST(AuctionWindow, BidOpensTheAmountDialogOnlyForASelectedFilledRow) {
         g.game->OnAuctionBid();
         const Calls opened = {"ShowAmountDialog 1", "PlaceBeside 99,154", "SetObjectEnabled 103,0", "PrepareAmountReplies"};
         EXPECT_EQ(g.shell.calls, c.opens ? opened : Calls{});
-        EXPECT_EQ(g.game->m_amountDialogType, c.opens ? CMVL_Game::kAmountBid : 0u);
+        EXPECT_EQ(g.game->m_goldEntryReplies.m_dialogType, c.opens ? CMVL_Game::kAmountBid : 0u);
     }
 }
 

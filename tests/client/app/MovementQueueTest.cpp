@@ -96,6 +96,7 @@ TEST(MovementQueue, PushesInAnyOrderKeepTheTenNewestInTimeOrder) {
         {"a full queue, then ever older points", late},
         {"a full queue: between, older than all, as new as the newest, as old as the oldest",
          {100, 200, 300, 400, 500, 600, 700, 800, 900, 1000, 550, 150, 950, 100, 1000, 400}},
+        {"a full queue, then a point between the oldest two", {100, 200, 300, 400, 500, 600, 700, 800, 900, 1000, 150}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -112,7 +113,10 @@ TEST(MovementQueue, PushesInAnyOrderKeepTheTenNewestInTimeOrder) {
             if (model.size() > static_cast<size_t>(Q::kMaxPoints)) model.erase(model.begin());
             ASSERT_EQ(p.queue.Count(), static_cast<int32_t>(model.size())) << "after push " << i;
         }
-        p.Advance();                             // the catch-up the last pushes asked for
+        // Every case ends on a push into a full queue: the trim after it makes playback snap to the first point.
+        ASSERT_EQ(p.Advance(), 1);
+        EXPECT_EQ(p.X(), model.front().x) << "the snap to the first point";
+        EXPECT_EQ(p.action, Q::kIdle);
         for (const Pushed& expected : model) {
             ASSERT_EQ(p.Advance(), 1);
             EXPECT_EQ(p.X(), expected.x) << "time " << expected.time;

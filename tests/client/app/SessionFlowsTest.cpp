@@ -324,6 +324,20 @@ TEST_F(SessionFlows, TheBeastIsTargetedAttackedAndDies) {
     EXPECT_EQ(Target(), 0u);
 }
 
+// The zone's OK_TO_PLAY for the scene the player is in puts the own character back with no target: the target
+// window of the old target closes.
+TEST_F(SessionFlows, EnteringTheWorldAgainClosesTheTargetWindow) {
+    Key(game->m_data.m_keys.TargetNearestNPC);
+    ASSERT_EQ(Target(), kBeast);
+    ASSERT_TRUE(Ui().IsTargetWindowOpen());
+    const ClientDriver::Event ok = session.Last(netid::OK_TO_PLAY);
+    game->SetReceived(netid::OK_TO_PLAY, ok.payload.data(), static_cast<uint16_t>(ok.payload.size()));
+    game->OnOkToPlay();
+    ASSERT_TRUE(Until([this] { return game->m_worldReady; })) << "the own data never came";
+    EXPECT_EQ(Target(), 0u);
+    EXPECT_FALSE(Ui().IsTargetWindowOpen());
+}
+
 // The first hot-bar key drinks a potion: REQ_ACTIVATE_ITEM names its bar location, and the count the bar
 // and the bag hold is one lower.
 TEST_F(SessionFlows, TheHotBarKeyDrinksAPotion) {

@@ -62,7 +62,7 @@ TEST(EntityMessages, PCInfoOfEitherSizeAndIdMakesAHandle)
         EXPECT_EQ(record.engineHandle->kind, CZPH_RegistryEntry::kPlayerCharacter);
         EXPECT_EQ(static_cast<FakeHandle*>(record.engineHandle->object)->number, 0x1234u);
         EXPECT_EQ(record.kind, 1);
-        EXPECT_EQ(record.classNibble, 4u);
+        EXPECT_EQ(record.characterType, 4u) << "the item list that dresses it";
         EXPECT_EQ(record.faction, 55002u);
         EXPECT_EQ(std::u16string(record.displayName, record.displayNameLength), c.name);
         EXPECT_EQ(Count(g.link.Ids(), 0xC060), c.nameRequests);

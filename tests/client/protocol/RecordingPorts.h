@@ -148,6 +148,7 @@ public:
     bool IsTradeWindowOpen() const override { return tradeWindowOpen; }
     bool IsContainerWindowOpen() const override { return containerWindowOpen; }
     int32_t GetInventoryGroup() const override { return inventoryGroup; }
+    void SetInventoryGroup(int32_t group) override { inventoryGroup = group; }
     void OpenInventoryScreen(int32_t group) override { Record("OpenInventoryScreen", group); }
     void ToggleSkillScreen() override { Record("ToggleSkillScreen"); }
     void TogglePowerScreen() override { Record("TogglePowerScreen"); }

@@ -4,6 +4,7 @@
 #include "tests/client/world/EntityRig.h"
 
 #include "tools/peer/PeerEntities.h"
+#include "tools/peer/PeerItems.h"
 
 #include <gtest/gtest.h>
 
@@ -105,4 +106,27 @@ TEST(EntityPresence, StanceWeaponsAndAvoidedHitsShowOnTheCharacter)
         Values({{"ATT", FrameRig::kOwnId}, {"TAR", kNPC}, {"FEEDBACK", static_cast<uint32_t>(-2)}, {"HEALTH", 90}});
     ASSERT_EQ(Receive(rig, "COMBAT_FEEDBACK", avoided), 1);
     EXPECT_EQ(npc.queuedActionsRunning, 1u) << "the hit reaction plays";
+}
+
+// The own weapon drawn by the server's WEAPON message makes an emptied cursor the combat cursor; put away, the
+// plain one.
+TEST(EntityPresence, TheEmptiedCursorShowsWhetherTheOwnWeaponIsDrawn)
+{
+    struct Case { const char* what; uint32_t weapon; int32_t icon; };
+    const Case cases[] = {{"drawn bare-handed", CMVL_Game::kBareHandedWeapon, 2}, {"put away", 0, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EntityRig rig;
+        rig.Avatar();
+        rig.game->AttachWorldPort(rig.game.get());
+        ASSERT_EQ(Receive(rig, "WEAPON", Values({{"CHAR", FrameRig::kOwnId}, {"WEAPON", c.weapon}, {"WEAPONLOC", 9}})), 1);
+        rig.ports.calls.clear();
+        const peer::Bytes setItem = peer::EncodeItemMessage("SET_ITEM", Values({{"ITEM", 0}, {"COUNT", 0}, {"LOC", 1}}));
+        rig.game->SetReceived(peer::FindItemMessageForm("SET_ITEM")->id, setItem.data(),
+                              static_cast<uint16_t>(setItem.size()));
+        ASSERT_EQ(rig.game->ProcessGameMessage(), 1);
+        EXPECT_EQ(rig.game->m_cursor.icon, c.icon);
+        EXPECT_EQ(rig.ports.calls, (std::vector<std::string>{"SetCursorIcon " + std::to_string(c.icon), "SetHeldIcon 0"}));
+        rig.game->AttachWorldPort(nullptr);
+    }
 }

@@ -10,6 +10,7 @@
 #include "Engine/engine/RegistryEntry.h"
 #include "Engine/scene/SceneEntity.h"
 #include "platform/core/ByteIO.h"
+#include "tools/peer/PeerEntities.h"
 #include "tools/peer/PeerOwnMovement.h"
 #include "tools/peer/PeerSocial.h"
 
@@ -237,6 +238,37 @@ TEST(EntityUpdate, TheScanReleasesFarAndStaleCharacters) {
         const bool targetingSent = std::find(seen.begin(), seen.end(), "sent: 1000 class 3, 12 bytes") != seen.end();
         EXPECT_EQ(targetingSent, !c.kept);
         EXPECT_EQ(rig.game->m_data.m_stateWords[CMVL_Data::kSelectedTarget], c.kept ? kPlayer : 0u);
+    }
+}
+
+// The 6000 ms pass asks again for the data of a target the server's TARGETING reply confirmed; a target the
+// server has not confirmed yet is not asked for.
+TEST(EntityUpdate, TheScanAsksForTheConfirmedTargetsData) {
+    struct Case { const char* what; bool confirmed; bool asked; };
+    const Case cases[] = {{"confirmed by TARGETING", true, true}, {"selected, not yet confirmed", false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EntityRig rig;
+        rig.game->AttachWorldPort(rig.game.get());
+        rig.game->m_scanTimer.Start(6000);
+        MVL_CharacterRecord& r = rig.Character(kPlayer, true, Vector3(100.0f, 0.0f, 0.0f));
+        if (c.confirmed) {
+            peer::MessageValues targeting;
+            targeting.values = {{"SRC", FrameRig::kOwnId}, {"DEST", kPlayer}};
+            const peer::Bytes payload = peer::EncodeEntityMessage("TARGETING", targeting);
+            rig.game->SetReceived(peer::EntityMessageId("TARGETING"), payload.data(), static_cast<uint16_t>(payload.size()));
+            ASSERT_EQ(rig.game->ProcessGameMessage(), 1);
+        } else {
+            rig.game->SelectTarget(r.engineHandle, 1);
+        }
+        ASSERT_EQ(rig.game->m_data.m_stateWords[CMVL_Data::kSelectedTarget], kPlayer);
+        rig.Take();
+        r.lastUpdateTick = rig.clock.Now() + 6000;
+        rig.clock.Advance(6000);
+        const Lines seen = rig.Frame();
+        const bool asked = std::find(seen.begin(), seen.end(), "sent: C00E class 5, 4 bytes") != seen.end();
+        EXPECT_EQ(asked, c.asked);
+        rig.game->AttachWorldPort(nullptr);
     }
 }
 

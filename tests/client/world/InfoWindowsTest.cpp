@@ -286,7 +286,7 @@ TEST(InfoWindows, TheGoldButtonsOpenTheAmountDialogOfTheirWindow) {
     rig.Ui().ShowStashWindow(1, 0, 0);
     rig.Event(131, U::kEvClick);
     EXPECT_TRUE(rig.Open(kWinAmount99));
-    EXPECT_EQ(rig.game->m_amountDialogType, 1u);
+    EXPECT_EQ(rig.game->m_goldEntryReplies.m_dialogType, 1u);
     rig.Ui().ShowAmountDialog(0);
     rig.Ui().ShowStashWindow(0, 0, 0);
 
@@ -294,7 +294,7 @@ TEST(InfoWindows, TheGoldButtonsOpenTheAmountDialogOfTheirWindow) {
     rig.Ui().ShowTradeWindow(1, 1, 0);
     rig.Event(154, U::kEvClick);
     EXPECT_TRUE(rig.Open(kWinAmount99));
-    EXPECT_EQ(rig.game->m_amountDialogType, 2u);
+    EXPECT_EQ(rig.game->m_goldEntryReplies.m_dialogType, 2u);
 }
 
 TEST(InfoWindows, AGameMastersWarLineOpensItsDetails) {

@@ -3,6 +3,7 @@
 
 #include "Engine/engine/RegistryEntry.h"
 #include "tools/datagen/LocalizedTableWriter.h"
+#include "tools/peer/PeerEntities.h"
 
 #include <initializer_list>
 #include <string>
@@ -53,8 +54,17 @@ struct SlotRig : CommandRig {
                   {327, u"No weapon"}, {304, u"No armour"}, {301, u"No amulet"}, {302, u"No bracer"},
                   {303, u"No boots"}, {310, u"No ring"}, {320, u"No pads"}, {318, u"No mask"}, {165, u"Trade"},
                   {620, u"Set:"}, {302 + 300, u"Old set"}, {606, u"(Carried %u) VAL"}, {607, u"(Stashed %u) VAL"}});
-        game->m_data.m_own.record.stance = 1;
         ports.uiState = 0x2000;
+        Stance(1, 0, 0, 0);
+    }
+    // The server's STANCE for the own character: the stance, and the weapon drawn from the location with its
+    // range (weapon 0: none drawn), dispatched as the receive loop does.
+    void Stance(uint32_t stance, uint32_t weapon, uint8_t loc, uint16_t range) {
+        peer::MessageValues values;
+        values.values = {{"CHAR", kOwnId}, {"STANCE", stance}, {"WEAPON", weapon}, {"WEAPONLOC", loc}, {"RANGE", range}};
+        const peer::Bytes payload = peer::EncodeEntityMessage("STANCE", values);
+        game->SetReceived(peer::EntityMessageId("STANCE"), payload.data(), static_cast<uint16_t>(payload.size()));
+        EXPECT_EQ(game->ProcessGameMessage(), 1);
         Results();
     }
     // A selected target of the kind, with an engine handle.

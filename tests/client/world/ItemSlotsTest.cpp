@@ -2,6 +2,7 @@
 // Requests are read back by the peer's decoder; the UI controller and in-world calls are recorded.
 #include "ItemRig.h"
 
+#include "Engine/character/CharHandle.h"
 #include "Engine/engine/ObjectRegistry.h"
 #include "tests/client/app/InputFixture.h"
 
@@ -85,10 +86,18 @@ TEST(ItemSlots, CursorItemChangesOnlyWithAnotherItem)
     EXPECT_EQ(rig.game->m_mouseSlot.count, 4);
     EXPECT_EQ(rig.game->m_control.cursorMode, 1);
     EXPECT_EQ(rig.game->m_cursor.icon, 33);
-    // With the weapon drawn the emptied cursor is the combat cursor.
-    rig.game->m_data.m_own.record.drawnWeapon = kSword;
+    // With the weapon drawn by the server's WEAPON the emptied cursor is the combat cursor.
+    MadeUpWorld world;
+    rig.game->m_worldEntry.avatar = static_cast<CHandle*>(world.LoadPC(1, Matrix4(true), 1));
+    peer::MessageValues drawn;
+    drawn.values = {{"CHAR", SlotRig::kOwnId}, {"WEAPON", kBare}};
+    const peer::Bytes weapon = peer::EncodeEntityMessage("WEAPON", drawn);
+    rig.game->SetReceived(peer::EntityMessageId("WEAPON"), weapon.data(), static_cast<uint16_t>(weapon.size()));
+    ASSERT_EQ(rig.game->ProcessGameMessage(), 1);
+    rig.Results();
     rig.game->PlaceItem(0, 0, 1, 0);
     EXPECT_EQ(rig.Results(), (Lines{"ui: SetCursorIcon 2", "ui: SetHeldIcon 0"}));
+    rig.game->m_worldEntry.avatar = nullptr;
 }
 
 TEST(ItemSlots, EmptiedContainerClosesWhenItWasOpenedSo)
@@ -179,7 +188,7 @@ TEST(ItemSlots, PickedEntriesGoOntoTheCursor)
     EXPECT_EQ(rig.game->m_mouseSlot.item, 1u);
     EXPECT_EQ(rig.game->m_cursor.icon, 61);
     // Dropped onto the slot that holds the drawn weapon, the picked skill asks the server instead.
-    rig.game->m_cursor.drawnWeaponLoc = 41;
+    rig.Stance(1, kSword, 41, 90);
     EXPECT_EQ(rig.Click(41, 1, 0), Lines{"REQ_CLICK_SLOT FLAGS=0 LOC=41"});
     EXPECT_EQ(rig.Bar(41).id, 0u);
     rig.Click(42, 1, 0);
@@ -241,7 +250,7 @@ TEST(ItemSlots, RightClicksWithAlt)
         rig.Bar(30) = c.slot;
         rig.game->m_data.m_own.data.equipment[9] = {kSword, 1, 1};
         rig.game->m_data.m_own.data.inventory[0][5] = {kPotion, 6, 1};
-        rig.game->m_cursor.drawnWeaponLoc = c.drawnAt;
+        if (c.drawnAt != 0) rig.Stance(1, kSword, static_cast<uint8_t>(c.drawnAt), 90);
         EXPECT_EQ(rig.Click(c.loc, 0, c.keys), c.calls);
         EXPECT_EQ(rig.game->m_evaluationPick.loc, c.contextLoc);
     }
@@ -257,7 +266,7 @@ TEST(ItemSlots, EmptyWeaponSlotDrawsTheBareHandOrSheathes)
     SlotRig rig;
     const std::string own = std::to_string(SlotRig::kOwnId);
     EXPECT_EQ(rig.Click(10, 0, 0), Lines{"WEAPON LOC=10 OWN=" + own + " WEAPON=" + std::to_string(kBare)});
-    rig.game->m_cursor.drawnWeaponLoc = 35;
+    rig.Stance(1, kSword, 35, 90);
     EXPECT_EQ(rig.Click(10, 0, 0), Lines{"WEAPON LOC=0 OWN=" + own + " WEAPON=0"});
 }
 
@@ -324,7 +333,7 @@ TEST(ItemSlots, PowerRules)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SlotRig rig;
-        rig.game->m_data.m_own.record.stance = c.stance;
+        rig.Stance(c.stance, 0, 0, 0);
         rig.game->m_control.cursorMode = c.cursorMode;
         if (c.target)
             rig.Target(c.target, c.kind);

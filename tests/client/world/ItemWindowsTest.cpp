@@ -28,7 +28,7 @@ TEST(ItemWindows, InventoryOnlyOnItsScreen)
 
     rig.ports.uiState = 0x2002;
     rig.ports.inventoryGroup = 1;
-    rig.game->m_cursor.drawnWeaponLoc = 10;
+    rig.Stance(1, kBare, 10, 0);
     rig.game->RefreshInventoryWindow();
     const Lines calls = rig.Results();
     EXPECT_TRUE(Has(calls, "ui: ResetSlot 311,33"));
@@ -50,6 +50,20 @@ TEST(ItemWindows, InventoryOnlyOnItsScreen)
     own.maxWeight = 0;
     rig.game->RefreshInventoryWindow();
     EXPECT_TRUE(Has(rig.Results(), "ui: SetGaugeValue 328,0,100"));
+}
+
+// The group chosen by its tab is remembered: the inventory window shows that group's items, then and at
+// each later refresh.
+TEST(ItemWindows, AChosenInventoryGroupIsShownAndKept)
+{
+    SlotRig rig;
+    rig.game->m_data.m_own.data.inventory[2][0] = {kPotion, 5, 0};
+    rig.ports.uiState = 0x2002;
+    rig.game->SelectInventoryGroup(2);
+    EXPECT_TRUE(Has(rig.Results(), "ui: ResetSlot 311,33"));
+    EXPECT_EQ(rig.ports.GetInventoryGroup(), 2);
+    rig.game->RefreshInventoryWindow();
+    EXPECT_TRUE(Has(rig.Results(), "ui: ResetSlot 311,33")) << "the refresh keeps the chosen group";
 }
 
 TEST(ItemWindows, GroupAndTabChoicesAskTheServer)

@@ -199,14 +199,14 @@ TEST_F(AmountTest, EachKindPreparesItsReplies) {
         SCOPED_TRACE(c.what);
         rig.game->m_items.trade.reset();
         if (c.trade) rig.game->m_items.trade = MVL_TradeRecord{0, 0x1234, {}, 0, 0, 0, 0};
-        rig.game->m_amountDialogType = c.kind;
+        rig.game->m_goldEntryReplies.m_dialogType = c.kind;
         Type("-500");
         rig.game->PrepareAmountReplies();
         EXPECT_EQ(Replies(), c.replies);
         EXPECT_EQ(rig.game->m_goldEntryReplies.ChosenSlot(), c.chosen);
     }
     auction.selectedRow = -1;
-    rig.game->m_amountDialogType = 3;
+    rig.game->m_goldEntryReplies.m_dialogType = 3;
     rig.game->PrepareAmountReplies();
     EXPECT_EQ(Replies(), (std::vector<std::string>{"", "", ""}));
 }

@@ -10,6 +10,8 @@
 #include "tools/datagen/CharacterDataSet.h"
 #include "tools/datagen/SampleClientData.h"
 #include "tools/datagen/SampleLandscape.h"
+#include "Engine/scene/Scene.h"
+#include "Engine/scene/SceneRecords.h"
 
 #include <gtest/gtest.h>
 
@@ -232,4 +234,46 @@ TEST_F(GameWorldObjects, LeavingTheWorldEmptiesTheRegistryAndTheObjects) {
     EXPECT_EQ(m_game->m_engineObject.ActiveScene(), nullptr);
     m_game->m_data.FirstGameObject();
     EXPECT_EQ(m_game->m_data.NextGameObject(), nullptr);
+}
+
+// The area pass asks the loaded scene for the music of the place the camera is in: a music box's own music
+// inside it, the scene map's music for the scene outside every box.
+TEST_F(GameWorldObjects, AreaMusicIsTheMusicBoxAroundTheCamera) {
+    datagen::SceneBoxRecord box;
+    box.half = {500.0f, 20000.0f, 500.0f};
+    box.matrix = datagen::SceneIdentity(1000.0f, 0.0f, 1000.0f);
+    box.roleFlags = kBoxMusic;
+    box.roleValue = 31;
+    datagen::SceneBoxRecord fog = box;
+    fog.matrix = datagen::SceneIdentity(5000.0f, 0.0f, 1000.0f);
+    fog.roleFlags = kBoxFog;
+    fog.roleValue = 2;
+    m_folder.Write("Scenes/music.zsc", datagen::SampleHillsSceneBytes({}, {{CZPH_Scene::kBoxes, datagen::SceneBoxBody({box, fog})}}));
+    ASSERT_EQ(m_game->m_engineObject.LoadScene("Scenes\\music.zsc", nullptr, 0), 0);
+    m_game->m_data.m_scenes = {{12, 7, 0, "Scenes\\music.zsc"}};
+    m_game->m_sceneId = 12;
+    struct Step { const char* what; Vector3 camera; uint32_t music; };
+    const Step steps[] = {
+        {"inside the music box", {1100.0f, 300.0f, 900.0f}, 31},
+        {"in a fog box: the scene's music", {5000.0f, 300.0f, 1000.0f}, 7},
+        {"back in the music box", {1000.0f, 300.0f, 1000.0f}, 31},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        Matrix4 at(true);
+        at.m[3][0] = step.camera.x;
+        at.m[3][1] = step.camera.y;
+        at.m[3][2] = step.camera.z;
+        m_game->m_engineObject.Camera().SetWorldMatrix(at);
+        m_game->UpdateAreaMusic();
+        uint32_t kind = 0, track = 0, mode = 0;
+        ASSERT_EQ(m_game->m_events.Count(), 1u);
+        m_game->m_events.Pop(kind, track, mode);             // taken as the game update takes it: staged, then run
+        ASSERT_EQ(m_game->m_events.Pop(kind, track, mode), 0);
+        EXPECT_EQ(kind, static_cast<uint32_t>(kEventMusic));
+        EXPECT_EQ(track, step.music);
+        EXPECT_EQ(m_game->m_worldEntry.areaMusic, step.music);
+        m_game->UpdateAreaMusic();
+        EXPECT_EQ(m_game->m_events.Count(), 0u) << "the same music is not asked for again";
+    }
 }
