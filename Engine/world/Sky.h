@@ -97,6 +97,7 @@ public:
     const PlainVertex& StarVertex(uint32_t i) const { return m_stars[i]; }
     const PlainVertex& SunGlowVertex(uint32_t i) const { return m_sunGlow[i]; }
     const Matrix4& SunMatrix() const { return m_sunMatrix; }
+    const Matrix4& MoonMatrix() const { return m_moonMatrix; }
     const CZPH_RenderMesh& CloudLayer(uint32_t i) const { return m_clouds[i]; }
 
 private:

@@ -1,4 +1,5 @@
 #include "tests/Engine/engine/device/SampleScenesEngine.h"
+#include "tools/datagen/SampleWorld.h"
 
 #include <cmath>
 #include <vector>
@@ -23,6 +24,26 @@ protected:
         m_engine->ExecuteEvent(&m_event, kEventModeSet, nullptr);
     }
     CZPH_EngineEvent m_event;
+};
+
+// The sample world: the sample hills under their sky.
+class EngineSkyTest : public SampleScenesEngine {
+protected:
+    void SetUp() override {
+        WriteSampleScenes();
+        StartEngine();
+        ASSERT_EQ(m_engine->LoadScene(datagen::kSampleWorldSceneFile, nullptr, 0), 0);
+        Matrix4 camera(true);
+        camera.MakeTranslationXYZ(0.0f, 2000.0f, 0.0f);
+        m_engine->Camera().SetWorldMatrix(camera);
+    }
+    // The game sets the clock as the server's time arrives: engine event 58 with the hours.
+    void SetTimeOfDay(float hours) {
+        CZPH_EngineEvent event;
+        event.type = 58;
+        event.arg1 = CZPH_EventArg::FromFloat(hours);
+        m_engine->ExecuteEvent(&event, kEventModeSet, nullptr);
+    }
 };
 
 } // namespace
@@ -78,4 +99,44 @@ TEST_F(EngineEnvironmentScenesTest, RainFromTheConsoleFallsInTheFramesAndEndsWit
     EXPECT_TRUE(weather.Snowing());
     m_engine->RemoveScene();
     EXPECT_FALSE(weather.Running());
+}
+
+// Each frame turns the time of day into the orbits' angles (the sun's 0 at noon, the moon half a day
+// behind) and hands them to the sky, which stands the sun at (0, 0, 13000) and the moon at (0, 0, 12000) of
+// their matrices: overhead at angle 0, a quarter turn every six hours, down towards +z in the evening. The
+// values are worked out by hand: a = 2 pi t / 86400 - pi puts the sun at 13000 (0, cos a, sin a) and the moon
+// opposite at 12000 (0, -cos a, -sin a). The hours before noon wrap the sun's angle past 0 into 2 pi, the
+// last seconds of the day bring the moon's up to 2 pi, and 24 hours is midnight again.
+TEST_F(EngineSkyTest, TheFrameTurnsTheOrbitsIntoTheSunAndTheMoonOfTheSky) {
+    struct Case { const char* what; float hours; float sunY, sunZ, moonY, moonZ; };
+    const Case cases[] = {
+        {"midnight, the orbits' start", 0.0f, -13000.0f, 0.0f, 12000.0f, 0.0f},
+        {"three in the morning", 3.0f, -9192.388f, -9192.388f, 8485.281f, 8485.281f},
+        {"six in the morning", 6.0f, 0.0f, -13000.0f, 0.0f, 12000.0f},
+        {"nine in the morning", 9.0f, 9192.388f, -9192.388f, -8485.281f, 8485.281f},
+        {"noon", 12.0f, 13000.0f, 0.0f, -12000.0f, 0.0f},
+        {"half past two (37.5 degrees past noon)", 14.5f, 10313.593f, 7913.899f, -9520.240f, -7305.137f},
+        {"six in the evening", 18.0f, 0.0f, 13000.0f, 0.0f, -12000.0f},
+        {"nine in the evening", 21.0f, -9192.388f, 9192.388f, 8485.281f, -8485.281f},
+        // 86396.484375 s: 3.515625 s before midnight is 0.00025566 rad short of the turn.
+        {"3.5 s before midnight", 24.0f - 1.0f / 1024.0f, -13000.0f, 3.324f, 12000.0f, -3.068f},
+        {"24 hours: midnight again", 24.0f, -13000.0f, 0.0f, 12000.0f, 0.0f},
+    };
+    const CZPH_Sky& sky = m_engine->Environment().Sky();
+    ASSERT_TRUE(sky.Created());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_clock.Advance(50);
+        SetTimeOfDay(c.hours);
+        m_engine->Update();
+        Vector3 sun, moon;
+        Vector3TransformNormal(sun, sky.SunMatrix(), {0.0f, 0.0f, 13000.0f});
+        Vector3TransformNormal(moon, sky.MoonMatrix(), {0.0f, 0.0f, 12000.0f});
+        EXPECT_NEAR(sun.x, 0.0f, 0.05f);
+        EXPECT_NEAR(sun.y, c.sunY, 0.05f);
+        EXPECT_NEAR(sun.z, c.sunZ, 0.05f);
+        EXPECT_NEAR(moon.x, 0.0f, 0.05f);
+        EXPECT_NEAR(moon.y, c.moonY, 0.05f);
+        EXPECT_NEAR(moon.z, c.moonZ, 0.05f);
+    }
 }
