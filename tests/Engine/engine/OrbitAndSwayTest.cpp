@@ -16,8 +16,8 @@ TEST(Orbit, CirclesOnceADayFromItsPhase) {
         {"the moon at midnight", kPi, 0.0f, 0.0f, 20000.0f, 0.0f},
         {"the moon at noon", kPi, 43200.0f, kPi, -20000.0f, 0.0f},
         {"the moon at six in the evening", kPi, 64800.0f, 1.5f * kPi, 0.0f, -20000.0f},
-        {"a phase above pi wraps past 2 pi", 4.0f, 86000.0f, 86000.0f / 86400.0f * 2 * kPi + 4.0f - 3 * kPi,
-         20000.0f * std::cos(0.8293185f), 20000.0f * std::sin(0.8293185f)},
+        // 400 s short of the day: 2 pi - 0.0290888 - pi + 4 = 7.1125038, less 2 pi.
+        {"a phase above pi wraps past 2 pi", 4.0f, 86000.0f, 0.8293185f, 13507.570f, 14749.426f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
