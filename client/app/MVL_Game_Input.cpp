@@ -232,7 +232,8 @@ void CMVL_Game::WorldKey(int32_t what) {
         return;
     case kSlashKey:
         if (reduced || !ui) return;
-        if (world && !world->IsChatInputActive()) world->ActivateChatInput(1);
+        // The line starts at the "/": a prompt the box shows goes first, as a click on the box takes it.
+        if (world && world->IsChatInputActive()) world->ActivateChatInput(0);
         ui->TypeCharacter(kChatInputBox, u'/', 0);
         ui->SetFocus(kChatInputBox);
         return;

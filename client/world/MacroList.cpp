@@ -55,6 +55,8 @@ uint64_t CMVL_MacroList::FindRecord(uint32_t characterId, const uint8_t* image, 
 int32_t CMVL_MacroList::LoadMacroFile(uint32_t characterId)
 {
     Clear();
+    // Id 0 names no character: its macros could be neither used nor saved.
+    if (characterId == 0) return 0;
     std::vector<uint8_t> image;
     if (!plat::ReadWholeFile(kFileName, image)) {
         if (FilePresent(kFileName)) {

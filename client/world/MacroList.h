@@ -21,8 +21,8 @@ public:
     virtual ~CMVL_MacroList() { Clear(); }
 
     void Clear();
-    // 1, also when there is no file (ten empty macros); 0 when the file is empty, unreadable or not a
-    // macro file, the character id then staying 0.
+    // 1, also when there is no file (ten empty macros); 0 for character id 0 and when the file is empty,
+    // unreadable or not a macro file, the character id then staying 0.
     int32_t LoadMacroFile(uint32_t characterId);
     // The macros as the character's record: its first slots rewritten in place, or a record appended. The
     // file is replaced whole, so a failed write leaves the old one. 1 or 0; 0 without writing when the list

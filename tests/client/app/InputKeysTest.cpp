@@ -49,8 +49,7 @@ TEST_F(InputKeys, EachDefaultBindingWithoutShift) {
     const KeyCase cases[] = {
         {"arrow keys are polled by the movement", VK_LEFT, false, {}, {}, {}},
         {"Insert cancels the composition", VK_INSERT, false, {L("CancelComposition")}, {}, {}},
-        {"the slash key opens the chat line", VK_OEM_2, false,
-         {L("ActivateChatInput", 1), L("TypeCharacter", 946, 47, 0), L("SetFocus", 946)}, {}, {}},
+        {"the slash key starts the chat line", VK_OEM_2, false, {L("TypeCharacter", 946, 47, 0), L("SetFocus", 946)}, {}, {}},
         {"M switches the camera mode", 'M', false, {}, {}, {}},
         {"M again switches it back", 'M', false, {}, {}, {}},
         {"Tab needs the free camera or mouse-look", VK_TAB, false, {}, {}, {}},
@@ -194,7 +193,8 @@ TEST_F(InputKeys, ARowsKeyDependsOnTheWorldAroundIt) {
     Check({"Z does nothing when dead", 'Z', false, {}, {}, {}});
 
     ports.chatInputActive = true;
-    Check({"the slash key with the chat line on", VK_OEM_2, false, {L("TypeCharacter", 946, 47, 0), L("SetFocus", 946)}, {}, {}});
+    Check({"the slash key takes the prompt away first", VK_OEM_2, false,
+           {L("ActivateChatInput", 0), L("TypeCharacter", 946, 47, 0), L("SetFocus", 946)}, {}, {}});
     ports.interfaceHidden = 1;
     Check({"the slash key with the interface hidden", VK_OEM_2, false, {}, {}, {}});
     Check({"Insert with the interface hidden", VK_INSERT, false, {}, {}, {}});

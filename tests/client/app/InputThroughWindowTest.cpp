@@ -123,7 +123,7 @@ TEST_F(InputThroughWindow, EveryBindingAndEveryShiftRowFromItsKeyUp) {
         {"Right", VK_RIGHT, {}, {}, {}},
         {"Down", VK_DOWN, {}, {}, {}},
         {"ToggleIME", k.ToggleIME, {L("CancelComposition")}, {}, {}},
-        {"the slash key", VK_OEM_2, {L("ActivateChatInput", 1), L("TypeCharacter", 946, '/', 0), L("SetFocus", 946)}, {}, {}},
+        {"the slash key", VK_OEM_2, {L("TypeCharacter", 946, '/', 0), L("SetFocus", 946)}, {}, {}},
         {"MLook", k.MLook, {}, {}, {}},
         {"MLook again", k.MLook, {}, {}, {}},
         {"MView, with the follow camera and no mouse-look", k.MView, {}, {}, {}},

@@ -161,7 +161,7 @@ TEST(FloatingTexts, RemovalsAndTheCursor) {
     EXPECT_EQ(data->CountFloatingTexts(2), 2);
 
     // The adjacent texts of one entity both go, and so does a text without an entity; the cursor was on
-    // a removed text and ends up null.
+    // a removed text and goes on at the first text kept after it.
     data->RewindFloatingTexts();
     data->NextFloatingText();
     EXPECT_EQ(data->CountFloatingTexts(1), 2);              // counting does not move the cursor
@@ -169,6 +169,9 @@ TEST(FloatingTexts, RemovalsAndTheCursor) {
     data->RewindFloatingTexts();
     data->NextFloatingText();
     data->RemoveFloatingTexts(1);
+    MVL_FloatingText* resumed = data->NextFloatingText();
+    ASSERT_NE(resumed, nullptr);
+    EXPECT_EQ(resumed->startTick, 6000u);
     EXPECT_EQ(data->NextFloatingText(), nullptr);
     EXPECT_EQ(StartTicks(*data), (std::vector<uint32_t>{1, 6000}));
 

@@ -7,6 +7,7 @@
 #include "gui/GUIIconTable.h"
 #include "tools/datagen/IconListWriters.h"
 #include "tools/datagen/LocalizedTableWriter.h"
+#include "tools/peer/PeerEntities.h"
 #include "tools/peer/RequestDecoder.h"
 
 #include <initializer_list>
@@ -434,7 +435,10 @@ TEST_F(AbilityLists, ListPagesAndStatMessagesSetTheOnePointsValueShown) {
 
 // A right click on a listed skill or power uses it; the rows carry their entry's detailed tooltip.
 TEST_F(AbilityLists, RightClickedRowsUseTheirEntryAndRowsCarryItsTooltip) {
-    game->m_data.m_own.record.stance = 1;
+    game->m_data.m_own.record.id = 7;
+    peer::MessageValues stance;
+    stance.values = {{"CHAR", 7}, {"STANCE", 1}};
+    Receive(peer::EntityMessageId("STANCE"), peer::EncodeEntityMessage("STANCE", stance));   // powers need one
     Ui().State().uiState = U::kStateSkills;
     Receive(0xD014, ListPage(1, 0, 0, {kSprint}));
     EXPECT_EQ(Tooltip(431), u"Sprint\\nRun fast\\n");

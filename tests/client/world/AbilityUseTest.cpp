@@ -47,7 +47,7 @@ std::vector<uint8_t> ChainList(uint8_t unlocked, const std::vector<std::vector<u
 struct AbilityUse : testing::Test {
     AbilityUse() {
         rig.game->AttachUIController();
-        rig.game->m_data.m_own.record.stance = 1;
+        rig.OwnStance(1);
         rig.Ui().ShowHotbar(1, 0, 0);
         MVL_HotbarSlot* bar = rig.game->m_data.m_own.hotbar;
         bar[0] = {kPower, 0, kPowerFlag};

@@ -9,6 +9,7 @@
 #include "tools/datagen/LocalizedTableWriter.h"
 #include "tools/datagen/ProjectWriter.h"
 #include "tools/datagen/UIProjectWriters.h"
+#include "tools/peer/PeerEntities.h"
 #include "tools/peer/RequestDecoder.h"
 
 #include <gtest/gtest.h>
@@ -128,6 +129,12 @@ struct BarRig : FrameRig {
     void Receive(uint16_t id, const std::vector<uint8_t>& payload) {
         game->SetReceived(id, payload.data(), static_cast<uint16_t>(payload.size()));
         game->ProcessGameMessage();
+    }
+    // The server's STANCE for the own character, weapon none: powers are used only in a stance.
+    void OwnStance(uint32_t stance) {
+        peer::MessageValues values;
+        values.values = {{"CHAR", kOwnId}, {"STANCE", stance}};
+        Receive(peer::EntityMessageId("STANCE"), peer::EncodeEntityMessage("STANCE", values));
     }
     void Cooldown(uint16_t messageId, uint16_t id, uint32_t seconds) {
         Receive(messageId, {static_cast<uint8_t>(id), static_cast<uint8_t>(id >> 8), 0, 0, static_cast<uint8_t>(seconds),

@@ -29,7 +29,7 @@ struct ActionBarTest : testing::Test {
         bar[4] = {0x110009, 1, kWeaponFlag};
         bar[5] = {55, 0, kPowerFlag};                  // not in the item table
         bar[10] = {kPower, 0, kPowerFlag};             // page 1
-        rig.game->m_data.m_own.record.stance = 1;       // powers need a stance
+        rig.OwnStance(1);
     }
     plat::DrivenClock clock{0x1000};
     BarRig rig{{{2104, u"Cell full"}}, kItems};

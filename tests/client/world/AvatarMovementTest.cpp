@@ -590,18 +590,25 @@ TEST_F(QuestionOnTheMove, TheRulesAnswerIt) {
         game->ResetDialogReplies();
         game->m_dialogReplies.SetReply(CMVL_DialogReplies::kAccept, 0xE001, 0, nullptr);
         game->m_dialogReplies.SetReply(CMVL_DialogReplies::kDecline, 0xE002, 0, nullptr);
-        game->m_dialogReplies.m_answerRules = c.rules;   // nothing in the client asks for a rule yet
+        game->m_dialogReplies.m_answerRules = c.rules;   // no question the client raises asks for a rule
         game->m_uiEvent.ShowQuestion(1, 0, 0, nullptr);
         ASSERT_NE(game->m_uiEvent.State().windows[kWinQuestionBox], 0);
         PlaceAvatar(0.0f, c.walked);
+        net.sent.clear();
         held = {game->m_data.m_keys.Forward};
         Frame();
+        Frame();                                          // the step is taken: the avatar has moved
         held.clear();
-        EXPECT_EQ(game->m_uiEvent.State().windows[kWinQuestionBox] != 0, c.open);
+        // The game's event pass takes one event a frame, staged a frame before it is delivered: the
+        // answer's reply goes when its turn comes.
         uint32_t kind = 0, a = 0, b = 0;
+        for (int32_t i = 0; i < 10 && game->m_events.Peek(kind, a, b) == 0; ++i) Frame();
+        Frame();
+        EXPECT_EQ(game->m_uiEvent.State().windows[kWinQuestionBox] != 0, c.open);
         int32_t button = -1;
-        while (game->m_events.Pop(kind, a, b) == 0)
-            if (kind == kEventDialogReply) button = static_cast<int32_t>(a);
+        for (const ScriptedMessages::Sent& s : net.sent)
+            if (s.id == 0xE001 || s.id == 0xE002)
+                button = s.id == 0xE001 ? CMVL_DialogReplies::kAccept : CMVL_DialogReplies::kDecline;
         EXPECT_EQ(button, c.button);
         game->m_uiEvent.ShowQuestion(0, 0, 0, nullptr);
     }

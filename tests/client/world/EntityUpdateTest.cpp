@@ -175,7 +175,9 @@ TEST(EntityUpdate, ReportsQueueNothingWhileAJumpPlays) {
     Dispatch(rig, 0x4002, "JUMP", {{{"CHAR", kNPC}, {"TIME", now}, {"X", peer::FloatBits(10.0f)}, {"SPEED", 2},
                                     {"TYPE", 1}}, {}});
     rig.Frame();
-    ASSERT_EQ(r.jumpRunning, 1u) << "the frame started the queued jump";
+    EXPECT_EQ(r.jumpRunning, 0u) << "a frame shows the point before the stop and passes it";
+    rig.Frame();
+    ASSERT_EQ(r.jumpRunning, 1u) << "the next frame meets the queued stop and starts the jump";
     const int32_t queued = r.movementQueue->Count();
     Walk(rig, kNPC, now + 100, 20.0f);
     EXPECT_EQ(r.movementQueue->Count(), queued);

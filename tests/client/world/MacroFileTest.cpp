@@ -105,6 +105,10 @@ TEST(MacroFile, NothingLoadedRefusesGetAndSet) {
     EXPECT_EQ(list.SetMacro(-1, u"x", 1), 0);
     EXPECT_EQ(list.SetMacro(0, nullptr, 1), 0);
     EXPECT_EQ(list.GetMacro(0, nullptr), 0);
+    // Id 0 is no character: nothing to load for it, and so nothing it could save over.
+    EXPECT_EQ(list.LoadMacroFile(0), 0);
+    EXPECT_EQ(list.SetMacro(0, u"x", 1), 0);
+    EXPECT_EQ(list.SaveMacroFile(0), 0);
 }
 
 // A two-record file cut inside and beside every field (the header, each record's id and count, each
