@@ -73,6 +73,9 @@ protected:
         m_game->AttachShellPorts(&Ui());
         m_game->AttachWorldPort(&m_world);
         ASSERT_TRUE(m_session.EnterZone());
+        // The log-in's replies up to the play permission belong to the menu screens and the scene load, which
+        // this test (no engine) stands in for: it starts in the world.
+        m_session.TakeEvents();
         ASSERT_EQ(m_game->LoadUIProject("game.prj", U::kStateWorld), 1);
         Ui().ResetGameUI();
         m_game->m_inWorld = true;
