@@ -107,7 +107,8 @@ std::string SampleSessionText(const std::string& account, const std::string& pas
     s += "\n# The second player: shown, then walking a round by the grove.\n";
     s += "on REQ_UNKNOWN_ENTITY ENTITY=" + buddy + "\n";
     s += "  reply PC_INFO size=92 CHAR=" + buddy + " MODEL=0 NAME=" + Quoted(kSampleFriendName) + "\n";
-    const float round[][2] = {{0, 150}, {-150, 150}, {-150, 0}, {0, 0}};
+    // On the side away from the start point's line of sight: the hero, seen from behind, never hides him.
+    const float round[][2] = {{0, 100}, {60, 100}, {60, 0}, {0, 0}};
     uint32_t step = 0;
     for (const auto& corner : round) {
         ++step;

@@ -245,6 +245,7 @@ TEST_F(ChatSession, BroadcastModeReplacesThePromptAndEndsWithTheWorld) {
     Key(VK_RETURN);
     EXPECT_EQ(Entry(), "/gm broadcast ");
     Type("hello");
+    EXPECT_EQ(Entry(), "/gm broadcast hello");
     Key(VK_RETURN);
     peer::DecodedRequest chat;
     ASSERT_TRUE(WaitRequest("REQ_CHAT", from, chat));

@@ -185,8 +185,8 @@ protected:
         ASSERT_TRUE(screen.SaveBmp(pictures + "/" + name, kWindowX, kWindowY, datagen::kSampleScreenWidth,
                                    datagen::kSampleScreenHeight));
     }
-    // The white pixels of the kept picture inside an object of the game project whose window the client shows
-    // at `window`: the text the client drew there.
+    // The light pixels of the kept picture inside an object of the game project whose window the client shows
+    // at `window`: the text the client drew there in white, its smoothed edges too, on the box's dark ground.
     int TextPixels(const std::string& name, uint32_t windowId, uint32_t id, const std::vector<int>& window) {
         Picture kept;
         if (window.size() != 2 || !kept.Load(pictures + "/" + name)) return 0;
@@ -196,7 +196,7 @@ protected:
         for (int32_t y = std::max(r.y, 0); y < std::min(r.y + r.height, datagen::kSampleScreenHeight); ++y)
             for (int32_t x = std::max(r.x, 0); x < std::min(r.x + r.width, datagen::kSampleScreenWidth); ++x) {
                 const uint32_t p = kept.At(x, y);
-                n += (p >> 16 & 0xFF) >= 0xC0 && (p >> 8 & 0xFF) >= 0xC0 && (p & 0xFF) >= 0xC0;
+                n += (p >> 16 & 0xFF) >= 0x90 && (p >> 8 & 0xFF) >= 0x90 && (p & 0xFF) >= 0x90;
             }
         return n;
     }

@@ -202,6 +202,16 @@ protected:
         const uint32_t plain = screen.At(static_cast<uint32_t>(kWindowX + r.x), static_cast<uint32_t>(kWindowY + r.y));
         return Count(screen, r, [plain](uint32_t c) { return !ChannelsNear(c, plain, 30); });
     }
+    // The pixels inside the rectangle that differ between two screens.
+    static int Differ(const XScreen& a, const XScreen& b, const GUIRect& r) {
+        int n = 0;
+        for (int32_t y = std::max(r.y, 0); y < std::min(r.y + r.height, kScreenHeight); ++y)
+            for (int32_t x = std::max(r.x, 0); x < std::min(r.x + r.width, kScreenWidth); ++x) {
+                const uint32_t px = static_cast<uint32_t>(kWindowX + x), py = static_cast<uint32_t>(kWindowY + y);
+                n += !ChannelsNear(a.At(px, py), b.At(px, py), 30);
+            }
+        return n;
+    }
     // The report lines so far and the names of the zone requests the servers received, in order.
     std::string Context() {
         std::string sent = "sent:";
@@ -346,6 +356,9 @@ TEST_F(ClientWorldWindows, ServerWindowsMapsAndChat) {
         const GUIRect entry = game.Rect(kChatEntry);
         // The line typed after the caret's place.
         const GUIRect typed{entry.x + 8, entry.y + 3, entry.width - 12, entry.height - 7};
+        // In the world the line shows its prompt until it is clicked.
+        XScreen prompted;
+        ASSERT_TRUE(WaitScreen("chat_prompt.bmp", [&](const XScreen& s) { return Marks(s, typed) > 20; }, prompted));
         ASSERT_TRUE(ClickAt(Centre(entry)));
         ASSERT_TRUE(Xdotool({"type", "--delay", "50", "/chatlog 1"}));
         ASSERT_TRUE(Xdotool({"key", "Return"}));
@@ -359,8 +372,8 @@ TEST_F(ClientWorldWindows, ServerWindowsMapsAndChat) {
         ASSERT_TRUE(WaitSent("REQ_CHAT", [](const peer::DecodedRequest& r) {
             return r.Value("TYPE") == 1 && r.Text("TEXT") == u"hello";
         })) << Context();
-        ASSERT_TRUE(WaitScreen("chat_sent.bmp", [&](const XScreen& s) { return Marks(s, typed) == 0; }, screen))
-            << "the chat line emptied";
+        ASSERT_TRUE(WaitScreen("chat_sent.bmp", [&](const XScreen& s) { return Differ(s, prompted, typed) <= 4; }, screen))
+            << "the typed line gone, the prompt back";
         // The stranger's line waits for his name, asked for and answered; then it shows, prefixed and masked.
         ASSERT_TRUE(WaitSent("REQ_CHAR_NAME", [](const peer::DecodedRequest& r) { return r.Value("ID") == kStrangerId; }))
             << Context();
