@@ -241,16 +241,28 @@ TEST_F(ChatSession, BroadcastModeReplacesThePromptAndEndsWithTheWorld) {
     TypeLine("/gm br 1");
     ASSERT_TRUE(Until([this] { return MessagesShown().find("GM BROADCAST ON") != std::string::npos; }, 10));
     ASSERT_EQ(Entry(), "Talk") << "the prompt is back after the line";
-    const size_t from = MessageCount();
+    const size_t from = session.servers->Received().RequestCount();
     Key(VK_RETURN);
     EXPECT_EQ(Entry(), "/gm broadcast ");
     Type("hello");
     EXPECT_EQ(Entry(), "/gm broadcast hello");
     Key(VK_RETURN);
-    peer::DecodedRequest chat;
-    ASSERT_TRUE(WaitRequest("REQ_CHAT", from, chat));
-    EXPECT_EQ(chat.Value("TYPE"), 128u);
-    EXPECT_EQ(chat.Text("TEXT"), u"hello");
+    // A broadcast (chat type 128) leaves over the world server's connection as its group chat request 51:
+    // the account's 13-byte name, the parameter, a zero word, then the text's 80 units.
+    const auto broadcast = [&]() -> std::u16string {
+        constexpr size_t kText = 13 + 8, kEnd = kText + 160;
+        const std::vector<peer::RequestRecord> requests = session.servers->Received().Requests();
+        for (size_t i = from; i < requests.size(); ++i) {
+            const peer::RequestRecord& r = requests[i];
+            if (r.server != peer::Server::World || r.type != 51 || !r.complete || r.payload.size() < kEnd) continue;
+            std::u16string text;
+            for (size_t at = kText; at < kEnd && (r.payload[at] | r.payload[at + 1]) != 0; at += 2)
+                text.push_back(static_cast<char16_t>(r.payload[at] | r.payload[at + 1] << 8));
+            return text;
+        }
+        return u"(none)";
+    };
+    ASSERT_TRUE(Until([&] { return broadcast() == u"hello"; }, 10)) << Narrow(broadcast());
 
     const struct {
         const char* line;
