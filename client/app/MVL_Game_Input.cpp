@@ -334,7 +334,8 @@ void CMVL_Game::OnChar(CZPH_InputListener* source, uint32_t character) {
 
 void CMVL_Game::StartChatLine() {
     CMVL_WorldPort* world = m_world;
-    if (world && !world->IsChatInputActive()) world->ActivateChatInput(1);
+    // The prompt ("Press Enter to chat.") goes, so that what is typed next is the line, not added to it.
+    if (world && world->IsChatInputActive()) world->ActivateChatInput(0);
     const bool typed = world && world->StartTellToSelectedName();
     if (!m_inputUi) return;
     // The broadcast line replaces what the box holds (the prompt), as a tell line does.

@@ -268,7 +268,15 @@ TEST_F(ChatSession, BroadcastModeReplacesThePromptAndEndsWithTheWorld) {
         const char* line;
         uint32_t id;
     } scenes[] = {{"/gm scene 12", kHero}, {"/gm scene 12 target", kHero}};
-    TypeLine("/gm br 0");
+    // In broadcast mode every line starts with its prefix: the game master takes it away to give a command.
+    const auto command = [this](const char* line) {
+        Key(VK_RETURN);
+        for (int i = 0; i < 20 && !Entry().empty(); ++i) Type("\b");
+        ASSERT_EQ(Entry(), "");
+        Type(line);
+        Key(VK_RETURN);
+    };
+    command("/gm br 0");
     for (const auto& s : scenes) {
         SCOPED_TRACE(s.line);
         const size_t sent = MessageCount();
@@ -280,7 +288,8 @@ TEST_F(ChatSession, BroadcastModeReplacesThePromptAndEndsWithTheWorld) {
     }
 
     TypeLine("/gm br 1");
-    LeaveForTheMenus();
+    command("/q");
+    ASSERT_TRUE(Until([this] { return !game->m_inWorld; }, 10)) << MessagesShown();
     EXPECT_FALSE(game->IsBroadcastMode());
 }
 

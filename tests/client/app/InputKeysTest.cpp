@@ -313,16 +313,20 @@ TEST_F(InputChars, TheGuiFirstThenEnterStartsTheChatLine) {
     ports.guiTakes = 1;
     EXPECT_EQ(Type(13), (Calls{L("OnControlKey", 13, 1)})) << "taken by the GUI";
     ports.guiTakes = 0;
-    EXPECT_EQ(Type(13), (Calls{L("OnControlKey", 13, 1), L("ActivateChatInput", 1), L("StartTellToSelectedName"),
-                               L("SetFocus", 946)}));
+    EXPECT_EQ(Type(13), (Calls{L("OnControlKey", 13, 1), L("StartTellToSelectedName"), L("SetFocus", 946)}))
+        << "no prompt shown: the line as it stands";
     ports.chatInputActive = true;
+    EXPECT_EQ(Type(13), (Calls{L("OnControlKey", 13, 1), L("ActivateChatInput", 0), L("StartTellToSelectedName"),
+                               L("SetFocus", 946)}))
+        << "the prompt goes";
     ports.broadcast = true;
-    Calls broadcast{L("OnControlKey", 13, 1), L("StartTellToSelectedName")};
-    for (char c : std::string("/gm broadcast ")) broadcast.push_back(L("TypeCharacter", 946, c, broadcast.size() == 2 ? 1 : 0));
+    Calls broadcast{L("OnControlKey", 13, 1), L("ActivateChatInput", 0), L("StartTellToSelectedName")};
+    for (char c : std::string("/gm broadcast ")) broadcast.push_back(L("TypeCharacter", 946, c, broadcast.size() == 3 ? 1 : 0));
     broadcast.push_back(L("SetFocus", 946));
     EXPECT_EQ(Type(13), broadcast) << "a game master's broadcast line";
     ports.tellTyped = true;
-    EXPECT_EQ(Type(13), (Calls{L("OnControlKey", 13, 1), L("StartTellToSelectedName"), L("SetFocus", 946)}));
+    EXPECT_EQ(Type(13), (Calls{L("OnControlKey", 13, 1), L("ActivateChatInput", 0), L("StartTellToSelectedName"),
+                               L("SetFocus", 946)}));
 
     game->m_input.keyBlock = 1;
     EXPECT_EQ(Type(13), (Calls{L("OnControlKey", 13, 1)})) << "blocked keys";

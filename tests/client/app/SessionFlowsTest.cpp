@@ -404,9 +404,9 @@ TEST_F(SessionFlows, ChatCommandsAnswerWithTheirTexts) {
     } cases[] = {
         {"/zap", "There is no such command."},
         {"/chatlog 1", "The chat log is open."},
-        {"/tell Bob", "You now tell Bob."},
         {"/dir", "You face "},
         {"/pos", "You stand at "},
+        {"/tell Bob", "You now tell Bob."},          // last: from here Enter starts a tell to Bob
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
