@@ -124,8 +124,14 @@ TEST_F(ClientRun, PlaysACharacterIntoTheSampleWorld) {
 TEST_F(ClientRun, MakesANewCharacter) {
     ToTheCharacterScreen();
     if (HasFatalFailure()) return;
+    // The pointer out of the list's way: the game's cursor is drawn where it stands.
+    const Point away{datagen::kSampleScreenWidth / 2, datagen::kSampleScreenHeight - 40};
+    ASSERT_TRUE(MoveTo(away));
+    ASSERT_TRUE(ScreenShows(away.x + kInArrow.x, away.y + kInArrow.y, {kCursorInk})) << "the cursor moved away";
     EXPECT_TRUE(ScreenMarks(layout.Rect(66), 20)) << "the new-character row";
-    EXPECT_EQ(ScreenMarks(layout.Rect(67), 1, 1), false) << "nothing below it";
+    // Inside the next row's box (its edges are the theme's frame): no text.
+    const GUIRect below = layout.Rect(67);
+    EXPECT_EQ(ScreenMarks({below.x + 3, below.y + 3, below.width - 6, below.height - 6}, 1, 1), false) << "nothing below it";
 
     ASSERT_TRUE(ClickAt(Centre(layout.Rect(66))));
     ASSERT_TRUE(ClickAt(Centre(layout.Rect(83))));

@@ -211,8 +211,10 @@ protected:
         ASSERT_NO_FATAL_FAILURE(KeepScreen(name));
         for (uint32_t id : ids)
             EXPECT_GE(TextPixels(name, windowId, id, Reported(shown)), kLeastTextPixels) << "object " << id;
+        // A screen closes back to the world's state, which the report gives as its new state.
+        const size_t opened = seen.size();
         ASSERT_TRUE(Xdotool({"key", key}));
-        ASSERT_TRUE(WaitReport("window " + std::to_string(windowId) + " hidden", from)) << Context();
+        ASSERT_TRUE(WaitReport("ui state 0x2000 ", opened)) << Context();
     }
     // The picture the client wrote of a screen, kept as the step's picture.
     void KeepPicture(const std::string& written, const std::string& name) {
