@@ -40,7 +40,7 @@ const std::vector<SampleText>& SampleTexts() {
         {105, u"You target a player.", u"你选中了一名玩家。"},
         {106, u"You target a creature.", u"你选中了一个生物。"},
         {139, u"There is no one of that kind near.", u"附近没有这样的目标。"},
-        {160, u"(You have %u new letters.) VAL", u"(你有 %u 封新信件。) VAL"},
+        {160, u"(Letters waiting for you: %u) VAL", u"(等待你的信件：%u) VAL"},
         {327, u"No bracer", u"没有护腕"},
         {423, u"Orbit camera", u"环绕视角"},
         {424, u"Chase camera", u"跟随视角"},

@@ -271,6 +271,7 @@ TEST_F(ChatSession, BroadcastModeReplacesThePromptAndEndsWithTheWorld) {
     // In broadcast mode every line starts with its prefix: the game master takes it away to give a command.
     const auto command = [this](const char* line) {
         Key(VK_RETURN);
+        ASSERT_TRUE(Until([this] { return Entry() == "/gm broadcast "; }, 10)) << Entry();
         for (int i = 0; i < 20 && !Entry().empty(); ++i) Type("\b");
         ASSERT_EQ(Entry(), "");
         Type(line);

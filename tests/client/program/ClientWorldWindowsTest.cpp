@@ -372,7 +372,8 @@ TEST_F(ClientWorldWindows, ServerWindowsMapsAndChat) {
         ASSERT_TRUE(WaitSent("REQ_CHAT", [](const peer::DecodedRequest& r) {
             return r.Value("TYPE") == 1 && r.Text("TEXT") == u"hello";
         })) << Context();
-        ASSERT_TRUE(WaitScreen("chat_sent.bmp", [&](const XScreen& s) { return Differ(s, prompted, typed) <= 4; }, screen))
+        // The prompt as it stood before, give or take the caret's two columns after it.
+        ASSERT_TRUE(WaitScreen("chat_sent.bmp", [&](const XScreen& s) { return Differ(s, prompted, typed) <= 2 * typed.height; }, screen))
             << "the typed line gone, the prompt back";
         // The stranger's line waits for his name, asked for and answered; then it shows, prefixed and masked.
         ASSERT_TRUE(WaitSent("REQ_CHAR_NAME", [](const peer::DecodedRequest& r) { return r.Value("ID") == kStrangerId; }))

@@ -30,6 +30,7 @@ struct ChatRig : GameWindowsRig {
             {42, u"(%s founded) GUILD"}, {43, u"(%s spoke) NAME"}, {44, u"(%s met %s) PLAYER, PLAYER"}};
         if (prompt) texts.push_back({960, u"Talk"});
         LoadTexts(*game, folder, texts);
+        game->ActivateChatInput(1);              // the line as the world entry leaves it: the prompt shown
         game->m_inWorld = true;
         game->m_data.m_settings.Language = 1;
         game->m_data.m_own.record.id = 0x10000021;
@@ -97,11 +98,12 @@ std::vector<uint8_t> NameReply(uint32_t id, const char* name) {
 
 } // namespace
 
-// Enter in the world starts the chat line the game chooses and gives the entry box the focus.
+// Enter in the world starts the chat line the game chooses and gives the entry box the focus; a prompt the
+// box showed goes, so that what the player types is the line.
 TEST(ChatInput, EnterStartsTheLine) {
     struct Case { const char* what; bool prompt; const char16_t* partner; int32_t broadcast; const char* entry; };
     const Case cases[] = {
-        {"the prompt", true, nullptr, 0, "Talk"},
+        {"the prompt goes", true, nullptr, 0, ""},
         {"no prompt text: the box empty", false, nullptr, 0, ""},
         {"a tell partner", true, u"Bob", 0, "/Bob> "},
         {"broadcast mode", false, nullptr, 1, "/gm broadcast "},
@@ -116,18 +118,17 @@ TEST(ChatInput, EnterStartsTheLine) {
         rig.Press(kEnter);
         EXPECT_EQ(rig.Entry(), c.entry);
         EXPECT_TRUE(rig.EntryFocused());
-        EXPECT_TRUE(rig.game->IsChatInputActive());
+        EXPECT_FALSE(rig.game->IsChatInputActive()) << "no prompt shown while the line is typed";
     }
 }
 
 // A line typed into the chat entry box reaches the interpreter through the controller and leaves as the
-// request the peer decodes; the box shows the prompt again. A click empties the prompt for typing, Escape
-// puts it back, Tab types the target's name.
+// request the peer decodes; the box shows the prompt again. Enter or a click empties the prompt for typing,
+// Escape puts it back, Tab types the target's name.
 TEST(ChatInput, TypedLinesReachTheInterpreter) {
     ChatRig rig;
-    rig.Press(kEnter);
     ASSERT_EQ(rig.Entry(), "Talk");
-    rig.Click(kEntryBox);
+    rig.Press(kEnter);
     EXPECT_EQ(rig.Entry(), "");
     EXPECT_FALSE(rig.game->IsChatInputActive());
     rig.Type("/say hello");
