@@ -156,3 +156,21 @@ TEST(AccountMessages, MotdLinesOutsideTheAnnouncedCountAreIgnored)
     for (uint32_t i = 0; i < kMOTDLines; ++i)
         EXPECT_EQ(g.game->m_motd.record.lengths[i], 0u);
 }
+
+// A character's first arrival closes every message-of-the-day reply with the mail count, even one that brings
+// nothing; a character who has been here before sees an empty reply as nothing.
+TEST(AccountMessages, AFirstArrivalClosesEveryReplyWithTheMailCount)
+{
+    for (const bool arrivedBefore : {false, true}) {
+        SCOPED_TRACE(arrivedBefore ? "arrived before" : "first arrival");
+        AccountGame g;
+        g.game->m_data.m_own.characterFlags = arrivedBefore ? 1 : 0;   // the character's stored message options
+        g.Dispatch(0xD012, std::vector<uint8_t>(252));
+        for (int reply = 0; reply < 2; ++reply) {
+            g.ports.infoLines.clear();
+            g.Dispatch(0xA016, std::vector<uint8_t>(104));
+            EXPECT_EQ(g.ports.infoLines, arrivedBefore ? std::vector<std::string>{}
+                                                       : (std::vector<std::string>{"0 letters wait", "  "}));
+        }
+    }
+}
