@@ -1,22 +1,13 @@
 // Chat lines, macros and logs as the running client meets them: the game with its main window and its own UI
 // controller on the sample set's data, entering the world from the zone's OK_TO_PLAY in its own frames
 // against the zone server of tools/peer, with lines typed as the keyboard gives them.
-#include "GameWindowRig.h"
 #include "InputFixture.h"
+#include "SampleSessionRig.h"
 
-#include "gui/GUIScrollTextBox.h"
-#include "gui/GUITextBox.h"
-#include "net/NetTypes.h"
 #include "platform/core/Profile.h"
-#include "platform/window/VirtualKeys.h"
-#include "tests/client/world/OwnCharacterScene.h"
 #include "tools/datagen/ChatFileWriters.h"
 #include "tools/datagen/LocalizedTableWriter.h"
-#include "tools/datagen/SampleClientData.h"
-#include "tools/datagen/SampleSession.h"
 #include "tools/datagen/SampleTexts.h"
-#include "tools/peer/RequestDecoder.h"
-#include "tools/peer/SessionFile.h"
 
 #include <gtest/gtest.h>
 
@@ -32,12 +23,9 @@ using namespace plat;
 namespace {
 
 constexpr int kSubnet = 165;                 // 127.0.165.N: no other test binary uses it
-constexpr const char* kAccount = "hero";
-constexpr const char* kPasswordHash = "0123456789abcdef0123456789abcdef";
 constexpr uint32_t kHero = datagen::kSampleHeroId;
 constexpr uint32_t kOther = 0x40000777;      // a character that played on this machine before
-constexpr uint32_t kEntryBox = 946, kMessageBox = 68;
-constexpr int32_t kSlashKey = 0xBF;          // the virtual key of '/' on a US keyboard
+constexpr uint32_t kEntryBox = 946;
 
 // The texts these lines show beside the sample set's: the chat prompt, the log and command feedback.
 const std::pair<uint32_t, std::u16string> kTexts[] = {{960, u"Talk"}, {143, u"Chat log on"}, {147, u"Unknown command"}};
@@ -56,22 +44,13 @@ std::vector<uint8_t> MacroFile(std::vector<datagen::MacroRecord> records) {
     return datagen::MacroFileBytes(file);
 }
 
-// The engine's side the game reaches, held before the rig so that the game goes first.
-struct ChatSessionStage {
-    MadeUpWorld world;
-    CZPH_ObjectRegistry registry{world};
-    OwnCharacterScene scene;
-};
-
-class ChatSession : public ChatSessionStage, public GameWindowRig {
+class ChatSession : public SampleSessionRig {
 protected:
-    ChatSession() : GameWindowRig(kSubnet) {}
+    ChatSession() : SampleSessionRig(kSubnet) {}
 
-    // The sample set with the texts above, both logs asked for in the settings file and a macro file that
-    // holds the hero's macros after another character's.
-    void InstallServers() override {
-        ASSERT_TRUE(datagen::WriteSampleClientData(folder.Path()));
-        folder.Write("FontList.dat", datagen::FontListText({{0, "DejaVu Sans"}}));
+    // The texts above, both logs asked for in the settings file and a macro file that holds the hero's macros
+    // after another character's.
+    void WriteTestFiles() override {
         datagen::TextTableFile table = datagen::SampleStringTable();
         for (const auto& [id, text] : kTexts) {
             std::erase_if(table.entries, [id = id](const datagen::TextTableEntry& e) { return e.id == id; });
@@ -82,65 +61,15 @@ protected:
         ASSERT_TRUE(WritePrivateProfileStringA("System", "ChatLogEnabled", "1", config.c_str()));
         ASSERT_TRUE(WritePrivateProfileStringA("System", "MessageLogEnabled", "1", config.c_str()));
         folder.Write("macro.dat", kMacrosBefore);
-        session.InstallWorld();
-        peer::Session play;
-        std::string error;
-        ASSERT_TRUE(peer::ReadSession(datagen::SampleSessionText(kAccount, kPasswordHash), play, error)) << error;
-        play.accounts.clear();
-        play.worlds.clear();
-        peer::ApplySession(*session.servers, play);
     }
 
     void SetUp() override {
         GameWindowRig::SetUp();
         if (HasFatalFailure()) return;
-        CMVL_Data& data = game->m_data;
-        data.LoadSettings();
-        data.LoadUIDefinition();
-        data.LoadSceneMap();
-        game->m_tables.SetFileLocator(&game->m_engineObject.Locator());
-        game->m_tables.LoadMap(data.m_settings.ItemTable.c_str(), data.m_settings.Language);
-        game->m_tables.LoadTable(data.m_settings.StringTable.c_str(), data.m_settings.Language);
-        game->SetEngineLinks(game->Engine(), &registry);
-        game->Engine()->Camera().SetSceneContainer(&world);
-        game->AttachScenePort(&scene);
-        game->m_logoutPause = [this](uint32_t ms) { session.Advance(ms); };
-        game->m_inWorld = false;
-        // The zone's OK_TO_PLAY, which the log-in waited for, reaches the game as its menu frame hands it on;
-        // from here the game's own frames receive.
-        const ClientDriver::Event ok = session.Last(netid::OK_TO_PLAY);
-        ASSERT_FALSE(ok.payload.empty());
-        session.pollEachStep = false;
-        gameFrames = true;
-        game->SetReceived(netid::OK_TO_PLAY, ok.payload.data(), static_cast<uint16_t>(ok.payload.size()));
-        game->OnOkToPlay();
-        ASSERT_TRUE(Until([this] { return game->m_worldReady && game->m_inWorld; })) << "the own data never came";
+        ReadStartUpFiles();
+        EnterFromOkToPlay();
     }
 
-    // Frames with the clock moved on by stepMs before each, until pred holds; false when the bound ran out.
-    bool Until(const std::function<bool()>& pred, uint32_t stepMs = 5, int bound = 20000) {
-        for (int i = 0; i < bound; ++i) {
-            if (pred()) return true;
-            session.Advance(stepMs);
-            Frames(1);
-        }
-        return pred();
-    }
-    void Key(int32_t key) {
-        PostMessageA(window, WM_KEYDOWN, static_cast<WPARAM>(key), 1);
-        PostMessageA(window, WM_KEYUP, static_cast<WPARAM>(key), static_cast<LPARAM>(0xC0000001u));
-        Frames(1);
-    }
-    // Text as the keyboard gives it, each key's character after its key-down.
-    void Type(const char* text) {
-        for (const char* c = text; *c; ++c) {
-            const int32_t key = *c == '/' ? kSlashKey : *c == ' ' ? VK_SPACE : std::toupper(static_cast<unsigned char>(*c));
-            PostMessageA(window, WM_KEYDOWN, static_cast<WPARAM>(key), 1);
-            PostMessageA(window, WM_CHAR, static_cast<WPARAM>(static_cast<unsigned char>(*c)), 1);
-            PostMessageA(window, WM_KEYUP, static_cast<WPARAM>(key), static_cast<LPARAM>(0xC0000001u));
-            Frames(1);
-        }
-    }
     // A line as the player enters it: Enter opens the chat line, a click into the entry box takes the prompt
     // away, the line is typed and Enter sends it.
     void TypeLine(const char* line) {
@@ -149,36 +78,8 @@ protected:
         Type(line);
         Key(VK_RETURN);
     }
-    std::u16string BoxText(uint32_t id) {
-        CGUIObject* object = Ui().FindObject(id);
-        if (auto* list = dynamic_cast<CGUIScrollTextBox*>(object)) return list->GetTextBox().GetText();
-        auto* box = dynamic_cast<CGUITextBox*>(object);
-        return box ? box->GetText() : u"";
-    }
-    std::string Narrow(const std::u16string& text) { return std::string(text.begin(), text.end()); }
-    std::string MessagesShown() { return Narrow(BoxText(kMessageBox)); }
     std::string Entry() { return Narrow(BoxText(kEntryBox)); }
 
-    // The requests the zone server read from the client, from the `from`th message on.
-    std::vector<peer::DecodedRequest> Requests(size_t from) {
-        std::vector<peer::DecodedRequest> out;
-        const auto all = session.servers->Received().Messages();
-        for (size_t i = from; i < all.size(); ++i) {
-            peer::DecodedRequest r = peer::DecodeZoneRequest(all[i].id, all[i].payload);
-            if (r.form) out.push_back(r);
-        }
-        return out;
-    }
-    bool WaitRequest(const std::string& name, size_t from, peer::DecodedRequest& out) {
-        return Until([&] {
-            for (const peer::DecodedRequest& r : Requests(from))
-                if (name == r.form->name) {
-                    out = r;
-                    return true;
-                }
-            return false;
-        });
-    }
     // "/q": the character sits, the countdown runs out and the game is back on the menus.
     void LeaveForTheMenus() {
         TypeLine("/q");

@@ -2,20 +2,11 @@
 // game project and the sample set's data files, against the zone server of tools/peer playing the sample
 // session's rules. Each flow enters the world from the zone's OK_TO_PLAY and is driven as the running client
 // is: posted keys and characters, the video driver's pointer events, messages received in the game's frames.
-#include "GameWindowRig.h"
 #include "InputFixture.h"
+#include "SampleSessionRig.h"
 
 #include "Engine/engine/RegistryEntry.h"
-#include "gui/GUIScrollTextBox.h"
-#include "gui/GUITextBox.h"
-#include "net/NetTypes.h"
-#include "platform/window/VirtualKeys.h"
-#include "tests/client/world/OwnCharacterScene.h"
-#include "tools/datagen/SampleClientData.h"
-#include "tools/datagen/SampleSession.h"
 #include "tools/datagen/SampleWorld.h"
-#include "tools/peer/RequestDecoder.h"
-#include "tools/peer/SessionFile.h"
 
 #include <gtest/gtest.h>
 
@@ -34,13 +25,9 @@ namespace {
 using U = CMVL_UIEvent;
 
 constexpr int kSubnet = 67;                  // 127.0.67.N: no other test binary uses it
-constexpr const char* kAccount = "hero";
-constexpr const char* kPasswordHash = "0123456789abcdef0123456789abcdef";
 constexpr uint32_t kHero = datagen::kSampleHeroId, kBren = datagen::kSampleFriendId, kBeast = datagen::kSampleBeastId;
 constexpr uint32_t kChatBoxes[] = {78, 1049, 1068};
-constexpr uint32_t kMessageBox = 68;
 constexpr uint32_t kFirstBarLocation = 28, kFirstBagLocation = 86;
-constexpr int32_t kSlashKey = 0xBF;          // the virtual key of '/' on a US keyboard
 constexpr uint32_t kCursorLocation = 1, kPartnerOfferLocation = 163;
 constexpr uint32_t kFirstMenuRow = 673, kPlayerMenuRows = 9;
 constexpr uint32_t kTradeMenuRow = kFirstMenuRow + 2 * 6;   // menu 1's seventh row, the trade
@@ -71,51 +58,20 @@ private:
     CMVL_TextSource& m_table;
 };
 
-// The engine's side the game reaches: the made-up world's registry over real character handles, its picking,
-// and the scene port that loads the own character. Held before the rig so that the game goes first.
-struct SessionStage {
-    MadeUpWorld world;
-    CZPH_ObjectRegistry registry{world};
-    OwnCharacterScene scene;
-};
-
-class SessionFlows : public SessionStage, public GameWindowRig {
+class SessionFlows : public SampleSessionRig {
 protected:
-    SessionFlows() : GameWindowRig(kSubnet) {}
+    SessionFlows() : SampleSessionRig(kSubnet) {}
 
     RecordingTextSource texts{game->m_tables};
-
-    // The sample session as datagen writes it, on the rig's own account and world of this address.
-    void InstallServers() override {
-        ASSERT_TRUE(datagen::WriteSampleClientData(folder.Path()));
-        folder.Write("FontList.dat", datagen::FontListText({{0, "DejaVu Sans"}}));
-        session.InstallWorld();
-        peer::Session play;
-        std::string error;
-        ASSERT_TRUE(peer::ReadSession(datagen::SampleSessionText(kAccount, kPasswordHash), play, error)) << error;
-        play.accounts.clear();
-        play.worlds.clear();
-        peer::ApplySession(*session.servers, play);
-    }
 
     void SetUp() override {
         GameWindowRig::SetUp();
         if (HasFatalFailure()) return;
-        // What the start-up reads before the menus.
-        CMVL_Data& data = game->m_data;
-        data.LoadSettings();
-        data.LoadUIDefinition();
-        data.LoadSceneMap();
-        game->m_tables.SetFileLocator(&game->m_engineObject.Locator());
-        game->m_tables.LoadMap(data.m_settings.ItemTable.c_str(), data.m_settings.Language);
-        game->m_tables.LoadTable(data.m_settings.StringTable.c_str(), data.m_settings.Language);
+        ReadStartUpFiles();
         game->m_textTable.SetStringTable(&texts);
-        game->SetEngineLinks(game->Engine(), &registry);
-        game->Engine()->Camera().SetSceneContainer(&world);
-        game->AttachScenePort(&scene);
-        game->m_logoutPause = [this](uint32_t ms) { session.Advance(ms); };
-        game->m_inWorld = false;
-        EnterWorld();
+        EnterFromOkToPlay();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(Until([this] { return Present(kBren) && Present(kBeast); })) << "who stands around was never shown";
     }
 
     // Whatever a flow played, every text it led to is in the sample table.
@@ -130,28 +86,6 @@ protected:
         return out;
     }
 
-    // The zone's OK_TO_PLAY, which the log-in waited for, reaches the game as its menu frame hands it on;
-    // from here the game's own frames receive.
-    void EnterWorld() {
-        const ClientDriver::Event ok = session.Last(netid::OK_TO_PLAY);
-        ASSERT_FALSE(ok.payload.empty());
-        session.pollEachStep = false;
-        gameFrames = true;
-        game->SetReceived(netid::OK_TO_PLAY, ok.payload.data(), static_cast<uint16_t>(ok.payload.size()));
-        game->OnOkToPlay();
-        ASSERT_TRUE(Until([this] { return game->m_worldReady && game->m_inWorld; })) << "the own data never came";
-        ASSERT_TRUE(Until([this] { return Present(kBren) && Present(kBeast); })) << "who stands around was never shown";
-    }
-
-    // Frames with the clock moved on by stepMs before each, until pred holds; false when the bound ran out.
-    bool Until(const std::function<bool()>& pred, uint32_t stepMs = 5, int bound = 20000) {
-        for (int i = 0; i < bound; ++i) {
-            if (pred()) return true;
-            session.Advance(stepMs);
-            Frames(1);
-        }
-        return pred();
-    }
     // The game's frames over ms of the clock.
     void Play(uint32_t ms) {
         for (uint32_t t = 0; t < ms; t += 10) {
@@ -168,66 +102,22 @@ protected:
     }
     uint32_t Target() { return game->m_data.m_stateWords[CMVL_Data::kSelectedTarget]; }
 
-    // The requests the zone server read from the client, from the `from`th message on.
-    std::vector<peer::DecodedRequest> Requests(size_t from = 0) {
-        std::vector<peer::DecodedRequest> out;
-        const auto all = session.servers->Received().Messages();
-        for (size_t i = from; i < all.size(); ++i) {
-            peer::DecodedRequest r = peer::DecodeZoneRequest(all[i].id, all[i].payload);
-            if (r.form) out.push_back(r);
-        }
-        return out;
-    }
-    // Waits for the first request of that name from the `from`th message on.
-    bool WaitRequest(const std::string& name, size_t from, peer::DecodedRequest& out) {
-        return Until([&] {
-            for (const peer::DecodedRequest& r : Requests(from))
-                if (name == r.form->name) {
-                    out = r;
-                    return true;
-                }
-            return false;
-        });
-    }
-
     void RightClickAt(int x, int y) {
         Push({Motion(windowId, x, y), Button(windowId, true, SDL_BUTTON_RIGHT, x, y),
               Button(windowId, false, SDL_BUTTON_RIGHT, x, y)});
         Frames(1);
     }
-    void Key(int32_t key) {
-        PostMessageA(window, WM_KEYDOWN, static_cast<WPARAM>(key), 1);
-        PostMessageA(window, WM_KEYUP, static_cast<WPARAM>(key), static_cast<LPARAM>(0xC0000001u));
-        Frames(1);
-    }
     // A line typed as the keyboard gives it, each key's character after its key-down, then Enter.
     void TypeLine(const char* line) {
         Key(VK_RETURN);
-        for (const char* c = line; *c; ++c) {
-            const int32_t key = *c == '/' ? kSlashKey : *c == ' ' ? VK_SPACE : std::toupper(static_cast<unsigned char>(*c));
-            PostMessageA(window, WM_KEYDOWN, static_cast<WPARAM>(key), 1);
-            PostMessageA(window, WM_CHAR, static_cast<WPARAM>(static_cast<unsigned char>(*c)), 1);
-            PostMessageA(window, WM_KEYUP, static_cast<WPARAM>(key), static_cast<LPARAM>(0xC0000001u));
-            Frames(1);
-        }
+        Type(line);
         Key(VK_RETURN);
-    }
-    std::u16string BoxText(uint32_t id) {
-        CGUIObject* object = Ui().FindObject(id);
-        if (auto* list = dynamic_cast<CGUIScrollTextBox*>(object)) return list->GetTextBox().GetText();
-        auto* box = dynamic_cast<CGUITextBox*>(object);
-        return box ? box->GetText() : u"";
     }
     // What the chat window of the shown layout holds.
     std::string ChatShown() {
         std::u16string all;
         for (uint32_t box : kChatBoxes) all += BoxText(box);
-        return std::string(all.begin(), all.end());
-    }
-    // What the message window holds.
-    std::string MessagesShown() {
-        const std::u16string text = BoxText(kMessageBox);
-        return std::string(text.begin(), text.end());
+        return Narrow(all);
     }
     // The health the target bar shows, in percent, from where its texture window slid.
     int32_t TargetBarPercent() {
