@@ -17,16 +17,7 @@ using U = CMVL_UIEvent;
 using Sent = std::vector<std::string>;
 
 constexpr uint16_t kChainList = 0xD024;
-constexpr uint32_t kPower = 7, kWard = 21, kSkill = 9, kPowerIcon = 12, kWardIcon = 15, kSkillIcon = 13;
-constexpr uint32_t kItem = 0x20005, kItemIcon = 14;
-constexpr uint8_t kItemFlag = 0x08, kSkillFlag = 0x20, kPowerFlag = 0x40, kChainFlag = 0x80;
-
-const std::vector<datagen::ItemTableEntry> kItems = {
-    {kPower, 2, 0, kPowerIcon, 0, {{u"Bolt", u"A bolt of light"}}, {}},
-    {kWard, 2, 0, kWardIcon, 0, {{u"Ward", u"Wards off blows"}}, {}},
-    {kSkill, 3, 0, kSkillIcon, 0, {{u"Sprint", u"Run fast"}}, {}},
-    {kItem, 0, 0, kItemIcon, 0, {{u"Potion", u"Heals"}}, {}},
-};
+using namespace barsample;
 
 // The own character's activation of a power on itself at the driven tick.
 const std::string kBoltOnSelf = "ACTIVATE_POWER FIRST=0 POWER=7 SECOND=0 TARGET=268435489 TICK=4096 X=0 Y=0 Z=0";
@@ -49,11 +40,7 @@ struct AbilityUse : testing::Test {
         rig.game->AttachUIController();
         rig.OwnStance(1);
         rig.Ui().ShowHotbar(1, 0, 0);
-        MVL_HotbarSlot* bar = rig.game->m_data.m_own.hotbar;
-        bar[0] = {kPower, 0, kPowerFlag};
-        bar[1] = {kSkill, 0, kSkillFlag};
-        bar[2] = {3, 0, kChainFlag};
-        bar[3] = {kItem, 4, kItemFlag};
+        FillFirstSlots(rig.game->m_data.m_own.hotbar);
     }
     std::u16string Tooltip(uint32_t id) {
         CGUIIconSlot* slot = rig.Slot(id);

@@ -162,3 +162,25 @@ struct BarRig : FrameRig {
 
     BarWorldHost host{*game};
 };
+
+// The abilities and the potion the bar tests put on the bar: their item-table entries and flags.
+namespace barsample {
+constexpr uint32_t kPower = 7, kWard = 21, kSkill = 9, kPowerIcon = 12, kWardIcon = 15, kSkillIcon = 13;
+constexpr uint32_t kItem = 0x20005, kItemIcon = 14;
+constexpr uint8_t kItemFlag = 0x08, kWeaponFlag = 0x10, kSkillFlag = 0x20, kPowerFlag = 0x40, kChainFlag = 0x80;
+
+inline const std::vector<datagen::ItemTableEntry> kItems = {
+    {kPower, 2, 0, kPowerIcon, 0, {{u"Bolt", u"A bolt of light"}}, {}},
+    {kWard, 2, 0, kWardIcon, 0, {{u"Ward", u"Wards off blows"}}, {}},
+    {kSkill, 3, 0, kSkillIcon, 0, {{u"Sprint", u"Run fast"}}, {}},
+    {kItem, 0, 0, kItemIcon, 0, {{u"Potion", u"Heals"}}, {}},
+};
+
+// The bar's first page as the player dragged it together: the power, the skill, chain 3 and four potions.
+inline void FillFirstSlots(MVL_HotbarSlot* bar) {
+    bar[0] = {kPower, 0, kPowerFlag};
+    bar[1] = {kSkill, 0, kSkillFlag};
+    bar[2] = {3, 0, kChainFlag};
+    bar[3] = {kItem, 4, kItemFlag};
+}
+} // namespace barsample

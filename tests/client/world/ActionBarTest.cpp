@@ -9,23 +9,13 @@ namespace {
 using U = CMVL_UIEvent;
 
 constexpr uint16_t kPowerCooldown = 0x5032, kSkillCooldown = 0x5033, kChainCooldown = 0x5034;
-constexpr uint32_t kPower = 7, kSkill = 9, kPowerIcon = 12, kSkillIcon = 13, kItem = 0x20005, kItemIcon = 14;
-constexpr uint8_t kItemFlag = 0x08, kWeaponFlag = 0x10, kSkillFlag = 0x20, kPowerFlag = 0x40, kChainFlag = 0x80;
-
-const std::vector<datagen::ItemTableEntry> kItems = {
-    {kPower, 2, 0, kPowerIcon, 0, {{u"Bolt", u""}}, {}},
-    {kSkill, 3, 0, kSkillIcon, 0, {{u"Sneak", u""}}, {}},
-    {kItem, 0, 0, kItemIcon, 0, {{u"Potion", u""}}, {}},
-};
+using namespace barsample;
 
 struct ActionBarTest : testing::Test {
     ActionBarTest() {
         rig.Ui().ShowHotbar(1, 0, 0);
         MVL_HotbarSlot* bar = rig.game->m_data.m_own.hotbar;
-        bar[0] = {kPower, 0, kPowerFlag};
-        bar[1] = {kSkill, 0, kSkillFlag};
-        bar[2] = {3, 0, kChainFlag};
-        bar[3] = {kItem, 4, kItemFlag};
+        FillFirstSlots(bar);
         bar[4] = {0x110009, 1, kWeaponFlag};
         bar[5] = {55, 0, kPowerFlag};                  // not in the item table
         bar[10] = {kPower, 0, kPowerFlag};             // page 1
