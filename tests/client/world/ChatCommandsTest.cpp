@@ -334,9 +334,10 @@ TEST(ChatCommands, ReplyAnswersTheLastTell) {
     EXPECT_EQ(std::u16string(partners.names[partners.replyTarget], 3), u"Bob");
 }
 
-// After a character's first arrival every message-of-the-day reply closes with the waiting-mail count, until
-// the player asks with /info; then only the reply to that one does.
-TEST(ChatCommands, AfterTheFirstArrivalRepliesCloseWithTheCountUntilInfo) {
+// /info makes the next message-of-the-day reply close with the waiting-mail count even when it brings nothing
+// new. After a character's first arrival every reply closes so, until the player asks with /info; then only
+// the reply to that one does.
+TEST(ChatCommands, InfoAndTheFirstArrivalCloseRepliesWithTheCount) {
     CommandRig rig;
     rig.AddTexts({{160, u"(%u letters) VAL"}});
     std::vector<uint8_t> empty(104, 0);
@@ -348,36 +349,20 @@ TEST(ChatCommands, AfterTheFirstArrivalRepliesCloseWithTheCountUntilInfo) {
             if (c.rfind("ui: ShowInfoWindow", 0) == 0) shown.push_back(c);
         return shown;
     };
+    const Lines counted{"ui: ShowInfoWindow 1,1,1"};
+    EXPECT_EQ(reply(), Lines{});
+    EXPECT_EQ(rig.Type("/info"), Lines{"REQ_MOTD_LIST"});
+    EXPECT_EQ(reply(), counted);
+    EXPECT_EQ(reply(), Lines{});
+
     std::vector<uint8_t> ownData(252, 0);
     rig.game->SetReceived(0xD012, ownData.data(), static_cast<uint16_t>(ownData.size()));
     ASSERT_EQ(rig.game->ProcessGameMessage(), 1);
     rig.Results();
-    EXPECT_EQ(reply(), Lines{"ui: ShowInfoWindow 1,1,1"});
-    EXPECT_EQ(reply(), Lines{"ui: ShowInfoWindow 1,1,1"}) << "every reply";
+    EXPECT_EQ(reply(), counted) << "the first arrival";
+    EXPECT_EQ(reply(), counted) << "every reply";
     EXPECT_EQ(rig.Type("/info"), Lines{"REQ_MOTD_LIST"});
-    EXPECT_EQ(reply(), Lines{"ui: ShowInfoWindow 1,1,1"});
-    EXPECT_EQ(reply(), Lines{});
-}
-
-// /info makes the next message-of-the-day reply close with the waiting-mail count even when it brings nothing
-// new; the reply after it is quiet again.
-TEST(ChatCommands, InfoClosesTheNextReplyWithTheCount) {
-    CommandRig rig;
-    rig.AddTexts({{160, u"(%u letters) VAL"}});
-    std::vector<uint8_t> empty(104, 0);
-    const auto reply = [&] {
-        rig.game->SetReceived(0xA016, empty.data(), static_cast<uint16_t>(empty.size()));
-        EXPECT_EQ(rig.game->ProcessGameMessage(), 1);
-        std::vector<std::string> shown;
-        for (const std::string& c : rig.Results())
-            if (c.rfind("ui: AddInfoLine", 0) == 0 || c.rfind("ui: ShowInfoWindow", 0) == 0) shown.push_back(c);
-        return shown;
-    };
-    EXPECT_EQ(reply(), Lines{});
-    EXPECT_EQ(rig.Type("/info"), Lines{"REQ_MOTD_LIST"});
-    const Lines once = reply();
-    ASSERT_FALSE(once.empty());
-    EXPECT_EQ(once.back(), "ui: ShowInfoWindow 1,1,1");
+    EXPECT_EQ(reply(), counted);
     EXPECT_EQ(reply(), Lines{});
 }
 
