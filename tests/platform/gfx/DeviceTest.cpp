@@ -171,12 +171,7 @@ TEST_F(GfxTest, TheDeviceReportsTheCapsOfTheObjectThatMadeIt) {
         caps.MaxSimultaneousTextures = 2;
         caps.MaxTextureWidth = 512;
     };
-    D3DPRESENT_PARAMETERS pp;
-    pp.Windowed = TRUE;
-    pp.BackBufferWidth = kSize;
-    pp.BackBufferHeight = kSize;
-    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-    pp.hDeviceWindow = m_window->Handle();
+    D3DPRESENT_PARAMETERS pp = WindowedParams();
     IDirect3DDevice9* made = nullptr;
     ASSERT_EQ(editor.CreateDevice(0, D3DDEVTYPE_HAL, m_window->Handle(), D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &made), D3D_OK);
     editor.edit = nullptr;
@@ -198,12 +193,7 @@ TEST_F(GfxTest, TheDeviceReportsTheCapsOfTheObjectThatMadeIt) {
 // textures do not ask. The device holds its creator for as long as it lives.
 TEST_F(GfxTest, RenderTargetTexturesTakeTheFormatsTheirCreatorOffers) {
     CapsEditor editor(*m_d3d);
-    D3DPRESENT_PARAMETERS pp;
-    pp.Windowed = TRUE;
-    pp.BackBufferWidth = kSize;
-    pp.BackBufferHeight = kSize;
-    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-    pp.hDeviceWindow = m_window->Handle();
+    D3DPRESENT_PARAMETERS pp = WindowedParams();
     IDirect3DDevice9* made = nullptr;
     ASSERT_EQ(editor.CreateDevice(0, D3DDEVTYPE_HAL, m_window->Handle(), D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &made), D3D_OK);
     struct Case { const char* what; bool offered; DWORD usage; D3DPOOL pool; bool cube; HRESULT result; };

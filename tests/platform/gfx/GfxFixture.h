@@ -17,15 +17,10 @@ protected:
         ASSERT_TRUE(m_window->Ok());
         m_d3d = plat::Direct3DCreate9(plat::D3D_SDK_VERSION);
         ASSERT_NE(m_d3d, nullptr);
-        plat::D3DPRESENT_PARAMETERS pp;
-        pp.Windowed = plat::TRUE;
-        pp.BackBufferWidth = kSize;
-        pp.BackBufferHeight = kSize;
-        pp.BackBufferFormat = plat::D3DFMT_X8R8G8B8;
+        plat::D3DPRESENT_PARAMETERS pp = WindowedParams();
         pp.BackBufferCount = 1;
         pp.EnableAutoDepthStencil = plat::TRUE;
         pp.AutoDepthStencilFormat = plat::D3DFMT_D24S8;
-        pp.hDeviceWindow = m_window->Handle();
         ASSERT_EQ(m_d3d->CreateDevice(0, plat::D3DDEVTYPE_HAL, m_window->Handle(), plat::D3DCREATE_HARDWARE_VERTEXPROCESSING,
                                       &pp, &m_dev), plat::D3D_OK);
         m_dev->Clear(0, nullptr, plat::D3DCLEAR_TARGET | plat::D3DCLEAR_ZBUFFER | plat::D3DCLEAR_STENCIL, 0, 1.0f, 0);
@@ -35,6 +30,17 @@ protected:
         if (m_dev) { EXPECT_EQ(m_dev->Release(), 0u); }
         if (m_d3d) m_d3d->Release();
         m_window.reset();
+    }
+
+    // A windowed back buffer of the test's size on the hidden window.
+    plat::D3DPRESENT_PARAMETERS WindowedParams() const {
+        plat::D3DPRESENT_PARAMETERS pp;
+        pp.Windowed = plat::TRUE;
+        pp.BackBufferWidth = kSize;
+        pp.BackBufferHeight = kSize;
+        pp.BackBufferFormat = plat::D3DFMT_X8R8G8B8;
+        pp.hDeviceWindow = m_window->Handle();
+        return pp;
     }
 
     static uint32_t Bits(float f) { uint32_t u; std::memcpy(&u, &f, 4); return u; }
