@@ -172,7 +172,7 @@ int32_t CMVL_UIEvent::DispatchGameEvent(uint32_t id, int32_t kind, const void* d
         return 1;
     }
     // A click elsewhere takes the focus from a button, never from a box the player is typing into.
-    if (click && GetFocus() && !IsTextEntryActive(GetFocus()->GetEventId())) KillFocus(0);
+    if (click && GetFocus() && !IsTextEntryActive(GetFocus()->GetEventId())) KillFocus(1);
     for (const WindowHandler& w : kWindowHandlers) {
         if (!m_state.windows[w.window]) continue;
         if (const int32_t handled = (this->*w.handler)(id, kind, data)) return handled;

@@ -94,13 +94,14 @@ int32_t CMVL_UIEvent::OnHudEvent(uint32_t id, int32_t kind, const void* data) {
     default: return 0;
     }
 
+    // The box is told when it loses the focus, so that it stops drawing its caret.
     switch (kind) {
     case kEvClick:
         if (m_state.chatPrompt) CallPort(m_world, &CMVL_UIWorldHost::ActivateChatInput, 0);
         break;
     case kEvRightClick:
         CallPort(m_world, &CMVL_UIWorldHost::BuildContextMenu, 24, 1);
-        KillFocus(0);
+        KillFocus(1);
         m_host->BlockWorldClick(1);
         break;
     case kEvChar: TypeLimited(kChatEntryBox, data, kMaxChatEntry, false); break;
@@ -110,13 +111,13 @@ int32_t CMVL_UIEvent::OnHudEvent(uint32_t id, int32_t kind, const void* data) {
         case kKeyTab: CallPort(m_world, &CMVL_UIWorldHost::TypeEntityNameIntoChat, 0, 0, 1); break;
         case kKeyEnter:
             SubmitChatLine();
-            KillFocus(0);
+            KillFocus(1);
             m_host->BlockGameKeys();
             break;
         case kKeyEscape:
             CallPort(m_world, &CMVL_UIWorldHost::ActivateChatInput, 1);
             m_chatHistory.SetCursor(m_chatHistory.Last());
-            KillFocus(0);
+            KillFocus(1);
             break;
         case kKeyPageUp: RecallChatLine(1); break;
         case kKeyPageDown: RecallChatLine(0); break;

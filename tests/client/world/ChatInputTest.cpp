@@ -48,6 +48,8 @@ struct ChatRig : GameWindowsRig {
     }
     std::string Entry() { return Narrow(BoxText(kEntryBox)); }
     bool EntryFocused() { return Ui().GetFocus() == Ui().FindObject(kEntryBox); }
+    // The box draws its caret while it knows itself focused.
+    bool EntryCaret() { return Ui().FindObject(kEntryBox)->IsFocused() != 0; }
     void Target(uint32_t id) { game->m_data.m_stateWords[CMVL_Data::kSelectedTarget] = id; }
     void SelectPartner(const char16_t* name, uint32_t length) {
         MVL_TellPartners& p = game->m_data.m_tellPartners;
@@ -138,6 +140,7 @@ TEST(ChatInput, TypedLinesReachTheInterpreter) {
     EXPECT_EQ(rig.Entry(), "Talk");
     EXPECT_TRUE(rig.game->IsChatInputActive());
     EXPECT_FALSE(rig.EntryFocused());
+    EXPECT_FALSE(rig.EntryCaret()) << "the sent line's box lets its caret go with the focus";
 
     rig.Ui().SetFocus(kEntryBox);
     rig.Click(kEntryBox);
@@ -152,9 +155,11 @@ TEST(ChatInput, TypedLinesReachTheInterpreter) {
     rig.Type("hi ");
     rig.Press(kTab);
     EXPECT_EQ(rig.Entry(), "hi Ann ");
+    EXPECT_TRUE(rig.EntryCaret());
     rig.Press(kEscape);
     EXPECT_EQ(rig.Entry(), "Talk");
     EXPECT_TRUE(rig.game->IsChatInputActive());
+    EXPECT_FALSE(rig.EntryCaret());
 }
 
 // Menu actions type their command prefix and the pending list entry's name (forgotten once taken) or the
