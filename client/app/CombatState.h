@@ -6,6 +6,5 @@ struct MVL_TrackedEntity {
     uint32_t id = 0;
     float rangeSquared = 0.0f;
     uint8_t inRange = 0;
-    uint8_t alert = 0;
     uint8_t nameShown = 0;                   // the window shows the entity's name and health
 };

@@ -44,8 +44,7 @@ struct MVL_ContainerRecord {
 
 struct MVL_ItemDealings {
     MVL_ItemPlace sidePockets[kSidePockets];
-    int32_t held = 0;                        // the cursor shows the held icon
-    int32_t heldIcon = 0;
+    int32_t heldIcon = 0;                    // the icon the cursor holds, 0 for none
     std::optional<MVL_TradeRecord> trade;    // none while no trade or wager is open
     MVL_ContainerRecord container;
 };

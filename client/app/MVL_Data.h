@@ -122,7 +122,6 @@ public:
     // Client data files
     MVL_UIDefinition m_uiDefinition;
     std::vector<MVL_SceneEntry> m_scenes;
-    uint32_t m_mapCount = 0;
     std::string m_avatarNodeTexture = "radarblp.dds";
     std::string m_nodeTexture = "radarblp.dds";
     MVL_MapInfo m_maps[kMapScenes + 1];      // index 1..512

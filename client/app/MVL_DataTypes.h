@@ -211,8 +211,6 @@ struct MVL_UITextureLists {
 };
 
 struct MVL_UIDefinition {
-    int32_t windowWidthOffset = 0;
-    int32_t windowHeightOffset = 0;
     std::string menu800 = "uimenu800.prj";
     std::string menu1024 = "uimenu1024.prj";
     std::string game800 = "uigame800.prj";
@@ -235,7 +233,6 @@ struct MVL_PCGenView {
     MVL_Vec3 charFace;
     int32_t charMinX = 0;
     int32_t charMaxX = 0;
-    int32_t charPositionType = 0;
     MVL_PCGenModel models[kPCGenModels];
     MVL_Vec3 viewDirection;                  // unit vector of the camera's view turned upright
 };
@@ -366,7 +363,6 @@ struct MVL_CharacterRecord : MVL_EntityRecord {
     uint32_t removing = 0;
     int32_t secondLabelSlot = -1;
     uint16_t healthPercent = 100;
-    uint8_t presenceByte = 2;
     CMVL_MovementQueue* movementQueue = nullptr;   // taken from the client data's pool of queues
     uint32_t faction = 0;                    // the clan as its name text id (55000 + clan number); 0 for none
     uint32_t guildId = 0;
@@ -417,12 +413,9 @@ struct MVL_OwnCharacter {
     uint32_t characterFlags = 0;             // bits 2, 4 and 8 belong to the option setters
     uint8_t movementMode = 2;
     int32_t pendingAction = -1;
-    CMVL_CountdownTimer actionTimer;
     MVL_PartyRecord party;
     uint32_t dialogueLabel = 0;              // the LABEL of the last non-player dialogue; responses carry it
     uint32_t pendingStoryQuest = 0;          // the story quest asked about, 0 for none
-    uint32_t clanRank = 0;
-    uint32_t privileges = 0;                 // bit 0x8000: a game master
     uint32_t clanId = 0;                     // 0: in no clan
     // Own character data and movement messages
     MVL_OwnData data;
@@ -492,5 +485,4 @@ struct MVL_ListRow {
     uint32_t columnLengths[3] = {};
     uint32_t columnColours[3] = {};
     uint8_t flags = 0;
-    uint8_t handlerBytes[3] = {};
 };

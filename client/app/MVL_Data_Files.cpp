@@ -96,11 +96,9 @@ private:
 
 void CMVL_Data::LoadSceneMap() {
     m_scenes.clear();
-    m_mapCount = 0;
     const SceneMapText file(DataPath("MVLSceneMap.ini"));
     const int32_t mapCount = file.Int("Map", "MapCount");
     if (mapCount <= 0) return;
-    m_mapCount = static_cast<uint32_t>(mapCount);
     const int32_t zoneCount = file.Int("Header", "ZoneCount");
     if (zoneCount <= 0) return;
     if (zoneCount > kMaxZones) {
@@ -296,8 +294,6 @@ void CMVL_Data::LoadUIDefinition() {
     const std::string path = DataPath("MVLUIDef.dat");
     const MVL_UIDefinition d;
     MVL_UIDefinition& ui = m_uiDefinition;
-    ui.windowWidthOffset = ReadInt("Main", "WindowWidthOffset", 0, path);
-    ui.windowHeightOffset = ReadInt("Main", "WindowHeightOffset", 0, path);
     ReadText("Main", "UIMenu_800", d.menu800.c_str(), ui.menu800, path);
     ReadText("Main", "UIMenu_1024", d.menu1024.c_str(), ui.menu1024, path);
     ReadText("Main", "UIGame_800", d.game800.c_str(), ui.game800, path);
@@ -322,7 +318,6 @@ void CMVL_Data::LoadPCGenView() {
     v.charFace = ReadPoint("Main", "CharFace", kFace, path);
     v.charMinX = ReadInt("Main", "CharMinX", -125, path);
     v.charMaxX = ReadInt("Main", "CharMaxX", 125, path);
-    v.charPositionType = ReadInt("Main", "CharPositionType", 0, path);
     for (uint32_t d = 1; d <= kPCGenModels; ++d) {
         char section[32];
         std::snprintf(section, sizeof section, "Model%d", static_cast<int>(d));

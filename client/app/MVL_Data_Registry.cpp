@@ -49,7 +49,6 @@ void CMVL_Data::ResetOwnCharacter() {
     r.labelSlot = 0;
     r.secondLabelSlot = 0;
     r.healthPercent = 0;
-    r.presenceByte = 2;
     m_own.movementMode = 2;
     m_own.pendingAction = -1;
 }

@@ -111,13 +111,12 @@ bool CMVL_EntityTableManager::OpenTable(Table<Node>& table, const char* loader, 
 }
 
 void CMVL_EntityTableManager::LoadTextTable(Table<TextNode>& table, const char* loader, uint32_t format,
-                                            const char* fileName, uint32_t language, bool tips) {
+                                            const char* fileName, uint32_t language) {
     std::vector<uint8_t> bytes;
     if (!OpenTable(table, loader, fileName, bytes)) return;
     plat::ByteReader r(bytes.data(), bytes.size());
     std::vector<uint32_t> languages;
     std::vector<TextNode> nodes;
-    uint32_t largest = 0;
     bool wellFormed = r.U32() == format && r.Skip(4) && ReadLanguages(r, languages);
     const uint32_t count = r.U32();
     wellFormed = wellFormed && r.Ok();
@@ -130,7 +129,6 @@ void CMVL_EntityTableManager::LoadTextTable(Table<TextNode>& table, const char* 
         wellFormed = wellFormed && r.Ok();
         if (!wellFormed) break;
         nodes.push_back(node);
-        if (node.id > largest) largest = node.id;
     }
     if (!wellFormed) {
         Report(loader, "Invalid file format!");
@@ -138,16 +136,15 @@ void CMVL_EntityTableManager::LoadTextTable(Table<TextNode>& table, const char* 
         return;
     }
     for (const auto& node : nodes) table.Add(node);
-    if (tips) m_largestTipId = largest;
     table.loaded = true;
 }
 
 void CMVL_EntityTableManager::LoadTable(const char* fileName, uint32_t language) {
-    LoadTextTable(m_strings, "LoadTable", kStringFormat, fileName, language, false);
+    LoadTextTable(m_strings, "LoadTable", kStringFormat, fileName, language);
 }
 
 void CMVL_EntityTableManager::LoadTOTD(const char* fileName, uint32_t language) {
-    LoadTextTable(m_tips, "LoadTOTD", kTipFormat, fileName, language, true);
+    LoadTextTable(m_tips, "LoadTOTD", kTipFormat, fileName, language);
 }
 
 void CMVL_EntityTableManager::LoadMap(const char* fileName, uint32_t language) {

@@ -39,7 +39,6 @@ public:
     // The whole text of a string id, empty when there is none.
     std::u16string GetString(uint32_t id);
     int32_t GetTipString(uint32_t id, char16_t* out, uint32_t* length) override;
-    uint32_t GetLargestTipId() const { return m_largestTipId; }
     // The entries of the tip table; 0 while it is not loaded.
     uint32_t GetTipCount() const { return m_tips.loaded ? static_cast<uint32_t>(m_tips.nodes.size()) : 0; }
 
@@ -105,7 +104,7 @@ private:
     template <class Node>
     bool OpenTable(Table<Node>& table, const char* loader, const char* fileName, std::vector<uint8_t>& bytes);
     void LoadTextTable(Table<TextNode>& table, const char* loader, uint32_t format, const char* fileName,
-                       uint32_t language, bool tips);
+                       uint32_t language);
     static const TextNode* FindText(const Table<TextNode>& table, uint32_t id);
     const ItemNode* FindItem(uint32_t id, uint32_t type) const;
     int32_t GetItemText(uint32_t kind, uint32_t id, uint32_t type, char16_t* out, uint32_t* length);
@@ -115,7 +114,6 @@ private:
     Table<TextNode> m_strings;
     Table<ItemNode> m_items;
     Table<TextNode> m_tips;
-    uint32_t m_largestTipId = 0;
     Table<SetItemNode> m_setItems;
     std::unique_ptr<CacheWay[][16]> m_cache;     // 64 sets of 16 ways
     CZPH_FileLocator* m_locator = nullptr;

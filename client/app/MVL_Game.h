@@ -202,7 +202,6 @@ public:
     // level) and gives false; the handler then returns without using the payload.
     bool CheckSize(const char* name, uint32_t size);
     bool CheckSizes(const char* name, uint32_t size, uint32_t otherSize);
-    bool CheckListSize(const char* name, uint32_t header, uint32_t count, uint32_t recordSize);
     // Received traces at a non-zero receive log level; the filtered form also needs the ID filter to be
     // off or to name the entity; the movement form needs level 2.
     void TraceReceived(const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -427,7 +426,6 @@ public:
     uint32_t m_chosenWorld = 0;              // index into the world list
     uint32_t m_chosenRow = 0;                // the character row chosen on the character screen
     uint32_t m_newCharacterRow = 0;          // the row of the "new character" entry
-    bool m_zoneRequestWaiting = false;
     // What Logout does between two polls: sleeps the gap. Tests drive the clock here instead.
     std::function<void(uint32_t)> m_logoutPause;
 
@@ -1346,7 +1344,6 @@ public:
     MVL_Vec3 FromPlayer(const MVL_EntityRecord& entity) const;
 
     MVL_TrackedEntity m_trackedEntity;
-    uint32_t m_noticeKind = 0;               // what the open notice box tells: 2 the level notice
     // ---- action bar, chain powers and cooldowns (client/world/MVL_Game_ActionBar.cpp) -------------------
     static constexpr uint32_t kFirstActionSlotObject = 24;
     static constexpr uint32_t kFirstBarLocation = 28;
@@ -1427,7 +1424,9 @@ public:
     void OpenGoldEntryForMerchant() override { OpenGoldEntryForTrade(); }
 
     // ---- slash commands (client/world/MVL_Game_ChatCommands.cpp, MVL_Game_AdminCommands.cpp) ----------
+    // The own flags word the server gives (PC_DATA, the flag messages) marks a game master.
     static constexpr uint32_t kGameMasterPrivilege = 0x8000;
+    bool IsGameMaster() const { return (m_data.m_own.record.flags & kGameMasterPrivilege) != 0; }
     static constexpr uint32_t kUnknownCommandText = 147;
     static constexpr uint32_t kInvalidArgumentText = 148;
     static constexpr uint32_t kMissingArgumentText = 149;
@@ -1822,7 +1821,6 @@ public:
     bool m_evaluating = false;               // an evaluation is under way
     uint32_t m_offerPartner = 0;             // the partner of the pending trade or party offer, 0 when none
     uint8_t m_motdHeldKey = 0;               // the message-of-the-day key the client holds
-    uint16_t m_shownClanId = 0;              // the clan whose member list a game master asked for
 
     // ---- application object: members held by value (MVL_Game.cpp) ------------------------------------
     // Messages held until the character (kind 1) or guild (kind 0) name they show is known.
@@ -1987,7 +1985,6 @@ private:
     void AdminFind();
     void AdminPoints(bool hp);
     // Player input helpers (MVL_Game_Input.cpp).
-    void NoteInput();
     bool KeyHeld(int32_t virtualKey) const;
     bool InterfaceShown() const;
     // The UI controller's reduced-interface mode, which keeps the GUI but refuses the editing keys.
@@ -2024,12 +2021,7 @@ private:
     int32_t LoginFromCursor(const char* firstServer);
     void SetMessageFilterBit(uint32_t bit, int32_t flag);
 
-    struct JumpRecord {
-        MVL_Vec3 position;
-        float heading = 0.0f;
-    };
     std::optional<uint32_t> m_lastJumpTick;  // none before the first jump
-    JumpRecord m_lastJump;
     // Own movement and camera helpers (client/world/MVL_Game_Movement.cpp, MVL_Game_Camera.cpp).
     CZPH_CharBase* AvatarBody() const;
     // The own character moved by its animation, placed in the scene when asked, the chase camera after it.

@@ -41,8 +41,6 @@ bool IsCharacterKind(uint32_t kind) {
 
 void CMVL_Game::AttachInputPorts(CMVL_InputUIPort* ui) { m_inputUi = ui; }
 
-void CMVL_Game::NoteInput() { m_input.lastInputTick = plat::GetTickCount(); }
-
 bool CMVL_Game::KeyHeld(int32_t virtualKey) const {
     const int16_t state = m_keyState ? m_keyState(virtualKey) : plat::GetAsyncKeyState(virtualKey);
     return (static_cast<uint16_t>(state) & 0x8000u) != 0;
@@ -97,7 +95,6 @@ int32_t CMVL_Game::IsKeyDown(int32_t virtualKey) const {
 // ---- keys --------------------------------------------------------------------------------------------
 
 void CMVL_Game::OnKeyUp(CZPH_InputListener*, uint32_t key) {
-    NoteInput();
     if (m_control.cameraCommand) return;
     m_events.Post(kEventGameKeyBlock, 0, 0, 0);
     if (ConsoleOpen() || m_input.keyBlock) return;
@@ -309,7 +306,6 @@ void CMVL_Game::WorldKey(int32_t what) {
 // ---- typed characters ------------------------------------------------------------------------------------
 
 void CMVL_Game::OnChar(CZPH_InputListener* source, uint32_t character) {
-    NoteInput();
     if (m_control.cameraCommand) return;
     if (m_data.m_settings.Console != 0 && Engine()) {
         if (character == '`' || character == '~' || Engine()->ConsoleMode() > 1) {
@@ -382,7 +378,6 @@ uint32_t CMVL_Game::ClickModifiers() const {
 }
 
 void CMVL_Game::OnMouseDown(CZPH_InputListener* source, uint32_t button) {
-    NoteInput();
     if (!m_worldReady) return;
     int32_t x = 0, y = 0;
     ReadCursor(source, x, y);
@@ -400,7 +395,6 @@ void CMVL_Game::OnMouseDown(CZPH_InputListener* source, uint32_t button) {
 }
 
 void CMVL_Game::OnMouseUp(CZPH_InputListener* source, uint32_t button) {
-    NoteInput();
     if (m_control.cameraCommand) {
         m_input.leftHeld = m_input.rightHeld = m_input.guiTookPress = 0;
         m_input.doubleClick = 0;
@@ -435,7 +429,6 @@ int32_t CMVL_Game::EdgeAt(int32_t x, int32_t y, int32_t width, int32_t height) {
 }
 
 void CMVL_Game::OnMouseMove(CZPH_InputListener*, int32_t x, int32_t y) {
-    NoteInput();
     int32_t width = 0, height = 0;
     GetScreenSize(width, height);
     x = x < 0 ? 0 : (x > width ? width : x);
@@ -524,7 +517,6 @@ void CMVL_Game::FollowCameraMove(int32_t x, int32_t y, int32_t dx, int32_t dy, b
 }
 
 void CMVL_Game::OnMouseWheel(uint32_t, int32_t delta, int32_t, int32_t) {
-    NoteInput();
     if (!m_inWorld || !m_worldReady || m_control.cameraCommand) return;
     if (m_control.followCamera && m_control.mouseLook) return;
     uint32_t box = 0;

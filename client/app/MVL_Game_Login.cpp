@@ -129,10 +129,8 @@ int32_t CMVL_Game::RequestCharacterCreation() {
 
 int32_t CMVL_Game::RequestZoneInfo() {
     const int32_t result = m_comms.RequestZone(static_cast<uint8_t>(m_chosenRow + 1));
-    if (result >= 0) {
+    if (result >= 0)
         m_responseCountdown.Start(m_data.m_settings.MenuTimeOutValue);
-        m_zoneRequestWaiting = true;
-    }
     return result;
 }
 

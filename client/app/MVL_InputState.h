@@ -5,7 +5,6 @@
 
 // The player input's state words, all 0 at start.
 struct MVL_InputState {
-    uint32_t lastInputTick = 0;
     int32_t leftHeld = 0;
     int32_t rightHeld = 0;
     int32_t guiTookPress = 0;      // the GUI handled the last button press

@@ -18,23 +18,15 @@ struct MVL_WorldEntryState {
     uint8_t characterType = 0;               // the appearance's low 4 bits
     uint16_t stance = 0;
     uint32_t drawnWeapon = 0;                // 0 when none is drawn
-    uint16_t stanceValues[2] = {};           // what the stance message last said
     uint8_t allowedMoveMode = 2;             // the fastest mode the server allows
-    uint8_t combatMode = 1;                  // 1 ready, 2 attacking
-    uint32_t lastTargetId = 0;
+    uint32_t lastTargetId = 0;               // the last entity that hit the player, which its key targets again
     uint32_t followedId = 0;
-    uint32_t dialogPartner = 0;              // the non-player character a dialogue is open with
     uint32_t moveFlags = 0;                  // the own movement input
     bool autoRun = false;
     bool workWindowOpen = false;
-    bool dialogReplyPending = false;
-    bool stopMarker = false;                 // a stop was reported at stopPosition
-    Vector3 stopPosition{0.0f, 0.0f, 0.0f};
     int32_t areaId = kNoArea;
-    int32_t previousAreaId = kNoArea;
     uint32_t hurtSound = 0;
     uint32_t deathSound = 0;
-    CMVL_CountdownTimer loadCountdown;       // disarmed at every scene load
     // Entity states, presentation and the compass
     float alphaChange = 0.0f;                // the own character's alpha change per second
     bool deathNoticeShown = false;

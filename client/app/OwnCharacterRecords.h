@@ -76,7 +76,6 @@ struct MVL_OwnAttributes {
     uint32_t faction = 0;
     uint32_t status = 0;
     uint32_t attributePoints = 0;
-    uint8_t templateFlag = 0;
     uint32_t shownValues[4] = {};            // three the character window shows, then a word kept at 0
 };
 
@@ -87,8 +86,6 @@ struct MVL_OwnData {
     uint32_t chiPoints = 0, maxChiPoints = 0;
     uint8_t levelGauge = 0;
     uint8_t attackMode = 0;
-    uint32_t heldIcon = 0;
-    bool heldIconShown = false;
     MVL_ItemEntry equipment[kEquipmentEntries];
     MVL_ItemEntry inventory[kOwnInventoryGroups][kOwnInventorySlots];
     uint32_t carriedGold = 0;
@@ -103,5 +100,4 @@ struct MVL_OwnData {
     // Combat, stance and stat messages
     uint16_t weaponRange = 0;                // of the drawn weapon
     uint8_t weaponSlot = 0;
-    uint32_t lastAttacker = 0;               // the last entity that hit the player
 };

@@ -48,7 +48,6 @@ struct MVL_CreationRecord {
     uint8_t templateChoice = 0;              // while set, attributes, styles and picks are the template's
     uint8_t picks[kPickPlaces] = {};         // 1-based entries; 0 a free place
     std::unique_ptr<CZPH_CharWithAttachments> preview;
-    uint32_t previewReady = 0;
     uint32_t listCounts[kListKinds] = {};    // entries up to the first 0 text id
     uint8_t defaults[1 + MVL_CreationOptions::kAttributes] = {};   // free points, then the attribute values
     uint32_t pose = 0;

@@ -113,7 +113,6 @@ void CMVL_Game::RebuildCreationPreview() {
     if (!m_creation) return;
     m_creation->preview.reset();
     m_creation->preview = BuildCreationPreview(m_creation->appearance);
-    m_creation->previewReady = m_creation->preview ? 1 : 0;
     RefreshPreviewPose();
 }
 

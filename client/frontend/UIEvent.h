@@ -47,7 +47,6 @@ struct MVL_UIState {
     int32_t chatChannel = 0;                       // 0-5
     int32_t hotbarPage = 0;                        // 0-3
     int32_t inventoryGroup = 0;                    // 0-2
-    int32_t containerGroup = 0;
     int32_t questPage = 0;                         // 0 story quests, 1 quest journal, 2 war diary
     int32_t optionsPage = 0;                       // 0 graphics, 1 sound, 2 interface, 3 chat
     int32_t filterTab = 0;

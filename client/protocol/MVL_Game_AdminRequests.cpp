@@ -1,4 +1,5 @@
 #include "client/app/MVL_Game.h"
+#include "client/protocol/ListWindowRows.h"
 #include "client/protocol/RequestPayloads.h"
 
 using plat::ByteWriter;
@@ -348,7 +349,7 @@ int32_t CMVL_Game::SendAdminClanList(uint16_t id, uint16_t index)
     w.U16(index);
     const int32_t result = SendRequest(0xC059, w, DELIVERY_GUARANTEED_LOW);
     m_data.ClearListWindow();
-    m_shownClanId = id;
+    listwindow::At(m_data, listwindow::kGroupId) = id;    // the category the list pages through
     m_ui->ShowClanWindow(0, 1);
     m_ui->ShowClanWindow(1, 1);
     return result;

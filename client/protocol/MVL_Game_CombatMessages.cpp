@@ -17,7 +17,6 @@ constexpr uint32_t kCharacterWindowState = 0x2001;
 constexpr uint32_t kStancePageState = 0x2004;
 constexpr uint32_t kSkillPageState = 0x2003;
 constexpr uint32_t kPowerPageState = 0x2005;
-constexpr uint32_t kLevelNotice = 2;
 constexpr uint32_t kLevelNoticeText = 963;
 constexpr uint32_t kLevelNoticeOption = 4;       // the per-character message option that silences it
 constexpr uint32_t kXpGainText = 80;
@@ -144,7 +143,7 @@ void CMVL_Game::OnCombatFeedback(uint32_t)
     MVL_CharacterRecord* targetRecord = target == own ? nullptr : m_data.FindCharacter(target);
     if (target == own) {
         if (attacker != 0)
-            m_data.m_own.data.lastAttacker = attacker;
+            m_worldEntry.lastTargetId = attacker;
     } else if (target != 0) {
         if (targetRecord) {
             targetRecord->healthPercent = health;
@@ -417,7 +416,6 @@ void CMVL_Game::OnGuardRange(uint32_t)
     m_trackedEntity.id = id;
     // Squared in 64 bits: a range above 65535 would wrap a 32-bit product.
     m_trackedEntity.rangeSquared = static_cast<float>(static_cast<uint64_t>(range) * range);
-    m_trackedEntity.alert = 0;
     m_trackedEntity.nameShown = 0;
     const MVL_CharacterRecord* record = m_data.FindCharacter(id);
     bool inRange = false;
@@ -492,7 +490,6 @@ void CMVL_Game::OnStatUpdate(uint32_t messageId)
         if (m_ui) {
             m_ui->SetGaugeValue(kLevelGauge, 0, 0);
             if (!m_ui->IsNoticeOpen() && !(m_data.m_own.characterFlags & kLevelNoticeOption)) {
-                m_noticeKind = kLevelNotice;
                 m_ui->ShowNotice(1, kLevelNoticeText, 0, 0);
             }
         }
@@ -571,7 +568,6 @@ void CMVL_Game::OnTemplateUpdate(uint32_t)
     plat::ByteReader r = ReceivedPayload();
     const uint8_t flag = r.U8();
     TraceReceived("CLIENT:: Received set template, FLAG=%u\n", flag);
-    m_data.m_own.data.attributes.templateFlag = flag;
     AddMessageTextId(flag != 0 ? 569 : 570, kSystemColour);
     RedrawCharacterWindowIfShown();
 }

@@ -200,16 +200,6 @@ bool CMVL_Game::CheckSizes(const char* name, uint32_t size, uint32_t otherSize)
     return false;
 }
 
-bool CMVL_Game::CheckListSize(const char* name, uint32_t header, uint32_t count, uint32_t recordSize)
-{
-    // Counted in 64 bits, so no count can wrap the product onto the received length.
-    const uint64_t expected = header + static_cast<uint64_t>(count) * recordSize;
-    if (expected == m_received.length)
-        return true;
-    if (m_recvLogLevel != 0 && m_engineLog)
-        m_engineLog->WriteLine("CLIENT:: Msg for %s invalid or corrupt!\n", name);
-    return false;
-}
 
 void CMVL_Game::TraceReceived(const char* format, ...)
 {

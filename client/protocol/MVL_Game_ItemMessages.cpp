@@ -97,13 +97,11 @@ void CMVL_Game::OnMouseSlot(uint32_t)
     if (item != 0)
         m_tables.GetItemValues(item, 0, nullptr, &icon, nullptr);
     if (icon != 0) {
-        m_items.held = 1;
         m_items.heldIcon = static_cast<int32_t>(icon);
         if (m_ui)
             m_ui->SetHeldIcon(m_items.heldIcon);
         return;
     }
-    m_items.held = 0;
     m_items.heldIcon = 0;
     if (m_world)
         m_world->ResetCursorMode();

@@ -95,15 +95,15 @@ void CMVL_Game::OnPCData(uint32_t)
     SetGauge(kLevelGauge, d.levelGauge);
 
     if (held != 0) {
-        uint32_t icon = d.heldIcon;
+        uint32_t icon = static_cast<uint32_t>(m_items.heldIcon);
         m_tables.GetItemValues(held, 0, nullptr, &icon, nullptr);
         m_mouseSlot = {held, heldCount, static_cast<uint8_t>(heldIdentified != 0 ? 1 : 0)};
-        d.heldIcon = icon;
-        d.heldIconShown = true;
+        m_items.heldIcon = static_cast<int32_t>(icon);
         if (m_ui)
-            m_ui->SetHeldIcon(static_cast<int32_t>(icon));
+            m_ui->SetHeldIcon(m_items.heldIcon);
     } else {
         m_mouseSlot = {};
+        m_items.heldIcon = 0;
         if (m_ui)
             m_ui->SetHeldIcon(0);
     }
@@ -199,8 +199,7 @@ void CMVL_Game::OnCharAttributes(uint32_t)
     a.faction = r.U16();
     a.status = r.U16();
     a.attributePoints = r.U16();
-    a.templateFlag = r.U8();
-    r.Skip(3);
+    r.Skip(4);                               // the template flag, which only its own message shows, and padding
     for (uint32_t i = 0; i < 3; ++i)
         a.shownValues[i] = r.U32();
     a.shownValues[3] = 0;

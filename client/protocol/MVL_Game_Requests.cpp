@@ -328,7 +328,6 @@ int32_t CMVL_Game::SendJumpUpdate(uint8_t flags)
     heading = WrapHeading(heading);
     const uint8_t jumpFlags = JumpFlags(flags);
     m_lastJumpTick = now;
-    m_lastJump = JumpRecord{position, heading};
     ByteWriter w = request::Writer();
     w.U32(OwnId());
     w.U32(m_data.GetServerTime());

@@ -10,7 +10,6 @@ using namespace listwindow;
 
 constexpr uint32_t kPageEntries = 10;
 constexpr uint32_t kGroupEntries = 22;
-constexpr uint32_t kGameMasterFlag = 0x8000;
 
 struct Rank {
     uint32_t textId;
@@ -173,7 +172,7 @@ void CMVL_Game::OnWho(uint32_t)
     const uint32_t index = f.U16(62), total = f.U16(64);
     TraceReceived("CLIENT:: Received who list, %u of %u, IDX=%u\n", count, total, index);
     BeginListPage(kWho, true, total, &index);
-    const bool gameMaster = (m_data.m_own.record.flags & kGameMasterFlag) != 0;
+    const bool gameMaster = IsGameMaster();
     for (uint32_t n = 0; n < count && n < kPageEntries; ++n) {
         const uint32_t level = f.U16(2 * n);
         MVL_ListRow row = Row(f.U32(20 + 4 * n), gameMaster ? level : 0, 2);
@@ -238,7 +237,7 @@ void CMVL_Game::OnClanMemberList(uint32_t)
         return;
     if (m_received.length == 484) {
         const uint32_t clanText = f.U16(476), members = f.U32(480);
-        if (m_data.m_own.record.flags & kGameMasterFlag)
+        if (IsGameMaster())
             At(m_data, kGroupId) = clanText - kClanTextBase;
         MVL_ListRow name = Row(0, 0x40004, 0x21);
         TextColumn(name, 0, clanText, msgcolour::kGreen);

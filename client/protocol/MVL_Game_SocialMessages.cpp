@@ -232,8 +232,6 @@ void CMVL_Game::OnClanUpdate(uint32_t)
     MVL_CharacterRecord& own = m_data.m_own.record;
     own.faction = clan;
     own.guildId = guild;
-    if (clan == 0)
-        m_data.m_own.clanRank = 0;
     if (m_ui && m_ui->GetUIState() == kCharacterState && m_world)
         m_world->RefreshCharacterWindow();
     uint32_t textId = 0;

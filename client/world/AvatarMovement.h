@@ -24,7 +24,6 @@ struct MVL_AvatarMovement {
     float runRate = 1.0f;                    // the run animation's playback rate: run speed / 230
     bool standingReportDue = false;          // a standing report waits one tick in two
     Vector3 lastSent{0.0f, 0.0f, 0.0f};
-    float lastSentHeading = 0.0f;
     CZPH_CharEffect* moveMarker = nullptr;   // the click-to-move marker, none while it is not shown
 };
 

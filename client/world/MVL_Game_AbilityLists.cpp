@@ -160,7 +160,6 @@ void CMVL_Game::OnAbilityListClick(AbilityListKind kind, int32_t row, int32_t le
     const int32_t icon = static_cast<int32_t>(entry->values[1]);
     m_mouseSlot = MVL_ItemPlace{entry->id, 0, 0};
     m_items.heldIcon = icon;
-    m_items.held = 1;
     m_control.cursorMode = screen.cursorMode;
     m_uiEvent.SetHeldIcon(icon);
 }

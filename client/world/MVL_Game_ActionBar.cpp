@@ -265,7 +265,6 @@ void CMVL_Game::OnChainPowerSlot(int32_t row, int32_t left, int32_t keys)
     const int32_t icon = static_cast<int32_t>(kChainIconBase + number);
     m_mouseSlot = {number, 0, 0};
     m_items.heldIcon = icon;
-    m_items.held = 1;
     m_uiEvent.SetHeldIcon(icon);
     m_control.cursorMode = kPickedChainMode;
 }

@@ -68,7 +68,7 @@ constexpr GenDataRow kGenData[] = {{"charreset", 0x8A22}, {"charpower", 0x8A23},
 
 void CMVL_Game::ExecuteGMCommand()
 {
-    if ((m_data.m_own.privileges & kGameMasterPrivilege) == 0) {
+    if (!IsGameMaster()) {
         CallPort(m_world, &CMVL_WorldPort::ShowSystemString, kUnknownCommandText, kSystemColour);
         return;
     }
@@ -468,7 +468,7 @@ void CMVL_Game::ExecuteClanCommand()
     uint8_t type = 0;
     uint32_t data = 0;
     if (Is(sub, "list")) {
-        if (m_data.m_own.privileges & kGameMasterPrivilege) RequestClanMemberList(0, 1);
+        if (IsGameMaster()) RequestClanMemberList(0, 1);
         else RequestClanHallList(0, 1);
     } else if (Is(sub, "hall")) {
         RequestHallMemberList(0, 0, 1);

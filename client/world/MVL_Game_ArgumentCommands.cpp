@@ -118,7 +118,7 @@ bool CMVL_Game::ArgumentCommand(const char* word)
     }
     if (Is(word, "auction")) {
         uint32_t set = m_data.m_auction.set;
-        if ((m_data.m_own.privileges & kGameMasterPrivilege) && argLength >= 2) set = static_cast<uint32_t>(Number(arg));
+        if (IsGameMaster() && argLength >= 2) set = static_cast<uint32_t>(Number(arg));
         RequestAuctionList(set);
         if (m_ui) m_ui->ShowAuctionWindow(1, 0);
         CallPort(m_world, &CMVL_WorldPort::RefreshAuctionWindow);
@@ -491,7 +491,7 @@ void CMVL_Game::DebugCommand()
             return CommandFeedback("Error:: Cannot find or invalid set");
         if (m_ui) m_ui->ShowInfoWindow(1, 1, 1);
     } else if (Is(sub, "script")) {
-        if ((m_data.m_own.privileges & kGameMasterPrivilege) == 0) return ReportCommand(kUnknownCommandText, 0);
+        if (!IsGameMaster()) return ReportCommand(kUnknownCommandText, 0);
         const int32_t id = aLength > 0 ? Number(a) : 0;
         // Only a message id: anything else would reach the server as some other request.
         if (id < 1 || id > 0xFFFF) return ReportCommand(kInvalidArgumentText, 1);

@@ -16,7 +16,6 @@ constexpr int32_t kIdle = 0, kLastIdle = 2, kHitReaction = 24, kLastPlainAction 
 constexpr uint8_t kDead = 1, kSeated = 2, kFifth = 4;
 constexpr uint32_t kItemTable = 0;
 constexpr uint32_t kNormalCursor = 1, kCombatCursor = 2;
-constexpr uint32_t kCombatReady = 1, kCombatAttacking = 2;
 constexpr uint32_t kAttachmentTiming = 13;           // the performance monitor's category of attachments
 constexpr uint32_t kMusicStepMs = 5000;
 constexpr float kFacingEpsilon = 0.00001f;
@@ -131,11 +130,7 @@ void CMVL_Game::SetEntityWeapon(uint32_t id, uint32_t item, int32_t store, int32
                 m_inputUi->SetCursorIcon(kCombatCursor);
                 return;
             }
-            if (store) {
-                w.drawnWeapon = 0;
-                m_data.m_own.actionTimer.SetArmed(false);
-                if (w.combatMode == kCombatAttacking) w.combatMode = kCombatReady;
-            }
+            if (store) w.drawnWeapon = 0;
             m_inputUi->SetCursorIcon(kNormalCursor);
             return;
         }

@@ -17,7 +17,6 @@ constexpr float kDimAlpha = 0.33f, kHalfAlpha = 0.5f;
 constexpr uint32_t kRemovalDelayMs = 5;
 constexpr uint32_t kTextCancelLeave = 612, kTextDeathInfo = 784, kTextDeathNotice = 961;
 constexpr uint32_t kDeathInfoFilterBit = 8;
-constexpr uint32_t kCombatReady = 1, kCombatAttacking = 2;
 constexpr uint32_t kNormalCursor = 1;
 
 bool IsPlayerHandle(const MVL_CharacterRecord& r) {
@@ -65,8 +64,6 @@ void CMVL_Game::DeselectTarget(bool requestFirst) {
     CallPort(m_world, &CMVL_WorldPort::SelectTarget, nullptr, 1);
     m_data.m_stateWords[CMVL_Data::kSelectedTarget] = 0;
     if (!requestFirst) RequestTarget(0);
-    m_data.m_own.actionTimer.SetArmed(false);
-    if (m_worldEntry.combatMode == kCombatAttacking) m_worldEntry.combatMode = kCombatReady;
 }
 
 void CMVL_Game::ReleaseCharacter(MVL_CharacterRecord& record) {
@@ -136,8 +133,6 @@ void CMVL_Game::SetOwnEntityState(uint8_t state, uint32_t sequence) {
         break;
     case kDead:
         if (old != kDead) {
-            w.combatMode = kCombatReady;
-            m_data.m_own.actionTimer.SetArmed(false);
             own.queuedActionsRunning = 0;
             own.jumpRunning = 0;
             m_data.RemoveFloatingTexts(own.id);
@@ -162,8 +157,6 @@ void CMVL_Game::SetOwnEntityState(uint8_t state, uint32_t sequence) {
         break;
     case kSeated:
         if (old != kSeated) {
-            w.combatMode = kCombatReady;
-            m_data.m_own.actionTimer.SetArmed(false);
             own.queuedActionsRunning = 0;
             own.jumpRunning = 0;
             if (avatar) {

@@ -96,7 +96,7 @@ void CMVL_Game::RefreshJournalWindow()
         }
         return;
     }
-    if (m_data.m_own.privileges & kGameMasterPrivilege) {
+    if (IsGameMaster()) {
         ShowGMWarList();
         return;
     }
@@ -181,7 +181,7 @@ void CMVL_Game::ShowGMWarList()
 
 void CMVL_Game::OpenWarEntryDetails(int32_t line)
 {
-    if (m_data.m_own.privileges & kGameMasterPrivilege)
+    if (IsGameMaster())
         ShowWarEntryDetails(line);
 }
 

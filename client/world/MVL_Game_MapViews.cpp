@@ -158,7 +158,7 @@ void CMVL_Game::OnMinimapPointer(int32_t kind, int32_t x, int32_t y) {
         CallPort(m_world, &CMVL_WorldPort::SelectTarget, entity->engineHandle, 1);
         RequestTarget(entity->id);
         CallPort(m_world, &CMVL_WorldPort::FaceTarget);
-    } else if (m_data.m_own.privileges & kGameMasterPrivilege) {
+    } else if (IsGameMaster()) {
         MVL_Vec3 destination{};
         if (entity) destination = MVL_Vec3{entity->x, entity->y, entity->z};
         else if (!GroundUnder(Engine(), point.x, point.z, destination)) return AddMessageTextId(kTextNoGround, kYellow);
@@ -193,7 +193,7 @@ void CMVL_Game::OnWorldMapPointer(int32_t kind, int32_t x, int32_t y) {
         const MVL_Landmark* mark = kind == kMapPointerMoved ? FindLandmark(point.x, point.z, index) : nullptr;
         length = FormatInto(mark ? mark->textId : kSceneNameBase + m_sceneId, text);
         m_uiEvent.SetObjectText(kWorldMapAreaBox, 0, text, length > 0 ? length : 0, mark ? kGreen : kWhite, 1, 0, 0);
-    } else if (kind == kMapPointerEvent && (m_data.m_own.privileges & kGameMasterPrivilege)) {
+    } else if (kind == kMapPointerEvent && IsGameMaster()) {
         MVL_Vec3 destination{};
         if (!GroundUnder(Engine(), point.x, point.z, destination)) return AddMessageTextId(kTextNoGround, kYellow);
         SendAdminTeleport(destination);

@@ -423,7 +423,6 @@ void CMVL_Game::SendPositionUpdate() {
     }
     const float heading = WrapAngle(GetHeadingFromMatrix(body->Matrix));
     mv.lastSent = p;
-    mv.lastSentHeading = heading;
     const uint8_t direction = static_cast<uint8_t>(heading * kDirectionSteps);
     plat::ByteWriter w = request::Writer();
     w.U32(OwnId());

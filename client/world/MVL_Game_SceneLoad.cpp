@@ -38,14 +38,12 @@ void CMVL_Game::LoadScene(const MVL_WorldEntryPoint* given) {
     MVL_WorldEntryPoint& entry = m_frontEnd.sceneEntry;
     if (given && given != &entry) entry = *given;
 
-    m_worldEntry.loadCountdown.SetArmed(false);
     m_holdFlag = false;
     // The new scene's own data is asked for at entry: until it comes, corrections and the tutorial wait.
     m_ownDataArrived = false;
     m_data.ClearMovementQueues();
     ClearBufferedMessages();
     m_worldEntry.areaId = MVL_WorldEntryState::kNoArea;
-    m_worldEntry.previousAreaId = MVL_WorldEntryState::kNoArea;
     CancelExitCountdown();
 
     if (wasInWorld) {
@@ -86,7 +84,6 @@ void CMVL_Game::LoadScene(const MVL_WorldEntryPoint* given) {
     g_PerfMonitor.End(kSceneLoadTiming, 0);
     if (loaded < 0 || !LoadAvatar(entry.model)) {
         m_scene->RemoveScene();
-        m_worldEntry.loadCountdown.SetArmed(false);
         m_worldReady = true;
         ConsoleLine("CLIENT:: Failed to load scene!");
         ShowLoadingScreen(0);
@@ -131,7 +128,6 @@ void CMVL_Game::EnterWorld(const MVL_WorldEntryPoint& entry) {
     MVL_WorldEntryState& w = m_worldEntry;
     m_inWorld = true;
     w.workWindowOpen = false;
-    w.dialogReplyPending = false;
     m_sceneId = entry.scene;
 
     ResetAvatarSpeeds();
@@ -141,18 +137,17 @@ void CMVL_Game::EnterWorld(const MVL_WorldEntryPoint& entry) {
     record.state = 0;
     w.allowedMoveMode = kDefaultMoveMode;
     own.movementMode = kDefaultMoveMode;
-    w.combatMode = 1;
     m_control.pendingPower = 0;
     m_control.pendingSkill = 0;
     w.drawnWeapon = 0;
-    w.stanceValues[0] = w.stanceValues[1] = 0;
+    own.data.weaponRange = 0;
+    own.data.weaponSlot = 0;
     w.stance = 0;
     w.lastTargetId = 0;
     m_control.cursorMode = 0;
     const uint32_t now = plat::GetTickCount();
     record.lastUpdateTick = now;
     w.followedId = 0;
-    w.dialogPartner = 0;
     w.moveFlags = 0;
     w.appearance = entry.model;
     w.characterType = static_cast<uint8_t>(entry.model & 15);
@@ -172,13 +167,10 @@ void CMVL_Game::EnterWorld(const MVL_WorldEntryPoint& entry) {
     placement.m[3][2] = entry.z;
     if (w.avatar) m_scene->PlaceAvatar(w.avatar, placement);
     m_scene->PlaceCamera(placement, m_data.GetCameraTurnFactor());
-    w.stopMarker = false;
-    w.stopPosition = Vector3(entry.x, entry.y, entry.z);
 
     m_shortTimer.Start(500);
     m_scanTimer.Start(6000);
     m_musicTimer.Start(5000);
-    m_input.lastInputTick = now;
     ResetPlayFlags();
 
     MVL_PlayerSession session;

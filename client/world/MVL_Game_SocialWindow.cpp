@@ -167,7 +167,7 @@ void CMVL_Game::PageClanLists(int32_t previous)
     };
     switch (m_data.m_listKind) {
     case kClanMembers:
-        if ((m_data.m_own.privileges & kGameMasterPrivilege) && parent != 0)
+        if (IsGameMaster() && parent != 0)
             PageServerList(m_data, kClanMembers, previous,
                            [&](uint16_t index) { SendAdminClanList(static_cast<uint16_t>(parent), index); });
         else

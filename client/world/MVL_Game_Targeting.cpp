@@ -95,7 +95,6 @@ void CMVL_Game::SelectTarget(CZPH_RegistryEntry* entry, int32_t quiet) {
         }
     }
     m_data.m_stateWords[CMVL_Data::kSelectedTarget] = newId;
-    if (newId != 0) m_worldEntry.lastTargetId = newId;
     RefreshTargetWindow(1);
     if (newId != 0 && quiet == 1 && !IsGameObjectId(newId)) RequestTargetData(newId);
 }

@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         attached = true;
     }
     if (size == 0) return 0;
-    game->m_data.m_own.privileges = (data[0] & 1) ? 0x8000 : 0;
+    game->m_data.m_own.record.flags = (data[0] & 1) ? CMVL_Game::kGameMasterPrivilege : 0;
     game->m_data.m_tellPartners.replyTarget = (data[0] & 2) ? 0 : -1;
     std::u16string line = u"/";
     for (size_t i = 1; i < size && line.size() < 300; ++i) {

@@ -8,6 +8,7 @@
 #include "tools/datagen/ChatFileWriters.h"
 #include "tools/datagen/LocalizedTableWriter.h"
 #include "tools/datagen/SampleTexts.h"
+#include "tests/client/OwnFlags.h"
 
 #include <gtest/gtest.h>
 
@@ -138,7 +139,7 @@ TEST_F(ChatSession, EntryOpensTheLogsTheSettingsAskFor) {
 // A game master's broadcast mode: Enter starts "/gm broadcast " in place of the prompt, the line leaves as a
 // broadcast, and the mode ends with the world. "/gm scene" names the player without a target.
 TEST_F(ChatSession, BroadcastModeReplacesThePromptAndEndsWithTheWorld) {
-    game->m_data.m_own.privileges = CMVL_Game::kGameMasterPrivilege;
+    ReceiveOwnFlags(*game, CMVL_Game::kGameMasterPrivilege);
     TypeLine("/gm br 1");
     ASSERT_TRUE(Until([this] { return MessagesShown().find("GM BROADCAST ON") != std::string::npos; }, 10));
     ASSERT_EQ(Entry(), "Talk") << "the prompt is back after the line";

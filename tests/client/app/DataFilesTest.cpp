@@ -300,14 +300,12 @@ TEST(ClientDataFiles, FlatDefinitionFilesRoundTrip) {
     data->LoadCharWindowViews();
     data->LoadPCGenView();
     data->LoadClanLogos();
-    EXPECT_EQ(data->m_uiDefinition.windowWidthOffset, 6);
     EXPECT_EQ(data->m_uiDefinition.game800, "g800.prj");
     EXPECT_EQ(data->m_uiDefinition.languages[2].game1024, "uigametex_SC1024.dat");
     EXPECT_EQ(data->m_uiDefinition.languages[1].game1024, "uigametex_EN1024.dat");
     EXPECT_EQ(data->m_charWindowViews.hairModel[15], 7);
     EXPECT_FLOAT_EQ(data->m_charWindowViews.cameras[15][1].zoomCameraPos.y, 99.0f);
     EXPECT_FLOAT_EQ(data->m_charWindowViews.cameras[15][0].cameraTarget.x, -1.0f);
-    EXPECT_EQ(data->m_pcGenView.charPositionType, 2);
     EXPECT_EQ(data->m_pcGenView.models[0].actualModelId, 40);
     EXPECT_FLOAT_EQ(data->m_pcGenView.models[0].charDistance, 250.0f);
     EXPECT_EQ(data->m_pcGenView.models[1].actualModelId, 0);

@@ -110,7 +110,6 @@ TEST(EntityTables, TipTable) {
     tables->SetFileLocator(&PlainLocator());
     tables->LoadTOTD("tip.bin", 0);
     tables->LoadTable("string.bin", 0);                      // a tip table is not a string table
-    EXPECT_EQ(tables->GetLargestTipId(), 2049u);
     char16_t out[16];
     uint32_t length = 16;
     EXPECT_EQ(tables->GetTipString(77, out, &length), 1);
@@ -384,7 +383,6 @@ TEST(EntityTables, ATableWhoseFileCannotBeKeptOpenIsNotIndexed) {
               "CMVL_EntityTableManager::LoadTOTD() - Unable to get file handle!\n"
               "CMVL_EntityTableManager::LoadSetItem() - Unable to get file handle!\n");
     EXPECT_EQ(tables->GetString(1), u"");
-    EXPECT_EQ(tables->GetLargestTipId(), 0u);
     EXPECT_EQ(tables->GetItemColour(100, 1), 0xFFFFFFFFu);
     EXPECT_EQ(tables->GetSetItemStrings(40, 1, nullptr, nullptr, nullptr, nullptr), -1);
 }
@@ -400,7 +398,6 @@ TEST(EntityTables, MissingFilesLeaveTablesUnloadedSilently) {
     tables->LoadSetItem("setitem.bin");
     EXPECT_EQ(debug.Text(), "");
     EXPECT_EQ(tables->GetString(1), u"");
-    EXPECT_EQ(tables->GetLargestTipId(), 0u);
 }
 
 TEST(EntityTables, TheTextCacheReplacesTheWayLeastRecentlyLookedUp) {

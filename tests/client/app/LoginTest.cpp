@@ -191,7 +191,6 @@ TEST_F(LoginFixture, LobbyRequestsReachTheWorldServer) {
         ASSERT_GE(r.payload.size(), expected[i].tail.size());
         EXPECT_EQ(std::vector<uint8_t>(r.payload.end() - expected[i].tail.size(), r.payload.end()), expected[i].tail);
     }
-    EXPECT_TRUE(game->m_zoneRequestWaiting);
     EXPECT_EQ(ports.calls.back(), "ShowQuestion 1,138,0");
     EXPECT_EQ(game->m_dialogReplies.DeliveryClass(), 0u);
 }

@@ -50,7 +50,6 @@ TEST(EntityRegistry, CreateFindAndRemove) {
     EXPECT_EQ(pc->labelSlot, -1);
     EXPECT_EQ(pc->secondLabelSlot, -1);
     EXPECT_EQ(pc->healthPercent, 100);
-    EXPECT_EQ(pc->presenceByte, 2);
     EXPECT_EQ(data->CreateCharacter(0x10000001), nullptr);
     MVL_EntityRecord* object = data->CreateGameObject(0x20000005);
     ASSERT_NE(object, nullptr);
@@ -116,14 +115,11 @@ TEST(EntityRegistry, ResetCharacterStateStartsTheOwnBlockAfresh) {
     data->m_own.hotbar[2] = {9, 1, kSlotTypePower};
     data->m_own.record.id = 99;
     data->m_own.pendingAction = 4;
-    data->m_own.actionTimer.Start(100);
     data->ResetCharacterState();
     EXPECT_EQ(data->m_own.hotbar[2].id, 0u);
     EXPECT_EQ(data->m_own.record.id, 0u);
-    EXPECT_EQ(data->m_own.record.presenceByte, 2);
     EXPECT_EQ(data->m_own.movementMode, 2);
     EXPECT_EQ(data->m_own.pendingAction, -1);
-    EXPECT_FALSE(data->m_own.actionTimer.IsExpired());
 }
 
 TEST(FloatingTexts, SchedulingKeepsTheTenNewestAndSpacesThePendingOnes) {

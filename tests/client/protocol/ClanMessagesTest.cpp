@@ -56,12 +56,10 @@ TEST(ClanMessages, ClanUpdateOfThePlayer)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ClanGame g;
-        g.game->m_data.m_own.clanRank = 4;
         g.ports.uiState = 249;
         g.Dispatch(0xE021, ClanUpdate(0x10000021, 77, c.clan, c.value, c.flag));
         EXPECT_EQ(g.game->m_data.m_own.record.faction, c.clan);
         EXPECT_EQ(g.game->m_data.m_own.record.guildId, 77u);
-        EXPECT_EQ(g.game->m_data.m_own.clanRank, c.clan == 0 ? 0u : 4u);
         EXPECT_EQ(g.ports.calls.front(), "RefreshCharacterWindow");
         EXPECT_EQ(g.ports.messageLines, c.lines);
     }

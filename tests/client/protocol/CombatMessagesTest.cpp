@@ -135,7 +135,7 @@ TEST(CombatMessages, HitsReactSoundAndRememberTheAttacker)
     g.Shown(kFoe, u"Foe");
     g.game->m_data.m_own.record.x = 10.0f;
     g.Feedback(kFoe, kOwn, 30, 1);
-    EXPECT_EQ(g.game->m_data.m_own.data.lastAttacker, kFoe);
+    EXPECT_EQ(g.game->m_worldEntry.lastTargetId, kFoe);
     std::vector<std::string> calls = g.ports.Take();
     EXPECT_TRUE(Has(calls, "PlayOwnHurtSound"));
     EXPECT_TRUE(Has(calls, "PlayHurtAction 268435489"));
@@ -416,7 +416,6 @@ TEST(CombatMessages, StatUpdatesStoreTheirRows)
     EXPECT_EQ(stat(0x200D, 12), (std::vector<std::string>{"SetGaugeValue 58,0,0", "ShowNotice 1,963,0,0"}));
     EXPECT_EQ(s.level, 12);
     EXPECT_EQ(d.levelGauge, 0);
-    EXPECT_EQ(g.game->m_noticeKind, 2u);
     g.ports.noticeOpen = true;
     EXPECT_EQ(stat(0x200D, 13), (std::vector<std::string>{"SetGaugeValue 58,0,0"}));
     g.ports.noticeOpen = false;

@@ -122,13 +122,13 @@ TEST(Dispatch, ConnectionStatusLeavesTheWorld)
 
 TEST(Dispatch, SizeChecksWriteTheCorruptLineOnlyWhenTracing)
 {
-    struct Case { const char* what; uint16_t length; bool exact, either, list; };
+    struct Case { const char* what; uint16_t length; bool exact, either; };
     const Case cases[] = {
-        {"exact size", 12, true, true, false},
-        {"the other size", 20, false, true, false},
-        {"truncated", 11, false, false, false},
-        {"header and three records", 2 + 3 * 10, false, false, true},
-        {"empty", 0, false, false, false},
+        {"exact size", 12, true, true},
+        {"the other size", 20, false, true},
+        {"truncated", 11, false, false},
+        {"between the sizes", 16, false, false},
+        {"empty", 0, false, false},
     };
     for (const auto& c : cases) {
         for (uint32_t level : {0u, 1u, 2u}) {
@@ -139,10 +139,7 @@ TEST(Dispatch, SizeChecksWriteTheCorruptLineOnlyWhenTracing)
             d.game->SetReceived(0x4000, payload.data(), c.length);
             EXPECT_EQ(d.game->CheckSize("MOVEMENT", 12), c.exact);
             EXPECT_EQ(d.game->CheckSizes("MOVEMENT", 12, 20), c.either);
-            EXPECT_EQ(d.game->CheckListSize("PARTY_DATA", 2, 3, 10), c.list);
-            // A count that would wrap a 32-bit product onto the length is still a mismatch.
-            EXPECT_FALSE(d.game->CheckListSize("PARTY_DATA", c.length, 0x40000000, 4));
-            const size_t corrupt = !c.exact + !c.either + !c.list + 1;
+            const size_t corrupt = !c.exact + !c.either;
             EXPECT_EQ(d.sink.lines.size(), level == 0 ? 0 : corrupt);
             if (level != 0 && !c.exact) {
                 EXPECT_EQ(d.sink.lines[0], "CLIENT:: Msg for MOVEMENT invalid or corrupt!\n");

@@ -87,7 +87,7 @@ TEST(ItemMessages, MouseSlotShowsTheHeldIconOrResetsTheCursor)
         EXPECT_EQ(g.game->m_mouseSlot.item, c.item);
         EXPECT_EQ(g.game->m_mouseSlot.count, 4);
         EXPECT_EQ(g.game->m_mouseSlot.identified, 1);
-        EXPECT_EQ(g.game->m_items.held, c.held);
+        EXPECT_EQ(g.game->m_items.heldIcon != 0, c.held != 0);
     }
 }
 

@@ -187,7 +187,6 @@ TEST(OwnData, HeldItemShowsOrHidesTheCursorIcon)
     EXPECT_EQ(g.game->m_mouseSlot.item, 4242u);
     EXPECT_EQ(g.game->m_mouseSlot.count, 3);
     EXPECT_EQ(g.game->m_mouseSlot.identified, 1);
-    EXPECT_TRUE(g.game->m_data.m_own.data.heldIconShown);
     data.held = 0;
     g.ports.calls.clear();
     g.Send(0xD012, data.Bytes());

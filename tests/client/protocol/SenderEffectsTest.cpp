@@ -61,8 +61,6 @@ TEST(SenderEffects, ListRequestsPrepareTheSocialWindow)
     o.ports.whoWindowOpen = true;
     o.game->RequestPartyFinderList(0);
     EXPECT_TRUE(o.ports.calls.empty());
-    o.game->SendAdminClanList(7, 0);
-    EXPECT_EQ(o.game->m_shownClanId, 7);
 }
 
 TEST(SenderEffects, AuctionRequestsResetTheList)

@@ -2,6 +2,7 @@
 #include "CommandRig.h"
 
 #include "Engine/engine/RegistryEntry.h"
+#include "tests/client/OwnFlags.h"
 
 #include <cstring>
 
@@ -24,7 +25,7 @@ const std::string kOwnXyz = "X=" + F(10.0f) + " Y=" + F(20.0f) + " Z=" + F(30.0f
 
 struct AdminRig : CommandRig {
     AdminRig() {
-        game->m_data.m_own.privileges = CMVL_Game::kGameMasterPrivilege;
+        ReceiveOwnFlags(*game, CMVL_Game::kGameMasterPrivilege);
         game->m_data.m_own.record.x = 10.0f;
         game->m_data.m_own.record.y = 20.0f;
         game->m_data.m_own.record.z = 30.0f;
@@ -153,7 +154,7 @@ TEST(AdminCommands, GameMasterRequests) {
 // Without the privilege every game-master line is refused and nothing is sent.
 TEST(AdminCommands, PlayersAreRefused) {
     AdminRig rig;
-    rig.game->m_data.m_own.privileges = 0x7FFF;
+    ReceiveOwnFlags(*rig.game, 0x7FFF);
     for (const char* line : {"/gm xp +100", "/gm", "/gm item 0 1 2", "/gm br 1"}) {
         SCOPED_TRACE(line);
         EXPECT_EQ(rig.Type(line), Lines{"ShowSystemString 147,4294902015"});

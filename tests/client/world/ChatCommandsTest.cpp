@@ -3,6 +3,7 @@
 #include "CommandRig.h"
 
 #include "platform/window/MessageQueue.h"
+#include "tests/client/OwnFlags.h"
 
 #include <cmath>
 #include <functional>
@@ -125,7 +126,7 @@ TEST(ChatCommands, AuctionSetsOfAGameMaster) {
     };
     rig.game->m_data.m_auction.set = 3;
     EXPECT_EQ(rig.Type("/auction 15"), asked(3)) << "a player cannot choose";
-    rig.game->m_data.m_own.privileges = CMVL_Game::kGameMasterPrivilege;
+    ReceiveOwnFlags(*rig.game, CMVL_Game::kGameMasterPrivilege);
     EXPECT_EQ(rig.Type("/auction 5"), asked(3)) << "a one-character argument is not taken";
     EXPECT_EQ(rig.Type("/auction 15"), asked(15));
     EXPECT_EQ(rig.Type("/auction"), asked(15)) << "the set last asked for";
@@ -256,7 +257,7 @@ TEST(ChatCommands, BugReportAddressesAreChecked) {
 // when one is configured, and then only its log line.
 TEST(ChatCommands, DeveloperCommands) {
     CommandRig rig;
-    rig.game->m_data.m_own.privileges = CMVL_Game::kGameMasterPrivilege;
+    ReceiveOwnFlags(*rig.game, CMVL_Game::kGameMasterPrivilege);
     EXPECT_EQ(rig.Type("/debug script 0"), Lines{"line: Bad argument 1"});
     EXPECT_EQ(rig.Type("/debug script 65536"), Lines{"line: Bad argument 1"});
     EXPECT_EQ(rig.Type("/debug script -1"), Lines{"line: Bad argument 1"});

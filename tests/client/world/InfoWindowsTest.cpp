@@ -5,6 +5,7 @@
 #include "ActionBarRig.h"
 
 #include "platform/core/ByteIO.h"
+#include "tests/client/OwnFlags.h"
 
 #include <gtest/gtest.h>
 
@@ -311,7 +312,7 @@ TEST(InfoWindows, AGameMastersWarLineOpensItsDetails) {
     rig.Ui().ToggleQuestScreen();
     for (uint32_t privileges : {0u, CMVL_Game::kGameMasterPrivilege}) {
         SCOPED_TRACE(privileges);
-        rig.game->m_data.m_own.privileges = privileges;
+        ReceiveOwnFlags(*rig.game, privileges);
         int32_t data[2] = {1, 0};
         rig.Ui().OnEvent(CMVL_Game::kJournalBox, U::kEvTaggedLine, data, nullptr);
         EXPECT_EQ(rig.Open(kWinInformation665), privileges != 0);

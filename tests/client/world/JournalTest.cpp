@@ -4,6 +4,7 @@
 
 #include "gui/GUIScrollTextBox.h"
 #include "gui/GUITextBox.h"
+#include "tests/client/OwnFlags.h"
 
 #include <gtest/gtest.h>
 
@@ -130,7 +131,7 @@ TEST_F(JournalTest, MissingNameStopsTheDiaryUntilItComes) {
 }
 
 TEST_F(JournalTest, GameMasterSeesTheWarList) {
-    rig.game->m_data.m_own.privileges = CMVL_Game::kGameMasterPrivilege;
+    ReceiveOwnFlags(*rig.game, CMVL_Game::kGameMasterPrivilege);
     MVL_GMWarList& list = rig.game->m_gmWarList;
     list.firstClans[0] = 7;
     list.secondClans[0] = 9;

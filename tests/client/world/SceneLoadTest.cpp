@@ -12,6 +12,7 @@
 #include "platform/core/DebugOutput.h"
 #include "tools/datagen/ChatFileWriters.h"
 #include "tools/datagen/UserDataFileWriter.h"
+#include "tools/peer/PeerEntities.h"
 #include "tools/peer/PeerOwnMovement.h"
 #include "tools/peer/PeerSocial.h"
 
@@ -264,6 +265,27 @@ TEST_F(SceneLoad, TheHoldAndTheOwnDataLastUntilTheNextScene) {
     marker(400, 70.0f);
     EXPECT_FLOAT_EQ(own.x, 70.0f);
     EXPECT_GE(reports(), 1u) << "reported again (the move, then standing still)";
+}
+
+// The weapon range and slot the STANCE message gave, and the last attacker COMBAT_FEEDBACK named, belong to the
+// scene they came in: the next entry forgets them.
+TEST_F(SceneLoad, TheStancesWeaponAndTheLastAttackerAreForgottenAtEntry) {
+    Play({12, 0x53, 0.0f, 0.0f, 0.0f, 0.0f});
+    peer::MessageValues stance;
+    stance.values = {{"CHAR", kOwnId}, {"STANCE", 1}, {"WEAPON", 0x110009}, {"RANGE", 250}, {"WEAPONLOC", 32}};
+    Reply(peer::EntityMessageId("STANCE"), peer::EncodeEntityMessage("STANCE", stance));
+    peer::MessageValues hit;
+    hit.values = {{"ATT", 0x40000031}, {"TAR", kOwnId}, {"FEEDBACK", 10}, {"KIND", 1}, {"HEALTH", 50}};
+    Reply(peer::EntityMessageId("COMBAT_FEEDBACK"), peer::EncodeEntityMessage("COMBAT_FEEDBACK", hit));
+    const MVL_OwnData& own = game->m_data.m_own.data;
+    ASSERT_EQ(own.weaponRange, 250);
+    ASSERT_EQ(own.weaponSlot, 32);
+    ASSERT_EQ(game->m_worldEntry.lastTargetId, 0x40000031u);
+
+    Play({13, 0x53, 0.0f, 0.0f, 0.0f, 0.0f});
+    EXPECT_EQ(own.weaponRange, 0);
+    EXPECT_EQ(own.weaponSlot, 0);
+    EXPECT_EQ(game->m_worldEntry.lastTargetId, 0u);
 }
 
 TEST_F(SceneLoad, OwnSoundsFollowTheCharacterType) {

@@ -7,6 +7,7 @@
 #include "tests/client/protocol/TextFixture.h"
 #include "tools/peer/PeerSocial.h"
 #include "tools/peer/RequestDecoder.h"
+#include "tests/client/OwnFlags.h"
 
 #include <algorithm>
 #include <string>
@@ -281,6 +282,32 @@ TEST(SocialWindow, HallsScrollLocallyAndOpenTheirMembers) {
     rig.Receive(0xE03C, "HALL_MEMBERLIST", members, 88);
     rig.Click(kClanPrevious);
     EXPECT_EQ(rig.Sent(), Lines{"REQ_CLAN_HALL_LIST IDX=0"});
+}
+
+// A game master's clan list of a category pages on through the game-master request for that category; a
+// player's clan list through the member list request.
+TEST(SocialWindow, AGameMastersCategoryListPagesThroughItsOwnRequest) {
+    for (const bool gameMaster : {true, false}) {
+        SCOPED_TRACE(gameMaster ? "game master" : "player");
+        SocialRig rig;
+        if (gameMaster) ReceiveOwnFlags(*rig.game, CMVL_Game::kGameMasterPrivilege);
+        rig.game->SendAdminClanList(7, 0);
+        EXPECT_EQ(rig.Sent(), Lines{"ADMIN_CLAN_LIST ID=7 IDX=0"});
+        std::vector<uint8_t> page(476, 0);          // ten members of thirty, without the clan's heading
+        for (uint8_t n = 0; n < 10; ++n) page[4 * n] = static_cast<uint8_t>(n + 1);
+        page[470] = 10;
+        page[474] = 30;
+        rig.game->SetReceived(0xE017, page.data(), static_cast<uint16_t>(page.size()));
+        ASSERT_EQ(rig.game->ProcessGameMessage(), 1);
+        ASSERT_EQ(rig.game->m_data.m_listKind, 1);
+        rig.Click(kClanNext);
+        const Lines sent = rig.Sent();
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].substr(0, sent[0].find(' ')), gameMaster ? "ADMIN_CLAN_LIST" : "REQ_CLAN_MEMBERLIST");
+        if (gameMaster) {
+            EXPECT_EQ(sent[0].substr(0, 21), "ADMIN_CLAN_LIST ID=7 ");
+        }
+    }
 }
 
 TEST(SocialWindow, TheTellTabShowsTheSelectedPartner) {

@@ -5,6 +5,7 @@
 #include "Engine/model/AnimInstance.h"
 #include "Engine/world/GameObjects.h"
 #include "tests/Engine/model/AnimFixtures.h"
+#include "tools/peer/PeerEntities.h"
 
 #include <gtest/gtest.h>
 
@@ -299,9 +300,19 @@ TEST(Targeting, ByIdByPartyRowByTellNameAndTheLastTarget) {
     rig.game->TargetTellName();
     EXPECT_EQ(rig.Target(), kPlayerB) << "a longer name beginning with the partner's matches";
 
+    // The key's target is the last attacker COMBAT_FEEDBACK names, not the last one selected.
+    peer::MessageValues hit;
+    hit.values = {{"ATT", kPlayerA}, {"TAR", FrameRig::kOwnId}, {"FEEDBACK", 10}, {"KIND", 1}, {"HEALTH", 50}};
+    const peer::Bytes feedback = peer::EncodeEntityMessage("COMBAT_FEEDBACK", hit);
+    rig.game->SetReceived(peer::EntityMessageId("COMBAT_FEEDBACK"), feedback.data(),
+                          static_cast<uint16_t>(feedback.size()));
+    ASSERT_EQ(rig.game->ProcessGameMessage(), 1);
     rig.game->SelectTarget(nullptr, 1);
     rig.game->ReselectLastTarget();
-    EXPECT_EQ(rig.Target(), kPlayerB);
+    EXPECT_EQ(rig.Target(), kPlayerA);
+    rig.game->SelectTarget(nullptr, 1);
+    rig.game->ReselectLastTarget();
+    EXPECT_EQ(rig.Target(), kPlayerA) << "the attacker is kept";
 }
 
 // A click on the tell label targets the partner: a character of exactly the partner's name first, else the

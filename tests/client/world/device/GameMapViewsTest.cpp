@@ -10,6 +10,7 @@
 #include "tools/datagen/UIProjectWriters.h"
 #include "tools/datagen/UserShaderWriter.h"
 #include "tools/peer/RequestDecoder.h"
+#include "tests/client/OwnFlags.h"
 
 #include <memory>
 #include <string>
@@ -196,7 +197,7 @@ TEST_F(GameMapViews, MinimapPointerEvents) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        game.m_data.m_own.privileges = c.privileges;
+        ReceiveOwnFlags(game, c.privileges);
         game.OnMinimapPointer(c.kind, c.x, c.y);
         EXPECT_EQ(Tooltip(), c.tooltip);
         Lines calls = m_rig.frame.calls;
@@ -230,7 +231,7 @@ TEST_F(GameMapViews, WorldMapPointerEvents) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        game.m_data.m_own.privileges = c.privileges;
+        ReceiveOwnFlags(game, c.privileges);
         game.OnWorldMapPointer(c.kind, c.x, c.y);
         EXPECT_EQ(m_rig.ports.messageLines, c.lines);
         EXPECT_TRUE(m_rig.net.sent.empty());
