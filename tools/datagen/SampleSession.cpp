@@ -111,14 +111,14 @@ std::string SampleSessionText(const std::string& account, const std::string& pas
     s += "on REQ_MOTD_LINE IDX=1\n";
     s += "  reply MOTD_MSG ID=1 LINE=\"Welcome to Morvalen, the sample world.\"\n";
     s += "on REQ_MOTD_LINE IDX=2\n";
-    s += "  reply MOTD_MSG ID=2 LINE=\"Bren waits by the grove; a horned beast grazes close by.\"\n";
+    s += "  reply MOTD_MSG ID=2 LINE=\"Bren waits down the slope; a horned beast grazes beside him.\"\n";
 
     s += "\n# The hero's power and skill lists, each a single entry at level 1.\n";
     s += "on REQ_POWER_LIST\n";
     s += "  reply POWER_LIST COUNT=1 INDEX=0 POINTS=0 ID[0]=" + Number(kSampleFireBoltPower) + " LEVEL[0]=1\n";
     s += "on REQ_SKILL_LIST\n";
     s += "  reply SKILL_LIST COUNT=1 INDEX=0 POINTS=0 ID[0]=" + Number(kSampleSprintSkill) + " LEVEL[0]=1\n";
-    s += "\n# The second player: shown, then walking a round by the grove.\n";
+    s += "\n# The second player: shown, then walking up the slope and back.\n";
     s += "on REQ_UNKNOWN_ENTITY ENTITY=" + buddy + "\n";
     s += "  reply PC_INFO size=92 CHAR=" + buddy + " MODEL=0 NAME=" + Quoted(kSampleFriendName) + "\n";
     // Up the slope towards the start point's camera and back: seen from the front or the back, clear of the hero
