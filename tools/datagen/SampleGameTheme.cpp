@@ -338,6 +338,9 @@ private:
         if (written != WrittenBoxes().end())
             for (uint32_t id : written->second) parts.push_back({id, P::Text, kShortText});
         constexpr float kWidth = 336, kInner = 320;
+        // The client scrolls the information box back to its first line after what it writes last (the letters'
+        // count under the message of the day): only a box with a scroll bar scrolls so.
+        constexpr uint32_t kInfoBox = 670, kScrollBarRight = 2;
         std::vector<Box> boxes;
         float x = 8, y = 30, row = 0;
         for (const GameUIChild& c : parts) {
@@ -381,7 +384,7 @@ private:
             case P::Gauge: Gauge(c.id, at, kHealth); break;
             case P::Slider: Slider(c.id, at); break;
             case P::List:
-                List(c.id, at);
+                List(c.id, at, c.id == kInfoBox ? kScrollBarRight : 0);
                 m_placed.insert(c.id);
                 break;
             case P::Entry:

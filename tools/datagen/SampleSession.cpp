@@ -5,6 +5,7 @@
 #include "tools/datagen/SampleLandscape.h"
 #include "tools/datagen/SampleWorld.h"
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -22,6 +23,9 @@ constexpr uint32_t kStateDead = 1, kStateSeated = 2;
 constexpr uint32_t kSitAction = 1;
 constexpr uint32_t kFirstBagLocation = 86;          // the inventory's first group, slot 0
 constexpr uint32_t kLeaveDelayMs = 21000;           // the client's 20-second countdown, then the zone ends
+constexpr float kPi = 3.14159265f;
+// The second player and the beast stand facing the start point's view.
+constexpr float kFriendFacing = kSampleWorldFacing + kPi, kBeastFacing = kFriendFacing;
 
 std::string Number(uint32_t v) { return std::to_string(v); }
 
@@ -50,10 +54,20 @@ std::string At(const float place[3], float dx, float dz) {
     return "X=" + Decimal(x) + " Y=" + Decimal(SampleHillHeight(x, z)) + " Z=" + Decimal(z);
 }
 
-// A MOVEMENT of a character at a place, at a server time, after a delay.
-std::string Movement(uint32_t id, const float place[3], float dx, float dz, uint32_t time, uint32_t speed, uint32_t delayMs) {
+// A heading in MOVEMENT's 2-degree steps; radians about the vertical, 0 facing +z, a quarter turn facing -x.
+uint32_t FacingSteps(float radians) {
+    const float degrees = std::fmod(radians * 180.0f / kPi + 720.0f, 360.0f);
+    return static_cast<uint32_t>(std::lround(degrees / 2.0f)) % 180;
+}
+
+// The heading of a walk by (dx, dz).
+float Heading(float dx, float dz) { return std::atan2(-dx, dz); }
+
+// A MOVEMENT of a character at a place, facing a heading, at a server time, after a delay.
+std::string Movement(uint32_t id, const float place[3], float dx, float dz, float facing, uint32_t time, uint32_t speed,
+                     uint32_t delayMs) {
     return "  reply MOVEMENT delay=" + Number(delayMs) + " CHAR=" + Hex(id) + " TIME=" + Number(time) + " " +
-           At(place, dx, dz) + " SPEED=" + Number(speed) + "\n";
+           At(place, dx, dz) + " FACING=" + Number(FacingSteps(facing)) + " SPEED=" + Number(speed) + "\n";
 }
 
 } // namespace
@@ -69,7 +83,7 @@ std::string SampleSessionText(const std::string& account, const std::string& pas
     s += "template 1 text=" + Number(kSampleTemplateText) + " attributes=5,5,5,5,5\n";
     s += "chargen max=3\n";
     s += "zone " + Number(kSampleWorldSceneId) + " " + hero + " 0 " + Decimal(kSampleWorldStart[0]) + " " +
-         Decimal(kSampleWorldStart[1]) + " " + Decimal(kSampleWorldStart[2]) + " 0.0\n";
+         Decimal(kSampleWorldStart[1]) + " " + Decimal(kSampleWorldStart[2]) + " " + Decimal(kSampleWorldFacing) + "\n";
     s += "motd \"Welcome to Morvalen, the sample world.\"\n";
     s += "name " + hero + " " + Quoted(kSampleHeroName) + "\n";
     s += "name " + buddy + " " + Quoted(kSampleFriendName) + "\n";
@@ -86,8 +100,8 @@ std::string SampleSessionText(const std::string& account, const std::string& pas
          Number(kSamplePotionItem) + " BAR_KIND[0]=@potions ATTACK_MODE=1 MOVE_MODE=2 LEVEL_GAUGE=20 TIME=12.0\n";
     s += "  reply INVENTORY size=164 GROUP=1 ITEM[0]=" + Number(kSamplePotionItem) +
          " COUNT[0]=@potions IDENTIFIED[0]=1 GOLD=@gold WEIGHT=5 MAX_WEIGHT=100\n";
-    s += Movement(kSampleFriendId, kSampleFriendPlace, 0, 0, 1000, 0, 200);
-    s += Movement(kSampleBeastId, kSampleBeastPlace, 0, 0, 1000, 0, 200);
+    s += Movement(kSampleFriendId, kSampleFriendPlace, 0, 0, kFriendFacing, 1000, 0, 200);
+    s += Movement(kSampleBeastId, kSampleBeastPlace, 0, 0, kBeastFacing, 1000, 0, 200);
     s += "on REQ_CHAR_ATTRIBUTES\n";
     s += "  reply CHAR_ATTRIBUTES NAME=" + Quoted(kSampleHeroName) + " HP=@hero_hp MAX_HP=" + Number(kHeroMaxHp) +
          " CHI=40 MAX_CHI=40 LEVEL=1 MAX_WEIGHT=100 ATTRIBUTE[0]=5 ATTRIBUTE[1]=5 ATTRIBUTE[2]=5 ATTRIBUTE[3]=5 "
@@ -97,28 +111,33 @@ std::string SampleSessionText(const std::string& account, const std::string& pas
     s += "on REQ_MOTD_LINE IDX=1\n";
     s += "  reply MOTD_MSG ID=1 LINE=\"Welcome to Morvalen, the sample world.\"\n";
     s += "on REQ_MOTD_LINE IDX=2\n";
-    s += "  reply MOTD_MSG ID=2 LINE=\"Bren waits by the grove; a horned beast grazes close by.\"\n";
+    s += "  reply MOTD_MSG ID=2 LINE=\"Bren waits down the slope; a horned beast grazes beside him.\"\n";
 
     s += "\n# The hero's power and skill lists, each a single entry at level 1.\n";
     s += "on REQ_POWER_LIST\n";
     s += "  reply POWER_LIST COUNT=1 INDEX=0 POINTS=0 ID[0]=" + Number(kSampleFireBoltPower) + " LEVEL[0]=1\n";
     s += "on REQ_SKILL_LIST\n";
     s += "  reply SKILL_LIST COUNT=1 INDEX=0 POINTS=0 ID[0]=" + Number(kSampleSprintSkill) + " LEVEL[0]=1\n";
-    s += "\n# The second player: shown, then walking a round by the grove.\n";
+    s += "\n# The second player: shown, then walking up the slope and back.\n";
     s += "on REQ_UNKNOWN_ENTITY ENTITY=" + buddy + "\n";
     s += "  reply PC_INFO size=92 CHAR=" + buddy + " MODEL=0 NAME=" + Quoted(kSampleFriendName) + "\n";
-    // On the side away from the start point's line of sight: the hero, seen from behind, never hides him.
-    const float round[][2] = {{0, 100}, {60, 100}, {60, 0}, {0, 0}};
+    // Up the slope towards the start point's camera and back: seen from the front or the back, clear of the hero
+    // and the beast, his middle never behind an arm.
+    const float round[][2] = {{40, 0}, {70, 0}, {40, 0}, {0, 0}};
     uint32_t step = 0;
+    float from[2] = {0, 0};
     for (const auto& corner : round) {
         ++step;
-        s += Movement(kSampleFriendId, kSampleFriendPlace, corner[0], corner[1], 1000 + 1000 * step, kWalkingSpeed, 1000 * step);
+        s += Movement(kSampleFriendId, kSampleFriendPlace, corner[0], corner[1], Heading(corner[0] - from[0], corner[1] - from[1]),
+                      1000 + 1000 * step, kWalkingSpeed, 1000 * step);
+        from[0] = corner[0];
+        from[1] = corner[1];
     }
     s += "\n# Who stands around, told again with each of the player's position reports: the client lets go of a\n"
          "# character the zone server has said nothing of for 20 seconds.\n";
     s += "on POSITION_UPDATE\n";
-    s += Movement(kSampleFriendId, kSampleFriendPlace, 0, 0, 1000 + 1000 * step, kWalkingSpeed, 0);
-    s += Movement(kSampleBeastId, kSampleBeastPlace, 0, 0, 1000, 0, 0);
+    s += Movement(kSampleFriendId, kSampleFriendPlace, 0, 0, kFriendFacing, 1000 + 1000 * step, kWalkingSpeed, 0);
+    s += Movement(kSampleBeastId, kSampleBeastPlace, 0, 0, kBeastFacing, 1000, 0, 0);
     s += "on REQ_UNKNOWN_ENTITY ENTITY=" + beast + "\n";
     s += "  reply NPC_INFO CHAR=" + beast + " MODEL=" + Number(kSampleBeastNpc) + " NAME=" + Number(kSampleBeastNameText) +
          " MOVERATE=40 HALFMOVE=16 STATE=0\n";

@@ -43,10 +43,12 @@ inline constexpr uint32_t kSampleHitText = 67;
 inline constexpr uint32_t kSampleMissText = 65;
 inline constexpr uint32_t kSampleHurtText = 64;
 
-// Where the second player and the beast stand when the hero enters, beside the start point; the session puts
-// them on the ground there, whatever the height given here.
-inline constexpr float kSampleFriendPlace[3] = {150.0f, 0.0f, 250.0f};
-inline constexpr float kSampleBeastPlace[3] = {110.0f, 0.0f, 40.0f};
+// Where the second player and the beast stand when the hero enters, downhill at the right of the start point's
+// view: the second player a little off, his middle low enough on the screen for his right-click menu to open
+// whole above it, the beast nearer, in reach of a blow from the start; the session puts them on the ground
+// there, whatever the height given here.
+inline constexpr float kSampleFriendPlace[3] = {-330.0f, 0.0f, 180.0f};
+inline constexpr float kSampleBeastPlace[3] = {-110.0f, 0.0f, 185.0f};
 
 // The session file of the demo for the peer: the account (its name and the password hash the peer checks),
 // the world, the characters, the zone and the rules of the play.

@@ -16,8 +16,12 @@ namespace datagen {
 inline constexpr unsigned kSampleWorldSceneId = 2;
 inline constexpr const char* kSampleWorldSceneFile = "Scenes\\meadow.zsc";
 inline constexpr const char* kSampleWorldSceneName = "meadow.zsc";
-// Where a character starts: on the ground at the origin, facing +z towards the grove.
+// Where a character starts: on the ground at the origin, turned from +z towards -x (radians about the vertical,
+// the zone's facing) to look down the hills' slope. The chase camera stands level with the figure's middle
+// behind it, so the own character fills the screen's middle from top to bottom; who else stands around is
+// placed downhill at its right, below the horizon and clear of the windows (see SampleSession.h).
 inline constexpr float kSampleWorldStart[3] = {0.0f, 0.0f, 0.0f};
+inline constexpr float kSampleWorldFacing = 1.4f;
 
 // False when a file cannot be written.
 bool WriteSampleWorld(const std::string& folder);

@@ -215,7 +215,7 @@ void ThemeProjectBuilder::Entry(uint32_t id, const ThemeBox& b, int32_t maxLengt
     TextBox(id, b, maxLength, 1, password);
 }
 
-void ThemeProjectBuilder::List(uint32_t id, const ThemeBox& b) {
+void ThemeProjectBuilder::List(uint32_t id, const ThemeBox& b, uint32_t scrollBar) {
     Field(b);
     PrjTextBox t;
     TakeArea(m_lists, b, t.uv);
@@ -227,7 +227,7 @@ void ThemeProjectBuilder::List(uint32_t id, const ThemeBox& b) {
     inner.eventId = 2;
     t.maxLines = 50;
     t.leftMargin = 4;
-    m_writer.ScrollTextBox(box, inner, t, 0);
+    m_writer.ScrollTextBox(box, inner, t, scrollBar);
 }
 
 void ThemeProjectBuilder::Emblem(uint32_t id, const ThemeBox& b, uint32_t shown) {

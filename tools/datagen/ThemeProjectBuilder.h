@@ -82,7 +82,8 @@ protected:
     void Field(const ThemeBox& b);
     void TextBox(uint32_t id, const ThemeBox& b, int32_t maxLength, uint32_t editable, uint32_t password = 0);
     void Entry(uint32_t id, const ThemeBox& b, int32_t maxLength, uint32_t password = 0);
-    void List(uint32_t id, const ThemeBox& b);
+    // A scrolling text box; scrollBar 2 gives it a scroll bar on the right (0 none).
+    void List(uint32_t id, const ThemeBox& b, uint32_t scrollBar = 0);
     // A small emblem: a bronze disc on the body colour.
     void Emblem(uint32_t id, const ThemeBox& b, uint32_t shown = 1);
     void Band(uint32_t id, const ThemeBox& b);

@@ -41,7 +41,7 @@ protected:
         view.backBufferHeight = view.screenHeight = 600;
         game->SetScreenView(view);
         Ui().SetOwner(game.get());
-        ASSERT_EQ(project.Load("game.prj", nullptr, nullptr, 2), 1);
+        ASSERT_EQ(project.Load(ProjectFile(), nullptr, nullptr, 2), 1);
         Ui().AttachProject(&project);
         Ui().ResetGameUI();
         game->m_running = true;
@@ -57,6 +57,8 @@ protected:
 
     // What the servers play, given before the log-in.
     virtual void InstallServers() { session.InstallWorld(); }
+    // The game project the controller runs on, in the folder once the servers are installed.
+    virtual const char* ProjectFile() const { return "game.prj"; }
 
     CMVL_UIEvent& Ui() { return game->m_uiEvent; }
 

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <functional>
@@ -27,6 +28,7 @@ using U = CMVL_UIEvent;
 constexpr int kSubnet = 67;                  // 127.0.67.N: no other test binary uses it
 constexpr uint32_t kHero = datagen::kSampleHeroId, kBren = datagen::kSampleFriendId, kBeast = datagen::kSampleBeastId;
 constexpr uint32_t kChatBoxes[] = {78, 1049, 1068};
+constexpr uint32_t kInfoWindow = 665, kInfoBox = 670;
 constexpr uint32_t kFirstBarLocation = 28, kFirstBagLocation = 86;
 constexpr uint32_t kCursorLocation = 1, kPartnerOfferLocation = 163;
 constexpr uint32_t kFirstMenuRow = 673, kPlayerMenuRows = 9;
@@ -63,6 +65,9 @@ protected:
     SessionFlows() : SampleSessionRig(kSubnet) {}
 
     RecordingTextSource texts{game->m_tables};
+
+    // The demo's own game project, as the sample set's client data names it for an 800-wide screen.
+    const char* ProjectFile() const override { return "uigame800.prj"; }
 
     void SetUp() override {
         GameWindowRig::SetUp();
@@ -166,6 +171,47 @@ TEST_F(SessionFlows, ZoneEntryShowsTheOwnCharacterAndWhoStandsAround) {
     }
     const MVL_CharacterRecord* bren = Character(kBren);
     EXPECT_EQ(std::u16string(bren->displayName, bren->displayNameLength), datagen::kSampleFriendName);
+}
+
+// The first arrival's information window: the message of the day from its first line, the letters' count
+// under it in view as well; the count, written last, does not leave the box scrolled to its end.
+TEST_F(SessionFlows, ZoneEntryShowsTheMessageOfTheDayFromItsFirstLine) {
+    ASSERT_TRUE(Until([this] { return game->m_motd.state == MVL_MOTDState::kShown; }));
+    CGUIObject* window = Ui().FindObject(kInfoWindow);
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->IsShown());
+    auto* list = dynamic_cast<CGUIScrollTextBox*>(Ui().FindObject(kInfoBox));
+    ASSERT_TRUE(list);
+    CGUITextBox& box = list->GetTextBox();
+    // The box's lines as it lays them out, counted from 1, and the line a text ends on (0 when not there).
+    std::vector<std::string> lines;
+    const std::u16string drawn = box.CopyText();
+    for (size_t from = 0;;) {
+        const size_t end = drawn.find(u"\r\n", from);
+        lines.emplace_back(drawn.begin() + static_cast<std::ptrdiff_t>(from),
+                           end == std::u16string::npos ? drawn.end() : drawn.begin() + static_cast<std::ptrdiff_t>(end));
+        if (end == std::u16string::npos) break;
+        from = end + 2;
+    }
+    std::string joined, shown;
+    std::vector<size_t> ends;
+    for (const std::string& line : lines) {
+        joined += line;
+        ends.push_back(joined.size());
+        shown += "[" + line + "]";
+    }
+    const auto lineOf = [&](const std::string& text) {
+        const size_t at = joined.find(text);
+        if (at == std::string::npos) return 0;
+        const auto line = std::lower_bound(ends.begin(), ends.end(), at + text.size());
+        return static_cast<int32_t>(line - ends.begin() + 1);
+    };
+    EXPECT_TRUE(joined.rfind("Welcome to ", 0) == 0) << "the message of the day first: " << shown;
+    EXPECT_GT(lineOf("Welcome to Morvalen, the sample world."), 0) << shown;
+    const int32_t count = lineOf("Letters waiting for you: 0");
+    ASSERT_GT(count, 1) << shown;
+    EXPECT_EQ(box.GetFirstLine(), 1) << shown << " bar " << (list->GetScrollBar() != nullptr) << " visible " << box.GetVisibleLines();
+    EXPECT_LT(count, box.GetFirstLine() + box.GetVisibleLines()) << "the count in view: " << shown;
 }
 
 // "/say hello" typed reaches the zone server as REQ_CHAT type 1; its echo and the second player's answer show

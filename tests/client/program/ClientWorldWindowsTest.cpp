@@ -50,7 +50,7 @@ constexpr uint32_t kWorldMapColour = 0x507848;     // the sample world's map pic
 constexpr uint32_t kMiniMap = 35;
 // The beast stands on the far side of the own character from the second player, so that the turned minimap
 // shows their markers on either side of the own marker's row.
-constexpr float kBeastPlace[3] = {-250.0f, 0.0f, 450.0f};
+constexpr float kBeastPlace[3] = {250.0f, 0.0f, 450.0f};
 // The own marker's red (blinking to blue on the world map) times the marker texture's green texel.
 constexpr uint32_t kOwnMarkerRed = 0x400000, kOwnMarkerBlue = 0x000040;
 
@@ -339,15 +339,16 @@ TEST_F(ClientWorldWindows, ServerWindowsMapsAndChat) {
         EXPECT_GE(Count(screen, map, own), 40) << "the own marker on the world map";
         // The minimap shows its picture and the markers of the second player and the beast, both bluer than
         // the picture (purple and blue, faded by their height below the own character): the turned map puts
-        // the player above the own marker's row in the middle, the beast below it.
+        // the beast (on the start point's +x side) above the own marker's row in the middle, the player (on its
+        // -x side) below it.
         const GUIRect mini = game.Rect(kMiniMap);
         EXPECT_GT(Count(screen, mini, [](uint32_t c) { return ChannelsNear(c, kWorldMapColour, 8); }), mini.width * mini.height / 2);
         EXPECT_GE(Count(screen, mini, own), 20) << "the own marker on the minimap";
         const auto bluish = [](uint32_t c) { return Channel(c, 0) > Channel(c, 16) + 4 && Channel(c, 0) > Channel(c, 8) + 4; };
         const GUIRect upper{mini.x, mini.y, mini.width, mini.height / 2};
         const GUIRect lower{mini.x, mini.y + mini.height / 2, mini.width, mini.height - mini.height / 2};
-        EXPECT_GE(Count(screen, upper, bluish), 4) << "the second player on the minimap";
-        EXPECT_GE(Count(screen, lower, bluish), 4) << "the beast on the minimap";
+        EXPECT_GE(Count(screen, upper, bluish), 4) << "the beast on the minimap";
+        EXPECT_GE(Count(screen, lower, bluish), 4) << "the second player on the minimap";
         ASSERT_TRUE(ClickAt(Centre(game.Rect(kWorldMapClose))));
         ASSERT_TRUE(WaitScreen("world_map_closed.bmp", [&](const XScreen& s) { return !mapShown(s); }, screen));
     }
