@@ -166,7 +166,7 @@ public:
     GameThemeBuilder(int32_t screenWidth, uint32_t language, bool paint)
         : ThemeProjectBuilder(screenWidth, language, paint, 2, "uigame_en.dds") {
         // The game has many more boxes and lists than the menu: they spill over into the spaces left.
-        m_lines = SpaceShelf{1, 4};
+        m_lines = SpaceShelf{1, 4, 0};
         m_lists = SpaceShelf{3, 5, 6};
         m_writer.Push();
         StatusPanel();
@@ -205,13 +205,15 @@ private:
     }
     // An item, power or skill cell: a sunken square the icon is drawn over, with its count in a space of
     // its own where the client counts what the slot shows. A count box that is shown draws its ground even
-    // without a digit, so a slot whose count the client never sets has none.
+    // without a digit, so a slot whose count the client never sets has none, and its count box's quad is
+    // not drawn.
     void Slot(uint32_t id, const Box& b, bool counted = true) {
         const ThemeCell frame = Cell("slot", 32, 32, [&](const ThemeCell& c) {
             m_canvas.Gradient(c, 0xFF141A26u, 0xFF263044u);
             m_canvas.Bevel(c, 2, C::kBevelDark, C::kBorderDark);
         });
         PrjQuad count{};
+        if (!counted) count.fill(-1.0f);
         if (counted && !m_counts.Take(12, 12, count)) m_fits = false;
         m_writer.IconSlot(Object(b, id), m_canvas.UvStretched(frame), kSlotOutline, 1, counted ? 2 : -1, count);
         m_placed.insert(id);

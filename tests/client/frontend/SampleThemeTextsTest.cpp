@@ -11,9 +11,11 @@
 #include "tools/datagen/SampleClientData.h"
 #include "tools/datagen/SampleGameTheme.h"
 #include "tools/datagen/SampleMenuTheme.h"
+#include "tools/datagen/SampleTexts.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -176,6 +178,21 @@ TEST(SampleThemeTexts, EveryObjectTheClientShowsAnIconInIsAnIconSlot) {
                 EXPECT_EQ(o->GetType(), CGUIObject::kTypeIconSlot) << id;
             }
         }
+    }
+}
+
+// The bag's buttons and group tabs say what they open: the side pocket, the auction's menu, the groups by
+// number as the hot bar's pages are.
+TEST(SampleThemeTexts, TheBagsButtonsAndTabsSayWhatTheyOpen) {
+    const struct {
+        uint32_t id;
+        std::u16string text;
+    } named[] = {{334, u"Pocket"}, {335, u"Auction"}, {336, u"1"}, {337, u"2"}, {338, u"3"}};
+    const std::vector<datagen::ThemeCaption> captions = datagen::SampleGameCaptions();
+    for (const auto& n : named) {
+        const auto c = std::find_if(captions.begin(), captions.end(), [&](const auto& c) { return c.objectId == n.id; });
+        ASSERT_NE(c, captions.end()) << n.id;
+        EXPECT_TRUE(datagen::SampleTextOf(c->textId, datagen::kSampleEnglish) == n.text) << n.id;
     }
 }
 
