@@ -89,6 +89,22 @@ const std::map<uint32_t, uint32_t>& NamedControls() {
             for (uint32_t tab = 0; tab < 4; ++tab) m[kOptionsTabs[page][tab]] = kOptionsTabTexts[tab];
         // The container's groups are numbered as the hot bar's pages are.
         for (uint32_t i = 0; i < 3; ++i) m[kContainerTabs[i]] = G::kPages + 1 + i;
+        // The shops' and the auction's buttons: buying, selling, looking an item over, paging the rows, and
+        // the auction's menu of goods.
+        for (uint32_t id : {361u, 1030u, 1110u}) m[id] = G::kBuy;
+        for (uint32_t id : {362u, 718u}) m[id] = G::kSell;
+        m[363] = G::kIdentify;
+        m[364] = G::kAppraise;
+        for (uint32_t id : {379u, 1031u, 1111u, 730u}) m[id] = G::kUp;
+        for (uint32_t id : {380u, 1032u, 1112u, 731u}) m[id] = G::kDown;
+        m[717] = G::kBid;
+        m[719] = G::kCollect;
+        m[734] = G::kGoods;
+        // The trade's agree boxes, the own and the partner's; the loot's and the container's take-all and gold.
+        m[155] = G::kAgree;
+        m[151] = G::kTheyAgree;
+        for (uint32_t id : {175u, 132u}) m[id] = G::kTakeAll;
+        m[131] = G::kGold;
         return m;
     }();
     return named;

@@ -182,12 +182,18 @@ TEST(SampleThemeTexts, EveryObjectTheClientShowsAnIconInIsAnIconSlot) {
 }
 
 // The bag's buttons and group tabs say what they open: the side pocket, the auction's menu, the groups by
-// number as the hot bar's pages are.
-TEST(SampleThemeTexts, TheBagsButtonsAndTabsSayWhatTheyOpen) {
+// number as the hot bar's pages are; the shops', the auction's, the trade's and the containers' buttons what
+// they do.
+TEST(SampleThemeTexts, TheBagsAndTheShopsButtonsSayWhatTheyDo) {
     const struct {
         uint32_t id;
         std::u16string text;
-    } named[] = {{334, u"Pocket"}, {335, u"Auction"}, {336, u"1"}, {337, u"2"}, {338, u"3"}};
+    } named[] = {{334, u"Pocket"},   {335, u"Auction"}, {336, u"1"},     {337, u"2"},     {338, u"3"},
+                 {361, u"Buy"},      {362, u"Sell"},    {363, u"Identify"}, {364, u"Appraise"}, {379, u"Up"},
+                 {380, u"Down"},     {1030, u"Buy"},    {1031, u"Up"},   {1032, u"Down"}, {1110, u"Buy"},
+                 {1111, u"Up"},      {1112, u"Down"},   {717, u"Bid"},   {718, u"Sell"},  {719, u"Collect"},
+                 {730, u"Up"},       {731, u"Down"},    {734, u"Goods"}, {155, u"Agree"}, {151, u"They agree"},
+                 {175, u"Take all"}, {132, u"Take all"}, {131, u"Gold"}};
     const std::vector<datagen::ThemeCaption> captions = datagen::SampleGameCaptions();
     for (const auto& n : named) {
         const auto c = std::find_if(captions.begin(), captions.end(), [&](const auto& c) { return c.objectId == n.id; });
