@@ -23,32 +23,23 @@ PrjQuad SpaceArea(int32_t x, int32_t y, int32_t w, int32_t h) {
 
 } // namespace
 
-int32_t SpaceShelf::Bottom(uint32_t space) {
-    // The runtime draws the pointer's count into space 0 from row 484 on.
-    constexpr int32_t kPointerCountTop = 484;
-    return space == 0 ? kPointerCountTop : kSpaceEdge;
-}
-
 bool SpaceShelf::Take(int32_t w, int32_t h, PrjQuad& area) {
     if (w > kSpaceEdge || h > kSpaceEdge) return false;
-    // The first row, of any space, high enough with room left at its end: a narrow box fills what a wide one
-    // left of its row.
-    for (Row& row : m_rows)
-        if (h <= row.height && row.x + w <= kSpaceEdge) {
-            area = SpaceArea(row.x, row.y, w, h);
-            row.x += w;
-            m_taken = row.space;
-            return true;
-        }
-    while (m_y + h > Bottom(m_spaces[m_at])) {
+    if (m_x + w > kSpaceEdge) {
+        m_x = 0;
+        m_y += m_rowHeight;
+        m_rowHeight = 0;
+    }
+    // The runtime draws the pointer's count into space 0 from row 484 on.
+    constexpr int32_t kPointerCountTop = 484;
+    while (m_y + h > (m_spaces[m_at] == 0 ? kPointerCountTop : kSpaceEdge)) {
         if (m_at + 1 >= m_spaces.size()) return false;
         ++m_at;
-        m_y = 0;
+        m_x = m_y = m_rowHeight = 0;
     }
-    m_rows.push_back({m_at, m_y, h, w});
-    area = SpaceArea(0, m_y, w, h);
-    m_y += h;
-    m_taken = m_at;
+    area = SpaceArea(m_x, m_y, w, h);
+    m_x += w;
+    m_rowHeight = std::max(m_rowHeight, h);
     return true;
 }
 

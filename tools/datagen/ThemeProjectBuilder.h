@@ -19,27 +19,18 @@ struct ThemeBox {
     float x, y, w, h;
 };
 
-// Areas of 512-texel character spaces, handed out in rows, moving on to the next space when one is full.
+// Areas of 512-texel character spaces, handed out row by row, moving on to the next space when one is full.
 class SpaceShelf {
 public:
     explicit SpaceShelf(std::initializer_list<uint32_t> spaces) : m_spaces(spaces) {}
-    // The space of the area taken last.
-    uint32_t Space() const { return m_spaces[m_taken]; }
-    // The area for a box of that size; false when every space is full.
+    uint32_t Space() const { return m_spaces[m_at]; }
+    // The area for a box of that size in the current space; false when every space is full.
     bool Take(int32_t w, int32_t h, PrjQuad& area);
 
 private:
-    struct Row {
-        size_t space;
-        int32_t y, height, x;   // x: where the row's free end begins
-    };
-    // Where a space's rows end.
-    static int32_t Bottom(uint32_t space);
-
     std::vector<uint32_t> m_spaces;
-    std::vector<Row> m_rows;
-    size_t m_at = 0, m_taken = 0;
-    int32_t m_y = 0;
+    size_t m_at = 0;
+    int32_t m_x = 0, m_y = 0, m_rowHeight = 0;
 };
 
 class ThemeProjectBuilder {
