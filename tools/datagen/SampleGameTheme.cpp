@@ -46,7 +46,18 @@ constexpr uint32_t kConnectionLamps[3][2] = {{3, 0xFF40D040u}, {5, 0xFFE0B020u},
 constexpr uint32_t kBagWindow = 286;
 constexpr float kUnderConnection = 264;
 // The windows laid out by hand; every other window is laid out by its parts.
-constexpr uint32_t kHandLaid[] = {0, 6, 34, 66, 71, 1036, 1055, 63, 880};
+constexpr uint32_t kHandLaid[] = {0, 6, 34, 66, 71, 1036, 1055, 63, 880, kBagWindow};
+// The bag's parts: its title bar and close button, the group tabs, the side pocket's and the auction's
+// buttons; the worn slots, each with the object the UI commands light beside it (0 for none); the slots of
+// the shown group; the slot that takes what the pointer holds, the gold's hover image, text and weight.
+constexpr uint32_t kBagTitleBar = 289, kBagClose = 290, kBagPocket = 334, kBagAuction = 335;
+constexpr uint32_t kBagGroupTabs[] = {336, 337, 338};
+constexpr uint32_t kWornSlots[9][2] = {{293, 292}, {295, 294}, {303, 302}, {299, 298}, {305, 306},
+                                       {301, 300}, {307, 304}, {297, 296}, {309, 0}};
+constexpr uint32_t kFirstBagSlot = 311, kBagSlots = 16;
+constexpr uint32_t kDropSlot = 333, kGoldImage = 331, kGoldText = 332, kWeightText = 330, kWeightGauge = 328;
+// The container's group tabs.
+constexpr uint32_t kContainerTabs[] = {133, 134, 135};
 
 // The generic windows' titles.
 const std::map<uint32_t, uint32_t>& Titles() {
@@ -76,6 +87,24 @@ const std::map<uint32_t, uint32_t>& NamedControls() {
         for (uint32_t id : {241u, 216u, 1125u}) m[id] = G::kDefaults;
         for (uint32_t page = 0; page < 4; ++page)
             for (uint32_t tab = 0; tab < 4; ++tab) m[kOptionsTabs[page][tab]] = kOptionsTabTexts[tab];
+        // The container's groups are numbered as the hot bar's pages are.
+        for (uint32_t i = 0; i < 3; ++i) m[kContainerTabs[i]] = G::kPages + 1 + i;
+        // The shops' and the auction's buttons: buying, selling, looking an item over, paging the rows, and
+        // the auction's menu of goods.
+        for (uint32_t id : {361u, 1030u, 1110u}) m[id] = G::kBuy;
+        for (uint32_t id : {362u, 718u}) m[id] = G::kSell;
+        m[363] = G::kIdentify;
+        m[364] = G::kAppraise;
+        for (uint32_t id : {379u, 1031u, 1111u, 730u}) m[id] = G::kUp;
+        for (uint32_t id : {380u, 1032u, 1112u, 731u}) m[id] = G::kDown;
+        m[717] = G::kBid;
+        m[719] = G::kCollect;
+        m[734] = G::kGoods;
+        // The trade's agree boxes, the own and the partner's; the loot's and the container's take-all and gold.
+        m[155] = G::kAgree;
+        m[151] = G::kTheyAgree;
+        for (uint32_t id : {175u, 132u}) m[id] = G::kTakeAll;
+        m[131] = G::kGold;
         return m;
     }();
     return named;
@@ -98,11 +127,11 @@ const std::map<uint32_t, std::vector<uint32_t>>& WrittenBoxes() {
         for (uint32_t id = 1197; id <= 1229; id += 4) m[1188].push_back(id);
         // The world map: the own position, the point under the pointer and the area's name.
         m[891] = {894, 895, 900};
-        // The bag's gold and weight, the trade's own gold, the loot's and the container's titles and gold.
-        m[286] = {332, 330};
+        // The trade's own gold, the loot's and the container's titles and gold, the auction's set.
         m[136] = {154};
         m[163] = {166};
         m[107] = {111, 130};
+        m[695] = {733};
         // The filter's row labels and the tell partner's name.
         for (uint32_t id = 779; id <= 797; id += 3) m[775].push_back(id);
         m[875] = {879};
@@ -117,10 +146,35 @@ bool Written(uint32_t window, uint32_t id) {
            std::find(found->second.begin(), found->second.end(), id) != found->second.end();
 }
 
-bool IsOptionsTab(uint32_t id) {
+// The rows of the shops and the auction: each row's item slot, its name and its price, as the client fills
+// them and takes their clicks.
+struct ShopRow {
+    uint32_t icon, name, price;
+};
+const std::map<uint32_t, std::vector<ShopRow>>& ShopRows() {
+    static const std::map<uint32_t, std::vector<ShopRow>> rows = [] {
+        std::map<uint32_t, std::vector<ShopRow>> m;
+        for (uint32_t first : {342u, 346u, 350u, 354u, 358u, 370u, 374u}) m[339].push_back({first, first + 1, first + 2});
+        for (uint32_t first = 1000; first <= 1024; first += 4) m[994].push_back({first, first + 1, first + 2});
+        for (uint32_t first = 1078; first <= 1102; first += 4) m[1074].push_back({first, first + 1, first + 2});
+        for (uint32_t first : {702u, 706u, 710u, 714u, 721u, 725u}) m[695].push_back({first, first + 1, first + 2});
+        return m;
+    }();
+    return rows;
+}
+
+bool InShopRow(uint32_t window, uint32_t id) {
+    const auto found = ShopRows().find(window);
+    if (found == ShopRows().end()) return false;
+    for (const ShopRow& r : found->second)
+        if (id == r.icon || id == r.name || id == r.price) return true;
+    return false;
+}
+
+bool IsTab(uint32_t id) {
     for (const auto& tabs : kOptionsTabs)
         if (std::find(std::begin(tabs), std::end(tabs), id) != std::end(tabs)) return true;
-    return false;
+    return std::find(std::begin(kContainerTabs), std::end(kContainerTabs), id) != std::end(kContainerTabs);
 }
 
 class GameThemeBuilder : public ThemeProjectBuilder {
@@ -128,7 +182,7 @@ public:
     GameThemeBuilder(int32_t screenWidth, uint32_t language, bool paint)
         : ThemeProjectBuilder(screenWidth, language, paint, 2, "uigame_en.dds") {
         // The game has many more boxes and lists than the menu: they spill over into the spaces left.
-        m_lines = SpaceShelf{1, 4};
+        m_lines = SpaceShelf{1, 4, 0};
         m_lists = SpaceShelf{3, 5, 6};
         m_writer.Push();
         StatusPanel();
@@ -142,6 +196,7 @@ public:
         ActionBar();
         TargetFrame();
         RestoreButton();
+        Bag();
         for (const GameUIWindow& w : GameUIWindows())
             if (std::find(std::begin(kHandLaid), std::end(kHandLaid), w.id) == std::end(kHandLaid)) Generic(w);
         Leftovers();
@@ -165,15 +220,18 @@ private:
         m_placed.insert(id);
     }
     // An item, power or skill cell: a sunken square the icon is drawn over, with its count in a space of
-    // its own.
-    void Slot(uint32_t id, const Box& b) {
+    // its own where the client counts what the slot shows. A count box that is shown draws its ground even
+    // without a digit, so a slot whose count the client never sets has none, and its count box's quad is
+    // not drawn.
+    void Slot(uint32_t id, const Box& b, bool counted = true) {
         const ThemeCell frame = Cell("slot", 32, 32, [&](const ThemeCell& c) {
             m_canvas.Gradient(c, 0xFF141A26u, 0xFF263044u);
             m_canvas.Bevel(c, 2, C::kBevelDark, C::kBorderDark);
         });
         PrjQuad count{};
-        if (!m_counts.Take(12, 12, count)) m_fits = false;
-        m_writer.IconSlot(Object(b, id), m_canvas.UvStretched(frame), kSlotOutline, 1, 2, count);
+        if (!counted) count.fill(-1.0f);
+        if (counted && !m_counts.Take(12, 12, count)) m_fits = false;
+        m_writer.IconSlot(Object(b, id), m_canvas.UvStretched(frame), kSlotOutline, 1, counted ? 2 : -1, count);
         m_placed.insert(id);
     }
     void Control(uint32_t id, const Box& b, uint32_t text) {
@@ -314,6 +372,35 @@ private:
         Control(883, {b.x + 192, b.y + 88, 60, 20}, G::kClose);
         End();
     }
+    // The bag at the right under the map and the connection window, so that what opens with it in the middle
+    // (a trade, a loot, a merchant) stands beside it where the screen is wide enough, ending above the HUD's
+    // bar: its group tabs and buttons, the worn slots, the shown group's slots in two rows, then the slot for
+    // what the pointer holds, the gold and the weight.
+    void Bag() {
+        constexpr float kWidth = 336, kHeight = 226;
+        const Box b{m_width - kWidth - 8, std::min(kUnderConnection, m_height - 96 - kHeight), kWidth, kHeight};
+        Open(kBagWindow, b, G::kInventory, 0, kBagTitleBar);
+        for (uint32_t i = 0; i < 3; ++i)
+            Check(kBagGroupTabs[i], {b.x + 8 + static_cast<float>(i) * 32, b.y + 30, 30, 22}, G::kPages + 1 + i, true);
+        Control(kBagPocket, {b.x + 112, b.y + 29, 100, 24}, G::kPocket);
+        Control(kBagAuction, {b.x + 220, b.y + 29, 108, 24}, G::kAuction);
+        // The worn slots, each over a thin strip the UI commands light with it.
+        for (uint32_t i = 0; i < 9; ++i) {
+            const float x = b.x + 8 + static_cast<float>(i) * 36;
+            Slot(kWornSlots[i][0], {x, b.y + 58, 32, 32});
+            if (kWornSlots[i][1]) Mark(kWornSlots[i][1], {x, b.y + 91, 32, 3});
+        }
+        for (uint32_t i = 0; i < kBagSlots; ++i)
+            Slot(kFirstBagSlot + i, {b.x + 8 + static_cast<float>(i % 8) * 36, b.y + 98 + static_cast<float>(i / 8) * 36, 32, 32});
+        const float bottom = b.y + 172;
+        Slot(kDropSlot, {b.x + 8, bottom, 32, 32}, false);
+        Mark(kGoldImage, {b.x + 46, bottom + 3, 16, 16});
+        Text(kGoldText, {b.x + 64, bottom, 100, 22}, kShortText);
+        Text(kWeightText, {b.x + 168, bottom, 92, 22}, kShortText);
+        Gauge(kWeightGauge, {b.x + 168, bottom + 26, 92, 8}, kExperience);
+        Control(kBagClose, {b.x + 268, bottom + 10, 60, 24}, G::kClose);
+        End();
+    }
     void RestoreButton() {
         const Box b{8, 8, 80, 32};
         Open(kRestoreWindow, b, 0, 0);
@@ -331,9 +418,9 @@ private:
             }
         std::vector<GameUIChild> parts;
         for (const GameUIChild& c : w.children)
-            if (!Written(w.id, c.id)) parts.push_back(c);
+            if (!Written(w.id, c.id) && !InShopRow(w.id, c.id)) parts.push_back(c);
         for (const GameUIChild& c : w.controls)
-            if (c.id != bar && !Written(w.id, c.id)) parts.push_back(c);
+            if (c.id != bar && !Written(w.id, c.id) && !InShopRow(w.id, c.id)) parts.push_back(c);
         const auto written = WrittenBoxes().find(w.id);
         if (written != WrittenBoxes().end())
             for (uint32_t id : written->second) parts.push_back({id, P::Text, kShortText});
@@ -356,14 +443,14 @@ private:
             x += (wide ? kInner : size.w) + 4;
             row = std::max(row, size.h);
         }
-        const float height = y + row + 10;
-        // The bag stands at the right under the map and the connection window, so that what opens with it in
-        // the middle (a trade, a loot, a merchant) stands beside it where the screen is wide enough, and ends
-        // above the HUD's bar; the others stand a little left of the middle, a gap from it.
-        const bool bag = w.id == kBagWindow;
-        const float left = bag ? m_width - kWidth - 8 : (m_width - kWidth) / 2 - 8;
-        const float top = bag ? std::min(kUnderConnection, m_height - 96 - height) : std::min(128.0f, m_height - 8 - height);
-        const Box b{left, top, kWidth, height};
+        // A shop's rows under the other parts: the item's slot, its name and its price.
+        const auto shop = ShopRows().find(w.id);
+        const std::vector<ShopRow> rows = shop == ShopRows().end() ? std::vector<ShopRow>{} : shop->second;
+        constexpr float kRowHeight = 36;
+        const float rowsTop = y + row + 4;
+        const float height = rowsTop + static_cast<float>(rows.size()) * kRowHeight + 6;
+        // A little left of the middle, a gap from the bag at the right.
+        const Box b{(m_width - kWidth) / 2 - 8, std::min(128.0f, m_height - 8 - height), kWidth, height};
         const auto title = Titles().find(w.id);
         Open(w.id, b, title == Titles().end() ? G::kWindow : title->second, 0, bar);
         uint32_t number = 0;
@@ -378,7 +465,7 @@ private:
             const Box at{b.x + boxes[i].x, b.y + boxes[i].y, boxes[i].w, boxes[i].h};
             switch (c.part) {
             case P::Image: Mark(c.id, at); break;
-            case P::CheckBox: Check(c.id, at, caption(c.id), IsOptionsTab(c.id)); break;
+            case P::CheckBox: Check(c.id, at, caption(c.id), IsTab(c.id)); break;
             case P::Button: Control(c.id, at, caption(c.id)); break;
             case P::Slot: Slot(c.id, at); break;
             case P::Gauge: Gauge(c.id, at, kHealth); break;
@@ -394,6 +481,12 @@ private:
                 break;
             case P::Text: Text(c.id, at, c.limit); break;
             }
+        }
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const float top = b.y + rowsTop + static_cast<float>(i) * kRowHeight;
+            Slot(rows[i].icon, {b.x + 8, top, 32, 32}, false);
+            Text(rows[i].name, {b.x + 44, top + 5, 196, 22}, kShortText);
+            Text(rows[i].price, {b.x + 244, top + 5, 84, 22}, kShortText);
         }
         End();
     }

@@ -28,6 +28,10 @@ struct GameThemeText {
                               kFilter = 9155, kBugReport = 9156, kGuild = 9157, kNotice = 9158, kTips = 9159;
     static constexpr uint32_t kInformation = 9160, kPocket = 9161, kQuantity = 9162, kChain = 9163,
                               kGuardRange = 9164, kTutorial = 9165, kUpgrade = 9166, kMenuTitle = 9167;
+    // The shops', the auction's, the trade's and the containers' buttons.
+    static constexpr uint32_t kBuy = 9168, kSell = 9169, kIdentify = 9170, kAppraise = 9171, kUp = 9172,
+                              kDown = 9173, kBid = 9174, kCollect = 9175, kGoods = 9176, kAgree = 9177,
+                              kTheyAgree = 9178, kTakeAll = 9179, kGold = 9180;
     // "1" to "4": the hot bar's page tabs.
     static constexpr uint32_t kPages = 9190;
     // "#1" to "#40": the buttons and check boxes that only count their place in a window.

@@ -416,6 +416,19 @@ const std::vector<SampleText>& SampleTexts() {
         {G::kTutorial, u"Tutorial", u"教学"},
         {G::kUpgrade, u"Upgrade", u"升级"},
         {G::kMenuTitle, u"Menu", u"菜单"},
+        {G::kBuy, u"Buy", u"购买"},
+        {G::kSell, u"Sell", u"出售"},
+        {G::kIdentify, u"Identify", u"鉴定"},
+        {G::kAppraise, u"Appraise", u"估价"},
+        {G::kUp, u"Up", u"上"},
+        {G::kDown, u"Down", u"下"},
+        {G::kBid, u"Bid", u"出价"},
+        {G::kCollect, u"Collect", u"领取"},
+        {G::kGoods, u"Goods", u"货物"},
+        {G::kAgree, u"Agree", u"同意"},
+        {G::kTheyAgree, u"They agree", u"对方同意"},
+        {G::kTakeAll, u"Take all", u"全部拿取"},
+        {G::kGold, u"Gold", u"金币"},
         };
         for (uint32_t n = 1; n <= G::kNumberCount; ++n) {
             std::u16string digits;

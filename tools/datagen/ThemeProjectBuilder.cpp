@@ -30,7 +30,9 @@ bool SpaceShelf::Take(int32_t w, int32_t h, PrjQuad& area) {
         m_y += m_rowHeight;
         m_rowHeight = 0;
     }
-    if (m_y + h > kSpaceEdge) {
+    // The runtime draws the pointer's count into space 0 from row 484 on.
+    constexpr int32_t kPointerCountTop = 484;
+    while (m_y + h > (m_spaces[m_at] == 0 ? kPointerCountTop : kSpaceEdge)) {
         if (m_at + 1 >= m_spaces.size()) return false;
         ++m_at;
         m_x = m_y = m_rowHeight = 0;

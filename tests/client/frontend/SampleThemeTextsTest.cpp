@@ -1,6 +1,6 @@
 // The sample set's themed projects as the client loads them, at both screen sizes: every object the client
-// writes a text into is a text box there, and every text box holds a line of the interface's text size on a
-// ground that the client's text colours read against.
+// writes a text into is a text box there and every object it shows an item's icon in an icon slot, and every
+// text box holds a line of the interface's text size on a ground that the client's text colours read against.
 #include "gui/GUIObject.h"
 #include "gui/GUIProject.h"
 #include "gui/GUIScrollTextBox.h"
@@ -11,9 +11,11 @@
 #include "tools/datagen/SampleClientData.h"
 #include "tools/datagen/SampleGameTheme.h"
 #include "tools/datagen/SampleMenuTheme.h"
+#include "tools/datagen/SampleTexts.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -54,6 +56,13 @@ const std::vector<Written>& GameTexts() {
         {"the container's title and gold", {111, 130}},
         {"the filter's title and row labels", {799, 779, 782, 785, 788, 791, 794, 797}},
         {"the tell partner's name", {879}},
+        {"the merchant's rows: names and prices", {343, 344, 347, 348, 351, 352, 355, 356, 359, 360, 371, 372, 375, 376}},
+        {"the hero merchant's rows: names and prices", {1001, 1002, 1005, 1006, 1009, 1010, 1013, 1014, 1017, 1018,
+                                                        1021, 1022, 1025, 1026}},
+        {"the clan upgrades' rows: names and prices", {1079, 1080, 1083, 1084, 1087, 1088, 1091, 1092, 1095, 1096,
+                                                       1099, 1100, 1103, 1104}},
+        {"the auction's rows: names and prices, and the set", {703, 704, 707, 708, 711, 712, 715, 716, 722, 723, 726,
+                                                              727, 733}},
         {"the target's name, clan and relation", {884, 889, 890}},
         {"the guard's name", {1155}},
         {"the context menu's rows", Range(673, 691, 2)},
@@ -63,6 +72,28 @@ const std::vector<Written>& GameTexts() {
         {"the chat layouts' lists", {78, 1049, 1068}, true},
         {"the tips and the tutorial", {1176, 1258}, true},
         {"the clan's and the guild's information", {931, 1232}, true},
+    };
+    return table;
+}
+
+// The objects the client's item windows show an item's, a skill's or an effect's icon in, by the code that
+// fills them.
+const std::vector<Written>& GameIcons() {
+    static const std::vector<Written> table = {
+        {"the bag's worn slots, the shown group's and the one for what the pointer holds",
+         {293, 295, 297, 299, 301, 303, 305, 307, 309, 311, 312, 313, 314, 315, 316, 317, 318, 319, 320, 321, 322, 323,
+          324, 325, 326, 333}},
+        {"the trade's offers", Range(142, 147)},
+        {"the own offer", Range(157, 162)},
+        {"the loot", Range(169, 174)},
+        {"the container", Range(113, 128)},
+        {"the side pocket", Range(181, 186)},
+        {"the action bar", Range(24, 33)},
+        {"the effect strip", Range(806, 815)},
+        {"the merchant's rows", {342, 346, 350, 354, 358, 370, 374}},
+        {"the hero merchant's rows", Range(1000, 1024, 4)},
+        {"the clan upgrades' rows", Range(1078, 1102, 4)},
+        {"the auction's rows", {702, 706, 710, 714, 721, 725}},
     };
     return table;
 }
@@ -131,6 +162,43 @@ TEST(SampleThemeTexts, EveryObjectTheClientWritesIsATextBox) {
                 EXPECT_EQ(o->GetType(), w.scrolling ? CGUIObject::kTypeScrollTextBox : CGUIObject::kTypeTextBox) << id;
             }
         }
+    }
+}
+
+TEST(SampleThemeTexts, EveryObjectTheClientShowsAnIconInIsAnIconSlot) {
+    for (const int32_t width : {800, 1024}) {
+        SCOPED_TRACE(width);
+        LoadedProject game(datagen::SampleGameProject(width), 2);
+        ASSERT_TRUE(game.loaded);
+        for (const Written& w : GameIcons()) {
+            SCOPED_TRACE(w.what);
+            for (uint32_t id : w.ids) {
+                const CGUIObject* o = game.project.GetRoot()->FindById(id);
+                ASSERT_NE(o, nullptr) << id;
+                EXPECT_EQ(o->GetType(), CGUIObject::kTypeIconSlot) << id;
+            }
+        }
+    }
+}
+
+// The bag's buttons and group tabs say what they open: the side pocket, the auction's menu, the groups by
+// number as the hot bar's pages are; the shops', the auction's, the trade's and the containers' buttons what
+// they do.
+TEST(SampleThemeTexts, TheBagsAndTheShopsButtonsSayWhatTheyDo) {
+    const struct {
+        uint32_t id;
+        std::u16string text;
+    } named[] = {{334, u"Pocket"},   {335, u"Auction"}, {336, u"1"},     {337, u"2"},     {338, u"3"},
+                 {361, u"Buy"},      {362, u"Sell"},    {363, u"Identify"}, {364, u"Appraise"}, {379, u"Up"},
+                 {380, u"Down"},     {1030, u"Buy"},    {1031, u"Up"},   {1032, u"Down"}, {1110, u"Buy"},
+                 {1111, u"Up"},      {1112, u"Down"},   {717, u"Bid"},   {718, u"Sell"},  {719, u"Collect"},
+                 {730, u"Up"},       {731, u"Down"},    {734, u"Goods"}, {155, u"Agree"}, {151, u"They agree"},
+                 {175, u"Take all"}, {132, u"Take all"}, {131, u"Gold"}};
+    const std::vector<datagen::ThemeCaption> captions = datagen::SampleGameCaptions();
+    for (const auto& n : named) {
+        const auto c = std::find_if(captions.begin(), captions.end(), [&](const auto& c) { return c.objectId == n.id; });
+        ASSERT_NE(c, captions.end()) << n.id;
+        EXPECT_TRUE(datagen::SampleTextOf(c->textId, datagen::kSampleEnglish) == n.text) << n.id;
     }
 }
 

@@ -1,7 +1,7 @@
 // The sample theme as a new player sees it, drawn by the client's own main loop: the world list and the
 // character screen stand on the title's landscape; the windows the game opens together stand side by side,
-// or, where the screen is too small for that, the one in front hides the other whole; and no image of the
-// game's windows shows a symbol that stands for nothing.
+// or, where the screen is too small for that, the one in front hides the other whole; no image of the game's
+// windows shows a symbol that stands for nothing, and the bag's empty slots show no count.
 #include "client/app/MVL_Game.h"
 #include "client/app/ProgramEntry.h"
 #include "platform/core/Profile.h"
@@ -27,7 +27,11 @@ namespace {
 
 // Windows the demo's session opens together: the bag and a trade, the bag and a loot, the target and the
 // world map.
-constexpr uint32_t kPairs[][2] = {{286, 136}, {286, 163}, {880, 891}};
+constexpr uint32_t kBag = 286;
+constexpr uint32_t kPairs[][2] = {{kBag, 136}, {kBag, 163}, {880, 891}};
+// The bag's slots: the worn ones, the shown group's and the one for what the pointer holds.
+constexpr uint32_t kBagSlots[] = {293, 295, 297, 299, 301, 303, 305, 307, 309, 311, 312, 313, 314,
+                                  315, 316, 317, 318, 319, 320, 321, 322, 323, 324, 325, 326, 333};
 
 struct Frame {
     std::string name;
@@ -80,6 +84,12 @@ private:
 };
 
 void Shown(CMVL_Game& game, uint32_t id, int32_t on) {
+    // The bag opens as its key opens it, filled from the own character's (empty) bag.
+    if (id == kBag && on) {
+        game.m_uiEvent.OpenInventoryScreen(0);
+        game.RefreshInventoryWindow();
+        return;
+    }
     if (CGUIObject* o = game.m_uiEvent.FindObject(id)) {
         o->SetEnabled(on);
         o->Show(on);
@@ -128,6 +138,7 @@ protected:
                                  if (i > 0)
                                      for (uint32_t id : sets[i - 1]) Shown(g, id, 0);
                                  for (uint32_t id : sets[i]) Shown(g, id, 1);
+                                 for (uint32_t id : kBagSlots) m_slotRects[id] = RectOf(g, id);
                              }});
         }
         auto game = std::make_unique<CMVL_Game>();
@@ -149,6 +160,7 @@ protected:
 
     WorkFolder m_folder;
     std::map<uint32_t, GUIRect> m_gameRects;
+    std::map<uint32_t, GUIRect> m_slotRects;
 };
 
 // Where no window of the screens stands: the corners and the middles of the left and right edges.
@@ -204,6 +216,21 @@ TEST_P(SampleLook, MenusStandOnTheLandscapeWindowsSideBySideAndNoSymbolStandsFor
             }
         EXPECT_TRUE(asFirst == area || asSecond == area) << area << " pixels overlap: " << asFirst << " show " << a
                                                          << " alone, " << asSecond << " show " << b << " alone";
+    }
+
+    // The bag's empty slots show their frame alone: where a count stands, the bottom-left corner, looks as
+    // the bottom-right corner does.
+    {
+        const Frame& bag = Named(frames, std::to_string(kBag));
+        for (uint32_t id : kBagSlots) {
+            const GUIRect r = m_slotRects[id];
+            ASSERT_GT(r.width, 24) << id;
+            const int32_t bottom = r.y + r.height - 1, right = r.x + r.width - 1;
+            int32_t unlike = 0;
+            for (int32_t y = bottom - 8; y <= bottom - 3; ++y)
+                for (int32_t dx = 3; dx <= 8; ++dx) unlike += !Near(bag.At(r.x + dx, y), bag.At(right - dx, y), 8);
+            EXPECT_EQ(unlike, 0) << id << ": the empty slot shows a count box";
+        }
     }
 
     // Neither the world's start (the status panel with its effect strip, the map, the connection window, the
