@@ -137,11 +137,11 @@ bool WriteClientDataFiles(const Files& files) {
     IniFileWriter charWnd;
     charWnd.Section("CharType1").Key("DefaultHeadModel", 0).Key("DefaultBodyModel", 0).Key("DefaultHairModel", 1);
     // The character list's preview stands whole inside the menu scene's picture in the screen's middle: the
-    // camera level with the figure's middle (it is 180 units tall), looking at it from the front.
-    for (const auto& [size, distance] : {std::pair<const char*, int64_t>{"800", 300}, {"1024", 320}}) {
+    // camera level with the figure's middle (it is 90 units tall), looking at it from the front.
+    for (const auto& [size, distance] : {std::pair<const char*, int64_t>{"800", 150}, {"1024", 160}}) {
         const std::string camera = std::string("CameraPos") + size, target = std::string("TargetPos") + size;
-        charWnd.Key(camera + "X", 0).Key(camera + "Y", 90).Key(camera + "Z", distance);
-        charWnd.Key(target + "X", 0).Key(target + "Y", 90).Key(target + "Z", 0);
+        charWnd.Key(camera + "X", 0).Key(camera + "Y", 45).Key(camera + "Z", distance);
+        charWnd.Key(target + "X", 0).Key(target + "Y", 45).Key(target + "Z", 0);
     }
     // The line-up: six places, the two sample persons (non-players 0 and 2) in turn, each a little further back.
     IniFileWriter pcGen;

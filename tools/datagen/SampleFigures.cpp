@@ -94,10 +94,10 @@ Pose PersonPose(FigureAnim anim, const char* bone, float t) {
         if (std::strstr(bone, "upperarm")) p.turn = Swing(0.05f * wave);
         if (std::strstr(bone, "forearm")) p.turn = Swing(0.15f);
         break;
-    case FigureAnim::Walk: return PersonStride(bone, t, 0.45f, 2.0f);
-    case FigureAnim::WalkBack: return PersonStride(bone, 1.0f - t, 0.35f, 2.0f);
-    case FigureAnim::Run: return PersonStride(bone, t, 0.8f, 5.0f);
-    case FigureAnim::RunBack: return PersonStride(bone, 1.0f - t, 0.6f, 4.0f);
+    case FigureAnim::Walk: return PersonStride(bone, t, 0.45f, 1.0f);
+    case FigureAnim::WalkBack: return PersonStride(bone, 1.0f - t, 0.35f, 1.0f);
+    case FigureAnim::Run: return PersonStride(bone, t, 0.8f, 2.5f);
+    case FigureAnim::RunBack: return PersonStride(bone, 1.0f - t, 0.6f, 2.0f);
     case FigureAnim::Attack: {
         // The right arm rises over the head, strikes down in front and comes back.
         const float raise = t < 0.4f ? Smooth(t / 0.4f) * 2.8f : t < 0.6f ? 2.8f - Smooth((t - 0.4f) / 0.2f) * 2.4f
@@ -109,17 +109,17 @@ Pose PersonPose(FigureAnim anim, const char* bone, float t) {
         break;
     }
     case FigureAnim::Hit:
-        if (Is(bone, "pelvis")) p.shift = {0.0f, 0.0f, -6.0f * bump};
+        if (Is(bone, "pelvis")) p.shift = {0.0f, 0.0f, -3.0f * bump};
         if (Is(bone, "chest")) p.turn = Swing(-0.35f * bump);
         if (Is(bone, "head")) p.turn = Swing(-0.3f * bump);
         if (std::strstr(bone, "upperarm")) p.turn = Swing(0.5f * bump);
         break;
     case FigureAnim::Death: {
-        // Falls on the back: the pelvis turns a quarter and drops to lie 12 above the ground.
+        // Falls on the back: the pelvis turns a quarter and drops to lie 6 above the ground.
         const float k = Smooth(t);
         if (Is(bone, "pelvis")) {
             p.turn = AboutX(-kPi / 2.0f * k);
-            p.shift = {0.0f, -83.0f * k, 0.0f};
+            p.shift = {0.0f, -41.5f * k, 0.0f};
         }
         if (std::strstr(bone, "thigh")) p.turn = Swing(0.5f * bump);
         if (std::strstr(bone, "shin")) p.turn = Swing(-0.6f * bump);
@@ -151,18 +151,18 @@ Pose BeastPose(FigureAnim anim, const char* bone, float t) {
         if (Is(bone, "head")) p.turn = AboutX(0.08f * wave);
         if (Is(bone, "tail")) p.turn = AboutY(0.3f * wave);
         break;
-    case FigureAnim::Walk: return BeastStride(bone, t, 0.4f, 2.0f);
-    case FigureAnim::WalkBack: return BeastStride(bone, 1.0f - t, 0.3f, 2.0f);
-    case FigureAnim::Run: return BeastStride(bone, t, 0.75f, 6.0f);
-    case FigureAnim::RunBack: return BeastStride(bone, 1.0f - t, 0.5f, 4.0f);
+    case FigureAnim::Walk: return BeastStride(bone, t, 0.4f, 1.0f);
+    case FigureAnim::WalkBack: return BeastStride(bone, 1.0f - t, 0.3f, 1.0f);
+    case FigureAnim::Run: return BeastStride(bone, t, 0.75f, 3.0f);
+    case FigureAnim::RunBack: return BeastStride(bone, 1.0f - t, 0.5f, 2.0f);
     case FigureAnim::Attack:
         // A lunge with the horns lowered.
-        if (Is(bone, "body")) p.shift = {0.0f, 0.0f, 18.0f * bump};
+        if (Is(bone, "body")) p.shift = {0.0f, 0.0f, 9.0f * bump};
         if (Is(bone, "head")) p.turn = AboutX(0.7f * bump);
         if (Is(bone, "leg.BL") || Is(bone, "leg.BR")) p.turn = Swing(-0.4f * bump);
         break;
     case FigureAnim::Hit:
-        if (Is(bone, "body")) p.shift = {0.0f, 0.0f, -8.0f * bump};
+        if (Is(bone, "body")) p.shift = {0.0f, 0.0f, -4.0f * bump};
         if (Is(bone, "head")) p.turn = AboutX(-0.4f * bump);
         break;
     case FigureAnim::Death: {
@@ -170,7 +170,7 @@ Pose BeastPose(FigureAnim anim, const char* bone, float t) {
         const float k = Smooth(t);
         if (Is(bone, "body")) {
             p.turn = AboutZ(kPi / 2.0f * k);
-            p.shift = {0.0f, -40.0f * k, 0.0f};
+            p.shift = {0.0f, -20.0f * k, 0.0f};
         }
         if (Is(bone, "head")) p.turn = AboutX(-0.3f * k);
         break;
@@ -243,56 +243,56 @@ FigureDesc PersonFigure() {
     FigureDesc f;
     f.kind = FigureDesc::Kind::Person;
     f.bones = {
-        {"pelvis", -1, {0.0f, 95.0f, 0.0f}},   {"chest", 0, {0.0f, 30.0f, 0.0f}},        {"head", 1, {0.0f, 28.0f, 0.0f}},
-        {"upperarm.L", 1, {24.0f, 22.0f, 0.0f}}, {"forearm.L", 3, {0.0f, -30.0f, 0.0f}}, {"upperarm.R", 1, {-24.0f, 22.0f, 0.0f}},
-        {"forearm.R", 5, {0.0f, -30.0f, 0.0f}},  {"thigh.L", 0, {10.0f, -5.0f, 0.0f}},   {"shin.L", 7, {0.0f, -45.0f, 0.0f}},
-        {"thigh.R", 0, {-10.0f, -5.0f, 0.0f}},   {"shin.R", 9, {0.0f, -45.0f, 0.0f}},
+        {"pelvis", -1, {0.0f, 47.5f, 0.0f}},   {"chest", 0, {0.0f, 15.0f, 0.0f}},        {"head", 1, {0.0f, 14.0f, 0.0f}},
+        {"upperarm.L", 1, {12.0f, 11.0f, 0.0f}}, {"forearm.L", 3, {0.0f, -15.0f, 0.0f}}, {"upperarm.R", 1, {-12.0f, 11.0f, 0.0f}},
+        {"forearm.R", 5, {0.0f, -15.0f, 0.0f}},  {"thigh.L", 0, {5.0f, -2.5f, 0.0f}},   {"shin.L", 7, {0.0f, -22.5f, 0.0f}},
+        {"thigh.R", 0, {-5.0f, -2.5f, 0.0f}},   {"shin.R", 9, {0.0f, -22.5f, 0.0f}},
     };
-    f.height = 180.0f;
+    f.height = 90.0f;
     f.walkSpeed = 150.0f;
     f.runSpeed = 420.0f;
     const auto body = [](uint32_t shirt, uint32_t trousers) {
         std::vector<FigureBox> boxes = {
-            {0, {0.0f, 2.0f, 0.0f}, {17.0f, 9.0f, 10.0f}, trousers},
-            {0, {0.0f, 11.0f, 0.0f}, {17.5f, 2.5f, 10.5f}, kBelt},
-            {1, {0.0f, 2.0f, 0.0f}, {18.0f, 22.0f, 11.0f}, shirt},
-            {1, {0.0f, 25.0f, 0.0f}, {5.0f, 3.0f, 5.0f}, kSkinLight},       // the neck
+            {0, {0.0f, 1.0f, 0.0f}, {8.5f, 4.5f, 5.0f}, trousers},
+            {0, {0.0f, 5.5f, 0.0f}, {8.75f, 1.25f, 5.25f}, kBelt},
+            {1, {0.0f, 1.0f, 0.0f}, {9.0f, 11.0f, 5.5f}, shirt},
+            {1, {0.0f, 12.5f, 0.0f}, {2.5f, 1.5f, 2.5f}, kSkinLight},       // the neck
         };
         for (uint32_t arm : {3u, 5u}) {
-            boxes.push_back({arm, {0.0f, -14.0f, 0.0f}, {6.0f, 15.0f, 6.0f}, shirt});
-            boxes.push_back({arm + 1, {0.0f, -13.0f, 0.0f}, {5.0f, 13.0f, 5.0f}, kSkinLight});
-            boxes.push_back({arm + 1, {0.0f, -30.0f, 1.0f}, {5.0f, 4.0f, 6.0f}, kSkinLight});   // the hand
+            boxes.push_back({arm, {0.0f, -7.0f, 0.0f}, {3.0f, 7.5f, 3.0f}, shirt});
+            boxes.push_back({arm + 1, {0.0f, -6.5f, 0.0f}, {2.5f, 6.5f, 2.5f}, kSkinLight});
+            boxes.push_back({arm + 1, {0.0f, -15.0f, 0.5f}, {2.5f, 2.0f, 3.0f}, kSkinLight});   // the hand
         }
         for (uint32_t leg : {7u, 9u}) {
-            boxes.push_back({leg, {0.0f, -22.0f, 0.0f}, {8.0f, 23.0f, 8.0f}, trousers});
-            boxes.push_back({leg + 1, {0.0f, -21.0f, 0.0f}, {7.0f, 21.0f, 7.0f}, trousers});
-            boxes.push_back({leg + 1, {0.0f, -44.0f, 4.0f}, {7.5f, 4.0f, 12.0f}, kBoots});
+            boxes.push_back({leg, {0.0f, -11.0f, 0.0f}, {4.0f, 11.5f, 4.0f}, trousers});
+            boxes.push_back({leg + 1, {0.0f, -10.5f, 0.0f}, {3.5f, 10.5f, 3.5f}, trousers});
+            boxes.push_back({leg + 1, {0.0f, -22.0f, 2.0f}, {3.75f, 2.0f, 6.0f}, kBoots});
         }
         return boxes;
     };
     const auto head = [](uint32_t skin) {
         return std::vector<FigureBox>{
-            {2, {0.0f, 13.0f, 0.0f}, {10.0f, 13.0f, 11.0f}, skin},
-            {2, {0.0f, 11.0f, 12.0f}, {2.0f, 3.0f, 2.0f}, skin},            // the nose
-            {2, {4.5f, 16.0f, 11.2f}, {2.0f, 1.5f, 0.5f}, kEye},
-            {2, {-4.5f, 16.0f, 11.2f}, {2.0f, 1.5f, 0.5f}, kEye},
+            {2, {0.0f, 6.5f, 0.0f}, {5.0f, 6.5f, 5.5f}, skin},
+            {2, {0.0f, 5.5f, 6.0f}, {1.0f, 1.5f, 1.0f}, skin},            // the nose
+            {2, {2.25f, 8.0f, 5.6f}, {1.0f, 0.75f, 0.25f}, kEye},
+            {2, {-2.25f, 8.0f, 5.6f}, {1.0f, 0.75f, 0.25f}, kEye},
         };
     };
     f.parts["person_body0.zpm"] = body(kShirtBlue, kTrousersPurple);
     f.parts["person_body1.zpm"] = body(kShirtRed, kTrousersViolet);
     f.parts["person_head0.zpm"] = head(kSkinLight);
     f.parts["person_head1.zpm"] = head(kSkinDark);
-    f.parts["person_hair0.zpm"] = {{2, {0.0f, 24.0f, -1.0f}, {11.0f, 3.5f, 12.0f}, kHairBrown},
-                                   {2, {0.0f, 16.0f, -10.0f}, {11.0f, 8.0f, 3.0f}, kHairBrown}};
+    f.parts["person_hair0.zpm"] = {{2, {0.0f, 12.0f, -0.5f}, {5.5f, 1.75f, 6.0f}, kHairBrown},
+                                   {2, {0.0f, 8.0f, -5.0f}, {5.5f, 4.0f, 1.5f}, kHairBrown}};
     // Whole figures for the non-player list, which names one model a character.
     for (const auto& [file, parts] : {std::pair<const char*, std::vector<std::vector<FigureBox>>>{
                                           "person.zpm", {body(kShirtBlue, kTrousersPurple), head(kSkinLight)}},
                                       {"person_alt.zpm", {body(kShirtRed, kTrousersViolet), head(kSkinDark)}}})
         for (const auto& boxes : parts) f.parts[file].insert(f.parts[file].end(), boxes.begin(), boxes.end());
-    f.parts["person_hair1.zpm"] = {{2, {0.0f, 24.0f, -1.0f}, {11.5f, 4.0f, 12.5f}, kHairFair},
-                                   {2, {0.0f, 8.0f, -10.5f}, {11.5f, 16.0f, 3.0f}, kHairFair},
-                                   {2, {10.5f, 14.0f, 0.0f}, {2.0f, 10.0f, 9.0f}, kHairFair},
-                                   {2, {-10.5f, 14.0f, 0.0f}, {2.0f, 10.0f, 9.0f}, kHairFair}};
+    f.parts["person_hair1.zpm"] = {{2, {0.0f, 12.0f, -0.5f}, {5.75f, 2.0f, 6.25f}, kHairFair},
+                                   {2, {0.0f, 4.0f, -5.25f}, {5.75f, 8.0f, 1.5f}, kHairFair},
+                                   {2, {5.25f, 7.0f, 0.0f}, {1.0f, 5.0f, 4.5f}, kHairFair},
+                                   {2, {-5.25f, 7.0f, 0.0f}, {1.0f, 5.0f, 4.5f}, kHairFair}};
     for (const auto& [file, hair] : {std::pair<const char*, const char*>{"person.zpm", "person_hair0.zpm"},
                                      {"person_alt.zpm", "person_hair1.zpm"}})
         f.parts[file].insert(f.parts[file].end(), f.parts[hair].begin(), f.parts[hair].end());
@@ -303,27 +303,27 @@ FigureDesc BeastFigure() {
     FigureDesc f;
     f.kind = FigureDesc::Kind::Beast;
     f.bones = {
-        {"body", -1, {0.0f, 60.0f, 0.0f}},       {"head", 0, {0.0f, 12.0f, 42.0f}},      {"tail", 0, {0.0f, 10.0f, -45.0f}},
-        {"leg.FL", 0, {14.0f, -12.0f, 32.0f}},   {"leg.FR", 0, {-14.0f, -12.0f, 32.0f}}, {"leg.BL", 0, {14.0f, -12.0f, -32.0f}},
-        {"leg.BR", 0, {-14.0f, -12.0f, -32.0f}},
+        {"body", -1, {0.0f, 30.0f, 0.0f}},       {"head", 0, {0.0f, 6.0f, 21.0f}},      {"tail", 0, {0.0f, 5.0f, -22.5f}},
+        {"leg.FL", 0, {7.0f, -6.0f, 16.0f}},   {"leg.FR", 0, {-7.0f, -6.0f, 16.0f}}, {"leg.BL", 0, {7.0f, -6.0f, -16.0f}},
+        {"leg.BR", 0, {-7.0f, -6.0f, -16.0f}},
     };
-    f.height = 96.0f;
+    f.height = 48.0f;
     f.walkSpeed = 120.0f;
     f.runSpeed = 500.0f;
     std::vector<FigureBox> boxes = {
-        {0, {0.0f, 0.0f, 0.0f}, {20.0f, 17.0f, 44.0f}, kFur},
-        {0, {0.0f, 8.0f, 28.0f}, {22.0f, 15.0f, 14.0f}, kFurDark},      // the mane
-        {1, {0.0f, 0.0f, 14.0f}, {13.0f, 12.0f, 16.0f}, kFurDark},
-        {1, {0.0f, -4.0f, 34.0f}, {8.0f, 7.0f, 6.0f}, kFur},            // the snout
-        {1, {7.0f, 5.0f, 30.5f}, {2.0f, 2.0f, 0.5f}, kEye},
-        {1, {-7.0f, 5.0f, 30.5f}, {2.0f, 2.0f, 0.5f}, kEye},
-        {1, {11.0f, 16.0f, 8.0f}, {3.0f, 10.0f, 3.0f}, kHorn},
-        {1, {-11.0f, 16.0f, 8.0f}, {3.0f, 10.0f, 3.0f}, kHorn},
-        {2, {0.0f, 0.0f, -16.0f}, {4.0f, 4.0f, 16.0f}, kFurDark},
+        {0, {0.0f, 0.0f, 0.0f}, {10.0f, 8.5f, 22.0f}, kFur},
+        {0, {0.0f, 4.0f, 14.0f}, {11.0f, 7.5f, 7.0f}, kFurDark},      // the mane
+        {1, {0.0f, 0.0f, 7.0f}, {6.5f, 6.0f, 8.0f}, kFurDark},
+        {1, {0.0f, -2.0f, 17.0f}, {4.0f, 3.5f, 3.0f}, kFur},            // the snout
+        {1, {3.5f, 2.5f, 15.25f}, {1.0f, 1.0f, 0.25f}, kEye},
+        {1, {-3.5f, 2.5f, 15.25f}, {1.0f, 1.0f, 0.25f}, kEye},
+        {1, {5.5f, 8.0f, 4.0f}, {1.5f, 5.0f, 1.5f}, kHorn},
+        {1, {-5.5f, 8.0f, 4.0f}, {1.5f, 5.0f, 1.5f}, kHorn},
+        {2, {0.0f, 0.0f, -8.0f}, {2.0f, 2.0f, 8.0f}, kFurDark},
     };
     for (uint32_t leg = 3; leg <= 6; ++leg) {
-        boxes.push_back({leg, {0.0f, -21.0f, 0.0f}, {6.0f, 21.0f, 6.0f}, kFur});
-        boxes.push_back({leg, {0.0f, -44.0f, 0.0f}, {7.0f, 4.0f, 7.0f}, kBoots});   // the hoof
+        boxes.push_back({leg, {0.0f, -10.5f, 0.0f}, {3.0f, 10.5f, 3.0f}, kFur});
+        boxes.push_back({leg, {0.0f, -22.0f, 0.0f}, {3.5f, 2.0f, 3.5f}, kBoots});   // the hoof
     }
     f.parts["beast.zpm"] = boxes;
     return f;
@@ -467,8 +467,8 @@ std::vector<uint8_t> FigureSetup(const FigureDesc& figure) {
     data.animationCount = static_cast<uint32_t>(std::size(kTimings));
     const float h = figure.height / 2.0f;
     for (uint32_t a = 0; a < data.animationCount; ++a) {
-        if (static_cast<FigureAnim>(a) == FigureAnim::Death) data.boxes.push_back({Vec3{0.0f, 20.0f, 0.0f}, Vec3{70.0f, 20.0f, 100.0f}});
-        else data.boxes.push_back({Vec3{0.0f, h, 0.0f}, Vec3{40.0f, h, 60.0f}});
+        if (static_cast<FigureAnim>(a) == FigureAnim::Death) data.boxes.push_back({Vec3{0.0f, 10.0f, 0.0f}, Vec3{35.0f, 10.0f, 50.0f}});
+        else data.boxes.push_back({Vec3{0.0f, h, 0.0f}, Vec3{20.0f, h, 30.0f}});
     }
     return WriteAnimData(data);
 }

@@ -129,12 +129,12 @@ TEST_F(SampleWorld, TheFiguresArePaintedWhereTheirGeometryLies) {
     struct Part { const char* what; Vector3 base; datagen::FigureDesc figure; uint32_t bone; Vector3 offset; };
     const datagen::FigureDesc personFigure = datagen::PersonFigure(), beastFigure = datagen::BeastFigure();
     const Part parts[] = {
-        {"the person's head", person, personFigure, 2, {0.0f, 13.0f, 0.0f}},
+        {"the person's head", person, personFigure, 2, {0.0f, 6.5f, 0.0f}},
         {"the person's chest", person, personFigure, 1, {0.0f, 0.0f, 0.0f}},
-        {"the person's left thigh", person, personFigure, 7, {0.0f, -22.0f, 0.0f}},
-        {"the person's right shin", person, personFigure, 10, {0.0f, -21.0f, 0.0f}},
+        {"the person's left thigh", person, personFigure, 7, {0.0f, -11.0f, 0.0f}},
+        {"the person's right shin", person, personFigure, 10, {0.0f, -10.5f, 0.0f}},
         {"the beast's body", beast, beastFigure, 0, {0.0f, 0.0f, 0.0f}},
-        {"the beast's head", beast, beastFigure, 1, {0.0f, 0.0f, 14.0f}},
+        {"the beast's head", beast, beastFigure, 1, {0.0f, 0.0f, 7.0f}},
     };
     for (const Part& part : parts) {
         SCOPED_TRACE(part.what);
@@ -146,10 +146,10 @@ TEST_F(SampleWorld, TheFiguresArePaintedWhereTheirGeometryLies) {
         EXPECT_NE(At(after, x, y), At(before, x, y)) << x << "," << y;
     }
     // Beside them: left of the person, between the two, right of the beast, above the person's head.
-    const Vector3 beside[] = {{person.x - 70.0f, person.y + 90.0f, person.z},
-                              {(person.x + beast.x) / 2.0f + 10.0f, beast.y + 80.0f, (person.z + beast.z) / 2.0f},
-                              {beast.x + 60.0f, beast.y + 40.0f, beast.z},
-                              {person.x, person.y + 215.0f, person.z}};
+    const Vector3 beside[] = {{person.x - 35.0f, person.y + 45.0f, person.z},
+                              {(person.x + beast.x) / 2.0f + 10.0f, beast.y + 40.0f, (person.z + beast.z) / 2.0f},
+                              {beast.x + 30.0f, beast.y + 20.0f, beast.z},
+                              {person.x, person.y + 108.0f, person.z}};
     for (const Vector3& p : beside) {
         int32_t x = 0, y = 0;
         ASSERT_TRUE(ToScreen(p, x, y));
@@ -185,7 +185,7 @@ TEST_F(SampleWorld, OnlyTheFiguresShowTheirMiddlesColours) {
     ASSERT_NE(m_engine->Registry().CreateNPC(12, kNpcBeast, Placed(beast)), nullptr);
     const std::vector<uint32_t> frame = DrawFrom({0.0f, datagen::SampleHillHeight(0.0f, 500.0f) + 120.0f, 0.0f});
     struct Middle { const char* what; Vector3 base; datagen::FigureDesc figure; uint32_t bone; float down; };
-    const Middle middles[] = {{"the person's thigh", person, datagen::PersonFigure(), 7, 22.0f},
+    const Middle middles[] = {{"the person's thigh", person, datagen::PersonFigure(), 7, 11.0f},
                               {"the beast's body", beast, datagen::BeastFigure(), 0, 0.0f}};
     for (const Middle& m : middles) {
         SCOPED_TRACE(m.what);
