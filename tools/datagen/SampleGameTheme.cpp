@@ -97,6 +97,9 @@ const std::map<uint32_t, uint32_t>& NamedControls() {
         m[364] = G::kAppraise;
         for (uint32_t id : {379u, 1031u, 1111u, 730u}) m[id] = G::kUp;
         for (uint32_t id : {380u, 1032u, 1112u, 731u}) m[id] = G::kDown;
+        // The skill, stance and power lists page up and down.
+        for (uint32_t id : {473u, 426u, 520u}) m[id] = G::kUp;
+        for (uint32_t id : {474u, 427u, 521u}) m[id] = G::kDown;
         m[717] = G::kBid;
         m[719] = G::kCollect;
         m[734] = G::kGoods;

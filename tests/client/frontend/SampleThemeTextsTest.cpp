@@ -184,7 +184,7 @@ TEST(SampleThemeTexts, EveryObjectTheClientShowsAnIconInIsAnIconSlot) {
 // The bag's buttons and group tabs say what they open: the side pocket, the auction's menu, the groups by
 // number as the hot bar's pages are; the shops', the auction's, the trade's and the containers' buttons what
 // they do.
-TEST(SampleThemeTexts, TheBagsAndTheShopsButtonsSayWhatTheyDo) {
+TEST(SampleThemeTexts, TheBagsTheShopsAndTheListsButtonsSayWhatTheyDo) {
     const struct {
         uint32_t id;
         std::u16string text;
@@ -193,7 +193,8 @@ TEST(SampleThemeTexts, TheBagsAndTheShopsButtonsSayWhatTheyDo) {
                  {380, u"Down"},     {1030, u"Buy"},    {1031, u"Up"},   {1032, u"Down"}, {1110, u"Buy"},
                  {1111, u"Up"},      {1112, u"Down"},   {717, u"Bid"},   {718, u"Sell"},  {719, u"Collect"},
                  {730, u"Up"},       {731, u"Down"},    {734, u"Goods"}, {155, u"Agree"}, {151, u"They agree"},
-                 {175, u"Take all"}, {132, u"Take all"}, {131, u"Gold"}};
+                 {175, u"Take all"}, {132, u"Take all"}, {131, u"Gold"}, {473, u"Up"},    {474, u"Down"},
+                 {426, u"Up"},       {427, u"Down"},    {520, u"Up"},    {521, u"Down"}};
     const std::vector<datagen::ThemeCaption> captions = datagen::SampleGameCaptions();
     for (const auto& n : named) {
         const auto c = std::find_if(captions.begin(), captions.end(), [&](const auto& c) { return c.objectId == n.id; });
