@@ -30,12 +30,15 @@ bool SpaceShelf::Take(int32_t w, int32_t h, PrjQuad& area) {
         m_y += m_rowHeight;
         m_rowHeight = 0;
     }
-    // The runtime draws the pointer's count into space 0 from row 484 on.
-    constexpr int32_t kPointerCountTop = 484;
+    // The runtime draws the pointer's count into space 0 from row 484 on, and its floating labels into space 4
+    // from the top, two cells of 20 rows to a row in the order it hands them out: the boxes there start below
+    // the first 16 labels, as many as the sample scene with its floating texts shows at once.
+    constexpr int32_t kPointerCountTop = 484, kLabelRowsInUse = 8 * 20;
     while (m_y + h > (m_spaces[m_at] == 0 ? kPointerCountTop : kSpaceEdge)) {
         if (m_at + 1 >= m_spaces.size()) return false;
         ++m_at;
-        m_x = m_y = m_rowHeight = 0;
+        m_x = m_rowHeight = 0;
+        m_y = m_spaces[m_at] == 4 ? kLabelRowsInUse : 0;
     }
     area = SpaceArea(m_x, m_y, w, h);
     m_x += w;

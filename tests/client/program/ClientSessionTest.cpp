@@ -207,8 +207,18 @@ protected:
         const size_t from = seen.size();
         ASSERT_TRUE(Xdotool({"key", key}));
         ASSERT_TRUE(WaitReport(shown, from)) << Context();
-        Settle(5);
-        ASSERT_NO_FATAL_FAILURE(KeepScreen(name));
+        // A list the window asks the server for fills when its reply comes: looked at until every text is
+        // drawn, within a bound.
+        const auto drawn = [&] {
+            for (uint32_t id : ids)
+                if (TextPixels(name, windowId, id, Reported(shown)) < kLeastTextPixels) return false;
+            return true;
+        };
+        for (int look = 0; look < 40; ++look) {
+            Settle(5);
+            ASSERT_NO_FATAL_FAILURE(KeepScreen(name));
+            if (drawn()) break;
+        }
         for (uint32_t id : ids)
             EXPECT_GE(TextPixels(name, windowId, id, Reported(shown)), kLeastTextPixels) << "object " << id;
         // A screen closes back to the world's state, which the report gives as its new state.
