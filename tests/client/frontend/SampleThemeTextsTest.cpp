@@ -149,41 +149,33 @@ const Theme kThemes[] = {
 
 } // namespace
 
-TEST(SampleThemeTexts, EveryObjectTheClientWritesIsATextBox) {
+// Each object of the lists is in the game project at both widths, of the kind its list needs.
+static void ExpectKinds(const std::vector<Written>& lists, int32_t (*kind)(const Written&)) {
     for (const int32_t width : {800, 1024}) {
         SCOPED_TRACE(width);
         LoadedProject game(datagen::SampleGameProject(width), 2);
         ASSERT_TRUE(game.loaded);
-        for (const Written& w : GameTexts()) {
+        for (const Written& w : lists) {
             SCOPED_TRACE(w.what);
             for (uint32_t id : w.ids) {
                 const CGUIObject* o = game.project.GetRoot()->FindById(id);
                 ASSERT_NE(o, nullptr) << id;
-                EXPECT_EQ(o->GetType(), w.scrolling ? CGUIObject::kTypeScrollTextBox : CGUIObject::kTypeTextBox) << id;
+                EXPECT_EQ(o->GetType(), kind(w)) << id;
             }
         }
     }
+}
+
+TEST(SampleThemeTexts, EveryObjectTheClientWritesIsATextBox) {
+    ExpectKinds(GameTexts(), [](const Written& w) {
+        return w.scrolling ? CGUIObject::kTypeScrollTextBox : CGUIObject::kTypeTextBox;
+    });
 }
 
 TEST(SampleThemeTexts, EveryObjectTheClientShowsAnIconInIsAnIconSlot) {
-    for (const int32_t width : {800, 1024}) {
-        SCOPED_TRACE(width);
-        LoadedProject game(datagen::SampleGameProject(width), 2);
-        ASSERT_TRUE(game.loaded);
-        for (const Written& w : GameIcons()) {
-            SCOPED_TRACE(w.what);
-            for (uint32_t id : w.ids) {
-                const CGUIObject* o = game.project.GetRoot()->FindById(id);
-                ASSERT_NE(o, nullptr) << id;
-                EXPECT_EQ(o->GetType(), CGUIObject::kTypeIconSlot) << id;
-            }
-        }
-    }
+    ExpectKinds(GameIcons(), [](const Written&) { return CGUIObject::kTypeIconSlot; });
 }
 
-// The bag's buttons and group tabs say what they open: the side pocket, the auction's menu, the groups by
-// number as the hot bar's pages are; the shops', the auction's, the trade's and the containers' buttons what
-// they do.
 TEST(SampleThemeTexts, TheBagsTheShopsAndTheListsButtonsSayWhatTheyDo) {
     const struct {
         uint32_t id;
