@@ -27,17 +27,22 @@ struct Waitable : KernelObject {
     std::mutex mutex;
     std::condition_variable changed;
 
-    // Waits until Signalled() holds (under the lock); then Consume() runs, still under the lock.
+    // Waits until Signalled() holds (under the lock); then Consume() runs, still under the lock, and
+    // Settle() after the lock is left.
     DWORD Wait(DWORD milliseconds) {
-        std::unique_lock<std::mutex> lock(mutex);
-        auto ready = [this] { return Signalled(); };
-        if (milliseconds == INFINITE) changed.wait(lock, ready);
-        else if (!changed.wait_for(lock, std::chrono::milliseconds(milliseconds), ready)) return WAIT_TIMEOUT;
-        Consume();
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            auto ready = [this] { return Signalled(); };
+            if (milliseconds == INFINITE) changed.wait(lock, ready);
+            else if (!changed.wait_for(lock, std::chrono::milliseconds(milliseconds), ready)) return WAIT_TIMEOUT;
+            Consume();
+        }
+        Settle();
         return WAIT_OBJECT_0;
     }
     virtual bool Signalled() const = 0;
     virtual void Consume() {}
+    virtual void Settle() {}
 };
 
 struct ThreadObject : Waitable {
@@ -51,8 +56,21 @@ struct ThreadObject : Waitable {
     int priority = THREAD_PRIORITY_NORMAL;
     DWORD_PTR affinity = 0;          // 0: none set
     pthread_t native{};
+    // The native thread, joined by the first wait that sees it finished: a wait on a thread returns only
+    // once the thread is gone, its thread-local objects destroyed, so an owner that waited for its thread
+    // leaves nothing of it running (nothing that the leak check at exit could find half gone). A thread
+    // nobody waits for is let go when its last handle and its own reference are gone.
+    std::thread worker;
+    std::mutex joining;
 
+    ~ThreadObject() override {
+        if (worker.joinable()) worker.detach();
+    }
     bool Signalled() const override { return finished; }
+    void Settle() override {
+        std::lock_guard<std::mutex> lock(joining);
+        if (worker.joinable() && worker.get_id() != std::this_thread::get_id()) worker.join();
+    }
     void WaitWhileSuspended(std::unique_lock<std::mutex>& lock) {
         changed.wait(lock, [this] { return suspendCount == 0; });
     }
@@ -141,7 +159,7 @@ HANDLE CreateThread(void*, size_t, LPTHREAD_START_ROUTINE start, void* parameter
     if (threadId) *threadId = thread->id;
     // The native thread holds its own reference, so closing the handle never ends or frees a running thread.
     try {
-        std::thread(RunThread, thread).detach();
+        thread->worker = std::thread(RunThread, thread);
     } catch (const std::system_error&) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;

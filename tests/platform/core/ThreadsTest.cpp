@@ -42,6 +42,23 @@ DWORD WaitForEvent(void* p) {
     return WaitForSingleObject(static_cast<HANDLE>(p), INFINITE) == WAIT_OBJECT_0 ? 7 : 0;
 }
 
+// A thread-local object of the thread: its destructor runs after the start routine has returned, as the
+// thread ends, and takes a while (yielding) before it marks the end.
+struct EndMark {
+    std::atomic<bool>* gone = nullptr;
+    ~EndMark() {
+        for (int i = 0; i < 1000; ++i)
+            std::this_thread::yield();
+        if (gone) *gone = true;
+    }
+};
+thread_local EndMark t_endMark;
+
+DWORD MarkEnd(void* p) {
+    t_endMark.gone = static_cast<std::atomic<bool>*>(p);
+    return 3;
+}
+
 // Resumes a thread that is about to suspend itself: the resume counts only once it is suspended.
 void ResumeOnceSuspended(HANDLE thread) {
     for (int i = 0; i < 10000000; ++i) {
@@ -79,6 +96,21 @@ TEST(Threads, SuspendedThreadRunsOnlyWhenResumed) {
     EXPECT_TRUE(CloseHandle(thread));
     EXPECT_EQ(WaitForSingleObject(thread, 0), WAIT_FAILED);
     EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+}
+
+// An owner that waited for its thread has nothing of it left running: the leak check at exit stops every
+// thread of the process and must find none half gone.
+TEST(Threads, AWaitReturnsOnlyOnceTheThreadHasEnded) {
+    std::atomic<bool> gone{false};
+    HANDLE thread = CreateThread(nullptr, 0, MarkEnd, &gone, 0, nullptr);
+    ASSERT_NE(thread, nullptr);
+    EXPECT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
+    EXPECT_TRUE(gone) << "the wait returned while the thread was still ending";
+    EXPECT_EQ(WaitForSingleObject(thread, 0), WAIT_OBJECT_0);   // a second wait finds it ended too
+    DWORD code = 0;
+    EXPECT_TRUE(GetExitCodeThread(thread, &code));
+    EXPECT_EQ(code, 3u);
+    EXPECT_TRUE(CloseHandle(thread));
 }
 
 TEST(Threads, ThreadSuspendsItselfUntilResumed) {
