@@ -12,9 +12,18 @@ void Hide(CGUIImage& layer) {
     layer.SetTexture(nullptr, nullptr);
 }
 
+// The count box draws its dark ground only under a digit. Showing a window shows every box inside it, and the
+// pointer's slots are never hidden, so an empty box that drew would stand as a dark square in the slot's corner.
+class CountBox final : public CGUITextBox {
+public:
+    void Draw(CZPH_UserShader* shader) override {
+        if (GetLength() > 0) CGUITextBox::Draw(shader);
+    }
+};
+
 } // namespace
 
-CGUIIconSlot::CGUIIconSlot() : m_countBoxOwner(std::make_unique<CGUITextBox>()) {
+CGUIIconSlot::CGUIIconSlot() : m_countBoxOwner(std::make_unique<CountBox>()) {
     SetType(kTypeIconSlot);
     m_countBox = m_countBoxOwner.get();
 }

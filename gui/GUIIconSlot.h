@@ -11,7 +11,7 @@ struct GUIIconGroup;
 
 // An icon slot (type 13): one icon group of the icon table in one to four image layers over the slot's own
 // quad, with a one-character count box in its bottom-left corner. The layers and then the count box are its
-// decorations, so they draw after the slot, the count box last.
+// decorations, so they draw after the slot, the count box last; a count box without a digit draws nothing.
 class CGUIIconSlot : public CGUIImage {
 public:
     static constexpr int32_t kMaxLayers = 4;

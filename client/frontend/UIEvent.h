@@ -307,7 +307,8 @@ public:
     // Closes the current state's window on the way to state next.
     void CloseStateWindow(uint32_t next);
     void OpenCharacterScreen();
-    // Group 0-2 checks that group's tab.
+    // Group 0-2 checks that group's tab; then the bag is filled, as a trade, a merchant or a container opens
+    // it beside their windows without filling it themselves.
     void OpenInventoryScreen(int32_t group) override;
     void OpenSkillScreen();
     void OpenStanceScreen();

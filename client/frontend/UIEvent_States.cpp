@@ -133,6 +133,7 @@ void CMVL_UIEvent::OpenInventoryScreen(int32_t group) {
     if (!OpenGameScreen(286, kStateInventory)) return;
     const uint32_t tabs[] = {336, 337, 338};
     for (int32_t i = 0; i < 3; ++i) SetCheckBox(tabs[i], i == group ? 1 : 0);
+    CallPort(m_world, &CMVL_UIWorldHost::RefreshInventoryWindow);
 }
 
 void CMVL_UIEvent::OpenSkillScreen() { OpenGameScreen(428, kStateSkills); }

@@ -47,7 +47,6 @@ void CMVL_UIEvent::ToggleInventoryScreen(int32_t group) {
     }
     OpenInventoryScreen(group);
     m_host->SendInventoryOpen(1, m_state.inventoryGroup, 1);
-    CallPort(m_world, &CMVL_UIWorldHost::RefreshInventoryWindow);
 }
 
 void CMVL_UIEvent::ToggleListScreen(uint32_t state) {

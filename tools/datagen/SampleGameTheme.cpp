@@ -223,9 +223,8 @@ private:
         m_placed.insert(id);
     }
     // An item, power or skill cell: a sunken square the icon is drawn over, with its count in a space of
-    // its own where the client counts what the slot shows. A count box that is shown draws its ground even
-    // without a digit, so a slot whose count the client never sets has none, and its count box's quad is
-    // not drawn.
+    // its own where the client counts what the slot shows. A slot whose count the client never sets has
+    // none, and its count box's quad is not drawn.
     void Slot(uint32_t id, const Box& b, bool counted = true) {
         const ThemeCell frame = Cell("slot", 32, 32, [&](const ThemeCell& c) {
             m_canvas.Gradient(c, 0xFF141A26u, 0xFF263044u);

@@ -355,7 +355,8 @@ TEST_F(UIEventGameWindowsTest, GameScreensOneAtATime) {
     }
     EXPECT_EQ(Object<CGUICheckBox>(337).IsChecked(), 1);
     EXPECT_EQ(Object<CGUICheckBox>(336).IsChecked() + Object<CGUICheckBox>(338).IsChecked(), 0);
-    EXPECT_EQ(m_host.Take(), std::vector<std::string>{"RefreshJournalWindow"});
+    EXPECT_EQ(m_host.Take(), (std::vector<std::string>{"RefreshInventoryWindow", "RefreshJournalWindow"}))
+        << "the bag and the journal filled as they open";
 
     m_ui.State().wheelScroll = 1;
     m_ui.CloseScreen();

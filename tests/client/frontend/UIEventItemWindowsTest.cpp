@@ -168,6 +168,7 @@ TEST_F(UIEventItemWindowsTest, WindowsBeforeThePopupMenuAndTheHudBeforeTheScreen
     EXPECT_EQ(m_ui.State().windows[kWinPopupMenu671], 0) << "a click on no window closes it";
 
     m_ui.OpenInventoryScreen(0);
+    EXPECT_EQ(m_host.Take(), Calls{"RefreshInventoryWindow"}) << "the bag filled as it opens";
     Click(297);
     EXPECT_EQ(m_host.Take(), (Calls{"OnItemSlotClick 5,1,0,0,0", "BlockWorldClick"})) << "the state's handler";
     m_ui.CloseScreen();

@@ -184,6 +184,34 @@ TEST_F(ControlsFrame, PressedButtonThumbGaugeFillIconLayersAndCursor) {
     EXPECT_EQ(Pixel(175, 50), Rgb(6));
 }
 
+// A count box draws its black ground only under a digit: the slot's and the cursor's boxes without one show the
+// layers beneath, shown as a window's showing shows them or never counted; a digit brings the box back.
+TEST_F(ControlsFrame, ACountBoxWithoutADigitDrawsNothing) {
+    CGUIIconSlot& slot = Find<CGUIIconSlot>(4);
+    slot.SetIcon(m_icons.GetGroup(1));
+    m_handler->OnPointerMove(100, 120);     // the cursor from (74, 94); its count box from (74, 114)
+    CGUITextBox::SetRedrawTick(true);
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        int x, y;
+        uint32_t rgb;
+    } steps[] = {
+        {"the slot never counted", [] {}, 44, 104, Rgb(10)},
+        {"the cursor never counted", [] {}, 78, 118, Rgb(12)},
+        {"the tree shown again, which shows every count box", [&] { m_project->GetRoot()->Show(1); }, 44, 104, Rgb(10)},
+        {"the slot counting 8: its box's black", [&] { slot.SetCount(8); }, 41, 101, 0},
+        {"the count cleared", [&] { slot.ClearCount(); }, 41, 101, Rgb(10)},
+        {"the cursor's box shown", [&] { m_handler->GetCursorObject()->ShowCount(1); }, 78, 118, Rgb(12)},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.change();
+        DrawFrame();
+        EXPECT_EQ(Pixel(s.x, s.y), s.rgb);
+    }
+}
+
 namespace {
 
 uint16_t A4R4G4B4(uint32_t argb) {

@@ -14,6 +14,7 @@
 #include "tools/datagen/UIProjectWriters.h"
 #include "tools/datagen/UserShaderWriter.h"
 #include "tools/peer/PeerItems.h"
+#include "tools/peer/PeerOwnMovement.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,7 @@ namespace {
 constexpr int kWidth = 800, kHeight = 600;
 constexpr uint32_t kOwn = 0x10000021, kPartner = 0x10000077;
 constexpr uint16_t kIconGroups = 64;   // icon n is group n - 1, which holds cell n - 1
+constexpr uint16_t kInventoryMessage = 0xD011, kInventorySize = 164;
 
 struct Item {
     uint32_t id;
@@ -105,6 +108,15 @@ protected:
         v.values = values;
         const peer::Bytes payload = peer::EncodeItemMessage(form, v);
         m_game->SetReceived(f->id, payload.data(), static_cast<uint16_t>(payload.size()));
+        m_game->ProcessGameMessage();
+    }
+    // The own inventory as the world entry brings it: its first group and what the player carries.
+    void ReceiveInventory(const std::map<std::string, uint32_t>& values) {
+        peer::MessageValues v;
+        v.values = values;
+        const peer::Bytes payload = peer::EncodeOwnMovementMessage("INVENTORY", v, kInventorySize);
+        ASSERT_EQ(payload.size(), kInventorySize);
+        m_game->SetReceived(kInventoryMessage, payload.data(), static_cast<uint16_t>(payload.size()));
         m_game->ProcessGameMessage();
     }
     void SetItem(const Item* item, uint8_t loc) {
@@ -203,3 +215,70 @@ TEST_F(ItemWindowPixels, TradeWindowShowsBothOffers) {
     ExpectSlots({{157, &kPotion}, {158, nullptr}, {159, &kBread}, {160, nullptr}, {162, &kRing}, {161, nullptr},
                  {142, nullptr}, {143, &kSword}, {144, nullptr}, {145, nullptr}, {146, nullptr}, {147, &kGem}});
 }
+
+namespace {
+
+// A window that opens the bag beside it: the messages that open it as the server sends them, after the chat
+// lines the player typed first.
+struct BesideCase {
+    const char* name;
+    uint32_t window;
+    std::vector<const char*> chatLines;
+    std::string message;
+    std::map<std::string, uint32_t> values;
+};
+
+void PrintTo(const BesideCase& c, std::ostream* out) { *out << c.name; }
+
+class BagBesideWindows : public ItemWindowPixels, public ::testing::WithParamInterface<BesideCase> {};
+
+// The bag was never opened before: what the world entry put in it shows once the window beside it opens it. The
+// potions fill the shown group, so that each of its slots the window beside leaves in view shows them.
+TEST_P(BagBesideWindows, BagShowsWhatThePlayerCarries) {
+    const BesideCase& c = GetParam();
+    std::map<std::string, uint32_t> inventory = {{"GROUP", 1}, {"GOLD", 100}, {"WEIGHT", 5}, {"MAX_WEIGHT", 100}};
+    for (int k = 0; k < 16; ++k) {
+        inventory["ITEM[" + std::to_string(k) + "]"] = kPotion.id;
+        inventory["COUNT[" + std::to_string(k) + "]"] = 1;
+    }
+    ReceiveInventory(inventory);
+    ASSERT_NE(m_game->m_uiEvent.State().uiState, CMVL_UIEvent::kStateInventory);
+    for (const char* line : c.chatLines) {
+        const std::u16string typed(line, line + std::char_traits<char>::length(line));
+        m_game->PreprocessChatLine(typed.data(), static_cast<int32_t>(typed.size()));
+    }
+    Receive(c.message, c.values);
+    ASSERT_EQ(m_game->m_uiEvent.State().uiState, CMVL_UIEvent::kStateInventory) << "the bag opened";
+    CGUIObject* window = m_game->m_uiEvent.FindObject(c.window);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->IsShown()) << "the window beside it";
+    DrawFrame((std::string("bag_beside_") + c.name + ".bmp").c_str());
+
+    // The bag's slots in view: those the pointer finds at their middle (313 lies under the bag's controls).
+    std::vector<SlotShown> inView;
+    for (uint32_t object = 311; object <= 326; ++object) {
+        MVL_UIRect r{};
+        ASSERT_EQ(m_game->m_uiEvent.GetObjectRect(object, r), 1);
+        CGUIObject* slot = m_game->m_uiEvent.FindObject(object);
+        if (m_game->m_uiEvent.GetRoot()->HitTest((r.left + r.right) / 2, (r.top + r.bottom) / 2) == slot)
+            inView.push_back({object, &kPotion});
+    }
+    EXPECT_GE(inView.size(), 4u);
+    ExpectSlots(inView);
+}
+
+constexpr uint32_t kMerchant = 0x20000005;
+
+INSTANTIATE_TEST_SUITE_P(
+    TradeMerchantStashLoot, BagBesideWindows,
+    ::testing::Values(
+        BesideCase{"trade", 136, {}, "BEGIN_TRADE", {{"SRC_CHAR", kPartner}, {"DEST_CHAR", kOwn}}},
+        BesideCase{"wager", 136, {}, "BEGIN_WAGER", {{"SRC_CHAR", kOwn}, {"DEST_CHAR", kPartner}}},
+        BesideCase{"merchant", 339, {}, "MERCHANT_INVENTORY",
+                   {{"CHAR", kMerchant}, {"ITEM[0]", kShield.id}, {"PRICE[0]", 40}}},
+        BesideCase{"vendor", 339, {}, "VENDOR_LIST", {{"ITEM[0]", kBread.id}, {"PRICE[0]", 2}}},
+        BesideCase{"stash", 107, {}, "STASH_DATA", {{"ITEM[0]", kGem.id}, {"COUNT[0]", 1}, {"TAB", 1}}},
+        BesideCase{"loot", 163, {"/invlootpopup 1"}, "LOOT_DATA", {{"ITEM[0]", kScroll.id}, {"COUNT[0]", 1}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
