@@ -38,7 +38,8 @@ public:
     const std::vector<uint8_t>& Project() const { return m_writer.Bytes(); }
     const ThemeCanvas& Page() const { return m_canvas; }
     const std::vector<ThemeCaption>& Captions() const { return m_captions; }
-    // False when a cell or a text area found no room: the project would draw the wrong pixels.
+    // False when a cell or a text area found no room (the project would draw the wrong pixels), or a control
+    // has no caption of its own.
     bool Fits() const { return m_fits; }
 
 protected:
@@ -73,7 +74,7 @@ protected:
     void End() { m_writer.Pop(); }
     // The border and the title bar of a window whose body is written.
     void Frame(const ThemeBox& b, uint32_t title, uint32_t titleBar);
-    void Button(uint32_t id, const ThemeBox& b, uint32_t text);
+    void Button(uint32_t id, const ThemeBox& b, uint32_t text, uint32_t shown = 1);
     void CheckBox(uint32_t id, const ThemeBox& b, uint32_t text);
     // A check box drawn as a tab: raised while chosen, sunken otherwise.
     void Tab(uint32_t id, const ThemeBox& b, uint32_t text);
