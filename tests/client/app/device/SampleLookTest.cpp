@@ -26,9 +26,10 @@
 namespace {
 
 // Windows the demo's session opens together: the bag and a trade, the bag and a loot, the target and the
-// world map.
-constexpr uint32_t kBag = 286;
-constexpr uint32_t kPairs[][2] = {{kBag, 136}, {kBag, 163}, {880, 891}};
+// world map; the information window the world entry opens with the loot and the tips, and those two.
+constexpr uint32_t kBag = 286, kLoot = 163, kInformation = 665, kTips = 1160;
+constexpr uint32_t kPairs[][2] = {{kBag, 136}, {kBag, kLoot},        {880, 891},
+                                  {kInformation, kLoot}, {kInformation, kTips}, {kLoot, kTips}};
 // The bag's slots: the worn ones, the shown group's and the one for what the pointer holds.
 constexpr uint32_t kBagSlots[] = {293, 295, 297, 299, 301, 303, 305, 307, 309, 311, 312, 313, 314,
                                   315, 316, 317, 318, 319, 320, 321, 322, 323, 324, 325, 326, 333};
@@ -84,11 +85,18 @@ private:
 };
 
 void Shown(CMVL_Game& game, uint32_t id, int32_t on) {
-    // The bag opens as its key opens it, filled from the own character's (empty) bag.
+    // The bag opens as its key opens it, filled from the own character's (empty) bag; the loot, the
+    // information window and the tips by their show operations, which put them in their places.
     if (id == kBag && on) {
         game.m_uiEvent.OpenInventoryScreen(0);
         game.RefreshInventoryWindow();
         return;
+    }
+    switch (id) {
+    case kLoot: game.m_uiEvent.ShowLootWindow(on, 0); return;
+    case kInformation: game.m_uiEvent.ShowInfoWindow(on, 0, 0); return;
+    case kTips: game.m_uiEvent.ShowTipWindow(on); return;
+    default: break;
     }
     if (CGUIObject* o = game.m_uiEvent.FindObject(id)) {
         o->SetEnabled(on);
@@ -132,12 +140,11 @@ protected:
             std::string name;
             for (uint32_t id : sets[i]) name += (name.empty() ? "" : "_") + std::to_string(id);
             steps.push_back({name, [this, &sets, i](CMVL_Game& g) {
-                                 if (i == 0)
-                                     for (const auto& pair : kPairs)
-                                         for (uint32_t id : pair) m_gameRects[id] = RectOf(g, id);
                                  if (i > 0)
                                      for (uint32_t id : sets[i - 1]) Shown(g, id, 0);
                                  for (uint32_t id : sets[i]) Shown(g, id, 1);
+                                 // Where the window stands once shown: a show operation may place it.
+                                 for (uint32_t id : sets[i]) m_gameRects[id] = RectOf(g, id);
                                  for (uint32_t id : kBagSlots) m_slotRects[id] = RectOf(g, id);
                              }});
         }
