@@ -58,6 +58,8 @@ constexpr uint32_t kWornSlots[9][2] = {{293, 292}, {295, 294}, {303, 302}, {299,
                                        {301, 300}, {307, 304}, {297, 296}, {309, 0}};
 constexpr uint32_t kFirstBagSlot = 311, kBagSlots = 16;
 constexpr uint32_t kDropSlot = 333, kGoldImage = 331, kGoldText = 332, kWeightText = 330, kWeightGauge = 328;
+// The game's page is twice as high as it is wide: every window's title, buttons and tabs have their cells.
+constexpr int32_t kPageHeight = 2048;
 // The container's group tabs.
 constexpr uint32_t kContainerTabs[] = {133, 134, 135};
 
@@ -244,7 +246,7 @@ bool IsTab(uint32_t id) {
 class GameThemeBuilder : public ThemeProjectBuilder {
 public:
     GameThemeBuilder(int32_t screenWidth, uint32_t language, bool paint)
-        : ThemeProjectBuilder(screenWidth, language, paint, 2, "uigame_en.dds") {
+        : ThemeProjectBuilder(screenWidth, language, paint, 2, "uigame_en.dds", kPageHeight) {
         // The game has many more boxes and lists than the menu: they spill over into the spaces left.
         m_lines = SpaceShelf{1, 4, 0};
         m_lists = SpaceShelf{3, 5, 6};

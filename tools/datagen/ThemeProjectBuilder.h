@@ -43,8 +43,10 @@ public:
     bool Fits() const { return m_fits; }
 
 protected:
-    // Without `paint` the cells are only placed: the project is the same for every language.
-    ThemeProjectBuilder(int32_t screenWidth, uint32_t language, bool paint, uint32_t kind, const std::string& page);
+    // Without `paint` the cells are only placed: the project is the same for every language. The page is 1024
+    // texels wide and `pageHeight` high.
+    ThemeProjectBuilder(int32_t screenWidth, uint32_t language, bool paint, uint32_t kind, const std::string& page,
+                        int32_t pageHeight = 1024);
 
     PrjObject Object(const ThemeBox& b, uint32_t id, uint32_t layout = 0) const;
     uint32_t NextDecoration() { return m_decoration++; }
