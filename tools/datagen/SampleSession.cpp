@@ -173,8 +173,8 @@ std::string SampleSessionText(const std::string& account, const std::string& pas
     s += "  reply ENTITY_STATE SEQUENCE=1 CHAR=" + beast + " STATE=" + Number(kStateDead) + "\n";
     s += "  reply ATTACK_MODE MODE=1\n";
     s += "  reply LOOT_DATA delay=1000 ITEM[0]=" + Number(kSamplePotionItem) + " COUNT[0]=1\n";
-    s += "\n# The loot's potion, clicked in its slot, goes into the bag.\n";
-    s += "on REQ_CLICK_SLOT LOC=" + Number(kFirstLootLocation) + " if looted=0\n";
+    s += "\n# The loot's potion, taken, goes into the bag.\n";
+    s += "on REQ_TAKE_ALL_LOOT if looted=0\n";
     s += "  set looted=1\n";
     s += "  reply SET_ITEM ITEM=0 COUNT=0 LOC=" + Number(kFirstLootLocation) + " FLAGS=0\n";
     s += "  reply SET_ITEM ITEM=" + Number(kSamplePotionItem) + " COUNT=1 LOC=" + Number(kLootedPotionLocation) +

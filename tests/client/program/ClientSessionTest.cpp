@@ -63,9 +63,10 @@ constexpr uint32_t kFirstBarLocation = 28, kFirstBagLocation = 86, kPartnerOffer
 constexpr int kViewMargin = 100, kBodyReach = 120, kBodyStep = 10;
 // The state of a dead character.
 constexpr uint32_t kStateDead = 1;
-// The loot window, its first slot and its close button; the first slot's item location; the least pixels of
-// an icon's own colour that show it drawn in its slot.
-constexpr uint32_t kLootWindow = 163, kFirstLootSlot = 169, kLootClose = 167, kFirstLootLocation = 175;
+// The loot window, its first slot, its take-all and close buttons; the first slot's item location; the least
+// pixels of an icon's own colour that show it drawn in its slot.
+constexpr uint32_t kLootWindow = 163, kFirstLootSlot = 169, kLootTakeAll = 175, kLootClose = 167;
+constexpr uint32_t kFirstLootLocation = 175;
 constexpr int kLeastIconPixels = 40;
 
 // The servers' address: one of 127.0.37.0/24 by the process id, since the zone server's datagram port, bound
@@ -386,8 +387,8 @@ TEST_F(ClientSession, PlaysTheSampleSession) {
     {
         SCOPED_TRACE("loot");
         // The beast's loot opens with the potion in its first slot, drawn where the player sees it: clear of
-        // the information window the world entry opened. A click on the slot takes it into the bag, and the
-        // window's close button closes it.
+        // the information window the world entry opened. The window's take-all button takes it into the bag,
+        // and its close button closes the window.
         const std::string shown = "window " + std::to_string(kLootWindow) + " at ";
         size_t from = seen.size();
         ASSERT_TRUE(WaitReport(shown, from)) << Context();
@@ -407,8 +408,11 @@ TEST_F(ClientSession, PlaysTheSampleSession) {
         ASSERT_NO_FATAL_FAILURE(KeepScreen("loot.bmp"));
         EXPECT_GE(potionPixels(), kLeastIconPixels) << "the potion in the loot's slot";
         from = seen.size();
-        ASSERT_TRUE(ClickAt(Centre(onScreen)));
-        ASSERT_TRUE(WaitSentWith("REQ_CLICK_SLOT", "LOC", kFirstLootLocation)) << Context();
+        const size_t taken = Sent("REQ_TAKE_ALL_LOOT").size();
+        ASSERT_TRUE(ClickAt(InWindow(kLootWindow, kLootTakeAll, at)));
+        ASSERT_TRUE(WaitSent("REQ_TAKE_ALL_LOOT", [&](const std::vector<peer::DecodedRequest>& sent) {
+            return sent.size() > taken;
+        })) << Context();
         ASSERT_TRUE(WaitReport("slot " + std::to_string(kFirstBagLocation + 2) + " item " +
                                std::to_string(datagen::kSamplePotionItem) + " count 1", from)) << Context();
         ASSERT_TRUE(ClickAt(InWindow(kLootWindow, kLootClose, at)));
