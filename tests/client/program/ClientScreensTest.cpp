@@ -404,17 +404,23 @@ TEST_P(ClientScreens, EveryScreenOfTheRoad) {
 
     WaitForPicture("world_list_screen.bmp");
     {
-        const Picture worlds = Kept("world_list_screen.bmp", "worlds");
-        ExpectCaptionsFit(worlds, menu, with({42, 43}, {T::kChooseWorld}), "worlds", 20);
-        // The world's status: its load, light, in green.
+        ExpectCaptionsFit(Kept("world_list_screen.bmp", "worlds"), menu, with({42, 43}, {T::kChooseWorld}), "worlds", 20);
+        // Once the list has come, the world's status: its load, light, in green.
         const GUIRect status = menu.Rect(kFirstWorldStatus);
-        int green = 0;
-        for (int32_t y = status.y; y < status.y + status.height; ++y)
-            for (int32_t x = status.x; x < status.x + status.width; ++x) {
-                const uint32_t p = worlds.At(x, y);
-                green += (p >> 8 & 0xFF) >= 0x90 && (p >> 16 & 0xFF) < 0x60 && (p & 0xFF) < 0x60;
-            }
-        EXPECT_GE(green, kLeastTextPixels) << "the world's status in green";
+        const auto green = [&](const Picture& p) {
+            int n = 0;
+            for (int32_t y = status.y; y < status.y + status.height; ++y)
+                for (int32_t x = status.x; x < status.x + status.width; ++x) {
+                    const uint32_t c = p.At(x, y);
+                    n += (c >> 8 & 0xFF) >= 0x90 && (c >> 16 & 0xFF) < 0x60 && (c & 0xFF) < 0x60;
+                }
+            return n;
+        };
+        Picture listed;
+        EXPECT_TRUE(Until([&] {
+            listed = KeptScreen("worlds_listed");
+            return green(listed) >= kLeastTextPixels;
+        })) << "the world's status in green: " << green(listed) << " pixels";
     }
     ASSERT_TRUE(ClickAt(Centre(menu.Rect(30))));
     ASSERT_TRUE(ClickAt(Centre(menu.Rect(43))));
