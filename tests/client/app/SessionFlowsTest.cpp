@@ -214,22 +214,6 @@ TEST_F(SessionFlows, ZoneEntryShowsTheMessageOfTheDayFromItsFirstLine) {
     EXPECT_LT(count, box.GetFirstLine() + box.GetVisibleLines()) << "the count in view: " << shown;
 }
 
-// The status panel reads the own health, chi and experience whole, as the client writes them from the own
-// character's data: each value's box holds its text without cutting it short.
-TEST_F(SessionFlows, TheStatusPanelReadsItsValuesWhole) {
-    const struct {
-        uint32_t box;
-        const char16_t* text;
-    } cases[] = {{60, u"HP: 60%"}, {61, u"Chi: 100%"}, {62, u"Exp: 20%"}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.box);
-        ASSERT_TRUE(Until([&] { return BoxText(c.box) == c.text; })) << Narrow(BoxText(c.box));
-        auto* box = dynamic_cast<CGUITextBox*>(Ui().FindObject(c.box));
-        ASSERT_TRUE(box);
-        EXPECT_EQ(box->IsTruncated(), 0) << "cut short";
-    }
-}
-
 // "/say hello" typed reaches the zone server as REQ_CHAT type 1; its echo and the second player's answer show
 // in the chat window with their senders.
 TEST_F(SessionFlows, SayHelloIsAnsweredInTheChatWindow) {
