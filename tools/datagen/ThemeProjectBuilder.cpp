@@ -95,6 +95,9 @@ void ThemeProjectBuilder::Window(uint32_t id, const ThemeBox& b, uint32_t title,
                                  uint32_t titleBar) {
     PrjObject body = Object(b, id, layout);
     body.shown = shown;
+    // The hit test passes over hidden objects only when they are disabled: a window written hidden is written
+    // disabled, and the client enables it as it shows it.
+    body.enabled = shown;
     m_writer.Image(body, m_canvas.UvStretched(Solid(C::kBody)));
     m_writer.Push();
     Frame(b, title, titleBar);
