@@ -229,10 +229,9 @@ bool ShownWithItsParents(const CGUIObject* o) {
 
 bool Contains(const GUIRect& r, int x, int y) { return x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height; }
 
-// The application object on the sample set's own game and menu projects, loaded as the client loads them
-// and reset as a world entry and the menu screens reset them, with its real main window: each control's
-// window is shown as the client shows it, and a click at the control's middle goes to the window as the
-// video driver reports the pointer.
+// The application object on the sample set's own game and menu projects, with its real main window: every
+// control from the reset a world entry or the menu screens run, its window shown as the client shows it, and
+// a click at the control's middle going to the window as the video driver reports the pointer.
 class EveryControlThroughWindow : public GameWindowRig {
 protected:
     EveryControlThroughWindow() : GameWindowRig(kSubnet) {}
@@ -248,8 +247,7 @@ protected:
         GameWindowRig::TearDown();
     }
 
-    // Walks the groups, each control from the screen's start; the controls whose click did not reach the
-    // controller, with what stopped it.
+    // Walks the groups; the controls whose click did not reach the controller, with what stopped it.
     std::vector<std::string> Walk(const char* file, uint32_t state, const std::vector<ControlGroup>& groups,
                                   size_t& walked) {
         std::vector<std::string> failures;
