@@ -60,8 +60,11 @@ constexpr uint32_t kFirstBagSlot = 311, kBagSlots = 16;
 constexpr uint32_t kDropSlot = 333, kGoldImage = 331, kGoldText = 332, kWeightText = 330, kWeightGauge = 328;
 // The game's page is twice as high as it is wide: every window's title, buttons and tabs have their cells.
 constexpr int32_t kPageHeight = 2048;
-// The container's group tabs.
+// The container and its group tabs.
+constexpr uint32_t kContainerWindow = 107;
 constexpr uint32_t kContainerTabs[] = {133, 134, 135};
+// Where the column of the message and chat windows on the left ends, with a gap.
+constexpr float kLeftColumnEnd = 8 + 300 + 8;
 
 // The generic windows' titles.
 const std::map<uint32_t, uint32_t>& Titles() {
@@ -403,12 +406,18 @@ private:
         m_placed.insert(kChatEntry);
         End();
     }
-    // The HUD's buttons on their see-through bar above the action bar.
+    // The HUD's bar above the action bar and its buttons, drawn after it: the client makes the bar see-through,
+    // which hides everything under it from the pointer, so the buttons are the bar's siblings. Their holder
+    // is a container, neither drawn nor hit: a click between the buttons still reaches the world.
     void HudBar() {
         const Box b{316, m_height - 92, 8 * 58 + 4, 30};
-        m_writer.Image(Object(b, kHudBar), m_canvas.UvStretched(Cell("clear", 4, 4, [](const ThemeCell&) {})));
-        m_placed.insert(kHudBar);
+        const PrjQuad clear = m_canvas.UvStretched(Cell("clear", 4, 4, [](const ThemeCell&) {}));
+        PrjObject holder = Object(b, NextDecoration());
+        holder.container = 1;
+        m_writer.Image(holder, clear);
         m_writer.Push();
+        m_writer.Image(Object(b, kHudBar), clear);
+        m_placed.insert(kHudBar);
         for (int32_t i = 0; i < 8; ++i)
             Control(kHudButtons[i][0], {b.x + 2 + static_cast<float>(i) * 58, b.y + 3, 56, 24}, kHudButtons[i][1]);
         End();
@@ -527,8 +536,12 @@ private:
         constexpr float kRowHeight = 36;
         const float rowsTop = y + row + 4;
         const float height = rowsTop + static_cast<float>(rows.size()) * kRowHeight + 6;
-        // A little left of the middle, a gap from the bag at the right.
-        const Box b{(m_width - kWidth) / 2 - 8, std::min(128.0f, m_height - 8 - height), kWidth, height};
+        // A little left of the middle, a gap from the bag at the right. The container opens without coming to
+        // the front: it stands clear of the message and chat windows on the left, which a world entry brings
+        // to the front, where the screen is narrow.
+        const float middle = (m_width - kWidth) / 2 - 8;
+        const float left = w.id == kContainerWindow ? std::max(middle, kLeftColumnEnd) : middle;
+        const Box b{left, std::min(128.0f, m_height - 8 - height), kWidth, height};
         const auto title = Titles().find(w.id);
         Open(w.id, b, title == Titles().end() ? G::kWindow : title->second, 0, bar);
         // A control without a name of its own would read as a placeholder: the theme does not fit then.

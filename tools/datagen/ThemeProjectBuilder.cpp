@@ -95,8 +95,8 @@ void ThemeProjectBuilder::Window(uint32_t id, const ThemeBox& b, uint32_t title,
                                  uint32_t titleBar) {
     PrjObject body = Object(b, id, layout);
     body.shown = shown;
-    // A window hidden until its show operation opens it takes no click meanwhile: the runtime's hit test does
-    // not look at whether a window is shown, and many windows share a place.
+    // The hit test passes over hidden objects only when they are disabled: a window written hidden is written
+    // disabled, and the client enables it as it shows it.
     body.enabled = shown;
     m_writer.Image(body, m_canvas.UvStretched(Solid(C::kBody)));
     m_writer.Push();

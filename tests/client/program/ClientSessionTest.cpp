@@ -54,6 +54,13 @@ constexpr uint32_t kFirstMenuRow = 673, kPlayerMenuRows = 9;
 constexpr uint32_t kPowerWindow = 475, kFirstPowerName = 481, kFirstPowerLevel = 482, kPowerPoints = 505;
 constexpr uint32_t kCharacterWindow = 249, kCharacterName = 254, kCharacterHealth = 255, kCharacterLevel = 257;
 constexpr uint32_t kWorldMapWindow = 891, kWorldMapPosition = 894, kWorldMapButton = 41, kWorldMapClose = 902;
+// The HUD's Self, Items and Arts buttons with the rows of the menus they open, and the health gauge, whose click
+// only closes an open menu.
+constexpr struct {
+    const char* name;
+    uint32_t button, rows;
+} kHudMenus[] = {{"self", 50, 8}, {"items", 51, 5}, {"arts", 52, 3}};
+constexpr uint32_t kHealthGauge = 56;
 // A text drawn into a box shows this many of its white pixels at least.
 constexpr int kLeastTextPixels = 8;
 // Item locations: the action bar's first slot, the bag's first two, the partner's first offer.
@@ -316,6 +323,28 @@ TEST_F(ClientSession, PlaysTheSampleSession) {
         EXPECT_TRUE(FiguresAtTheirPoints(world, figures, {{datagen::kSampleHeroId, Kind::Person},
                                                           {datagen::kSampleFriendId, Kind::Person},
                                                           {datagen::kSampleBeastId, Kind::Beast}}));
+    }
+    {
+        SCOPED_TRACE("hud_menus");
+        // The HUD's Self, Items and Arts buttons each open their menu at the pointer, every row reading its
+        // label; a click on the health gauge closes it again.
+        const std::string menuShown = "window " + std::to_string(kPopupMenu) + " at ";
+        const std::string menuHidden = "window " + std::to_string(kPopupMenu) + " hidden";
+        for (const auto& hud : kHudMenus) {
+            SCOPED_TRACE(hud.name);
+            size_t from = seen.size();
+            ASSERT_TRUE(ClickAt(Centre(game.Rect(hud.button))));
+            ASSERT_TRUE(WaitReport(menuShown, from)) << Context();
+            Settle(3);
+            const std::string picture = std::string("hud_") + hud.name + ".bmp";
+            ASSERT_NO_FATAL_FAILURE(KeepScreen(picture));
+            for (uint32_t row = 0; row < hud.rows; ++row)
+                EXPECT_GE(TextPixels(picture, kPopupMenu, kFirstMenuRow + 2 * row, Reported(menuShown)), kLeastTextPixels)
+                    << "row " << row;
+            from = seen.size();
+            ASSERT_TRUE(ClickAt(Centre(game.Rect(kHealthGauge))));
+            ASSERT_TRUE(WaitReport(menuHidden, from)) << Context();
+        }
     }
     {
         SCOPED_TRACE("moved");
