@@ -110,8 +110,8 @@ void CSmtpMessage::ReplaceHeader(const char* name, const std::string& value) {
 
 std::string CSmtpMessage::DateText() const {
     char text[64];
-    // UTC is "+0000": "-0000" would say the zone is unknown.
-    std::snprintf(text, sizeof text, "%s, %d %s %d %d:%02d:%02d %c%04d", kDays[m_time.tm_wday % 7], m_time.tm_mday,
+    // UTC is "+0000": "-0000" would say the zone is unknown. Internet mail's hour has two digits.
+    std::snprintf(text, sizeof text, "%s, %d %s %d %02d:%02d:%02d %c%04d", kDays[m_time.tm_wday % 7], m_time.tm_mday,
                   kMonths[m_time.tm_mon % 12], m_time.tm_year + 1900, m_time.tm_hour, m_time.tm_min, m_time.tm_sec,
                   m_zone >= 0 ? '+' : '-', m_zone >= 0 ? m_zone : -m_zone);
     return text;

@@ -179,12 +179,20 @@ void CZPH_WaterManager::ReleaseRenderTargets() {
     m_target = RenderTarget{};
     m_targetMade = false;
     m_fadeDesc.textures.textures[0] = nullptr;
+    // Without the targets the surfaces are drawn with their own material, until new targets come (a device
+    // restore may never come).
+    for (auto& s : m_surfaces) {
+        DrawDesc& desc = s->mesh.desc;
+        desc.userShader = s->source->desc.userShader;
+        desc.textures.textures[1] = desc.textures.textures[2] = nullptr;
+        desc.textures.count = 1;
+        desc.stageShader = s->source->desc.stageShader;
+    }
 }
 
 void CZPH_WaterManager::RestoreRenderTargets() {
     if (m_mode == 0 || m_targetMade) return;
-    // The surfaces still name the reflection texture released with the lost device: without new targets
-    // they go back to their own material.
+    // New targets give the surfaces their reflection again; without them the reflection is off.
     SetReflectionMode(CreateRenderTargets() < 0 ? 0 : m_mode);
 }
 
@@ -197,13 +205,6 @@ void CZPH_WaterManager::SetReflectionMode(int32_t mode) {
     if (m_mode != 0 && !m_targetMade && CreateRenderTargets() < 0) m_mode = 0;
     if (m_mode == 0) {
         ReleaseRenderTargets();
-        for (auto& s : m_surfaces) {
-            DrawDesc& desc = s->mesh.desc;
-            desc.userShader = s->source->desc.userShader;
-            desc.textures.textures[1] = desc.textures.textures[2] = nullptr;
-            desc.textures.count = 1;
-            desc.stageShader = s->source->desc.stageShader;
-        }
         return;
     }
     for (auto& s : m_surfaces) FillSurface(*s);

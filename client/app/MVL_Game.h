@@ -1732,6 +1732,8 @@ public:
     // The click-to-move marker at the destination while click-to-move runs, put there again when the
     // destination changed; gone once it ends.
     void UpdateMoveMarker();
+    // The marker given back, at every world entry and with the world camera.
+    void ReleaseMoveMarker();
 
     // ---- name labels, floating texts, target markers and HUD gauges (client/world/MVL_Game_Labels.cpp) ---
     static constexpr float kLabelRangeSq = 2250000.0f;        // 1500 units

@@ -33,6 +33,8 @@ void CMVL_Game::ReturnToMainMenu(uint32_t type) {
 
     m_inWorld = false;
     m_worldReady = true;
+    // A hold of the zone transfer belongs to the world left: the menus' music plays.
+    m_holdFlag = false;
     m_sceneId = kNoScene;
     CallPort(m_world, &CMVL_WorldPort::ClearChatLog);
     ClearWorld();

@@ -341,6 +341,9 @@ void CMVL_Game::OnChainPowList(uint32_t)
             ++n;
         }
         chain.rowIds[row] = n;
+        // A shorter row than the last one empties the cells past its end: none keeps a power the chain lost.
+        for (uint8_t j = n; j < kChainRowIds; ++j)
+            chain.ids[row][j] = 0;
     }
     // Signed, so an empty table shows its first row rather than wrapping past the end.
     if (chain.firstShown >= chain.count)

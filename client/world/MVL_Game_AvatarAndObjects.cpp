@@ -69,10 +69,13 @@ void CMVL_Game::FollowAvatar(const Matrix4& placement) {
 
 void CMVL_Game::ReleaseWorldCamera() {
     m_engineObject.SetCameraOrbitMode(0);
-    if (m_movement.moveMarker) {
-        if (CZPH_CharEffectService* effects = Effects()) effects->Release(m_movement.moveMarker);
-        m_movement.moveMarker = nullptr;
-    }
+    ReleaseMoveMarker();
+}
+
+void CMVL_Game::ReleaseMoveMarker() {
+    if (!m_movement.moveMarker) return;
+    if (CZPH_CharEffectService* effects = Effects()) effects->Release(m_movement.moveMarker);
+    m_movement.moveMarker = nullptr;
 }
 
 void CMVL_Game::UpdateMoveMarker() {

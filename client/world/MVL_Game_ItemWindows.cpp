@@ -253,6 +253,8 @@ void CMVL_Game::OpenTradeWindow(int32_t show, int32_t clear)
 {
     if (m_items.trade)
         SendEndTrade();
+    // While the server's work window is open, the player's steps on the merchant screen keep the dealing.
+    m_worldEntry.workWindowOpen = show != 0;
     if (!m_ui)
         return;
     if (!show) {

@@ -27,6 +27,7 @@ bool TakesSecondSounds(uint32_t type) { return type == 1 || type == 3 || type ==
 void CMVL_Game::LoadScene(const MVL_WorldEntryPoint* given) {
     const bool wasInWorld = m_inWorld;
     m_worldEntry.firstEntry = !wasInWorld;
+    m_tutorialPending = false;
     // A message of the day still waiting belongs to the scene being left: the new one does not show it.
     if (wasInWorld) {
         m_motd.state = MVL_MOTDState::kShown;
@@ -55,6 +56,7 @@ void CMVL_Game::LoadScene(const MVL_WorldEntryPoint* given) {
         m_data.ResetWindowLayout();
     }
     ReleaseCharacterPreview();
+    ReleaseMoveMarker();
 
     if (wasInWorld && entry.scene == m_sceneId) {
         ResetPCState();

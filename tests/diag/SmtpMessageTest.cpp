@@ -164,13 +164,14 @@ TEST(SmtpEncoding, EncodeNamesItsEncodingAndDoublesLeadingDots) {
     EXPECT_NE(debug.Text().find("Encoding took 0ms\n"), std::string::npos);
 }
 
+// The hour has two digits at any time of day, as Internet mail's date-time wants.
 TEST(SmtpMessage, DateCarriesTheLocalZone) {
     struct Case { const char* tz; int32_t zone; const char* date; };
     const Case cases[] = {
-        {"UTC-1", 100, "Wed, 2 Sep 2026 1:00:05 +0100"},
+        {"UTC-1", 100, "Wed, 2 Sep 2026 01:00:05 +0100"},
         {"EST5", -500, "Tue, 1 Sep 2026 19:00:05 -0500"},
-        {"IST-5:30", 530, "Wed, 2 Sep 2026 5:30:05 +0530"},
-        {"UTC0", 0, "Wed, 2 Sep 2026 0:00:05 +0000"},
+        {"IST-5:30", 530, "Wed, 2 Sep 2026 05:30:05 +0530"},
+        {"UTC0", 0, "Wed, 2 Sep 2026 00:00:05 +0000"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tz);
@@ -199,7 +200,7 @@ TEST(SmtpMessage, SingleTextPartFollowsTheHeaderFields) {
         "From: <player@example.org>\r\n"
         "To: \"Bug Desk\" <bugs@example.org>,\r\n\t<second@example.org>,\r\n\t\"Third\" <third@example.org>\r\n"
         "Subject: Bug Report\r\n"
-        "Date: Wed, 2 Sep 2026 0:00:05 +0000\r\n"
+        "Date: Wed, 2 Sep 2026 00:00:05 +0000\r\n"
         "Importance: Normal\r\n"
         "X-Mailer: ATL CSmtp Class Mailer\r\n"
         "X-MSMail-Priority: Normal\r\n"

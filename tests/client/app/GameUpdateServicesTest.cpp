@@ -58,6 +58,26 @@ TEST(GameUpdateSound, MusicEventPlaysUnlessHeld)
     }
 }
 
+// The hold of an END_OF_ZONE naming one zone belongs to the world: leaving it for the menus (the leave event,
+// as the exit countdown posts it) lets the menu music play.
+TEST(GameUpdateSound, TheMenusPlayTheirMusicAfterAHeldWorld)
+{
+    SoundRig s;
+    s.rig.LogoutOnTheClock(s.audio.clock);
+    std::vector<uint8_t> endOfZone(264, 0);
+    endOfZone[260] = 1;
+    s.rig.net.Add(0xA007, endOfZone);
+    s.game.m_lastReceiveTick = plat::GetTickCount();
+    s.game.Update(1);
+    ASSERT_TRUE(s.rig.net.waiting.empty());
+    s.game.m_events.Post(1, 0, 0, 0);
+    for (int frame = 0; frame < 3 && s.game.m_inWorld; ++frame) s.game.Update(1);
+    ASSERT_FALSE(s.game.m_inWorld);
+    for (int frame = 0; frame < 3; ++frame) s.game.Update(1);
+    EXPECT_EQ(s.audio.audio.GetCurrentMusic(), 0) << "the menu music";
+    EXPECT_EQ(s.audio.audio.IsMusicPlaying(), 1);
+}
+
 // Leaving or entering the world fades the music out from the preview on.
 TEST(GameUpdateSound, LeavingAndEnteringStopTheMusic)
 {

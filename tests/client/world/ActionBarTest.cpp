@@ -2,6 +2,8 @@
 // through the dispatcher, the grid's clicks through the UI controller, the clock driven.
 #include "ActionBarRig.h"
 
+#include "tools/peer/PeerOwnMovement.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -254,6 +256,32 @@ TEST_F(ChainGridTest, CellsTakeHeldPowersWithinTheirChain) {
     EXPECT_EQ(rig.Sent(), (std::vector<std::string>{"REQ_CHAIN_POWER_SLOT POWER=0 SLOT=131072"}));
     for (int32_t cell : {0, 6}) rig.game->OnChainPowerGridClick(1, cell, 1);
     EXPECT_EQ(rig.Sent(), std::vector<std::string>{});
+}
+
+// The server's chain list shortens the first chain from two powers to one: a right click on the cell it
+// emptied uses nothing, the cell before it still its power. The list opens the window itself, as the running
+// client's ports have it.
+TEST_F(ActionBarTest, ACellEmptiedByAShorterChainListUsesNoPower) {
+    rig.game->AttachPorts(&rig.Ui());
+    const auto chainList = [this](std::vector<uint32_t> firstChain) {
+        peer::MessageValues list;
+        list.values = {{"COUNT", 3}};
+        for (size_t i = 0; i < firstChain.size(); ++i) list.values["ID[" + std::to_string(i) + "]"] = firstChain[i];
+        rig.Receive(0xD024, peer::EncodeOwnMovementMessage("CHAINPOW_LIST", list));
+    };
+    const std::string bolt = "ACTIVATE_POWER FIRST=0 POWER=7 SECOND=0 TARGET=268435489 TICK=4096 X=0 Y=0 Z=0";
+    const std::string ward = "ACTIVATE_POWER FIRST=0 POWER=21 SECOND=0 TARGET=268435489 TICK=4096 X=0 Y=0 Z=0";
+    chainList({kPower, kWard});
+    ASSERT_NE(rig.Ui().State().windows[kWinChainPower947], 0);
+    rig.Event(961, U::kEvRightClick);
+    EXPECT_EQ(rig.Sent(), std::vector<std::string>{ward});
+
+    chainList({kPower});
+    rig.Event(961, U::kEvRightClick);
+    EXPECT_EQ(rig.Sent(), std::vector<std::string>{}) << "the cell holds no power any more";
+    rig.Event(959, U::kEvRightClick);
+    EXPECT_EQ(rig.Sent(), std::vector<std::string>{bolt});
+    rig.game->AttachPorts(&rig.ports);
 }
 
 TEST_F(ChainGridTest, CooldownsFadeHeadsAndCells) {

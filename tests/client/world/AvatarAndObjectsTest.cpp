@@ -7,6 +7,7 @@
 #include "tests/client/world/TargetingRig.h"
 
 #include "client/app/GeometryMath.h"
+#include "platform/core/ByteIO.h"
 #include "tools/peer/PeerEntities.h"
 #include "tools/peer/PeerItems.h"
 #include "tools/peer/PeerOwnMovement.h"
@@ -409,4 +410,27 @@ TEST_F(OwnCharacterEntries, ClickToMoveMarkerFollowsTheDestination) {
     EXPECT_EQ(game->m_movement.moveMarker, nullptr);
     EXPECT_EQ(effects.released.size(), 3u);
     EXPECT_EQ(Engine().Camera().Flags() & CZPH_Camera::kOrbit, 0u);
+}
+
+// The zone's play permission for the scene the player is in: the entry takes the click-to-move marker away and
+// forgets a tutorial offer that waited for the own data of the entry before.
+TEST_F(OwnCharacterEntries, EnteringTheSameSceneTakesTheMarkerAndTheWaitingTutorialOffer) {
+    game->m_control.moving = 1;
+    game->m_control.movingSecond = 1;
+    game->m_control.moveTarget = Vector3(0.0f, 0.0f, 300.0f);
+    Frame();
+    ASSERT_NE(game->m_movement.moveMarker, nullptr);
+    net.Add(0xC074, {});
+    Frame();
+    ASSERT_TRUE(game->m_tutorialPending) << "the own data has not come";
+
+    plat::ByteWriter okToPlay;
+    for (uint32_t word : {12u, kOwnId, 0x53u}) okToPlay.U32(word);
+    for (float value : {10.0f, 0.0f, 20.0f, 0.0f}) okToPlay.F32(value);
+    okToPlay.U32(0);
+    net.Add(0xA003, okToPlay.Data());
+    for (int frame = 0; frame < 3; ++frame) Frame();   // the message, then its entry event
+    ASSERT_NEAR(Body().Position.x, 10.0f, 1.0f) << "entered at the new place";
+    EXPECT_EQ(effects.released, std::vector<uint32_t>{CMVL_Game::kMoveMarkerEffect});
+    EXPECT_FALSE(game->m_tutorialPending);
 }

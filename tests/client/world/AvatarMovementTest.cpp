@@ -556,6 +556,40 @@ TEST_F(AvatarMovement, StepsOnTheMerchantScreenEndTheDealing) {
     EXPECT_EQ(Named("END_TRADE").size(), 1u);
 }
 
+// The server's work window (TRADE_WINDOW) open on the merchant screen: the dealing begun in it survives the
+// player's steps. Once the server has closed the window, a step ends the next dealing. The window is the game's
+// own, as the running client wires its in-world port.
+TEST_F(AvatarMovement, TheServersWorkWindowKeepsTheDealingOnTheMerchantScreen) {
+    game->AttachWorldPort(game.get());
+    const auto beginTrade = [this] {
+        peer::MessageValues begin;
+        begin.values = {{"SRC_CHAR", 0x10000077}, {"DEST_CHAR", kOwnId}};
+        net.Add(0x700B, peer::EncodeItemMessage("BEGIN_TRADE", begin));
+    };
+    const auto step = [this] {
+        held = {game->m_data.m_keys.Forward};
+        Frame();
+        held = {};
+        Frame();
+        return Named("END_TRADE").size();
+    };
+    ports.uiState = 0x200C;
+    net.Add(0x601C, {1});
+    beginTrade();
+    Frame();
+    Requests();
+    EXPECT_EQ(step(), 0u) << "the work window is open";
+
+    net.Add(0x601C, {0});
+    Frame();
+    EXPECT_EQ(Named("END_TRADE").size(), 1u) << "the server closing its window ends the dealing in it";
+    beginTrade();
+    Frame();
+    Requests();
+    EXPECT_EQ(step(), 1u);
+    game->AttachWorldPort(&ports);
+}
+
 // A question whose rules say so answers itself when the player walks: at once (8) or beyond 50 units from where
 // it was asked (0x10), with the answer of the low bits (1 decline, 2 accept, 3 none), and is hidden.
 class QuestionOnTheMove : public AvatarMovement {

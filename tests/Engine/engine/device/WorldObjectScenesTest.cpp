@@ -3,6 +3,8 @@
 // never put into the scene, and the scene's removal frees both.
 #include "Engine/scene/Scene.h"
 #include "Engine/scene/SceneCollision.h"
+#include "Engine/world/WaterManager.h"
+#include "platform/gfx/D3D9.h"
 #include "tests/Engine/engine/device/SampleScenesEngine.h"
 #include "tools/datagen/SampleGrove.h"
 
@@ -69,6 +71,44 @@ TEST_F(WorldObjectScenes, PlacedObjectsStandInTheSceneAndWaterBecomesASurface) {
     EXPECT_EQ(SceneObjects(), 0);
     EXPECT_EQ(water.SurfaceCount(), 0u);
     EXPECT_EQ(m_engine->ModelLibrary().Count(), 0);
+}
+
+// A device reset takes the water's reflection targets: the pond goes back to its own material at once, for a
+// reset that fails leaves it without targets until some later one succeeds; that one gives it a reflection
+// again.
+TEST_F(WorldObjectScenes, TheWaterDropsItsReflectionWithTheLostDevice) {
+    m_engine->RendererObject().SetRetryWait([](plat::DWORD) {});   // the failed reset's tries, on no clock
+    ASSERT_EQ(m_engine->LoadScene("props.zsc", nullptr, 0), 0);
+    CZPH_WaterManager& water = m_engine->Environment().Water();
+    ASSERT_EQ(water.SurfaceCount(), 1u);
+    ASSERT_EQ(water.ReflectionMode(), 1);
+    const CZPH_WaterManager::Surface& pond = water.SurfaceAt(0);
+    const DrawDesc& drawn = pond.mesh.desc;
+    ASSERT_NE(drawn.textures.textures[1], nullptr);
+    ASSERT_EQ(drawn.stageShader, CZPH_WaterManager::kReflectionStage);
+
+    plat::IDirect3DDevice9* device = m_engine->RendererObject().Device();
+    // A default-pool buffer left alive makes every device reset fail, as Direct3D's rule has it.
+    plat::IDirect3DVertexBuffer9* forgotten = nullptr;
+    ASSERT_EQ(device->CreateVertexBuffer(64, 0, 0, plat::D3DPOOL_DEFAULT, &forgotten, nullptr), plat::D3D_OK);
+    plat::gfx::LoseDevice(device);
+    plat::gfx::RestoreDevice(device);
+    EXPECT_EQ(m_engine->RenderFrame(nullptr, nullptr), plat::E_FAIL);
+    ASSERT_EQ(device->TestCooperativeLevel(), plat::D3DERR_DEVICENOTRESET) << "the reset failed";
+    EXPECT_FALSE(water.HasRenderTargets());
+    EXPECT_EQ(drawn.textures.textures[1], nullptr) << "no texture of the lost device";
+    EXPECT_EQ(drawn.textures.count, 1u);
+    EXPECT_EQ(drawn.textures.textures[0], pond.source->desc.textures.textures[0]);
+    EXPECT_EQ(drawn.userShader, pond.source->desc.userShader);
+    EXPECT_EQ(drawn.stageShader, pond.source->desc.stageShader);
+    EXPECT_EQ(water.ReflectionMode(), 1) << "kept for the restore";
+
+    forgotten->Release();
+    EXPECT_EQ(m_engine->RenderFrame(nullptr, nullptr), plat::E_FAIL);   // the frame that resets
+    EXPECT_EQ(device->TestCooperativeLevel(), plat::D3D_OK);
+    EXPECT_TRUE(water.HasRenderTargets());
+    EXPECT_NE(drawn.textures.textures[1], nullptr);
+    EXPECT_EQ(drawn.stageShader, CZPH_WaterManager::kReflectionStage);
 }
 
 // The sample grove: two trees share one library entry, the house's frames become collision boxes that stop a
