@@ -22,5 +22,8 @@ extern "C" const char* __lsan_default_options() { return "intercept_tls_get_addr
 
 // What a system library allocates once and keeps nowhere the check can see, named by library: D-Bus, which
 // SDL's X11 video opens for the screen saver and input methods, and WPE WebKit, whose own allocations in the
-// web panels' process (a few hundred bytes a page) are kept past its views.
+// web panels' process (a few hundred bytes a page) are kept past its views. A pattern matches any frame of a
+// leak's stack, but it does not hide what our own callbacks allocate: GLib and the backend call them, built
+// without frame pointers, so their stacks end at GLib's or the backend's frame before any of WebKit's (a leak
+// planted in the load-changed callback was reported beside the library's suppressed ones).
 extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\nleak:libWPEWebKit-\n"; }

@@ -58,24 +58,6 @@ constexpr int32_t kHeldEdge = 24;
 // A point of the world's screen in open sky, between the trees behind the own character and the windows.
 constexpr Point kInTheSky{620, 80};
 
-std::string Hex(uint32_t v) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", v);
-    return text;
-}
-
-std::string Decimal(float v) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f", static_cast<double>(v));
-    return text;
-}
-
-std::string Ascii(const char16_t* text) {
-    std::string out;
-    for (const char16_t* c = text; *c; ++c) out += static_cast<char>(*c);
-    return out;
-}
-
 // The servers' script: the demo account's character enters the sample world beside the second player with
 // three potions in the bag, which was never opened; "trade" said in the chat begins a trade with the second
 // player, who offers his sword; a click on the potions' slot puts them on the pointer.

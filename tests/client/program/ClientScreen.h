@@ -31,6 +31,25 @@
 // What the tests of the client program share: the UI projects' layout, the pictures the client and the X server
 // keep, and a test fixture with the client's window on an X server of its own, driven by xdotool.
 
+// Fields of the servers' session scripts: a word in hex, a coordinate with one decimal, an ASCII name.
+inline std::string Hex(uint32_t v) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", v);
+    return text;
+}
+
+inline std::string Decimal(float v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", static_cast<double>(v));
+    return text;
+}
+
+inline std::string Ascii(const char16_t* text) {
+    std::string out;
+    for (const char16_t* c = text; *c; ++c) out += static_cast<char>(*c);
+    return out;
+}
+
 // The client program in a window on the test's X server, run in the folder of its data with its run report on,
 // without a sound card or the sanitizer's leak check (it is killed at the end of a test). The multi-client
 // token too: a client or test of another run on this machine holds the one-client lock.

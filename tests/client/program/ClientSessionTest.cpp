@@ -41,6 +41,8 @@ constexpr const char* kPassword = "morvalen";
 constexpr uint32_t kChatEntry = 946;
 // The menu project's title login and quit buttons and the login screen's cancel.
 constexpr uint32_t kTitleLogin = 5, kTitleQuit = 7, kLoginCancel = 19;
+// The title's news button and the news' way back.
+constexpr uint32_t kTitleNews = 6, kNewsBack = 2;
 // The menu project's notice box and its OK button.
 constexpr uint32_t kNoticeBox = 150, kNoticeOk = 153;
 // The game project's context menu with its trade row (menu 1's seventh), and the trade window with its two
@@ -268,6 +270,12 @@ TEST_F(ClientSession, PlaysTheSampleSession) {
     {
         SCOPED_TRACE("login");
         ASSERT_TRUE(client->WaitForLine("picture title_screen.bmp", kReportBoundMs, seen)) << Context();
+        // The news from the title and back.
+        ASSERT_TRUE(ClickAt(Centre(menu.Rect(kTitleNews))));
+        ASSERT_TRUE(client->WaitForLine("picture ui_state_1005.bmp", kReportBoundMs, seen)) << Context();
+        ASSERT_NO_FATAL_FAILURE(KeepPicture("ui_state_1005.bmp", "news.bmp"));
+        ASSERT_TRUE(ClickAt(Centre(menu.Rect(kNewsBack))));
+        ASSERT_TRUE(client->WaitForLine("picture title_screen.bmp", kReportBoundMs, seen)) << Context();
         ASSERT_TRUE(ClickAt(Centre(menu.Rect(kTitleLogin))));
         ASSERT_TRUE(client->WaitForLine("picture login_screen.bmp", kReportBoundMs, seen)) << Context();
         ASSERT_NO_FATAL_FAILURE(KeepPicture("login_screen.bmp", "login.bmp"));
@@ -280,7 +288,9 @@ TEST_F(ClientSession, PlaysTheSampleSession) {
     {
         SCOPED_TRACE("world_list");
         ASSERT_TRUE(client->WaitForLine("picture world_list_screen.bmp", kReportBoundMs, seen)) << Context();
-        ASSERT_NO_FATAL_FAILURE(KeepPicture("world_list_screen.bmp", "world_list.bmp"));
+        // The screen's first frame waits for the list; the picture is kept once the world's row is drawn.
+        EXPECT_TRUE(ScreenMarks(menu.Rect(30), 20)) << "the world's row";
+        ASSERT_NO_FATAL_FAILURE(KeepScreen("world_list.bmp"));
         ASSERT_TRUE(ClickAt(Centre(menu.Rect(30))));
         ASSERT_TRUE(ClickAt(Centre(menu.Rect(43))));
     }

@@ -61,24 +61,6 @@ constexpr const char* kStrangerName = "Dorn";
 constexpr const char* kStrangerLine = "Hail, you scoundrel!";
 constexpr size_t kMaskedAt = 10, kMaskedLength = 9;
 
-std::string Hex(uint32_t v) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", v);
-    return text;
-}
-
-std::string Decimal(float v) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f", static_cast<double>(v));
-    return text;
-}
-
-std::string Ascii(const char16_t* text) {
-    std::string out;
-    for (const char16_t* c = text; *c; ++c) out += static_cast<char>(*c);
-    return out;
-}
-
 // The servers' script: the demo account's character enters the sample world beside the second player and the
 // beast; the server turns the action bar's page and opens the bag, lighting a slot of each, as a tutorial
 // does; a say line comes back and a stranger answers it.
