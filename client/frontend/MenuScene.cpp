@@ -74,9 +74,21 @@ D3DLIGHT9 MenuLight() {
     return light;
 }
 
-void SetMenuLight(CZPH_Renderer& renderer, uint32_t slot) {
-    renderer.StateCache().SetLight(slot, MenuLight());
-    renderer.StateCache().LightEnable(slot, true);
+// The frame's draws are queued and flushed pass after pass, each pass setting its own lights first: the light
+// goes into the pass record of the layer the figures are drawn on, the only light of that pass, with its
+// ambient share as the pass's ambient colour (a skinned figure takes its ambient from there).
+void SetMenuLight(CZPH_Renderer& renderer, int32_t layer) {
+    CZPH_PassTable& passes = renderer.PassTable();
+    if (layer < 0 || static_cast<uint32_t>(layer) >= passes.PassCount()) return;
+    PassStateBlock& pass = passes.Block(static_cast<uint32_t>(layer));
+    const D3DLIGHT9 light = MenuLight();
+    pass.lightingMode = PassStateBlock::kSet;
+    pass.lights[0] = light;
+    for (int32_t& mode : pass.lightModes) mode = PassStateBlock::kOff;
+    pass.lightModes[0] = PassStateBlock::kSet;
+    const uint32_t share = static_cast<uint32_t>(light.Ambient.r * 255.0f + 0.5f);
+    pass.ambientMode = PassStateBlock::kSet;
+    pass.ambient = 0xFF000000u | share << 16 | share << 8 | share;
 }
 
 } // namespace
@@ -88,6 +100,7 @@ int32_t CMVL_MenuScene::DrawLayers() {
     int32_t layer = 0;
     if (state == CMVL_UIEvent::kStateCharacterList) {
         CMVL_ScreenImage& background = m_game->m_menuBackground;
+        // The light's slot is the preview's layer: the second when the picture takes the first.
         SetMenuLight(*m_renderer, background.IsLoaded() ? 1 : 0);
         m_renderer->SetDrawLayer(layer);
         background.Draw(0);
@@ -100,7 +113,8 @@ int32_t CMVL_MenuScene::DrawLayers() {
     }
     MVL_CreationRecord* creation = m_game->m_creation.get();
     if (!creation) return 0;
-    SetMenuLight(*m_renderer, 0);
+    // The line-up's figures and the creation preview stand on the layer after their picture's.
+    SetMenuLight(*m_renderer, 1);
     if (state == CMVL_UIEvent::kStateLineup) {
         DrawLineUp(layer);
         return layer;

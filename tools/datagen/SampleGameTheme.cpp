@@ -45,8 +45,10 @@ constexpr uint32_t kConnectionLamps[3][2] = {{3, 0xFF40D040u}, {5, 0xFFE0B020u},
 // The bag, and the top of the column under the map and the connection window at the right, which it takes.
 constexpr uint32_t kBagWindow = 286;
 constexpr float kUnderConnection = 264;
+// The information window, its title bar, close button and box.
+constexpr uint32_t kInformationWindow = 665, kInformationBar = 668, kInformationClose = 666, kInformationBox = 670;
 // The windows laid out by hand; every other window is laid out by its parts.
-constexpr uint32_t kHandLaid[] = {0, 6, 34, 66, 71, 1036, 1055, 63, 880, kBagWindow};
+constexpr uint32_t kHandLaid[] = {0, 6, 34, 66, 71, 1036, 1055, 63, 880, kBagWindow, kInformationWindow};
 // The bag's parts: its title bar and close button, the group tabs, the side pocket's and the auction's
 // buttons; the worn slots, each with the object the UI commands light beside it (0 for none); the slots of
 // the shown group; the slot that takes what the pointer holds, the gold's hover image, text and weight.
@@ -56,6 +58,8 @@ constexpr uint32_t kWornSlots[9][2] = {{293, 292}, {295, 294}, {303, 302}, {299,
                                        {301, 300}, {307, 304}, {297, 296}, {309, 0}};
 constexpr uint32_t kFirstBagSlot = 311, kBagSlots = 16;
 constexpr uint32_t kDropSlot = 333, kGoldImage = 331, kGoldText = 332, kWeightText = 330, kWeightGauge = 328;
+// The game's page is twice as high as it is wide: every window's title, buttons and tabs have their cells.
+constexpr int32_t kPageHeight = 2048;
 // The container and its group tabs.
 constexpr uint32_t kContainerWindow = 107;
 constexpr uint32_t kContainerTabs[] = {133, 134, 135};
@@ -111,6 +115,65 @@ const std::map<uint32_t, uint32_t>& NamedControls() {
         m[151] = G::kTheyAgree;
         for (uint32_t id : {175u, 132u}) m[id] = G::kTakeAll;
         m[131] = G::kGold;
+        // The character window's and the lists' buttons that raise an attribute, a stance, a skill or a power.
+        for (uint32_t id : {281u, 282u, 283u, 284u, 285u, 389u, 394u, 399u, 404u, 409u, 418u, 423u, 434u, 439u, 444u,
+                            449u, 454u, 465u, 470u, 483u, 487u, 492u, 497u, 502u, 512u, 517u})
+            m[id] = G::kRaise;
+        // The party screen: its menu, leaving, paging the members and the switch to the small party window,
+        // which switches back.
+        m[611] = G::kMore;
+        m[612] = G::kLeave;
+        m[615] = G::kUp;
+        m[616] = G::kDown;
+        for (uint32_t id : {617u, 1192u}) m[id] = G::kSwitch;
+        // The quests' pages, giving a task up and paging the story.
+        m[624] = G::kJournal;
+        m[625] = G::kStory;
+        m[631] = G::kDiary;
+        m[626] = G::kAbandon;
+        m[629] = G::kUp;
+        m[630] = G::kDown;
+        // The amount dialog's three answers.
+        m[103] = G::kOk;
+        m[102] = G::kGive;
+        m[104] = G::kCancel;
+        // The social pages' and the side pocket's paging and menus.
+        for (uint32_t id : {638u, 649u, 660u, 743u, 754u, 765u, 924u, 942u, 1241u}) m[id] = G::kUp;
+        for (uint32_t id : {639u, 653u, 661u, 744u, 755u, 766u, 925u, 943u, 1242u}) m[id] = G::kDown;
+        for (uint32_t id : {187u, 640u, 650u, 662u, 745u, 756u, 767u, 926u, 933u, 944u, 1243u}) m[id] = G::kMore;
+        for (uint32_t id : {1240u, 1190u, 1260u}) m[id] = G::kClose;
+        // The graphics page's defaults and presets, the interface page's combat feedback.
+        m[201] = G::kDefaults;
+        m[206] = G::kLow;
+        m[207] = G::kMedium;
+        m[208] = G::kHigh;
+        m[209] = G::kBest;
+        m[224] = G::kNone;
+        m[222] = G::kSome;
+        m[223] = G::kAll;
+        // The filter's pages, rows and apply.
+        m[801] = G::kUp;
+        m[802] = G::kDown;
+        m[804] = G::kApply;
+        for (uint32_t id = 780; id <= 798; id += 3) m[id] = G::kToggle;
+        // The chain powers' paging.
+        m[953] = G::kUp;
+        m[954] = G::kDown;
+        // The dialogs' answers: the quantity, the bug report, the guild's name, the notice, the question, the
+        // respawn prompt.
+        for (uint32_t id : {773u, 913u, 153u}) m[id] = G::kOk;
+        for (uint32_t id : {774u, 826u, 914u, 1186u}) m[id] = G::kCancel;
+        m[827] = G::kSend;
+        m[830] = G::kScreenshot;
+        m[1185] = G::kYes;
+        m[1184] = G::kNo;
+        m[1187] = G::kItem;
+        m[1151] = G::kRise;
+        // The tips: the next tip, and the box that turns them off; the tutorial prompt's stay and leave.
+        m[1167] = G::kNextTip;
+        m[1179] = G::kNoTips;
+        m[1261] = G::kStay;
+        m[1262] = G::kLeave;
         return m;
     }();
     return named;
@@ -186,7 +249,7 @@ bool IsTab(uint32_t id) {
 class GameThemeBuilder : public ThemeProjectBuilder {
 public:
     GameThemeBuilder(int32_t screenWidth, uint32_t language, bool paint)
-        : ThemeProjectBuilder(screenWidth, language, paint, 2, "uigame_en.dds") {
+        : ThemeProjectBuilder(screenWidth, language, paint, 2, "uigame_en.dds", kPageHeight) {
         // The game has many more boxes and lists than the menu: they spill over into the spaces left.
         m_lines = SpaceShelf{1, 4, 0};
         m_lists = SpaceShelf{3, 5, 6};
@@ -203,6 +266,7 @@ public:
         TargetFrame();
         RestoreButton();
         Bag();
+        InformationWindow();
         for (const GameUIWindow& w : GameUIWindows())
             if (std::find(std::begin(kHandLaid), std::end(kHandLaid), w.id) == std::end(kHandLaid)) Generic(w);
         Leftovers();
@@ -274,15 +338,16 @@ private:
         if (titleBar) m_placed.insert(titleBar);
     }
 
-    // Health, mana and experience with their values, top left.
+    // Health, mana and experience with their values, top left; each value's box holds the longest the client
+    // writes there ("Chi: 100%").
     void StatusPanel() {
         const Box b{8, 8, 236, 76};
         Window(NextDecoration(), b, 0);
         const uint32_t rows[3][3] = {{56, 60, kHealth}, {57, 61, kMana}, {58, 62, kExperience}};
         for (int32_t i = 0; i < 3; ++i) {
             const float y = b.y + 8 + static_cast<float>(i) * 22;
-            Gauge(rows[i][0], {b.x + 8, y + 2, 150, 14}, rows[i][2]);
-            Text(rows[i][1], {b.x + 162, y, 66, 18}, 16);
+            Gauge(rows[i][0], {b.x + 8, y + 2, 124, 14}, rows[i][2]);
+            Text(rows[i][1], {b.x + 136, y, 92, 18}, 16);
         }
         End();
     }
@@ -412,6 +477,20 @@ private:
         Control(kBagClose, {b.x + 268, bottom + 10, 60, 24}, G::kClose);
         End();
     }
+    // The information window in the left column under the status panel and the effect strip, as wide as the
+    // message and chat windows under it: the message of the day it shows at the world entry stands clear of
+    // what opens in the middle then (a loot, the tips). Its box scrolls back to its first line after what the
+    // client writes last (the letters' count under the message of the day): only a box with a scroll bar
+    // scrolls so.
+    void InformationWindow() {
+        constexpr uint32_t kScrollBarRight = 2;
+        const Box b{8, 120, 300, 164};
+        Open(kInformationWindow, b, G::kInformation, 0, kInformationBar);
+        List(kInformationBox, {b.x + 8, b.y + 30, 284, 96}, kScrollBarRight);
+        m_placed.insert(kInformationBox);
+        Control(kInformationClose, {b.x + 232, b.y + 132, 60, 24}, G::kClose);
+        End();
+    }
     void RestoreButton() {
         const Box b{8, 8, 80, 32};
         Open(kRestoreWindow, b, 0, 0);
@@ -436,9 +515,6 @@ private:
         if (written != WrittenBoxes().end())
             for (uint32_t id : written->second) parts.push_back({id, P::Text, kShortText});
         constexpr float kWidth = 336, kInner = 320;
-        // The client scrolls the information box back to its first line after what it writes last (the letters'
-        // count under the message of the day): only a box with a scroll bar scrolls so.
-        constexpr uint32_t kInfoBox = 670, kScrollBarRight = 2;
         std::vector<Box> boxes;
         float x = 8, y = 30, row = 0;
         for (const GameUIChild& c : parts) {
@@ -468,12 +544,12 @@ private:
         const Box b{left, std::min(128.0f, m_height - 8 - height), kWidth, height};
         const auto title = Titles().find(w.id);
         Open(w.id, b, title == Titles().end() ? G::kWindow : title->second, 0, bar);
-        uint32_t number = 0;
+        // A control without a name of its own would read as a placeholder: the theme does not fit then.
         const auto caption = [&](uint32_t id) {
             const auto named = NamedControls().find(id);
             if (named != NamedControls().end()) return named->second;
-            if (++number > G::kNumberCount) m_fits = false;
-            return G::kNumbers + number;
+            m_fits = false;
+            return G::kWindow;
         };
         for (size_t i = 0; i < parts.size(); ++i) {
             const GameUIChild& c = parts[i];
@@ -486,7 +562,7 @@ private:
             case P::Gauge: Gauge(c.id, at, kHealth); break;
             case P::Slider: Slider(c.id, at); break;
             case P::List:
-                List(c.id, at, c.id == kInfoBox ? kScrollBarRight : 0);
+                List(c.id, at);
                 m_placed.insert(c.id);
                 break;
             case P::Entry:

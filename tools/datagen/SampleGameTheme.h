@@ -34,8 +34,13 @@ struct GameThemeText {
                               kTheyAgree = 9178, kTakeAll = 9179, kGold = 9180;
     // "1" to "4": the hot bar's page tabs.
     static constexpr uint32_t kPages = 9190;
-    // "#1" to "#40": the buttons and check boxes that only count their place in a window.
-    static constexpr uint32_t kNumbers = 9200, kNumberCount = 40;
+    // The other windows' buttons and check boxes, each named for what it does.
+    static constexpr uint32_t kRaise = 9200, kMore = 9201, kLeave = 9202, kSwitch = 9203, kJournal = 9204,
+                              kStory = 9205, kDiary = 9206, kAbandon = 9207, kOk = 9208, kGive = 9209,
+                              kCancel = 9210, kLow = 9211, kMedium = 9212, kHigh = 9213, kBest = 9214;
+    static constexpr uint32_t kNone = 9215, kSome = 9216, kAll = 9217, kApply = 9218, kToggle = 9219,
+                              kSend = 9220, kScreenshot = 9221, kNextTip = 9222, kNoTips = 9223, kStay = 9224,
+                              kYes = 9225, kNo = 9226, kItem = 9227, kRise = 9228;
 };
 
 // The game project for a screen of that width (800 x 600, else 4:3) and the captions it shows.

@@ -116,9 +116,30 @@ private:
         End();
     }
 
+    // A heading drawn as a window's title bar, for a window whose heading the client switches.
+    void Heading(uint32_t id, const Box& bar, uint32_t text, uint32_t shown) {
+        const ThemeCell cell = Cell(Key("title", text, bar), static_cast<int32_t>(bar.w), 24, [&](const ThemeCell& c) {
+            m_canvas.Gradient(c, ThemeColour::kTitleTop, ThemeColour::kTitleBottom);
+            m_canvas.Fill({c.x, c.y + c.height - 1, c.width, 1}, ThemeColour::kBorderDark);
+            Ink(c, text, 17, 3);
+        });
+        Image(bar, id, cell, shown);
+        m_captions.push_back({id, text});
+    }
+    // A part the client shows and hides as one: a see-through holder of what the caller writes next, closed
+    // with End.
+    void Panel(uint32_t id, const Box& b, uint32_t shown) {
+        Image(b, id, Cell("clear", 4, 4, [](const ThemeCell&) {}), shown);
+        m_writer.Push();
+    }
+
     // The character screen leaves its middle clear for the menu scene's picture and the preview over it,
-    // with the landscape around it: the list of characters on the left, the creation pages' parts on the
-    // right, each 236 pixels wide (at 1024 wide both stay clear of the 512-pixel picture).
+    // with the landscape around it, each window 236 pixels wide (at 1024 wide all stay clear of the 512-pixel
+    // picture). On the left the list: its heading says what it lists (the characters, or a creation page's
+    // choices), the rows with their scroll buttons, or on the attributes page the attributes in their place,
+    // and the steps back and on. On the right the details of the chosen row (a character's level and place, a
+    // choice's description), and under them the new character's background and name panels, each shown on
+    // its own page only.
     void CharacterScreen() {
         const ThemeCell clear = Cell("clear", 4, 4, [](const ThemeCell&) {});
         m_writer.Image(Object({0, 0, m_width, m_height}, 48), m_canvas.UvStretched(clear));
@@ -129,65 +150,101 @@ private:
         BackdropPart(NextDecoration(), {picture.x + picture.w, 0, m_width - picture.x - picture.w, m_height});
         BackdropPart(NextDecoration(), {picture.x, 0, picture.w, picture.y});
         BackdropPart(NextDecoration(), {picture.x, picture.y + picture.h, picture.w, m_height - picture.y - picture.h});
-        const Box list{12, 60, 236, 420};
-        Window(NextDecoration(), list, T::kCharacters);
-        const uint32_t rows[] = {62, 66, 67, 68, 69, 70, 71, 72, 73, 74, 75, 76, 77, 78};
-        for (int32_t i = 0; i < 14; ++i)
-            TextBox(rows[i], {list.x + 10, list.y + 32 + static_cast<float>(i) * 22, 190, 20}, 64, 0);
-        Button(64, {list.x + 204, list.y + 32, 24, 24}, T::kUp);
-        Button(65, {list.x + 204, list.y + 32 + 13 * 22 - 4, 24, 24}, T::kDown);
-        Button(83, {list.x + 8, list.y + 360, 70, 28}, T::kNext);
-        Button(82, {list.x + 83, list.y + 360, 70, 28}, T::kBack);
-        Button(84, {list.x + 158, list.y + 360, 70, 28}, T::kDelete);
-        End();
-
-        const Box page{m_width - 248, 60, 236, m_height - 80};
-        Window(NextDecoration(), page, T::kNewCharacter);
-        float y = page.y + 32;
-        const float x = page.x + 10;
-        Emblem(56, {x, y, 16, 16});
-        for (uint32_t step = 57; step <= 61; ++step) Emblem(step, {x + 20 + static_cast<float>(step - 57) * 18, y, 16, 16});
-        for (uint32_t tab = 129; tab <= 134; ++tab) Emblem(tab, {x + 110 + static_cast<float>(tab - 129) * 18, y, 16, 16});
-        y += 22;
-        List(81, {x, y, 216, 64});
-        y += 70;
-        const uint32_t second[] = {118, 119, 120, 121, 122, 123, 124};
-        for (int32_t i = 0; i < 7; ++i) TextBox(second[i], {x, y + static_cast<float>(i) * 18, 216, 18}, 64, 0);
-        y += 7 * 18 + 6;
-        Label({x, y, 90, 20}, T::kAttributes);
-        Emblem(79, {x + 92, y + 2, 16, 16});
-        Emblem(85, {x + 110, y + 2, 16, 16});
-        Label({x + 128, y, 52, 20}, T::kPoints);
-        TextBox(111, {x + 182, y, 34, 20}, 4, 0);
-        y += 22;
-        // The five attributes: down, value, up; two to a line.
-        const uint32_t stats[5][3] = {{90, 92, 91}, {94, 96, 95}, {98, 100, 99}, {102, 104, 103}, {106, 108, 107}};
-        for (int32_t i = 0; i < 5; ++i) {
-            const float sx = x + static_cast<float>(i % 2) * 110, sy = y + static_cast<float>(i / 2) * 24;
-            Button(stats[i][0], {sx, sy, 22, 22}, T::kDown);
-            TextBox(stats[i][1], {sx + 24, sy, 34, 22}, 4, 0);
-            Button(stats[i][2], {sx + 60, sy, 22, 22}, T::kUp);
-        }
-        y += 74;
-        Label({x, y, 50, 22}, T::kName);
-        Entry(114, {x + 54, y, 140, 22}, 19);
-        Emblem(112, {x + 198, y + 3, 16, 16});
-        y += 26;
-        TextBox(113, {x, y, 216, 18}, 64, 0);
-        TextBox(125, {x, y + 18, 194, 18}, 64, 0);
-        Emblem(117, {x + 198, y + 19, 16, 16});
-        const float by = page.y + page.h - 36;
-        const uint32_t buttons[5] = {116, 115, 127, 126, 135};
-        const uint32_t captions[5] = {T::kBack, T::kNext, T::kBack, T::kNext, T::kReset};
-        for (int32_t i = 0; i < 5; ++i) Button(buttons[i], {x + static_cast<float>(i) * 43, by, 41, 26}, captions[i]);
-        End();
+        CharacterList();
+        CharacterDetails();
+        CreationPanels();
         End();
     }
 
+    void CharacterList() {
+        const Box list{12, 60, 236, 420};
+        Window(NextDecoration(), list, 0);
+        // The page's heading: the characters, or the creation page's choices.
+        const Box bar{list.x + 2, list.y + 2, list.w - 4, 24};
+        const uint32_t headings[6][2] = {{129, T::kTemplate}, {130, T::kStyle}, {131, T::kAttributes},
+                                         {132, T::kPicks},    {133, T::kOrigin}, {134, T::kCharacters}};
+        for (const auto& h : headings) Heading(h[0], bar, h[1], h[0] == 134 ? 1 : 0);
+        // The creation's steps: the heading tells the page, so they draw nothing.
+        for (uint32_t step = 57; step <= 61; ++step)
+            Image({list.x + 8 + static_cast<float>(step - 57) * 6, list.y + 28, 4, 4}, step,
+                  Cell("clear", 4, 4, [](const ThemeCell&) {}), step == 57 ? 1 : 0);
+        const Box rows{list.x + 6, list.y + 30, list.w - 12, 14 * 22 + 4};
+        Panel(56, rows, 1);
+        const uint32_t ids[] = {62, 66, 67, 68, 69, 70, 71, 72, 73, 74, 75, 76, 77, 78};
+        for (int32_t i = 0; i < 14; ++i)
+            TextBox(ids[i], {list.x + 10, list.y + 32 + static_cast<float>(i) * 22, 190, 20}, 64, 0);
+        Button(64, {list.x + 204, list.y + 32, 24, 24}, T::kUp);
+        Button(65, {list.x + 204, list.y + 32 + 13 * 22 - 4, 24, 24}, T::kDown);
+        End();
+        Attributes(rows);
+        const float by = list.y + 360;
+        Button(83, {list.x + 8, by, 70, 28}, T::kNext);
+        Button(82, {list.x + 83, by, 70, 28}, T::kBack);
+        Button(84, {list.x + 158, by, 70, 28}, T::kDelete);
+        // The attributes page's reset stands where the list's delete does.
+        Button(135, {list.x + 158, by, 70, 28}, T::kReset, 0);
+        End();
+    }
+
+    // The attributes page in the list's place: the free points, then the five attributes (down, value, up),
+    // two to a line.
+    void Attributes(const Box& at) {
+        Panel(85, at, 0);
+        const float x = at.x + 4;
+        float y = at.y + 4;
+        Label({x, y, 120, 22}, T::kPoints);
+        TextBox(111, {x + 124, y, 40, 22}, 4, 0);
+        y += 30;
+        const uint32_t stats[5][3] = {{90, 92, 91}, {94, 96, 95}, {98, 100, 99}, {102, 104, 103}, {106, 108, 107}};
+        for (int32_t i = 0; i < 5; ++i) {
+            const float sx = x + static_cast<float>(i % 2) * 110, sy = y + static_cast<float>(i / 2) * 28;
+            Button(stats[i][0], {sx, sy, 24, 24}, T::kDown);
+            TextBox(stats[i][1], {sx + 26, sy, 40, 24}, 4, 0);
+            Button(stats[i][2], {sx + 68, sy, 24, 24}, T::kUp);
+        }
+        End();
+    }
+
+    // The chosen row's details: a character's level and place, or a creation choice's description.
+    void CharacterDetails() {
+        const Box b{m_width - 248, 60, 236, 130};
+        Window(79, b, T::kDetails);
+        List(81, {b.x + 10, b.y + 32, 216, 88});
+        End();
+    }
+
+    // The new character's last two pages, each a window at the right under the details: the background
+    // choices with their heading, and the name.
+    void CreationPanels() {
+        const Box b{m_width - 248, 200, 236, 236};
+        Window(117, b, T::kNewCharacter, 0, 0);
+        TextBox(125, {b.x + 10, b.y + 32, 216, 20}, 64, 0);
+        const uint32_t rows[] = {118, 119, 120, 121, 122, 123, 124};
+        for (int32_t i = 0; i < 7; ++i) TextBox(rows[i], {b.x + 10, b.y + 56 + static_cast<float>(i) * 20, 216, 20}, 64, 0);
+        Button(127, {b.x + 10, b.y + b.h - 36, 100, 28}, T::kBack);
+        Button(126, {b.x + 126, b.y + b.h - 36, 100, 28}, T::kNext);
+        End();
+        const Box n{b.x, b.y, b.w, 140};
+        Window(112, n, T::kNewCharacter, 0, 0);
+        TextBox(113, {n.x + 10, n.y + 32, 216, 20}, 64, 0);
+        Label({n.x + 10, n.y + 60, 50, 22}, T::kName);
+        Entry(114, {n.x + 64, n.y + 60, 162, 22}, 19);
+        Button(116, {n.x + 10, n.y + n.h - 36, 100, 28}, T::kBack);
+        Button(115, {n.x + 126, n.y + n.h - 36, 100, 28}, T::kNext);
+        End();
+    }
+
+    // The news stand on the landscape (the title's backdrop is hidden there): the screen's object holds it
+    // and the window with the news' lines.
     void NoticeScreen() {
-        const Box b{m_width / 2 - 180, m_height / 2 - 120, 360, 240};
-        Window(0, b, T::kNews);
-        Button(2, {b.x + 130, b.y + 196, 100, 30}, T::kBack);
+        BackdropPart(0, {0, 0, m_width, m_height});
+        m_writer.Push();
+        const Box b{m_width / 2 - 200, m_height / 2 - 130, 400, 260};
+        Window(NextDecoration(), b, T::kNews);
+        for (uint32_t i = 0; i < T::kNewsLineCount; ++i)
+            Label({b.x + 16, b.y + 40 + static_cast<float>(i) * 36, b.w - 32, 28}, T::kNewsLines + i);
+        Button(2, {b.x + 150, b.y + 216, 100, 30}, T::kBack);
+        End();
         End();
     }
 

@@ -5,8 +5,8 @@
 
 // The sample set's menu project drawn in the interface theme: the title screen with the game's name and its
 // three buttons, the login window with labelled boxes, the world list with its rows, the character screen
-// with its list and creation panels around the preview, the line-up and looks bars, the notice screen and the
-// boxes. Every caption and title is drawn into the theme's page from the sample text table, one page per
+// with its list, the chosen character's details and the creation panels around the preview, the line-up and
+// looks bars, the news screen on the landscape and the boxes. Every caption and title is drawn into the theme's page from the sample text table, one page per
 // language; the project is the same for both languages.
 namespace datagen {
 
@@ -23,6 +23,10 @@ struct ThemeText {
     static constexpr uint32_t kLooks = 9045, kHairColour = 9046, kFace = 9047, kSkin = 9048, kHair = 9049,
                               kDone = 9050, kZoom = 9051;
     static constexpr uint32_t kNotice = 9055, kQuestion = 9056, kYes = 9057, kNo = 9058, kWait = 9059;
+    // The character screen's headings of the creation pages and the details window.
+    static constexpr uint32_t kTemplate = 9060, kStyle = 9061, kPicks = 9062, kOrigin = 9063, kDetails = 9064;
+    // The news screen's lines, kNewsLineCount of them.
+    static constexpr uint32_t kNewsLines = 9070, kNewsLineCount = 4;
 };
 
 // Objects the theme adds for titles, labels, borders and box backgrounds carry event ids from here up, which

@@ -22,6 +22,11 @@ constexpr uint32_t kWalkingSpeed = 2;
 constexpr uint32_t kStateDead = 1, kStateSeated = 2;
 constexpr uint32_t kSitAction = 1;
 constexpr uint32_t kFirstBagLocation = 86;          // the inventory's first group, slot 0
+constexpr uint32_t kFirstLootLocation = 175;        // the loot window's first slot
+constexpr uint32_t kLootedPotionLocation = kFirstBagLocation + 2;
+// The characters' levels for the character list; the hero's is the one its attributes give.
+constexpr uint32_t kHeroLevel = 1, kAltLevel = 3;
+constexpr uint32_t kAreaNames = 4700;               // + scene id: the text of a scene's name
 constexpr uint32_t kLeaveDelayMs = 21000;           // the client's 20-second countdown, then the zone ends
 constexpr float kPi = 3.14159265f;
 // The second player and the beast stand facing the start point's view.
@@ -77,9 +82,11 @@ std::string SampleSessionText(const std::string& account, const std::string& pas
     std::string s;
     s += "# The demo's session for tools/peer, written by tools/datagen from the sample set's records.\n";
     s += "account " + account + " " + passwordHash + "\n";
-    s += "world " + std::string(kSampleWorldName) + " " + kSampleServer + " 1\n";
-    s += "character " + Quoted(kSampleHeroName) + "\n";
-    s += "character " + Quoted(kSampleAltName) + "\n";
+    s += "world " + std::string(kSampleWorldName) + " " + kSampleServer + " " + Hex(kSampleWorldStatus) + "\n";
+    // Each character's level, and where it stands: the meadow's name.
+    const std::string where = " info3=" + Number(kAreaNames + kSampleWorldSceneId);
+    s += "character " + Quoted(kSampleHeroName) + " info1=" + Number(kHeroLevel) + where + "\n";
+    s += "character " + Quoted(kSampleAltName) + " info1=" + Number(kAltLevel) + where + "\n";
     s += "template 1 text=" + Number(kSampleTemplateText) + " attributes=5,5,5,5,5\n";
     s += "chargen max=3\n";
     s += "zone " + Number(kSampleWorldSceneId) + " " + hero + " 0 " + Decimal(kSampleWorldStart[0]) + " " +
@@ -93,6 +100,7 @@ std::string SampleSessionText(const std::string& account, const std::string& pas
     s += "state gold " + Number(kHeroGold) + "\n";
     s += "state traded 0\n";
     s += "state seated 0\n";
+    s += "state looted 0\n";
 
     s += "\n# Entering the world: the own character's data, then who stands around.\n";
     s += "on REQ_MY_PC_DATA\n";
@@ -165,6 +173,12 @@ std::string SampleSessionText(const std::string& account, const std::string& pas
     s += "  reply ENTITY_STATE SEQUENCE=1 CHAR=" + beast + " STATE=" + Number(kStateDead) + "\n";
     s += "  reply ATTACK_MODE MODE=1\n";
     s += "  reply LOOT_DATA delay=1000 ITEM[0]=" + Number(kSamplePotionItem) + " COUNT[0]=1\n";
+    s += "\n# The loot's potion, taken, goes into the bag.\n";
+    s += "on REQ_TAKE_ALL_LOOT if looted=0\n";
+    s += "  set looted=1\n";
+    s += "  reply SET_ITEM ITEM=0 COUNT=0 LOC=" + Number(kFirstLootLocation) + " FLAGS=0\n";
+    s += "  reply SET_ITEM ITEM=" + Number(kSamplePotionItem) + " COUNT=1 LOC=" + Number(kLootedPotionLocation) +
+         " FLAGS=1\n";
 
     s += "\n# A potion: one fewer, health up, its effect on the drinker.\n";
     s += "on REQ_ACTIVATE_ITEM ITEM=" + Number(kSamplePotionItem) + " if potions>0\n";

@@ -10,6 +10,8 @@ namespace datagen {
 
 inline constexpr const char* kSampleWorldName = "Morvalen";
 inline constexpr const char* kSampleSessionFile = "session.txt";
+// The world's status word in the world list: its top bit set, a load level the client shows as light.
+inline constexpr uint16_t kSampleWorldStatus = 0x8000 | 12;
 
 inline constexpr uint32_t kSampleHeroId = 0x10000001;       // the character entering the world
 inline constexpr uint32_t kSampleFriendId = 0x10000002;     // the second player

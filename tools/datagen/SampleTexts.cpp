@@ -352,6 +352,15 @@ const std::vector<SampleText>& SampleTexts() {
         {T::kNo, u"No", u"否"},
         {T::kWait, u"Please wait", u"请稍候"},
         {T::kNewCharacter, u"New character", u"创建角色"},
+        {T::kTemplate, u"Templates", u"模板"},
+        {T::kStyle, u"Styles", u"风格"},
+        {T::kPicks, u"Picks", u"选项"},
+        {T::kOrigin, u"Origins", u"出身"},
+        {T::kDetails, u"Details", u"详情"},
+        {T::kNewsLines + 0, u"The meadow of Morvalen is open to all.", u"莫瓦伦的草地向所有人开放。"},
+        {T::kNewsLines + 1, u"Bren waits on the slope to trade.", u"布伦在山坡上等着交易。"},
+        {T::kNewsLines + 2, u"A horned beast grazes beside the path.", u"一头角兽在小路旁吃草。"},
+        {T::kNewsLines + 3, u"Press Play to log in and choose a world.", u"按开始游戏登录并选择世界。"},
         // The game theme's captions and titles.
         {G::kClose, u"Close", u"关闭"},
         {G::kWindow, u"Window", u"窗口"},
@@ -429,12 +438,39 @@ const std::vector<SampleText>& SampleTexts() {
         {G::kTheyAgree, u"They agree", u"对方同意"},
         {G::kTakeAll, u"Take all", u"全部拿取"},
         {G::kGold, u"Gold", u"金币"},
+        {G::kRaise, u"+", u"+"},
+        {G::kMore, u"More", u"更多"},
+        {G::kLeave, u"Leave", u"离开"},
+        {G::kSwitch, u"Switch", u"切换"},
+        {G::kJournal, u"Journal", u"日志"},
+        {G::kStory, u"Story", u"故事"},
+        {G::kDiary, u"Diary", u"日记"},
+        {G::kAbandon, u"Abandon", u"放弃"},
+        {G::kOk, u"OK", u"确定"},
+        {G::kGive, u"Give", u"给予"},
+        {G::kCancel, u"Cancel", u"取消"},
+        {G::kLow, u"Low", u"低"},
+        {G::kMedium, u"Medium", u"中"},
+        {G::kHigh, u"High", u"高"},
+        {G::kBest, u"Best", u"最佳"},
+        {G::kNone, u"None", u"无"},
+        {G::kSome, u"Some", u"部分"},
+        {G::kAll, u"All", u"全部"},
+        {G::kApply, u"Apply", u"应用"},
+        {G::kToggle, u"On/Off", u"开/关"},
+        {G::kSend, u"Send", u"发送"},
+        {G::kScreenshot, u"Screenshot", u"截图"},
+        {G::kNextTip, u"Next tip", u"下一条"},
+        {G::kNoTips, u"No more tips", u"不再提示"},
+        {G::kStay, u"Stay", u"留下"},
+        {G::kYes, u"Yes", u"是"},
+        {G::kNo, u"No", u"否"},
+        {G::kItem, u"Item", u"物品"},
+        {G::kRise, u"Rise", u"复活"},
         };
-        for (uint32_t n = 1; n <= G::kNumberCount; ++n) {
-            std::u16string digits;
-            for (const char c : std::to_string(n)) digits += static_cast<char16_t>(c);
-            if (n <= 4) all.push_back({G::kPages + n, digits, digits});
-            all.push_back({G::kNumbers + n, u"#" + digits, u"第" + digits});
+        for (uint32_t n = 1; n <= 4; ++n) {
+            const std::u16string digit(1, static_cast<char16_t>(u'0' + n));
+            all.push_back({G::kPages + n, digit, digit});
         }
         return all;
     }();

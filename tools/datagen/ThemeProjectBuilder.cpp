@@ -47,10 +47,10 @@ bool SpaceShelf::Take(int32_t w, int32_t h, PrjQuad& area) {
 }
 
 ThemeProjectBuilder::ThemeProjectBuilder(int32_t screenWidth, uint32_t language, bool paint, uint32_t kind,
-                                         const std::string& page)
+                                         const std::string& page, int32_t pageHeight)
     : m_paint(paint), m_width(static_cast<float>(screenWidth)),
       m_height(static_cast<float>(screenWidth == 800 ? 600 : screenWidth * 3 / 4)), m_language(language),
-      m_canvas(kPageEdge, kPageEdge, paint), m_writer(Header(kind, page)) {}
+      m_canvas(kPageEdge, pageHeight, paint), m_writer(Header(kind, page)) {}
 
 PrjHeader ThemeProjectBuilder::Header(uint32_t kind, const std::string& page) {
     PrjHeader h;
@@ -143,12 +143,14 @@ void ThemeProjectBuilder::PaintButton(const ThemeCell& c, bool pressed, uint32_t
     Ink(c, text, size, 4);
 }
 
-void ThemeProjectBuilder::Button(uint32_t id, const ThemeBox& b, uint32_t text) {
+void ThemeProjectBuilder::Button(uint32_t id, const ThemeBox& b, uint32_t text, uint32_t shown) {
     const int32_t size = b.h >= 32 ? 20 : 15;
     const int32_t w = static_cast<int32_t>(b.w), h = static_cast<int32_t>(b.h);
     const ThemeCell normal = Cell(Key("button", text, b), w, h, [&](const ThemeCell& c) { PaintButton(c, false, text, size); });
     const ThemeCell pressed = Cell(Key("pressed", text, b), w, h, [&](const ThemeCell& c) { PaintButton(c, true, text, size); });
-    m_writer.Button(Object(b, id), m_canvas.Uv(normal), m_canvas.Uv(pressed));
+    PrjObject o = Object(b, id);
+    o.shown = shown;
+    m_writer.Button(o, m_canvas.Uv(normal), m_canvas.Uv(pressed));
     m_captions.push_back({id, text});
 }
 

@@ -38,12 +38,15 @@ public:
     const std::vector<uint8_t>& Project() const { return m_writer.Bytes(); }
     const ThemeCanvas& Page() const { return m_canvas; }
     const std::vector<ThemeCaption>& Captions() const { return m_captions; }
-    // False when a cell or a text area found no room: the project would draw the wrong pixels.
+    // False when a cell or a text area found no room (the project would draw the wrong pixels), or a control
+    // has no caption of its own.
     bool Fits() const { return m_fits; }
 
 protected:
-    // Without `paint` the cells are only placed: the project is the same for every language.
-    ThemeProjectBuilder(int32_t screenWidth, uint32_t language, bool paint, uint32_t kind, const std::string& page);
+    // Without `paint` the cells are only placed: the project is the same for every language. The page is 1024
+    // texels wide and `pageHeight` high.
+    ThemeProjectBuilder(int32_t screenWidth, uint32_t language, bool paint, uint32_t kind, const std::string& page,
+                        int32_t pageHeight = 1024);
 
     PrjObject Object(const ThemeBox& b, uint32_t id, uint32_t layout = 0) const;
     uint32_t NextDecoration() { return m_decoration++; }
@@ -73,7 +76,7 @@ protected:
     void End() { m_writer.Pop(); }
     // The border and the title bar of a window whose body is written.
     void Frame(const ThemeBox& b, uint32_t title, uint32_t titleBar);
-    void Button(uint32_t id, const ThemeBox& b, uint32_t text);
+    void Button(uint32_t id, const ThemeBox& b, uint32_t text, uint32_t shown = 1);
     void CheckBox(uint32_t id, const ThemeBox& b, uint32_t text);
     // A check box drawn as a tab: raised while chosen, sunken otherwise.
     void Tab(uint32_t id, const ThemeBox& b, uint32_t text);

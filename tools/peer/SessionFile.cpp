@@ -3,6 +3,7 @@
 #include "tools/peer/RequestTable.h"
 #include "tools/peer/SessionForms.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -276,6 +277,15 @@ private:
             int64_t v = 0;
             if (!Split(w[i], key, op, value) || op != "=")
                 return Fail("bad word '" + w[i] + "'");
+            // The three info words the character list shows beside the name (a level, a rank, a text id).
+            const char* infos[] = {"info1", "info2", "info3"};
+            const auto info = std::find(std::begin(infos), std::end(infos), key);
+            if (info != std::end(infos)) {
+                if (!Option(value, key, 0, 0xFFFF, v))
+                    return false;
+                character.info[static_cast<size_t>(info - std::begin(infos))] = static_cast<uint16_t>(v);
+                continue;
+            }
             if (key != "appearance" && key != "pose" && key != "hands")
                 return Fail("unknown character option '" + key + "'");
             if (!Option(value, key, 0, kHighest, v))

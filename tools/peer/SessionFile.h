@@ -12,7 +12,8 @@
 //
 //   account NAME HASH                       a log-in the authentication server accepts
 //   world NAME ADDRESS STATUS               an entry of the world list
-//   character "NAME" [appearance=N] [pose=N] [hands=N]     a character of the account's lobby
+//   character "NAME" [appearance=N] [pose=N] [hands=N] [info1=N] [info2=N] [info3=N]
+//                                            a character of the account's lobby, with its three info words
 //   template NUMBER text=ID attributes=A,B,C,D,E          a creation template and its option text
 //   chargen [max=N] [created=ID] [refused=ID]             the lobby's answers to a new character
 //   zone SCENE CHARACTER MODEL X Y Z FACING [address=A]   the zone the world server names

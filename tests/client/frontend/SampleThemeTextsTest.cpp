@@ -186,13 +186,32 @@ TEST(SampleThemeTexts, TheBagsTheShopsAndTheListsButtonsSayWhatTheyDo) {
                  {1111, u"Up"},      {1112, u"Down"},   {717, u"Bid"},   {718, u"Sell"},  {719, u"Collect"},
                  {730, u"Up"},       {731, u"Down"},    {734, u"Goods"}, {155, u"Agree"}, {151, u"They agree"},
                  {175, u"Take all"}, {132, u"Take all"}, {131, u"Gold"}, {473, u"Up"},    {474, u"Down"},
-                 {426, u"Up"},       {427, u"Down"},    {520, u"Up"},    {521, u"Down"}};
+                 {426, u"Up"},       {427, u"Down"},    {520, u"Up"},    {521, u"Down"},  {1167, u"Next tip"},
+                 {1179, u"No more tips"}, {1163, u"Close"}};
     const std::vector<datagen::ThemeCaption> captions = datagen::SampleGameCaptions();
     for (const auto& n : named) {
         const auto c = std::find_if(captions.begin(), captions.end(), [&](const auto& c) { return c.objectId == n.id; });
         ASSERT_NE(c, captions.end()) << n.id;
         EXPECT_TRUE(datagen::SampleTextOf(c->textId, datagen::kSampleEnglish) == n.text) << n.id;
     }
+}
+
+// No caption of either project, in either language, reads like a placeholder: every one is a word or a
+// sign, never a bare place number ("#1", "第1").
+TEST(SampleThemeTexts, NoCaptionIsAPlaceholder) {
+    const auto placeholder = [](const std::u16string& text) {
+        const size_t digits = text.find_first_of(u"0123456789");
+        return text.empty() || (digits != std::u16string::npos && digits > 0 &&
+                                text.find_first_not_of(u"0123456789", digits) == std::u16string::npos &&
+                                (text.substr(0, digits) == u"#" || text.substr(0, digits) == u"第"));
+    };
+    for (const auto& captions : {datagen::SampleMenuCaptions(), datagen::SampleGameCaptions()})
+        for (const datagen::ThemeCaption& c : captions)
+            for (uint32_t language : {datagen::kSampleEnglish, datagen::kSampleChinese}) {
+                const std::u16string text = datagen::SampleTextOf(c.textId, language);
+                EXPECT_FALSE(placeholder(text)) << "object " << c.objectId << " text " << c.textId << " language "
+                                                << language << ": " << std::string(text.begin(), text.end());
+            }
 }
 
 // The text size the sample settings give is at least 12 pixels and every text box shows a line of it; every

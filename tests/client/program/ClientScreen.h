@@ -382,7 +382,7 @@ protected:
         std::string error;
         servers = SessionServers(folder.Unix(sessionFile), address, error);
         ASSERT_TRUE(servers) << error;
-        servers->SetWorlds({{datagen::kSampleWorldName, address, 1}});
+        servers->SetWorlds({{datagen::kSampleWorldName, address, datagen::kSampleWorldStatus}});
         ASSERT_TRUE(servers->Start()) << servers->LastError();
         ASSERT_FALSE(x.Display().empty()) << "Xvfb did not start";
         client = StartClient(x, folder.Path());

@@ -52,8 +52,13 @@ constexpr const char* kSceneLoadLine = "Loading scene file (";
 // The least caption ink of a game window's buttons and tabs: some captions are a digit.
 constexpr int kWindowInk = 5;
 constexpr uint32_t kInventoryWindow = 286, kTradeWindow = 136, kGraphicsOptions = 189, kInformationWindow = 665;
-// The character list's rows: the demo's two characters, then the new-character row.
-constexpr uint32_t kFirstRow = 62, kNewCharacterRow = 67;
+// The character list's rows: the demo's two characters, then the new-character row; the chosen row's details
+// box and the new character's background and name panels.
+constexpr uint32_t kFirstRow = 62, kNewCharacterRow = 67, kDetailsBox = 81, kBackgroundPanel = 117, kNamePanel = 112;
+// The title's news button and the news' way back; the world list's first status box.
+constexpr uint32_t kTitleNews = 6, kNewsBack = 2, kFirstWorldStatus = 31;
+// The least pixels of a text drawn into a box, and of a figure's lit body.
+constexpr int kLeastTextPixels = 8, kLeastLitPixels = 60;
 // The loading screen's mask over the screen, and the bar over its shadow, each one colour.
 constexpr uint32_t kLoadingMask = 0x202020, kLoadingBar = 0x30A0F0, kLoadingBarShadow = 0x101820;
 
@@ -102,6 +107,31 @@ bool Near(uint32_t got, uint32_t want, int tolerance = 12) {
         if (std::abs(static_cast<int>(got >> shift & 0xFF) - static_cast<int>(want >> shift & 0xFF)) > tolerance)
             return false;
     return true;
+}
+
+int Brightness(uint32_t c) { return static_cast<int>((c >> 16 & 0xFF) + (c >> 8 & 0xFF) + (c & 0xFF)); }
+
+// The light pixels inside the rectangle: a text drawn there in white, its smoothed edges too, on a dark ground.
+int TextPixels(const Picture& p, const GUIRect& r) {
+    int n = 0;
+    for (int32_t y = std::max(r.y, 0); y < std::min(r.y + r.height, p.height); ++y)
+        for (int32_t x = std::max(r.x, 0); x < std::min(r.x + r.width, p.width); ++x) {
+            const uint32_t c = p.At(x, y);
+            n += (c >> 16 & 0xFF) >= 0x90 && (c >> 8 & 0xFF) >= 0x90 && (c & 0xFF) >= 0x90;
+        }
+    return n;
+}
+
+// Whether the rectangle of the picture shows the title's landscape: nine in ten of a grid of its points look as
+// the title's do there, where no window stands.
+bool ShowsLandscape(const Picture& p, const Picture& title, const GUIRect& r) {
+    int looked = 0, alike = 0;
+    for (int32_t y = r.y + 2; y < r.y + r.height - 2; y += 6)
+        for (int32_t x = r.x + 2; x < r.x + r.width - 2; x += 6) {
+            ++looked;
+            alike += Near(p.At(x, y), title.At(x, y), 8);
+        }
+    return looked > 0 && 10 * alike >= 9 * looked;
 }
 
 // The client's engine log as a named pipe the test reads as the client writes it: once the line comes, the
@@ -351,6 +381,18 @@ TEST_P(ClientScreens, EveryScreenOfTheRoad) {
     EXPECT_GT(title.Ink(menu.Rect(menu.Showing(menuCaptions, T::kGameName).at(0))), 200) << "the game's name";
     ExpectCaptionsFit(title, menu, with({5, 6, 7}, {T::kGameName}), "title", 20);
 
+    // The news: their lines in a window on the title's landscape; back to the title.
+    ASSERT_TRUE(ClickAt(Centre(menu.Rect(kTitleNews))));
+    WaitForPicture("ui_state_1005.bmp");
+    {
+        const Picture news = Kept("ui_state_1005.bmp", "news");
+        const GUIRect lines{Width() / 2 - 170, Height() / 2 - 90, 340, 150};
+        EXPECT_GT(news.Ink(lines), 400) << "the news' lines";
+        EXPECT_TRUE(ShowsLandscape(news, title, {0, 0, Width() / 2 - 250, Height()})) << "the news stand on the landscape";
+    }
+    ASSERT_TRUE(ClickAt(Centre(menu.Rect(kNewsBack))));
+    WaitForPicture("title_screen.bmp");
+
     ASSERT_TRUE(ClickAt(Centre(menu.Rect(5))));
     WaitForPicture("login_screen.bmp");
     ExpectCaptionsFit(Kept("login_screen.bmp", "login"), menu, with({18, 19}, {T::kLogIn, T::kAccount, T::kPassword}), "login", 20);
@@ -361,12 +403,55 @@ TEST_P(ClientScreens, EveryScreenOfTheRoad) {
     ASSERT_TRUE(Key("Return"));
 
     WaitForPicture("world_list_screen.bmp");
-    ExpectCaptionsFit(Kept("world_list_screen.bmp", "worlds"), menu, with({42, 43}, {T::kChooseWorld}), "worlds", 20);
+    {
+        ExpectCaptionsFit(Kept("world_list_screen.bmp", "worlds"), menu, with({42, 43}, {T::kChooseWorld}), "worlds", 20);
+        // Once the list has come, the world's status: its load, light, in green.
+        const GUIRect status = menu.Rect(kFirstWorldStatus);
+        const auto green = [&](const Picture& p) {
+            int n = 0;
+            for (int32_t y = status.y; y < status.y + status.height; ++y)
+                for (int32_t x = status.x; x < status.x + status.width; ++x) {
+                    const uint32_t c = p.At(x, y);
+                    n += (c >> 8 & 0xFF) >= 0x90 && (c >> 16 & 0xFF) < 0x60 && (c & 0xFF) < 0x60;
+                }
+            return n;
+        };
+        Picture listed;
+        EXPECT_TRUE(Until([&] {
+            listed = KeptScreen("worlds_listed");
+            return green(listed) >= kLeastTextPixels;
+        })) << "the world's status in green: " << green(listed) << " pixels";
+    }
     ASSERT_TRUE(ClickAt(Centre(menu.Rect(30))));
     ASSERT_TRUE(ClickAt(Centre(menu.Rect(43))));
 
     WaitForPicture("character_screen.bmp");
     ExpectCaptionsFit(Kept("character_screen.bmp", "characters"), menu, with({82, 83, 84}, {T::kCharacters}), "characters", 20);
+    // Aria chosen: her details (her level and place) beside the list, her preview lit in the picture's middle,
+    // and no panel of a new character: the landscape stands where they would.
+    ASSERT_TRUE(ClickAt(Centre(menu.Rect(kFirstRow))));
+    {
+        const GUIRect middle{Width() / 2 - 100, Height() / 2 - 200, 200, 400};
+        const auto lit = [&](const Picture& p) {
+            int n = 0;
+            for (int32_t y = middle.y; y < middle.y + middle.height; ++y)
+                for (int32_t x = middle.x; x < middle.x + middle.width; ++x) {
+                    const uint32_t c = p.At(x, y);
+                    for (uint32_t colour : datagen::FigureMiddleColours(datagen::FigureDesc::Kind::Person))
+                        n += ShowsHue(c, colour) && 3 * Brightness(c) >= Brightness(colour);
+                }
+            return n;
+        };
+        Picture chosen;
+        const bool shown = Until([&] {
+            chosen = KeptScreen("characters_chosen");
+            return lit(chosen) >= kLeastLitPixels && TextPixels(chosen, menu.Rect(kDetailsBox)) >= kLeastTextPixels;
+        });
+        EXPECT_TRUE(shown) << "preview lit: " << lit(chosen) << " pixels, details: "
+                           << TextPixels(chosen, menu.Rect(kDetailsBox)) << " pixels";
+        for (uint32_t panel : {kBackgroundPanel, kNamePanel})
+            EXPECT_TRUE(ShowsLandscape(chosen, title, menu.Rect(panel))) << "panel " << panel;
+    }
     ASSERT_TRUE(ClickAt(Centre(menu.Rect(kNewCharacterRow))));
     ASSERT_TRUE(ClickAt(Centre(menu.Rect(83))));
     WaitForPicture("lineup_screen.bmp");

@@ -3,6 +3,7 @@
 #include "tests/support/TempFolder.h"
 #include "tools/datagen/SampleClientData.h"
 #include "tools/datagen/SampleGameTheme.h"
+#include "tools/datagen/SampleIcons.h"
 #include "tools/datagen/SampleMenuTheme.h"
 #include "tools/datagen/SampleSession.h"
 #include "tools/datagen/SampleWorld.h"
@@ -40,6 +41,8 @@ constexpr const char* kPassword = "morvalen";
 constexpr uint32_t kChatEntry = 946;
 // The menu project's title login and quit buttons and the login screen's cancel.
 constexpr uint32_t kTitleLogin = 5, kTitleQuit = 7, kLoginCancel = 19;
+// The title's news button and the news' way back.
+constexpr uint32_t kTitleNews = 6, kNewsBack = 2;
 // The menu project's notice box and its OK button.
 constexpr uint32_t kNoticeBox = 150, kNoticeOk = 153;
 // The game project's context menu with its trade row (menu 1's seventh), and the trade window with its two
@@ -69,6 +72,11 @@ constexpr uint32_t kFirstBarLocation = 28, kFirstBagLocation = 86, kPartnerOffer
 constexpr int kViewMargin = 100, kBodyReach = 120, kBodyStep = 10;
 // The state of a dead character.
 constexpr uint32_t kStateDead = 1;
+// The loot window, its first slot, its take-all and close buttons; the first slot's item location; the least
+// pixels of an icon's own colour that show it drawn in its slot.
+constexpr uint32_t kLootWindow = 163, kFirstLootSlot = 169, kLootTakeAll = 175, kLootClose = 167;
+constexpr uint32_t kFirstLootLocation = 175;
+constexpr int kLeastIconPixels = 40;
 
 // The servers' address: one of 127.0.37.0/24 by the process id, since the zone server's datagram port, bound
 // with address reuse, would take the traffic of another run of this test on the same machine.
@@ -262,6 +270,12 @@ TEST_F(ClientSession, PlaysTheSampleSession) {
     {
         SCOPED_TRACE("login");
         ASSERT_TRUE(client->WaitForLine("picture title_screen.bmp", kReportBoundMs, seen)) << Context();
+        // The news from the title and back.
+        ASSERT_TRUE(ClickAt(Centre(menu.Rect(kTitleNews))));
+        ASSERT_TRUE(client->WaitForLine("picture ui_state_1005.bmp", kReportBoundMs, seen)) << Context();
+        ASSERT_NO_FATAL_FAILURE(KeepPicture("ui_state_1005.bmp", "news.bmp"));
+        ASSERT_TRUE(ClickAt(Centre(menu.Rect(kNewsBack))));
+        ASSERT_TRUE(client->WaitForLine("picture title_screen.bmp", kReportBoundMs, seen)) << Context();
         ASSERT_TRUE(ClickAt(Centre(menu.Rect(kTitleLogin))));
         ASSERT_TRUE(client->WaitForLine("picture login_screen.bmp", kReportBoundMs, seen)) << Context();
         ASSERT_NO_FATAL_FAILURE(KeepPicture("login_screen.bmp", "login.bmp"));
@@ -408,6 +422,40 @@ TEST_F(ClientSession, PlaysTheSampleSession) {
         ASSERT_TRUE(WaitReport("character " + beast + " state " + std::to_string(kStateDead), from)) << Context();
         Settle(2);
         ASSERT_NO_FATAL_FAILURE(KeepScreen("fight.bmp"));
+    }
+    {
+        SCOPED_TRACE("loot");
+        // The beast's loot opens with the potion in its first slot, drawn where the player sees it: clear of
+        // the information window the world entry opened. The window's take-all button takes it into the bag,
+        // and its close button closes the window.
+        const std::string shown = "window " + std::to_string(kLootWindow) + " at ";
+        size_t from = seen.size();
+        ASSERT_TRUE(WaitReport(shown, from)) << Context();
+        ASSERT_TRUE(WaitReport("slot " + std::to_string(kFirstLootLocation) + " item " +
+                               std::to_string(datagen::kSamplePotionItem) + " count 1", from)) << Context();
+        const std::vector<int> at = Reported(shown);
+        ASSERT_EQ(at.size(), 2u) << Context();
+        const GUIRect slot = game.Rect(kFirstLootSlot), window = game.Rect(kLootWindow);
+        const GUIRect onScreen{at[0] + slot.x - window.x, at[1] + slot.y - window.y, slot.width, slot.height};
+        const uint32_t potion = datagen::SampleIconColour(datagen::kSamplePotionIcon) & 0xFFFFFF;
+        const auto potionPixels = [&] {
+            int n = 0;
+            for (uint32_t p : ScreenPixels(onScreen)) n += ChannelsNear(p, potion, 24);
+            return n;
+        };
+        for (int look = 0; look < 40 && potionPixels() < kLeastIconPixels; ++look) Settle(5);
+        ASSERT_NO_FATAL_FAILURE(KeepScreen("loot.bmp"));
+        EXPECT_GE(potionPixels(), kLeastIconPixels) << "the potion in the loot's slot";
+        from = seen.size();
+        const size_t taken = Sent("REQ_TAKE_ALL_LOOT").size();
+        ASSERT_TRUE(ClickAt(InWindow(kLootWindow, kLootTakeAll, at)));
+        ASSERT_TRUE(WaitSent("REQ_TAKE_ALL_LOOT", [&](const std::vector<peer::DecodedRequest>& sent) {
+            return sent.size() > taken;
+        })) << Context();
+        ASSERT_TRUE(WaitReport("slot " + std::to_string(kFirstBagLocation + 2) + " item " +
+                               std::to_string(datagen::kSamplePotionItem) + " count 1", from)) << Context();
+        ASSERT_TRUE(ClickAt(InWindow(kLootWindow, kLootClose, at)));
+        ASSERT_TRUE(WaitReport("window " + std::to_string(kLootWindow) + " hidden", from)) << Context();
     }
     {
         SCOPED_TRACE("item_used");

@@ -113,6 +113,7 @@ TEST(SessionFile, RefusesWhatThePeersTablesDoNotHaveNamingTheLine)
         {"delivery class", "on REQ_CHAT\n  reply CHAT class=2\n", "line 2: class takes 1, 3, 5 or 7"},
         {"zone short of its facing", "zone 2 7 0 0.0 0.0 0.0\n", "line 1: zone takes a scene, a character, a model, x, y, z and facing"},
         {"bad UTF-8", "name 5 \"\xC3\"\n", "line 1: name takes an id and a quoted name"},
+        {"info word past 16 bits", "character \"Ann\" info2=65536\n", "line 1: bad number for info2: '65536'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -130,7 +131,7 @@ TEST(SessionFile, ReadsTheServersScript)
     const Session s = Read("# the servers\n"
                            "account hero ab12cd\n"
                            "world Amber 127.0.0.9 2\n"
-                           "character \"Ann \\\"the\\\" Bold\" appearance=7 pose=2 hands=1\n"
+                           "character \"Ann \\\"the\\\" Bold\" appearance=7 pose=2 hands=1 info1=12 info3=40\n"
                            "template 1 text=33 attributes=5,6,7,8,9\n"
                            "chargen max=2 created=11 refused=12\n"
                            "zone 2 7001 0 1.5 -2.0 3.25 0.5 address=127.0.0.10\n"
@@ -150,6 +151,7 @@ TEST(SessionFile, ReadsTheServersScript)
     ASSERT_EQ(s.lobby->characters.size(), 1u);
     EXPECT_EQ(s.lobby->characters[0].name, u"Ann \"the\" Bold");
     EXPECT_EQ(s.lobby->characters[0].appearance, 7u);
+    EXPECT_EQ(s.lobby->characters[0].info, (std::array<uint16_t, 3>{12, 0, 40}));
     EXPECT_EQ(s.lobby->options.templateText[0], 33u);
     EXPECT_EQ(s.lobby->templates.at(1).attributes[4], 9);
     EXPECT_EQ(s.lobby->maxCharacters, 2);

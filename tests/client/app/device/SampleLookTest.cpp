@@ -4,6 +4,7 @@
 // windows shows a symbol that stands for nothing, and the bag's empty slots show no count.
 #include "client/app/MVL_Game.h"
 #include "client/app/ProgramEntry.h"
+#include "gui/GUITextBox.h"
 #include "platform/core/Profile.h"
 #include "platform/window/MessageQueue.h"
 #include "tests/client/app/device/ThemeShot.h"
@@ -26,9 +27,12 @@
 namespace {
 
 // Windows the demo's session opens together: the bag and a trade, the bag and a loot, the target and the
-// world map.
-constexpr uint32_t kBag = 286;
-constexpr uint32_t kPairs[][2] = {{kBag, 136}, {kBag, 163}, {880, 891}};
+// world map; the information window the world entry opens with the loot and the tips, and those two.
+constexpr uint32_t kBag = 286, kLoot = 163, kInformation = 665, kTips = 1160;
+constexpr uint32_t kPairs[][2] = {{kBag, 136}, {kBag, kLoot},        {880, 891},
+                                  {kInformation, kLoot}, {kInformation, kTips}, {kLoot, kTips}};
+// The status panel's boxes of the health, chi and experience values.
+constexpr uint32_t kStatusValues[] = {60, 61, 62};
 // The bag's slots: the worn ones, the shown group's and the one for what the pointer holds.
 constexpr uint32_t kBagSlots[] = {293, 295, 297, 299, 301, 303, 305, 307, 309, 311, 312, 313, 314,
                                   315, 316, 317, 318, 319, 320, 321, 322, 323, 324, 325, 326, 333};
@@ -84,11 +88,18 @@ private:
 };
 
 void Shown(CMVL_Game& game, uint32_t id, int32_t on) {
-    // The bag opens as its key opens it, filled from the own character's (empty) bag.
+    // The bag opens as its key opens it, filled from the own character's (empty) bag; the loot, the
+    // information window and the tips by their show operations, which put them in their places.
     if (id == kBag && on) {
         game.m_uiEvent.OpenInventoryScreen(0);
         game.RefreshInventoryWindow();
         return;
+    }
+    switch (id) {
+    case kLoot: game.m_uiEvent.ShowLootWindow(on, 0); return;
+    case kInformation: game.m_uiEvent.ShowInfoWindow(on, 0, 0); return;
+    case kTips: game.m_uiEvent.ShowTipWindow(on); return;
+    default: break;
     }
     if (CGUIObject* o = game.m_uiEvent.FindObject(id)) {
         o->SetEnabled(on);
@@ -119,12 +130,23 @@ protected:
             {"title", [](CMVL_Game&) {}},
             {"worlds", [](CMVL_Game& g) { g.m_uiEvent.OpenWorldListScreen(); }},
             {"characters", [](CMVL_Game& g) { g.m_uiEvent.OpenCharacterListScreen(); }},
-            {"start", [](CMVL_Game& g) {
+            {"start", [this](CMVL_Game& g) {
                  char project[256] = {};
                  ASSERT_TRUE(g.GetUIProjectFile(CMVL_UIEvent::kStateWorld, project, sizeof project));
                  g.LoadUIProject(project, CMVL_UIEvent::kStateWorld);
                  g.m_uiEvent.SetChatLayout(0, 0);
                  g.m_uiEvent.ResetGameUI();
+                 // The status panel's values as the game writes them for the demo's hero: 60 of 100 health,
+                 // 40 of 40 chi, a fifth of the way to the next level.
+                 MVL_OwnData& own = g.m_data.m_own.data;
+                 own.hitPoints = 60;
+                 own.maxHitPoints = 100;
+                 own.chiPoints = own.maxChiPoints = 40;
+                 own.levelGauge = 20;
+                 g.UpdateHUDGauges(0);
+                 for (uint32_t id : kStatusValues)
+                     if (auto* box = dynamic_cast<CGUITextBox*>(g.m_uiEvent.FindObject(id)))
+                         m_statusValues[id] = {box->GetText(), box->IsTruncated() != 0};
              }},
         };
         // Each set shown as the show operations open a window, over the start; the set before hidden again.
@@ -132,12 +154,11 @@ protected:
             std::string name;
             for (uint32_t id : sets[i]) name += (name.empty() ? "" : "_") + std::to_string(id);
             steps.push_back({name, [this, &sets, i](CMVL_Game& g) {
-                                 if (i == 0)
-                                     for (const auto& pair : kPairs)
-                                         for (uint32_t id : pair) m_gameRects[id] = RectOf(g, id);
                                  if (i > 0)
                                      for (uint32_t id : sets[i - 1]) Shown(g, id, 0);
                                  for (uint32_t id : sets[i]) Shown(g, id, 1);
+                                 // Where the window stands once shown: a show operation may place it.
+                                 for (uint32_t id : sets[i]) m_gameRects[id] = RectOf(g, id);
                                  for (uint32_t id : kBagSlots) m_slotRects[id] = RectOf(g, id);
                              }});
         }
@@ -161,6 +182,8 @@ protected:
     WorkFolder m_folder;
     std::map<uint32_t, GUIRect> m_gameRects;
     std::map<uint32_t, GUIRect> m_slotRects;
+    // The status panel's value boxes: the text each holds and whether it is cut short.
+    std::map<uint32_t, std::pair<std::u16string, bool>> m_statusValues;
 };
 
 // Where no window of the screens stands: the corners and the middles of the left and right edges.
@@ -216,6 +239,17 @@ TEST_P(SampleLook, MenusStandOnTheLandscapeWindowsSideBySideAndNoSymbolStandsFor
             }
         EXPECT_TRUE(asFirst == area || asSecond == area) << area << " pixels overlap: " << asFirst << " show " << a
                                                          << " alone, " << asSecond << " show " << b << " alone";
+    }
+
+    // The status panel reads its values whole: "Chi: 100%" fits its box.
+    const struct {
+        uint32_t id;
+        const char16_t* text;
+    } values[] = {{60, u"HP: 60%"}, {61, u"Chi: 100%"}, {62, u"Exp: 20%"}};
+    for (const auto& v : values) {
+        SCOPED_TRACE(v.id);
+        EXPECT_EQ(m_statusValues[v.id].first, v.text);
+        EXPECT_FALSE(m_statusValues[v.id].second) << "cut short";
     }
 
     // The bag's empty slots show their frame alone: where a count stands, the bottom-left corner, looks as

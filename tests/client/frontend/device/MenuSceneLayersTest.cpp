@@ -2,6 +2,8 @@
 // background with the listed preview over it, and the line-up with only the selected figure opaque.
 #include "CharacterScreensFixture.h"
 
+#include "tests/support/FigureHues.h"
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -46,6 +48,32 @@ TEST_F(MenuSceneLayers, TheCharacterListShowsItsBackgroundAndThePreviewOverIt) {
     ToScreen(Vector3{0.0f, 1.0f, 0.0f}, x, y);
     EXPECT_EQ(At(none, x, y), kListBackground);
     EXPECT_GT(Unlike(shown, none, x, y).size(), 10u) << "the preview's body";
+}
+
+// The listed preview is lit by the menu scene's light as the world lights its figures: its body, turned
+// towards the camera and the light, shows the limbs' shaded texture in its own hue at a third of its
+// brightness at least, never a dark silhouette.
+TEST_F(MenuSceneLayers, TheListedPreviewIsLitByTheMenuLight) {
+    constexpr uint32_t kLimb = 0xD8B888;   // the limbs' texture
+    const auto sum = [](uint32_t c) { return static_cast<int>((c >> 16 & 0xFF) + (c >> 8 & 0xFF) + (c & 0xFF)); };
+    peer::LobbyCharacter ann;
+    ann.name = u"Ann";
+    Ui().OpenCharacterListScreen();
+    Reply(0x203A, peer::EncodeCharacterList({ann}, 1, 3));
+    ASSERT_NE(game->m_listPreview, nullptr);
+    const std::vector<uint32_t> shown = DrawMenuFrame();
+    Reply(0x203A, peer::EncodeCharacterList({}, 0, 3));
+    const std::vector<uint32_t> none = DrawMenuFrame();
+    int32_t x = 0, y = 0;
+    ToScreen(Vector3{0.0f, 1.0f, 0.0f}, x, y);
+    const auto body = Unlike(shown, none, x, y);
+    ASSERT_GT(body.size(), 10u) << "the preview's body";
+    int lit = 0;
+    for (const auto& [px, py] : body) {
+        const uint32_t p = At(shown, px, py);
+        lit += ShowsHue(p, kLimb) && 3 * sum(p) >= sum(kLimb);
+    }
+    EXPECT_GE(2 * lit, static_cast<int>(body.size())) << lit << " of " << body.size() << " body pixels lit";
 }
 
 // Two frames, figure 0 selected and then figure 1: where a figure's body was drawn opaque, it is drawn at half
