@@ -127,9 +127,12 @@ private:
         m_captions.push_back({id, text});
     }
     // A part the client shows and hides as one: a see-through holder of what the caller writes next, closed
-    // with End.
+    // with End. Written hidden, it is written disabled too, or the hit test would find it over what it covers.
     void Panel(uint32_t id, const Box& b, uint32_t shown) {
-        Image(b, id, Cell("clear", 4, 4, [](const ThemeCell&) {}), shown);
+        PrjObject o = Object(b, id);
+        o.shown = shown;
+        o.enabled = shown;
+        m_writer.Image(o, m_canvas.UvStretched(Cell("clear", 4, 4, [](const ThemeCell&) {})));
         m_writer.Push();
     }
 

@@ -453,7 +453,7 @@ const std::vector<SampleText>& SampleTexts() {
         {G::kMedium, u"Medium", u"中"},
         {G::kHigh, u"High", u"高"},
         {G::kBest, u"Best", u"最佳"},
-        {G::kNone, u"None", u"无"},
+        {G::kNone, u"None", u"不显示"},
         {G::kSome, u"Some", u"部分"},
         {G::kAll, u"All", u"全部"},
         {G::kApply, u"Apply", u"应用"},

@@ -150,6 +150,7 @@ void ThemeProjectBuilder::Button(uint32_t id, const ThemeBox& b, uint32_t text, 
     const ThemeCell pressed = Cell(Key("pressed", text, b), w, h, [&](const ThemeCell& c) { PaintButton(c, true, text, size); });
     PrjObject o = Object(b, id);
     o.shown = shown;
+    o.enabled = shown;   // as a hidden window: the client enables the control as it shows it
     m_writer.Button(o, m_canvas.Uv(normal), m_canvas.Uv(pressed));
     m_captions.push_back({id, text});
 }

@@ -39,6 +39,7 @@ struct ControlGroup {
     void (*show)(U& ui);                // as the client shows the window
     std::vector<uint32_t> ids;
     uint32_t through = 0;               // else the control whose click shows it
+    int32_t creationPage = -1;          // else the character screen's page the client turns to
 };
 
 std::vector<uint32_t> Range(uint32_t first, uint32_t last, uint32_t step = 1) {
@@ -186,11 +187,10 @@ const std::vector<ControlGroup>& MenuGroups() {
         {"title", NoShow, {5, 6, 7}},
         {"login", [](U& ui) { ui.OpenLoginScreen(); }, {13, 15, 17, 18, 19}},
         {"world list", [](U& ui) { ui.OpenWorldListScreen(); }, Join({Range(30, 43), {46, 47}})},
-        {"character list", [](U& ui) { ui.OpenCharacterListScreen(); },
-         Join({{62}, Range(66, 78), {64, 65, 82, 83, 84}})},
-        {"creation pages", [](U& ui) { ui.OpenCreationScreen(); },
-         Join({Range(118, 124), {81, 111, 113, 125, 114, 115, 116, 126, 127, 135},
-               {90, 91, 92, 94, 95, 96, 98, 99, 100, 102, 103, 104, 106, 107, 108}})},
+        {"character list", NoShow, Join({{62}, Range(66, 78), {64, 65, 81, 82, 83, 84}}), 0, 0},
+        {"attributes page", NoShow, {111, 90, 91, 92, 94, 95, 96, 98, 99, 100, 102, 103, 104, 106, 107, 108, 135}, 0, 3},
+        {"background page", NoShow, Join({Range(118, 124), {125, 126, 127}}), 0, 7},
+        {"name page", NoShow, {113, 114, 115, 116}, 0, 8},
         {"news", [](U& ui) { ui.OpenNoticeScreen(); }, {2}},
         {"line-up", [](U& ui) { ui.OpenLineupScreen(); }, {138, 139, 141, 142, 144}},
         {"looks", [](U& ui) { ui.OpenLooksScreen(); }, {178, 179, 181, 182, 184, 185, 188, 189, 190, 191, 192, 193}},
@@ -270,6 +270,7 @@ protected:
                     Ui().ResetMenuUI();
                 }
                 g.show(Ui());
+                if (g.creationPage >= 0) game->SetCreationPage(g.creationPage);
                 if (g.through && !Reach(g.through).empty()) {
                     failures.push_back(std::string(g.what) + ": " + std::to_string(id) + " not shown: " +
                                        std::to_string(g.through) + " took no click");

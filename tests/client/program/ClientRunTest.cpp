@@ -145,10 +145,10 @@ TEST_F(ClientRun, MakesANewCharacter) {
     const std::vector<uint32_t> value = ScreenPixels(layout.Rect(92));
     ASSERT_TRUE(ClickAt(Centre(layout.Rect(62))));    // the template in the first row
     ASSERT_TRUE(LobbyAsked(peer::kMsgTemplateRequest));
-    // The template's answer shows its values (and shows its page again); next goes to the name, which takes
-    // the keys.
+    // The template's answer shows its values (and shows its page again); the list's next goes on to the name
+    // (a template skips the attributes), which takes the keys.
     ASSERT_TRUE(ScreenChanges(layout.Rect(92), value)) << "the template's first attribute";
-    ASSERT_TRUE(ClickAt(Centre(layout.Rect(115))));
+    ASSERT_TRUE(ClickAt(Centre(layout.Rect(83))));
     ASSERT_TRUE(Xdotool({"type", "--delay", "50", "Bea"}));
     ASSERT_TRUE(Xdotool({"key", "Return"}));
     ASSERT_TRUE(LobbyAsked(peer::kMsgNewCharData)) << Joined(seen) << Requests();

@@ -449,8 +449,15 @@ TEST_P(ClientScreens, EveryScreenOfTheRoad) {
         });
         EXPECT_TRUE(shown) << "preview lit: " << lit(chosen) << " pixels, details: "
                            << TextPixels(chosen, menu.Rect(kDetailsBox)) << " pixels";
-        for (uint32_t panel : {kBackgroundPanel, kNamePanel})
-            EXPECT_TRUE(ShowsLandscape(chosen, title, menu.Rect(panel))) << "panel " << panel;
+        // Where the panels would stand beside the menu scene's picture (at 800 wide they reach into it).
+        const int32_t pictureRight = (Width() + static_cast<int32_t>(datagen::kSampleMenuPicture)) / 2;
+        for (uint32_t panel : {kBackgroundPanel, kNamePanel}) {
+            GUIRect beside = menu.Rect(panel);
+            const int32_t right = beside.x + beside.width;
+            beside.x = std::max(beside.x, pictureRight);
+            beside.width = right - beside.x;
+            EXPECT_TRUE(ShowsLandscape(chosen, title, beside)) << "panel " << panel;
+        }
     }
     ASSERT_TRUE(ClickAt(Centre(menu.Rect(kNewCharacterRow))));
     ASSERT_TRUE(ClickAt(Centre(menu.Rect(83))));
