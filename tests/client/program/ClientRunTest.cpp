@@ -142,12 +142,12 @@ TEST_F(ClientRun, MakesANewCharacter) {
     ASSERT_TRUE(client->WaitForLine("picture looks_screen.bmp", kReportBoundMs, seen)) << Joined(seen);
     ASSERT_TRUE(ClickAt(Centre(layout.Rect(191))));   // on to the creation pages
     ASSERT_TRUE(client->WaitForLine("picture creation_screen.bmp", kReportBoundMs, seen)) << Joined(seen);
-    const std::vector<uint32_t> value = ScreenPixels(layout.Rect(92));
+    const std::vector<uint32_t> row = ScreenPixels(layout.Rect(62));
     ASSERT_TRUE(ClickAt(Centre(layout.Rect(62))));    // the template in the first row
     ASSERT_TRUE(LobbyAsked(peer::kMsgTemplateRequest));
-    // The template's answer shows its values (and shows its page again); the list's next goes on to the name
-    // (a template skips the attributes), which takes the keys.
-    ASSERT_TRUE(ScreenChanges(layout.Rect(92), value)) << "the template's first attribute";
+    // The chosen template's row is marked; the list's next goes on to the name (a template skips the
+    // attributes), which takes the keys.
+    ASSERT_TRUE(ScreenChanges(layout.Rect(62), row)) << "the template's row marked";
     ASSERT_TRUE(ClickAt(Centre(layout.Rect(83))));
     ASSERT_TRUE(Xdotool({"type", "--delay", "50", "Bea"}));
     ASSERT_TRUE(Xdotool({"key", "Return"}));

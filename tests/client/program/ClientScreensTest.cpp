@@ -52,6 +52,10 @@ constexpr const char* kSceneLoadLine = "Loading scene file (";
 // The least caption ink of a game window's buttons and tabs: some captions are a digit.
 constexpr int kWindowInk = 5;
 constexpr uint32_t kInventoryWindow = 286, kTradeWindow = 136, kGraphicsOptions = 189, kInformationWindow = 665;
+// The information window's box, and the lines the world entry writes there: the message of the day and the
+// letters waiting.
+constexpr uint32_t kInformationBox = 670;
+constexpr long kInformationLines = 2;
 // The character list's rows: the demo's two characters, then the new-character row; the chosen row's details
 // box and the new character's background and name panels.
 constexpr uint32_t kFirstRow = 62, kNewCharacterRow = 67, kDetailsBox = 81, kBackgroundPanel = 117, kNamePanel = 112;
@@ -498,8 +502,14 @@ TEST_P(ClientScreens, EveryScreenOfTheRoad) {
     for (uint32_t id : {datagen::kSampleFriendId, datagen::kSampleBeastId})
         ASSERT_TRUE(Until([&] { return Sent("REQ_UNKNOWN_ENTITY", "ENTITY", id) > 0; })) << id << "\n" << Context();
 
-    // The message of the day, closed once it shows: it would stand over the windows opened next.
+    // The message of the day, closed once it shows with the letters' line, which would open it again: at 800
+    // wide it stands over the message window's title.
     using G = datagen::GameThemeText;
+    const std::string informationLine = "text " + std::to_string(kInformationBox) + " ";
+    ASSERT_TRUE(Until([&] {
+        return std::count_if(seen.begin(), seen.end(), [&](const std::string& l) { return l.starts_with(informationLine); }) >=
+               kInformationLines;
+    })) << Context();
     ASSERT_TRUE(ShowsCaptions(game, game.In(gameCaptions, kInformationWindow, {G::kInformation, G::kClose}), kWindowInk))
         << Context();
     ASSERT_TRUE(ClickAt(Centre(game.Rect(game.In(gameCaptions, kInformationWindow, {G::kClose}).at(0)))));
