@@ -282,10 +282,11 @@ private:
     void HintAndBoxes() {
         Window(154, {20, m_height - 40, 100, 20}, 0);
         End();
-        // The line's box stays within one character space (511 texels wide).
+        // The hint's box scrolls (the client writes it as one), and stays within one character space (511
+        // texels wide).
         const Box hint{m_width / 2 - 260, 10, 520, 40};
         Window(195, hint, 0);
-        TextBox(196, {hint.x + 8, hint.y + 8, 504, 24}, 128, 0);
+        List(196, {hint.x + 8, hint.y + 8, 504, 24});
         End();
         const Box box{m_width / 2 - 170, m_height / 2 - 75, 340, 150};
         const struct {

@@ -59,6 +59,8 @@ constexpr long kInformationLines = 2;
 // The character list's rows: the demo's two characters, then the new-character row; the chosen row's details
 // box and the new character's background and name panels.
 constexpr uint32_t kFirstRow = 62, kNewCharacterRow = 67, kDetailsBox = 81, kBackgroundPanel = 117, kNamePanel = 112;
+// The line over the menu screens that tells the player what to do there.
+constexpr uint32_t kHintBox = 196;
 // The title's news button and the news' way back; the world list's first status box.
 constexpr uint32_t kTitleNews = 6, kNewsBack = 2, kFirstWorldStatus = 31;
 // The least pixels of a text drawn into a box, and of a figure's lit body.
@@ -425,12 +427,15 @@ TEST_P(ClientScreens, EveryScreenOfTheRoad) {
             listed = KeptScreen("worlds_listed");
             return green(listed) >= kLeastTextPixels;
         })) << "the world's status in green: " << green(listed) << " pixels";
+        EXPECT_GE(TextPixels(listed, menu.Rect(kHintBox)), kLeastTextPixels) << "the world list's hint";
     }
     ASSERT_TRUE(ClickAt(Centre(menu.Rect(30))));
     ASSERT_TRUE(ClickAt(Centre(menu.Rect(43))));
 
     WaitForPicture("character_screen.bmp");
-    ExpectCaptionsFit(Kept("character_screen.bmp", "characters"), menu, with({82, 83, 84}, {T::kCharacters}), "characters", 20);
+    const Picture characters = Kept("character_screen.bmp", "characters");
+    ExpectCaptionsFit(characters, menu, with({82, 83, 84}, {T::kCharacters}), "characters", 20);
+    EXPECT_GE(TextPixels(characters, menu.Rect(kHintBox)), kLeastTextPixels) << "the character list's hint";
     // Aria chosen: her details (her level and place) beside the list, her preview lit in the picture's middle,
     // and no panel of a new character: the landscape stands where they would.
     ASSERT_TRUE(ClickAt(Centre(menu.Rect(kFirstRow))));
