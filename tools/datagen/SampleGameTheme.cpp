@@ -60,6 +60,9 @@ constexpr uint32_t kFirstBagSlot = 311, kBagSlots = 16;
 constexpr uint32_t kDropSlot = 333, kGoldImage = 331, kGoldText = 332, kWeightText = 330, kWeightGauge = 328;
 // The game's page is twice as high as it is wide: every window's title, buttons and tabs have their cells.
 constexpr int32_t kPageHeight = 2048;
+// The window the world entry's reset sends to the back of the drawing order, which the restore after Hide
+// shows with all it holds: nothing of ours to draw there, so a container.
+constexpr uint32_t kBackWindow = 805;
 // The container and its group tabs.
 constexpr uint32_t kContainerWindow = 107;
 constexpr uint32_t kContainerTabs[] = {133, 134, 135};
@@ -267,10 +270,25 @@ public:
         RestoreButton();
         Bag();
         InformationWindow();
-        for (const GameUIWindow& w : GameUIWindows())
-            if (std::find(std::begin(kHandLaid), std::end(kHandLaid), w.id) == std::end(kHandLaid)) Generic(w);
+        for (const GameUIWindow& w : GameUIWindows()) {
+            if (std::find(std::begin(kHandLaid), std::end(kHandLaid), w.id) != std::end(kHandLaid)) continue;
+            if (w.id == kBackWindow) {
+                Holder(kBackWindow);
+                End();
+                continue;
+            }
+            Generic(w);
+        }
         Leftovers();
         m_writer.Pop();
+    }
+
+    // A container, neither drawn nor hit; closed with End.
+    void Holder(uint32_t id) {
+        PrjObject holder = Object({0, 0, m_width, m_height}, id);
+        holder.container = 1;
+        m_writer.Image(holder, m_canvas.UvStretched(Cell("clear", 4, 4, [](const ThemeCell&) {})));
+        m_writer.Push();
     }
 
 private:
@@ -595,7 +613,8 @@ private:
     }
 
     // What the handlers name that no window holds: the tooltips' objects, the gauges and sliders a world
-    // entry resets, the web panels' scroll bars; kept in a hidden holder.
+    // entry resets, the web panels' scroll bars; kept in a hidden holder right of the screen, since the
+    // restore after Hide shows every object and the reset does not hide the holder again.
     void Leftovers() {
         std::vector<uint32_t> images;
         for (const GameUIChild& c : GameUIHud())
@@ -603,11 +622,12 @@ private:
         for (const GameUITooltip& row : GameUITooltips())
             for (uint32_t id : row.objects)
                 if (!m_placed.count(id) && std::find(images.begin(), images.end(), id) == images.end()) images.push_back(id);
-        Window(NextDecoration(), {8, 128, 300, 200}, 0, 0, 0);
-        float x = 12, y = 132;
+        const float left = m_width + 8;
+        Window(NextDecoration(), {left, 128, 300, 200}, 0, 0, 0);
+        float x = left + 4, y = 132;
         const auto next = [&](float w) {
-            if (x + w > 300) {
-                x = 12;
+            if (x + w > left + 292) {
+                x = left + 4;
                 y += 16;
             }
             const float at = x;
@@ -627,7 +647,7 @@ private:
         }
         for (uint32_t id : kGameUIEntryBoxes)
             if (!m_placed.count(id)) {
-                Entry(id, {12, y + 70, 200, 22}, 64);
+                Entry(id, {left + 4, y + 70, 200, 22}, 64);
                 y += 24;
             }
         End();

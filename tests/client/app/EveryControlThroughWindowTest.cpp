@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -32,8 +33,7 @@ constexpr const char* kMenuProject = "uimenu800.prj";
 // |         |     |                         | clicks                                                               |
 // | game    | 4, 5| connection indicator    | the slow and bad lights: the client lights one light for the ping    |
 // |         |     |                         | and hides and disables the others; the loopback's ping is good       |
-// | game    | 150 | trade                   | the trade window holds no 150; the game project's 150 is the message |
-// |         |     |                         | box, which the game's dispatch never asks                            |
+// | game    | 150 | trade                   | the trade window holds no 150, nor does the game project             |
 struct ControlGroup {
     const char* what;
     void (*show)(U& ui);                // as the client shows the window
@@ -353,6 +353,40 @@ TEST_F(EveryControlThroughWindow, EveryMenuControlTakesItsClick) {
     size_t walked = 0;
     const std::vector<std::string> failures = Walk(kMenuProject, U::kStateTitle, MenuGroups(), walked);
     EXPECT_TRUE(failures.empty()) << failures.size() << " of " << walked << " controls took no click:" << Listed(failures);
+}
+
+// Hide and the button that brings the interface back, clicked through the window, leave shown the windows
+// shown before: the restore shows every object at the top of the tree and the world entry's reset hides
+// again what it hides, so a window the reset does not hide must not stand at the top hidden.
+TEST_F(EveryControlThroughWindow, HideAndRestoreShowTheWindowsShownBefore) {
+    constexpr uint32_t kHideButton = 48, kRestoreWindow = 63, kRestoreButton = 65;
+    game->m_data.ClearWhisperPartners();   // as the program's start does: no tell partner yet
+    Ui().ResetInput();
+    ASSERT_EQ(project.Load(kGameProject, nullptr, nullptr, 2), 1);
+    Ui().AttachProject(&project);
+    Ui().GetRoot()->SetHandler(&recorder);
+    Ui().ResetGameUI();
+    // The windows drawn on the screen: the objects under the root's containers, shown with every parent.
+    const auto shown = [&] {
+        std::set<uint32_t> ids;
+        const auto walk = [&](auto& self, CGUIObject* parent) -> void {
+            parent->GetChildList().ForEach([&](CGUIObject* o) {
+                const GUIRect r = o->GetRect();
+                if (!o->IsShown()) return;
+                if (o->IsContainer())
+                    self(self, o);
+                else if (r.x < kScreenWidth && r.y < kScreenHeight && r.x + r.width > 0 && r.y + r.height > 0)
+                    ids.insert(o->GetEventId());
+            });
+        };
+        walk(walk, Ui().GetRoot());
+        return ids;
+    };
+    const std::set<uint32_t> before = shown();
+    ASSERT_EQ(Reach(kHideButton), "");
+    EXPECT_EQ(shown(), std::set<uint32_t>{kRestoreWindow});
+    ASSERT_EQ(Reach(kRestoreButton), "");
+    EXPECT_EQ(shown(), before);
 }
 
 } // namespace

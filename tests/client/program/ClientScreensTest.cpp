@@ -52,10 +52,10 @@ constexpr const char* kSceneLoadLine = "Loading scene file (";
 // The least caption ink of a game window's buttons and tabs: some captions are a digit.
 constexpr int kWindowInk = 5;
 constexpr uint32_t kInventoryWindow = 286, kTradeWindow = 136, kGraphicsOptions = 189, kInformationWindow = 665;
-// The information window's box, and the lines the world entry writes there: the message of the day and the
-// letters waiting.
+// The information window's box, and the lines the world entry writes there, as the report gives them: the
+// message of the day, the spacing line under it, then the letters waiting.
 constexpr uint32_t kInformationBox = 670;
-constexpr long kInformationLines = 2;
+constexpr long kInformationLines = 3;
 // The character list's rows: the demo's two characters, then the new-character row; the chosen row's details
 // box and the new character's background and name panels.
 constexpr uint32_t kFirstRow = 62, kNewCharacterRow = 67, kDetailsBox = 81, kBackgroundPanel = 117, kNamePanel = 112;
