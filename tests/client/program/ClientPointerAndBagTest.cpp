@@ -156,19 +156,6 @@ protected:
         screen.SaveBmp(pictures + "/failed_" + name, kWindowX, kWindowY, kScreenWidth, kScreenHeight);
         return false;
     }
-    // The pixels of the screen inside the window's rectangle that pass the test.
-    static int Count(const XScreen& screen, const GUIRect& r, const std::function<bool(uint32_t)>& test) {
-        int n = 0;
-        for (int32_t y = std::max(r.y, 0); y < std::min(r.y + r.height, kScreenHeight); ++y)
-            for (int32_t x = std::max(r.x, 0); x < std::min(r.x + r.width, kScreenWidth); ++x)
-                n += test(screen.At(static_cast<uint32_t>(kWindowX + x), static_cast<uint32_t>(kWindowY + y)));
-        return n;
-    }
-    // The pixels inside the rectangle that stand out from its top-left one: what is drawn on a plain box.
-    static int Marks(const XScreen& screen, const GUIRect& r) {
-        const uint32_t plain = screen.At(static_cast<uint32_t>(kWindowX + r.x), static_cast<uint32_t>(kWindowY + r.y));
-        return Count(screen, r, [plain](uint32_t c) { return !ChannelsNear(c, plain, 30); });
-    }
     // Marks inside the box, off its frame.
     static int MarksInside(const XScreen& screen, const GUIRect& r) {
         return Marks(screen, {r.x + 3, r.y + 3, r.width - 6, r.height - 6});

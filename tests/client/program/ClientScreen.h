@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -299,6 +300,21 @@ inline bool ChannelsNear(uint32_t a, uint32_t b, int within) {
     for (int shift = 0; shift < 24; shift += 8)
         if (std::abs(static_cast<int>(a >> shift & 0xFF) - static_cast<int>(b >> shift & 0xFF)) > within) return false;
     return true;
+}
+
+// The pixels of the X screen inside a rectangle of the client's window (of the sample set's size) that pass the
+// test.
+inline int Count(const XScreen& screen, const GUIRect& r, const std::function<bool(uint32_t)>& test) {
+    int n = 0;
+    for (int32_t y = std::max(r.y, 0); y < std::min(r.y + r.height, datagen::kSampleScreenHeight); ++y)
+        for (int32_t x = std::max(r.x, 0); x < std::min(r.x + r.width, datagen::kSampleScreenWidth); ++x)
+            n += test(screen.At(static_cast<uint32_t>(kWindowX + x), static_cast<uint32_t>(kWindowY + y)));
+    return n;
+}
+// The pixels inside the rectangle that stand out from its top-left one: what is drawn on a plain box.
+inline int Marks(const XScreen& screen, const GUIRect& r) {
+    const uint32_t plain = screen.At(static_cast<uint32_t>(kWindowX + r.x), static_cast<uint32_t>(kWindowY + r.y));
+    return Count(screen, r, [plain](uint32_t c) { return !ChannelsNear(c, plain, 30); });
 }
 
 // The loading screen of the sample set at a screen size: one of the pictures (placement kind 1, in percent of
