@@ -63,6 +63,9 @@ constexpr int32_t kPageHeight = 2048;
 // The window the world entry's reset sends to the back of the drawing order, which the restore after Hide
 // shows with all it holds: nothing of ours to draw there, so a container.
 constexpr uint32_t kBackWindow = 805;
+// The menus' message box: the game's screens never show it, and a restore after Hide would show it for good (it
+// has no handler in the world), so the sample game project leaves it out.
+constexpr uint32_t kMessageBox = 150;
 // The container and its group tabs.
 constexpr uint32_t kContainerWindow = 107;
 constexpr uint32_t kContainerTabs[] = {133, 134, 135};
@@ -271,7 +274,8 @@ public:
         Bag();
         InformationWindow();
         for (const GameUIWindow& w : GameUIWindows()) {
-            if (std::find(std::begin(kHandLaid), std::end(kHandLaid), w.id) != std::end(kHandLaid)) continue;
+            if (std::find(std::begin(kHandLaid), std::end(kHandLaid), w.id) != std::end(kHandLaid) || w.id == kMessageBox)
+                continue;
             if (w.id == kBackWindow) {
                 Holder(kBackWindow);
                 End();

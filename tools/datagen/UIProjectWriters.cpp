@@ -306,6 +306,7 @@ const std::vector<GameUIWindow>& GameUIWindows() {
         {1152, {{1155, P::Text}}, Join({Of(P::Image, {1154, 1158, 1159}), Of(P::Button, {1153}), Of(P::Gauge, {1156})})},
         {1160, {{1176, P::List}}, Join({Of(P::Button, {1163, 1167}), Of(P::CheckBox, {1179})})},
         {1244, {{1258, P::List}}, Join({Of(P::Image, {1245, 1246}), Of(P::Button, {1260, 1261, 1262})})},
+        {150, {{152, P::List}, {153, P::Button}}},
         {1180, {{1183, P::List}, {1187, P::Button}}, Join({Of(P::Image, {1181}), Of(P::Button, {1184, 1185, 1186})})},
         {1146, {{1149, P::List}}, Join({Of(P::Image, {1147}), Of(P::Button, {1150, 1151})})},
         // The popup menu's rows 672, 674, ... 690 give it their heights; its entries are the text boxes 673,
