@@ -38,8 +38,9 @@ const MenuScreen kMenuScreens[] = {
 };
 
 // The objects whose rectangles cover the screen by design: the title's backdrop, the world list on its
-// landscape and the character screen with the landscape around the preview.
-bool FillsTheScreen(uint32_t id) { return id == 3 || id == 20 || id == 48; }
+// landscape, the character screen with the landscape around the preview, and the game's window sent to the
+// back, a container that draws nothing.
+bool FillsTheScreen(uint32_t id) { return id == 3 || id == 20 || id == 48 || id == 805; }
 
 // Walks the menu screens in the client's own main loop: after each drawn frame the frame is taken and the
 // next screen opened, until the last has been drawn. Then the game project is loaded as a world entry loads
