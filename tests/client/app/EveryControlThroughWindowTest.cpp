@@ -56,6 +56,14 @@ std::vector<uint32_t> Join(std::initializer_list<std::vector<uint32_t>> parts) {
 
 void NoShow(U&) {}
 
+// The chat window in that layout, as the layout button switches it.
+template <int32_t Layout>
+void ShowChatLayout(U& ui) {
+    ui.ShowChatWindow(0, 0, 0);
+    ui.SetChatLayout(Layout, 0);
+    ui.ShowChatWindow(1, 0, 1);
+}
+
 // The game project after a world entry: the HUD's handler is always asked, the open windows' handlers while
 // their windows are open, the page handlers in their page's state.
 const std::vector<ControlGroup>& GameGroups() {
@@ -64,25 +72,13 @@ const std::vector<ControlGroup>& GameGroups() {
         {"restore button, shown by the HUD's hide", [](U& ui) { ui.ToggleInterface(1); }, {65}},
         {"message window", [](U& ui) { ui.ShowMessageWindow(1, 0, 1); }, {67, 69}},
         {"chat layout 0",
-         [](U& ui) {
-             ui.ShowChatWindow(0, 0, 0);
-             ui.SetChatLayout(0, 0);
-             ui.ShowChatWindow(1, 0, 1);
-         },
+         ShowChatLayout<0>,
          {75, 77, 80, 78, 74, 72, 73, 79, 81, 82}},
         {"chat layout 1",
-         [](U& ui) {
-             ui.ShowChatWindow(0, 0, 0);
-             ui.SetChatLayout(1, 0);
-             ui.ShowChatWindow(1, 0, 1);
-         },
+         ShowChatLayout<1>,
          {1050, 1040, 1052, 1049, 1041, 1043, 1042, 1044, 1045, 1046}},
         {"chat layout 2",
-         [](U& ui) {
-             ui.ShowChatWindow(0, 0, 0);
-             ui.SetChatLayout(2, 0);
-             ui.ShowChatWindow(1, 0, 1);
-         },
+         ShowChatLayout<2>,
          {1069, 1059, 1071, 1068, 1060, 1062, 1061, 1063, 1064, 1065}},
         {"information window", [](U& ui) { ui.ShowInfoWindow(1, 0, 1); }, {666, 668, 670}},
         {"hotbar", [](U& ui) { ui.ShowHotbar(1, 0, 0); }, Join({{7, 8, 9, 10, 11, 22, 23}, Range(24, 33)})},

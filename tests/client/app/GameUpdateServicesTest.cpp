@@ -35,6 +35,16 @@ struct SoundRig {
     CMVL_Game& game = *rig.game;
 };
 
+// An END_OF_ZONE naming one zone, dispatched by a frame: it holds the position, and the music with it.
+void HoldTheZone(SoundRig& s) {
+    std::vector<uint8_t> endOfZone(264, 0);
+    endOfZone[260] = 1;
+    s.rig.net.Add(0xA007, endOfZone);
+    s.game.m_lastReceiveTick = plat::GetTickCount();
+    s.game.Update(1);
+    ASSERT_TRUE(s.rig.net.waiting.empty());
+}
+
 // Held by an END_OF_ZONE naming one zone, which a frame before dispatched.
 TEST(GameUpdateSound, MusicEventPlaysUnlessHeld)
 {
@@ -42,12 +52,7 @@ TEST(GameUpdateSound, MusicEventPlaysUnlessHeld)
         SCOPED_TRACE(hold);
         SoundRig s;
         if (hold) {
-            std::vector<uint8_t> endOfZone(264, 0);
-            endOfZone[260] = 1;
-            s.rig.net.Add(0xA007, endOfZone);
-            s.game.m_lastReceiveTick = plat::GetTickCount();
-            s.game.Update(1);
-            ASSERT_TRUE(s.rig.net.waiting.empty());
+            ASSERT_NO_FATAL_FAILURE(HoldTheZone(s));
         }
         s.game.m_events.Post(3, kMusicLeft, 3, 0);
         s.game.Update(1);
@@ -64,12 +69,7 @@ TEST(GameUpdateSound, TheMenusPlayTheirMusicAfterAHeldWorld)
 {
     SoundRig s;
     s.rig.LogoutOnTheClock(s.audio.clock);
-    std::vector<uint8_t> endOfZone(264, 0);
-    endOfZone[260] = 1;
-    s.rig.net.Add(0xA007, endOfZone);
-    s.game.m_lastReceiveTick = plat::GetTickCount();
-    s.game.Update(1);
-    ASSERT_TRUE(s.rig.net.waiting.empty());
+    ASSERT_NO_FATAL_FAILURE(HoldTheZone(s));
     s.game.m_events.Post(1, 0, 0, 0);
     for (int frame = 0; frame < 3 && s.game.m_inWorld; ++frame) s.game.Update(1);
     ASSERT_FALSE(s.game.m_inWorld);
