@@ -53,9 +53,9 @@ constexpr const char* kSceneLoadLine = "Loading scene file (";
 constexpr int kWindowInk = 5;
 constexpr uint32_t kInventoryWindow = 286, kTradeWindow = 136, kGraphicsOptions = 189, kInformationWindow = 665;
 // The information window's box, and the lines the world entry writes there, as the report gives them: the
-// message of the day, the spacing line under it, then the letters waiting.
+// message of the day and the letters waiting, each with the spacing line under it.
 constexpr uint32_t kInformationBox = 670;
-constexpr long kInformationLines = 3;
+constexpr long kInformationLines = 4;
 // The character list's rows: the demo's two characters, then the new-character row; the chosen row's details
 // box and the new character's background and name panels.
 constexpr uint32_t kFirstRow = 62, kNewCharacterRow = 67, kDetailsBox = 81, kBackgroundPanel = 117, kNamePanel = 112;
@@ -518,6 +518,8 @@ TEST_P(ClientScreens, EveryScreenOfTheRoad) {
     ASSERT_TRUE(ShowsCaptions(game, game.In(gameCaptions, kInformationWindow, {G::kInformation, G::kClose}), kWindowInk))
         << Context();
     ASSERT_TRUE(ClickAt(Centre(game.Rect(game.In(gameCaptions, kInformationWindow, {G::kClose}).at(0)))));
+    const std::string closed = "window " + std::to_string(kInformationWindow) + " hidden";
+    ASSERT_TRUE(Until([&] { return std::find(seen.begin(), seen.end(), closed) != seen.end(); })) << Context();
 
     // The test's X server has no window manager to give the window the keyboard.
     ASSERT_TRUE(MoveTo({Width() / 2, Height() / 4}));
