@@ -58,7 +58,7 @@ void CMVL_UIEvent::OpenLoginScreen() {
 
 void CMVL_UIEvent::OpenWorldListScreen() {
     CloseStateWindow(kStateWorldList);
-    SetObjectShown(kMenuFrame, 0);
+    HideAndDisable(kMenuFrame);
     ShowAndEnable(20);
     for (uint32_t id : {23u, 25u, 44u}) SetObjectShown(id, 0);
     ShowHint(1362);
@@ -75,21 +75,21 @@ void CMVL_UIEvent::OpenCharacterListScreen() {
 
 void CMVL_UIEvent::OpenNoticeScreen() {
     CloseStateWindow(kStateNotice);
-    SetObjectShown(kMenuFrame, 0);
+    HideAndDisable(kMenuFrame);
     ShowAndEnable(0);
     m_state.uiState = kStateNotice;
 }
 
 void CMVL_UIEvent::OpenCreationScreen() {
     CloseStateWindow(kStateCreation);
-    SetObjectShown(kMenuFrame, 0);
+    HideAndDisable(kMenuFrame);
     ShowAndEnable(48);
     m_state.uiState = kStateCreation;
 }
 
 void CMVL_UIEvent::OpenLineupScreen() {
     CloseStateWindow(kStateLineup);
-    SetObjectShown(kMenuFrame, 0);
+    HideAndDisable(kMenuFrame);
     ShowAndEnable(136);
     SetObjectShown(140, 0);
     ShowHint(1364);

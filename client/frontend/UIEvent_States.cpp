@@ -104,12 +104,11 @@ void CMVL_UIEvent::CloseStateWindow(uint32_t next) {
     CGUIObject* o = FindObject(window);
     if (!o) return;
     UpdateUISettings(o);
+    // Hidden and disabled: the hit test passes over disabled objects only, so a hidden screen in front would
+    // take the clicks meant for what opens at its place after it.
     o->Show(0);
-    if (state == kStateQuests) {
-        ClearBox(623);
-        return;
-    }
     o->SetEnabled(0);
+    if (state == kStateQuests) ClearBox(623);
 }
 
 CGUIObject* CMVL_UIEvent::OpenGameScreen(uint32_t window, uint32_t state) {
@@ -150,8 +149,13 @@ void CMVL_UIEvent::OpenQuestScreen() {
     SetCheckBox(625, page == 0);
     SetCheckBox(624, page == 1);
     SetCheckBox(631, page == 2);
-    SetObjectShown(626, page == 1);
-    for (uint32_t id : {627u, 628u, 629u, 630u}) SetObjectShown(id, page == 0);
+    // A page's buttons leave with their page: hidden, the abandon button would still take a click.
+    const auto showOnPage = [this](uint32_t id, bool shown) {
+        SetObjectShown(id, shown);
+        SetObjectEnabled(id, shown);
+    };
+    showOnPage(626, page == 1);
+    for (uint32_t id : {627u, 628u, 629u, 630u}) showOnPage(id, page == 0);
     CallPort(m_world, &CMVL_UIWorldHost::RefreshJournalWindow);
 }
 

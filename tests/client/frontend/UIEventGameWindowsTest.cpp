@@ -362,7 +362,7 @@ TEST_F(UIEventGameWindowsTest, GameScreensOneAtATime) {
     m_ui.CloseScreen();
     EXPECT_EQ(m_ui.State().uiState, CMVL_UIEvent::kStateWorld);
     EXPECT_EQ(m_ui.State().wheelScroll, 0);
-    EXPECT_FALSE(Window(618).IsShown());
+    EXPECT_FALSE(Window(618).IsShown() || Window(618).IsEnabled()) << "closed like every screen";
     EXPECT_EQ(BoxText(623), u"");
 
     m_ui.State().interfaceHidden = 1;   // nothing opens or closes
@@ -384,8 +384,13 @@ TEST_F(UIEventGameWindowsTest, QuestScreenOnItsStoredPage) {
         EXPECT_EQ(Object<CGUICheckBox>(625).IsChecked(), p.c625);
         EXPECT_EQ(Object<CGUICheckBox>(624).IsChecked(), p.c624);
         EXPECT_EQ(Object<CGUICheckBox>(631).IsChecked(), p.c631);
+        // A page's buttons take clicks only while their page shows them.
         EXPECT_EQ(Window(626).IsShown(), p.s626);
-        for (uint32_t id : {627u, 628u, 629u, 630u}) EXPECT_EQ(Window(id).IsShown(), p.s627) << id;
+        EXPECT_EQ(Window(626).IsEnabled(), p.s626);
+        for (uint32_t id : {627u, 628u, 629u, 630u}) {
+            EXPECT_EQ(Window(id).IsShown(), p.s627) << id;
+            EXPECT_EQ(Window(id).IsEnabled(), p.s627) << id;
+        }
     }
 }
 

@@ -130,6 +130,10 @@ TEST_F(UIEventMenuTest, TheRoadThroughTheMenuScreens) {
         EXPECT_EQ(m_ui.State().uiState, s.state);
         for (uint32_t id : s.shown) EXPECT_TRUE(Shown(id) && Obj(id).IsEnabled()) << id;
         for (uint32_t id : s.hidden) EXPECT_FALSE(Shown(id)) << id;
+        // The title's frame leaves with its screen: hidden, it would still take the clicks over its place.
+        if (!Shown(3)) {
+            EXPECT_FALSE(Obj(3).IsEnabled());
+        }
         if (!s.hint.empty()) {
             EXPECT_TRUE(Shown(195) && Shown(196));
             EXPECT_EQ(Text(196), s.hint);
