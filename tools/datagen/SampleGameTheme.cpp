@@ -66,11 +66,16 @@ constexpr uint32_t kBackWindow = 805;
 // The menus' message box: the game's screens never show it, and a restore after Hide would show it for good (it
 // has no handler in the world), so the sample game project leaves it out.
 constexpr uint32_t kMessageBox = 150;
-// The container and its group tabs.
-constexpr uint32_t kContainerWindow = 107;
+// The container's group tabs.
 constexpr uint32_t kContainerTabs[] = {133, 134, 135};
-// Where the column of the message and chat windows on the left ends, with a gap.
-constexpr float kLeftColumnEnd = 8 + 300 + 8;
+// The width of the bag and of every window laid out by its parts.
+constexpr float kWindowWidth = 336;
+// The screens, which share one saved place: whichever closed last, the next opens there.
+constexpr uint32_t kScreens[] = {249, kBagWindow, 381, 428, 475, 522, 618};
+// What a server message or a menu opens beside the bag or another screen: the trade (and the wager), the
+// loot and the container, the merchants with the clan upgrades (who share their saved place), the side
+// pockets.
+constexpr uint32_t kBesideTheScreens[] = {136, 163, 107, 339, 994, 1074, 176};
 
 // The generic windows' titles.
 const std::map<uint32_t, uint32_t>& Titles() {
@@ -271,6 +276,7 @@ public:
         ActionBar();
         TargetFrame();
         RestoreButton();
+        m_screensTop = ScreensTop();
         Bag();
         InformationWindow();
         for (const GameUIWindow& w : GameUIWindows()) {
@@ -470,13 +476,10 @@ private:
         Control(883, {b.x + 192, b.y + 88, 60, 20}, G::kClose);
         End();
     }
-    // The bag at the right under the map and the connection window, so that what opens with it in the middle
-    // (a trade, a loot, a merchant) stands beside it where the screen is wide enough, ending above the HUD's
-    // bar: its group tabs and buttons, the worn slots, the shown group's slots in two rows, then the slot for
-    // what the pointer holds, the gold and the weight.
+    // The bag where every screen stands (ScreensTop): its group tabs and buttons, the worn slots, the shown
+    // group's slots in two rows, then the slot for what the pointer holds, the gold and the weight.
     void Bag() {
-        constexpr float kWidth = 336, kHeight = 226;
-        const Box b{m_width - kWidth - 8, std::min(kUnderConnection, m_height - 96 - kHeight), kWidth, kHeight};
+        const Box b{ScreensLeft(), m_screensTop, kWindowWidth, kBagHeight};
         Open(kBagWindow, b, G::kInventory, 0, kBagTitleBar);
         for (uint32_t i = 0; i < 3; ++i)
             Check(kBagGroupTabs[i], {b.x + 8 + static_cast<float>(i) * 32, b.y + 30, 30, 22}, G::kPages + 1 + i, true);
@@ -520,26 +523,44 @@ private:
         End();
     }
 
-    // A window laid out by its parts: boxes and lists one to a row, the other parts flowing in rows.
-    void Generic(const GameUIWindow& w) {
+    // The screens' column at the right, under the map and the connection window and ending above the HUD's
+    // bar where the screen is high enough: what opens beside a screen stands left of it, so the two never
+    // meet, whichever screen closed last and left its place to the others.
+    float ScreensLeft() const { return m_width - kWindowWidth - 8; }
+    float ScreensTop() const {
+        float tallest = kBagHeight;
+        for (const GameUIWindow& w : GameUIWindows())
+            if (std::find(std::begin(kScreens), std::end(kScreens), w.id) != std::end(kScreens) && w.id != kBagWindow)
+                tallest = std::max(tallest, LayOut(w).height);
+        return std::min(kUnderConnection, m_height - 96 - tallest);
+    }
+
+    // A window laid out by its parts: boxes and lists one to a row, the other parts flowing in rows, then a
+    // shop's rows; the boxes are inside the window.
+    struct GenericLayout {
         uint32_t bar = 0;
+        std::vector<GameUIChild> parts;
+        std::vector<Box> boxes;
+        std::vector<ShopRow> rows;
+        float rowsTop = 0, height = 0;
+    };
+    static GenericLayout LayOut(const GameUIWindow& w) {
+        GenericLayout l;
         for (const GameUIChild& c : w.controls)
             if (c.part == P::Image) {
-                bar = c.id;
+                l.bar = c.id;
                 break;
             }
-        std::vector<GameUIChild> parts;
         for (const GameUIChild& c : w.children)
-            if (!Written(w.id, c.id) && !InShopRow(w.id, c.id)) parts.push_back(c);
+            if (!Written(w.id, c.id) && !InShopRow(w.id, c.id)) l.parts.push_back(c);
         for (const GameUIChild& c : w.controls)
-            if (c.id != bar && !Written(w.id, c.id) && !InShopRow(w.id, c.id)) parts.push_back(c);
+            if (c.id != l.bar && !Written(w.id, c.id) && !InShopRow(w.id, c.id)) l.parts.push_back(c);
         const auto written = WrittenBoxes().find(w.id);
         if (written != WrittenBoxes().end())
-            for (uint32_t id : written->second) parts.push_back({id, P::Text, kShortText});
-        constexpr float kWidth = 336, kInner = 320;
-        std::vector<Box> boxes;
+            for (uint32_t id : written->second) l.parts.push_back({id, P::Text, kShortText});
+        constexpr float kInner = kWindowWidth - 16;
         float x = 8, y = 30, row = 0;
-        for (const GameUIChild& c : parts) {
+        for (const GameUIChild& c : l.parts) {
             const bool wide = c.part == P::List || c.part == P::Entry || c.part == P::Password ||
                               (c.part == P::Text && c.limit != kShortText);
             const Box size = c.part == P::Text && !wide ? Box{0, 0, 100, 22} : Size(c.part);
@@ -548,24 +569,31 @@ private:
                 y += row + 4;
                 row = 0;
             }
-            boxes.push_back({x, y, wide ? kInner : size.w, size.h});
+            l.boxes.push_back({x, y, wide ? kInner : size.w, size.h});
             x += (wide ? kInner : size.w) + 4;
             row = std::max(row, size.h);
         }
         // A shop's rows under the other parts: the item's slot, its name and its price.
         const auto shop = ShopRows().find(w.id);
-        const std::vector<ShopRow> rows = shop == ShopRows().end() ? std::vector<ShopRow>{} : shop->second;
-        constexpr float kRowHeight = 36;
-        const float rowsTop = y + row + 4;
-        const float height = rowsTop + static_cast<float>(rows.size()) * kRowHeight + 6;
-        // A little left of the middle, a gap from the bag at the right. The container opens without coming to
-        // the front: it stands clear of the message and chat windows on the left, which a world entry brings
-        // to the front, where the screen is narrow.
-        const float middle = (m_width - kWidth) / 2 - 8;
-        const float left = w.id == kContainerWindow ? std::max(middle, kLeftColumnEnd) : middle;
-        const Box b{left, std::min(128.0f, m_height - 8 - height), kWidth, height};
+        if (shop != ShopRows().end()) l.rows = shop->second;
+        l.rowsTop = y + row + 4;
+        l.height = l.rowsTop + static_cast<float>(l.rows.size()) * kRowHeight + 6;
+        return l;
+    }
+    void Generic(const GameUIWindow& w) {
+        const GenericLayout l = LayOut(w);
+        // A screen in the screens' column; what opens beside one left of that column; every other window a
+        // little left of the middle.
+        const auto among = [&w](const auto& ids) { return std::find(std::begin(ids), std::end(ids), w.id) != std::end(ids); };
+        Box b{(m_width - kWindowWidth) / 2 - 8, std::min(128.0f, m_height - 8 - l.height), kWindowWidth, l.height};
+        if (among(kScreens)) {
+            b.x = ScreensLeft();
+            b.y = m_screensTop;
+        } else if (among(kBesideTheScreens)) {
+            b.x = std::max(8.0f, ScreensLeft() - 8 - kWindowWidth);
+        }
         const auto title = Titles().find(w.id);
-        Open(w.id, b, title == Titles().end() ? G::kWindow : title->second, 0, bar);
+        Open(w.id, b, title == Titles().end() ? G::kWindow : title->second, 0, l.bar);
         // A control without a name of its own would read as a placeholder: the theme does not fit then.
         const auto caption = [&](uint32_t id) {
             const auto named = NamedControls().find(id);
@@ -573,9 +601,9 @@ private:
             m_fits = false;
             return G::kWindow;
         };
-        for (size_t i = 0; i < parts.size(); ++i) {
-            const GameUIChild& c = parts[i];
-            const Box at{b.x + boxes[i].x, b.y + boxes[i].y, boxes[i].w, boxes[i].h};
+        for (size_t i = 0; i < l.parts.size(); ++i) {
+            const GameUIChild& c = l.parts[i];
+            const Box at{b.x + l.boxes[i].x, b.y + l.boxes[i].y, l.boxes[i].w, l.boxes[i].h};
             switch (c.part) {
             case P::Image: Mark(c.id, at); break;
             case P::CheckBox: Check(c.id, at, caption(c.id), IsTab(c.id)); break;
@@ -595,11 +623,11 @@ private:
             case P::Text: Text(c.id, at, c.limit); break;
             }
         }
-        for (size_t i = 0; i < rows.size(); ++i) {
-            const float top = b.y + rowsTop + static_cast<float>(i) * kRowHeight;
-            Slot(rows[i].icon, {b.x + 8, top, 32, 32}, false);
-            Text(rows[i].name, {b.x + 44, top + 5, 196, 22}, kShortText);
-            Text(rows[i].price, {b.x + 244, top + 5, 84, 22}, kShortText);
+        for (size_t i = 0; i < l.rows.size(); ++i) {
+            const float top = b.y + l.rowsTop + static_cast<float>(i) * kRowHeight;
+            Slot(l.rows[i].icon, {b.x + 8, top, 32, 32}, false);
+            Text(l.rows[i].name, {b.x + 44, top + 5, 196, 22}, kShortText);
+            Text(l.rows[i].price, {b.x + 244, top + 5, 84, 22}, kShortText);
         }
         End();
     }
@@ -657,8 +685,12 @@ private:
         End();
     }
 
+    static constexpr float kBagHeight = 226;
+    static constexpr float kRowHeight = 36;   // a shop's row
+
     std::set<uint32_t> m_placed;
     SpaceShelf m_counts{2};
+    float m_screensTop = 0;
 };
 
 } // namespace
