@@ -37,8 +37,8 @@ protected:
         windowId = SDL_GetWindowID(plat::SdlWindowOf(window));
         game->m_engineObject.InputListener().SetWindow(window);
         CMVL_Game::ScreenView view;
-        view.backBufferWidth = view.screenWidth = 800;
-        view.backBufferHeight = view.screenHeight = 600;
+        view.backBufferWidth = view.screenWidth = screenWidth;
+        view.backBufferHeight = view.screenHeight = screenHeight;
         game->SetScreenView(view);
         Ui().SetOwner(game.get());
         ASSERT_EQ(project.Load(ProjectFile(), nullptr, nullptr, 2), 1);
@@ -149,6 +149,7 @@ protected:
     MarkerTrail trail;
     CGUIProject project;
     plat::HWND window = nullptr;
+    int32_t screenWidth = 800, screenHeight = 600;   // the screen the game lays its windows out for
     bool gameFrames = false;
     uint32_t windowId = 0;
 };
