@@ -318,6 +318,15 @@ TEST_F(ClientSession, PlaysTheSampleSession) {
         for (uint32_t id : {datagen::kSampleFriendId, datagen::kSampleBeastId})
             ASSERT_TRUE(WaitSentWith("REQ_UNKNOWN_ENTITY", "ENTITY", id)) << id << "\n" << Context();
         Settle(20);
+        // The quest screen by its key, closed by it again before any other screen and the fight: closed, it takes
+        // none of the clicks meant for the loot after it.
+        constexpr uint32_t kQuestWindow = 618;
+        const size_t quests = seen.size();
+        ASSERT_TRUE(Xdotool({"key", "q"}));
+        ASSERT_TRUE(WaitReport("window " + std::to_string(kQuestWindow) + " at ", quests)) << Context();
+        const size_t opened = seen.size();
+        ASSERT_TRUE(Xdotool({"key", "q"}));
+        ASSERT_TRUE(WaitReport("ui state 0x2000 ", opened)) << Context();
         // The bag opened and closed by its key: the client's picture of the world again, with the figures it
         // draws and where the geometry functions put each of them.
         ASSERT_TRUE(Xdotool({"key", "i"}));
