@@ -1,5 +1,6 @@
 #include "tools/datagen/SampleData.h"
 #include "platform/core/Files.h"
+#include "platform/text/Gdi.h"
 #include "tools/datagen/ChatFileWriters.h"
 #include "tools/datagen/DefinitionListWriters.h"
 #include "tools/datagen/FontWriter.h"
@@ -16,16 +17,13 @@ namespace datagen {
 
 namespace {
 
-constexpr uint32_t kConsoleLineHeight = 14;
-constexpr uint32_t kConsoleCellWidth = 16;   // 16 cells of 16 pixels: a 256-pixel page
-constexpr uint16_t kConsolePageSize = 256;
+constexpr int32_t kFontCellHeight = 14;
+constexpr uint16_t kFontPageSize = 256;
 
 bool WriteSampleConsole(const std::string& folder) {
-    const FontFile font = GridFont(kConsoleLineHeight, kConsoleCellWidth);
     const std::string shader =
         UserShaderWriter().Blend("SRCALPHA", "INVSRCALPHA").ZEnable(false).ZWriteEnable(false).Cull("NONE").Text();
-    return plat::WriteFileReplacing((folder + "/iarial.fnt").c_str(), FntBytes(font)) &&
-           plat::WriteFileReplacing((folder + "/iarial.tga").c_str(), GlyphBoxPage(font, kConsolePageSize, kConsolePageSize)) &&
+    return WriteSampleFont(folder) &&
            plat::WriteFileReplacing((folder + "/Shaders/text.ush").c_str(), shader.data(), shader.size());
 }
 
@@ -168,6 +166,12 @@ bool WriteSampleEffects(const std::string& folder) {
 }
 
 } // namespace
+
+bool WriteSampleFont(const std::string& folder) {
+    const DrawnFont drawn = DrawCodePageFont("DejaVu Sans", plat::FW_BOLD, kFontCellHeight, kFontPageSize, kFontPageSize);
+    return !drawn.page.empty() && plat::WriteFileReplacing((folder + "/iarial.fnt").c_str(), FntBytes(drawn.font)) &&
+           plat::WriteFileReplacing((folder + "/iarial.tga").c_str(), drawn.page);
+}
 
 bool WriteSampleUIProjects(const std::string& folder) {
     const std::string fonts = FontListText({{0, "DejaVu Sans"}});

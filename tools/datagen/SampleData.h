@@ -5,13 +5,17 @@
 // Each part the client reads adds its files here.
 namespace datagen {
 
-// The stage shaders ("Shaders/shader.shd" and the files it names) and the console: its bitmap font
-// "iarial.fnt" with the glyph-box page "iarial.tga", and "Shaders/text.ush" (alpha-blended, no depth).
+// The stage shaders ("Shaders/shader.shd" and the files it names) and the console: its bitmap font (below)
+// and "Shaders/text.ush" (alpha-blended, no depth).
 // The sample portal scene "Scenes/rooms.zsc" with its lightmaps "Scenes/rooms.LMP", its textures and the
 // lightmap shader "Shaders/lmap.ush". The effect list "VFXList.txt", its six sample effects with their sheets and
 // model, "Shaders/TFactor.ush" and "Shaders/TFactorZ.ush". The UI projects (below). False when a file cannot
 // be written.
 bool WriteSampleData(const std::string& folder);
+
+// The bitmap font of the console, the floating combat texts and the menu scene: "iarial.fnt" and its page
+// "iarial.tga", the code page's characters drawn in bold DejaVu Sans in a cell 14 pixels high.
+bool WriteSampleFont(const std::string& folder);
 
 // The UI projects under the client data's default names: "uimenu800.prj", "uimenu1024.prj", "uigame800.prj"
 // and "uigame1024.prj", their (empty) English texture lists "uimenutex_EN800.dat", "uimenutex_EN1024.dat",

@@ -1,6 +1,7 @@
 #include "platform/core/Files.h"
 #include "platform/gfx/ImageDecode.h"
 #include "renderer/ConsoleView.h"
+#include "tests/renderer/device/GlyphInk.h"
 #include "tests/renderer/device/TextureFixture.h"
 #include "tools/datagen/FontWriter.h"
 #include "tools/datagen/SampleData.h"
@@ -278,14 +279,19 @@ protected:
     std::vector<uint8_t> m_frame;
 };
 
-TEST_F(ConsoleFrameTest, TheConsoleShowsItsPanelBorderAndGlyphsAndIsSavedAsABitmap) {
+TEST_F(ConsoleFrameTest, TheConsoleShowsItsPanelBorderAndLinesAndIsSavedAsABitmap) {
     CZPH_ConsoleView view;
     ASSERT_EQ(Init(view), 0);
     view.SetColours(kInputColour, kTextColour, kBackgroundColour);
-    for (int i = 0; i < 10; ++i) view.Printf("line %d", i);
-    for (char c : std::string("HELLO")) view.OnChar(c, 0);
-    ASSERT_EQ(view.VisibleLines(), 7u);   // (240 / 2) / 16
-    ASSERT_EQ(view.PanelHeight(), 115.0f);
+    const int line = static_cast<int>(view.Font().LineHeight());
+    const int visible = 120 / (line + 2), bottom = (line + 2) * visible + 3;
+    ASSERT_EQ(view.VisibleLines(), static_cast<uint32_t>(visible));
+    ASSERT_EQ(view.PanelHeight(), static_cast<float>(bottom));
+    // An older line, then the oldest shown, then the rest of the panel's lines.
+    view.Print("line 0");
+    view.Print("AVOID -40");
+    for (int i = 1; i < visible; ++i) view.Printf("line %d", i);
+    for (char c : std::string("MISS")) view.OnChar(c, 0);
     view.Draw();
     Show();
 
@@ -297,16 +303,19 @@ TEST_F(ConsoleFrameTest, TheConsoleShowsItsPanelBorderAndGlyphsAndIsSavedAsABitm
     // The border in the text colour: top, right, bottom, left and the separator above the input line.
     EXPECT_TRUE(Near(150, 0, false, kTextColour));
     EXPECT_TRUE(Near(319, 50, true, kTextColour));
-    EXPECT_TRUE(Near(150, 115, false, kTextColour));
+    EXPECT_TRUE(Near(150, bottom, false, kTextColour));
     EXPECT_TRUE(Near(0, 50, true, kTextColour));
-    EXPECT_TRUE(Near(200, 100, false, kTextColour));
-    // 'l' of the oldest shown line ("line 3", from x 5 and y 1): its box's left edge in the text colour, its
-    // inside showing the panel.
-    EXPECT_TRUE(Near(5, 8, true, kTextColour));
-    EXPECT_EQ(Pixel(11, 8), panel);
-    // 'H' of the input line (from y 115 - 14 - 1) in the input colour.
-    EXPECT_TRUE(Near(5, 108, true, kInputColour));
-    EXPECT_EQ(Pixel(7, 108), panel);
+    EXPECT_TRUE(Near(200, bottom - line - 1, false, kTextColour));
+    // The oldest output line shown, from x 5 and y 1 in the text colour (its green at half strength or more,
+    // as the panel has none); the input line above the bottom edge in white (its red, which neither the panel
+    // nor the separator has). Each reads in the sample font.
+    const std::vector<GlyphInk> output = InkOfText(m_frame, 320, view.Font(), 5, 1, "AVOID -40",
+                                                   [](const uint8_t* p) { return p[1] * 2 >= 0xC5; });
+    ExpectReads(output, "AVOID -40", line);
+    const std::vector<GlyphInk> input = InkOfText(m_frame, 320, view.Font(), 5, bottom - line - 1, "MISS",
+                                                  [](const uint8_t* p) { return p[2] >= 0x80; });
+    ExpectReads(input, "MISS", line);
+    EXPECT_EQ(output[3], input[1]) << "the same 'I' in either line";
 
     ASSERT_EQ(m_renderer->SaveScreenshot("console_screenshot.bmp"), 0);
     std::vector<uint8_t> file;
@@ -335,11 +344,9 @@ TEST_F(ConsoleFrameTest, DrawTextQueuesTwoTrianglesACharacter) {
     EXPECT_EQ(m_renderer->Statistics().screenItems, 1u);
     EXPECT_EQ(m_renderer->Statistics().verticesDrawn, 18u);
     EXPECT_EQ(m_renderer->Statistics().primitivesDrawn, 6u);
-    // Each 'H' is 4 pixels wide: the left edges of its box at x 20, 24 and 28, the insides clear.
-    for (int x : {20, 24, 28}) {
-        SCOPED_TRACE(x);
-        EXPECT_TRUE(Near(x, 158, true, kTextColour));
-        EXPECT_EQ(Pixel(x + 2, 158), 0u);
-    }
+    // Three alike 'H's side by side, each a glyph's width on from the last.
+    const std::vector<GlyphInk> ink = InkOfText(m_frame, 320, font, 20, 150, "HHH", [](const uint8_t* p) { return p[1] > 0x80; });
+    ExpectReads(ink, "HHH", static_cast<int>(font.LineHeight()));
+    EXPECT_EQ(Pixel(20 + 3 * static_cast<int>(font.Rect('H').width) + 1, 158), 0u) << "nothing after the third";
     font.Release();
 }
