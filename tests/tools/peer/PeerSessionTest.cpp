@@ -274,6 +274,7 @@ TEST(SessionRules, TheSampleSessionAnswersEachRequestOfThePlay)
         {"zone entry", "REQ_MY_PC_DATA", {{{"OWN", hero}}, {}},
          {{"PC_DATA", 0, {{"HP", 60}, {"MAX_HP", 100}, {"BAR_ID[0]", potion}, {"BAR_KIND[0]", 3}}, {}},
           {"INVENTORY", 0, {{"GROUP", 1}, {"ITEM[0]", potion}, {"COUNT[0]", 3}, {"GOLD", 100}}, {}},
+          {"CLAN_UPDATE", 0, {{"ID", hero}, {"GUILD", datagen::kSampleGuildId}, {"STR", datagen::kSampleClanText}}, {}},
           {"MOVEMENT", 200, {{"CHAR", buddy}}, {}},
           {"MOVEMENT", 200, {{"CHAR", beast}}, {}}}},
         {"attributes", "REQ_CHAR_ATTRIBUTES", {}, {{"CHAR_ATTRIBUTES", 0, {{"HP", 60}}, {{"NAME", datagen::kSampleHeroName}}}}},
