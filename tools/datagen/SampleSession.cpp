@@ -28,6 +28,14 @@ constexpr uint32_t kLootedPotionLocation = kFirstBagLocation + 2;
 constexpr uint32_t kHeroLevel = 1, kAltLevel = 3;
 constexpr uint32_t kAreaNames = 4700;               // + scene id: the text of a scene's name
 constexpr uint32_t kLeaveDelayMs = 21000;           // the client's 20-second countdown, then the zone ends
+constexpr uint32_t kFriendLevel = 4;
+// The member ranks of the guild's and the hall's lists, by their texts: the leader and a member.
+constexpr uint32_t kRankLeader = 1501, kRankMember = 1505;
+// CLAN_UPDATE's flag that sets the own clan and guild without a line in the message window.
+constexpr uint32_t kClanSetQuietly = 1;
+// The clan's rating: what each member's deeds added, and the whole.
+constexpr uint32_t kHeroRating = 40, kFriendRating = 25, kClanRating = kHeroRating + kFriendRating;
+constexpr uint32_t kClanMembers = 2;
 constexpr float kPi = 3.14159265f;
 // The second player and the beast stand facing the start point's view.
 constexpr float kFriendFacing = kSampleWorldFacing + kPi, kBeastFacing = kFriendFacing;
@@ -94,6 +102,8 @@ std::string SampleSessionText(const std::string& account, const std::string& pas
     s += "motd \"Welcome to Morvalen, the sample world.\"\n";
     s += "name " + hero + " " + Quoted(kSampleHeroName) + "\n";
     s += "name " + buddy + " " + Quoted(kSampleFriendName) + "\n";
+    s += "guild " + Number(kSampleGuildId) + " " + Quoted(kSampleGuildName) + "\n";
+    s += "party " + hero + " " + buddy + "\n";
     s += "state hero_hp " + Number(kHeroHp) + "\n";
     s += "state potions " + Number(kPotions) + "\n";
     s += "state beast_hp " + Number(kBeastHp) + "\n";
@@ -108,6 +118,8 @@ std::string SampleSessionText(const std::string& account, const std::string& pas
          Number(kSamplePotionItem) + " BAR_KIND[0]=@potions ATTACK_MODE=1 MOVE_MODE=2 LEVEL_GAUGE=20 TIME=12.0\n";
     s += "  reply INVENTORY size=164 GROUP=1 ITEM[0]=" + Number(kSamplePotionItem) +
          " COUNT[0]=@potions IDENTIFIED[0]=1 GOLD=@gold WEIGHT=5 MAX_WEIGHT=100\n";
+    s += "  reply CLAN_UPDATE ID=" + hero + " GUILD=" + Number(kSampleGuildId) + " STR=" + Number(kSampleClanText) +
+         " FLAG=" + Number(kClanSetQuietly) + "\n";
     s += Movement(kSampleFriendId, kSampleFriendPlace, 0, 0, kFriendFacing, 1000, 0, 200);
     s += Movement(kSampleBeastId, kSampleBeastPlace, 0, 0, kBeastFacing, 1000, 0, 200);
     s += "on REQ_CHAR_ATTRIBUTES\n";
@@ -203,6 +215,39 @@ std::string SampleSessionText(const std::string& account, const std::string& pas
     s += "  reply END_TRADE delay=500\n";
     s += "  reply SET_ITEM delay=500 ITEM=" + Number(kSampleSwordItem) + " COUNT=1 LOC=" + Number(kFirstBagLocation + 1) + " FLAGS=1\n";
     s += "  reply GOLD_UPDATE delay=500 CHAR=" + hero + " VALUE=@gold\n";
+
+    s += "\n# The lists of the HUD's menus: who is here, the friends, the brotherhood, the party's health, the clan,\n"
+         "# its halls and its rating, the guild and its members.\n";
+    s += "on REQ_WHO\n";
+    s += "  reply WHO ID[0]=" + hero + " LEVEL[0]=" + Number(kHeroLevel) + " ID[1]=" + buddy + " LEVEL[1]=" +
+         Number(kFriendLevel) + " COUNT=2 IDX=0 TOTAL=2\n";
+    s += "on REQ_FRIEND_LIST\n";
+    s += "  reply FRIENDLIST ID[0]=" + buddy + " ONLINE[0]=1 COUNT=1 IDX=0 TOTAL=1\n";
+    s += "on REQ_BROTHER_LIST\n";
+    s += "  reply BROTHERHOOD size=60 LEADER=" + hero + " LEADER_ONLINE=1 ID[0]=" + buddy + " ONLINE[0]=1 COUNT=1 TOTAL=1\n";
+    s += "on REQ_PARTY_MEMBER_UPDATES\n";
+    s += "  reply PARTY_UPDATE ID[0]=" + hero + " HP[0]=@hero_hp CHI[0]=100 ID[1]=" + buddy +
+         " HP[1]=100 CHI[1]=100 COUNT=2\n";
+    const std::string members = "ID[0]=" + hero + " RANK[0]=" + Number(kRankLeader) + " ONLINE[0]=1 ID[1]=" + buddy +
+                                " RANK[1]=" + Number(kRankMember) + " ONLINE[1]=1 COUNT=2 IDX=0 TOTAL=2";
+    s += "on REQ_CLAN_INFO ID=" + Number(kSampleClan) + "\n";
+    s += "  reply CLAN_INFO CLAN=" + Number(kSampleClan) + " MEMBERS=" + Number(kClanMembers) + " VALUE=" +
+         Number(kClanRating) + "\n";
+    s += "on REQ_CLAN_HALL_LIST\n";
+    s += "  reply HALL_LIST ID[0]=" + Number(kSampleGuildId) + " COUNT=1 IDX=0 TOTAL=1 TITLE=" + Number(kSampleClanText) +
+         " MEMBERS=" + Number(kClanMembers) + "\n";
+    s += "on REQ_HALL_MEMBERLIST ID=" + Number(kSampleGuildId) + "\n";
+    s += "  reply HALL_MEMBERLIST " + members + " GROUP=" + Number(kSampleGuildId) + "\n";
+    s += "on REQ_CLAN_RATING\n";
+    s += "  reply CLAN_PRESTIGE_LOG TEXT[0]=" + Number(kSampleRatingLineText) + " VALUE1[0]=" + hero +
+         " VALUE2[0]=" + Number(kSampleClan) + " IS_CLAN[0]=1 AMOUNT[0]=" + Number(kHeroRating) + " TEXT[1]=" +
+         Number(kSampleRatingLineText) + " VALUE1[1]=" + buddy + " VALUE2[1]=" + Number(kSampleClan) +
+         " IS_CLAN[1]=1 AMOUNT[1]=" + Number(kFriendRating) + "\n";
+    s += "on REQ_GUILD_INFO\n";
+    s += "  reply GUILD_INFO CLAN=" + Number(kSampleClan) + " VALUE=" + Number(kClanMembers) + " GUILD=" +
+         Number(kSampleGuildId) + "\n";
+    s += "on REQ_GUILD_MEMBERLIST ID=" + Number(kSampleGuildId) + "\n";
+    s += "  reply GUILD_MEMBERLIST size=88 " + members + " GUILD=" + Number(kSampleGuildId) + "\n";
 
     s += "\n# Leaving: sitting down, then the zone server lets the character go.\n";
     s += "on REQ_ACTION ID=" + Number(kSitAction) + " if seated=0\n";

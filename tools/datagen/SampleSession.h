@@ -39,6 +39,14 @@ inline constexpr uint32_t kSampleSprintSkill = 9;
 // Texts of the string table the session names.
 inline constexpr uint32_t kSampleBeastNameText = 4800;
 inline constexpr uint32_t kSampleTemplateText = 4801;
+inline constexpr uint32_t kSampleRatingLineText = 4820;    // a line of the clan's rating log
+
+// The groups of the sample world. The hero and the second player are friends and brothers, the hero leading
+// the brotherhood; they play as a party, and belong to the first clan and, in it, to a guild the hero leads.
+inline constexpr uint32_t kSampleClan = 1;                   // the clan's name is text 55000 + its number
+inline constexpr uint32_t kSampleClanText = 55000 + kSampleClan;
+inline constexpr uint32_t kSampleGuildId = 2001;
+inline constexpr const char16_t* kSampleGuildName = u"Hearthguard";
 
 // The game's texts for the hit lines of the combat feedback: the player hits, misses; a character hits the player.
 inline constexpr uint32_t kSampleHitText = 67;

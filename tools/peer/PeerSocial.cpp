@@ -81,6 +81,32 @@ const std::vector<MessageForm>& SocialMessageForms()
         {0xE03C, "HALL_MEMBERLIST", 88,
          {Array(0, F::U32, "ID", 10, 4), Array(40, F::U16, "RANK", 10, 2), Array(60, F::U8, "ONLINE", 10, 1),
           {70, F::U8, "COUNT"}, {72, F::U16, "IDX"}, {74, F::U16, "TOTAL"}, {76, F::U32, "GROUP"}, {80, F::U32, "TITLE"}}},
+        {0xD021, "WHO", 68,
+         {Array(0, F::U16, "LEVEL", 10, 2), Array(20, F::U32, "ID", 10, 4), {60, F::U8, "COUNT"}, {62, F::U16, "IDX"},
+          {64, F::U16, "TOTAL"}}},
+        // The long form names the brotherhood's leader.
+        {0xD019, "BROTHERHOOD", 60,
+         {Array(0, F::U32, "ID", 10, 4), Array(40, F::U8, "ONLINE", 10, 1), {50, F::U8, "COUNT"}, {51, F::U8, "TOTAL"},
+          {52, F::U32, "LEADER"}, {56, F::U8, "LEADER_ONLINE"}}},
+        {0xD019, "BROTHERHOOD", 52,
+         {Array(0, F::U32, "ID", 10, 4), Array(40, F::U8, "ONLINE", 10, 1), {50, F::U8, "COUNT"}, {51, F::U8, "TOTAL"}}},
+        {0xE024, "GUILD_MEMBERLIST", 88,
+         {Array(0, F::U32, "ID", 10, 4), Array(40, F::U16, "RANK", 10, 2), Array(60, F::U8, "ONLINE", 10, 1),
+          {70, F::U8, "COUNT"}, {72, F::U16, "IDX"}, {74, F::U16, "TOTAL"}, {76, F::U32, "GUILD"}}},
+        {0xE024, "GUILD_MEMBERLIST", 76,
+         {Array(0, F::U32, "ID", 10, 4), Array(40, F::U16, "RANK", 10, 2), Array(60, F::U8, "ONLINE", 10, 1),
+          {70, F::U8, "COUNT"}, {72, F::U16, "IDX"}, {74, F::U16, "TOTAL"}}},
+        // Clans and guilds: what they are, a change of the own or another character's, the clan's rating log.
+        {0xD026, "CLAN_INFO", 372,
+         {{0, F::U16, "CLAN"}, {4, F::U32, "MEMBERS"}, {8, F::U32, "VALUE"}, Array(12, F::U8, "RELATION", 20, 1),
+          Array(32, F::U8, "ALLIED", 20, 1), Array(52, F::U32, "VALUE_A", 20, 4), Array(132, F::U32, "TIME_A", 20, 4),
+          Array(212, F::U32, "VALUE_B", 20, 4), Array(292, F::U32, "TIME_B", 20, 4)}},
+        {0xD02A, "GUILD_INFO", 12, {{0, F::U16, "CLAN"}, {4, F::U32, "VALUE"}, {8, F::U32, "GUILD"}}},
+        {0xE021, "CLAN_UPDATE", 16,
+         {{0, F::U32, "ID"}, {4, F::U32, "GUILD"}, {8, F::U16, "STR"}, {10, F::U16, "VALUE"}, {12, F::U8, "FLAG"}}},
+        {0xE038, "CLAN_PRESTIGE_LOG", 344,
+         {Array(4, F::U32, "VALUE2", 20, 4), Array(84, F::U16, "TEXT", 20, 2), Array(124, F::U16, "AMOUNT", 20, 2),
+          Array(164, F::U32, "VALUE1", 20, 4), Array(244, F::U32, "VALUE3", 20, 4), Array(324, F::U8, "IS_CLAN", 20, 1)}},
     };
     return forms;
 }

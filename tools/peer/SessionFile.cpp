@@ -16,6 +16,7 @@ namespace {
 constexpr int64_t kLowest = -2147483648LL;
 constexpr int64_t kHighest = 4294967295LL;
 constexpr size_t kMaxLobbyCharacters = 255;
+constexpr size_t kMaxPartyMembers = 10;              // PARTY_DATA's ids
 
 // The words of a line; a quoted text stays one word with its quotes. False for a quote left open.
 bool Words(const std::string& line, std::vector<std::string>& out)
@@ -216,6 +217,8 @@ public:
         if (verb == "zone") return Zone(words);
         if (verb == "motd") return Motd(words);
         if (verb == "name") return Name(words);
+        if (verb == "guild") return Guild(words);
+        if (verb == "party") return Party(words);
         if (verb == "state") return State(words);
         if (verb == "on") return On(words);
         if (verb == "reply") return Reply(words);
@@ -401,13 +404,38 @@ private:
 
     bool Name(const std::vector<std::string>& w)
     {
+        return NameOf(w, "name", Social().characterNames);
+    }
+
+    bool Guild(const std::vector<std::string>& w)
+    {
+        return NameOf(w, "guild", Social().guildNames);
+    }
+
+    bool NameOf(const std::vector<std::string>& w, const std::string& verb, std::map<uint32_t, std::u16string>& names)
+    {
         int64_t id = 0;
         std::u16string name;
         if (w.size() != 3 || !Text(w[2], name))
-            return Fail("name takes an id and a quoted name");
+            return Fail(verb + " takes an id and a quoted name");
         if (!Option(w[1], "the id", 0, kHighest, id))
             return false;
-        Social().characterNames[static_cast<uint32_t>(id)] = name;
+        names[static_cast<uint32_t>(id)] = name;
+        return true;
+    }
+
+    bool Party(const std::vector<std::string>& w)
+    {
+        if (w.size() < 2 || w.size() > 1 + kMaxPartyMembers)
+            return Fail("party takes one to " + std::to_string(kMaxPartyMembers) + " member ids");
+        std::vector<uint32_t> members;
+        for (size_t i = 1; i < w.size(); ++i) {
+            int64_t id = 0;
+            if (!Option(w[i], "a member", 1, kHighest, id))
+                return false;
+            members.push_back(static_cast<uint32_t>(id));
+        }
+        Social().party = members;
         return true;
     }
 

@@ -19,6 +19,8 @@
 //   zone SCENE CHARACTER MODEL X Y Z FACING [address=A]   the zone the world server names
 //   motd "LINE"                              a line of the message of the day
 //   name ID "NAME"                           a character's name, for REQ_CHAR_NAME
+//   guild ID "NAME"                          a guild's name, for REQ_GUILD_NAME
+//   party ID [ID ...]                        the own party's members (at most 10), for REQ_PARTY_LIST
 //   state NAME NUMBER                        a state of the play and its number at the start
 //   on REQUEST [FIELD=VALUE ...] [if STATE=NUMBER ...]    a rule: a zone request (and the state) ...
 //     reply MESSAGE [delay=MS] [size=N] [class=N] [FIELD=VALUE ...]   ... answered with a message,
@@ -37,7 +39,7 @@ struct Session {
     std::optional<Lobby> lobby;
     std::optional<ZoneData> zone;
     std::string zoneAddress;             // empty: the peer's own address
-    std::optional<SocialScript> social;  // the message of the day and the names
+    std::optional<SocialScript> social;  // the message of the day, the names and the party
     SessionRules rules;
 };
 

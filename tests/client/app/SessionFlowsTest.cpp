@@ -332,6 +332,66 @@ TEST_F(SessionFlows, TheSecondPlayerTradesTheSword) {
     EXPECT_EQ(game->ItemSlot(kCursorLocation)->item, 0u) << "nothing on the cursor";
 }
 
+// Each list the HUD's menus ask for, chosen by its row's label as a player reads it, comes from the zone server
+// and fills its window: the who list, the friends, the brotherhood, the clan's halls, the guild's members (from
+// the Menu button and its second page), the party, the clan's and the guild's information and the clan's rating
+// (from the button beside it), one after another.
+TEST_F(SessionFlows, TheHudMenusListsFillTheirWindows) {
+    constexpr uint32_t kMenuButton = 44, kItemsButton = 51;
+    constexpr uint32_t kMenuRows = 10;
+    const struct {
+        const char* row;
+        uint32_t button;
+        const char* page;            // the row of the menu's second page, or none
+        const char* request;
+        uint32_t window, box;
+        std::vector<std::string> shown;
+    } cases[] = {
+        {"Who is here", kMenuButton, nullptr, "REQ_WHO", 746, 750, {"1) Aria", "2) Bren"}},
+        {"Friends", kMenuButton, nullptr, "REQ_FRIEND_LIST", 654, 659, {"1) Bren online"}},
+        {"Brother list", kMenuButton, nullptr, "REQ_BROTHER_LIST", 632, 637, {"Leader", "Aria online", "Brothers", "1) Bren online"}},
+        {"Clan halls", kMenuButton, "More...", "REQ_CLAN_HALL_LIST", 916, 921, {"Meadow Wardens", "2 members", "1) Hearthguard"}},
+        {"Guild members", kMenuButton, "More...", "REQ_GUILD_MEMBERLIST", 1230, 1232,
+         {"Hearthguard", "1) Aria Leader online", "2) Bren Member online"}},
+        {"Brothers", kItemsButton, nullptr, "REQ_BROTHER_LIST", 632, 637, {"Aria online", "1) Bren online"}},
+        {"Party", kItemsButton, nullptr, "REQ_PARTY_LIST", 1188, 1197, {"Bren"}},
+        {"Clan information", kItemsButton, nullptr, "REQ_CLAN_INFO", 927, 931,
+         {"Meadow Wardens", "2 members", "Rating: 65", "No wars.", "No alliances."}},
+        {"Guild information", kItemsButton, nullptr, "REQ_GUILD_INFO", 1230, 1232,
+         {"Hearthguard", "2 members", "Sworn to the clan Meadow Wardens."}},
+        {"Clan rating", kItemsButton, nullptr, "REQ_CLAN_RATING", kInfoWindow, kInfoBox,
+         {"Clan rating", "Aria raised the rating of Meadow Wardens by 40.", "Bren raised the rating of Meadow Wardens by 25."}},
+    };
+    // The open menu's row that reads the label.
+    const auto clickRow = [this](const char* label) {
+        for (uint32_t row = 0; row < kMenuRows; ++row)
+            if (Shown(kFirstMenuRow + 2 * row) && Narrow(BoxText(kFirstMenuRow + 2 * row)) == label) {
+                Click(kFirstMenuRow + 2 * row);
+                return true;
+            }
+        return false;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        const size_t from = MessageCount();
+        Click(c.button);
+        if (c.page) {
+            ASSERT_TRUE(clickRow(c.page));
+        }
+        ASSERT_TRUE(clickRow(c.row));
+        peer::DecodedRequest asked;
+        ASSERT_TRUE(WaitRequest(c.request, from, asked));
+        const auto holdsAll = [&] {
+            const std::string text = Narrow(BoxText(c.box));
+            for (const std::string& line : c.shown)
+                if (text.find(line) == std::string::npos) return false;
+            return true;
+        };
+        EXPECT_TRUE(Until(holdsAll, 10)) << Narrow(BoxText(c.box));
+        EXPECT_TRUE(Shown(c.window));
+    }
+}
+
 // The chat commands a new player tries first answer in the message window with the sample table's texts.
 TEST_F(SessionFlows, ChatCommandsAnswerWithTheirTexts) {
     const struct {

@@ -63,6 +63,9 @@ constexpr struct {
     uint32_t button, rows;
 } kHudMenus[] = {{"self", 50, 8}, {"items", 51, 5}, {"arts", 52, 3}};
 constexpr uint32_t kHealthGauge = 56;
+// The HUD's Menu button; the who window, its list and its close button.
+constexpr uint32_t kMenuButton = 44;
+constexpr uint32_t kWhoWindow = 746, kWhoList = 750, kWhoClose = 753;
 // A text drawn into a box shows this many of its white pixels at least.
 constexpr int kLeastTextPixels = 8;
 // Item locations: the action bar's first slot, the bag's first two, the partner's first offer.
@@ -77,6 +80,13 @@ constexpr uint32_t kStateDead = 1;
 constexpr uint32_t kLootWindow = 163, kFirstLootSlot = 169, kLootTakeAll = 175, kLootClose = 167;
 constexpr uint32_t kFirstLootLocation = 175;
 constexpr int kLeastIconPixels = 40;
+
+// Ink of the light cyan (127, 255, 255) the social lists write names in, as thin glyphs draw it on a dark box:
+// green and blue alike and bright, red about half of them.
+bool LightCyan(uint32_t c) {
+    const int r = c >> 16 & 0xFF, g = c >> 8 & 0xFF, b = c & 0xFF;
+    return g >= 0x90 && std::abs(g - b) <= 24 && std::abs(2 * r - g) <= 48;
+}
 
 // The servers' address: one of 127.0.37.0/24 by the process id, since the zone server's datagram port, bound
 // with address reuse, would take the traffic of another run of this test on the same machine.
@@ -364,6 +374,59 @@ TEST_F(ClientSession, PlaysTheSampleSession) {
             ASSERT_TRUE(ClickAt(Centre(game.Rect(kHealthGauge))));
             ASSERT_TRUE(WaitReport(menuHidden, from)) << Context();
         }
+    }
+    {
+        SCOPED_TRACE("who_is_here");
+        // The HUD's Menu button, then the row that reads "Who is here": the zone server's who list names Aria and
+        // Bren, drawn on two lines of the who window; its close button closes it.
+        const std::string menuShown = "window " + std::to_string(kPopupMenu) + " at ";
+        const std::string whoShown = "window " + std::to_string(kWhoWindow) + " at ";
+        size_t from = seen.size();
+        ASSERT_TRUE(ClickAt(Centre(game.Rect(kMenuButton))));
+        ASSERT_TRUE(WaitReport(menuShown, from)) << Context();
+        // The row as the report gives its text: "text 685 Who is here".
+        const auto rowReading = [&](const std::string& label) {
+            for (size_t i = from; i < seen.size(); ++i) {
+                uint32_t id = 0;
+                int at = 0;
+                if (std::sscanf(seen[i].c_str(), "text %u %n", &id, &at) == 1 && seen[i].substr(at) == label) return id;
+            }
+            return 0u;
+        };
+        for (int look = 0; look < kInboxLooks && rowReading("Who is here") == 0; ++look) Look();
+        const uint32_t whoRow = rowReading("Who is here");
+        ASSERT_NE(whoRow, 0u) << Context();
+        ASSERT_TRUE(ClickAt(InWindow(kPopupMenu, whoRow, Reported(menuShown))));
+        ASSERT_TRUE(WaitSent("REQ_WHO", [](const std::vector<peer::DecodedRequest>& sent) { return !sent.empty(); }))
+            << Context();
+        ASSERT_TRUE(WaitReport(whoShown, from)) << Context();
+        const std::string list = "text " + std::to_string(kWhoList) + " ";
+        ASSERT_TRUE(WaitReport(list + "1) Aria", from)) << Context();
+        ASSERT_TRUE(WaitReport(list + "2) Bren", from)) << Context();
+        // The names' lines as the screen shows them: bands of rows of the list's box with ink of the names'
+        // light cyan.
+        const auto nameLines = [&] {
+            const std::vector<int> at = Reported(whoShown);
+            if (at.size() != 2) return 0;
+            XScreen screen;
+            if (!screen.Load(screenFolder.Unix("Xvfb_screen0"))) return 0;
+            const GUIRect w = game.Rect(kWhoWindow), o = game.Rect(kWhoList);
+            int lines = 0;
+            bool inLine = false;
+            for (int32_t y = 0; y < o.height; ++y) {
+                const GUIRect row{at[0] + o.x - w.x, at[1] + o.y - w.y + y, o.width, 1};
+                const int n = Count(screen, row, LightCyan);
+                lines += n > 0 && !inLine;
+                inLine = n > 0;
+            }
+            return lines;
+        };
+        for (int look = 0; look < 40 && nameLines() < 2; ++look) Settle(5);
+        ASSERT_NO_FATAL_FAILURE(KeepScreen("who.bmp"));
+        EXPECT_GE(nameLines(), 2) << "Aria's and Bren's lines drawn";
+        from = seen.size();
+        ASSERT_TRUE(ClickAt(InWindow(kWhoWindow, kWhoClose, Reported(whoShown))));
+        ASSERT_TRUE(WaitReport("window " + std::to_string(kWhoWindow) + " hidden", from)) << Context();
     }
     {
         SCOPED_TRACE("moved");

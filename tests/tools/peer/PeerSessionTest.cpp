@@ -114,6 +114,24 @@ TEST(SessionFile, RefusesWhatThePeersTablesDoNotHaveNamingTheLine)
         {"zone short of its facing", "zone 2 7 0 0.0 0.0 0.0\n", "line 1: zone takes a scene, a character, a model, x, y, z and facing"},
         {"bad UTF-8", "name 5 \"\xC3\"\n", "line 1: name takes an id and a quoted name"},
         {"info word past 16 bits", "character \"Ann\" info2=65536\n", "line 1: bad number for info2: '65536'"},
+        {"guild name unquoted", "guild 7 Hearth\n", "line 1: guild takes an id and a quoted name"},
+        {"guild without its name", "guild 7\n", "line 1: guild takes an id and a quoted name"},
+        {"guild id not a number", "guild seven \"Hearth\"\n", "line 1: bad number for the id: 'seven'"},
+        {"party of no one", "party\n", "line 1: party takes one to 10 member ids"},
+        {"party past its ten", "party 1 2 3 4 5 6 7 8 9 10 11\n", "line 1: party takes one to 10 member ids"},
+        {"party member 0", "party 5 0\n", "line 1: bad number for a member: '0'"},
+        {"party member not a number", "party 5 Bren\n", "line 1: bad number for a member: 'Bren'"},
+        {"who list past its ten", "on REQ_WHO\n  reply WHO ID[10]=1\n", "line 2: unknown field 'ID[10]' of WHO"},
+        {"brotherhood of a size it lacks", "on REQ_BROTHER_LIST\n  reply BROTHERHOOD size=56\n",
+         "line 2: unknown message 'BROTHERHOOD' of size 56"},
+        {"short brotherhood has no leader", "on REQ_BROTHER_LIST\n  reply BROTHERHOOD size=52 LEADER=1\n",
+         "line 2: unknown field 'LEADER' of BROTHERHOOD"},
+        {"clan information past its twenty clans", "on REQ_CLAN_INFO\n  reply CLAN_INFO RELATION[20]=1\n",
+         "line 2: unknown field 'RELATION[20]' of CLAN_INFO"},
+        {"guild member list's guild not a number", "on REQ_GUILD_MEMBERLIST\n  reply GUILD_MEMBERLIST GUILD=\"x\"\n",
+         "line 2: bad number for 'GUILD': '\"x\"'"},
+        {"rating log's text field misspelt", "on REQ_CLAN_RATING\n  reply CLAN_PRESTIGE_LOG TEXTS[0]=1\n",
+         "line 2: unknown field 'TEXTS[0]' of CLAN_PRESTIGE_LOG"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -137,6 +155,8 @@ TEST(SessionFile, ReadsTheServersScript)
                            "zone 2 7001 0 1.5 -2.0 3.25 0.5 address=127.0.0.10\n"
                            "motd \"Hello \xE4\xB8\x96\"\n"
                            "name 0x10000002 \"Bren\"\n"
+                           "guild 2001 \"Hearthguard\"\n"
+                           "party 0x10000001 0x10000002\n"
                            "state hp -5\n"
                            "on REQ_ATTACK TARGET=0x40000001 ATTACK!=0 if hp>=-5\n"
                            "\treply HITPOINT delay=250 class=7 VALUE=@hp\n"
@@ -163,9 +183,11 @@ TEST(SessionFile, ReadsTheServersScript)
     ASSERT_TRUE(s.social);
     EXPECT_EQ(s.social->motd.lines, std::vector<std::u16string>{u"Hello \u4E16"});
     EXPECT_EQ(s.social->characterNames.at(0x10000002), u"Bren");
+    EXPECT_EQ(s.social->guildNames.at(2001), u"Hearthguard");
+    EXPECT_EQ(s.social->party, (std::vector<uint32_t>{0x10000001, 0x10000002}));
     ASSERT_EQ(s.rules.rules.size(), 1u);
     const SessionRule& rule = s.rules.rules[0];
-    EXPECT_EQ(rule.line, 11u);
+    EXPECT_EQ(rule.line, 13u);
     EXPECT_EQ(rule.fields.size(), 2u);
     ASSERT_EQ(rule.actions.size(), 3u);
     EXPECT_EQ(rule.actions[0].cls, 7);
@@ -252,6 +274,7 @@ TEST(SessionRules, TheSampleSessionAnswersEachRequestOfThePlay)
         {"zone entry", "REQ_MY_PC_DATA", {{{"OWN", hero}}, {}},
          {{"PC_DATA", 0, {{"HP", 60}, {"MAX_HP", 100}, {"BAR_ID[0]", potion}, {"BAR_KIND[0]", 3}}, {}},
           {"INVENTORY", 0, {{"GROUP", 1}, {"ITEM[0]", potion}, {"COUNT[0]", 3}, {"GOLD", 100}}, {}},
+          {"CLAN_UPDATE", 0, {{"ID", hero}, {"GUILD", datagen::kSampleGuildId}, {"STR", datagen::kSampleClanText}}, {}},
           {"MOVEMENT", 200, {{"CHAR", buddy}}, {}},
           {"MOVEMENT", 200, {{"CHAR", beast}}, {}}}},
         {"attributes", "REQ_CHAR_ATTRIBUTES", {}, {{"CHAR_ATTRIBUTES", 0, {{"HP", 60}}, {{"NAME", datagen::kSampleHeroName}}}}},
