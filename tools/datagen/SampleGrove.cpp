@@ -8,7 +8,6 @@
 #include "tools/datagen/TerrainFileWriter.h"
 #include "tools/datagen/TextureNoise.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace datagen {
@@ -105,26 +104,12 @@ void AddLathe(ModelMeshDesc& mesh, const std::vector<Ring>& rings, uint32_t segm
         }
 }
 
-// The mesh's box around its vertices.
-void FitBox(ModelMeshDesc& mesh) {
-    Vec3 low = mesh.vertices.front().position, high = low;
-    for (const ModelVertexDesc& v : mesh.vertices)
-        for (size_t i = 0; i < 3; ++i) {
-            low[i] = std::min(low[i], v.position[i]);
-            high[i] = std::max(high[i], v.position[i]);
-        }
-    for (size_t i = 0; i < 3; ++i) {
-        mesh.centre[i] = (low[i] + high[i]) / 2.0f;
-        mesh.half[i] = (high[i] - low[i]) / 2.0f;
-    }
-}
-
 // A model of textured meshes lit by the world's lights, each mesh wearing its own material.
 ModelFileDesc TexturedModel(std::vector<ModelMeshDesc> meshes, const std::vector<std::string>& textures) {
     ModelFileDesc model;
     for (size_t m = 0; m < meshes.size(); ++m) {
         meshes[m].material = static_cast<int32_t>(m);
-        FitBox(meshes[m]);
+        FitMeshBox(meshes[m]);
         ModelMaterialDesc material;
         material.diffuse = 0xFFFFFFFFu;
         material.textures = {textures[m]};
@@ -135,8 +120,6 @@ ModelFileDesc TexturedModel(std::vector<ModelMeshDesc> meshes, const std::vector
     model.meshes = std::move(meshes);
     return model;
 }
-
-// Textures.
 
 // Lime plaster between dark timbers.
 uint32_t Plaster(uint32_t x, uint32_t y) {
@@ -226,8 +209,6 @@ std::vector<uint8_t> ImposterTga() {
         }
     return TgaBytes(TgaFile(kImposterSize, kImposterSize, 32, kTgaTopDown | 8, pixels));
 }
-
-// Models.
 
 // A tree of `segments` round its trunk and crown: a tapering trunk from below the ground into a lumpy crown.
 ModelFileDesc TreeModel(uint32_t segments) {

@@ -102,6 +102,15 @@ protected:
         }
         return shown;
     }
+    // The frame at the hour the client starts the world's clock, from a point offset from a grove object's
+    // foot, looking level at it; kept as the picture for a person to look at.
+    std::vector<uint32_t> DrawBeside(const datagen::SampleGroveObject& o, const Vector3& offset, const char* picture) {
+        SetHour(kClientStartHour);
+        const Vector3 eye{o.x + offset.x, datagen::SampleHillHeight(o.x, o.z) + offset.y, o.z + offset.z};
+        std::vector<uint32_t> frame = DrawFrom(eye, std::atan2(-offset.x, -offset.z));
+        EXPECT_EQ(m_engine->RendererObject().SaveScreenshot((m_runFolder / picture).c_str()), 0);
+        return frame;
+    }
     void SetHour(float hours) {
         CZPH_EngineEvent event;
         event.type = kEventTimeOfDay;
@@ -259,12 +268,9 @@ size_t Leading(const std::vector<uint32_t>& pixels, int channel) {
 // the texture's many colours on both, far from black; the east wall, which the sun faces at that hour, shows
 // it brighter than the door's wall, which the light passes along. The frame is kept as "house.bmp".
 TEST_F(SampleWorld, TheHouseShowsTexturedWallsLitByTheSun) {
-    SetHour(kClientStartHour);
     const datagen::SampleGroveObject& house = datagen::kSampleGrove[2];
     const float ground = datagen::SampleHillHeight(house.x, house.z);
-    const Vector3 eye{house.x + 600.0f, ground + 200.0f, house.z - 800.0f};
-    const std::vector<uint32_t> frame = DrawFrom(eye, std::atan2(house.x - eye.x, house.z - eye.z));
-    EXPECT_EQ(m_engine->RendererObject().SaveScreenshot((m_runFolder / "house.bmp").c_str()), 0);
+    const std::vector<uint32_t> frame = DrawBeside(house, {600.0f, 200.0f, -800.0f}, "house.bmp");
 
     // A grid over a window bay (200 units wide, from the footings to the eaves), clear of the ground the
     // slope raises against the east wall, at the bay's left edge and along it.
@@ -294,16 +300,13 @@ TEST_F(SampleWorld, TheHouseShowsTexturedWallsLitByTheSun) {
 // The oak from the side, nearer than its first level's distance: its trunk under the crown shows bark, red
 // above green and blue, its crown leaves, green above both, each in many colours.
 TEST_F(SampleWorld, TheTreesShowABarkTrunkUnderALeafyCrown) {
-    SetHour(kClientStartHour);
     const datagen::SampleGroveObject& oak = datagen::kSampleGrove[0];
     const float ground = datagen::SampleHillHeight(oak.x, oak.z);
-    const Vector3 eye{oak.x + 300.0f, ground + 150.0f, oak.z - 700.0f};
-    const std::vector<uint32_t> frame = DrawFrom(eye, std::atan2(oak.x - eye.x, oak.z - eye.z));
-    EXPECT_EQ(m_engine->RendererObject().SaveScreenshot((m_runFolder / "tree.bmp").c_str()), 0);
+    const Vector3 offset{300.0f, 150.0f, -700.0f};
+    const std::vector<uint32_t> frame = DrawBeside(oak, offset, "tree.bmp");
 
     // Points on the side facing the camera: up the trunk below the crown, and over the crown's middle.
-    const float toEye = std::hypot(eye.x - oak.x, eye.z - oak.z);
-    const float dx = (eye.x - oak.x) / toEye, dz = (eye.z - oak.z) / toEye;
+    const float toEye = std::hypot(offset.x, offset.z), dx = offset.x / toEye, dz = offset.z / toEye;
     const float crownMiddle = ground + 2.0f * datagen::kSampleTreeHalfHeight - datagen::kSampleTreeCrownHalf;
     std::vector<Vector3> trunk, crown;
     for (int k = 0; k < 8; ++k) trunk.push_back({oak.x + 20.0f * dx, ground + 40.0f + 17.0f * static_cast<float>(k), oak.z + 20.0f * dz});
