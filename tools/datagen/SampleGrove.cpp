@@ -236,12 +236,13 @@ ModelFileDesc TreeModel(uint32_t segments) {
 ModelFileDesc HouseModel() {
     const float hx = kSampleHouseHalf[0], hz = kSampleHouseHalf[2], eaves = 2.0f * kSampleHouseHalf[1];
     const float footing = kSampleHouseFooting, ridge = eaves + kSampleHouseRoofRise, bay = 200.0f;
-    ModelMeshDesc walls, door, roof, stone;
+    ModelMeshDesc walls, door, roof, footings, chimney;
     walls.name = "walls";
     door.name = "door";
     roof.name = "roof";
-    stone.name = "stone";
-    AddBoxSides(stone, -hx, hx, -hz, hz, -kSampleHouseDepth, footing, 100.0f);
+    footings.name = "footings";
+    chimney.name = "chimney";
+    AddBoxSides(footings, -hx, hx, -hz, hz, -kSampleHouseDepth, footing, 100.0f);
     // Bays along each wall, seen from outside from left to right; the front's right bay is the door's.
     const struct { Vec3 from, along, normal; int bays; } fronts[] = {
         {{-hx, 0, -hz}, {1, 0, 0}, {0, 0, -1}, 2}, {{hx, 0, -hz}, {0, 0, 1}, {1, 0, 0}, 3},
@@ -267,15 +268,17 @@ ModelFileDesc HouseModel() {
         const Vec3 up = Normalised({side * kSampleHouseRoofRise, hx, 0});
         const float zs = (hz + over) / 50.0f;
         const std::vector<Corner> slopeCorners = {{{0, ridge, -hz - over}, 0, 0},
-                                                            {{0, ridge, hz + over}, zs, 0},
-                                                            {{side * run, low, hz + over}, zs, length},
-                                                            {{side * run, low, -hz - over}, 0, length}};
+                                                  {{0, ridge, hz + over}, zs, 0},
+                                                  {{side * run, low, hz + over}, zs, length},
+                                                  {{side * run, low, -hz - over}, 0, length}};
         AddFace(roof, slopeCorners, up);
         AddFace(roof, slopeCorners, {-up[0], -up[1], -up[2]});
     }
-    AddBoxSides(stone, 60.0f, 110.0f, 120.0f, 170.0f, eaves, ridge + 50.0f, 100.0f);
-    return TexturedModel({std::move(walls), std::move(door), std::move(roof), std::move(stone)},
-                         {"housewall.dds", "housedoor.dds", "houseroof.dds", "stone.dds"});
+    // A mesh of its own: rays meet a model at its meshes' boxes, and the footings' box would reach over the
+    // whole roof up to the chimney's top.
+    AddBoxSides(chimney, 60.0f, 110.0f, 120.0f, 170.0f, eaves, ridge + 50.0f, 100.0f);
+    return TexturedModel({std::move(walls), std::move(door), std::move(roof), std::move(footings), std::move(chimney)},
+                         {"housewall.dds", "housedoor.dds", "houseroof.dds", "stone.dds", "stone.dds"});
 }
 
 } // namespace
@@ -286,7 +289,8 @@ std::map<std::string, std::vector<uint8_t>> SampleGroveFiles() {
     for (int i = 0; i < 3; ++i) files["tree" + std::to_string(i) + ".zms"] = WriteModelFile(TreeModel(segments[i]));
     LodModelDesc tree;
     tree.levels = {{"tree0.zms", 2500.0f}, {"tree1.zms", 6000.0f}, {"tree2.zms", 9000.0f}};
-    tree.imposter = LodModelImposter{"treeimp.tga", 0.0f, 0.0f, 1.0f, 1.0f};
+    // The picture's top row (v 0) at the quad's top corners.
+    tree.imposter = LodModelImposter{"treeimp.tga", 0.0f, 1.0f, 1.0f, 0.0f};
     files["tree.zlm"] = Bytes(WriteLodModelFile(tree));
     files["treeimp.tga"] = ImposterTga();
 
