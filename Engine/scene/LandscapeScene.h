@@ -38,7 +38,9 @@ public:
     static constexpr uint32_t kVisibleTileBudget = 5000;
     static constexpr uint32_t kTerrainFvf = 0x212;
     static constexpr uint32_t kTerrainStride = 40;
+    // The lit pass's light slots: the sun and the second light, then up to six chosen lights.
     static constexpr uint32_t kPassLights = 6;
+    static constexpr int32_t kFirstDynamicLight = 2;
     static constexpr float kSoundReachSq = 1e8f;              // 10000 units
     static constexpr float kUpdateReachSq = 25e6f;            // 5000 units: unseen entities still update
     static const plat::D3DMATERIAL9 kTerrainMaterial;

@@ -256,12 +256,15 @@ void CZPH_LandscapeScene::Render() {
     world.DrawBillboardBatches();
 
     if (PassStateBlock* pass1 = PassBlock(1)) {
-        for (int32_t k = 0; k < static_cast<int32_t>(kPassLights); ++k) pass1->lightModes[k] = PassStateBlock::kOff;
+        // The chosen lights take the slots after the sun's and the second light's that Update set: the ground
+        // and the objects, whose pass is a copy of this one, stay in their light.
+        for (int32_t slot = kFirstDynamicLight; slot < PassStateBlock::kLights; ++slot)
+            pass1->lightModes[slot] = PassStateBlock::kOff;
         CZPH_SceneLight* lights[kPassLights];
         m_dynamicLightCount = m_lightList.Select(lights, kPassLights, m_engine->EngineTime(), m_engine->FrameStep());
         for (int32_t k = 0; k < m_dynamicLightCount; ++k) {
-            pass1->lights[k] = lights[k]->light;
-            pass1->lightModes[k] = PassStateBlock::kSet;
+            pass1->lights[kFirstDynamicLight + k] = lights[k]->light;
+            pass1->lightModes[kFirstDynamicLight + k] = PassStateBlock::kSet;
         }
     }
     m_renderer->SetDrawLayer(PassIndex(4 + layered));

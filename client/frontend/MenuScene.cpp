@@ -99,11 +99,11 @@ int32_t CMVL_MenuScene::DrawLayers() {
     const float now = static_cast<float>(timeGetTime()) * 0.001f;
     int32_t layer = 0;
     if (state == CMVL_UIEvent::kStateCharacterList) {
-        CMVL_ScreenImage& background = m_game->m_menuBackground;
-        // The light's slot is the preview's layer: the second when the picture takes the first.
-        SetMenuLight(*m_renderer, background.IsLoaded() ? 1 : 0);
+        // The preview stands on the layer after the picture's, loaded or not: its light goes there, never
+        // left to what the picture's pass set on the device.
+        SetMenuLight(*m_renderer, layer + 1);
         m_renderer->SetDrawLayer(layer);
-        background.Draw(0);
+        m_game->m_menuBackground.Draw(0);
         if (CZPH_CharWithAttachments* preview = m_game->m_listPreview.get()) {
             m_renderer->SetDrawLayer(++layer);
             preview->Update(now, 1);

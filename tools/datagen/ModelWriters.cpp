@@ -6,6 +6,7 @@
 #include "tools/datagen/ImageWriters.h"
 #include "tools/datagen/UserShaderWriter.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace datagen {
@@ -125,6 +126,19 @@ std::vector<uint8_t> WriteModelFile(const ModelFileDesc& model) {
         EndChunk(w, chunk, raw.size);
     }
     return std::move(w.Data());
+}
+
+void FitMeshBox(ModelMeshDesc& mesh) {
+    Vec3 low = mesh.vertices.front().position, high = low;
+    for (const ModelVertexDesc& v : mesh.vertices)
+        for (size_t i = 0; i < 3; ++i) {
+            low[i] = std::min(low[i], v.position[i]);
+            high[i] = std::max(high[i], v.position[i]);
+        }
+    for (size_t i = 0; i < 3; ++i) {
+        mesh.centre[i] = (low[i] + high[i]) / 2.0f;
+        mesh.half[i] = (high[i] - low[i]) / 2.0f;
+    }
 }
 
 ModelFileDesc MakeBoxModel(Vec3 half) {

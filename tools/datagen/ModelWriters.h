@@ -87,6 +87,8 @@ struct ModelFileDesc {
 // Version 102 writes the palette length alone; versions below 104 store both v coordinates negated.
 std::vector<uint8_t> WriteModelFile(const ModelFileDesc& model);
 
+// Sets the mesh's box (centre and half extents) to the one around its vertices, which it must have.
+void FitMeshBox(ModelMeshDesc& mesh);
 // A box of twelve triangles, one mesh, one untextured material.
 ModelFileDesc MakeBoxModel(Vec3 half);
 // A flat grid in the x-z plane, columns x rows cells, one textured material.

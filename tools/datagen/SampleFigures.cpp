@@ -365,16 +365,7 @@ ModelFileDesc FigureModel(const FigureDesc& figure, const std::vector<FigureBox>
     mesh.name = "figure";
     for (uint8_t b = 0; b < figure.bones.size(); ++b) mesh.palette.push_back(b);
     for (const FigureBox& box : boxes) AppendBox(mesh, Add(FigureBonePlace(figure, box.bone), box.centre), box.half, box.bone, box.cell);
-    Vec3 low = mesh.vertices.front().position, high = low;
-    for (const ModelVertexDesc& v : mesh.vertices)
-        for (size_t i = 0; i < 3; ++i) {
-            low[i] = std::min(low[i], v.position[i]);
-            high[i] = std::max(high[i], v.position[i]);
-        }
-    for (size_t i = 0; i < 3; ++i) {
-        mesh.centre[i] = (low[i] + high[i]) / 2.0f;
-        mesh.half[i] = (high[i] - low[i]) / 2.0f;
-    }
+    FitMeshBox(mesh);
     model.meshes.push_back(std::move(mesh));
     ModelMaterialDesc material;
     material.ambient = 0xFFFFFFFFu;

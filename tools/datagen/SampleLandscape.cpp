@@ -1,10 +1,10 @@
 #include "tools/datagen/SampleLandscape.h"
 
-#include "tools/datagen/ImageWriters.h"
 #include "tools/datagen/ModelWriters.h"
 #include "tools/datagen/SceneFileWriter.h"
 #include "tools/datagen/TerrainFileWriter.h"
 #include "tools/datagen/TerrainTextureWriters.h"
+#include "tools/datagen/TextureNoise.h"
 
 #include <algorithm>
 #include <cmath>
@@ -50,92 +50,48 @@ std::vector<uint8_t> HillShadowBytes(const TerrainBlockHeader& header) {
     });
 }
 
-// Value noise that wraps every `period` texels, so a texture repeats without a seam: 0 to 1.
-float TiledNoise(uint32_t x, uint32_t y, uint32_t period, uint32_t cell, uint32_t seed) {
-    const auto lattice = [&](uint32_t i, uint32_t j) {
-        uint32_t h = (i % (period / cell)) * 73856093u ^ (j % (period / cell)) * 19349663u ^ seed * 83492791u;
-        h = (h ^ (h >> 13)) * 1274126177u;
-        return static_cast<float>((h ^ (h >> 16)) & 0xFFFF) / 65535.0f;
-    };
-    const uint32_t i = x / cell, j = y / cell;
-    const float fx = static_cast<float>(x % cell) / cell, fy = static_cast<float>(y % cell) / cell;
-    const float sx = fx * fx * (3 - 2 * fx), sy = fy * fy * (3 - 2 * fy);
-    const float top = lattice(i, j) + (lattice(i + 1, j) - lattice(i, j)) * sx;
-    const float bottom = lattice(i, j + 1) + (lattice(i + 1, j + 1) - lattice(i, j + 1)) * sx;
-    return top + (bottom - top) * sy;
-}
-
-// Three octaves of the noise, 0 to 1.
-float Octaves(uint32_t x, uint32_t y, uint32_t size, uint32_t seed) {
-    return 0.5f * TiledNoise(x, y, size, size / 4, seed) + 0.3f * TiledNoise(x, y, size, size / 16, seed + 1) +
-           0.2f * TiledNoise(x, y, size, 1, seed + 2);
-}
-
 enum class Ground { Grass, Dirt, Rock, Sand, Snow, Detail, Water };
 
 // The colour of a ground texel: a base colour varied by noise, with the kind's own marks (grass blades,
 // pebbles, cracks, ripples).
 uint32_t GroundTexel(Ground kind, uint32_t x, uint32_t y, uint32_t size) {
-    const float n = Octaves(x, y, size, static_cast<uint32_t>(kind) * 7 + 1);
+    const float n = NoiseOctaves(x, y, size, static_cast<uint32_t>(kind) * 7 + 1);
     const float fine = TiledNoise(x, y, size, 1, static_cast<uint32_t>(kind) * 7 + 5);
-    float r = 0, g = 0, b = 0;
-    const auto mix = [&](uint32_t rgb, float k) {
-        r = r * (1 - k) + (rgb >> 16 & 0xFF) * k;
-        g = g * (1 - k) + (rgb >> 8 & 0xFF) * k;
-        b = b * (1 - k) + (rgb & 0xFF) * k;
-    };
     switch (kind) {
-    case Ground::Grass:
-        mix(0x2E6A26, 1.0f);
-        mix(0x5A8A30, n);                                  // drier patches
-        if (fine > 0.85f) mix(0x9AB848, 0.7f);             // blades catching the light
-        if (fine < 0.12f) mix(0x1A3A14, 0.6f);
-        break;
-    case Ground::Dirt:
-        mix(0x6A4A2C, 1.0f);
-        mix(0x8A6A44, n);
-        if (fine > 0.9f) mix(0xA09080, 0.8f);              // pebbles
-        break;
-    case Ground::Rock: {
-        mix(0x686868, 1.0f);
-        mix(0x8C8A84, n);
-        const float vein = std::fabs(TiledNoise(x, y, size, size / 8, 40) - 0.5f);
-        if (vein < 0.03f) mix(0x303030, 0.8f);             // cracks
-        if (fine > 0.93f) mix(0x6A7A50, 0.5f);             // lichen
-        break;
+    case Ground::Grass: {
+        TexelMix c(0x2E6A26);
+        c.Mix(0x5A8A30, n);                                // drier patches
+        if (fine > 0.85f) c.Mix(0x9AB848, 0.7f);           // blades catching the light
+        if (fine < 0.12f) c.Mix(0x1A3A14, 0.6f);
+        return c.Argb();
     }
-    case Ground::Sand:
-        mix(0xB09A6A, 1.0f);
-        mix(0xC8B488, n * fine);
-        break;
-    case Ground::Snow:
-        mix(0xD8DCE4, 1.0f);
-        mix(0xF4F4F8, n);
-        break;
+    case Ground::Dirt: {
+        TexelMix c(0x6A4A2C);
+        c.Mix(0x8A6A44, n);
+        if (fine > 0.9f) c.Mix(0xA09080, 0.8f);            // pebbles
+        return c.Argb();
+    }
+    case Ground::Rock: {
+        TexelMix c(0x686868);
+        c.Mix(0x8C8A84, n);
+        const float vein = std::fabs(TiledNoise(x, y, size, size / 8, 40) - 0.5f);
+        if (vein < 0.03f) c.Mix(0x303030, 0.8f);           // cracks
+        if (fine > 0.93f) c.Mix(0x6A7A50, 0.5f);           // lichen
+        return c.Argb();
+    }
+    case Ground::Sand: return TexelMix(0xB09A6A).Mix(0xC8B488, n * fine).Argb();
+    case Ground::Snow: return TexelMix(0xD8DCE4).Mix(0xF4F4F8, n).Argb();
     case Ground::Detail:
         // Around mid grey: a doubled modulation leaves the ground's colour on average.
-        mix(0x606060, 1.0f);
-        mix(0xA0A0A0, 0.6f * n + 0.4f * fine);
-        break;
-    case Ground::Water:
-        mix(0x1E4468, 1.0f);
-        mix(0x3A6C90, n * n);
-        break;
+        return TexelMix(0x606060).Mix(0xA0A0A0, 0.6f * n + 0.4f * fine).Argb();
+    case Ground::Water: return TexelMix(0x1E4468).Mix(0x3A6C90, n * n).Argb();
     }
-    return 0xFF000000u | static_cast<uint32_t>(r) << 16 | static_cast<uint32_t>(g) << 8 | static_cast<uint32_t>(b);
+    return 0;
 }
 
 // A 64 x 64 A8R8G8B8 texture of a ground kind.
 std::vector<uint8_t> GroundDds(Ground kind) {
-    constexpr uint32_t kSize = 64;
-    std::vector<uint8_t> texels;
-    for (uint32_t y = 0; y < kSize; ++y)
-        for (uint32_t x = 0; x < kSize; ++x) {
-            const uint32_t c = GroundTexel(kind, x, y, kSize);
-            texels.insert(texels.end(), {static_cast<uint8_t>(c), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c >> 16),
-                                         static_cast<uint8_t>(c >> 24)});
-        }
-    return DdsBytes(DdsFile(DdsPixelFormatOf(plat::D3DFMT_A8R8G8B8), kSize, kSize, 1, texels));
+    return ArgbDds(64, [kind](uint32_t x, uint32_t y) { return GroundTexel(kind, x, y, 64); });
 }
 
 // The tile set's texture of a tile of the single-texture layout: rock on steep or high ground, sand by the

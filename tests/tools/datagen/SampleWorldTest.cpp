@@ -9,6 +9,7 @@
 #include "tests/support/TempFolder.h"
 #include "tools/datagen/SampleClientData.h"
 #include "tools/datagen/SampleFigures.h"
+#include "tools/datagen/SampleGrove.h"
 #include "tools/datagen/SampleLandscape.h"
 #include "tools/datagen/SampleWorld.h"
 #include "tools/terrainbake/FolderBake.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -56,9 +58,14 @@ protected:
         m_height = static_cast<int32_t>(back.Height);
     }
 
-    // The camera at the point looking along +z; the frame drawn and read back as 0xRRGGBB per pixel.
-    std::vector<uint32_t> DrawFrom(const Vector3& eye) {
-        m_engine->Camera().SetWorldMatrix(Placed(eye));
+    // The camera at the point looking along +z turned by yaw towards +x; the frame drawn and read back as
+    // 0xRRGGBB per pixel.
+    std::vector<uint32_t> DrawFrom(const Vector3& eye, float yaw = 0.0f) {
+        Matrix4 camera = Placed(eye);
+        camera.m[0][0] = camera.m[2][2] = std::cos(yaw);
+        camera.m[0][2] = -std::sin(yaw);
+        camera.m[2][0] = std::sin(yaw);
+        m_engine->Camera().SetWorldMatrix(camera);
         EXPECT_EQ(m_engine->RenderFrame(nullptr, nullptr), 0);
         uint32_t w = 0, h = 0;
         const std::vector<uint8_t> bgra = m_engine->RendererObject().CaptureScreen(&w, &h);
@@ -84,6 +91,31 @@ protected:
     }
     uint32_t At(const std::vector<uint32_t>& pixels, int32_t x, int32_t y) const {
         return pixels[static_cast<size_t>(y) * static_cast<size_t>(m_width) + static_cast<size_t>(x)];
+    }
+    // The pixels that show the world points.
+    std::vector<uint32_t> Shown(const std::vector<uint32_t>& frame, const std::vector<Vector3>& points) {
+        std::vector<uint32_t> shown;
+        for (const Vector3& p : points) {
+            int32_t x = 0, y = 0;
+            if (ToScreen(p, x, y)) shown.push_back(At(frame, x, y));
+            else ADD_FAILURE() << "off the screen: " << p.x << "," << p.y << "," << p.z;
+        }
+        return shown;
+    }
+    // The frame at the hour the client starts the world's clock, from a point offset from a grove object's
+    // foot, looking level at it; kept as the picture for a person to look at.
+    std::vector<uint32_t> DrawBeside(const datagen::SampleGroveObject& o, const Vector3& offset, const char* picture) {
+        SetHour(kClientStartHour);
+        const Vector3 eye{o.x + offset.x, datagen::SampleHillHeight(o.x, o.z) + offset.y, o.z + offset.z};
+        std::vector<uint32_t> frame = DrawFrom(eye, std::atan2(-offset.x, -offset.z));
+        EXPECT_EQ(m_engine->RendererObject().SaveScreenshot((m_runFolder / picture).c_str()), 0);
+        return frame;
+    }
+    void SetHour(float hours) {
+        CZPH_EngineEvent event;
+        event.type = kEventTimeOfDay;
+        event.arg1 = CZPH_EventArg::FromFloat(hours);
+        m_engine->OnEvent(&event, 0.0f, nullptr);
     }
 
     plat::DrivenClock m_clock{1000};
@@ -161,10 +193,7 @@ TEST_F(SampleWorld, TheFiguresArePaintedWhereTheirGeometryLies) {
 // world without figures (its ground, sky, water and props from the start point and further on) shows none of
 // them; with the figures, the person's thigh and the beast's body show their kind's.
 TEST_F(SampleWorld, OnlyTheFiguresShowTheirMiddlesColours) {
-    CZPH_EngineEvent noon;
-    noon.type = kEventTimeOfDay;
-    noon.arg1 = CZPH_EventArg::FromFloat(kClientStartHour);
-    m_engine->OnEvent(&noon, 0.0f, nullptr);
+    SetHour(kClientStartHour);
     using Kind = datagen::FigureDesc::Kind;
     const auto showsKind = [](uint32_t pixel, Kind kind) {
         const std::vector<uint32_t> colours = datagen::FigureMiddleColours(kind);
@@ -210,4 +239,87 @@ TEST_F(SampleWorld, TheStatisticsCountTheDrawnBannerAndTuftGroup) {
         EXPECT_EQ(counters.animated, c.animated);
         EXPECT_EQ(counters.billboardGroups, c.groups);
     }
+}
+
+namespace {
+
+int32_t Brightness(uint32_t pixel) { return static_cast<int32_t>((pixel >> 16 & 0xFF) + (pixel >> 8 & 0xFF) + (pixel & 0xFF)); }
+
+double MeanBrightness(const std::vector<uint32_t>& pixels) {
+    double sum = 0.0;
+    for (uint32_t p : pixels) sum += Brightness(p);
+    return pixels.empty() ? 0.0 : sum / static_cast<double>(pixels.size());
+}
+
+size_t Colours(const std::vector<uint32_t>& pixels) { return std::set<uint32_t>(pixels.begin(), pixels.end()).size(); }
+
+// How many of the pixels have the channel (0 red, 1 green, 2 blue) above both others.
+size_t Leading(const std::vector<uint32_t>& pixels, int channel) {
+    return static_cast<size_t>(std::count_if(pixels.begin(), pixels.end(), [channel](uint32_t p) {
+        const int c[3] = {static_cast<int>(p >> 16 & 0xFF), static_cast<int>(p >> 8 & 0xFF), static_cast<int>(p & 0xFF)};
+        return c[channel] > c[(channel + 1) % 3] && c[channel] > c[(channel + 2) % 3];
+    }));
+}
+
+} // namespace
+
+// The house at the hour the client starts the world's clock, seen from its south-east as a player walking up
+// from the start point sees it: the same window bay of its door's wall (facing -z) and of its east wall shows
+// the texture's many colours on both, far from black; the east wall, which the sun faces at that hour, shows
+// it brighter than the door's wall, which the light passes along. The frame is kept as "house.bmp".
+TEST_F(SampleWorld, TheHouseShowsTexturedWallsLitByTheSun) {
+    const datagen::SampleGroveObject& house = datagen::kSampleGrove[2];
+    const float ground = datagen::SampleHillHeight(house.x, house.z);
+    const std::vector<uint32_t> frame = DrawBeside(house, {600.0f, 200.0f, -800.0f}, "house.bmp");
+
+    // A grid over a window bay (200 units wide, from the footings to the eaves), clear of the ground the
+    // slope raises against the east wall, at the bay's left edge and along it.
+    const float hx = datagen::kSampleHouseHalf[0], hz = datagen::kSampleHouseHalf[2];
+    const float bottom = ground + datagen::kSampleHouseFooting, top = ground + 2.0f * datagen::kSampleHouseHalf[1];
+    const auto bay = [&](const Vector3& left, const Vector3& along) {
+        std::vector<Vector3> points;
+        for (int i = 1; i < 9; ++i)
+            for (int j = 1; j < 8; ++j) {
+                const float u = 200.0f * static_cast<float>(i) / 9.0f, y = top - (top - bottom) * static_cast<float>(j) / 10.0f;
+                points.push_back({left.x + along.x * u, y, left.z + along.z * u});
+            }
+        return points;
+    };
+    const std::vector<uint32_t> front = Shown(frame, bay({house.x - hx, 0.0f, house.z - hz - 1.0f}, {1.0f, 0.0f, 0.0f}));
+    const std::vector<uint32_t> east = Shown(frame, bay({house.x + hx + 1.0f, 0.0f, house.z - hz}, {0.0f, 0.0f, 1.0f}));
+    ASSERT_EQ(front.size(), 56u);
+    ASSERT_EQ(east.size(), 56u);
+    for (const auto& [what, wall] : {std::pair{"the door's wall", &front}, std::pair{"the east wall", &east}}) {
+        SCOPED_TRACE(what);
+        EXPECT_GE(Colours(*wall), 16u) << "textured, not flat";
+        EXPECT_GE(MeanBrightness(*wall), 150.0) << "not black";
+    }
+    EXPECT_GE(MeanBrightness(east), 1.3 * MeanBrightness(front)) << "the sun's side brighter";
+}
+
+// The oak from the side, nearer than its first level's distance: its trunk under the crown shows bark, red
+// above green and blue, its crown leaves, green above both, each in many colours.
+TEST_F(SampleWorld, TheTreesShowABarkTrunkUnderALeafyCrown) {
+    const datagen::SampleGroveObject& oak = datagen::kSampleGrove[0];
+    const float ground = datagen::SampleHillHeight(oak.x, oak.z);
+    const Vector3 offset{300.0f, 150.0f, -700.0f};
+    const std::vector<uint32_t> frame = DrawBeside(oak, offset, "tree.bmp");
+
+    // Points on the side facing the camera: up the trunk below the crown, and over the crown's middle.
+    const float toEye = std::hypot(offset.x, offset.z), dx = offset.x / toEye, dz = offset.z / toEye;
+    const float crownMiddle = ground + 2.0f * datagen::kSampleTreeHalfHeight - datagen::kSampleTreeCrownHalf;
+    std::vector<Vector3> trunk, crown;
+    for (int k = 0; k < 8; ++k) trunk.push_back({oak.x + 20.0f * dx, ground + 40.0f + 17.0f * static_cast<float>(k), oak.z + 20.0f * dz});
+    for (int i = -3; i <= 3; ++i)
+        for (int j = -3; j <= 3; ++j) {
+            const float across = 20.0f * static_cast<float>(i), out = datagen::kSampleTreeCrownRadius * 0.6f;
+            crown.push_back({oak.x + out * dx + across * dz, crownMiddle + 25.0f * static_cast<float>(j), oak.z + out * dz - across * dx});
+        }
+    const std::vector<uint32_t> bark = Shown(frame, trunk), leaves = Shown(frame, crown);
+    ASSERT_EQ(bark.size(), trunk.size());
+    ASSERT_EQ(leaves.size(), crown.size());
+    EXPECT_EQ(Leading(bark, 0), bark.size()) << "brown";
+    EXPECT_EQ(Leading(leaves, 1), leaves.size()) << "green";
+    EXPECT_GE(Colours(bark), 4u);
+    EXPECT_GE(Colours(leaves), 30u);
 }

@@ -3,8 +3,10 @@
 // never put into the scene, and the scene's removal frees both.
 #include "Engine/scene/Scene.h"
 #include "Engine/scene/SceneCollision.h"
+#include "Engine/world/ModelLibrary.h"
 #include "Engine/world/WaterManager.h"
 #include "platform/gfx/D3D9.h"
+#include "platform/gfx/ImageDecode.h"
 #include "tests/Engine/engine/device/SampleScenesEngine.h"
 #include "tools/datagen/SampleGrove.h"
 
@@ -126,4 +128,38 @@ TEST_F(WorldObjectScenes, TheSampleGroveStandsOnTheHills) {
     const float ground = datagen::SampleHillHeight(house.x, house.z);
     EXPECT_STREQ(NameOf(EntityAhead({house.x, ground + 350.0f, house.z - 700.0f})), "house") << "the roof's box";
     EXPECT_STREQ(NameOf(EntityAhead({house.x, ground + 450.0f, house.z - 700.0f})), "") << "above the roof";
+}
+
+// The trees' imposter, the quad that stands in for them far off, shows the tree's picture upright: a quarter
+// of the way down from its top corners, on its middle, the crown's green; three quarters down, the trunk's
+// brown.
+TEST_F(WorldObjectScenes, TheTreesImposterShowsItsPictureUpright) {
+    ASSERT_EQ(m_engine->LoadScene("grove.zsc", nullptr, 0), 0);
+    const CZPH_ModelLibraryEntry* tree = m_engine->ModelLibrary().Find("tree.zlm");
+    ASSERT_NE(tree, nullptr);
+    ASSERT_NE(tree->imposter, nullptr);
+    const std::vector<uint8_t> file = datagen::SampleGroveFiles().at("treeimp.tga");
+    plat::gfx::DecodedImage picture;
+    ASSERT_TRUE(plat::gfx::DecodeImageFile(file.data(), file.size(), &picture));
+    // The corners run right-top, right-bottom, left-bottom, left-top.
+    const auto& uv = tree->corners.uv;
+    const float u = (uv[0][0] + uv[3][0]) / 2.0f, top = uv[0][1], bottom = uv[1][1];
+    EXPECT_EQ(uv[3][1], top);
+    EXPECT_EQ(uv[2][1], bottom);
+    // The texel at a share of the way down the quad, as 0xRRGGBB with its alpha above.
+    const auto texel = [&](float down) {
+        const float v = top + (bottom - top) * down;
+        const uint32_t x = static_cast<uint32_t>(u * static_cast<float>(picture.width));
+        const uint32_t y = static_cast<uint32_t>(v * static_cast<float>(picture.height));
+        const uint8_t* p = &picture.levels[0][(static_cast<size_t>(y) * picture.width + x) * 4];
+        return uint32_t{p[3]} << 24 | uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0];
+    };
+    const auto channel = [](uint32_t c, int shift) { return c >> shift & 0xFF; };
+    const uint32_t crown = texel(0.25f), trunk = texel(0.75f);
+    EXPECT_EQ(channel(crown, 24), 0xFFu);
+    EXPECT_GT(channel(crown, 8), channel(crown, 16)) << std::hex << crown << ": green, the crown";
+    EXPECT_GT(channel(crown, 8), channel(crown, 0)) << std::hex << crown;
+    EXPECT_EQ(channel(trunk, 24), 0xFFu);
+    EXPECT_GT(channel(trunk, 16), channel(trunk, 8)) << std::hex << trunk << ": brown, the trunk";
+    EXPECT_GT(channel(trunk, 16), channel(trunk, 0)) << std::hex << trunk;
 }

@@ -206,8 +206,10 @@ TEST_F(LandscapeWalk, PassesFollowTheWeatherTheLayoutAndTheTimeOfDay) {
     EXPECT_EQ(m_renderer->PassTable().Block(0).lightingMode, PassStateBlock::kOff);
 }
 
-// The walk offers the lights of the tiles it passes for selection, except those flagged 0x20.
-TEST_F(LandscapeWalk, LightsFlagged0x20AreNeverSelected) {
+// The walk offers the lights of the tiles it passes for selection, except those flagged 0x20. The chosen
+// light takes the slot after the sun's and the second light's, which stay on in the lit pass and in the
+// objects' pass copied from it, so the day still lights the ground and the objects beside a lamp.
+TEST_F(LandscapeWalk, LightsFlagged0x20AreNeverSelectedAndTheChosenFollowTheSun) {
     CZPH_SceneLight lights[2];
     for (int i = 0; i < 2; ++i) {
         CZPH_SceneLight& l = lights[i];
@@ -222,8 +224,16 @@ TEST_F(LandscapeWalk, LightsFlagged0x20AreNeverSelected) {
     Cull();
     scene.Render();
     EXPECT_EQ(scene.DynamicLightCount(), 1);
-    const PassStateBlock& lit = m_renderer->PassTable().Block(1);
-    EXPECT_EQ(lit.lightModes[0], PassStateBlock::kSet);
-    EXPECT_EQ(lit.lights[0].Position.x, 1001.0f) << "the unflagged light";
+    for (const uint32_t pass : {1u, 2u}) {
+        SCOPED_TRACE(pass == 1 ? "the lit pass" : "the objects' pass");
+        const PassStateBlock& lit = m_renderer->PassTable().Block(pass);
+        for (int32_t slot : {0, 1}) {
+            EXPECT_EQ(lit.lightModes[slot], PassStateBlock::kSet) << slot;
+            EXPECT_EQ(lit.lights[slot].Type, plat::D3DLIGHT_DIRECTIONAL) << slot;
+        }
+        EXPECT_EQ(lit.lightModes[2], PassStateBlock::kSet);
+        EXPECT_EQ(lit.lights[2].Position.x, 1001.0f) << "the unflagged light";
+        for (int32_t slot = 3; slot < PassStateBlock::kLights; ++slot) EXPECT_EQ(lit.lightModes[slot], PassStateBlock::kOff) << slot;
+    }
     scene.Unload();
 }

@@ -5,6 +5,7 @@
 #include "tests/support/FigureHues.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -12,10 +13,36 @@ namespace {
 
 using U = CMVL_UIEvent;
 
-constexpr uint32_t kListBackground = 0x283848;   // the sample set's "Eexui07.dds"
+constexpr uint32_t kListBackground = 0x283848;   // the sample set's list picture
+constexpr const char* kListPicture = "Eexui07.dds";
 
 class MenuSceneLayers : public CharacterScreensTest {
 protected:
+    // A character listed and its preview drawn, then none: the pixels where the two frames differ are the
+    // preview's body, and most of them show the limbs' texture lit.
+    void ExpectTheListedPreviewLit() {
+        constexpr uint32_t kLimb = 0xD8B888;   // the limbs' texture
+        const auto sum = [](uint32_t c) { return static_cast<int>((c >> 16 & 0xFF) + (c >> 8 & 0xFF) + (c & 0xFF)); };
+        peer::LobbyCharacter ann;
+        ann.name = u"Ann";
+        Ui().OpenCharacterListScreen();
+        Reply(0x203A, peer::EncodeCharacterList({ann}, 1, 3));
+        ASSERT_NE(game->m_listPreview, nullptr);
+        const std::vector<uint32_t> shown = DrawMenuFrame();
+        Reply(0x203A, peer::EncodeCharacterList({}, 0, 3));
+        const std::vector<uint32_t> none = DrawMenuFrame();
+        int32_t x = 0, y = 0;
+        ToScreen(Vector3{0.0f, 1.0f, 0.0f}, x, y);
+        const auto body = Unlike(shown, none, x, y);
+        ASSERT_GT(body.size(), 10u) << "the preview's body";
+        int lit = 0;
+        for (const auto& [px, py] : body) {
+            const uint32_t p = At(shown, px, py);
+            lit += ShowsHue(p, kLimb) && 3 * sum(p) >= sum(kLimb);
+        }
+        EXPECT_GE(2 * lit, static_cast<int>(body.size())) << lit << " of " << body.size() << " body pixels lit";
+    }
+
     // The pixels of a small window around a screen point where two frames differ.
     std::vector<std::pair<int32_t, int32_t>> Unlike(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b,
                                                     int32_t cx, int32_t cy) const {
@@ -52,28 +79,21 @@ TEST_F(MenuSceneLayers, TheCharacterListShowsItsBackgroundAndThePreviewOverIt) {
 
 // The listed preview is lit by the menu scene's light as the world lights its figures: its body, turned
 // towards the camera and the light, shows the limbs' shaded texture in its own hue at a third of its
-// brightness at least, never a dark silhouette.
+// brightness at least, never a dark silhouette; over the list's picture and, when the picture did not load,
+// over the black the frame was cleared to.
 TEST_F(MenuSceneLayers, TheListedPreviewIsLitByTheMenuLight) {
-    constexpr uint32_t kLimb = 0xD8B888;   // the limbs' texture
-    const auto sum = [](uint32_t c) { return static_cast<int>((c >> 16 & 0xFF) + (c >> 8 & 0xFF) + (c & 0xFF)); };
-    peer::LobbyCharacter ann;
-    ann.name = u"Ann";
-    Ui().OpenCharacterListScreen();
-    Reply(0x203A, peer::EncodeCharacterList({ann}, 1, 3));
-    ASSERT_NE(game->m_listPreview, nullptr);
-    const std::vector<uint32_t> shown = DrawMenuFrame();
-    Reply(0x203A, peer::EncodeCharacterList({}, 0, 3));
-    const std::vector<uint32_t> none = DrawMenuFrame();
-    int32_t x = 0, y = 0;
-    ToScreen(Vector3{0.0f, 1.0f, 0.0f}, x, y);
-    const auto body = Unlike(shown, none, x, y);
-    ASSERT_GT(body.size(), 10u) << "the preview's body";
-    int lit = 0;
-    for (const auto& [px, py] : body) {
-        const uint32_t p = At(shown, px, py);
-        lit += ShowsHue(p, kLimb) && 3 * sum(p) >= sum(kLimb);
-    }
-    EXPECT_GE(2 * lit, static_cast<int>(body.size())) << lit << " of " << body.size() << " body pixels lit";
+    ExpectTheListedPreviewLit();
+}
+
+TEST_F(MenuSceneLayers, TheListedPreviewIsLitWithoutTheListsPicture) {
+    std::filesystem::remove(folder.Unix(kListPicture));
+    ExpectTheListedPreviewLit();
+    EXPECT_FALSE(game->m_menuBackground.IsLoaded());
+    // By the light of the preview's own pass, the one after the picture's, not by what the pass before it
+    // left on the device.
+    const PassStateBlock& preview = renderer->PassTable().Block(1);
+    EXPECT_EQ(preview.lightingMode, PassStateBlock::kSet);
+    EXPECT_EQ(preview.lightModes[0], PassStateBlock::kSet);
 }
 
 // Two frames, figure 0 selected and then figure 1: where a figure's body was drawn opaque, it is drawn at half
