@@ -1,22 +1,12 @@
 // Effects the server starts on a character, on the sample set's own effects as the game's engine plays them:
 // the EFFECT message through the game's dispatcher, the engine's frames on a driven clock.
-#include "client/app/MVL_Game.h"
-#include "client/app/ProgramEntry.h"
 #include "Engine/character/CharHandle.h"
 #include "Engine/engine/ObjectRegistry.h"
 #include "platform/core/Clock.h"
-#include "platform/gfx/StandaloneWindow.h"
-#include "tests/support/TempFolder.h"
-#include "tools/datagen/SampleClientData.h"
+#include "tests/client/app/device/SampleSetGame.h"
 #include "tools/datagen/SampleData.h"
-#include "tools/datagen/SampleLandscape.h"
-#include "tools/peer/PeerEntities.h"
 
 #include <gtest/gtest.h>
-
-#include <map>
-#include <memory>
-#include <string>
 
 namespace {
 
@@ -26,17 +16,11 @@ constexpr float kStandingAt[3] = {10.0f, 0.0f, 0.0f};
 
 // The game's engine started on the sample set with its first scene, the game its own in-world port as the
 // program wires it; a second player stands before the camera.
-class EffectLifetimes : public ::testing::Test {
+class EffectLifetimes : public SampleSetGame {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(datagen::WriteSampleSet(m_folder.Path()));
-        for (const auto& [name, bytes] : datagen::SampleLandscapeFiles()) m_folder.Write("Scenes/" + name, bytes);
-        m_window = std::make_unique<plat::gfx::StandaloneWindow>(160, 120, false);
-        ASSERT_TRUE(m_window->Ok());
-        m_game = std::make_unique<CMVL_Game>();
-        g_application = m_game.get();
-        ASSERT_EQ(m_game->m_engineObject.Init(m_window->Handle()), 0);
-        ASSERT_EQ(m_game->m_engineObject.LoadScene(datagen::kSampleSceneFile, nullptr, 0), 0);
+        ASSERT_NO_FATAL_FAILURE(WriteSampleSet());
+        ASSERT_NO_FATAL_FAILURE(StartGame());
         m_game->m_data.m_own.record.id = kOwn;
         Matrix4 camera(true);
         camera.m[3][0] = kStandingAt[0];
@@ -52,17 +36,6 @@ protected:
         ASSERT_NE(record->engineHandle, nullptr);
         m_player = static_cast<CHandle*>(record->engineHandle->object)->character;
         Frames(2);
-    }
-    void TearDown() override {
-        m_game.reset();
-        g_application = nullptr;
-    }
-    int32_t Receive(const std::string& form, std::map<std::string, uint32_t> values) {
-        peer::MessageValues v;
-        v.values = std::move(values);
-        const peer::Bytes payload = peer::EncodeEntityMessage(form, v);
-        m_game->SetReceived(peer::EntityMessageId(form), payload.data(), static_cast<uint16_t>(payload.size()));
-        return m_game->ProcessGameMessage();
     }
     // The engine's frames, the clock moved on before each.
     void Frames(int count) {
@@ -86,9 +59,6 @@ protected:
     bool Shows(CZPH_CharEffect* effect) { return m_player->VFXList.FindNode(effect) != nullptr; }
 
     plat::DrivenClock m_clock{1000};
-    WorkFolder m_folder;
-    std::unique_ptr<plat::gfx::StandaloneWindow> m_window;
-    std::unique_ptr<CMVL_Game> m_game;
     CZPH_CharBase* m_player = nullptr;
 };
 
