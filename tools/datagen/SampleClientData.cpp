@@ -14,6 +14,7 @@
 #include "tools/datagen/SampleData.h"
 #include "tools/datagen/SampleFigures.h"
 #include "tools/datagen/SampleGameTheme.h"
+#include "tools/datagen/SampleHelp.h"
 #include "tools/datagen/SampleIcons.h"
 #include "tools/datagen/SampleLoadingPictures.h"
 #include "tools/datagen/SampleMenuTheme.h"
@@ -22,7 +23,6 @@
 #include "tools/datagen/SampleWorld.h"
 #include "tools/datagen/SettingIniWriter.h"
 #include "tools/datagen/UserShaderWriter.h"
-#include "tools/datagen/WebPageWriters.h"
 #include "tools/datagen/WaveWriter.h"
 
 #include <cstring>
@@ -184,7 +184,7 @@ bool WriteTables(const Files& files) {
     // Entries 0-9 greet a new player; the tips of the day follow them.
     const char16_t* const tipTexts[] = {
         u"Welcome to the world!",
-        u"Press F1 for help.",
+        u"The Help button opens the help pages.",
         u"Hold the right mouse button to turn the camera.",
         u"Click the ground to walk there.",
         u"Press Enter to talk; a line starting with / is a command.",
@@ -311,7 +311,7 @@ bool WriteSampleClientData(const std::string& folder) {
 bool WriteSampleSet(const std::string& folder) {
     return WriteSampleData(folder) && WriteSampleModels(folder) && WriteSampleClientData(folder) &&
            WriteSampleEnvironment(folder) && WriteSampleFigures(folder) && WriteSampleWorld(folder) &&
-           WriteHelpFolders(folder);
+           WriteSampleHelp(folder);
 }
 
 } // namespace datagen

@@ -19,6 +19,11 @@ namespace {
 
 constexpr int32_t kFontCellHeight = 14;
 constexpr uint16_t kFontPageSize = 256;
+// The emitters' puffs: how long one lives (give or take half the range), the acceleration along y that slows
+// their rise, how many a burst gives, how often and over how wide a square; the potion's bursts go on this long.
+constexpr float kPuffLife = 1.5f, kPuffLifeRange = 0.5f, kPuffRise = -40.0f;
+constexpr int32_t kPuffsPerBurst = 6;
+constexpr float kPuffInterval = 0.25f, kPuffSquare = 10.0f, kPuffsFor = 1.0f;
 
 bool WriteSampleConsole(const std::string& folder) {
     const std::string shader =
@@ -99,24 +104,27 @@ bool WriteSampleEffects(const std::string& folder) {
         w[3] = VfxFloatWord(80.0f);                            // speed
         w[5] = VfxFloatWord(interval);
         w[6] = VfxFloatWord(flags & 8 ? 0.0f : 1.0f);
-        w[7] = VfxFloatWord(1.5f);
-        w[8] = VfxFloatWord(0.5f);
+        w[7] = VfxFloatWord(kPuffLife);
+        w[8] = VfxFloatWord(kPuffLifeRange);
         w[9] = VfxFloatWord(6.0f);
         w[10] = VfxFloatWord(2.0f);
         w[11] = VfxFloatWord(0.1f);
         w[14] = 1;
         w[15] = w[22] = 16;
         w[16] = flags;
-        w[18] = VfxFloatWord(-40.0f);
-        w[20] = 6;                                             // per burst
-        w[21] = VfxFloatWord(10.0f);
+        w[18] = VfxFloatWord(kPuffRise);
+        w[20] = kPuffsPerBurst;
+        w[21] = VfxFloatWord(kPuffSquare);
         w[23] = 1;
         return w;
     };
-    // Puffs blended by their sheet's alpha over what lies behind, without hiding each other.
+    // Puffs blended by their sheet's alpha over what lies behind, without hiding each other. The potion's burst
+    // stops a second in; the effect lasts until its last puff is gone.
     VfxElement burst = SampleSheetElement(4, "smoke.tga");
-    burst.emitter = emitterBlock(1 | 4 | 8, 0.4f);
+    burst.emitter = emitterBlock(1 | 4 | 8, kPuffInterval);
     burst.shader = "Particle.ush";
+    burst.keys = {VfxEmitterKey(0.0f, 1, 0.0f, kPuffRise, 0.0f, kPuffsPerBurst, kPuffInterval, kPuffSquare),
+                  VfxEmitterKey(kPuffsFor, 0, 0.0f, kPuffRise, 0.0f, kPuffsPerBurst, kPuffInterval, kPuffSquare)};
     VfxElement delay = SampleSheetElement(4, "smoke.tga");
     delay.emitter = emitterBlock(1 | 4, 0.0f);
     delay.shader = "Particle.ush";
@@ -160,7 +168,7 @@ bool WriteSampleEffects(const std::string& folder) {
            plat::WriteFileReplacing((folder + "/Shaders/Particle.ush").c_str(), particle.data(), particle.size()) &&
            file("spark.tga", SampleSheet(255, 220, 120)) && file("smoke.tga", SampleSheet(160, 160, 170)) &&
            file("trail.tga", SampleSheet(255, 255, 255)) && file("halo.zms", WriteModelFile(halo)) &&
-           file("sprite.vfx", SampleEffect({sprite}, 1.0f, 0)) && file("burst.vfx", SampleEffect({burst}, 2.0f, 1)) &&
+           file("sprite.vfx", SampleEffect({sprite}, 1.0f, 0)) && file("burst.vfx", SampleEffect({burst}, kPuffsFor + kPuffLife + kPuffLifeRange / 2, 0)) &&
            file("smoke.vfx", SampleEffect({delay}, 3.0f, 1)) && file("trail.vfx", SampleEffect({ribbon}, 2.0f, 1)) &&
            file("halo.vfx", SampleEffect({model}, 2.0f, 0)) && file("glint.vfx", SampleEffect({facing}, 1.0f, 1));
 }

@@ -1,9 +1,14 @@
 #pragma once
+#include <cstdint>
 #include <string>
 
 // The sample data set the demo runs on, written under one folder that becomes the client's working folder.
 // Each part the client reads adds its files here.
 namespace datagen {
+
+// Effects of "VFXList.txt": the puffs the potion leaves on its drinker, and a smoke that loops.
+inline constexpr uint32_t kSamplePotionEffect = 1;
+inline constexpr uint32_t kSampleSmokeEffect = 2;
 
 // The stage shaders ("Shaders/shader.shd" and the files it names) and the console: its bitmap font (below)
 // and "Shaders/text.ush" (alpha-blended, no depth).

@@ -2,6 +2,7 @@
 
 #include "platform/core/Files.h"
 #include "tools/datagen/SampleClientData.h"
+#include "tools/datagen/SampleData.h"
 #include "tools/datagen/SampleLandscape.h"
 #include "tools/datagen/SampleWorld.h"
 
@@ -16,7 +17,6 @@ namespace {
 constexpr uint32_t kHeroMaxHp = 100, kHeroHp = 60, kPotionHeal = 30, kPotions = 3;
 constexpr uint32_t kBeastHp = 100, kHitDamage = 40;
 constexpr uint32_t kHeroGold = 100, kTradedGold = 25;
-constexpr uint32_t kPotionEffect = 1;              // the first sample effect of "VFXList.txt"
 constexpr uint32_t kChatSay = 1;
 constexpr uint32_t kWalkingSpeed = 2;
 constexpr uint32_t kStateDead = 1, kStateSeated = 2;
@@ -200,7 +200,7 @@ std::string SampleSessionText(const std::string& account, const std::string& pas
     s += "  reply SET_ITEM ITEM=" + Number(kSamplePotionItem) + " COUNT=@potions LOC=" + Number(kFirstBagLocation) +
          " FLAGS=1\n";
     s += "  reply HITPOINT VALUE=@hero_hp\n";
-    s += "  reply EFFECT SFXID=" + Number(kPotionEffect) + " TARGET=" + hero + "\n";
+    s += "  reply EFFECT SFXID=" + Number(kSamplePotionEffect) + " TARGET=" + hero + "\n";
 
     s += "\n# The trade: the second player accepts, offers the sword and gold, and agrees; the hero's agreement ends it.\n";
     s += "on PCTRADE_REQ TARGET=" + buddy + " if traded=0\n";

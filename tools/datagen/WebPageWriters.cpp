@@ -7,25 +7,21 @@
 
 namespace datagen {
 
-namespace {
-
-std::string Colour(uint32_t rgb) {
+std::string HtmlColour(uint32_t rgb) {
     char text[8];
     std::snprintf(text, sizeof text, "#%06x", rgb & 0xFFFFFFu);
     return text;
 }
 
-} // namespace
-
 std::string BlockPage(uint32_t background, const std::vector<PageBlock>& blocks, int32_t height,
                       const std::string& extra) {
     std::string page = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"></head>\n<body style=\"margin:0;background:" +
-                       Colour(background) + (height ? ";height:" + std::to_string(height) + "px" : std::string()) +
+                       HtmlColour(background) + (height ? ";height:" + std::to_string(height) + "px" : std::string()) +
                        "\">\n";
     for (const PageBlock& b : blocks) {
         const std::string style = "position:absolute;display:block;left:" + std::to_string(b.x) +
                                   "px;top:" + std::to_string(b.y) + "px;width:" + std::to_string(b.w) +
-                                  "px;height:" + std::to_string(b.h) + "px;background:" + Colour(b.rgb);
+                                  "px;height:" + std::to_string(b.h) + "px;background:" + HtmlColour(b.rgb);
         if (b.link.empty())
             page += "<div style=\"" + style + "\"></div>\n";
         else
@@ -45,7 +41,7 @@ const std::vector<HelpLanguage>& HelpLanguages() {
     return languages;
 }
 
-bool WriteHelpFolders(const std::string& root) {
+bool WriteHelpLinkFixture(const std::string& root) {
     const std::string help = root + "/help/";
     bool ok = true;
     for (const HelpLanguage& lang : HelpLanguages()) {

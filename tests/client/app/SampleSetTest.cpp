@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 
 namespace {
@@ -28,12 +30,36 @@ TEST_F(SampleSetTest, TheLauncherTokenStartsTheClient) {
     EXPECT_TRUE(ScanCommandLine(datagen::kSampleLauncherToken, tokens).launcher);
 }
 
-// The pages the help window opens for each language setting.
+// The pages the help window opens for each language setting, and every page they link, which the window opens
+// only from the help folder: each link names a page of its own folder, and every page is reached from the
+// contents.
 TEST_F(SampleSetTest, TheHelpWindowFindsItsPagesInEveryLanguage) {
     for (const char* page : {"help/eng/toc.htm", "help/eng/mainhelp.htm", "help/tradchin/toc_cht.htm",
                              "help/tradchin/mainhelp_cht.htm", "help/simpchin/toc_cht.htm",
                              "help/simpchin/mainhelp_cht.htm", "help/BM/toc.htm", "help/BM/mainhelp.htm"})
         EXPECT_TRUE(m_folder.Exists(page)) << page;
+    for (const char* folder : {"help/eng/", "help/tradchin/", "help/simpchin/", "help/BM/"}) {
+        SCOPED_TRACE(folder);
+        const std::string contents = std::string(folder) + (m_folder.Exists(std::string(folder) + "toc.htm") ? "toc.htm" : "toc_cht.htm");
+        std::set<std::string> reached, pending{contents};
+        while (!pending.empty()) {
+            const std::string page = *pending.begin();
+            pending.erase(pending.begin());
+            reached.insert(page);
+            const std::string text = m_folder.Read(page);
+            for (size_t at = text.find("href=\""); at != std::string::npos; at = text.find("href=\"", at + 1)) {
+                const size_t start = at + 6;
+                const std::string link = text.substr(start, text.find('"', start) - start);
+                EXPECT_EQ(link.find_first_of("/:?#"), std::string::npos) << page << " links " << link;
+                EXPECT_TRUE(m_folder.Exists(folder + link)) << page << " links " << link;
+                if (m_folder.Exists(folder + link) && !reached.count(folder + link)) pending.insert(folder + link);
+            }
+        }
+        std::set<std::string> pages;
+        for (const auto& entry : std::filesystem::directory_iterator(m_folder.Unix(folder)))
+            pages.insert(folder + entry.path().filename().string());
+        EXPECT_EQ(reached, pages) << "every page reached from the contents";
+    }
 }
 
 TEST_F(SampleSetTest, TheServerListsAndVersionNameThePeer) {

@@ -3,6 +3,7 @@
 #include "tests/support/TempFolder.h"
 #include "tools/datagen/SampleClientData.h"
 #include "tools/datagen/SampleGameTheme.h"
+#include "tools/datagen/SampleHelp.h"
 #include "tools/datagen/SampleIcons.h"
 #include "tools/datagen/SampleMenuTheme.h"
 #include "tools/datagen/SampleSession.h"
@@ -453,6 +454,31 @@ TEST_F(ClientSession, PlaysTheSampleSession) {
         ASSERT_TRUE(walked) << Context();
         Settle(10);
         ASSERT_NO_FATAL_FAILURE(KeepScreen("moved.bmp"));
+    }
+    {
+        SCOPED_TRACE("help");
+        // The HUD's Help button opens the help: its main page beside the contents, with its heading and the
+        // first steps' keys drawn in their colours; the button closes it again.
+        constexpr uint32_t kHelpButton = 54;
+        constexpr int kLeastInk = 60;
+        const GUIRect page{(datagen::kSampleScreenWidth - 640) / 2 + 128, (datagen::kSampleScreenHeight - 512) / 2, 512, 512};
+        const auto ink = [&](uint32_t colour, int within = 40) {
+            int n = 0;
+            for (uint32_t p : ScreenPixels(page)) n += ChannelsNear(p, colour, within);
+            return n;
+        };
+        const auto shown = [&] { return ink(datagen::kSampleHelpHeading) >= kLeastInk && ink(datagen::kSampleHelpKey) >= kLeastInk; };
+        ASSERT_TRUE(ClickAt(Centre(game.Rect(kHelpButton))));
+        for (int look = 0; look < 60 && !shown(); ++look) Settle(5);
+        ASSERT_NO_FATAL_FAILURE(KeepScreen("help.bmp"));
+        EXPECT_GE(ink(datagen::kSampleHelpHeading), kLeastInk) << "the heading";
+        EXPECT_GE(ink(datagen::kSampleHelpKey), kLeastInk) << "the keys";
+        // Closed, the page's ground no longer covers the world.
+        const auto pageShown = [&] { return ink(datagen::kSampleHelpPage, 4) > page.width * page.height / 4; };
+        EXPECT_TRUE(pageShown());
+        ASSERT_TRUE(ClickAt(Centre(game.Rect(kHelpButton))));
+        for (int look = 0; look < 60 && pageShown(); ++look) Settle(5);
+        EXPECT_FALSE(pageShown()) << "closed";
     }
     {
         SCOPED_TRACE("chat");

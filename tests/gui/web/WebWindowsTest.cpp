@@ -10,11 +10,13 @@
 #include "tests/gui/web/WebTestSupport.h"
 #include "tools/datagen/IconListWriters.h"
 #include "tools/datagen/ProjectWriter.h"
+#include "tools/datagen/SampleHelp.h"
 #include "tools/datagen/UserShaderWriter.h"
 #include "tools/datagen/WebPageWriters.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -42,7 +44,7 @@ protected:
         UseTexelShaders();
         m_folder.Write("Browse.ush", datagen::UserShaderWriter().NoBlend().Text());
         m_folder.Write("icons0.dds", datagen::IconTextureDds(0));
-        ASSERT_TRUE(datagen::WriteHelpFolders(m_folder.Path()));
+        ASSERT_TRUE(datagen::WriteHelpLinkFixture(m_folder.Path()));
         datagen::PrjHeader h;
         h.textures = {"icons0.dds"};
         datagen::PrjWriter w(h);
@@ -182,6 +184,40 @@ TEST_F(WebWindows, HelpStandsInTheMiddleAndFollowsLinksInsideItsFolder) {
     contentsLink(0);
     ASSERT_TRUE(Until([&] { return m_host.Passed(WM_LBUTTONUP) == 1; }));
     EXPECT_EQ(m_host.Passed(WM_LBUTTONDOWN), 1u);
+}
+
+// Every page of the sample set's help fits the panel it opens in, in every language, so that nothing on it
+// waits below the panel's edge or beside it: the contents in their column, each other page where a link chosen
+// in the contents opens it.
+TEST_F(WebWindows, TheSampleHelpPagesFitTheirPanels) {
+    ASSERT_TRUE(datagen::WriteSampleHelp(m_folder.Path()));
+    for (size_t language = 0; language < datagen::HelpLanguages().size(); ++language) {
+        const datagen::HelpLanguage& lang = datagen::HelpLanguages()[language];
+        SCOPED_TRACE(lang.folder);
+        const size_t shown = m_host.Count(kContentsId, CGUIWebPanel::kLoaded) + m_host.Count(kPageId, CGUIWebPanel::kLoaded);
+        m_handler->ShowHelpWindow(1, static_cast<int32_t>(language), m_window->Handle());
+        int32_t width = 0, height = 0;
+        ASSERT_TRUE(Until([&] {
+            Panel(0).GetScrollSize(width, height);
+            return m_host.Count(kContentsId, CGUIWebPanel::kLoaded) + m_host.Count(kPageId, CGUIWebPanel::kLoaded) ==
+                       shown + 2 && height > 0;
+        }));
+        EXPECT_LE(width, 128) << lang.contents;
+        EXPECT_LE(height, 512) << lang.contents;
+        const std::string folder = m_folder.Unix(std::string("help/") + lang.folder);
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            const std::string name = entry.path().filename().string();
+            if (name == lang.contents) continue;
+            const size_t loads = m_host.Count(kPageId, CGUIWebPanel::kLoaded);
+            Panel(1).Go(("file://" + entry.path().string()).c_str());
+            ASSERT_TRUE(Until([&] {
+                Panel(1).GetScrollSize(width, height);
+                return m_host.Count(kPageId, CGUIWebPanel::kLoaded) == loads + 1 && height > 0;
+            })) << name;
+            EXPECT_LE(width, 512) << name;
+            EXPECT_LE(height, 512) << name;
+        }
+    }
 }
 
 // Links with an anchor or a query open their page of the help folder with the anchor and the query kept:

@@ -1,18 +1,12 @@
 // Poses and appearance changes on the generated characters of the game's own engine, the game being its own
 // in-world port: the info, stance and model messages as received leave each character in the mode and action
 // its state asks for, with fewer modes than a pose needs as well.
-#include "client/app/MVL_Game.h"
-#include "client/app/ProgramEntry.h"
 #include "Engine/character/CharHandle.h"
 #include "Engine/engine/ObjectRegistry.h"
-#include "platform/gfx/StandaloneWindow.h"
+#include "tests/client/app/device/SampleSetGame.h"
 #include "tests/client/world/GameWorldPort.h"
-#include "tests/support/TempFolder.h"
 #include "tools/datagen/ActionListWriters.h"
 #include "tools/datagen/CharacterDataSet.h"
-#include "tools/datagen/SampleClientData.h"
-#include "tools/datagen/SampleLandscape.h"
-#include "tools/peer/PeerEntities.h"
 
 #include <gtest/gtest.h>
 
@@ -42,34 +36,20 @@ std::string ActionsWithModes(int32_t modes) {
 
 // The game's engine started on the sample set, its characters those of the generated data with the given
 // number of modes.
-class CharacterPoses : public ::testing::Test {
+class CharacterPoses : public SampleSetGame {
 protected:
     void Start(int32_t modes) {
-        ASSERT_TRUE(datagen::WriteSampleSet(m_folder.Path()));
-        for (const auto& [name, bytes] : datagen::SampleLandscapeFiles()) m_folder.Write("Scenes/" + name, bytes);
+        ASSERT_NO_FATAL_FAILURE(WriteSampleSet());
         ASSERT_TRUE(datagen::WriteCharacterDataSet(m_folder.Path()));
         m_folder.Write("char.txt", ActionsWithModes(modes));
-        m_window = std::make_unique<plat::gfx::StandaloneWindow>(160, 120, false);
-        ASSERT_TRUE(m_window->Ok());
-        m_game = std::make_unique<CMVL_Game>();
-        g_application = m_game.get();
-        ASSERT_EQ(m_game->m_engineObject.Init(m_window->Handle()), 0);
-        ASSERT_EQ(m_game->m_engineObject.LoadScene(datagen::kSampleSceneFile, nullptr, 0), 0);
+        ASSERT_NO_FATAL_FAILURE(StartGame());
         m_port = std::make_unique<GameWorldPort>(*m_game);
         m_game->AttachWorldPort(m_port.get());
         m_game->m_data.m_own.record.id = kOwn;
     }
     void TearDown() override {
         if (m_game) m_game->AttachWorldPort(nullptr);
-        m_game.reset();
-        g_application = nullptr;
-    }
-    int32_t Receive(const std::string& form, std::map<std::string, uint32_t> values) {
-        peer::MessageValues v;
-        v.values = std::move(values);
-        const peer::Bytes payload = peer::EncodeEntityMessage(form, v);
-        m_game->SetReceived(peer::EntityMessageId(form), payload.data(), static_cast<uint16_t>(payload.size()));
-        return m_game->ProcessGameMessage();
+        SampleSetGame::TearDown();
     }
     // The character of an info message, shown at 10 units from the player.
     CZPH_CharBase* Shown(uint32_t id, const std::string& info, uint32_t stance, uint32_t state) {
@@ -80,9 +60,6 @@ protected:
         return static_cast<CHandle*>(record->engineHandle->object)->character;
     }
 
-    WorkFolder m_folder;
-    std::unique_ptr<plat::gfx::StandaloneWindow> m_window;
-    std::unique_ptr<CMVL_Game> m_game;
     std::unique_ptr<GameWorldPort> m_port;
 };
 
