@@ -58,6 +58,12 @@ constexpr uint32_t kWornSlots[9][2] = {{293, 292}, {295, 294}, {303, 302}, {299,
                                        {301, 300}, {307, 304}, {297, 296}, {309, 0}};
 constexpr uint32_t kFirstBagSlot = 311, kBagSlots = 16;
 constexpr uint32_t kDropSlot = 333, kGoldImage = 331, kGoldText = 332, kWeightText = 330, kWeightGauge = 328;
+// The runtime draws the pointer's count into space 0 from row 484 on, and its floating labels into space 4 from
+// the top, two cells of 20 rows to a row in the order it hands them out: the boxes there start below the first
+// 16 labels, as many as the sample scene with its floating texts shows at once.
+constexpr int32_t kPointerCountTop = 484, kLabelRowsInUse = 8 * 20;
+// The item slots' counts, 12 by 12 texels, take the top of space 2: four rows of 42.
+constexpr int32_t kCountRows = 4 * 12;
 // The game's page is twice as high as it is wide: every window's title, buttons and tabs have their cells.
 constexpr int32_t kPageHeight = 2048;
 // The window the world entry's reset sends to the back of the drawing order, which the restore after Hide
@@ -262,8 +268,8 @@ public:
     GameThemeBuilder(int32_t screenWidth, uint32_t language, bool paint)
         : ThemeProjectBuilder(screenWidth, language, paint, 2, "uigame_en.dds", kPageHeight) {
         // The game has many more boxes and lists than the menu: they spill over into the spaces left.
-        m_lines = SpaceShelf{1, 4, 0};
-        m_lists = SpaceShelf{3, 5, 6};
+        m_lines = SpaceShelf{SpaceBand{1}, SpaceBand{4, kLabelRowsInUse}, SpaceBand{0, 0, kPointerCountTop}, SpaceBand{2, kCountRows}};
+        m_lists = SpaceShelf{SpaceBand{3}, SpaceBand{5}, SpaceBand{6}};
         m_writer.Push();
         StatusPanel();
         EffectStrip();
@@ -689,7 +695,7 @@ private:
     static constexpr float kRowHeight = 36;   // a shop's row
 
     std::set<uint32_t> m_placed;
-    SpaceShelf m_counts{2};
+    SpaceShelf m_counts{SpaceBand{2, 0, kCountRows}};
     float m_screensTop = 0;
 };
 

@@ -16,9 +16,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -255,6 +257,43 @@ TEST(SampleThemeTexts, TextReadsAtBothSizes) {
                 for (const auto& c : colours)
                     EXPECT_GE(Contrast(Shown(GUITextLayout::Texel(c.colour)), Shown(ground)), kLeastContrast)
                         << id << " " << c.what;
+            });
+            EXPECT_GT(boxes, 20);
+        }
+}
+
+// Every text box of the themed projects shows the texels of its own area and no other: the renderer samples a
+// pixel at its texture coordinates times the space's 512 texels and mixes the two texels nearest that point,
+// so a box whose first pixels fall between texels shows a sliver of its neighbour's text along its edge.
+TEST(SampleThemeTexts, EveryTextBoxShowsOnlyTheTexelsOfItsOwnArea) {
+    // The first and the last texel the filter reads along one edge of the box's quad: n pixels drawn from the
+    // coordinate a to the coordinate b, which the quad's far edge takes.
+    const auto reach = [](float a, float b, int32_t n) {
+        const auto texels = [](double at) {
+            const double left = at * 512.0 - 0.5, first = std::floor(left);
+            return std::pair<int32_t, int32_t>{static_cast<int32_t>(first), static_cast<int32_t>(first) + (left - first > 0.02)};
+        };
+        return std::pair{texels(a).first, texels(a + (b - a) * (n - 1) / n).second};
+    };
+    for (const Theme& theme : kThemes)
+        for (const int32_t width : {800, 1024}) {
+            SCOPED_TRACE(std::string(theme.what) + " " + std::to_string(width));
+            LoadedProject loaded(theme.project(width), theme.kind);
+            ASSERT_TRUE(loaded.loaded);
+            int32_t boxes = 0;
+            Walk(*loaded.project.GetRoot(), [&](CGUIObject& o) {
+                const auto* box = o.GetType() == CGUIObject::kTypeTextBox ? dynamic_cast<CGUITextBox*>(&o) : nullptr;
+                std::array<float, 8> uv{};
+                if (!box || !box->GetTextureRect(uv) || uv[0] < 0) return;
+                ++boxes;
+                // The area the runtime draws the text into; the quad leaves its last row and column undrawn.
+                const GUIRect r = o.GetRect();
+                const int32_t column = static_cast<int32_t>(std::lround(uv[0] * 511)), row = static_cast<int32_t>(std::lround(uv[1] * 511));
+                const auto [left, right] = reach(uv[0], uv[2], r.width - 1);
+                const auto [top, bottom] = reach(uv[1], uv[5], r.height - 1);
+                EXPECT_TRUE(left >= column && right < column + r.width && top >= row && bottom < row + r.height)
+                    << "object " << o.GetEventId() << " at " << column << "," << row << " shows texels " << left << "-" << right
+                    << ", " << top << "-" << bottom;
             });
             EXPECT_GT(boxes, 20);
         }
