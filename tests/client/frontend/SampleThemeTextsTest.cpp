@@ -12,6 +12,7 @@
 #include "tools/datagen/SampleGameTheme.h"
 #include "tools/datagen/SampleMenuTheme.h"
 #include "tools/datagen/SampleTexts.h"
+#include "tools/datagen/UIProjectWriters.h"
 
 #include <gtest/gtest.h>
 
@@ -99,6 +100,35 @@ const std::vector<Written>& GameIcons() {
     };
     return table;
 }
+
+// The boxes the client writes a value into (a number, a level, a name in a table), which a player reads by
+// the label beside the box or over its column.
+const std::vector<Written>& GameValues() {
+    static const std::vector<Written> table = {
+        {"the character window", Range(254, 280)},
+        {"the stance list's names, levels and points", {387, 388, 392, 393, 397, 398, 402, 403, 407, 408, 416, 417, 421, 422, 411}},
+        {"the skill list's names, levels and points", {432, 433, 437, 438, 442, 443, 447, 448, 452, 453, 463, 464, 468, 469, 458}},
+        {"the power list's names, levels and points", {481, 482, 485, 486, 490, 491, 495, 496, 500, 501, 510, 511, 515, 516, 505}},
+        {"the party screen's names", {532, 559, 566, 593, 600}},
+        {"the small party window's names", Range(1197, 1229, 4)},
+        {"the world map's position, point and area", {894, 895, 900}},
+        {"the bag's gold and weight", {332, 330}},
+        {"the trade's own gold", {154}},
+        {"the container's gold", {130}},
+        {"the merchant's rows: names and prices", {343, 344, 347, 348, 351, 352, 355, 356, 359, 360, 371, 372, 375, 376}},
+        {"the hero merchant's rows: names and prices", {1001, 1002, 1005, 1006, 1009, 1010, 1013, 1014, 1017, 1018,
+                                                        1021, 1022, 1025, 1026}},
+        {"the clan upgrades' rows: names and prices", {1079, 1080, 1083, 1084, 1087, 1088, 1091, 1092, 1095, 1096,
+                                                       1099, 1100, 1103, 1104}},
+        {"the auction's rows: names and prices, and the set", {703, 704, 707, 708, 711, 712, 715, 716, 722, 723, 726,
+                                                              727, 733}},
+        {"the tell partner's name", {879}},
+    };
+    return table;
+}
+
+// The windows of the HUD, which carry no title bar: the connection indicator, the action bar, the restore button.
+bool IsHudWindow(uint32_t id) { return id == 0 || id == 6 || id == 63; }
 
 // Calls f on every object of the tree below `o`.
 void Walk(CGUIObject& o, const std::function<void(CGUIObject&)>& f) {
@@ -297,4 +327,123 @@ TEST(SampleThemeTexts, EveryTextBoxShowsOnlyTheTexelsOfItsOwnArea) {
             });
             EXPECT_GT(boxes, 20);
         }
+}
+
+namespace {
+
+// The captions of the game project drawn as labels or titles in a window: images, each with its rectangle.
+struct CaptionImage {
+    const CGUIObject* object;
+    GUIRect rect;
+    uint32_t textId;
+};
+std::vector<CaptionImage> CaptionImages(CGUIProject& project) {
+    std::vector<CaptionImage> shown;
+    for (const datagen::ThemeCaption& c : datagen::SampleGameCaptions()) {
+        const CGUIObject* o = project.GetRoot()->FindById(c.objectId);
+        if (o && o->GetType() == CGUIObject::kTypeImage) shown.push_back({o, o->GetRect(), c.textId});
+    }
+    return shown;
+}
+
+bool Title(const CaptionImage& caption, const GUIRect& window) { return caption.rect.y == window.y + 2 && caption.rect.height == 24; }
+
+bool Crosses(int32_t a, int32_t aw, int32_t b, int32_t bw) { return a < b + bw && b < a + aw; }
+
+// The label the player reads a value box by: on its row just left of it, or over its column with nothing but
+// the column's other values between them.
+const CaptionImage* LabelOf(const CGUIObject& box, const std::vector<CaptionImage>& captions) {
+    CGUIObject* window = box.GetParent();
+    const GUIRect v = box.GetRect(), w = window->GetRect();
+    for (const CaptionImage& c : captions) {
+        if (c.object->GetParent() != window || Title(c, w)) continue;
+        const GUIRect l = c.rect;
+        if (l.x + l.width <= v.x && l.x + l.width >= v.x - 8 && Crosses(l.y, l.height, v.y, v.height)) return &c;
+        if (l.y + l.height > v.y || !Crosses(l.x, l.width, v.x, v.width)) continue;
+        bool onlyValues = true;
+        for (CGUIObjectNode* n = window->GetChildList().Head(); n; n = n->next) {
+            const GUIRect r = n->object->GetRect();
+            if (n->object == &box || n->object == c.object || r.y < l.y + l.height || r.y + r.height > v.y ||
+                !Crosses(r.x, r.width, v.x, v.width))
+                continue;
+            onlyValues = onlyValues && n->object->GetType() == CGUIObject::kTypeTextBox;
+        }
+        if (onlyValues) return &c;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// Every value box of the sample game project, at both screen sizes, has a label beside it or over its column,
+// which says something in both languages.
+TEST(SampleThemeTexts, EveryValueHasItsLabelBesideIt) {
+    for (const int32_t width : {800, 1024}) {
+        SCOPED_TRACE(width);
+        LoadedProject game(datagen::SampleGameProject(width), 2);
+        ASSERT_TRUE(game.loaded);
+        const std::vector<CaptionImage> captions = CaptionImages(game.project);
+        for (const Written& w : GameValues()) {
+            SCOPED_TRACE(w.what);
+            for (uint32_t id : w.ids) {
+                const CGUIObject* box = game.project.GetRoot()->FindById(id);
+                ASSERT_NE(box, nullptr) << id;
+                ASSERT_EQ(box->GetType(), CGUIObject::kTypeTextBox) << id;
+                const CaptionImage* label = LabelOf(*box, captions);
+                ASSERT_NE(label, nullptr) << id << ": no label beside the value";
+                for (uint32_t language : {datagen::kSampleEnglish, datagen::kSampleChinese})
+                    EXPECT_FALSE(datagen::SampleTextOf(label->textId, language).empty()) << id;
+            }
+        }
+    }
+}
+
+// Every window of the sample game project a player opens has a title bar naming it, never the placeholder
+// "Window"; what draws nothing (a container) has none.
+TEST(SampleThemeTexts, EveryWindowHasATitleOfItsOwn) {
+    LoadedProject game(datagen::SampleGameProject(1024), 2);
+    ASSERT_TRUE(game.loaded);
+    const std::vector<CaptionImage> captions = CaptionImages(game.project);
+    size_t titled = 0;
+    for (const datagen::GameUIWindow& w : datagen::GameUIWindows()) {
+        SCOPED_TRACE(w.id);
+        const CGUIObject* window = game.project.GetRoot()->FindById(w.id);
+        if (!window || window->IsContainer() || IsHudWindow(w.id)) continue;
+        const auto title = std::find_if(captions.begin(), captions.end(), [&](const CaptionImage& c) {
+            return c.object->GetParent() == window && Title(c, window->GetRect());
+        });
+        ASSERT_NE(title, captions.end()) << "no title bar";
+        ++titled;
+        for (const auto& [language, placeholder] : {std::pair{datagen::kSampleEnglish, u"Window"},
+                                                    std::pair{datagen::kSampleChinese, u"窗口"}}) {
+            const std::u16string text = datagen::SampleTextOf(title->textId, language);
+            EXPECT_FALSE(text.empty());
+            EXPECT_NE(text, placeholder);
+        }
+    }
+    EXPECT_GT(titled, 40u);
+}
+
+// The game theme refuses to build over a window that would show a placeholder or a bare number: a window
+// without a title of its own, a control without a caption, a value box without a label.
+TEST(SampleThemeTexts, TheGameThemeRefusesAWindowWithoutTitleCaptionOrLabel) {
+    using P = datagen::GameUIPart;
+    const struct {
+        const char* what;
+        std::vector<datagen::GameUIWindow> windows;
+        bool fits;
+    } cases[] = {
+        {"the who window with its list and close button", {{746, {{750, P::List}}, {{753, P::Button}}}}, true},
+        {"the world map with its values beside their labels", {{891, {}, {{892, P::Image}, {902, P::Button}}}}, true},
+        {"a value box without a label", {{746, {{750, P::List}, {9990, P::Text, datagen::kGameValueChars}}}}, false},
+        {"a window without a title", {{9991, {{9992, P::List}}}}, false},
+        {"a control without a caption", {{746, {{750, P::List}}, {{9993, P::Button}}}}, false},
+    };
+    for (const auto& c : cases)
+        for (const int32_t width : {800, 1024}) {
+            SCOPED_TRACE(std::string(c.what) + " " + std::to_string(width));
+            EXPECT_EQ(datagen::SampleGameProjectFits(c.windows, width), c.fits);
+        }
+    EXPECT_TRUE(datagen::SampleGameProjectFits(datagen::GameUIWindows(), 800));
+    EXPECT_TRUE(datagen::SampleGameProjectFits(datagen::GameUIWindows(), 1024));
 }
