@@ -36,45 +36,56 @@ std::vector<uint32_t> Range(uint32_t first, uint32_t last, uint32_t step = 1) {
     return ids;
 }
 
-// The objects the client's game code writes its texts into, by the code that writes them; `scrolling` for
-// the lists it appends lines to.
+// The objects the client's game code writes its texts into, by the code that writes them: lines in its own
+// words, values (a number, a level, a name in a table) that a player reads by the label beside the box or over
+// its column, and the lists it appends lines to.
+enum class Shown { Line, Value, Scrolling };
 struct Written {
     const char* what;
     std::vector<uint32_t> ids;
-    bool scrolling = false;
+    Shown shown = Shown::Line;
 };
 const std::vector<Written>& GameTexts() {
     static const std::vector<Written> table = {
         {"the status panel's health, chi and experience", {60, 61, 62}},
-        {"the character window", Range(254, 280)},
-        {"the stance list's names, levels and points", {387, 388, 392, 393, 397, 398, 402, 403, 407, 408, 416, 417, 421, 422, 411}},
-        {"the skill list's names, levels and points", {432, 433, 437, 438, 442, 443, 447, 448, 452, 453, 463, 464, 468, 469, 458}},
-        {"the power list's names, levels and points", {481, 482, 485, 486, 490, 491, 495, 496, 500, 501, 510, 511, 515, 516, 505}},
-        {"the party screen's names", {532, 559, 566, 593, 600}},
-        {"the small party window's names", Range(1197, 1229, 4)},
-        {"the world map's position, point and area", {894, 895, 900}},
-        {"the bag's gold and weight", {332, 330}},
-        {"the trade's title and own gold", {139, 154}},
+        {"the character window", Range(254, 280), Shown::Value},
+        {"the stance list's names, levels and points", {387, 388, 392, 393, 397, 398, 402, 403, 407, 408, 416, 417, 421, 422, 411},
+         Shown::Value},
+        {"the skill list's names, levels and points", {432, 433, 437, 438, 442, 443, 447, 448, 452, 453, 463, 464, 468, 469, 458},
+         Shown::Value},
+        {"the power list's names, levels and points", {481, 482, 485, 486, 490, 491, 495, 496, 500, 501, 510, 511, 515, 516, 505},
+         Shown::Value},
+        {"the party screen's names", {532, 559, 566, 593, 600}, Shown::Value},
+        {"the small party window's names", Range(1197, 1229, 4), Shown::Value},
+        {"the world map's position, point and area", {894, 895, 900}, Shown::Value},
+        {"the bag's gold and weight", {332, 330}, Shown::Value},
+        {"the trade's title", {139}},
+        {"the trade's own gold", {154}, Shown::Value},
         {"the loot's title", {166}},
-        {"the container's title and gold", {111, 130}},
+        {"the container's title", {111}},
+        {"the container's gold", {130}, Shown::Value},
         {"the filter's title and row labels", {799, 779, 782, 785, 788, 791, 794, 797}},
-        {"the tell partner's name", {879}},
-        {"the merchant's rows: names and prices", {343, 344, 347, 348, 351, 352, 355, 356, 359, 360, 371, 372, 375, 376}},
+        {"the tell partner's name", {879}, Shown::Value},
+        {"the merchant's rows: names and prices", {343, 344, 347, 348, 351, 352, 355, 356, 359, 360, 371, 372, 375, 376},
+         Shown::Value},
         {"the hero merchant's rows: names and prices", {1001, 1002, 1005, 1006, 1009, 1010, 1013, 1014, 1017, 1018,
-                                                        1021, 1022, 1025, 1026}},
+                                                        1021, 1022, 1025, 1026},
+         Shown::Value},
         {"the clan upgrades' rows: names and prices", {1079, 1080, 1083, 1084, 1087, 1088, 1091, 1092, 1095, 1096,
-                                                       1099, 1100, 1103, 1104}},
+                                                       1099, 1100, 1103, 1104},
+         Shown::Value},
         {"the auction's rows: names and prices, and the set", {703, 704, 707, 708, 711, 712, 715, 716, 722, 723, 726,
-                                                              727, 733}},
+                                                              727, 733},
+         Shown::Value},
         {"the target's name, clan and relation", {884, 889, 890}},
         {"the guard's name", {1155}},
         {"the context menu's rows", Range(673, 691, 2)},
         {"the chat line", {946}},
         {"the bug report's address", {821}},
-        {"the message and information windows", {68, 670}, true},
-        {"the chat layouts' lists", {78, 1049, 1068}, true},
-        {"the tips and the tutorial", {1176, 1258}, true},
-        {"the clan's and the guild's information", {931, 1232}, true},
+        {"the message and information windows", {68, 670}, Shown::Scrolling},
+        {"the chat layouts' lists", {78, 1049, 1068}, Shown::Scrolling},
+        {"the tips and the tutorial", {1176, 1258}, Shown::Scrolling},
+        {"the clan's and the guild's information", {931, 1232}, Shown::Scrolling},
     };
     return table;
 }
@@ -97,32 +108,6 @@ const std::vector<Written>& GameIcons() {
         {"the hero merchant's rows", Range(1000, 1024, 4)},
         {"the clan upgrades' rows", Range(1078, 1102, 4)},
         {"the auction's rows", {702, 706, 710, 714, 721, 725}},
-    };
-    return table;
-}
-
-// The boxes the client writes a value into (a number, a level, a name in a table), which a player reads by
-// the label beside the box or over its column.
-const std::vector<Written>& GameValues() {
-    static const std::vector<Written> table = {
-        {"the character window", Range(254, 280)},
-        {"the stance list's names, levels and points", {387, 388, 392, 393, 397, 398, 402, 403, 407, 408, 416, 417, 421, 422, 411}},
-        {"the skill list's names, levels and points", {432, 433, 437, 438, 442, 443, 447, 448, 452, 453, 463, 464, 468, 469, 458}},
-        {"the power list's names, levels and points", {481, 482, 485, 486, 490, 491, 495, 496, 500, 501, 510, 511, 515, 516, 505}},
-        {"the party screen's names", {532, 559, 566, 593, 600}},
-        {"the small party window's names", Range(1197, 1229, 4)},
-        {"the world map's position, point and area", {894, 895, 900}},
-        {"the bag's gold and weight", {332, 330}},
-        {"the trade's own gold", {154}},
-        {"the container's gold", {130}},
-        {"the merchant's rows: names and prices", {343, 344, 347, 348, 351, 352, 355, 356, 359, 360, 371, 372, 375, 376}},
-        {"the hero merchant's rows: names and prices", {1001, 1002, 1005, 1006, 1009, 1010, 1013, 1014, 1017, 1018,
-                                                        1021, 1022, 1025, 1026}},
-        {"the clan upgrades' rows: names and prices", {1079, 1080, 1083, 1084, 1087, 1088, 1091, 1092, 1095, 1096,
-                                                       1099, 1100, 1103, 1104}},
-        {"the auction's rows: names and prices, and the set", {703, 704, 707, 708, 711, 712, 715, 716, 722, 723, 726,
-                                                              727, 733}},
-        {"the tell partner's name", {879}},
     };
     return table;
 }
@@ -200,7 +185,7 @@ static void ExpectKinds(const std::vector<Written>& lists, int32_t (*kind)(const
 
 TEST(SampleThemeTexts, EveryObjectTheClientWritesIsATextBox) {
     ExpectKinds(GameTexts(), [](const Written& w) {
-        return w.scrolling ? CGUIObject::kTypeScrollTextBox : CGUIObject::kTypeTextBox;
+        return w.shown == Shown::Scrolling ? CGUIObject::kTypeScrollTextBox : CGUIObject::kTypeTextBox;
     });
 }
 
@@ -383,7 +368,8 @@ TEST(SampleThemeTexts, EveryValueHasItsLabelBesideIt) {
         LoadedProject game(datagen::SampleGameProject(width), 2);
         ASSERT_TRUE(game.loaded);
         const std::vector<CaptionImage> captions = CaptionImages(game.project);
-        for (const Written& w : GameValues()) {
+        for (const Written& w : GameTexts()) {
+            if (w.shown != Shown::Value) continue;
             SCOPED_TRACE(w.what);
             for (uint32_t id : w.ids) {
                 const CGUIObject* box = game.project.GetRoot()->FindById(id);
