@@ -112,8 +112,8 @@ public:
         std::vector<uint32_t> in;
         for (const datagen::ThemeCaption& c : datagen::SampleGameCaptions()) {
             const CGUIObject* o = m_project.GetRoot() ? m_project.GetRoot()->FindById(c.objectId) : nullptr;
-            if (o && o->GetType() == CGUIObject::kTypeImage && o->GetParent() && o->GetParent()->GetEventId() == windowId)
-                in.push_back(c.objectId);
+            const CGUIObject* window = o ? o->GetParent() : nullptr;
+            if (window && o->GetType() == CGUIObject::kTypeImage && window->GetEventId() == windowId) in.push_back(c.objectId);
         }
         return in;
     }

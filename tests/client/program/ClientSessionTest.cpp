@@ -607,11 +607,11 @@ TEST_F(ClientSession, PlaysTheSampleSession) {
             ids.insert(ids.end(), captions.begin(), captions.end());
             return ids;
         };
-        ASSERT_NO_FATAL_FAILURE(ShowsTexts("p", kPowerWindow, withCaptions(kPowerWindow, {kFirstPowerName, kFirstPowerLevel, kPowerPoints}, 4),
-                                           "power_list.bmp"));
-        ASSERT_NO_FATAL_FAILURE(ShowsTexts("c", kCharacterWindow,
-                                           withCaptions(kCharacterWindow, {kCharacterName, kCharacterHealth, kCharacterLevel}, 22),
-                                           "character_window.bmp"));
+        const std::vector<uint32_t> powers = withCaptions(kPowerWindow, {kFirstPowerName, kFirstPowerLevel, kPowerPoints}, 4);
+        ASSERT_NO_FATAL_FAILURE(ShowsTexts("p", kPowerWindow, powers, "power_list.bmp"));
+        const std::vector<uint32_t> character =
+            withCaptions(kCharacterWindow, {kCharacterName, kCharacterHealth, kCharacterLevel}, 22);
+        ASSERT_NO_FATAL_FAILURE(ShowsTexts("c", kCharacterWindow, character, "character_window.bmp"));
         const std::string mapShown = "window " + std::to_string(kWorldMapWindow) + " at ";
         const size_t from = seen.size();
         ASSERT_TRUE(ClickAt(Centre(game.Rect(kWorldMapButton))));

@@ -372,7 +372,8 @@ TEST_F(ClientWorldWindows, ServerWindowsMapsAndChat) {
         // The first line stands whole under the box's top edge: the rows above it (the box's top margin) show
         // the box's ground alone, no glyph rows of a line cut off there.
         const GUIRect box = game.Rect(kChatBox);
-        const uint32_t ground = screen.At(static_cast<uint32_t>(kWindowX + box.x + 2), static_cast<uint32_t>(kWindowY + box.y + box.height - 3));
+        const uint32_t ground =
+            screen.At(static_cast<uint32_t>(kWindowX + box.x + 2), static_cast<uint32_t>(kWindowY + box.y + box.height - 3));
         const GUIRect margin{box.x, box.y, box.width - 1, kChatTopMargin};
         EXPECT_EQ(Count(screen, margin, [&](uint32_t c) { return !ChannelsNear(c, ground, 8); }), 0)
             << "the chat's top edge shows a cut line";
