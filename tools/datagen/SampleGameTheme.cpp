@@ -17,14 +17,13 @@ namespace datagen {
 namespace {
 
 using G = GameThemeText;
+using L = GameLabelText;
 using C = ThemeColour;
 using Box = ThemeBox;
 using P = GameUIPart;
 
 constexpr uint32_t kHealth = 0xFFC83030u, kMana = 0xFF3060D0u, kExperience = 0xFFD0B030u, kTargetHealth = 0xFFD04020u;
 constexpr uint32_t kSlotOutline = 0xFFFFFF00u;
-// The characters a short text box takes: a name, a level or a value, three to a window's row.
-constexpr int32_t kShortText = 24;
 constexpr uint32_t kChatWindows[] = {71, 1036, 1055};
 constexpr uint32_t kChatTabs[3][6] = {{74, 72, 73, 79, 81, 82}, {1041, 1043, 1042, 1044, 1045, 1046},
                                       {1060, 1062, 1061, 1063, 1064, 1065}};
@@ -47,8 +46,10 @@ constexpr uint32_t kBagWindow = 286;
 constexpr float kUnderConnection = 264;
 // The information window, its title bar, close button and box.
 constexpr uint32_t kInformationWindow = 665, kInformationBar = 668, kInformationClose = 666, kInformationBox = 670;
+// The character window, its title bar and close button.
+constexpr uint32_t kCharacterWindow = 249, kCharacterBar = 252, kCharacterClose = 250;
 // The windows laid out by hand; every other window is laid out by its parts.
-constexpr uint32_t kHandLaid[] = {0, 6, 34, 66, 71, 1036, 1055, 63, 880, kBagWindow, kInformationWindow};
+constexpr uint32_t kHandLaid[] = {0, 6, 34, 66, 71, 1036, 1055, 63, 880, kBagWindow, kInformationWindow, kCharacterWindow};
 // The bag's parts: its title bar and close button, the group tabs, the side pocket's and the auction's
 // buttons; the worn slots, each with the object the UI commands light beside it (0 for none); the slots of
 // the shown group; the slot that takes what the pointer holds, the gold's hover image, text and weight.
@@ -58,11 +59,21 @@ constexpr uint32_t kWornSlots[9][2] = {{293, 292}, {295, 294}, {303, 302}, {299,
                                        {301, 300}, {307, 304}, {297, 296}, {309, 0}};
 constexpr uint32_t kFirstBagSlot = 311, kBagSlots = 16;
 constexpr uint32_t kDropSlot = 333, kGoldImage = 331, kGoldText = 332, kWeightText = 330, kWeightGauge = 328;
+// The runtime draws the pointer's count into space 0 from row 484 on, and its floating labels into space 4 from
+// the top, two cells of 20 rows to a row in the order it hands them out: the boxes there start below the first
+// 16 labels, as many as the sample scene with its floating texts shows at once.
+constexpr int32_t kPointerCountTop = 484, kLabelRowsInUse = 8 * 20;
+// The item slots' counts, 12 by 12 texels, take the top of space 2: four rows of 42.
+constexpr int32_t kCountRows = 4 * 12;
 // The game's page is twice as high as it is wide: every window's title, buttons and tabs have their cells.
 constexpr int32_t kPageHeight = 2048;
 // The window the world entry's reset sends to the back of the drawing order, which the restore after Hide
 // shows with all it holds: nothing of ours to draw there, so a container.
 constexpr uint32_t kBackWindow = 805;
+// The windows the world entry's reset only hides (one of them made see-through with the two images it holds),
+// which nothing shows, fills or names: with nothing of theirs to show, the sample game project leaves them out
+// as it does the menus' message box.
+constexpr uint32_t kUnnamedWindows[] = {85, 92, 692, 831};
 // The menus' message box: the game's screens never show it, and a restore after Hide would show it for good (it
 // has no handler in the world), so the sample game project leaves it out.
 constexpr uint32_t kMessageBox = 150;
@@ -82,13 +93,13 @@ const std::map<uint32_t, uint32_t>& Titles() {
     static const std::map<uint32_t, uint32_t> titles = {
         {286, G::kInventory}, {136, G::kTrade},     {522, G::kParty}, {189, G::kGraphics},  {233, G::kSound},
         {211, G::kInterface}, {1116, G::kChatOptions}, {381, G::kStances}, {428, G::kSkills},  {475, G::kPowers},
-        {1180, G::kParty},    {1188, G::kParty},    {618, G::kQuests},    {339, G::kMerchant},  {994, G::kMerchant},
+        {1180, L::kQuestion}, {1188, G::kParty},    {618, G::kQuests},    {339, G::kMerchant},  {994, G::kMerchant},
         {107, G::kStash},     {163, G::kLoot},      {99, G::kAmount},     {654, G::kFriends},   {643, G::kClan},
         {632, G::kBrothers},  {746, G::kWho},       {735, G::kIgnore},    {757, G::kClan},      {695, G::kAuction},
         {775, G::kFilter},    {816, G::kBugReport}, {916, G::kGuild},     {934, G::kGuild},     {1230, G::kGuild},
         {927, G::kClan},      {911, G::kGuild},     {1146, G::kNotice},   {150, G::kNotice},    {1160, G::kTips},
         {665, G::kInformation}, {176, G::kPocket},  {768, G::kQuantity},  {947, G::kChain},     {1152, G::kGuardRange},
-        {1244, G::kTutorial}, {1074, G::kUpgrade},  {891, G::kWorldMap},  {671, G::kMenuTitle}, {249, G::kCharacter},
+        {1244, G::kTutorial}, {1074, G::kUpgrade},  {891, G::kWorldMap},  {671, G::kMenuTitle}, {875, L::kTell},
     };
     return titles;
 }
@@ -190,64 +201,95 @@ const std::map<uint32_t, uint32_t>& NamedControls() {
     return named;
 }
 
-// The boxes the client writes names, levels and values into that the handlers' table holds as images or
-// buttons, or not at all: each window's short text boxes, in the order they show.
-const std::map<uint32_t, std::vector<uint32_t>>& WrittenBoxes() {
-    static const std::map<uint32_t, std::vector<uint32_t>> boxes = [] {
-        std::map<uint32_t, std::vector<uint32_t>> m;
-        // The character window: name, health, chi, level, experience, the attributes, the attribute points,
-        // attack and defence, damage and resistances and the shown values.
-        for (uint32_t id = 254; id <= 280; ++id) m[249].push_back(id);
-        // The stance, skill and power lists: each row's name and level, then the list's points.
-        m[381] = {387, 388, 392, 393, 397, 398, 402, 403, 407, 408, 416, 417, 421, 422, 411};
-        m[428] = {432, 433, 437, 438, 442, 443, 447, 448, 452, 453, 463, 464, 468, 469, 458};
-        m[475] = {481, 482, 485, 486, 490, 491, 495, 496, 500, 501, 510, 511, 515, 516, 505};
-        // The party screen's member names and the small party window's.
-        m[522] = {532, 559, 566, 593, 600};
-        for (uint32_t id = 1197; id <= 1229; id += 4) m[1188].push_back(id);
-        // The world map: the own position, the point under the pointer and the area's name.
-        m[891] = {894, 895, 900};
-        // The trade's own gold, the loot's and the container's titles and gold, the auction's set.
-        m[136] = {154};
-        m[163] = {166};
-        m[107] = {111, 130};
-        m[695] = {733};
-        // The filter's row labels and the tell partner's name.
-        for (uint32_t id = 779; id <= 797; id += 3) m[775].push_back(id);
-        m[875] = {879};
-        return m;
-    }();
-    return boxes;
-}
-
-bool Written(uint32_t window, uint32_t id) {
-    const auto found = WrittenBoxes().find(window);
-    return found != WrittenBoxes().end() &&
-           std::find(found->second.begin(), found->second.end(), id) != found->second.end();
-}
-
-// The rows of the shops and the auction: each row's item slot, its name and its price, as the client fills
-// them and takes their clicks.
-struct ShopRow {
-    uint32_t icon, name, price;
+// What the client writes into the game windows that the handlers' table holds as images or buttons, or not
+// at all: values, each shown beside the label that names it, and lines in the client's own words.
+struct LabelledValue {
+    uint32_t box, label;
 };
-const std::map<uint32_t, std::vector<ShopRow>>& ShopRows() {
-    static const std::map<uint32_t, std::vector<ShopRow>> rows = [] {
-        std::map<uint32_t, std::vector<ShopRow>> m;
-        for (uint32_t first : {342u, 346u, 350u, 354u, 358u, 370u, 374u}) m[339].push_back({first, first + 1, first + 2});
-        for (uint32_t first = 1000; first <= 1024; first += 4) m[994].push_back({first, first + 1, first + 2});
-        for (uint32_t first = 1078; first <= 1102; first += 4) m[1074].push_back({first, first + 1, first + 2});
-        for (uint32_t first : {702u, 706u, 710u, 714u, 721u, 725u}) m[695].push_back({first, first + 1, first + 2});
-        return m;
-    }();
-    return rows;
+const std::map<uint32_t, std::vector<LabelledValue>>& LabelledValues() {
+    static const std::map<uint32_t, std::vector<LabelledValue>> values = {
+        // The lists' unspent points.
+        {381, {{411, L::kPoints}}},
+        {428, {{458, L::kPoints}}},
+        {475, {{505, L::kPoints}}},
+        // The world map: the own position, the point under the pointer and the area's name.
+        {891, {{894, L::kPosition}, {895, L::kPointer}, {900, L::kArea}}},
+        // The trade's own gold, the container's gold, the auction's set and the tell partner's name.
+        {136, {{154, L::kYourGold}}},
+        {107, {{130, G::kGold}}},
+        {695, {{733, L::kSet}}},
+        {875, {{879, L::kTellTo}}},
+    };
+    return values;
+}
+// The loot's and the container's titles.
+const std::map<uint32_t, std::vector<uint32_t>>& WrittenLines() {
+    static const std::map<uint32_t, std::vector<uint32_t>> lines = {{163, {166}}, {107, {111}}};
+    return lines;
 }
 
-bool InShopRow(uint32_t window, uint32_t id) {
-    const auto found = ShopRows().find(window);
-    if (found == ShopRows().end()) return false;
-    for (const ShopRow& r : found->second)
-        if (id == r.icon || id == r.name || id == r.price) return true;
+// A window's rows under its title, one object to a cell, each column under the label that names what it holds.
+enum class CellKind { Icon, Slot, Value, Line, Control, Gauge, Mark };
+struct TableColumn {
+    CellKind kind;
+    float width;
+    uint32_t header;            // 0: none, for icons, buttons and the client's own lines
+    uint32_t colour = kHealth;  // a gauge's
+};
+struct WindowTable {
+    std::vector<TableColumn> columns;
+    std::vector<std::vector<uint32_t>> rows;
+};
+const std::map<uint32_t, WindowTable>& Tables() {
+    static const std::map<uint32_t, WindowTable> tables = [] {
+        using K = CellKind;
+        std::map<uint32_t, WindowTable> m;
+        // The stance, skill and power lists: each row's icon, name, level and raise button.
+        const auto list = [](CellKind icon, std::vector<std::vector<uint32_t>> rows) {
+            return WindowTable{{{icon, 32, 0}, {K::Value, 178, L::kName}, {K::Value, 62, L::kLevel}, {K::Control, 36, 0}},
+                               std::move(rows)};
+        };
+        m[381] = list(K::Mark, {{386, 387, 388, 389}, {391, 392, 393, 394}, {396, 397, 398, 399}, {401, 402, 403, 404},
+                                {406, 407, 408, 409}, {415, 416, 417, 418}, {420, 421, 422, 423}});
+        m[428] = list(K::Slot, {{431, 432, 433, 434}, {436, 437, 438, 439}, {441, 442, 443, 444}, {446, 447, 448, 449},
+                                {451, 452, 453, 454}, {462, 463, 464, 465}, {467, 468, 469, 470}});
+        m[475] = list(K::Slot, {{480, 481, 482, 483}, {488, 485, 486, 487}, {493, 490, 491, 492}, {498, 495, 496, 497},
+                                {503, 500, 501, 502}, {509, 510, 511, 512}, {514, 515, 516, 517}});
+        // The party screen's members: name, health and chi; the small party window's row, name and health.
+        m[522] = {{{K::Value, 152, L::kName}, {K::Gauge, 80, L::kHealth}, {K::Gauge, 80, L::kChi, kMana}},
+                  {{532, 529, 530}, {559, 546, 547}, {566, 563, 564}, {593, 580, 581}, {600, 597, 598}}};
+        m[1188] = {{{K::Mark, 16, 0}, {K::Value, 150, L::kName}, {K::Gauge, 146, L::kHealth}}, {}};
+        for (uint32_t row = 0; row < 9; ++row)
+            m[1188].rows.push_back({row == 0 ? 1193 : 1198 + 4 * (row - 1), 1197 + 4 * row, 1195 + 4 * row});
+        // The shops' and the auction's rows: each item's slot, its name and its price, as the client fills them
+        // and takes their clicks.
+        const auto shop = [](std::initializer_list<uint32_t> firsts) {
+            WindowTable t{{{K::Icon, 32, 0}, {K::Value, 196, G::kItem}, {K::Value, 84, L::kPrice}}, {}};
+            for (uint32_t first : firsts) t.rows.push_back({first, first + 1, first + 2});
+            return t;
+        };
+        m[339] = shop({342, 346, 350, 354, 358, 370, 374});
+        m[994] = shop({1000, 1004, 1008, 1012, 1016, 1020, 1024});
+        m[1074] = shop({1078, 1082, 1086, 1090, 1094, 1098, 1102});
+        m[695] = shop({702, 706, 710, 714, 721, 725});
+        // The filter's rows: the client writes each row's name, its button turns it on or off.
+        m[775] = {{{K::Line, 212, 0}, {K::Control, 104, 0}}, {}};
+        for (uint32_t id = 779; id <= 797; id += 3) m[775].rows.push_back({id, id + 1});
+        return m;
+    }();
+    return tables;
+}
+
+// Whether the theme lays the object out itself in that window: a value, a line or a cell of its table.
+bool Claimed(uint32_t window, uint32_t id) {
+    if (const auto values = LabelledValues().find(window); values != LabelledValues().end())
+        for (const LabelledValue& v : values->second)
+            if (v.box == id) return true;
+    if (const auto lines = WrittenLines().find(window); lines != WrittenLines().end())
+        if (std::find(lines->second.begin(), lines->second.end(), id) != lines->second.end()) return true;
+    if (const auto table = Tables().find(window); table != Tables().end())
+        for (const auto& row : table->second.rows)
+            if (std::find(row.begin(), row.end(), id) != row.end()) return true;
     return false;
 }
 
@@ -259,11 +301,11 @@ bool IsTab(uint32_t id) {
 
 class GameThemeBuilder : public ThemeProjectBuilder {
 public:
-    GameThemeBuilder(int32_t screenWidth, uint32_t language, bool paint)
+    GameThemeBuilder(int32_t screenWidth, uint32_t language, bool paint, const std::vector<GameUIWindow>& windows)
         : ThemeProjectBuilder(screenWidth, language, paint, 2, "uigame_en.dds", kPageHeight) {
         // The game has many more boxes and lists than the menu: they spill over into the spaces left.
-        m_lines = SpaceShelf{1, 4, 0};
-        m_lists = SpaceShelf{3, 5, 6};
+        m_lines = SpaceShelf{SpaceBand{1}, SpaceBand{4, kLabelRowsInUse}, SpaceBand{0, 0, kPointerCountTop}, SpaceBand{2, kCountRows}};
+        m_lists = SpaceShelf{SpaceBand{3}, SpaceBand{5}, SpaceBand{6}};
         m_writer.Push();
         StatusPanel();
         EffectStrip();
@@ -279,8 +321,10 @@ public:
         m_screensTop = ScreensTop();
         Bag();
         InformationWindow();
-        for (const GameUIWindow& w : GameUIWindows()) {
-            if (std::find(std::begin(kHandLaid), std::end(kHandLaid), w.id) != std::end(kHandLaid) || w.id == kMessageBox)
+        CharacterWindow();
+        for (const GameUIWindow& w : windows) {
+            if (std::find(std::begin(kHandLaid), std::end(kHandLaid), w.id) != std::end(kHandLaid) || w.id == kMessageBox ||
+                std::find(std::begin(kUnnamedWindows), std::end(kUnnamedWindows), w.id) != std::end(kUnnamedWindows))
                 continue;
             if (w.id == kBackWindow) {
                 Holder(kBackWindow);
@@ -359,6 +403,18 @@ private:
     void Text(uint32_t id, const Box& b, int32_t limit = 64) {
         TextBox(id, b, limit, 0);
         m_placed.insert(id);
+    }
+    // A box the client writes a value into, named by the label beside it or over its column: a window
+    // showing a bare number does not fit.
+    void Value(uint32_t id, const Box& b, uint32_t label) {
+        m_fits = m_fits && label != 0;
+        Text(id, b, kGameValueChars);
+    }
+    // A control's caption of its own: a control without one would read as a placeholder, and does not fit.
+    uint32_t Caption(uint32_t id) {
+        const auto named = NamedControls().find(id);
+        m_fits = m_fits && named != NamedControls().end();
+        return named != NamedControls().end() ? named->second : 0;
     }
     void Open(uint32_t id, const Box& b, uint32_t title, uint32_t shown, uint32_t titleBar = 0) {
         Window(id, b, title, 0, shown, titleBar);
@@ -495,11 +551,14 @@ private:
             Slot(kFirstBagSlot + i, {b.x + 8 + static_cast<float>(i % 8) * 36, b.y + 98 + static_cast<float>(i / 8) * 36, 32, 32});
         const float bottom = b.y + 172;
         Slot(kDropSlot, {b.x + 8, bottom, 32, 32}, false);
-        Mark(kGoldImage, {b.x + 46, bottom + 3, 16, 16});
-        Text(kGoldText, {b.x + 64, bottom, 100, 22}, kShortText);
-        Text(kWeightText, {b.x + 168, bottom, 92, 22}, kShortText);
-        Gauge(kWeightGauge, {b.x + 168, bottom + 26, 92, 8}, kExperience);
-        Control(kBagClose, {b.x + 268, bottom + 10, 60, 24}, G::kClose);
+        // The gold's label is where the pointer asks for the gold's details.
+        Label({b.x + 44, bottom, 42, 22}, G::kGold);
+        Mark(kGoldImage, {b.x + 44, bottom, 42, 22});
+        Value(kGoldText, {b.x + 88, bottom, 64, 22}, G::kGold);
+        Label({b.x + 156, bottom, 54, 22}, L::kWeight);
+        Value(kWeightText, {b.x + 212, bottom, 60, 22}, L::kWeight);
+        Gauge(kWeightGauge, {b.x + 212, bottom + 26, 60, 8}, kExperience);
+        Control(kBagClose, {b.x + 276, bottom + 10, 52, 24}, G::kClose);
         End();
     }
     // The information window in the left column under the status panel and the effect strip, as wide as the
@@ -516,6 +575,57 @@ private:
         Control(kInformationClose, {b.x + 232, b.y + 132, 60, 24}, G::kClose);
         End();
     }
+    // The character window in the screens' column: each value beside the name of what it is, two to a row, an
+    // attribute's raise button after it; the damage and the resistance of each kind in a table under them, and
+    // last the values that have no name of their own.
+    void CharacterWindow() {
+        constexpr float kRow = 24, kLabel = 68, kHalf = 162, kColumn = 123;
+        const Box b{ScreensLeft(), m_screensTop, kWindowWidth, kCharacterHeight};
+        Open(kCharacterWindow, b, G::kCharacter, 0, kCharacterBar);
+        const float x = b.x + 8;
+        float y = b.y + 30;
+        const auto labelled = [&](float at, uint32_t label, uint32_t box, float width) {
+            Label({at, y, kLabel, 22}, label);
+            Value(box, {at + kLabel + 2, y, width, 22}, label);
+        };
+        labelled(x, L::kName, 254, kWindowWidth - 16 - kLabel - 2);
+        y += kRow;
+        struct Pair {
+            uint32_t label, box, raise;
+        };
+        // The raise buttons in the order their handler raises the attributes: strength, agility, perception,
+        // mind, constitution.
+        const Pair pairs[6][2] = {{{L::kLevel, 257, 0}, {L::kExperience, 258, 0}},
+                                  {{L::kHealth, 255, 0}, {L::kChi, 256, 0}},
+                                  {{L::kStrength, 259, 281}, {L::kAgility, 260, 282}},
+                                  {{L::kConstitution, 261, 285}, {L::kPerception, 262, 283}},
+                                  {{L::kMind, 263, 284}, {L::kPoints, 264, 0}},
+                                  {{L::kAttack, 265, 0}, {L::kDefence, 266, 0}}};
+        for (const auto& row : pairs) {
+            for (int32_t half = 0; half < 2; ++half) {
+                const Pair& p = row[half];
+                const float at = x + static_cast<float>(half) * kHalf;
+                labelled(at, p.label, p.box, 60);
+                if (p.raise) Control(p.raise, {at + kLabel + 66, y - 1, 24, 24}, G::kRaise);
+            }
+            y += kRow;
+        }
+        // Damage and resistance by kind: physical, fire, cold, lightning, poison.
+        Label({x + kLabel + 2, y, kColumn, 20}, L::kDamage);
+        Label({x + kLabel + 6 + kColumn, y, kColumn, 20}, L::kResistance);
+        y += 22;
+        const uint32_t kinds[5] = {L::kPhysical, L::kFire, L::kCold, L::kLightning, L::kPoison};
+        for (uint32_t k = 0; k < 5; ++k) {
+            labelled(x, kinds[k], 267 + 2 * k, kColumn);
+            Value(268 + 2 * k, {x + kLabel + 6 + kColumn, y, kColumn, 22}, kinds[k]);
+            y += kRow;
+        }
+        Label({x, y, kLabel, 22}, L::kOther);
+        for (uint32_t i = 0; i < 4; ++i) Value(277 + i, {x + kLabel + 2 + static_cast<float>(i) * 63, y, 61, 22}, L::kOther);
+        y += kRow + 4;
+        Control(kCharacterClose, {b.x + kWindowWidth - 68, y, 60, 24}, G::kClose);
+        End();
+    }
     void RestoreButton() {
         const Box b{8, 8, 80, 32};
         Open(kRestoreWindow, b, 0, 0);
@@ -528,21 +638,23 @@ private:
     // meet, whichever screen closed last and left its place to the others.
     float ScreensLeft() const { return m_width - kWindowWidth - 8; }
     float ScreensTop() const {
-        float tallest = kBagHeight;
+        float tallest = std::max(kBagHeight, kCharacterHeight);
         for (const GameUIWindow& w : GameUIWindows())
-            if (std::find(std::begin(kScreens), std::end(kScreens), w.id) != std::end(kScreens) && w.id != kBagWindow)
+            if (std::find(std::begin(kScreens), std::end(kScreens), w.id) != std::end(kScreens) &&
+                std::find(std::begin(kHandLaid), std::end(kHandLaid), w.id) == std::end(kHandLaid))
                 tallest = std::max(tallest, LayOut(w).height);
         return std::min(kUnderConnection, m_height - 96 - tallest);
     }
 
-    // A window laid out by its parts: boxes and lists one to a row, the other parts flowing in rows, then a
-    // shop's rows; the boxes are inside the window.
+    // A window laid out by its parts: its table, its values each beside its label, then its boxes and lists one
+    // to a row and the other parts flowing in rows; the boxes are inside the window.
     struct GenericLayout {
         uint32_t bar = 0;
         std::vector<GameUIChild> parts;
         std::vector<Box> boxes;
-        std::vector<ShopRow> rows;
-        float rowsTop = 0, height = 0;
+        const WindowTable* table = nullptr;
+        std::vector<LabelledValue> values;
+        float valuesTop = 0, height = 0;
     };
     static GenericLayout LayOut(const GameUIWindow& w) {
         GenericLayout l;
@@ -552,17 +664,19 @@ private:
                 break;
             }
         for (const GameUIChild& c : w.children)
-            if (!Written(w.id, c.id) && !InShopRow(w.id, c.id)) l.parts.push_back(c);
+            if (!Claimed(w.id, c.id)) l.parts.push_back(c);
         for (const GameUIChild& c : w.controls)
-            if (c.id != l.bar && !Written(w.id, c.id) && !InShopRow(w.id, c.id)) l.parts.push_back(c);
-        const auto written = WrittenBoxes().find(w.id);
-        if (written != WrittenBoxes().end())
-            for (uint32_t id : written->second) l.parts.push_back({id, P::Text, kShortText});
+            if (c.id != l.bar && !Claimed(w.id, c.id)) l.parts.push_back(c);
+        if (const auto lines = WrittenLines().find(w.id); lines != WrittenLines().end())
+            for (uint32_t id : lines->second) l.parts.push_back({id, P::Text});
+        if (const auto table = Tables().find(w.id); table != Tables().end()) l.table = &table->second;
+        if (const auto values = LabelledValues().find(w.id); values != LabelledValues().end()) l.values = values->second;
         constexpr float kInner = kWindowWidth - 16;
-        float x = 8, y = 30, row = 0;
+        l.valuesTop = 30 + (l.table ? TableHeight(*l.table) : 0);
+        float x = 8, y = l.valuesTop + static_cast<float>(l.values.size()) * kValueRow, row = 0;
         for (const GameUIChild& c : l.parts) {
             const bool wide = c.part == P::List || c.part == P::Entry || c.part == P::Password ||
-                              (c.part == P::Text && c.limit != kShortText);
+                              (c.part == P::Text && c.limit != kGameValueChars);
             const Box size = c.part == P::Text && !wide ? Box{0, 0, 100, 22} : Size(c.part);
             if (wide || x + size.w > 8 + kInner) {
                 x = 8;
@@ -573,11 +687,7 @@ private:
             x += (wide ? kInner : size.w) + 4;
             row = std::max(row, size.h);
         }
-        // A shop's rows under the other parts: the item's slot, its name and its price.
-        const auto shop = ShopRows().find(w.id);
-        if (shop != ShopRows().end()) l.rows = shop->second;
-        l.rowsTop = y + row + 4;
-        l.height = l.rowsTop + static_cast<float>(l.rows.size()) * kRowHeight + 6;
+        l.height = y + row + 10;
         return l;
     }
     void Generic(const GameUIWindow& w) {
@@ -592,22 +702,24 @@ private:
         } else if (among(kBesideTheScreens)) {
             b.x = std::max(8.0f, ScreensLeft() - 8 - kWindowWidth);
         }
+        // A window without a title of its own would read as a placeholder: the theme does not fit then.
         const auto title = Titles().find(w.id);
-        Open(w.id, b, title == Titles().end() ? G::kWindow : title->second, 0, l.bar);
-        // A control without a name of its own would read as a placeholder: the theme does not fit then.
-        const auto caption = [&](uint32_t id) {
-            const auto named = NamedControls().find(id);
-            if (named != NamedControls().end()) return named->second;
-            m_fits = false;
-            return G::kWindow;
-        };
+        m_fits = m_fits && title != Titles().end();
+        Open(w.id, b, title == Titles().end() ? 0 : title->second, 0, l.bar);
+        if (l.table) Table(*l.table, b.x + 8, b.y + 30);
+        constexpr float kLabel = 110;
+        for (size_t i = 0; i < l.values.size(); ++i) {
+            const float top = b.y + l.valuesTop + static_cast<float>(i) * kValueRow;
+            Label({b.x + 8, top, kLabel, 22}, l.values[i].label);
+            Value(l.values[i].box, {b.x + 10 + kLabel, top, kWindowWidth - 18 - kLabel, 22}, l.values[i].label);
+        }
         for (size_t i = 0; i < l.parts.size(); ++i) {
             const GameUIChild& c = l.parts[i];
             const Box at{b.x + l.boxes[i].x, b.y + l.boxes[i].y, l.boxes[i].w, l.boxes[i].h};
             switch (c.part) {
             case P::Image: Mark(c.id, at); break;
-            case P::CheckBox: Check(c.id, at, caption(c.id), IsTab(c.id)); break;
-            case P::Button: Control(c.id, at, caption(c.id)); break;
+            case P::CheckBox: Check(c.id, at, Caption(c.id), IsTab(c.id)); break;
+            case P::Button: Control(c.id, at, Caption(c.id)); break;
             case P::Slot: Slot(c.id, at); break;
             case P::Gauge: Gauge(c.id, at, kHealth); break;
             case P::Slider: Slider(c.id, at); break;
@@ -620,16 +732,57 @@ private:
                 Entry(c.id, at, c.limit, c.part == P::Password ? 1 : 0);
                 m_placed.insert(c.id);
                 break;
-            case P::Text: Text(c.id, at, c.limit); break;
+            case P::Text:
+                // A value box the theme knows no label for.
+                if (c.limit == kGameValueChars)
+                    Value(c.id, at, 0);
+                else
+                    Text(c.id, at, c.limit);
+                break;
             }
         }
-        for (size_t i = 0; i < l.rows.size(); ++i) {
-            const float top = b.y + l.rowsTop + static_cast<float>(i) * kRowHeight;
-            Slot(l.rows[i].icon, {b.x + 8, top, 32, 32}, false);
-            Text(l.rows[i].name, {b.x + 44, top + 5, 196, 22}, kShortText);
-            Text(l.rows[i].price, {b.x + 244, top + 5, 84, 22}, kShortText);
-        }
         End();
+    }
+    // A table: the header row when a column has one, then the rows, icons and slots setting their height.
+    static float TableHeight(const WindowTable& t) {
+        return HeaderHeight(t) + static_cast<float>(t.rows.size()) * RowHeight(t);
+    }
+    static float HeaderHeight(const WindowTable& t) {
+        return std::any_of(t.columns.begin(), t.columns.end(), [](const TableColumn& c) { return c.header != 0; }) ? 22 : 0;
+    }
+    static float RowHeight(const WindowTable& t) {
+        return std::any_of(t.columns.begin(), t.columns.end(),
+                           [](const TableColumn& c) { return c.kind == CellKind::Icon || c.kind == CellKind::Slot; })
+                   ? 36
+                   : 24;
+    }
+    void Table(const WindowTable& t, float left, float top) {
+        float x = left;
+        for (const TableColumn& c : t.columns) {
+            if (c.header) Label({x, top, c.width, 20}, c.header);
+            x += c.width + 4;
+        }
+        const float rowHeight = RowHeight(t);
+        float y = top + HeaderHeight(t);
+        for (const auto& row : t.rows) {
+            x = left;
+            for (size_t i = 0; i < row.size() && i < t.columns.size(); ++i) {
+                const TableColumn& c = t.columns[i];
+                // Each cell's object in the middle of the row's height.
+                const auto middle = [&](float h) { return Box{x, y + (rowHeight - 2 - h) / 2, c.width, h}; };
+                switch (c.kind) {
+                case CellKind::Icon: Slot(row[i], {x, y, 32, 32}, false); break;
+                case CellKind::Slot: Slot(row[i], {x, y, 32, 32}); break;
+                case CellKind::Value: Value(row[i], middle(22), c.header); break;
+                case CellKind::Line: Text(row[i], middle(22), kGameValueChars); break;
+                case CellKind::Control: Control(row[i], middle(24), Caption(row[i])); break;
+                case CellKind::Gauge: Gauge(row[i], middle(12), c.colour); break;
+                case CellKind::Mark: Mark(row[i], middle(16)); break;
+                }
+                x += c.width + 4;
+            }
+            y += rowHeight;
+        }
     }
     static Box Size(P part) {
         switch (part) {
@@ -685,27 +838,35 @@ private:
         End();
     }
 
-    static constexpr float kBagHeight = 226;
-    static constexpr float kRowHeight = 36;   // a shop's row
+    static constexpr float kBagHeight = 226, kCharacterHeight = 396;
+    static constexpr float kValueRow = 26;   // a value beside its label, one to a row
 
     std::set<uint32_t> m_placed;
-    SpaceShelf m_counts{2};
+    SpaceShelf m_counts{SpaceBand{2, 0, kCountRows}};
     float m_screensTop = 0;
 };
 
 } // namespace
 
-std::vector<uint8_t> SampleGameProject(int32_t screenWidth) {
-    return GameThemeBuilder(screenWidth, kSampleEnglish, false).Project();
+bool SampleGameProjectFits(const std::vector<GameUIWindow>& windows, int32_t screenWidth) {
+    return GameThemeBuilder(screenWidth, kSampleEnglish, false, windows).Fits();
 }
 
-std::vector<ThemeCaption> SampleGameCaptions() { return GameThemeBuilder(1024, kSampleEnglish, false).Captions(); }
+std::vector<uint8_t> SampleGameProject(int32_t screenWidth) {
+    return GameThemeBuilder(screenWidth, kSampleEnglish, false, GameUIWindows()).Project();
+}
 
-std::vector<uint8_t> SampleGamePage(uint32_t language) { return GameThemeBuilder(1024, language, true).Page().DdsPage(); }
+std::vector<ThemeCaption> SampleGameCaptions() {
+    return GameThemeBuilder(1024, kSampleEnglish, false, GameUIWindows()).Captions();
+}
+
+std::vector<uint8_t> SampleGamePage(uint32_t language) {
+    return GameThemeBuilder(1024, language, true, GameUIWindows()).Page().DdsPage();
+}
 
 bool WriteSampleGameTheme(const std::string& folder) {
     for (int32_t width : {800, 1024})
-        if (!GameThemeBuilder(width, kSampleEnglish, false).Fits()) return false;
+        if (!SampleGameProjectFits(GameUIWindows(), width)) return false;
     const auto write = [&folder](const std::string& name, const std::string& text) {
         return plat::WriteFileReplacing((folder + "/" + name).c_str(), text.data(), text.size());
     };

@@ -1,5 +1,6 @@
 #pragma once
 #include "tools/datagen/SampleMenuTheme.h"
+#include "tools/datagen/UIProjectWriters.h"
 
 #include <cstdint>
 #include <string>
@@ -14,7 +15,7 @@ namespace datagen {
 
 // The text ids of the game theme's captions and titles in the sample text table.
 struct GameThemeText {
-    static constexpr uint32_t kClose = 9100, kWindow = 9101, kMenu = 9102, kHide = 9103, kHelp = 9104,
+    static constexpr uint32_t kClose = 9100, kMenu = 9102, kHide = 9103, kHelp = 9104,
                               kTeam = 9105, kSelf = 9106, kItems = 9107, kArts = 9108, kBook = 9109;
     static constexpr uint32_t kMap = 9110, kZoomIn = 9111, kZoomOut = 9112, kWorldMap = 9113, kLayout = 9114;
     static constexpr uint32_t kChat = 9115, kMessages = 9116, kTarget = 9117, kRestore = 9119;
@@ -42,6 +43,25 @@ struct GameThemeText {
                               kSend = 9220, kScreenshot = 9221, kNextTip = 9222, kNoTips = 9223, kStay = 9224,
                               kYes = 9225, kNo = 9226, kItem = 9227, kRise = 9228;
 };
+
+// The labels beside the values of the game windows, and the titles of the tell target's tab and the question box.
+struct GameLabelText {
+    static constexpr uint32_t kName = 9300, kHealth = 9301, kChi = 9302, kLevel = 9303, kExperience = 9304,
+                              kStrength = 9305, kAgility = 9306, kConstitution = 9307, kPerception = 9308,
+                              kMind = 9309;
+    static constexpr uint32_t kPoints = 9310, kAttack = 9311, kDefence = 9312, kDamage = 9313, kResistance = 9314,
+                              kPhysical = 9315, kFire = 9316, kCold = 9317, kLightning = 9318, kPoison = 9319;
+    static constexpr uint32_t kOther = 9320, kPosition = 9321, kPointer = 9322, kArea = 9323, kYourGold = 9324,
+                              kSet = 9325, kTellTo = 9326, kWeight = 9327, kPrice = 9328;
+    static constexpr uint32_t kTell = 9330, kQuestion = 9331;
+};
+
+// The characters a value box of a game window takes: a number, a level or a name, which a label beside it names.
+inline constexpr int32_t kGameValueChars = 24;
+
+// Whether the game project builds for a screen of that width over these windows: false when a window has no
+// title of its own, a control no caption, a value box no label, or a cell or text area found no room.
+bool SampleGameProjectFits(const std::vector<GameUIWindow>& windows, int32_t screenWidth);
 
 // The game project for a screen of that width (800 x 600, else 4:3) and the captions it shows.
 std::vector<uint8_t> SampleGameProject(int32_t screenWidth);

@@ -13,6 +13,7 @@ namespace datagen {
 const std::vector<SampleText>& SampleTexts() {
     using T = ThemeText;
     using G = GameThemeText;
+    using L = GameLabelText;
     static const std::vector<SampleText> texts = [] {
         std::vector<SampleText> all = {
         // The start-up's and the world's messages.
@@ -381,7 +382,6 @@ const std::vector<SampleText>& SampleTexts() {
         {T::kNewsLines + 3, u"Press Play to log in and choose a world.", u"按开始游戏登录并选择世界。"},
         // The game theme's captions and titles.
         {G::kClose, u"Close", u"关闭"},
-        {G::kWindow, u"Window", u"窗口"},
         {G::kMenu, u"Menu", u"菜单"},
         {G::kHide, u"Hide", u"隐藏"},
         {G::kHelp, u"Help", u"帮助"},
@@ -485,6 +485,38 @@ const std::vector<SampleText>& SampleTexts() {
         {G::kNo, u"No", u"否"},
         {G::kItem, u"Item", u"物品"},
         {G::kRise, u"Rise", u"复活"},
+        // The labels beside the game windows' values, and the titles they lacked.
+        {L::kName, u"Name", u"名字"},
+        {L::kHealth, u"HP", u"生命"},
+        {L::kChi, u"Chi", u"气"},
+        {L::kLevel, u"Level", u"等级"},
+        {L::kExperience, u"Experience", u"经验"},
+        {L::kStrength, u"Strength", u"力量"},
+        {L::kAgility, u"Agility", u"敏捷"},
+        {L::kConstitution, u"Constitution", u"体质"},
+        {L::kPerception, u"Perception", u"感知"},
+        {L::kMind, u"Mind", u"心智"},
+        {L::kPoints, u"Points", u"点数"},
+        {L::kAttack, u"AR", u"攻击值"},
+        {L::kDefence, u"DR", u"防御值"},
+        {L::kDamage, u"Damage", u"伤害"},
+        {L::kResistance, u"Resistance", u"抗性"},
+        {L::kPhysical, u"Physical", u"物理"},
+        {L::kFire, u"Fire", u"火焰"},
+        {L::kCold, u"Cold", u"冰霜"},
+        {L::kLightning, u"Lightning", u"闪电"},
+        {L::kPoison, u"Poison", u"毒素"},
+        {L::kOther, u"Other", u"其他"},
+        {L::kPosition, u"Position", u"位置"},
+        {L::kPointer, u"Pointer", u"指针处"},
+        {L::kArea, u"Area", u"区域"},
+        {L::kYourGold, u"Your gold", u"你的金币"},
+        {L::kSet, u"Set", u"套装"},
+        {L::kTellTo, u"To", u"发给"},
+        {L::kWeight, u"Weight", u"负重"},
+        {L::kPrice, u"Price", u"价格"},
+        {L::kTell, u"Tell", u"密语"},
+        {L::kQuestion, u"Question", u"询问"},
         };
         for (uint32_t n = 1; n <= 4; ++n) {
             const std::u16string digit(1, static_cast<char16_t>(u'0' + n));

@@ -10,35 +10,34 @@ namespace {
 
 constexpr int32_t kPageEdge = 1024;
 constexpr int32_t kSpaceEdge = 511;   // character spaces are addressed in 511ths of their edge
-constexpr float kSpace = static_cast<float>(kSpaceEdge);
+constexpr float kSpaceTexels = 512;
 
 using C = ThemeColour;
 
-// A text box's area in a character space, in the space's own coordinates.
+// A text box's area in a character space, in the space's own coordinates. The runtime places the area at its
+// coordinates times 511, rounded, and the renderer samples each pixel at its coordinates times 512: coordinates
+// at the middles of the area's texels there put every pixel on a texel of its own, and the filter that mixes
+// texels reads none of a neighbour's past the area's top or left edge.
 PrjQuad SpaceArea(int32_t x, int32_t y, int32_t w, int32_t h) {
-    const float l = static_cast<float>(x) / kSpace, t = static_cast<float>(y) / kSpace;
-    const float r = static_cast<float>(x + w - 1) / kSpace, b = static_cast<float>(y + h - 1) / kSpace;
+    const auto middle = [](int32_t texel) { return (static_cast<float>(texel) + 0.5f) / kSpaceTexels; };
+    const float l = middle(x), t = middle(y), r = middle(x + w - 1), b = middle(y + h - 1);
     return {l, t, r, t, r, b, l, b};
 }
 
 } // namespace
 
 bool SpaceShelf::Take(int32_t w, int32_t h, PrjQuad& area) {
-    if (w > kSpaceEdge || h > kSpaceEdge) return false;
+    if (w > kSpaceEdge) return false;
     if (m_x + w > kSpaceEdge) {
         m_x = 0;
         m_y += m_rowHeight;
         m_rowHeight = 0;
     }
-    // The runtime draws the pointer's count into space 0 from row 484 on, and its floating labels into space 4
-    // from the top, two cells of 20 rows to a row in the order it hands them out: the boxes there start below
-    // the first 16 labels, as many as the sample scene with its floating texts shows at once.
-    constexpr int32_t kPointerCountTop = 484, kLabelRowsInUse = 8 * 20;
-    while (m_y + h > (m_spaces[m_at] == 0 ? kPointerCountTop : kSpaceEdge)) {
-        if (m_at + 1 >= m_spaces.size()) return false;
+    while (m_y + h > m_bands[m_at].bottom) {
+        if (m_at + 1 >= m_bands.size()) return false;
         ++m_at;
         m_x = m_rowHeight = 0;
-        m_y = m_spaces[m_at] == 4 ? kLabelRowsInUse : 0;
+        m_y = m_bands[m_at].top;
     }
     area = SpaceArea(m_x, m_y, w, h);
     m_x += w;
@@ -229,7 +228,9 @@ void ThemeProjectBuilder::Entry(uint32_t id, const ThemeBox& b, int32_t maxLengt
 void ThemeProjectBuilder::List(uint32_t id, const ThemeBox& b, uint32_t scrollBar) {
     Field(b);
     PrjTextBox t;
-    TakeArea(m_lists, b, t.uv);
+    // The scroll bar takes the 12 pixels at the right; the text is drawn into what is left, texel for pixel.
+    constexpr float kScrollBarWidth = 12;
+    TakeArea(m_lists, {b.x, b.y, scrollBar ? b.w - kScrollBarWidth : b.w, b.h}, t.uv);
     PrjObject box = Object(b, id);
     box.colour = C::kTextBoxTint;
     box.textureKind = 3;

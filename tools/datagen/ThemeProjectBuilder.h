@@ -19,16 +19,22 @@ struct ThemeBox {
     float x, y, w, h;
 };
 
-// Areas of 512-texel character spaces, handed out row by row, moving on to the next space when one is full.
+// Rows of a 512-texel character space, from `top` to `bottom` (not included).
+struct SpaceBand {
+    uint32_t space;
+    int32_t top = 0, bottom = 511;
+};
+
+// Areas of character spaces, handed out row by row, moving on to the next band when one is full.
 class SpaceShelf {
 public:
-    explicit SpaceShelf(std::initializer_list<uint32_t> spaces) : m_spaces(spaces) {}
-    uint32_t Space() const { return m_spaces[m_at]; }
-    // The area for a box of that size in the current space; false when every space is full.
+    explicit SpaceShelf(std::initializer_list<SpaceBand> bands) : m_bands(bands), m_y(m_bands[0].top) {}
+    uint32_t Space() const { return m_bands[m_at].space; }
+    // The area for a box of that size in the current band; false when every band is full.
     bool Take(int32_t w, int32_t h, PrjQuad& area);
 
 private:
-    std::vector<uint32_t> m_spaces;
+    std::vector<SpaceBand> m_bands;
     size_t m_at = 0;
     int32_t m_x = 0, m_y = 0, m_rowHeight = 0;
 };
@@ -98,8 +104,8 @@ protected:
     PrjWriter m_writer;
     std::vector<ThemeCaption> m_captions;
     bool m_fits = true;
-    SpaceShelf m_lines{1};
-    SpaceShelf m_lists{3};
+    SpaceShelf m_lines{SpaceBand{1}};
+    SpaceShelf m_lists{SpaceBand{3}};
 
 private:
     static PrjHeader Header(uint32_t kind, const std::string& page);

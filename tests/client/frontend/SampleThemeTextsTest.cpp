@@ -12,13 +12,16 @@
 #include "tools/datagen/SampleGameTheme.h"
 #include "tools/datagen/SampleMenuTheme.h"
 #include "tools/datagen/SampleTexts.h"
+#include "tools/datagen/UIProjectWriters.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -33,45 +36,56 @@ std::vector<uint32_t> Range(uint32_t first, uint32_t last, uint32_t step = 1) {
     return ids;
 }
 
-// The objects the client's game code writes its texts into, by the code that writes them; `scrolling` for
-// the lists it appends lines to.
+// The objects the client's game code writes its texts into, by the code that writes them: lines in its own
+// words, values (a number, a level, a name in a table) that a player reads by the label beside the box or over
+// its column, and the lists it appends lines to.
+enum class Shown { Line, Value, Scrolling };
 struct Written {
     const char* what;
     std::vector<uint32_t> ids;
-    bool scrolling = false;
+    Shown shown = Shown::Line;
 };
 const std::vector<Written>& GameTexts() {
     static const std::vector<Written> table = {
         {"the status panel's health, chi and experience", {60, 61, 62}},
-        {"the character window", Range(254, 280)},
-        {"the stance list's names, levels and points", {387, 388, 392, 393, 397, 398, 402, 403, 407, 408, 416, 417, 421, 422, 411}},
-        {"the skill list's names, levels and points", {432, 433, 437, 438, 442, 443, 447, 448, 452, 453, 463, 464, 468, 469, 458}},
-        {"the power list's names, levels and points", {481, 482, 485, 486, 490, 491, 495, 496, 500, 501, 510, 511, 515, 516, 505}},
-        {"the party screen's names", {532, 559, 566, 593, 600}},
-        {"the small party window's names", Range(1197, 1229, 4)},
-        {"the world map's position, point and area", {894, 895, 900}},
-        {"the bag's gold and weight", {332, 330}},
-        {"the trade's title and own gold", {139, 154}},
+        {"the character window", Range(254, 280), Shown::Value},
+        {"the stance list's names, levels and points", {387, 388, 392, 393, 397, 398, 402, 403, 407, 408, 416, 417, 421, 422, 411},
+         Shown::Value},
+        {"the skill list's names, levels and points", {432, 433, 437, 438, 442, 443, 447, 448, 452, 453, 463, 464, 468, 469, 458},
+         Shown::Value},
+        {"the power list's names, levels and points", {481, 482, 485, 486, 490, 491, 495, 496, 500, 501, 510, 511, 515, 516, 505},
+         Shown::Value},
+        {"the party screen's names", {532, 559, 566, 593, 600}, Shown::Value},
+        {"the small party window's names", Range(1197, 1229, 4), Shown::Value},
+        {"the world map's position, point and area", {894, 895, 900}, Shown::Value},
+        {"the bag's gold and weight", {332, 330}, Shown::Value},
+        {"the trade's title", {139}},
+        {"the trade's own gold", {154}, Shown::Value},
         {"the loot's title", {166}},
-        {"the container's title and gold", {111, 130}},
+        {"the container's title", {111}},
+        {"the container's gold", {130}, Shown::Value},
         {"the filter's title and row labels", {799, 779, 782, 785, 788, 791, 794, 797}},
-        {"the tell partner's name", {879}},
-        {"the merchant's rows: names and prices", {343, 344, 347, 348, 351, 352, 355, 356, 359, 360, 371, 372, 375, 376}},
+        {"the tell partner's name", {879}, Shown::Value},
+        {"the merchant's rows: names and prices", {343, 344, 347, 348, 351, 352, 355, 356, 359, 360, 371, 372, 375, 376},
+         Shown::Value},
         {"the hero merchant's rows: names and prices", {1001, 1002, 1005, 1006, 1009, 1010, 1013, 1014, 1017, 1018,
-                                                        1021, 1022, 1025, 1026}},
+                                                        1021, 1022, 1025, 1026},
+         Shown::Value},
         {"the clan upgrades' rows: names and prices", {1079, 1080, 1083, 1084, 1087, 1088, 1091, 1092, 1095, 1096,
-                                                       1099, 1100, 1103, 1104}},
+                                                       1099, 1100, 1103, 1104},
+         Shown::Value},
         {"the auction's rows: names and prices, and the set", {703, 704, 707, 708, 711, 712, 715, 716, 722, 723, 726,
-                                                              727, 733}},
+                                                              727, 733},
+         Shown::Value},
         {"the target's name, clan and relation", {884, 889, 890}},
         {"the guard's name", {1155}},
         {"the context menu's rows", Range(673, 691, 2)},
         {"the chat line", {946}},
         {"the bug report's address", {821}},
-        {"the message and information windows", {68, 670}, true},
-        {"the chat layouts' lists", {78, 1049, 1068}, true},
-        {"the tips and the tutorial", {1176, 1258}, true},
-        {"the clan's and the guild's information", {931, 1232}, true},
+        {"the message and information windows", {68, 670}, Shown::Scrolling},
+        {"the chat layouts' lists", {78, 1049, 1068}, Shown::Scrolling},
+        {"the tips and the tutorial", {1176, 1258}, Shown::Scrolling},
+        {"the clan's and the guild's information", {931, 1232}, Shown::Scrolling},
     };
     return table;
 }
@@ -97,6 +111,9 @@ const std::vector<Written>& GameIcons() {
     };
     return table;
 }
+
+// The windows of the HUD, which carry no title bar: the connection indicator, the action bar, the restore button.
+bool IsHudWindow(uint32_t id) { return id == 0 || id == 6 || id == 63; }
 
 // Calls f on every object of the tree below `o`.
 void Walk(CGUIObject& o, const std::function<void(CGUIObject&)>& f) {
@@ -168,7 +185,7 @@ static void ExpectKinds(const std::vector<Written>& lists, int32_t (*kind)(const
 
 TEST(SampleThemeTexts, EveryObjectTheClientWritesIsATextBox) {
     ExpectKinds(GameTexts(), [](const Written& w) {
-        return w.scrolling ? CGUIObject::kTypeScrollTextBox : CGUIObject::kTypeTextBox;
+        return w.shown == Shown::Scrolling ? CGUIObject::kTypeScrollTextBox : CGUIObject::kTypeTextBox;
     });
 }
 
@@ -258,4 +275,161 @@ TEST(SampleThemeTexts, TextReadsAtBothSizes) {
             });
             EXPECT_GT(boxes, 20);
         }
+}
+
+// Every text box of the themed projects shows the texels of its own area and no other: the renderer samples a
+// pixel at its texture coordinates times the space's 512 texels and mixes the two texels nearest that point,
+// so a box whose first pixels fall between texels shows a sliver of its neighbour's text along its edge.
+TEST(SampleThemeTexts, EveryTextBoxShowsOnlyTheTexelsOfItsOwnArea) {
+    // The first and the last texel the filter reads along one edge of the box's quad: n pixels drawn from the
+    // coordinate a to the coordinate b, which the quad's far edge takes.
+    const auto reach = [](float a, float b, int32_t n) {
+        const auto texels = [](double at) {
+            const double left = at * 512.0 - 0.5, first = std::floor(left);
+            return std::pair<int32_t, int32_t>{static_cast<int32_t>(first), static_cast<int32_t>(first) + (left - first > 0.02)};
+        };
+        return std::pair{texels(a).first, texels(a + (b - a) * (n - 1) / n).second};
+    };
+    for (const Theme& theme : kThemes)
+        for (const int32_t width : {800, 1024}) {
+            SCOPED_TRACE(std::string(theme.what) + " " + std::to_string(width));
+            LoadedProject loaded(theme.project(width), theme.kind);
+            ASSERT_TRUE(loaded.loaded);
+            int32_t boxes = 0;
+            Walk(*loaded.project.GetRoot(), [&](CGUIObject& o) {
+                const auto* box = o.GetType() == CGUIObject::kTypeTextBox ? dynamic_cast<CGUITextBox*>(&o) : nullptr;
+                std::array<float, 8> uv{};
+                if (!box || !box->GetTextureRect(uv) || uv[0] < 0) return;
+                ++boxes;
+                // The area the runtime draws the text into; the quad leaves its last row and column undrawn.
+                const GUIRect r = o.GetRect();
+                const int32_t column = static_cast<int32_t>(std::lround(uv[0] * 511)), row = static_cast<int32_t>(std::lround(uv[1] * 511));
+                const auto [left, right] = reach(uv[0], uv[2], r.width - 1);
+                const auto [top, bottom] = reach(uv[1], uv[5], r.height - 1);
+                EXPECT_TRUE(left >= column && right < column + r.width && top >= row && bottom < row + r.height)
+                    << "object " << o.GetEventId() << " at " << column << "," << row << " shows texels " << left << "-" << right
+                    << ", " << top << "-" << bottom;
+            });
+            EXPECT_GT(boxes, 20);
+        }
+}
+
+namespace {
+
+// The captions of the game project drawn as labels or titles in a window: images, each with its rectangle.
+struct CaptionImage {
+    const CGUIObject* object;
+    GUIRect rect;
+    uint32_t textId;
+};
+std::vector<CaptionImage> CaptionImages(CGUIProject& project) {
+    std::vector<CaptionImage> shown;
+    for (const datagen::ThemeCaption& c : datagen::SampleGameCaptions()) {
+        const CGUIObject* o = project.GetRoot()->FindById(c.objectId);
+        if (o && o->GetType() == CGUIObject::kTypeImage) shown.push_back({o, o->GetRect(), c.textId});
+    }
+    return shown;
+}
+
+bool Title(const CaptionImage& caption, const GUIRect& window) { return caption.rect.y == window.y + 2 && caption.rect.height == 24; }
+
+bool Crosses(int32_t a, int32_t aw, int32_t b, int32_t bw) { return a < b + bw && b < a + aw; }
+
+// The label the player reads a value box by: on its row just left of it, or over its column with nothing but
+// the column's other values between them.
+const CaptionImage* LabelOf(const CGUIObject& box, const std::vector<CaptionImage>& captions) {
+    CGUIObject* window = box.GetParent();
+    const GUIRect v = box.GetRect(), w = window->GetRect();
+    for (const CaptionImage& c : captions) {
+        if (c.object->GetParent() != window || Title(c, w)) continue;
+        const GUIRect l = c.rect;
+        if (l.x + l.width <= v.x && l.x + l.width >= v.x - 8 && Crosses(l.y, l.height, v.y, v.height)) return &c;
+        if (l.y + l.height > v.y || !Crosses(l.x, l.width, v.x, v.width)) continue;
+        bool onlyValues = true;
+        for (CGUIObjectNode* n = window->GetChildList().Head(); n; n = n->next) {
+            const GUIRect r = n->object->GetRect();
+            if (n->object == &box || n->object == c.object || r.y < l.y + l.height || r.y + r.height > v.y ||
+                !Crosses(r.x, r.width, v.x, v.width))
+                continue;
+            onlyValues = onlyValues && n->object->GetType() == CGUIObject::kTypeTextBox;
+        }
+        if (onlyValues) return &c;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// Every value box of the sample game project, at both screen sizes, has a label beside it or over its column,
+// which says something in both languages.
+TEST(SampleThemeTexts, EveryValueHasItsLabelBesideIt) {
+    for (const int32_t width : {800, 1024}) {
+        SCOPED_TRACE(width);
+        LoadedProject game(datagen::SampleGameProject(width), 2);
+        ASSERT_TRUE(game.loaded);
+        const std::vector<CaptionImage> captions = CaptionImages(game.project);
+        for (const Written& w : GameTexts()) {
+            if (w.shown != Shown::Value) continue;
+            SCOPED_TRACE(w.what);
+            for (uint32_t id : w.ids) {
+                const CGUIObject* box = game.project.GetRoot()->FindById(id);
+                ASSERT_NE(box, nullptr) << id;
+                ASSERT_EQ(box->GetType(), CGUIObject::kTypeTextBox) << id;
+                const CaptionImage* label = LabelOf(*box, captions);
+                ASSERT_NE(label, nullptr) << id << ": no label beside the value";
+                for (uint32_t language : {datagen::kSampleEnglish, datagen::kSampleChinese})
+                    EXPECT_FALSE(datagen::SampleTextOf(label->textId, language).empty()) << id;
+            }
+        }
+    }
+}
+
+// Every window of the sample game project a player opens has a title bar naming it, never the placeholder
+// "Window"; what draws nothing (a container) has none.
+TEST(SampleThemeTexts, EveryWindowHasATitleOfItsOwn) {
+    LoadedProject game(datagen::SampleGameProject(1024), 2);
+    ASSERT_TRUE(game.loaded);
+    const std::vector<CaptionImage> captions = CaptionImages(game.project);
+    size_t titled = 0;
+    for (const datagen::GameUIWindow& w : datagen::GameUIWindows()) {
+        SCOPED_TRACE(w.id);
+        const CGUIObject* window = game.project.GetRoot()->FindById(w.id);
+        if (!window || window->IsContainer() || IsHudWindow(w.id)) continue;
+        const auto title = std::find_if(captions.begin(), captions.end(), [&](const CaptionImage& c) {
+            return c.object->GetParent() == window && Title(c, window->GetRect());
+        });
+        ASSERT_NE(title, captions.end()) << "no title bar";
+        ++titled;
+        for (const auto& [language, placeholder] : {std::pair{datagen::kSampleEnglish, u"Window"},
+                                                    std::pair{datagen::kSampleChinese, u"窗口"}}) {
+            const std::u16string text = datagen::SampleTextOf(title->textId, language);
+            EXPECT_FALSE(text.empty());
+            EXPECT_NE(text, placeholder);
+        }
+    }
+    EXPECT_GT(titled, 40u);
+}
+
+// The game theme refuses to build over a window that would show a placeholder or a bare number: a window
+// without a title of its own, a control without a caption, a value box without a label.
+TEST(SampleThemeTexts, TheGameThemeRefusesAWindowWithoutTitleCaptionOrLabel) {
+    using P = datagen::GameUIPart;
+    const struct {
+        const char* what;
+        std::vector<datagen::GameUIWindow> windows;
+        bool fits;
+    } cases[] = {
+        {"the who window with its list and close button", {{746, {{750, P::List}}, {{753, P::Button}}}}, true},
+        {"the world map with its values beside their labels", {{891, {}, {{892, P::Image}, {902, P::Button}}}}, true},
+        {"a value box without a label", {{746, {{750, P::List}, {9990, P::Text, datagen::kGameValueChars}}}}, false},
+        {"a window without a title", {{9991, {{9992, P::List}}}}, false},
+        {"a control without a caption", {{746, {{750, P::List}}, {{9993, P::Button}}}}, false},
+    };
+    for (const auto& c : cases)
+        for (const int32_t width : {800, 1024}) {
+            SCOPED_TRACE(std::string(c.what) + " " + std::to_string(width));
+            EXPECT_EQ(datagen::SampleGameProjectFits(c.windows, width), c.fits);
+        }
+    EXPECT_TRUE(datagen::SampleGameProjectFits(datagen::GameUIWindows(), 800));
+    EXPECT_TRUE(datagen::SampleGameProjectFits(datagen::GameUIWindows(), 1024));
 }

@@ -7,6 +7,7 @@
 #include "gui/GUIProject.h"
 #include "tools/datagen/SampleClientData.h"
 #include "tools/datagen/SampleFigures.h"
+#include "tools/datagen/SampleGameTheme.h"
 #include "tools/datagen/SampleLoadingPictures.h"
 #include "tools/datagen/SampleMenuTheme.h"
 #include "tools/datagen/SampleSession.h"
@@ -104,6 +105,17 @@ public:
         for (const datagen::ThemeCaption& c : datagen::SampleMenuCaptions())
             if (c.textId == textId) return Rect(c.objectId);
         return {};
+    }
+    // The game project's captions drawn as images in that window, always shown with it: its title bar and the
+    // labels the theme adds beside values (a button's caption goes with its button, which the client may hide).
+    std::vector<uint32_t> GameCaptionsIn(uint32_t windowId) const {
+        std::vector<uint32_t> in;
+        for (const datagen::ThemeCaption& c : datagen::SampleGameCaptions()) {
+            const CGUIObject* o = m_project.GetRoot() ? m_project.GetRoot()->FindById(c.objectId) : nullptr;
+            const CGUIObject* window = o ? o->GetParent() : nullptr;
+            if (window && o->GetType() == CGUIObject::kTypeImage && window->GetEventId() == windowId) in.push_back(c.objectId);
+        }
+        return in;
     }
 
 private:

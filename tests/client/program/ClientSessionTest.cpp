@@ -624,10 +624,20 @@ TEST_F(ClientSession, PlaysTheSampleSession) {
     {
         SCOPED_TRACE("lists");
         // The power list by its key: the fire bolt's name and level and the points; the character window: the
-        // name, the health and the level; the world map from the mini map's button: the own position.
-        ASSERT_NO_FATAL_FAILURE(ShowsTexts("p", kPowerWindow, {kFirstPowerName, kFirstPowerLevel, kPowerPoints}, "power_list.bmp"));
-        ASSERT_NO_FATAL_FAILURE(ShowsTexts("c", kCharacterWindow, {kCharacterName, kCharacterHealth, kCharacterLevel},
-                                           "character_window.bmp"));
+        // name, the health and the level; the world map from the mini map's button: the own position. Every
+        // caption of the two windows is drawn too: the title and the labels naming the values (the columns'
+        // heads, the points; each value of the character window, the damage and resistance columns).
+        const auto withCaptions = [&](uint32_t window, std::vector<uint32_t> ids, size_t least) {
+            const std::vector<uint32_t> captions = game.GameCaptionsIn(window);
+            EXPECT_GE(captions.size(), least) << "the captions of window " << window;
+            ids.insert(ids.end(), captions.begin(), captions.end());
+            return ids;
+        };
+        const std::vector<uint32_t> powers = withCaptions(kPowerWindow, {kFirstPowerName, kFirstPowerLevel, kPowerPoints}, 4);
+        ASSERT_NO_FATAL_FAILURE(ShowsTexts("p", kPowerWindow, powers, "power_list.bmp"));
+        const std::vector<uint32_t> character =
+            withCaptions(kCharacterWindow, {kCharacterName, kCharacterHealth, kCharacterLevel}, 22);
+        ASSERT_NO_FATAL_FAILURE(ShowsTexts("c", kCharacterWindow, character, "character_window.bmp"));
         const std::string mapShown = "window " + std::to_string(kWorldMapWindow) + " at ";
         const size_t from = seen.size();
         ASSERT_TRUE(ClickAt(Centre(game.Rect(kWorldMapButton))));

@@ -38,6 +38,7 @@ constexpr int32_t kScreenWidth = datagen::kSampleScreenWidth, kScreenHeight = da
 // Objects of the game project.
 constexpr uint32_t kChatEntry = 946;
 constexpr uint32_t kChatBox = 78;                  // layout 0's
+constexpr int32_t kChatTopMargin = 2;              // the rows above the chat box's first line
 constexpr uint32_t kFirstBagSlot = 311, kSecondBagSlot = 312;
 constexpr uint32_t kInventoryTitle = 289;
 constexpr uint32_t kInventoryClose = 290;
@@ -368,6 +369,14 @@ TEST_F(ClientWorldWindows, ServerWindowsMapsAndChat) {
         EXPECT_EQ(line.substr(kMaskedAt + kMaskedLength), original.substr(kMaskedAt + kMaskedLength));
         for (char c : line.substr(kMaskedAt, kMaskedLength)) EXPECT_NE(std::string("!@#$%^&*()").find(c), std::string::npos) << line;
         ASSERT_TRUE(WaitScreen("chat.bmp", [&](const XScreen& s) { return Marks(s, game.Rect(kChatBox)) > 200; }, screen));
+        // The first line stands whole under the box's top edge: the rows above it (the box's top margin) show
+        // the box's ground alone, no glyph rows of a line cut off there.
+        const GUIRect box = game.Rect(kChatBox);
+        const uint32_t ground =
+            screen.At(static_cast<uint32_t>(kWindowX + box.x + 2), static_cast<uint32_t>(kWindowY + box.y + box.height - 3));
+        const GUIRect margin{box.x, box.y, box.width - 1, kChatTopMargin};
+        EXPECT_EQ(Count(screen, margin, [&](uint32_t c) { return !ChannelsNear(c, ground, 8); }), 0)
+            << "the chat's top edge shows a cut line";
     }
 }
 
