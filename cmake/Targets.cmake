@@ -13,31 +13,51 @@ function(mvl_library name)
   endif()
 endfunction()
 
-# mvl_test_folder(NAME LABEL label [DEPS targets...]): one GoogleTest executable from every .cpp of the
-# current test folder, for folders that several pieces of work add tests to.
+# mvl_test_folder(NAME LABEL label [DEPS targets...] [SHARDS n]): one GoogleTest executable from every .cpp
+# of the current test folder, for folders that several pieces of work add tests to.
 function(mvl_test_folder name)
-  cmake_parse_arguments(ARG "" "LABEL" "DEPS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABEL;SHARDS" "DEPS;ENVIRONMENT" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(sources)
-    mvl_test(${name} LABEL ${ARG_LABEL} SOURCES ${sources} DEPS ${ARG_DEPS} ENVIRONMENT ${ARG_ENVIRONMENT})
+    mvl_test(${name} LABEL ${ARG_LABEL} SOURCES ${sources} DEPS ${ARG_DEPS} ENVIRONMENT ${ARG_ENVIRONMENT}
+      SHARDS ${ARG_SHARDS})
+    set(${name}_TESTS ${${name}_TESTS} PARENT_SCOPE)
   endif()
 endfunction()
 
-# mvl_test(NAME LABEL label SOURCES files... [DEPS targets...])
-# A GoogleTest executable run by CTest, labelled with the folder it tests (ctest -L net).
+# mvl_test(NAME LABEL label SOURCES files... [DEPS targets...] [SHARDS n])
+# A GoogleTest executable run by CTest, labelled with the folder it tests (ctest -L net). With SHARDS, a long
+# program runs as n CTest tests NAME_1ofn ... NAME_nofn, each a share of its tests (GoogleTest's sharding),
+# so that each stays well inside the time limit on a busy machine; the shares run one at a time, as the
+# whole program did, since its tests share the runtime folder, the working folder and their addresses.
+# The CTest names go to NAME_TESTS in the caller's scope.
 function(mvl_test name)
-  cmake_parse_arguments(ARG "" "LABEL" "SOURCES;DEPS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABEL;SHARDS" "SOURCES;DEPS;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} mvl_leak_check GTest::gtest GTest::gmock GTest::gtest_main)
   target_precompile_headers(${name} REUSE_FROM mvl_test_pch)
-  add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   # Each test program gets its own runtime folder: the window classes' cross-process locks live there, so
   # programs that run at the same time never see each other's windows.
   set(runtime_dir ${CMAKE_CURRENT_BINARY_DIR}/${name}.runtime)
   file(MAKE_DIRECTORY ${runtime_dir})
   file(CHMOD ${runtime_dir} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
-  set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT 600
-    ENVIRONMENT "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;XDG_RUNTIME_DIR=${runtime_dir};${ARG_ENVIRONMENT}")
+  set(environment "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;XDG_RUNTIME_DIR=${runtime_dir};${ARG_ENVIRONMENT}")
+  if(ARG_SHARDS)
+    set(tests)
+    foreach(shard RANGE 1 ${ARG_SHARDS})
+      set(test ${name}_${shard}of${ARG_SHARDS})
+      math(EXPR index "${shard} - 1")
+      add_test(NAME ${test} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+      set_tests_properties(${test} PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT 600 RESOURCE_LOCK ${name}
+        ENVIRONMENT "GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${index};${environment}")
+      list(APPEND tests ${test})
+    endforeach()
+  else()
+    add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT 600 ENVIRONMENT "${environment}")
+    set(tests ${name})
+  endif()
+  set(${name}_TESTS ${tests} PARENT_SCOPE)
 endfunction()
 
 # mvl_fuzz(NAME SOURCES files... [DEPS targets...] [RUNS n])

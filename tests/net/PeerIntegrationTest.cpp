@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <thread>
@@ -217,31 +218,47 @@ TEST(AgainstPeer, ALeaveAcceptedAtOnceEndsTheConnectionAtOnce)
 namespace {
 
 // The clock moves on only once each side has taken every datagram the other sent, so a slow machine
-// does not turn into time-outs that the network did not cause. Counts from its making on, through the
-// client's net log.
+// does not turn into time-outs that the network did not cause: it waits for the threads however slow they
+// are. Counts from its making on, through the client's net log; the peer counts and serves a datagram under
+// one lock, so a datagram counted is served.
 class Settler {
 public:
     explicit Settler(PeerSession& s) : m_s(s)
     {
         s.comms.NetLogBlock().SetFolder(testing::TempDir());
         s.comms.NetLog("loss", 0);
-        m_base = s.servers->Stats();
+        m_serverBase = s.servers->Stats();
     }
 
-    void Wait() const
+    // False when the sides have not settled in ten seconds of real time, which only a datagram the
+    // loopback lost explains; the counts then start again from there, so one lost datagram costs one wait.
+    bool Wait()
     {
-        for (int look = 0; look < 100000; ++look) {
-            const peer::ZoneStats now = m_s.servers->Stats();
-            if (m_s.comms.NetLogBlock().Received() >= now.sent - m_base.sent &&
-                now.received - m_base.received >= m_s.comms.NetLogBlock().Sent())
-                return;
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!Settled()) {
+            if (std::chrono::steady_clock::now() > giveUp) {
+                m_serverBase = m_s.servers->Stats();
+                m_clientReceivedBase = m_s.comms.NetLogBlock().Received();
+                m_clientSentBase = m_s.comms.NetLogBlock().Sent();
+                return false;
+            }
             std::this_thread::yield();
         }
+        return true;
     }
 
 private:
+    bool Settled() const
+    {
+        const peer::ZoneStats now = m_s.servers->Stats();
+        return m_s.comms.NetLogBlock().Received() - m_clientReceivedBase >= now.sent - m_serverBase.sent &&
+               now.received - m_serverBase.received >= m_s.comms.NetLogBlock().Sent() - m_clientSentBase;
+    }
+
     PeerSession& m_s;
-    peer::ZoneStats m_base;
+    peer::ZoneStats m_serverBase;
+    uint32_t m_clientReceivedBase = 0;
+    uint32_t m_clientSentBase = 0;
 };
 
 } // namespace
@@ -270,7 +287,7 @@ TEST(AgainstPeer, APacketLostThriceArrivesAndOneLostOnEverySendIsGivenUp)
         s.Advance(1000);                     // what the way in left to acknowledge goes now
         s.Step();
         s.Advance(100);                      // and the message goes at once, with nothing else
-        const Settler settler(s);
+        Settler settler(s);
         peer::ImpairmentRates lossy;
         lossy.drop = 1.0;
         lossy.maxDropsOfOne = c.limit;
@@ -280,7 +297,7 @@ TEST(AgainstPeer, APacketLostThriceArrivesAndOneLostOnEverySendIsGivenUp)
         int arrivedAt = -1;
         for (int ms = 0; ms <= 300000; ms += 100) {
             s.Step();
-            settler.Wait();
+            ASSERT_TRUE(settler.Wait()) << "at " << ms << " ms";
             if (arrivedAt < 0 && s.servers->Received().MessageCount() > before)
                 arrivedAt = ms;
             s.Advance(100);
@@ -325,7 +342,7 @@ Transfer RunTransfer(const peer::ImpairmentRates& rates, bool afterPcData, const
     }
     s.pollEachStep = false;
     s.servers->Received().SetKeep(true);
-    const Settler settler(s);
+    Settler settler(s);
     auto settle = [&] { settler.Wait(); };
     s.servers->SetImpairment(peer::Direction::ToClient, rates, 11);
     s.servers->SetImpairment(peer::Direction::FromClient, rates, 12);

@@ -4,6 +4,7 @@
 #include "client/app/ProgramEntry.h"
 #include "Engine/core/FileLocator.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/WrittenOnce.h"
 #include "tools/datagen/SampleClientData.h"
 #include "tools/datagen/SampleWorld.h"
 
@@ -19,7 +20,7 @@ namespace {
 // The client's own readers over the sample set: what the demo's start-up will find.
 class SampleSetTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(datagen::WriteSampleSet(m_folder.Path())); }
+    void SetUp() override { ASSERT_TRUE(CopyWrittenOnce<datagen::WriteSampleSet>(m_folder.Path())); }
     WorkFolder m_folder;
 };
 

@@ -4,6 +4,7 @@
 #include "ClientProcess.h"
 
 #include "tests/support/TempFolder.h"
+#include "tests/support/WrittenOnce.h"
 #include "tools/datagen/SampleClientData.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +25,7 @@ std::string Joined(const std::vector<std::string>& lines) {
 
 TEST(ClientCrash, AFaultHandsTheProcessToThePromptWhichEndsWithOne) {
     TempFolder folder;
-    ASSERT_TRUE(datagen::WriteSampleSet(folder.Path()));
+    ASSERT_TRUE(CopyWrittenOnce<datagen::WriteSampleSet>(folder.Path()));
     ChildProcess client(MVL_CLIENT_PROGRAM,
                         {datagen::kSampleLauncherToken, datagen::kSampleMultiClientToken, "--offscreen", "--report"},
                         folder.Path(), {"ASAN_OPTIONS=detect_leaks=0"}, -1, SIGKILL);

@@ -5,6 +5,7 @@
 #include "platform/core/Profile.h"
 
 #include "tests/support/TempFolder.h"
+#include "tests/support/WrittenOnce.h"
 #include "tools/datagen/SampleClientData.h"
 #include "tools/datagen/SampleIcons.h"
 #include "tools/datagen/SampleMenuTheme.h"
@@ -45,7 +46,7 @@ protected:
     virtual int32_t ScreenWidth() const { return datagen::kSampleScreenWidth; }
 
     void SetUp() override {
-        ASSERT_TRUE(datagen::WriteSampleSet(folder.Path()));
+        ASSERT_TRUE(CopyWrittenOnce<datagen::WriteSampleSet>(folder.Path()));
         if (ScreenWidth() != datagen::kSampleScreenWidth) {
             const std::string settings = folder.Unix("setting.ini");
             plat::WritePrivateProfileStringA("Init", "width", std::to_string(ScreenWidth()).c_str(), settings.c_str());

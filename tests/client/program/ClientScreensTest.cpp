@@ -2,6 +2,7 @@
 
 #include "platform/core/Profile.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/WrittenOnce.h"
 #include "tools/datagen/SampleClientData.h"
 #include "tools/datagen/SampleGameTheme.h"
 #include "tools/datagen/SampleMenuTheme.h"
@@ -215,7 +216,7 @@ protected:
     int32_t Height() const { return GetParam().width * 3 / 4; }
 
     void SetUp() override {
-        ASSERT_TRUE(datagen::WriteSampleSet(folder.Path()));
+        ASSERT_TRUE(CopyWrittenOnce<datagen::WriteSampleSet>(folder.Path()));
         ASSERT_TRUE(engineLog.Open(folder.Unix(kEngineLog)));
         if (Width() != datagen::kSampleScreenWidth) {
             const std::string settings = folder.Unix("setting.ini");

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <map>
 #include <thread>
@@ -153,19 +154,21 @@ TEST(NetProbe, TheProgramRunsTheClientInAProcessOfItsOwn)
     const std::string command = std::string(NETPROBE_PROGRAM) + " --auth " + h.ip +
                                 " --account tester --hash x --world 1 --slot 0 --send 1234:3:0A0B --leave" +
                                 " --local-address " + h.ip + " --local-port 21000 --seconds 20";
+    // The output and the status are the thread's until the join; the loop below only looks at the flag.
     std::string output;
     int status = -1;
+    std::atomic<bool> ended{false};
     std::thread program([&] {
-        FILE* pipe = popen(command.c_str(), "r");
-        if (!pipe)
-            return;
-        char line[512];
-        while (std::fgets(line, sizeof line, pipe))
-            output += line;
-        status = pclose(pipe);
+        if (FILE* pipe = popen(command.c_str(), "r")) {
+            char line[512];
+            while (std::fgets(line, sizeof line, pipe))
+                output += line;
+            status = pclose(pipe);
+        }
+        ended = true;
     });
     bool answered = false;
-    for (int i = 0; i < 200000 && status == -1; ++i) {
+    for (int i = 0; i < 200000 && !ended; ++i) {
         h.Step();
         const bool leaving = std::any_of(h.zone->received.begin(), h.zone->received.end(),
                                          [](const loop::Packet& p) { return p.type == 2; });

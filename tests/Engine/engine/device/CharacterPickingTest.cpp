@@ -35,6 +35,11 @@ const std::vector<std::string> kBodyLines = {"Model Name = '', mesh file = 'body
                                              "   mesh count=1, material count=1",
                                              "   face count = 48, vertex count = 28"};
 
+// The sample scenes with the generated character data in place of the sample's character lists.
+bool WriteSampleScenesAndCharacters(const std::string& folder) {
+    return WriteSampleScenesFiles(folder) && datagen::WriteCharacterDataSet(folder);
+}
+
 // A model entity of a game object's kinds that the game-object manager did not make.
 struct ObjectProbe final : CZPH_ModelEntity {
     void Render(CZPH_SceneEngineServices*, float) override {}
@@ -46,8 +51,7 @@ struct ObjectProbe final : CZPH_ModelEntity {
 class CharacterPicking : public SampleScenesEngine {
 protected:
     void SetUp() override {
-        WriteSampleScenes();
-        ASSERT_TRUE(datagen::WriteCharacterDataSet(m_folder.Path()));
+        ASSERT_TRUE(CopyWrittenOnce<WriteSampleScenesAndCharacters>(m_folder.Path()));
         StartEngine();
     }
 

@@ -5,10 +5,12 @@
 #include "platform/gfx/StandaloneWindow.h"
 #include "tests/Engine/engine/EngineDoubles.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/WrittenOnce.h"
 #include "tools/datagen/SampleClientData.h"
 #include "tools/datagen/SampleLandscape.h"
 #include "tools/datagen/SceneFileWriter.h"
 #include "tools/datagen/TerrainFileWriter.h"
+#include "tools/datagen/WaveWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -16,18 +18,22 @@
 #include <string>
 #include <vector>
 
+// The sample set with the sample hills' files beside the sample rooms.
+inline bool WriteSampleScenesFiles(const std::string& folder) {
+    if (!datagen::WriteSampleSet(folder)) return false;
+    for (const auto& [name, bytes] : datagen::SampleLandscapeFiles())
+        if (!datagen::SaveBytes(folder + "/Scenes/" + name, bytes)) return false;
+    return datagen::SaveBytes(folder + "/Scenes/hills.zsc",
+                              datagen::SceneFileBytes(15, 0, {{CZPH_LandscapeScene::kTerrainChunk,
+                                                               datagen::TerrainChunkBody("hills.trn", "hills.tls")}}));
+}
+
 // The engine started on the sample set over the game's real scene kinds, with the sample hills beside the
 // sample rooms; the engine goes before the scenes it was built over. A test adds its own files to the folder
 // before it starts the engine.
 class SampleScenesEngine : public ::testing::Test {
 protected:
-    void WriteSampleScenes() {
-        ASSERT_TRUE(datagen::WriteSampleSet(m_folder.Path()));
-        for (const auto& [name, bytes] : datagen::SampleLandscapeFiles()) m_folder.Write("Scenes/" + name, bytes);
-        m_folder.Write("Scenes/hills.zsc",
-                       datagen::SceneFileBytes(15, 0, {{CZPH_LandscapeScene::kTerrainChunk,
-                                                        datagen::TerrainChunkBody("hills.trn", "hills.tls")}}));
-    }
+    void WriteSampleScenes() { ASSERT_TRUE(CopyWrittenOnce<WriteSampleScenesFiles>(m_folder.Path())); }
     void StartEngine() {
         m_window = std::make_unique<plat::gfx::StandaloneWindow>(160, 120, false);
         ASSERT_TRUE(m_window->Ok());

@@ -2,9 +2,11 @@
 #include "client/app/MVL_Game.h"
 #include "platform/window/MessageQueue.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/WrittenOnce.h"
 #include "tools/datagen/CharacterDataSet.h"
 #include "tools/datagen/SampleClientData.h"
 #include "tools/datagen/SampleLandscape.h"
+#include "tools/datagen/WaveWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -49,15 +52,19 @@ inline MVL_WorldEntryPoint SampleEntry() {
     return entry;
 }
 
+// The sample set with its landscape and the generated characters.
+inline bool WriteSampleGameFiles(const std::string& folder) {
+    if (!datagen::WriteSampleSet(folder)) return false;
+    for (const auto& [name, bytes] : datagen::SampleLandscapeFiles())
+        if (!datagen::SaveBytes(folder + "/Scenes/" + name, bytes)) return false;
+    return datagen::WriteCharacterDataSet(folder);
+}
+
 // The game on the sample set with its landscape and characters in a working folder, run as the program runs it,
 // its main loop driven by a frame script.
 class SampleGameRun : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(datagen::WriteSampleSet(m_folder.Path()));
-        for (const auto& [name, bytes] : datagen::SampleLandscapeFiles()) m_folder.Write("Scenes/" + name, bytes);
-        ASSERT_TRUE(datagen::WriteCharacterDataSet(m_folder.Path()));
-    }
+    void SetUp() override { ASSERT_TRUE(CopyWrittenOnce<WriteSampleGameFiles>(m_folder.Path())); }
     // How many of the steps were done when the main loop ended.
     size_t Run(std::vector<FrameScript::Step> steps) {
         auto game = std::make_unique<CMVL_Game>();

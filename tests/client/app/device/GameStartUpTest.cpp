@@ -10,6 +10,7 @@
 #include "platform/window/MessageQueue.h"
 #include "tests/support/PictureShare.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/WrittenOnce.h"
 #include "tools/datagen/ProjectWriter.h"
 #include "tools/datagen/SampleClientData.h"
 #include "tools/datagen/SampleLoadingPictures.h"
@@ -62,7 +63,7 @@ protected:
     using Step = std::function<void(CMVL_Game&)>;
 
     void SetUp() override {
-        ASSERT_TRUE(datagen::WriteSampleSet(m_folder.Path()));
+        ASSERT_TRUE(CopyWrittenOnce<datagen::WriteSampleSet>(m_folder.Path()));
         // Both settings files look old, so a write at exit shows in their times.
         for (const char* name : {"setting.ini", "MVConfig.ini"})
             std::filesystem::last_write_time(m_folder.Unix(name), kOld);
@@ -206,7 +207,7 @@ TEST_F(GameStartUpTest, AStartUpThatCannotGoOnEndsWithMinusOneAndItsReason) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_TRUE(datagen::WriteSampleSet(m_folder.Path()));
+        ASSERT_TRUE(CopyWrittenOnce<datagen::WriteSampleSet>(m_folder.Path()));
         for (const char* name : {"setting.ini", "MVConfig.ini"})
             std::filesystem::last_write_time(m_folder.Unix(name), kOld);
         plat::MessageBoxCapture boxes;

@@ -1,15 +1,14 @@
 // The game's own engine started on the sample set with the generated character data, the sample rooms shown: the geometry functions read the
 // game objects the object registry makes, the server's position messages move them, and leaving the world frees
 // every registry entry and object.
+#include "FrameScript.h"
 #include "client/app/MVL_Game.h"
 #include "client/app/ProgramEntry.h"
 #include "Engine/engine/ObjectRegistry.h"
 #include "platform/core/ByteIO.h"
 #include "platform/gfx/StandaloneWindow.h"
 #include "tests/support/TempFolder.h"
-#include "tools/datagen/CharacterDataSet.h"
 #include "tools/datagen/SampleClientData.h"
-#include "tools/datagen/SampleLandscape.h"
 #include "Engine/scene/Scene.h"
 #include "Engine/scene/SceneRecords.h"
 
@@ -22,9 +21,7 @@ namespace {
 class GameWorldObjects : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(datagen::WriteSampleSet(m_folder.Path()));
-        for (const auto& [name, bytes] : datagen::SampleLandscapeFiles()) m_folder.Write("Scenes/" + name, bytes);
-        ASSERT_TRUE(datagen::WriteCharacterDataSet(m_folder.Path()));
+        ASSERT_TRUE(CopyWrittenOnce<WriteSampleGameFiles>(m_folder.Path()));
         m_window = std::make_unique<plat::gfx::StandaloneWindow>(160, 120, false);
         ASSERT_TRUE(m_window->Ok());
         m_game = std::make_unique<CMVL_Game>();

@@ -9,6 +9,7 @@
 #include "platform/window/MessageQueue.h"
 #include "tests/client/app/device/ThemeShot.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/WrittenOnce.h"
 #include "tools/datagen/SampleClientData.h"
 #include "tools/datagen/ThemeProjectBuilder.h"
 
@@ -114,7 +115,7 @@ GUIRect RectOf(CMVL_Game& game, uint32_t id) {
 
 class SampleLook : public ::testing::TestWithParam<int32_t> {
 protected:
-    void SetUp() override { ASSERT_TRUE(datagen::WriteSampleSet(m_folder.Path())); }
+    void SetUp() override { ASSERT_TRUE(CopyWrittenOnce<datagen::WriteSampleSet>(m_folder.Path())); }
 
     int32_t Width() const { return GetParam(); }
     int32_t Height() const { return GetParam() * 3 / 4; }

@@ -4,6 +4,7 @@
 #include "platform/window/MessageQueue.h"
 #include "tests/client/app/device/ThemeShot.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/WrittenOnce.h"
 #include "tools/datagen/SampleClientData.h"
 #include "tools/datagen/SampleGameTheme.h"
 #include "tools/datagen/SampleMenuTheme.h"
@@ -143,7 +144,7 @@ struct ThemeRun {
 
 class SampleThemeTest : public ::testing::TestWithParam<ThemeRun> {
 protected:
-    void SetUp() override { ASSERT_TRUE(datagen::WriteSampleSet(m_folder.Path())); }
+    void SetUp() override { ASSERT_TRUE(CopyWrittenOnce<datagen::WriteSampleSet>(m_folder.Path())); }
 
     // The client on the sample set at the screen width and in the language, walking the screens; the texts
     // of the captions as the client's text table gives them.
