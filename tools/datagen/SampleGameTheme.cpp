@@ -48,7 +48,10 @@ constexpr float kUnderConnection = 264;
 // The information window, its title bar, close button and box.
 constexpr uint32_t kInformationWindow = 665, kInformationBar = 668, kInformationClose = 666, kInformationBox = 670;
 // The windows laid out by hand; every other window is laid out by its parts.
-constexpr uint32_t kHandLaid[] = {0, 6, 34, 66, 71, 1036, 1055, 63, 880, kBagWindow, kInformationWindow};
+constexpr uint32_t kHandLaid[] = {0, 6, 34, 66, 71, 1036, 1055, 63, 880, kBagWindow, kInformationWindow, 671};
+// The popup menu: its ten rows (row k is 670 + 2k, its entry 671 + 2k), stacked under its title.
+constexpr uint32_t kPopupMenu = 671, kPopupRows = 10;
+constexpr float kPopupWidth = 200, kPopupTitleHeight = 26, kPopupRowHeight = 24;
 // The bag's parts: its title bar and close button, the group tabs, the side pocket's and the auction's
 // buttons; the worn slots, each with the object the UI commands light beside it (0 for none); the slots of
 // the shown group; the slot that takes what the pointer holds, the gold's hover image, text and weight.
@@ -83,7 +86,7 @@ const std::map<uint32_t, uint32_t>& Titles() {
         {775, G::kFilter},    {816, G::kBugReport}, {916, G::kGuild},     {934, G::kGuild},     {1230, G::kGuild},
         {927, G::kClan},      {911, G::kGuild},     {1146, G::kNotice},   {150, G::kNotice},    {1160, G::kTips},
         {665, G::kInformation}, {176, G::kPocket},  {768, G::kQuantity},  {947, G::kChain},     {1152, G::kGuardRange},
-        {1244, G::kTutorial}, {1074, G::kUpgrade},  {891, G::kWorldMap},  {671, G::kMenuTitle}, {249, G::kCharacter},
+        {1244, G::kTutorial}, {1074, G::kUpgrade},  {891, G::kWorldMap},  {249, G::kCharacter},
     };
     return titles;
 }
@@ -273,6 +276,7 @@ public:
         RestoreButton();
         Bag();
         InformationWindow();
+        PopupMenu();
         for (const GameUIWindow& w : GameUIWindows()) {
             if (std::find(std::begin(kHandLaid), std::end(kHandLaid), w.id) != std::end(kHandLaid) || w.id == kMessageBox)
                 continue;
@@ -511,6 +515,33 @@ private:
         List(kInformationBox, {b.x + 8, b.y + 30, 284, 96}, kScrollBarRight);
         m_placed.insert(kInformationBox);
         Control(kInformationClose, {b.x + 232, b.y + 132, 60, 24}, G::kClose);
+        End();
+    }
+    // The client shows as many rows as the menu has entries and ends the menu at the last: each row is a band
+    // of the menu's full width that draws its own edges and the line under it, and holds its entry, so that
+    // nothing of the menu lies below its last shown row.
+    void PopupMenu() {
+        const Box b{(m_width - kPopupWidth) / 2, 128, kPopupWidth,
+                    kPopupTitleHeight + static_cast<float>(kPopupRows) * kPopupRowHeight};
+        PrjObject body = Object(b, kPopupMenu);
+        body.shown = body.enabled = 0;
+        m_writer.Image(body, m_canvas.UvStretched(Solid(C::kBody)));
+        m_writer.Push();
+        m_placed.insert(kPopupMenu);
+        Frame({b.x, b.y, b.w, kPopupTitleHeight}, G::kMenuTitle, 0);
+        const int32_t w = static_cast<int32_t>(b.w), h = static_cast<int32_t>(kPopupRowHeight);
+        const ThemeCell band = Cell("menurow", w, h, [&](const ThemeCell& c) {
+            m_canvas.Fill(c, C::kBody);
+            m_canvas.Fill({c.x, c.y, 2, c.height}, C::kBorderLight);
+            m_canvas.Fill({c.x + c.width - 2, c.y, 2, c.height}, C::kBorderDark);
+            m_canvas.Fill({c.x, c.y + c.height - 2, c.width, 2}, C::kBorderDark);
+        });
+        for (uint32_t k = 1; k <= kPopupRows; ++k) {
+            const float top = b.y + kPopupTitleHeight + static_cast<float>(k - 1) * kPopupRowHeight;
+            Image({b.x, top, b.w, kPopupRowHeight}, kPopupMenu - 1 + 2 * k, band);
+            m_placed.insert(kPopupMenu - 1 + 2 * k);
+            Text(kPopupMenu + 2 * k, {b.x + 2, top, b.w - 4, kPopupRowHeight - 2});
+        }
         End();
     }
     void RestoreButton() {
