@@ -259,9 +259,10 @@ class GameThemeBuilder : public ThemeProjectBuilder {
 public:
     GameThemeBuilder(int32_t screenWidth, uint32_t language, bool paint)
         : ThemeProjectBuilder(screenWidth, language, paint, 2, "uigame_en.dds", kPageHeight) {
-        // The game has many more boxes and lists than the menu: they spill over into the spaces left.
+        // The game has many more boxes and lists than the menu: they spill over into the spaces left. The
+        // tooltip takes the left half of space 5, too narrow beside it for a list: the slots' counts go there.
         m_lines = SpaceShelf{1, 4, 0};
-        m_lists = SpaceShelf{3, 5, 6};
+        m_lists = SpaceShelf{3, 6, 2};
         m_writer.Push();
         StatusPanel();
         EffectStrip();
@@ -689,7 +690,7 @@ private:
     }
 
     std::set<uint32_t> m_placed;
-    SpaceShelf m_counts{2};
+    SpaceShelf m_counts{5};
 };
 
 } // namespace

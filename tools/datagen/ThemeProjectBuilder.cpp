@@ -21,24 +21,36 @@ PrjQuad SpaceArea(int32_t x, int32_t y, int32_t w, int32_t h) {
     return {l, t, r, t, r, b, l, b};
 }
 
+// What the runtime draws into the spaces itself: the pointer's count into space 0 from row 484 on; its floating
+// labels into space 4 from the top, two cells of 20 rows to a row in the order it hands them out (the boxes
+// there start below the first 16 labels, as many as the sample scene with its floating texts shows at once);
+// its tooltip into the left half of space 5, columns 0 to 256 (its texture coordinates reach 0.5), all rows.
+constexpr int32_t kPointerCountTop = 484, kLabelRowsInUse = 8 * 20, kTooltipColumns = 257;
+int32_t LeftOf(uint32_t space) { return space == 5 ? kTooltipColumns : 0; }
+int32_t TopOf(uint32_t space) { return space == 4 ? kLabelRowsInUse : 0; }
+int32_t BottomOf(uint32_t space) { return space == 0 ? kPointerCountTop : kSpaceEdge; }
+
 } // namespace
+
+SpaceShelf::SpaceShelf(std::initializer_list<uint32_t> spaces) : m_spaces(spaces) { Start(0); }
+
+void SpaceShelf::Start(size_t at) {
+    m_at = at;
+    m_x = LeftOf(m_spaces[at]);
+    m_y = TopOf(m_spaces[at]);
+    m_rowHeight = 0;
+}
 
 bool SpaceShelf::Take(int32_t w, int32_t h, PrjQuad& area) {
     if (w > kSpaceEdge || h > kSpaceEdge) return false;
     if (m_x + w > kSpaceEdge) {
-        m_x = 0;
+        m_x = LeftOf(Space());
         m_y += m_rowHeight;
         m_rowHeight = 0;
     }
-    // The runtime draws the pointer's count into space 0 from row 484 on, and its floating labels into space 4
-    // from the top, two cells of 20 rows to a row in the order it hands them out: the boxes there start below
-    // the first 16 labels, as many as the sample scene with its floating texts shows at once.
-    constexpr int32_t kPointerCountTop = 484, kLabelRowsInUse = 8 * 20;
-    while (m_y + h > (m_spaces[m_at] == 0 ? kPointerCountTop : kSpaceEdge)) {
+    while (m_x + w > kSpaceEdge || m_y + h > BottomOf(Space())) {
         if (m_at + 1 >= m_spaces.size()) return false;
-        ++m_at;
-        m_x = m_rowHeight = 0;
-        m_y = m_spaces[m_at] == 4 ? kLabelRowsInUse : 0;
+        Start(m_at + 1);
     }
     area = SpaceArea(m_x, m_y, w, h);
     m_x += w;

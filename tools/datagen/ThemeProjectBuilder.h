@@ -19,15 +19,18 @@ struct ThemeBox {
     float x, y, w, h;
 };
 
-// Areas of 512-texel character spaces, handed out row by row, moving on to the next space when one is full.
+// Areas of 512-texel character spaces, handed out row by row, moving on to the next space when one is full;
+// what the runtime draws into a space itself is never handed out.
 class SpaceShelf {
 public:
-    explicit SpaceShelf(std::initializer_list<uint32_t> spaces) : m_spaces(spaces) {}
+    explicit SpaceShelf(std::initializer_list<uint32_t> spaces);
     uint32_t Space() const { return m_spaces[m_at]; }
     // The area for a box of that size in the current space; false when every space is full.
     bool Take(int32_t w, int32_t h, PrjQuad& area);
 
 private:
+    void Start(size_t at);
+
     std::vector<uint32_t> m_spaces;
     size_t m_at = 0;
     int32_t m_x = 0, m_y = 0, m_rowHeight = 0;
