@@ -433,6 +433,48 @@ TEST_F(AbilityLists, ListPagesAndStatMessagesSetTheOnePointsValueShown) {
     }
 }
 
+// A raise button's click spends a point and disables the button; the redraw that the server's answer brings
+// (its list page or its points) shows it again, and it takes the next click, until the last point is spent.
+TEST_F(AbilityLists, ARaiseButtonTakesTheNextClickAfterEachRedraw) {
+    const struct {
+        const char* what;
+        uint32_t state;
+        uint16_t list, stat;
+        std::vector<uint32_t> ids;
+        uint32_t raise;
+        const char* request;
+    } cases[] = {
+        {"skills", U::kStateSkills, 0xD014, 0x202B, {kSprint, kDetect}, 434, "REQ_RAISE_SKILL ID=9 class 7"},
+        {"powers", U::kStatePowers, 0xD015, 0x202C, {kBolt, kWard}, 483, "REQ_RAISE_POWER ID=7 class 7"},
+        {"stances", U::kStateStances, 0xD016, 0x202D, {kGuard, 5}, 389, "REQ_RAISE_STANCE ID=2 class 7"},
+        {"attributes", U::kStateCharacter, 0, 0x202A, {}, 281, "REQ_RAISE_ATTRIBUTE class 7"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Ui().State().uiState = c.state;
+        if (c.list) Receive(c.list, ListPage(2, 0, 0, c.ids));
+        else Receive(c.stat, Stat(0));
+        // The button where the pointer presses it, as the window's mouse messages reach the GUI.
+        const GUIRect at = Ui().FindObject(c.raise)->GetRect();
+        const auto click = [&] {
+            Ui().OnLeftDown(at.x, at.y);
+            Ui().OnLeftUp(at.x, at.y);
+            return Sent();
+        };
+        Sent();
+        EXPECT_FALSE(Shown(c.raise));
+        EXPECT_EQ(click(), Requests{}) << "hidden without points, it takes no click";
+        Receive(c.stat, Stat(2));
+        EXPECT_EQ(click(), Requests{c.request});
+        EXPECT_EQ(click(), Requests{}) << "one raise until the redraw";
+        Receive(c.stat, Stat(1));
+        EXPECT_EQ(click(), Requests{c.request}) << "shown again by the redraw, it takes the click";
+        Receive(c.stat, Stat(0));
+        EXPECT_FALSE(Shown(c.raise));
+        EXPECT_EQ(click(), Requests{}) << "no points left";
+    }
+}
+
 // A right click on a listed skill or power uses it; the rows carry their entry's detailed tooltip.
 TEST_F(AbilityLists, RightClickedRowsUseTheirEntryAndRowsCarryItsTooltip) {
     game->m_data.m_own.record.id = 7;
