@@ -33,9 +33,10 @@ constexpr uint32_t kChatControls[3][4] = {{75, 77, 80, 78}, {1050, 1040, 1052, 1
 constexpr uint32_t kChatEntry = 946;
 constexpr uint32_t kRestoreWindow = 63;
 constexpr uint32_t kHudBar = 46;
-// The HUD's buttons on its bar, with their captions.
-constexpr uint32_t kHudButtons[8][2] = {{44, G::kMenu}, {49, G::kTeam}, {50, G::kSelf}, {51, G::kItems},
-                                        {52, G::kArts}, {53, G::kBook}, {48, G::kHide}, {54, G::kHelp}};
+// The HUD's buttons on its bar, with their captions: each names what its menu holds (the game's windows, the
+// own character's pages, the social lists, the options, help and leaving, the emotes and actions).
+constexpr uint32_t kHudButtons[8][2] = {{44, G::kMenu}, {49, G::kWindows}, {50, G::kSelf}, {51, G::kSocial},
+                                        {52, G::kSystem}, {53, G::kActions}, {48, G::kHide}, {54, G::kHelp}};
 // The four page tabs of each options page, in page order.
 constexpr uint32_t kOptionsTabs[4][4] = {{195, 194, 196, 210}, {238, 239, 240, 248}, {217, 218, 219, 227},
                                          {1120, 1121, 1122, 1123}};
