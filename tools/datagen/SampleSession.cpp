@@ -112,10 +112,11 @@ std::string SampleSessionText(const std::string& account, const std::string& pas
          " COUNT[0]=@potions IDENTIFIED[0]=1 GOLD=@gold WEIGHT=5 MAX_WEIGHT=100\n";
     s += Movement(kSampleFriendId, kSampleFriendPlace, 0, 0, kFriendFacing, 1000, 0, 200);
     s += Movement(kSampleBeastId, kSampleBeastPlace, 0, 0, kBeastFacing, 1000, 0, 200);
-    const std::string attributes = "  reply CHAR_ATTRIBUTES NAME=" + Quoted(kSampleHeroName) + " HP=@hero_hp MAX_HP=" +
-                                   Number(kHeroMaxHp) +
-                                   " CHI=40 MAX_CHI=40 LEVEL=1 MAX_WEIGHT=100 ATTRIBUTE[0]=5 ATTRIBUTE[1]=5 "
-                                   "ATTRIBUTE[2]=5 ATTRIBUTE[3]=5 ATTRIBUTE[4]=5 POINTS=@attribute_points\n";
+    // The five attributes, each its current value and its base: 5 of 5.
+    std::string attributes = "  reply CHAR_ATTRIBUTES NAME=" + Quoted(kSampleHeroName) + " HP=@hero_hp MAX_HP=" +
+                             Number(kHeroMaxHp) + " CHI=40 MAX_CHI=40 LEVEL=1 MAX_WEIGHT=100";
+    for (int i = 0; i < 10; ++i) attributes += " ATTRIBUTE[" + std::to_string(i) + "]=5";
+    attributes += " POINTS=@attribute_points\n";
     s += "on REQ_CHAR_ATTRIBUTES\n";
     s += attributes;
     s += "# Each raise spends a point; the attributes again, with the points left.\n";
