@@ -2,6 +2,7 @@
 
 #include "client/app/MVL_Game.h"
 #include "client/frontend/UIHost.h"
+#include "gui/GUIIntegers.h"
 #include "gui/GUIObject.h"
 
 #include <algorithm>
@@ -28,6 +29,11 @@ void CMVL_UIEvent::ShowPopupMenu(int32_t show, int32_t entries, int32_t x, int32
     menu->SetEnabled(1);
     menu->Show(1);
     const int32_t n = std::clamp(entries, 0, kPopupRows);
+    // The menu ends at its last shown row: below it, it would draw an empty panel and take the clicks meant
+    // for what lies there. Each show starts again from the height the project gives it.
+    const GUIQuad& full = menu->GetInitialQuad();
+    menu->SetSize(menu->GetRect().width,
+                  GUIClampToInt(int64_t{GUITruncToInt(full[3].y)} - GUITruncToInt(full[1].y) + 1));
     const GUIRect r = menu->GetRect();
     int64_t height = r.height;
     for (int32_t k = n + 1; k <= kPopupRows; ++k) {
@@ -40,6 +46,7 @@ void CMVL_UIEvent::ShowPopupMenu(int32_t show, int32_t entries, int32_t x, int32
             if (id == row) height -= o->GetRect().height;
         }
     }
+    menu->SetSize(r.width, GUIClampToInt(std::max<int64_t>(height, 1)));
     if (x == -1 && y == -1) {
         x = r.x;
         y = r.y;

@@ -32,9 +32,10 @@ constexpr uint32_t kChatControls[3][4] = {{75, 77, 80, 78}, {1050, 1040, 1052, 1
 constexpr uint32_t kChatEntry = 946;
 constexpr uint32_t kRestoreWindow = 63;
 constexpr uint32_t kHudBar = 46;
-// The HUD's buttons on its bar, with their captions.
-constexpr uint32_t kHudButtons[8][2] = {{44, G::kMenu}, {49, G::kTeam}, {50, G::kSelf}, {51, G::kItems},
-                                        {52, G::kArts}, {53, G::kBook}, {48, G::kHide}, {54, G::kHelp}};
+// The HUD's buttons on its bar, with their captions: each names what its menu holds (the game's windows, the
+// own character's pages, the social lists, the options, help and leaving, the emotes and actions).
+constexpr uint32_t kHudButtons[8][2] = {{44, G::kMenu}, {49, G::kWindows}, {50, G::kSelf}, {51, G::kSocial},
+                                        {52, G::kSystem}, {53, G::kActions}, {48, G::kHide}, {54, G::kHelp}};
 // The four page tabs of each options page, in page order.
 constexpr uint32_t kOptionsTabs[4][4] = {{195, 194, 196, 210}, {238, 239, 240, 248}, {217, 218, 219, 227},
                                          {1120, 1121, 1122, 1123}};
@@ -49,7 +50,10 @@ constexpr uint32_t kInformationWindow = 665, kInformationBar = 668, kInformation
 // The character window, its title bar and close button.
 constexpr uint32_t kCharacterWindow = 249, kCharacterBar = 252, kCharacterClose = 250;
 // The windows laid out by hand; every other window is laid out by its parts.
-constexpr uint32_t kHandLaid[] = {0, 6, 34, 66, 71, 1036, 1055, 63, 880, kBagWindow, kInformationWindow, kCharacterWindow};
+constexpr uint32_t kHandLaid[] = {0, 6, 34, 66, 71, 1036, 1055, 63, 880, kBagWindow, kInformationWindow, kCharacterWindow, 671};
+// The popup menu: its ten rows (row k is 670 + 2k, its entry 671 + 2k), stacked under its title.
+constexpr uint32_t kPopupMenu = 671, kPopupRows = 10;
+constexpr float kPopupWidth = 200, kPopupTitleHeight = 26, kPopupRowHeight = 24;
 // The bag's parts: its title bar and close button, the group tabs, the side pocket's and the auction's
 // buttons; the worn slots, each with the object the UI commands light beside it (0 for none); the slots of
 // the shown group; the slot that takes what the pointer holds, the gold's hover image, text and weight.
@@ -63,8 +67,12 @@ constexpr uint32_t kDropSlot = 333, kGoldImage = 331, kGoldText = 332, kWeightTe
 // the top, two cells of 20 rows to a row in the order it hands them out: the boxes there start below the first
 // 16 labels, as many as the sample scene with its floating texts shows at once.
 constexpr int32_t kPointerCountTop = 484, kLabelRowsInUse = 8 * 20;
-// The item slots' counts, 12 by 12 texels, take the top of space 2: four rows of 42.
-constexpr int32_t kCountRows = 4 * 12;
+// Its tooltip takes the left half of space 5, columns 0 to 256 (its texture coordinates reach 0.5), all rows.
+constexpr int32_t kTooltipColumns = 257;
+// The item slots' counts, 12 by 12 texels, take the top of space 5's right half beside it: eight rows of 21.
+constexpr int32_t kCountRows = 8 * 12;
+// Space 2 shared: the text boxes that spill over take its top rows, the lists the rest.
+constexpr int32_t kSpillRows = 110;
 // The game's page is twice as high as it is wide: every window's title, buttons and tabs have their cells.
 constexpr int32_t kPageHeight = 2048;
 // The window the world entry's reset sends to the back of the drawing order, which the restore after Hide
@@ -304,8 +312,9 @@ public:
     GameThemeBuilder(int32_t screenWidth, uint32_t language, bool paint, const std::vector<GameUIWindow>& windows)
         : ThemeProjectBuilder(screenWidth, language, paint, 2, "uigame_en.dds", kPageHeight) {
         // The game has many more boxes and lists than the menu: they spill over into the spaces left.
-        m_lines = SpaceShelf{SpaceBand{1}, SpaceBand{4, kLabelRowsInUse}, SpaceBand{0, 0, kPointerCountTop}, SpaceBand{2, kCountRows}};
-        m_lists = SpaceShelf{SpaceBand{3}, SpaceBand{5}, SpaceBand{6}};
+        m_lines = SpaceShelf{SpaceBand{1}, SpaceBand{4, kLabelRowsInUse}, SpaceBand{0, 0, kPointerCountTop},
+                             SpaceBand{5, kCountRows, 511, kTooltipColumns}, SpaceBand{2, 0, kSpillRows}};
+        m_lists = SpaceShelf{SpaceBand{3}, SpaceBand{6}, SpaceBand{2, kSpillRows}};
         m_writer.Push();
         StatusPanel();
         EffectStrip();
@@ -322,6 +331,7 @@ public:
         Bag();
         InformationWindow();
         CharacterWindow();
+        PopupMenu();
         for (const GameUIWindow& w : windows) {
             if (std::find(std::begin(kHandLaid), std::end(kHandLaid), w.id) != std::end(kHandLaid) || w.id == kMessageBox ||
                 std::find(std::begin(kUnnamedWindows), std::end(kUnnamedWindows), w.id) != std::end(kUnnamedWindows))
@@ -626,6 +636,33 @@ private:
         Control(kCharacterClose, {b.x + kWindowWidth - 68, y, 60, 24}, G::kClose);
         End();
     }
+    // The client shows as many rows as the menu has entries and ends the menu at the last: each row is a band
+    // of the menu's full width that draws its own edges and the line under it, and holds its entry, so that
+    // nothing of the menu lies below its last shown row.
+    void PopupMenu() {
+        const Box b{(m_width - kPopupWidth) / 2, 128, kPopupWidth,
+                    kPopupTitleHeight + static_cast<float>(kPopupRows) * kPopupRowHeight};
+        PrjObject body = Object(b, kPopupMenu);
+        body.shown = body.enabled = 0;
+        m_writer.Image(body, m_canvas.UvStretched(Solid(C::kBody)));
+        m_writer.Push();
+        m_placed.insert(kPopupMenu);
+        Frame({b.x, b.y, b.w, kPopupTitleHeight}, G::kMenuTitle, 0);
+        const int32_t w = static_cast<int32_t>(b.w), h = static_cast<int32_t>(kPopupRowHeight);
+        const ThemeCell band = Cell("menurow", w, h, [&](const ThemeCell& c) {
+            m_canvas.Fill(c, C::kBody);
+            m_canvas.Fill({c.x, c.y, 2, c.height}, C::kBorderLight);
+            m_canvas.Fill({c.x + c.width - 2, c.y, 2, c.height}, C::kBorderDark);
+            m_canvas.Fill({c.x, c.y + c.height - 2, c.width, 2}, C::kBorderDark);
+        });
+        for (uint32_t k = 1; k <= kPopupRows; ++k) {
+            const float top = b.y + kPopupTitleHeight + static_cast<float>(k - 1) * kPopupRowHeight;
+            Image({b.x, top, b.w, kPopupRowHeight}, kPopupMenu - 1 + 2 * k, band);
+            m_placed.insert(kPopupMenu - 1 + 2 * k);
+            Text(kPopupMenu + 2 * k, {b.x + 2, top, b.w - 4, kPopupRowHeight - 2});
+        }
+        End();
+    }
     void RestoreButton() {
         const Box b{8, 8, 80, 32};
         Open(kRestoreWindow, b, 0, 0);
@@ -842,7 +879,7 @@ private:
     static constexpr float kValueRow = 26;   // a value beside its label, one to a row
 
     std::set<uint32_t> m_placed;
-    SpaceShelf m_counts{SpaceBand{2, 0, kCountRows}};
+    SpaceShelf m_counts{SpaceBand{5, 0, kCountRows, kTooltipColumns}};
     float m_screensTop = 0;
 };
 

@@ -16,7 +16,7 @@ namespace datagen {
 // The text ids of the game theme's captions and titles in the sample text table.
 struct GameThemeText {
     static constexpr uint32_t kClose = 9100, kMenu = 9102, kHide = 9103, kHelp = 9104,
-                              kTeam = 9105, kSelf = 9106, kItems = 9107, kArts = 9108, kBook = 9109;
+                              kWindows = 9105, kSelf = 9106, kSocial = 9107, kSystem = 9108, kActions = 9109;
     static constexpr uint32_t kMap = 9110, kZoomIn = 9111, kZoomOut = 9112, kWorldMap = 9113, kLayout = 9114;
     static constexpr uint32_t kChat = 9115, kMessages = 9116, kTarget = 9117, kRestore = 9119;
     // The chat's six channel tabs.

@@ -58,11 +58,11 @@ struct MenuButton {
 };
 const MenuButton kMenuButtons[] = {
     {G::kMenu, {594, 552, 554, 553, 551, 555, 596, 556, 508}, {517, 2650, 155, 592, 593, 595}},
-    {G::kTeam, {558, 559, 560, 561, 562}},
+    {G::kWindows, {558, 559, 560, 561, 562}},
     {G::kSelf, {18, 19, 20, 21, 22, 140, 46, 938}},
-    {G::kItems, {23, 24, 936, 2649, 2662}},
-    {G::kArts, {26, 2467, 126}},
-    {G::kBook, {174, 47}},
+    {G::kSocial, {23, 24, 936, 2649, 2662}},
+    {G::kSystem, {26, 2467, 126}},
+    {G::kActions, {174, 47}},
 };
 // A player's menu, which a right click on him opens.
 const std::vector<uint32_t> kPlayerMenuRows = {529, 169, 167, 166, 2198, 168, 165, 590, 638};

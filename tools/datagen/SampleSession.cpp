@@ -17,6 +17,7 @@ namespace {
 constexpr uint32_t kHeroMaxHp = 100, kHeroHp = 60, kPotionHeal = 30, kPotions = 3;
 constexpr uint32_t kBeastHp = 100, kHitDamage = 40;
 constexpr uint32_t kHeroGold = 100, kTradedGold = 25;
+constexpr uint32_t kHeroAttributePoints = 3;       // to spend by the character window's raise buttons
 constexpr uint32_t kChatSay = 1;
 constexpr uint32_t kWalkingSpeed = 2;
 constexpr uint32_t kStateDead = 1, kStateSeated = 2;
@@ -111,6 +112,7 @@ std::string SampleSessionText(const std::string& account, const std::string& pas
     s += "state traded 0\n";
     s += "state seated 0\n";
     s += "state looted 0\n";
+    s += "state attribute_points " + Number(kHeroAttributePoints) + "\n";
 
     s += "\n# Entering the world: the own character's data, then who stands around.\n";
     s += "on REQ_MY_PC_DATA\n";
@@ -122,10 +124,17 @@ std::string SampleSessionText(const std::string& account, const std::string& pas
          " FLAG=" + Number(kClanSetQuietly) + "\n";
     s += Movement(kSampleFriendId, kSampleFriendPlace, 0, 0, kFriendFacing, 1000, 0, 200);
     s += Movement(kSampleBeastId, kSampleBeastPlace, 0, 0, kBeastFacing, 1000, 0, 200);
+    // The five attributes, each its current value and its base: 5 of 5.
+    std::string attributes = "  reply CHAR_ATTRIBUTES NAME=" + Quoted(kSampleHeroName) + " HP=@hero_hp MAX_HP=" +
+                             Number(kHeroMaxHp) + " CHI=40 MAX_CHI=40 LEVEL=1 MAX_WEIGHT=100";
+    for (int i = 0; i < 10; ++i) attributes += " ATTRIBUTE[" + std::to_string(i) + "]=5";
+    attributes += " POINTS=@attribute_points\n";
     s += "on REQ_CHAR_ATTRIBUTES\n";
-    s += "  reply CHAR_ATTRIBUTES NAME=" + Quoted(kSampleHeroName) + " HP=@hero_hp MAX_HP=" + Number(kHeroMaxHp) +
-         " CHI=40 MAX_CHI=40 LEVEL=1 MAX_WEIGHT=100 ATTRIBUTE[0]=5 ATTRIBUTE[1]=5 ATTRIBUTE[2]=5 ATTRIBUTE[3]=5 "
-         "ATTRIBUTE[4]=5\n";
+    s += attributes;
+    s += "# Each raise spends a point; the attributes again, with the points left.\n";
+    s += "on REQ_RAISE_ATTRIBUTE if attribute_points>0\n";
+    s += "  set attribute_points-=1\n";
+    s += attributes;
     s += "on REQ_MOTD_VERSION\n";
     s += "  reply MOTD_VER VER=1 COUNT=2\n";
     s += "on REQ_MOTD_LINE IDX=1\n";

@@ -26,23 +26,28 @@ PrjQuad SpaceArea(int32_t x, int32_t y, int32_t w, int32_t h) {
 
 } // namespace
 
+SpaceShelf::SpaceShelf(std::initializer_list<SpaceBand> bands) {
+    for (const SpaceBand& band : bands) m_bands.push_back({band, band.left, band.top});
+}
+
 bool SpaceShelf::Take(int32_t w, int32_t h, PrjQuad& area) {
-    if (w > kSpaceEdge) return false;
-    if (m_x + w > kSpaceEdge) {
-        m_x = 0;
-        m_y += m_rowHeight;
-        m_rowHeight = 0;
+    for (size_t at = 0; at < m_bands.size(); ++at) {
+        Filling& f = m_bands[at];
+        int32_t x = f.x, y = f.y, rowHeight = f.rowHeight;
+        if (x + w > kSpaceEdge) {
+            x = f.band.left;
+            y += rowHeight;
+            rowHeight = 0;
+        }
+        if (x + w > kSpaceEdge || y + h > f.band.bottom) continue;
+        area = SpaceArea(x, y, w, h);
+        f.x = x + w;
+        f.y = y;
+        f.rowHeight = std::max(rowHeight, h);
+        m_at = at;
+        return true;
     }
-    while (m_y + h > m_bands[m_at].bottom) {
-        if (m_at + 1 >= m_bands.size()) return false;
-        ++m_at;
-        m_x = m_rowHeight = 0;
-        m_y = m_bands[m_at].top;
-    }
-    area = SpaceArea(m_x, m_y, w, h);
-    m_x += w;
-    m_rowHeight = std::max(m_rowHeight, h);
-    return true;
+    return false;
 }
 
 ThemeProjectBuilder::ThemeProjectBuilder(int32_t screenWidth, uint32_t language, bool paint, uint32_t kind,

@@ -19,24 +19,29 @@ struct ThemeBox {
     float x, y, w, h;
 };
 
-// Rows of a 512-texel character space, from `top` to `bottom` (not included).
+// Rows of a 512-texel character space, from `top` to `bottom` (not included), from column `left` on.
 struct SpaceBand {
     uint32_t space;
-    int32_t top = 0, bottom = 511;
+    int32_t top = 0, bottom = 511, left = 0;
 };
 
-// Areas of character spaces, handed out row by row, moving on to the next band when one is full.
+// Areas of character spaces, handed out row by row in each band: a box goes to the first band with room for it,
+// so the narrow boxes after a wide one still fill what the wide one left.
 class SpaceShelf {
 public:
-    explicit SpaceShelf(std::initializer_list<SpaceBand> bands) : m_bands(bands), m_y(m_bands[0].top) {}
-    uint32_t Space() const { return m_bands[m_at].space; }
-    // The area for a box of that size in the current band; false when every band is full.
+    explicit SpaceShelf(std::initializer_list<SpaceBand> bands);
+    // The space of the last area handed out.
+    uint32_t Space() const { return m_bands[m_at].band.space; }
+    // The area for a box of that size; false when no band has room for it.
     bool Take(int32_t w, int32_t h, PrjQuad& area);
 
 private:
-    std::vector<SpaceBand> m_bands;
+    struct Filling {
+        SpaceBand band;
+        int32_t x, y, rowHeight = 0;
+    };
+    std::vector<Filling> m_bands;
     size_t m_at = 0;
-    int32_t m_x = 0, m_y = 0, m_rowHeight = 0;
 };
 
 class ThemeProjectBuilder {

@@ -292,6 +292,25 @@ TEST_F(SessionFlows, TheHotBarKeyDrinksAPotion) {
     EXPECT_TRUE(Until([this] { return game->m_data.m_own.data.hitPoints == 90; }));
 }
 
+// The character window by its key shows the hero's attribute points and the raise buttons; each click on the
+// first raise button spends a point, and the window the server's answer redraws lets the same button take the
+// next click.
+TEST_F(SessionFlows, TheCharacterWindowsRaiseButtonTakesAClickAfterEachAnswer) {
+    constexpr uint32_t kPoints = 264, kRaise = 281;
+    Key(game->m_data.m_keys.CharacterScreen);
+    ASSERT_TRUE(Until([this] { return Shown(kRaise) && BoxText(kPoints) == u"3"; })) << Narrow(BoxText(kPoints));
+    int x = 0, y = 0;
+    Middle(kRaise, x, y);
+    for (const char16_t* left : {u"2", u"1"}) {
+        SCOPED_TRACE(Narrow(left));
+        const size_t from = MessageCount();
+        ClickAt(x, y);
+        peer::DecodedRequest raise;
+        ASSERT_TRUE(WaitRequest("REQ_RAISE_ATTRIBUTE", from, raise)) << "the click raised nothing";
+        ASSERT_TRUE(Until([&] { return BoxText(kPoints) == left; })) << Narrow(BoxText(kPoints));
+    }
+}
+
 // A right click on the second player opens menu 1; its trade row asks for the trade, the partner's offer shows
 // in the trade window, both agree and the sword lands in the bag.
 TEST_F(SessionFlows, TheSecondPlayerTradesTheSword) {

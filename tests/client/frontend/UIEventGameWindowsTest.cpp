@@ -184,23 +184,25 @@ TEST_F(UIEventGameWindowsTest, WindowExtras) {
     }
 }
 
-TEST_F(UIEventGameWindowsTest, PopupMenuOpensAwayFromTheEdges) {
+// The menu opens away from the screen's edges and ends at its last shown row, whatever rows it showed before.
+TEST_F(UIEventGameWindowsTest, PopupMenuOpensAwayFromTheEdgesAndEndsAtItsLastRow) {
     const struct {
         const char* what;
         int32_t entries, x, y;
         Pos at;
-        int32_t rowsShown;
+        int32_t rowsShown, height;
     } cases[] = {
-        {"3 entries at the bottom right: left and up by the reduced height", 3, 1000, 750, {1000 - 160, 750 - 50}, 3},
-        {"10 entries inside", 10, 100, 100, {100, 100}, 10},
-        {"above 10 is 10, below the top left is 0", 12, -5, -7, {0, 0}, 10},
-        {"no entries, at its own place", -3, -1, -1, {0, 0}, 0},
-        {"0 entries low on the screen", 0, 10, 760, {10, 760 - 20}, 0},
+        {"3 entries at the bottom right: left and up by the reduced height", 3, 1000, 750, {1000 - 160, 750 - 50}, 3, 50},
+        {"10 entries inside", 10, 100, 100, {100, 100}, 10, 120},
+        {"above 10 is 10, below the top left is 0", 12, -5, -7, {0, 0}, 10, 120},
+        {"no entries, at its own place", -3, -1, -1, {0, 0}, 0, 20},
+        {"0 entries low on the screen", 0, 10, 760, {10, 760 - 20}, 0, 20},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         m_ui.ShowPopupMenu(1, c.entries, c.x, c.y);
         EXPECT_EQ(At(671), c.at);
+        EXPECT_EQ(Window(671).GetRect().height, c.height);
         EXPECT_EQ(LastChild(), 671u);
         EXPECT_EQ(Flag(kWinPopupMenu671), 1);
         for (int32_t k = 1; k <= 10; ++k) {

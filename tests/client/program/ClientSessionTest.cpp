@@ -57,16 +57,22 @@ constexpr uint32_t kFirstMenuRow = 673, kPlayerMenuRows = 9;
 constexpr uint32_t kPowerWindow = 475, kFirstPowerName = 481, kFirstPowerLevel = 482, kPowerPoints = 505;
 constexpr uint32_t kCharacterWindow = 249, kCharacterName = 254, kCharacterHealth = 255, kCharacterLevel = 257;
 constexpr uint32_t kWorldMapWindow = 891, kWorldMapPosition = 894, kWorldMapButton = 41, kWorldMapClose = 902;
-// The HUD's Self, Items and Arts buttons with the rows of the menus they open, and the health gauge, whose click
-// only closes an open menu.
+// The HUD's Self, Social and System buttons with the rows of the menus they open, and the health gauge, whose
+// click only closes an open menu.
 constexpr struct {
     const char* name;
     uint32_t button, rows;
-} kHudMenus[] = {{"self", 50, 8}, {"items", 51, 5}, {"arts", 52, 3}};
+} kHudMenus[] = {{"self", 50, 8}, {"social", 51, 5}, {"system", 52, 3}};
 constexpr uint32_t kHealthGauge = 56;
 // The HUD's Menu button; the who window, its list and its close button.
 constexpr uint32_t kMenuButton = 44;
 constexpr uint32_t kWhoWindow = 746, kWhoList = 750, kWhoClose = 753;
+// The HUD's Self, System and Actions buttons, and the Actions menu's rows.
+constexpr uint32_t kSelfButton = 50, kSystemButton = 52, kActionsButton = 53, kActionsRows = 2;
+// The information window, open since the world's entry with the message of the day, and its box.
+constexpr uint32_t kInformationWindow = 665, kInformationBox = 670;
+// A tooltip's white box shows this many white pixels at least.
+constexpr int kLeastTooltipPixels = 400;
 // A text drawn into a box shows this many of its white pixels at least.
 constexpr int kLeastTextPixels = 8;
 // Item locations: the action bar's first slot, the bag's first two, the partner's first offer.
@@ -355,8 +361,38 @@ TEST_F(ClientSession, PlaysTheSampleSession) {
                                                           {datagen::kSampleBeastId, Kind::Beast}}));
     }
     {
+        SCOPED_TRACE("hud_tooltip");
+        // The pointer on the Self button: its tooltip, a white box, shows at the pointer. The pointer on the sky
+        // again: the tooltip goes, and the information window's box shows its own lines only, no white box.
+        const std::vector<int> info = Reported("window " + std::to_string(kInformationWindow) + " at ");
+        ASSERT_EQ(info.size(), 2u) << "the information window is not open\n" << Context();
+        const Point self = Centre(game.Rect(kSelfButton));
+        const GUIRect besideSelf{self.x - 40, self.y - 120, 400, 240};
+        const auto white = [](uint32_t c) { return ChannelsNear(c, 0xFFFFFF, 16); };
+        ASSERT_TRUE(MoveTo(self));
+        bool tooltip = false;
+        for (int look = 0; look < kInboxLooks && !tooltip; ++look) {
+            XScreen screen;
+            tooltip = screen.Load(screenFolder.Unix("Xvfb_screen0")) && Count(screen, besideSelf, white) >= kLeastTooltipPixels;
+            if (!tooltip) Look();
+        }
+        ASSERT_TRUE(tooltip) << "no tooltip at the pointer\n" << Context();
+        ASSERT_NO_FATAL_FAILURE(KeepScreen("hud_tooltip.bmp"));
+        const Point sky{datagen::kSampleScreenWidth / 2, datagen::kSampleScreenHeight / 5};
+        ASSERT_FALSE(UnderWindow(sky));
+        ASSERT_TRUE(MoveTo(sky));
+        Settle(10);
+        XScreen screen;
+        ASSERT_TRUE(screen.Load(screenFolder.Unix("Xvfb_screen0")));
+        ASSERT_NO_FATAL_FAILURE(KeepScreen("hud_tooltip_gone.bmp"));
+        EXPECT_LT(Count(screen, besideSelf, white), kLeastTooltipPixels) << "the tooltip stayed";
+        const GUIRect w = game.Rect(kInformationWindow), o = game.Rect(kInformationBox);
+        const GUIRect box{info[0] + o.x - w.x, info[1] + o.y - w.y, o.width, o.height};
+        EXPECT_LT(Count(screen, box, white), kLeastTooltipPixels) << "a white box over the information window's text";
+    }
+    {
         SCOPED_TRACE("hud_menus");
-        // The HUD's Self, Items and Arts buttons each open their menu at the pointer, every row reading its
+        // The HUD's Self, Social and System buttons each open their menu at the pointer, every row reading its
         // label; a click on the health gauge closes it again.
         const std::string menuShown = "window " + std::to_string(kPopupMenu) + " at ";
         const std::string menuHidden = "window " + std::to_string(kPopupMenu) + " hidden";
@@ -375,6 +411,22 @@ TEST_F(ClientSession, PlaysTheSampleSession) {
             ASSERT_TRUE(ClickAt(Centre(game.Rect(kHealthGauge))));
             ASSERT_TRUE(WaitReport(menuHidden, from)) << Context();
         }
+        // The System menu's three rows end the menu, above the pointer: the Actions button beside the System
+        // button takes the next click, which opens the Actions menu at once.
+        size_t from = seen.size();
+        ASSERT_TRUE(ClickAt(Centre(game.Rect(kSystemButton))));
+        ASSERT_TRUE(WaitReport(menuShown, from)) << Context();
+        from = seen.size();
+        ASSERT_TRUE(ClickAt(Centre(game.Rect(kActionsButton))));
+        ASSERT_TRUE(WaitReport(menuShown, from)) << "the click on Actions only closed the System menu\n" << Context();
+        Settle(3);
+        ASSERT_NO_FATAL_FAILURE(KeepScreen("hud_actions.bmp"));
+        for (uint32_t row = 0; row < kActionsRows; ++row)
+            EXPECT_GE(TextPixels("hud_actions.bmp", kPopupMenu, kFirstMenuRow + 2 * row, Reported(menuShown)), kLeastTextPixels)
+                << "row " << row;
+        from = seen.size();
+        ASSERT_TRUE(ClickAt(Centre(game.Rect(kHealthGauge))));
+        ASSERT_TRUE(WaitReport(menuHidden, from)) << Context();
     }
     {
         SCOPED_TRACE("who_is_here");

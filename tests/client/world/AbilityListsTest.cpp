@@ -11,6 +11,8 @@
 #include "tools/peer/RequestDecoder.h"
 
 #include <initializer_list>
+#include <iterator>
+#include <vector>
 
 namespace {
 
@@ -111,6 +113,23 @@ std::vector<uint8_t> ListsProject() {
     w.Pop();
     return w.Bytes();
 }
+
+// A page with raise buttons: the UI state it is drawn in, its list page (none for the character window) and
+// points messages, the entries of the page sent, its points box, a raise button and the request it sends.
+struct RaisePage {
+    const char* what;
+    uint32_t state;
+    uint16_t list, stat;
+    std::vector<uint32_t> ids;
+    uint32_t points, raise;
+    const char* request;
+};
+// The three list screens, each with its first row's raise button.
+const RaisePage kListPages[] = {
+    {"skills", U::kStateSkills, 0xD014, 0x202B, {kSprint, kDetect}, 458, 434, "REQ_RAISE_SKILL ID=9 class 7"},
+    {"powers", U::kStatePowers, 0xD015, 0x202C, {kBolt, kWard}, 505, 483, "REQ_RAISE_POWER ID=7 class 7"},
+    {"stances", U::kStateStances, 0xD016, 0x202D, {kGuard, 5}, 411, 389, "REQ_RAISE_STANCE ID=2 class 7"},
+};
 
 class AbilityLists : public FrontEndTest {
 protected:
@@ -404,18 +423,7 @@ TEST_F(AbilityLists, ThePartyDisplaySwitchesBetweenScreenAndSmallWindow) {
 // Each list keeps one points value, set by its list pages and by its stat message: the last point spent
 // shows 0 and hides the raise buttons.
 TEST_F(AbilityLists, ListPagesAndStatMessagesSetTheOnePointsValueShown) {
-    const struct {
-        const char* what;
-        uint32_t state;
-        uint16_t list, stat;
-        std::vector<uint32_t> ids;
-        uint32_t points, raise;
-    } cases[] = {
-        {"skills", U::kStateSkills, 0xD014, 0x202B, {kSprint, kDetect}, 458, 434},
-        {"powers", U::kStatePowers, 0xD015, 0x202C, {kBolt, kWard}, 505, 483},
-        {"stances", U::kStateStances, 0xD016, 0x202D, {kGuard, 5}, 411, 389},
-    };
-    for (const auto& c : cases) {
+    for (const RaisePage& c : kListPages) {
         SCOPED_TRACE(c.what);
         Ui().State().uiState = c.state;
         Receive(c.list, ListPage(2, 0, 1, c.ids));
@@ -430,6 +438,38 @@ TEST_F(AbilityLists, ListPagesAndStatMessagesSetTheOnePointsValueShown) {
         Receive(c.list, ListPage(2, 0, 0, c.ids));
         EXPECT_EQ(BoxText(c.points), u"0") << "a page sets it too";
         EXPECT_FALSE(Shown(c.raise));
+    }
+}
+
+// A raise button's click spends a point and disables the button; the redraw that the server's answer brings
+// (its list page or its points) shows it again, and it takes the next click, until the last point is spent.
+TEST_F(AbilityLists, ARaiseButtonTakesTheNextClickAfterEachRedraw) {
+    std::vector<RaisePage> pages(std::begin(kListPages), std::end(kListPages));
+    pages.push_back({"attributes", U::kStateCharacter, 0, 0x202A, {}, 264, 281, "REQ_RAISE_ATTRIBUTE class 7"});
+    for (const RaisePage& c : pages) {
+        SCOPED_TRACE(c.what);
+        Ui().State().uiState = c.state;
+        if (c.list) Receive(c.list, ListPage(2, 0, 0, c.ids));
+        else Receive(c.stat, Stat(0));
+        // The button where the pointer presses it, as the window's mouse messages reach the GUI.
+        const GUIRect at = Ui().FindObject(c.raise)->GetRect();
+        const auto click = [&] {
+            Ui().OnLeftDown(at.x, at.y);
+            Ui().OnLeftUp(at.x, at.y);
+            return Sent();
+        };
+        Sent();
+        EXPECT_FALSE(Shown(c.raise));
+        EXPECT_EQ(click(), Requests{}) << "hidden without points, it takes no click";
+        Receive(c.stat, Stat(2));
+        EXPECT_EQ(click(), Requests{c.request});
+        EXPECT_EQ(click(), Requests{}) << "one raise until the redraw";
+        Receive(c.stat, Stat(1));
+        EXPECT_EQ(BoxText(c.points), u"1");
+        EXPECT_EQ(click(), Requests{c.request}) << "shown again by the redraw, it takes the click";
+        Receive(c.stat, Stat(0));
+        EXPECT_FALSE(Shown(c.raise));
+        EXPECT_EQ(click(), Requests{}) << "no points left";
     }
 }
 

@@ -1,8 +1,10 @@
 #include "client/app/MVL_Game.h"
 #include "client/app/ProgramEntry.h"
+#include "gui/GUITextBox.h"
 #include "platform/core/Profile.h"
 #include "platform/window/MessageQueue.h"
 #include "tests/client/app/device/ThemeShot.h"
+#include "tests/platform/window/WindowTestSupport.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WrittenOnce.h"
 #include "tools/datagen/SampleClientData.h"
@@ -43,9 +45,30 @@ const MenuScreen kMenuScreens[] = {
 // back, a container that draws nothing.
 bool FillsTheScreen(uint32_t id) { return id == 3 || id == 20 || id == 48 || id == 805; }
 
+// The HUD's buttons that open a menu, with the caption each shows in English and in Chinese and the text ids
+// of its menu's rows: the caption names what the menu holds.
+struct HudMenu {
+    uint32_t button;
+    const char16_t* caption[2];
+    std::vector<uint32_t> rows;
+};
+const HudMenu kHudMenus[] = {
+    {44, {u"Menu", u"菜单"}, {594, 552, 554, 553, 551, 555, 596, 556, 508, 557}},
+    {49, {u"Windows", u"窗口"}, {558, 559, 560, 561, 562}},
+    {50, {u"Self", u"自身"}, {18, 19, 20, 21, 22, 140, 46, 938}},
+    {51, {u"Social", u"社交"}, {23, 24, 936, 2649, 2662}},
+    {52, {u"System", u"系统"}, {26, 2467, 126}},
+    {53, {u"Actions", u"动作"}, {174, 47}},
+};
+// The HUD's health gauge: a click on it closes an open menu.
+constexpr uint32_t kHealthGauge = 56;
+// The popup menu's row boxes: row i is 673 + 2i.
+constexpr uint32_t kFirstMenuRow = 673, kMenuRows = 10;
+
 // Walks the menu screens in the client's own main loop: after each drawn frame the frame is taken and the
 // next screen opened, until the last has been drawn. Then the game project is loaded as a world entry loads
-// it: the world's start is taken with the windows shown together, then each window it hides, shown alone.
+// it: the world's start is taken with the windows shown together, then each window it hides, shown alone;
+// last the HUD's menu buttons are clicked through the window, each menu's rows read as it shows them.
 class ScreenWalk final : public CMVL_FrameObserver {
 public:
     explicit ScreenWalk(const std::string& suffix) : m_suffix(suffix) {}
@@ -66,6 +89,8 @@ public:
                 if (!o->IsShown() && HoldsACaption(o)) m_hidden.push_back(o);
             });
             ShowNextHidden();
+        } else if (m_shown == m_hidden.size()) {
+            ClickHudButtons();
         } else {
             CGUIObject* shown = m_hidden[m_shown];
             // Only the window's own captions: it may stand over a window of the start.
@@ -82,6 +107,8 @@ public:
     }
     std::vector<ThemeShot> shots;
     std::vector<uint32_t> menuButtons, gameButtons;
+    // The rows each HUD button's menu showed, by button.
+    std::map<uint32_t, std::vector<std::u16string>> hudMenuRows;
     size_t HiddenWindows() const { return m_hidden.size(); }
 
 private:
@@ -116,14 +143,38 @@ private:
         return std::any_of(m_gameCaptions.begin(), m_gameCaptions.end(), [&](const auto& c) { return Holds(window, c); });
     }
     void ShowNextHidden() {
-        if (m_shown == m_hidden.size()) {
+        if (m_shown == m_hidden.size()) return;
+        // As the show operations open a window: enabled, else it draws dimmed.
+        m_hidden[m_shown]->SetEnabled(1);
+        m_hidden[m_shown]->Show(1);
+    }
+
+    // A left click at the middle of the object, as the video driver gives it to the client's window.
+    void ClickAt(uint32_t id) {
+        const GUIRect r = m_game->m_uiEvent.FindObject(id)->GetRect();
+        const int x = r.x + r.width / 2, y = r.y + r.height / 2;
+        const uint32_t window = SDL_GetWindowID(plat::SdlWindowOf(m_game->MainWindow()));
+        Push({Motion(window, x, y), Button(window, true, SDL_BUTTON_LEFT, x, y), Button(window, false, SDL_BUTTON_LEFT, x, y)});
+    }
+    // A HUD button clicked on one frame; on the next, the rows of the menu it opened are read and the health
+    // gauge's click closes it.
+    void ClickHudButtons() {
+        const size_t i = m_hudStep / 2;
+        if (i == std::size(kHudMenus)) {
             m_done = true;
             plat::PostQuitMessage(0);
             return;
         }
-        // As the show operations open a window: enabled, else it draws dimmed.
-        m_hidden[m_shown]->SetEnabled(1);
-        m_hidden[m_shown]->Show(1);
+        if (m_hudStep++ % 2 == 0) {
+            ClickAt(kHudMenus[i].button);
+            return;
+        }
+        std::vector<std::u16string>& rows = hudMenuRows[kHudMenus[i].button];
+        for (uint32_t k = 0; k < kMenuRows; ++k) {
+            auto* row = dynamic_cast<CGUITextBox*>(m_game->m_uiEvent.FindObject(kFirstMenuRow + 2 * k));
+            if (row && ShownWithItsParents(row)) rows.push_back(row->GetText());
+        }
+        ClickAt(kHealthGauge);
     }
 
     CMVL_Game* m_game = nullptr;
@@ -133,6 +184,7 @@ private:
     size_t m_next = 0;
     std::vector<CGUIObject*> m_hidden;   // the game project's windows hidden at the world's start
     size_t m_shown = 0;
+    size_t m_hudStep = 0;
     bool m_done = false;
 };
 
@@ -178,9 +230,24 @@ protected:
 // menu and game projects shows a caption, and every caption and title comes from the client's text table in
 // the language set; on each screen every caption shown leaves ink inside its object that fits it, and the
 // windows shown together do not overlap: the menu screens, the world's start, and each game window the start
-// hides.
-TEST_P(SampleThemeTest, CaptionsComeFromTheTableAndFitTheirObjectsAndWindowsDoNotOverlap) {
+// hides. Each HUD button's caption names the menu its click opens.
+TEST_P(SampleThemeTest, CaptionsComeFromTheTableFitTheirObjectsAndNameTheHudsMenusAndWindowsDoNotOverlap) {
     const ScreenWalk walk = Walk();
+    const uint32_t language = GetParam().language;
+    const std::vector<datagen::ThemeCaption> gameCaptions = datagen::SampleGameCaptions();
+    for (const HudMenu& hud : kHudMenus) {
+        SCOPED_TRACE(hud.button);
+        const auto caption = std::find_if(gameCaptions.begin(), gameCaptions.end(),
+                                          [&](const auto& c) { return c.objectId == hud.button; });
+        ASSERT_NE(caption, gameCaptions.end());
+        EXPECT_EQ(m_tableTexts[caption->textId], hud.caption[language == datagen::kSampleChinese ? 1 : 0]);
+        std::vector<std::u16string> rows;
+        for (uint32_t id : hud.rows) rows.push_back(datagen::SampleTextOf(id, language));
+        const auto shown = walk.hudMenuRows.find(hud.button);
+        ASSERT_NE(shown, walk.hudMenuRows.end()) << "no menu read";
+        EXPECT_EQ(shown->second, rows);
+    }
+
     const struct {
         const std::vector<uint32_t>& buttons;
         std::vector<datagen::ThemeCaption> captions;

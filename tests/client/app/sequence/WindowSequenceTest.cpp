@@ -7,6 +7,7 @@
 // it, from whatever the player left open.
 #include "tests/client/app/InputFixture.h"
 
+#include "client/protocol/ListWindowRows.h"
 #include "tests/client/app/ControlWalk.h"
 #include "tests/client/app/SampleSessionRig.h"
 #include "tools/datagen/SampleSession.h"
@@ -54,8 +55,14 @@ constexpr uint32_t kBackWindow = 805;
 constexpr uint16_t kItemMerchant = 0x7011, kSkillTeacher = 0x7012, kHeroMerchant = 0x704E;
 // UI_COMMAND: its commands and the windows of the social pages and the auction.
 constexpr uint32_t kCommandHide = 0, kCommandShow = 1;
-// (The clan page's command asks for the guild list, whose answer shows another page.)
-constexpr uint32_t kCommandedWindows[][2] = {{14, 632}, {15, 654}, {16, 746}, {17, 695}};
+// (The clan page's command asks for the guild list, whose answer shows another page.) Each list's answer shows its
+// page again when it comes: the server hides a page once its list has come; the sample session leaves the auction
+// unanswered.
+constexpr struct {
+    uint32_t command, window;
+    int32_t answer;
+} kCommandedWindows[] = {{14, 632, listwindow::kBrothers}, {15, 654, listwindow::kFriends}, {16, 746, listwindow::kWho},
+                         {17, 695, -1}};
 
 // The windows the client places over the others on purpose, and why; every other pair of windows drawn
 // together must stand apart.
@@ -431,12 +438,15 @@ protected:
         Press(kQuestionNo);
         Wait(kQuestionBox, false);
         Check("the question answered");
-        for (const auto& [commanded, window] : kCommandedWindows) {
+        for (const auto& [commanded, window, answer] : kCommandedWindows) {
             peer::MessageValues command;
             command.values["CMD"] = kCommandShow;
             command.values["WINDOW"] = commanded;
             Receive("UI_COMMAND", command);
             Wait(window, true);
+            if (answer >= 0) {
+                EXPECT_TRUE(Until([&] { return game->m_data.m_listKind == answer; }, 10, 200)) << window << "'s list never came";
+            }
             Check("the server opened " + std::to_string(window));
             command.values["CMD"] = kCommandHide;
             Receive("UI_COMMAND", command);
