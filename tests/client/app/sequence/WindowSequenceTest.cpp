@@ -45,7 +45,7 @@ constexpr uint32_t kUpgradeWindow = 1074, kUpgradeClose = 1109;
 constexpr uint32_t kPocketWindow = 176, kPocketClose = 179;
 constexpr uint32_t kQuestionBox = 1180, kQuestionNo = 1184;
 constexpr uint32_t kOptionsWindow = 189, kMapWindow = 891, kSmallParty = 1188, kSmallPartySwitch = 1192, kPartyClose = 523;
-constexpr uint32_t kMiniMap = 34, kHudTeam = 49, kHudSelf = 50, kFirstMenuRow = 673;
+constexpr uint32_t kMiniMap = 34, kHudWindows = 49, kHudSelf = 50, kFirstMenuRow = 673;
 // The Self menu's sixth row, the quests, and the quest screen's close button.
 constexpr uint32_t kSelfQuestsRow = kFirstMenuRow + 2 * 5, kQuestClose = 619;
 constexpr uint32_t kHideButton = 48, kRestoreButton = 65;
@@ -454,15 +454,15 @@ protected:
         }
     }
 
-    // The HUD's Team menu: the mini map closed from it and opened again.
-    void TeamMenu() {
+    // The HUD's Windows menu: the mini map closed from it and opened again.
+    void WindowsMenu() {
         for (int turn = 0; turn < 2; ++turn) {
-            Press(kHudTeam);
-            ASSERT_TRUE(Open(kFirstMenuRow)) << "the Team menu";
-            Check("the Team menu");
+            Press(kHudWindows);
+            ASSERT_TRUE(Open(kFirstMenuRow)) << "the Windows menu";
+            Check("the Windows menu");
             Press(kFirstMenuRow + 2);   // its second row, the mini map
             Wait(kMiniMap, turn == 1);
-            Check("the mini map toggled from the Team menu");
+            Check("the mini map toggled from the Windows menu");
         }
     }
 
@@ -508,7 +508,7 @@ TEST_F(WindowSequence, WindowsInAPlayersOrderNeverCoverWhatIsDrawn) {
         {"a trade beside the bag", [this] { TradeBesideTheBag(); }},
         {"the screens by their keys", [this] { ScreensByTheirKeys(); }},
         {"the windows the server opens", [this] { WindowsTheServerOpens(); }},
-        {"the Team menu", [this] { TeamMenu(); }},
+        {"the Windows menu", [this] { WindowsMenu(); }},
     };
     for (const auto& [what, play] : steps) {
         SCOPED_TRACE(what);
