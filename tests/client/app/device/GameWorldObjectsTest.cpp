@@ -2,13 +2,9 @@
 // game objects the object registry makes, the server's position messages move them, and leaving the world frees
 // every registry entry and object.
 #include "FrameScript.h"
-#include "client/app/MVL_Game.h"
-#include "client/app/ProgramEntry.h"
+#include "SampleSetGame.h"
 #include "Engine/engine/ObjectRegistry.h"
 #include "platform/core/ByteIO.h"
-#include "platform/gfx/StandaloneWindow.h"
-#include "tests/support/TempFolder.h"
-#include "tools/datagen/SampleClientData.h"
 #include "Engine/scene/Scene.h"
 #include "Engine/scene/SceneRecords.h"
 
@@ -18,22 +14,14 @@
 
 namespace {
 
-class GameWorldObjects : public ::testing::Test {
+class GameWorldObjects : public SampleSetGame {
 protected:
     void SetUp() override {
         ASSERT_TRUE(CopyWrittenOnce<WriteSampleGameFiles>(m_folder.Path()));
-        m_window = std::make_unique<plat::gfx::StandaloneWindow>(160, 120, false);
-        ASSERT_TRUE(m_window->Ok());
-        m_game = std::make_unique<CMVL_Game>();
-        g_application = m_game.get();
-        ASSERT_EQ(m_game->m_engineObject.Init(m_window->Handle()), 0);
-        ASSERT_EQ(m_game->m_engineObject.LoadScene(datagen::kSampleSceneFile, nullptr, 0), 0);
+        StartGame();
+        if (HasFatalFailure()) return;
         m_registry = m_game->Registry();
         ASSERT_NE(m_registry, nullptr);
-    }
-    void TearDown() override {
-        m_game.reset();
-        g_application = nullptr;
     }
     int32_t GameObjects() {
         int32_t untagged = 0, tagged = 0;
@@ -55,9 +43,6 @@ protected:
         m_game->SetScreenView(view);
     }
 
-    WorkFolder m_folder;
-    std::unique_ptr<plat::gfx::StandaloneWindow> m_window;
-    std::unique_ptr<CMVL_Game> m_game;
     CZPH_ObjectRegistry* m_registry = nullptr;
 };
 
