@@ -62,11 +62,14 @@ TEST(OwnMovementLoopback, PCDataBringsTheAttributesAndTheMessageOfTheDay)
     s.session.servers->Send(0xD012, peer::EncodeOwnMovementMessage("PC_DATA", v), peer::kGuaranteed);
     ASSERT_TRUE(Pump(s, [&] { return s.game->m_data.m_own.data.attributes.xp == 777; }));
     EXPECT_EQ(ZoneMessages(s, kReqCharAttributes).size(), 1u);
-    bool motdAsked = false;
-    const auto requests = s.session.servers->Received().Requests();
-    for (size_t i = requestsBefore; i < requests.size(); ++i)
-        motdAsked |= requests[i].server == peer::Server::World && requests[i].type == kReqMotdVersionType;
-    EXPECT_TRUE(motdAsked);
+    // The world server reads the request on its own thread: the frames go on until it has.
+    const auto motdAsked = [&] {
+        const auto requests = s.session.servers->Received().Requests();
+        for (size_t i = requestsBefore; i < requests.size(); ++i)
+            if (requests[i].server == peer::Server::World && requests[i].type == kReqMotdVersionType) return true;
+        return false;
+    };
+    EXPECT_TRUE(Pump(s, motdAsked));
     const MVL_OwnCharacter& own = s.game->m_data.m_own;
     EXPECT_EQ(std::u16string(own.record.displayName, own.record.displayNameLength), u"Walker");
     EXPECT_EQ(own.data.attributes.level, 12);
