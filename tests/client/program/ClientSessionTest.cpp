@@ -553,7 +553,17 @@ TEST_F(ClientSession, PlaysTheSampleSession) {
     const std::string beast = std::to_string(datagen::kSampleBeastId), bren = std::to_string(datagen::kSampleFriendId);
     {
         SCOPED_TRACE("fight");
-        // The nearest non-player is the beast; each blow takes 40 of its health, the third kills it.
+        // The nearest non-player is the beast; each blow takes 40 of its health, the third kills it. The character
+        // steps back first until the beast stands in view, for the blows' numbers to be seen over it.
+        const std::string beastAt = "character " + beast + " state 0 at ";
+        const auto beastInView = [&] {
+            const std::vector<int> at = Reported(beastAt);
+            return at.size() == 2 && at[0] > kViewMargin && at[0] < datagen::kSampleScreenWidth - kViewMargin &&
+                   at[1] > kViewMargin && at[1] < datagen::kSampleScreenHeight - kViewMargin;
+        };
+        ASSERT_TRUE(Xdotool({"keydown", "s"}));
+        for (int i = 0; i < kInboxLooks && !beastInView(); ++i) Look();
+        ASSERT_TRUE(Xdotool({"keyup", "s"}));
         size_t from = seen.size();
         ASSERT_TRUE(Xdotool({"key", "F7"}));
         ASSERT_TRUE(WaitReport("target " + beast + " health 100", from)) << Context();
@@ -566,12 +576,15 @@ TEST_F(ClientSession, PlaysTheSampleSession) {
                 return sent.size() > attacks && sent.back().Value("TARGET") == datagen::kSampleBeastId;
             })) << Context();
             ASSERT_TRUE(WaitReport("target " + beast + " health " + health, from)) << Context();
+            if (std::string(health) == "60") {
+                // The first blow's number rising over the beast.
+                Settle(2);
+                ASSERT_NO_FATAL_FAILURE(KeepScreen("fight.bmp"));
+            }
         }
         from = seen.size();
         ASSERT_TRUE(Xdotool({"key", "Control_L"}));
         ASSERT_TRUE(WaitReport("character " + beast + " state " + std::to_string(kStateDead), from)) << Context();
-        Settle(2);
-        ASSERT_NO_FATAL_FAILURE(KeepScreen("fight.bmp"));
     }
     {
         SCOPED_TRACE("loot");
