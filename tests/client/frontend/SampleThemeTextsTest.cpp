@@ -164,6 +164,18 @@ const Theme kThemes[] = {
     {"menu", datagen::SampleMenuProject, 1},
 };
 
+// Each themed project at both screen sizes, loaded, given to the look under a trace that names it.
+template <class Look>
+void ForEachThemedProject(const Look& look) {
+    for (const Theme& theme : kThemes)
+        for (const int32_t width : {800, 1024}) {
+            SCOPED_TRACE(std::string(theme.what) + " " + std::to_string(width));
+            LoadedProject loaded(theme.project(width), theme.kind);
+            ASSERT_TRUE(loaded.loaded);
+            look(loaded);
+        }
+}
+
 } // namespace
 
 // Each object of the lists is in the game project at both widths, of the kind its list needs.
@@ -251,30 +263,26 @@ TEST(SampleThemeTexts, TextReadsAtBothSizes) {
         {"the message lines' light cyan", 0x7FFFFF},
         {"the message lines' light blue", 0x7FBFFF},
     };
-    for (const Theme& theme : kThemes)
-        for (const int32_t width : {800, 1024}) {
-            SCOPED_TRACE(std::string(theme.what) + " " + std::to_string(width));
-            LoadedProject loaded(theme.project(width), theme.kind);
-            ASSERT_TRUE(loaded.loaded);
-            int32_t boxes = 0;
-            Walk(*loaded.project.GetRoot(), [&](CGUIObject& o) {
-                CGUITextBox* box = o.GetType() == CGUIObject::kTypeTextBox ? dynamic_cast<CGUITextBox*>(&o) : nullptr;
-                if (o.GetType() == CGUIObject::kTypeScrollTextBox)
-                    box = &dynamic_cast<CGUIScrollTextBox&>(o).GetTextBox();
-                // The icon slots' count boxes (id 0) draw a count's digits in the runtime's small font.
-                const uint32_t id = o.GetEventId();
-                if (!box || id == 0) return;
-                ++boxes;
-                EXPECT_GE(box->GetCharSize(), kLeastFontSize) << id;
-                EXPECT_GE(box->GetVisibleLines(), 1) << id << ": no line of text fits";
-                const uint16_t ground = GUITextLayout::BackgroundTexel(box->GetColour(), true);
-                ASSERT_EQ(ground >> 12, 0xFu) << id << ": the ground lets the window behind show through";
-                for (const auto& c : colours)
-                    EXPECT_GE(Contrast(Shown(GUITextLayout::Texel(c.colour)), Shown(ground)), kLeastContrast)
-                        << id << " " << c.what;
-            });
-            EXPECT_GT(boxes, 20);
-        }
+    ForEachThemedProject([&](LoadedProject& loaded) {
+        int32_t boxes = 0;
+        Walk(*loaded.project.GetRoot(), [&](CGUIObject& o) {
+            CGUITextBox* box = o.GetType() == CGUIObject::kTypeTextBox ? dynamic_cast<CGUITextBox*>(&o) : nullptr;
+            if (o.GetType() == CGUIObject::kTypeScrollTextBox)
+                box = &dynamic_cast<CGUIScrollTextBox&>(o).GetTextBox();
+            // The icon slots' count boxes (id 0) draw a count's digits in the runtime's small font.
+            const uint32_t id = o.GetEventId();
+            if (!box || id == 0) return;
+            ++boxes;
+            EXPECT_GE(box->GetCharSize(), kLeastFontSize) << id;
+            EXPECT_GE(box->GetVisibleLines(), 1) << id << ": no line of text fits";
+            const uint16_t ground = GUITextLayout::BackgroundTexel(box->GetColour(), true);
+            ASSERT_EQ(ground >> 12, 0xFu) << id << ": the ground lets the window behind show through";
+            for (const auto& c : colours)
+                EXPECT_GE(Contrast(Shown(GUITextLayout::Texel(c.colour)), Shown(ground)), kLeastContrast)
+                    << id << " " << c.what;
+        });
+        EXPECT_GT(boxes, 20);
+    });
 }
 
 // Every text box of the themed projects shows the texels of its own area and no other: the renderer samples a
@@ -290,28 +298,24 @@ TEST(SampleThemeTexts, EveryTextBoxShowsOnlyTheTexelsOfItsOwnArea) {
         };
         return std::pair{texels(a).first, texels(a + (b - a) * (n - 1) / n).second};
     };
-    for (const Theme& theme : kThemes)
-        for (const int32_t width : {800, 1024}) {
-            SCOPED_TRACE(std::string(theme.what) + " " + std::to_string(width));
-            LoadedProject loaded(theme.project(width), theme.kind);
-            ASSERT_TRUE(loaded.loaded);
-            int32_t boxes = 0;
-            Walk(*loaded.project.GetRoot(), [&](CGUIObject& o) {
-                const auto* box = o.GetType() == CGUIObject::kTypeTextBox ? dynamic_cast<CGUITextBox*>(&o) : nullptr;
-                std::array<float, 8> uv{};
-                if (!box || !box->GetTextureRect(uv) || uv[0] < 0) return;
-                ++boxes;
-                // The area the runtime draws the text into; the quad leaves its last row and column undrawn.
-                const GUIRect r = o.GetRect();
-                const int32_t column = static_cast<int32_t>(std::lround(uv[0] * 511)), row = static_cast<int32_t>(std::lround(uv[1] * 511));
-                const auto [left, right] = reach(uv[0], uv[2], r.width - 1);
-                const auto [top, bottom] = reach(uv[1], uv[5], r.height - 1);
-                EXPECT_TRUE(left >= column && right < column + r.width && top >= row && bottom < row + r.height)
-                    << "object " << o.GetEventId() << " at " << column << "," << row << " shows texels " << left << "-" << right
-                    << ", " << top << "-" << bottom;
-            });
-            EXPECT_GT(boxes, 20);
-        }
+    ForEachThemedProject([&](LoadedProject& loaded) {
+        int32_t boxes = 0;
+        Walk(*loaded.project.GetRoot(), [&](CGUIObject& o) {
+            const auto* box = o.GetType() == CGUIObject::kTypeTextBox ? dynamic_cast<CGUITextBox*>(&o) : nullptr;
+            std::array<float, 8> uv{};
+            if (!box || !box->GetTextureRect(uv) || uv[0] < 0) return;
+            ++boxes;
+            // The area the runtime draws the text into; the quad leaves its last row and column undrawn.
+            const GUIRect r = o.GetRect();
+            const int32_t column = static_cast<int32_t>(std::lround(uv[0] * 511)), row = static_cast<int32_t>(std::lround(uv[1] * 511));
+            const auto [left, right] = reach(uv[0], uv[2], r.width - 1);
+            const auto [top, bottom] = reach(uv[1], uv[5], r.height - 1);
+            EXPECT_TRUE(left >= column && right < column + r.width && top >= row && bottom < row + r.height)
+                << "object " << o.GetEventId() << " at " << column << "," << row << " shows texels " << left << "-" << right
+                << ", " << top << "-" << bottom;
+        });
+        EXPECT_GT(boxes, 20);
+    });
 }
 
 namespace {
