@@ -184,6 +184,13 @@ protected:
         }
         return {};
     }
+    // Whether the newest report of a character's place ("character 7 state 0 at ") puts him well inside the
+    // screen.
+    bool InView(const std::string& characterAt) {
+        const std::vector<int> at = Reported(characterAt);
+        return at.size() == 2 && at[0] > kViewMargin && at[0] < datagen::kSampleScreenWidth - kViewMargin &&
+               at[1] > kViewMargin && at[1] < datagen::kSampleScreenHeight - kViewMargin;
+    }
     // Whether a window of the game project, shown where the newest report lines put it, covers the point.
     bool UnderWindow(Point p) {
         std::map<uint32_t, std::vector<int>> shown;
@@ -556,13 +563,8 @@ TEST_F(ClientSession, PlaysTheSampleSession) {
         // The nearest non-player is the beast; each blow takes 40 of its health, the third kills it. The character
         // steps back first until the beast stands in view, for the blows' numbers to be seen over it.
         const std::string beastAt = "character " + beast + " state 0 at ";
-        const auto beastInView = [&] {
-            const std::vector<int> at = Reported(beastAt);
-            return at.size() == 2 && at[0] > kViewMargin && at[0] < datagen::kSampleScreenWidth - kViewMargin &&
-                   at[1] > kViewMargin && at[1] < datagen::kSampleScreenHeight - kViewMargin;
-        };
         ASSERT_TRUE(Xdotool({"keydown", "s"}));
-        for (int i = 0; i < kInboxLooks && !beastInView(); ++i) Look();
+        for (int i = 0; i < kInboxLooks && !InView(beastAt); ++i) Look();
         ASSERT_TRUE(Xdotool({"keyup", "s"}));
         size_t from = seen.size();
         ASSERT_TRUE(Xdotool({"key", "F7"}));
@@ -642,15 +644,10 @@ TEST_F(ClientSession, PlaysTheSampleSession) {
         // brings him in.
         const std::string menuShown = "window " + std::to_string(kPopupMenu) + " at ", brenAt = "character " + bren + " state 0 at ";
         size_t from = seen.size();
-        const auto inView = [&] {
-            const std::vector<int> at = Reported(brenAt);
-            return at.size() == 2 && at[0] > kViewMargin && at[0] < datagen::kSampleScreenWidth - kViewMargin &&
-                   at[1] > kViewMargin && at[1] < datagen::kSampleScreenHeight - kViewMargin;
-        };
         ASSERT_TRUE(Xdotool({"keydown", "s"}));
-        for (int i = 0; i < kInboxLooks && !inView(); ++i) Look();
+        for (int i = 0; i < kInboxLooks && !InView(brenAt); ++i) Look();
         ASSERT_TRUE(Xdotool({"keyup", "s"}));
-        ASSERT_TRUE(inView()) << Context();
+        ASSERT_TRUE(InView(brenAt)) << Context();
         Settle(10);
         const std::vector<int> at = Reported(brenAt);
         ASSERT_EQ(at.size(), 2u) << Context();
