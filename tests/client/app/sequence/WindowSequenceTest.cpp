@@ -308,7 +308,10 @@ protected:
         const size_t before = MessageCount();
         Press(kLootTakeAll);
         EXPECT_TRUE(Sends("REQ_TAKE_ALL_LOOT", before)) << "Take all sent nothing";
-        Press(kLootClose);
+        // The answer empties the loot, and an emptied loot may close by itself: its close button once the
+        // answer is in, while the window still shows.
+        EXPECT_TRUE(Until([this] { return game->m_items.container.places[0].count == 0; }, 10, 200)) << "the loot's answer";
+        if (Open(kLootWindow)) Press(kLootClose);
         Wait(kLootWindow, false);
         Check("the loot taken and closed");
     }
