@@ -42,9 +42,7 @@ constexpr uint32_t kOptionsTabs[4][4] = {{195, 194, 196, 210}, {238, 239, 240, 2
 constexpr uint32_t kOptionsTabTexts[4] = {G::kGraphics, G::kSound, G::kInterface, G::kChatOptions};
 // The connection window's lights, one shown at a time for the ping: good, slow, bad.
 constexpr uint32_t kConnectionLamps[3][2] = {{3, 0xFF40D040u}, {5, 0xFFE0B020u}, {4, 0xFFE03030u}};
-// The bag, and the top of the column under the map and the connection window at the right, which it takes.
 constexpr uint32_t kBagWindow = 286;
-constexpr float kUnderConnection = 264;
 // The information window, its title bar, close button and box.
 constexpr uint32_t kInformationWindow = 665, kInformationBar = 668, kInformationClose = 666, kInformationBox = 670;
 // The character window, its title bar and close button.
@@ -91,10 +89,6 @@ constexpr uint32_t kContainerTabs[] = {133, 134, 135};
 constexpr float kWindowWidth = 336;
 // The screens, which share one saved place: whichever closed last, the next opens there.
 constexpr uint32_t kScreens[] = {249, kBagWindow, 381, 428, 475, 522, 618};
-// What a server message or a menu opens beside the bag or another screen: the trade (and the wager), the
-// loot and the container, the merchants with the clan upgrades (who share their saved place), the side
-// pockets.
-constexpr uint32_t kBesideTheScreens[] = {136, 163, 107, 339, 994, 1074, 176};
 
 // The generic windows' titles.
 const std::map<uint32_t, uint32_t>& Titles() {
@@ -309,12 +303,24 @@ bool IsTab(uint32_t id) {
 
 class GameThemeBuilder : public ThemeProjectBuilder {
 public:
+    // The project for the screen width. The page holds the cells of both widths: the 1024 layout's first, the
+    // 800 layout's after them, so a project of either width names cells of the one page both load.
     GameThemeBuilder(int32_t screenWidth, uint32_t language, bool paint, const std::vector<GameUIWindow>& windows)
-        : ThemeProjectBuilder(screenWidth, language, paint, 2, "uigame_en.dds", kPageHeight) {
+        : ThemeProjectBuilder(1024, language, paint, 2, "uigame_en.dds", kPageHeight), m_windows(windows) {
+        Build();
+        if (screenWidth == 800) {
+            Restart(800);
+            Build();
+        }
+    }
+
+    void Build() {
         // The game has many more boxes and lists than the menu: they spill over into the spaces left.
         m_lines = SpaceShelf{SpaceBand{1}, SpaceBand{4, kLabelRowsInUse}, SpaceBand{0, 0, kPointerCountTop},
                              SpaceBand{5, kCountRows, 511, kTooltipColumns}, SpaceBand{2, 0, kSpillRows}};
         m_lists = SpaceShelf{SpaceBand{3}, SpaceBand{6}, SpaceBand{2, kSpillRows}};
+        m_counts = SpaceShelf{SpaceBand{5, 0, kCountRows, kTooltipColumns}};
+        m_placed.clear();
         m_writer.Push();
         StatusPanel();
         EffectStrip();
@@ -332,7 +338,7 @@ public:
         InformationWindow();
         CharacterWindow();
         PopupMenu();
-        for (const GameUIWindow& w : windows) {
+        for (const GameUIWindow& w : m_windows) {
             if (std::find(std::begin(kHandLaid), std::end(kHandLaid), w.id) != std::end(kHandLaid) || w.id == kMessageBox ||
                 std::find(std::begin(kUnnamedWindows), std::end(kUnnamedWindows), w.id) != std::end(kUnnamedWindows))
                 continue;
@@ -451,10 +457,14 @@ private:
         for (uint32_t i = 0; i < 10; ++i) Slot(806 + i, {b.x + 6 + static_cast<float>(i) * 22, b.y + 4, 20, 20});
         End();
     }
+    // The mini map and the connection window under it at the top right; on the small screen the map is a
+    // little shorter, so that the merchants fit between the connection window and the HUD's bar.
+    float MiniMapHeight() const { return Small() ? 190 : 212; }
+    float UnderConnection() const { return 8 + MiniMapHeight() + 4 + 32 + 8; }
     void MiniMap() {
-        const Box b{m_width - 188, 8, 180, 212};
+        const Box b{m_width - 188, 8, 180, MiniMapHeight()};
         // The minimap view draws its picture and markers before the GUI: the window leaves its area open.
-        const Box area{b.x + 8, b.y + 30, 164, 140};
+        const Box area{b.x + 8, b.y + 30, 164, b.h - 72};
         WindowAround(34, b, area, G::kMap);
         m_placed.insert(34);
         Image(area, 35, Cell("clear", 4, 4, [](const ThemeCell&) {}));
@@ -462,35 +472,44 @@ private:
         Mark(36, {b.x + 12, b.y + 34, 16, 16});
         Mark(37, {b.x + 152, b.y + 34, 16, 16});
         const uint32_t buttons[4][2] = {{39, G::kZoomOut}, {40, G::kZoomIn}, {41, G::kWorldMap}, {38, G::kClose}};
-        for (int32_t i = 0; i < 4; ++i) Control(buttons[i][0], {b.x + 6 + static_cast<float>(i) * 42, b.y + 178, 40, 26}, buttons[i][1]);
+        for (int32_t i = 0; i < 4; ++i)
+            Control(buttons[i][0], {b.x + 6 + static_cast<float>(i) * 42, b.y + b.h - 34, 40, 26}, buttons[i][1]);
         End();
     }
     void Connection() {
-        const Box b{m_width - 188, kUnderConnection - 40, 180, 32};
+        const Box b{m_width - 188, UnderConnection() - 40, 180, 32};
         Open(0, b, 0, 1);
         for (uint32_t i = 0; i < 4; ++i) Mark(i == 0 ? 1 : 2 + i, {b.x + 8 + static_cast<float>(i) * 20, b.y + 8, 16, 16});
         Control(2, {b.x + 112, b.y + 5, 60, 22}, G::kClose);
         End();
     }
-    float ChatTop() const { return m_height - 34 - 214; }
+    bool Small() const { return m_width < 1024; }
+    // The left column under the effect strip: the information window, then the message window above the chat.
+    // On the small screen the three are shorter, so that each stands clear of the others; each box still shows
+    // four lines, as many as the message of the day with the letters' count under it.
+    float ChatHeight() const { return Small() ? 194 : 214; }
+    float ChatTop() const { return m_height - 34 - ChatHeight(); }
+    static constexpr float kInformationTop = 120;
+    float InformationHeight() const { return Small() ? 124 : 164; }
     void MessageWindow() {
-        const Box b{8, ChatTop() - 138, 300, 130};
+        const float top = Small() ? kInformationTop + InformationHeight() + 4 : ChatTop() - 138;
+        const Box b{8, top, 300, Small() ? ChatTop() - 4 - top : 130};
         Open(66, b, G::kMessages, 1, 69);
-        List(68, {b.x + 8, b.y + 30, 284, 66});
+        List(68, {b.x + 8, b.y + 30, 284, b.h - 64});
         m_placed.insert(68);
-        Control(67, {b.x + 232, b.y + 100, 60, 24}, G::kClose);
+        Control(67, {b.x + 232, b.y + b.h - 30, 60, 24}, G::kClose);
         End();
     }
     void ChatWindow(int32_t layout) {
-        const Box b{8, ChatTop(), 300, 214};
+        const Box b{8, ChatTop(), 300, ChatHeight()};
         const uint32_t* controls = kChatControls[layout];
         Open(kChatWindows[layout], b, G::kChat, layout == 0 ? 1 : 0, controls[0]);
         for (uint32_t i = 0; i < 6; ++i)
             Check(kChatTabs[layout][i], {b.x + 6 + static_cast<float>(i) * 48, b.y + 30, 46, 22}, G::kChannels + i, true);
-        List(controls[3], {b.x + 8, b.y + 56, 284, 120});
+        List(controls[3], {b.x + 8, b.y + 56, 284, b.h - 94});
         m_placed.insert(controls[3]);
-        Control(controls[2], {b.x + 8, b.y + 182, 80, 24}, G::kLayout);
-        Control(controls[1], {b.x + 232, b.y + 182, 60, 24}, G::kClose);
+        Control(controls[2], {b.x + 8, b.y + b.h - 32, 80, 24}, G::kLayout);
+        Control(controls[1], {b.x + 232, b.y + b.h - 32, 60, 24}, G::kClose);
         End();
     }
     void ChatEntry() {
@@ -578,19 +597,20 @@ private:
     // scrolls so.
     void InformationWindow() {
         constexpr uint32_t kScrollBarRight = 2;
-        const Box b{8, 120, 300, 164};
+        const Box b{8, kInformationTop, 300, InformationHeight()};
         Open(kInformationWindow, b, G::kInformation, 0, kInformationBar);
-        List(kInformationBox, {b.x + 8, b.y + 30, 284, 96}, kScrollBarRight);
+        List(kInformationBox, {b.x + 8, b.y + 30, 284, b.h - 68}, kScrollBarRight);
         m_placed.insert(kInformationBox);
-        Control(kInformationClose, {b.x + 232, b.y + 132, 60, 24}, G::kClose);
+        Control(kInformationClose, {b.x + 232, b.y + b.h - 32, 60, 24}, G::kClose);
         End();
     }
     // The character window in the screens' column: each value beside the name of what it is, two to a row, an
     // attribute's raise button after it; the damage and the resistance of each kind in a table under them, and
     // last the values that have no name of their own.
     void CharacterWindow() {
-        constexpr float kRow = 24, kLabel = 68, kHalf = 162, kColumn = 123;
-        const Box b{ScreensLeft(), m_screensTop, kWindowWidth, kCharacterHeight};
+        constexpr float kLabel = 68, kHalf = 162, kColumn = 123;
+        const float kRow = CharacterRow();
+        const Box b{ScreensLeft(), m_screensTop, kWindowWidth, CharacterHeight()};
         Open(kCharacterWindow, b, G::kCharacter, 0, kCharacterBar);
         const float x = b.x + 8;
         float y = b.y + 30;
@@ -670,31 +690,47 @@ private:
         End();
     }
 
-    // The screens' column at the right, under the map and the connection window and ending above the HUD's
-    // bar where the screen is high enough: what opens beside a screen stands left of it, so the two never
-    // meet, whichever screen closed last and left its place to the others.
-    float ScreensLeft() const { return m_width - kWindowWidth - 8; }
-    float ScreensTop() const {
-        float tallest = std::max(kBagHeight, kCharacterHeight);
-        for (const GameUIWindow& w : GameUIWindows())
+    // The character window's rows: the small screen's are closer, so the window fits its column there.
+    float CharacterRow() const { return Small() ? 22 : 24; }
+    float CharacterHeight() const { return 84 + 13 * CharacterRow(); }
+
+    // The screens' column. On the large screen it stands at the right, under the map and the connection window
+    // and ending above the HUD's bar, and what opens beside a screen stands left of it, so the two never meet,
+    // whichever screen closed last and left its place to the others. The small screen has no room for a
+    // column of screens beside the left column and the windows beside the screens: there the screens stand
+    // over the left column's information, message and chat windows, under the effect strip and clear of the
+    // chat line; opening a screen brings it to the front.
+    float ScreensLeft() const { return Small() ? 8 : m_width - kWindowWidth - 8; }
+    float ScreensTop() {
+        float tallest = std::max(kBagHeight, CharacterHeight());
+        for (const GameUIWindow& w : m_windows)
             if (std::find(std::begin(kScreens), std::end(kScreens), w.id) != std::end(kScreens) &&
                 std::find(std::begin(kHandLaid), std::end(kHandLaid), w.id) == std::end(kHandLaid))
-                tallest = std::max(tallest, LayOut(w).height);
-        return std::min(kUnderConnection, m_height - 96 - tallest);
+                tallest = std::max(tallest, LayOut(w, kWindowWidth).height);
+        if (!Small()) return std::min(UnderConnection(), m_height - 96 - tallest);
+        m_fits = m_fits && kInformationTop + tallest <= HudTop() - 4;
+        return kInformationTop;
     }
+    // The top of the HUD's bar and the action bar.
+    float HudTop() const { return m_height - 92; }
 
     // A window laid out by its parts: its table, its values each beside its label, then its boxes and lists one
-    // to a row and the other parts flowing in rows; the boxes are inside the window.
+    // to a row and the other parts flowing in rows; the boxes are inside the window. A table shows its rows in
+    // `groups` side by side, each under the heads of its columns.
     struct GenericLayout {
         uint32_t bar = 0;
         std::vector<GameUIChild> parts;
         std::vector<Box> boxes;
         const WindowTable* table = nullptr;
+        std::vector<TableColumn> columns;   // the table's, fitted to the window
+        int32_t groups = 1;
         std::vector<LabelledValue> values;
-        float valuesTop = 0, height = 0;
+        float width = kWindowWidth, valuesTop = 0, height = 0;
     };
-    static GenericLayout LayOut(const GameUIWindow& w) {
+    static GenericLayout LayOut(const GameUIWindow& w, float width, int32_t groups = 1) {
         GenericLayout l;
+        l.width = width;
+        l.groups = groups;
         for (const GameUIChild& c : w.controls)
             if (c.part == P::Image) {
                 l.bar = c.id;
@@ -706,49 +742,101 @@ private:
             if (c.id != l.bar && !Claimed(w.id, c.id)) l.parts.push_back(c);
         if (const auto lines = WrittenLines().find(w.id); lines != WrittenLines().end())
             for (uint32_t id : lines->second) l.parts.push_back({id, P::Text});
-        if (const auto table = Tables().find(w.id); table != Tables().end()) l.table = &table->second;
+        const float inner = width - 16;
+        if (const auto table = Tables().find(w.id); table != Tables().end()) {
+            l.table = &table->second;
+            l.columns = FitColumns(*l.table, (inner - 4 * static_cast<float>(groups - 1)) / static_cast<float>(groups));
+        }
         if (const auto values = LabelledValues().find(w.id); values != LabelledValues().end()) l.values = values->second;
-        constexpr float kInner = kWindowWidth - 16;
-        l.valuesTop = 30 + (l.table ? TableHeight(*l.table) : 0);
+        l.valuesTop = 30 + (l.table ? TableHeight(*l.table, groups) : 0);
         float x = 8, y = l.valuesTop + static_cast<float>(l.values.size()) * kValueRow, row = 0;
         for (const GameUIChild& c : l.parts) {
             const bool wide = c.part == P::List || c.part == P::Entry || c.part == P::Password ||
                               (c.part == P::Text && c.limit != kGameValueChars);
             const Box size = c.part == P::Text && !wide ? Box{0, 0, 100, 22} : Size(c.part);
-            if (wide || x + size.w > 8 + kInner) {
+            if (wide || x + size.w > 8 + inner) {
                 x = 8;
                 y += row + 4;
                 row = 0;
             }
-            l.boxes.push_back({x, y, wide ? kInner : size.w, size.h});
-            x += (wide ? kInner : size.w) + 4;
+            l.boxes.push_back({x, y, wide ? inner : size.w, size.h});
+            x += (wide ? inner : size.w) + 4;
             row = std::max(row, size.h);
         }
         l.height = y + row + 10;
         return l;
     }
-    void Generic(const GameUIWindow& w) {
-        const GenericLayout l = LayOut(w);
-        // A screen in the screens' column; what opens beside one left of that column; every other window a
-        // little left of the middle.
-        const auto among = [&w](const auto& ids) { return std::find(std::begin(ids), std::end(ids), w.id) != std::end(ids); };
-        Box b{(m_width - kWindowWidth) / 2 - 8, std::min(128.0f, m_height - 8 - l.height), kWindowWidth, l.height};
-        if (among(kScreens)) {
-            b.x = ScreensLeft();
-            b.y = m_screensTop;
-        } else if (among(kBesideTheScreens)) {
-            b.x = std::max(8.0f, ScreensLeft() - 8 - kWindowWidth);
+
+    // Where a window laid out by its parts stands, how wide it is and in how many groups its table's rows go.
+    struct Place {
+        float x, y, width;
+        int32_t groups = 1;
+    };
+    static bool Among(uint32_t id, std::initializer_list<uint32_t> ids) {
+        return std::find(ids.begin(), ids.end(), id) != ids.end();
+    }
+    float HeightOf(uint32_t id, float width, int32_t groups = 1) const {
+        for (const GameUIWindow& w : m_windows)
+            if (w.id == id) return LayOut(w, width, groups).height;
+        return 0;
+    }
+    // The screens in their column. What opens beside a screen (the trade and the wager, the loot and the
+    // container, the merchants and the clan upgrades, the side pockets) stands apart from it and from the HUD.
+    // Windows that share a saved place open where the last of them closed, so they share their place here too;
+    // those that may be open together stand apart: the loot and the container close each other, the trade
+    // closes the side pockets, and the merchants close when the player turns to another target, which a loot or
+    // a trade comes after. Every other window stands where the HUD leaves room, a little left of the middle.
+    Place PlaceOf(uint32_t id) const {
+        if (std::find(std::begin(kScreens), std::end(kScreens), id) != std::end(kScreens))
+            return {ScreensLeft(), m_screensTop, kWindowWidth};
+        constexpr uint32_t kLoot = 163, kContainer = 107, kTrade = 136, kPockets = 176;
+        const bool merchant = Among(id, {339, 994, 1074});
+        if (!Small()) {
+            // The column left of the screens': the loot or the container at its top, the trade under them, the side
+            // pockets under the trade; the merchants from its top, beside the bag and the pockets.
+            const float column = ScreensLeft() - 8 - kWindowWidth;
+            const float underContainers =
+                kBesideTop + std::max(HeightOf(kLoot, kWindowWidth), HeightOf(kContainer, kWindowWidth)) + 8;
+            if (merchant || Among(id, {kLoot, kContainer})) return {column, kBesideTop, kWindowWidth};
+            if (id == kTrade) return {column, underContainers, kWindowWidth};
+            if (id == kPockets) return {column, underContainers + HeightOf(kTrade, kWindowWidth) + 8, kWindowWidth};
+            return {(m_width - kWindowWidth) / 2 - 8, kBesideTop, kWindowWidth};
         }
+        // The small screen, right of the screens' column. Between the target window and the HUD's bar, left of the
+        // mini map, narrower windows: the loot or the container at the top, the trade under the loot, and every
+        // other window from the top. Under the mini map the side pockets, narrower still. The merchants as wide as
+        // the room under the connection window, their rows in two groups, down to the HUD's bar; so is a window
+        // too tall for the middle.
+        const float right = ScreensLeft() + kWindowWidth + 8, mapLeft = m_width - 188;
+        const float middle = mapLeft - 8 - right, wide = m_width - 8 - right, bottom = HudTop() - 4;
+        if (Among(id, {kLoot, kContainer})) return {right, kBesideTop, middle};
+        if (id == kTrade) return {right, kBesideTop + HeightOf(kLoot, middle) + 8, middle};
+        if (id == kPockets) return {mapLeft, UnderConnection(), 180};
+        if (merchant) {
+            const float tallest = std::max({HeightOf(339, wide, 2), HeightOf(994, wide, 2), HeightOf(1074, wide, 2)});
+            return {right, bottom - tallest, wide, 2};
+        }
+        if (HeightOf(id, middle) <= bottom - kBesideTop) return {right, kBesideTop, middle};
+        return {right, bottom - HeightOf(id, wide, 2), wide, 2};
+    }
+    void Generic(const GameUIWindow& w) {
+        const Place p = PlaceOf(w.id);
+        const GenericLayout l = LayOut(w, p.width, p.groups);
+        Box b{p.x, std::min(p.y, m_height - 8 - l.height), p.width, l.height};
+        // On the small screen nothing laid out here reaches down to the HUD's bar or up to the connection window
+        // beside the mini map.
+        if (Small() && b.x + b.w > m_width - 188)
+            m_fits = m_fits && b.y >= UnderConnection() - 8 && b.y + b.h <= HudTop() - 4;
         // A window without a title of its own would read as a placeholder: the theme does not fit then.
         const auto title = Titles().find(w.id);
         m_fits = m_fits && title != Titles().end();
         Open(w.id, b, title == Titles().end() ? 0 : title->second, 0, l.bar);
-        if (l.table) Table(*l.table, b.x + 8, b.y + 30);
+        if (l.table) Table(l, b.x + 8, b.y + 30);
         constexpr float kLabel = 110;
         for (size_t i = 0; i < l.values.size(); ++i) {
             const float top = b.y + l.valuesTop + static_cast<float>(i) * kValueRow;
             Label({b.x + 8, top, kLabel, 22}, l.values[i].label);
-            Value(l.values[i].box, {b.x + 10 + kLabel, top, kWindowWidth - 18 - kLabel, 22}, l.values[i].label);
+            Value(l.values[i].box, {b.x + 10 + kLabel, top, p.width - 18 - kLabel, 22}, l.values[i].label);
         }
         for (size_t i = 0; i < l.parts.size(); ++i) {
             const GameUIChild& c = l.parts[i];
@@ -781,8 +869,9 @@ private:
         End();
     }
     // A table: the header row when a column has one, then the rows, icons and slots setting their height.
-    static float TableHeight(const WindowTable& t) {
-        return HeaderHeight(t) + static_cast<float>(t.rows.size()) * RowHeight(t);
+    static float TableHeight(const WindowTable& t, int32_t groups) {
+        const auto rows = (t.rows.size() + static_cast<size_t>(groups) - 1) / static_cast<size_t>(groups);
+        return HeaderHeight(t) + static_cast<float>(rows) * RowHeight(t);
     }
     static float HeaderHeight(const WindowTable& t) {
         return std::any_of(t.columns.begin(), t.columns.end(), [](const TableColumn& c) { return c.header != 0; }) ? 22 : 0;
@@ -793,18 +882,39 @@ private:
                    ? 36
                    : 24;
     }
-    void Table(const WindowTable& t, float left, float top) {
-        float x = left;
-        for (const TableColumn& c : t.columns) {
-            if (c.header) Label({x, top, c.width, 20}, c.header);
-            x += c.width + 4;
+    // The columns in that width: the widest column of values or lines takes what is over or short.
+    static std::vector<TableColumn> FitColumns(const WindowTable& t, float width) {
+        std::vector<TableColumn> columns = t.columns;
+        float natural = -4;
+        TableColumn* widest = nullptr;
+        for (TableColumn& c : columns) {
+            natural += c.width + 4;
+            if ((c.kind == CellKind::Value || c.kind == CellKind::Line) && (!widest || c.width > widest->width)) widest = &c;
+        }
+        if (widest) widest->width += width - natural;
+        return columns;
+    }
+    void Table(const GenericLayout& l, float left, float top) {
+        const WindowTable& t = *l.table;
+        const float groupWidth = (l.width - 16 - 4 * static_cast<float>(l.groups - 1)) / static_cast<float>(l.groups);
+        const size_t perGroup = (t.rows.size() + static_cast<size_t>(l.groups) - 1) / static_cast<size_t>(l.groups);
+        // A column narrower than a short value shows no value a player could read: the theme does not fit then.
+        for (const TableColumn& c : l.columns)
+            m_fits = m_fits && (c.width >= 60 || (c.kind != CellKind::Value && c.kind != CellKind::Line));
+        for (int32_t g = 0; g < l.groups; ++g) {
+            float x = left + static_cast<float>(g) * (groupWidth + 4);
+            for (const TableColumn& c : l.columns) {
+                if (c.header) Label({x, top, c.width, 20}, c.header);
+                x += c.width + 4;
+            }
         }
         const float rowHeight = RowHeight(t);
-        float y = top + HeaderHeight(t);
-        for (const auto& row : t.rows) {
-            x = left;
-            for (size_t i = 0; i < row.size() && i < t.columns.size(); ++i) {
-                const TableColumn& c = t.columns[i];
+        for (size_t r = 0; r < t.rows.size(); ++r) {
+            const auto& row = t.rows[r];
+            float x = left + static_cast<float>(r / perGroup) * (groupWidth + 4);
+            const float y = top + HeaderHeight(t) + static_cast<float>(r % perGroup) * rowHeight;
+            for (size_t i = 0; i < row.size() && i < l.columns.size(); ++i) {
+                const TableColumn& c = l.columns[i];
                 // Each cell's object in the middle of the row's height.
                 const auto middle = [&](float h) { return Box{x, y + (rowHeight - 2 - h) / 2, c.width, h}; };
                 switch (c.kind) {
@@ -818,7 +928,6 @@ private:
                 }
                 x += c.width + 4;
             }
-            y += rowHeight;
         }
     }
     static Box Size(P part) {
@@ -875,12 +984,14 @@ private:
         End();
     }
 
-    static constexpr float kBagHeight = 226, kCharacterHeight = 396;
+    static constexpr float kBagHeight = 226;
     static constexpr float kValueRow = 26;   // a value beside its label, one to a row
+    static constexpr float kBesideTop = 128;   // under the target window
 
     std::set<uint32_t> m_placed;
     SpaceShelf m_counts{SpaceBand{5, 0, kCountRows, kTooltipColumns}};
     float m_screensTop = 0;
+    const std::vector<GameUIWindow>& m_windows;
 };
 
 } // namespace
@@ -893,12 +1004,12 @@ std::vector<uint8_t> SampleGameProject(int32_t screenWidth) {
     return GameThemeBuilder(screenWidth, kSampleEnglish, false, GameUIWindows()).Project();
 }
 
-std::vector<ThemeCaption> SampleGameCaptions() {
-    return GameThemeBuilder(1024, kSampleEnglish, false, GameUIWindows()).Captions();
+std::vector<ThemeCaption> SampleGameCaptions(int32_t screenWidth) {
+    return GameThemeBuilder(screenWidth, kSampleEnglish, false, GameUIWindows()).Captions();
 }
 
 std::vector<uint8_t> SampleGamePage(uint32_t language) {
-    return GameThemeBuilder(1024, language, true, GameUIWindows()).Page().DdsPage();
+    return GameThemeBuilder(800, language, true, GameUIWindows()).Page().DdsPage();
 }
 
 bool WriteSampleGameTheme(const std::string& folder) {

@@ -65,7 +65,7 @@ bool SampleGameProjectFits(const std::vector<GameUIWindow>& windows, int32_t scr
 
 // The game project for a screen of that width (800 x 600, else 4:3) and the captions it shows.
 std::vector<uint8_t> SampleGameProject(int32_t screenWidth);
-std::vector<ThemeCaption> SampleGameCaptions();
+std::vector<ThemeCaption> SampleGameCaptions(int32_t screenWidth);
 
 // The theme page of the game project, an A8R8G8B8 DDS, with its captions in the language.
 std::vector<uint8_t> SampleGamePage(uint32_t language);

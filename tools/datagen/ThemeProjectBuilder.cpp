@@ -52,9 +52,20 @@ bool SpaceShelf::Take(int32_t w, int32_t h, PrjQuad& area) {
 
 ThemeProjectBuilder::ThemeProjectBuilder(int32_t screenWidth, uint32_t language, bool paint, uint32_t kind,
                                          const std::string& page, int32_t pageHeight)
-    : m_paint(paint), m_width(static_cast<float>(screenWidth)),
-      m_height(static_cast<float>(screenWidth == 800 ? 600 : screenWidth * 3 / 4)), m_language(language),
-      m_canvas(kPageEdge, pageHeight, paint), m_writer(Header(kind, page)) {}
+    : m_paint(paint), m_width(static_cast<float>(screenWidth)), m_height(HeightFor(screenWidth)), m_language(language),
+      m_canvas(kPageEdge, pageHeight, paint), m_writer(Header(kind, page)), m_kind(kind), m_pageName(page) {}
+
+float ThemeProjectBuilder::HeightFor(int32_t screenWidth) {
+    return static_cast<float>(screenWidth == 800 ? 600 : screenWidth * 3 / 4);
+}
+
+void ThemeProjectBuilder::Restart(int32_t screenWidth) {
+    m_width = static_cast<float>(screenWidth);
+    m_height = HeightFor(screenWidth);
+    m_writer = PrjWriter(Header(m_kind, m_pageName));
+    m_captions.clear();
+    m_decoration = kThemeDecorationIds;
+}
 
 PrjHeader ThemeProjectBuilder::Header(uint32_t kind, const std::string& page) {
     PrjHeader h;

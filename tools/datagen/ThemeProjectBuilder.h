@@ -59,6 +59,10 @@ protected:
     ThemeProjectBuilder(int32_t screenWidth, uint32_t language, bool paint, uint32_t kind, const std::string& page,
                         int32_t pageHeight = 1024);
 
+    // Starts the project again for another screen width on the same page: the cells drawn so far keep their
+    // places, so one page serves the projects of both widths.
+    void Restart(int32_t screenWidth);
+
     PrjObject Object(const ThemeBox& b, uint32_t id, uint32_t layout = 0) const;
     uint32_t NextDecoration() { return m_decoration++; }
 
@@ -114,12 +118,15 @@ protected:
 
 private:
     static PrjHeader Header(uint32_t kind, const std::string& page);
+    static float HeightFor(int32_t screenWidth);
     static bool Stretched(const ThemeBox& b, const ThemeCell& cell);
     void PaintButton(const ThemeCell& c, bool pressed, uint32_t text, int32_t size);
     bool TakeArea(SpaceShelf& shelf, const ThemeBox& b, PrjQuad& area);
 
     std::map<std::string, ThemeCell> m_cells;
     uint32_t m_decoration = kThemeDecorationIds;
+    uint32_t m_kind;
+    std::string m_pageName;
 };
 
 // The theme's colours.

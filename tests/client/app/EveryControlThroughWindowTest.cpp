@@ -16,10 +16,14 @@ namespace {
 using U = CMVL_UIEvent;
 
 constexpr int kSubnet = 83;   // 127.0.83.N: no other test binary uses it
-constexpr int kScreenWidth = 800, kScreenHeight = 600;
-// The sample set's projects for the rig's 800 by 600 window, under the names the client loads them by.
-constexpr const char* kGameProject = "uigame800.prj";
-constexpr const char* kMenuProject = "uimenu800.prj";
+
+// A screen size the client lays its windows out for, and the sample set's projects for it under the names the
+// client loads them by.
+struct ScreenSize {
+    int32_t width, height;
+    const char* gameProject;
+    const char* menuProject;
+};
 
 // The ids a handler of the controller acts on that the walk leaves out, with the reason.
 const std::vector<LeftOutControl>& GameLeftOut() {
@@ -40,19 +44,25 @@ const std::vector<LeftOutControl>& MenuLeftOut() {
     return left;
 }
 
-// The application object on the sample set's own game and menu projects, with its real main window: every
-// control from the reset a world entry or the menu screens run, its window shown as the client shows it, and
-// a click at the control's middle going to the window as the video driver reports the pointer.
-class EveryControlThroughWindow : public ControlWalk<GameWindowRig> {
+// The application object on the sample set's own game and menu projects for each screen size, with its real
+// main window: every control from the reset a world entry or the menu screens run, its window shown as the
+// client shows it, and a click at the control's middle going to the window as the video driver reports the
+// pointer.
+class EveryControlThroughWindow : public ControlWalk<GameWindowRig>, public testing::WithParamInterface<ScreenSize> {
 protected:
-    EveryControlThroughWindow() : ControlWalk<GameWindowRig>(kSubnet) {}
+    EveryControlThroughWindow() : ControlWalk<GameWindowRig>(kSubnet) {
+        screenWidth = GetParam().width;
+        screenHeight = GetParam().height;
+    }
 
     void InstallServers() override {
-        folder.Write(kGameProject, datagen::SampleGameProject(kScreenWidth));
-        folder.Write(kMenuProject, datagen::SampleMenuProject(kScreenWidth));
+        folder.Write(GetParam().gameProject, datagen::SampleGameProject(screenWidth));
+        folder.Write(GetParam().menuProject, datagen::SampleMenuProject(screenWidth));
         session.InstallWorld();
     }
-    const char* ProjectFile() const override { return kGameProject; }
+    const char* ProjectFile() const override { return GetParam().gameProject; }
+    const char* GameProject() const { return GetParam().gameProject; }
+    const char* MenuProject() const { return GetParam().menuProject; }
     void TearDown() override {
         if (CGUIObject* root = Ui().GetRoot()) root->SetHandler(&Ui());
         GameWindowRig::TearDown();
@@ -157,37 +167,37 @@ protected:
 
 // Every control of the game project that a handler acts on takes the player's click once its window is
 // shown: none lies under another object, inside a see-through object, disabled or outside its window.
-TEST_F(EveryControlThroughWindow, EveryGameControlTakesItsClick) {
+TEST_P(EveryControlThroughWindow, EveryGameControlTakesItsClick) {
     size_t walked = 0;
-    const std::vector<std::string> failures = WalkFromResets(kGameProject, true, GameControlGroups(), walked);
+    const std::vector<std::string> failures = WalkFromResets(GameProject(), true, GameControlGroups(), walked);
     EXPECT_TRUE(failures.empty()) << failures.size() << " of " << walked << " controls took no click:" << Listed(failures);
 }
 
 // The same for the menu project's screens and boxes.
-TEST_F(EveryControlThroughWindow, EveryMenuControlTakesItsClick) {
+TEST_P(EveryControlThroughWindow, EveryMenuControlTakesItsClick) {
     game->m_inWorld = false;
     size_t walked = 0;
-    const std::vector<std::string> failures = WalkFromResets(kMenuProject, false, MenuControlGroups(), walked);
+    const std::vector<std::string> failures = WalkFromResets(MenuProject(), false, MenuControlGroups(), walked);
     EXPECT_TRUE(failures.empty()) << failures.size() << " of " << walked << " controls took no click:" << Listed(failures);
 }
 
 // The walks leave out no id that a handler acts on, but for the few listed with their reason: a control a new
 // handler row adds is walked, or named here.
-TEST_F(EveryControlThroughWindow, TheWalksHoldEveryIdAHandlerActsOn) {
-    EXPECT_EQ(Unwalked(HandledIds(kGameProject, true), GameControlGroups(), GameLeftOut()), std::vector<uint32_t>{})
+TEST_P(EveryControlThroughWindow, TheWalksHoldEveryIdAHandlerActsOn) {
+    EXPECT_EQ(Unwalked(HandledIds(GameProject(), true), GameControlGroups(), GameLeftOut()), std::vector<uint32_t>{})
         << "game ids no walk clicks";
     game->m_inWorld = false;
-    EXPECT_EQ(Unwalked(HandledIds(kMenuProject, false), MenuControlGroups(), MenuLeftOut()), std::vector<uint32_t>{})
+    EXPECT_EQ(Unwalked(HandledIds(MenuProject(), false), MenuControlGroups(), MenuLeftOut()), std::vector<uint32_t>{})
         << "menu ids no walk clicks";
 }
 
 // Hide and the button that brings the interface back, clicked through the window, leave shown the windows
 // shown before: the restore shows every object at the top of the tree and the world entry's reset hides
 // again what it hides, so a window the reset does not hide must not stand at the top hidden.
-TEST_F(EveryControlThroughWindow, HideAndRestoreShowTheWindowsShownBefore) {
+TEST_P(EveryControlThroughWindow, HideAndRestoreShowTheWindowsShownBefore) {
     constexpr uint32_t kHideButton = 48, kRestoreWindow = 63, kRestoreButton = 65;
     game->m_data.ClearWhisperPartners();   // as the program's start does: no tell partner yet
-    ASSERT_EQ(Load(kGameProject, true), "");
+    ASSERT_EQ(Load(GameProject(), true), "");
     Ui().ResetGameUI();
     // The windows drawn on the screen: the objects under the root's containers, shown with every parent.
     const auto shown = [&] {
@@ -198,7 +208,7 @@ TEST_F(EveryControlThroughWindow, HideAndRestoreShowTheWindowsShownBefore) {
                 if (!o->IsShown()) return;
                 if (o->IsContainer())
                     self(self, o);
-                else if (r.x < kScreenWidth && r.y < kScreenHeight && r.x + r.width > 0 && r.y + r.height > 0)
+                else if (r.x < screenWidth && r.y < screenHeight && r.x + r.width > 0 && r.y + r.height > 0)
                     ids.insert(o->GetEventId());
             });
         };
@@ -211,5 +221,10 @@ TEST_F(EveryControlThroughWindow, HideAndRestoreShowTheWindowsShownBefore) {
     ASSERT_EQ(Reach(kRestoreButton), "");
     EXPECT_EQ(shown(), before);
 }
+
+INSTANTIATE_TEST_SUITE_P(ScreenSizes, EveryControlThroughWindow,
+                         ::testing::Values(ScreenSize{1024, 768, "uigame1024.prj", "uimenu1024.prj"},
+                                           ScreenSize{800, 600, "uigame800.prj", "uimenu800.prj"}),
+                         [](const auto& info) { return std::to_string(info.param.width); });
 
 } // namespace

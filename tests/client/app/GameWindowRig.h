@@ -115,8 +115,8 @@ protected:
     }
     // A place on the screen where no shown object lies.
     void EmptyPlace(int& x, int& y) {
-        for (y = 599; y > 0; y -= 7)
-            for (x = 799; x > 0; x -= 7)
+        for (y = screenHeight - 1; y > 0; y -= 7)
+            for (x = screenWidth - 1; x > 0; x -= 7)
                 if (!Ui().GetRoot()->HitTest(x, y)) return;
         FAIL() << "no empty place on the screen";
     }

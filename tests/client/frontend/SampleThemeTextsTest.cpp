@@ -217,7 +217,7 @@ TEST(SampleThemeTexts, TheBagsTheShopsAndTheListsButtonsSayWhatTheyDo) {
                  {175, u"Take all"}, {132, u"Take all"}, {131, u"Gold"}, {473, u"Up"},    {474, u"Down"},
                  {426, u"Up"},       {427, u"Down"},    {520, u"Up"},    {521, u"Down"},  {1167, u"Next tip"},
                  {1179, u"No more tips"}, {1163, u"Close"}};
-    const std::vector<datagen::ThemeCaption> captions = datagen::SampleGameCaptions();
+    const std::vector<datagen::ThemeCaption> captions = datagen::SampleGameCaptions(1024);
     for (const auto& n : named) {
         const auto c = std::find_if(captions.begin(), captions.end(), [&](const auto& c) { return c.objectId == n.id; });
         ASSERT_NE(c, captions.end()) << n.id;
@@ -234,7 +234,7 @@ TEST(SampleThemeTexts, NoCaptionIsAPlaceholder) {
                                 text.find_first_not_of(u"0123456789", digits) == std::u16string::npos &&
                                 (text.substr(0, digits) == u"#" || text.substr(0, digits) == u"第"));
     };
-    for (const auto& captions : {datagen::SampleMenuCaptions(), datagen::SampleGameCaptions()})
+    for (const auto& captions : {datagen::SampleMenuCaptions(), datagen::SampleGameCaptions(800), datagen::SampleGameCaptions(1024)})
         for (const datagen::ThemeCaption& c : captions)
             for (uint32_t language : {datagen::kSampleEnglish, datagen::kSampleChinese}) {
                 const std::u16string text = datagen::SampleTextOf(c.textId, language);
@@ -326,9 +326,9 @@ struct CaptionImage {
     GUIRect rect;
     uint32_t textId;
 };
-std::vector<CaptionImage> CaptionImages(CGUIProject& project) {
+std::vector<CaptionImage> CaptionImages(CGUIProject& project, int32_t screenWidth) {
     std::vector<CaptionImage> shown;
-    for (const datagen::ThemeCaption& c : datagen::SampleGameCaptions()) {
+    for (const datagen::ThemeCaption& c : datagen::SampleGameCaptions(screenWidth)) {
         const CGUIObject* o = project.GetRoot()->FindById(c.objectId);
         if (o && o->GetType() == CGUIObject::kTypeImage) shown.push_back({o, o->GetRect(), c.textId});
     }
@@ -371,7 +371,7 @@ TEST(SampleThemeTexts, EveryValueHasItsLabelBesideIt) {
         SCOPED_TRACE(width);
         LoadedProject game(datagen::SampleGameProject(width), 2);
         ASSERT_TRUE(game.loaded);
-        const std::vector<CaptionImage> captions = CaptionImages(game.project);
+        const std::vector<CaptionImage> captions = CaptionImages(game.project, width);
         for (const Written& w : GameTexts()) {
             if (w.shown != Shown::Value) continue;
             SCOPED_TRACE(w.what);
@@ -393,7 +393,7 @@ TEST(SampleThemeTexts, EveryValueHasItsLabelBesideIt) {
 TEST(SampleThemeTexts, EveryWindowHasATitleOfItsOwn) {
     LoadedProject game(datagen::SampleGameProject(1024), 2);
     ASSERT_TRUE(game.loaded);
-    const std::vector<CaptionImage> captions = CaptionImages(game.project);
+    const std::vector<CaptionImage> captions = CaptionImages(game.project, 1024);
     size_t titled = 0;
     for (const datagen::GameUIWindow& w : datagen::GameUIWindows()) {
         SCOPED_TRACE(w.id);

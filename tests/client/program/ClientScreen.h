@@ -108,9 +108,10 @@ public:
     }
     // The game project's captions drawn as images in that window, always shown with it: its title bar and the
     // labels the theme adds beside values (a button's caption goes with its button, which the client may hide).
-    std::vector<uint32_t> GameCaptionsIn(uint32_t windowId) const {
+    // The project is the one for that screen width.
+    std::vector<uint32_t> GameCaptionsIn(uint32_t windowId, int32_t screenWidth) const {
         std::vector<uint32_t> in;
-        for (const datagen::ThemeCaption& c : datagen::SampleGameCaptions()) {
+        for (const datagen::ThemeCaption& c : datagen::SampleGameCaptions(screenWidth)) {
             const CGUIObject* o = m_project.GetRoot() ? m_project.GetRoot()->FindById(c.objectId) : nullptr;
             const CGUIObject* window = o ? o->GetParent() : nullptr;
             if (window && o->GetType() == CGUIObject::kTypeImage && window->GetEventId() == windowId) in.push_back(c.objectId);

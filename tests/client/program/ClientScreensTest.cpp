@@ -375,7 +375,7 @@ protected:
 TEST_P(ClientScreens, EveryScreenOfTheRoad) {
     const Objects menu(datagen::SampleMenuProject(Width()), 1), game(datagen::SampleGameProject(Width()), 2);
     const std::vector<datagen::ThemeCaption> menuCaptions = datagen::SampleMenuCaptions(),
-                                             gameCaptions = datagen::SampleGameCaptions();
+                                             gameCaptions = datagen::SampleGameCaptions(Width());
     using T = datagen::ThemeText;
     const auto with = [&](std::vector<uint32_t> ids, std::initializer_list<uint32_t> texts) {
         for (uint32_t text : texts)

@@ -690,7 +690,7 @@ TEST_F(ClientSession, PlaysTheSampleSession) {
         // caption of the two windows is drawn too: the title and the labels naming the values (the columns'
         // heads, the points; each value of the character window, the damage and resistance columns).
         const auto withCaptions = [&](uint32_t window, std::vector<uint32_t> ids, size_t least) {
-            const std::vector<uint32_t> captions = game.GameCaptionsIn(window);
+            const std::vector<uint32_t> captions = game.GameCaptionsIn(window, datagen::kSampleScreenWidth);
             EXPECT_GE(captions.size(), least) << "the captions of window " << window;
             ids.insert(ids.end(), captions.begin(), captions.end());
             return ids;

@@ -71,7 +71,8 @@ constexpr uint32_t kFirstMenuRow = 673, kMenuRows = 10;
 // last the HUD's menu buttons are clicked through the window, each menu's rows read as it shows them.
 class ScreenWalk final : public CMVL_FrameObserver {
 public:
-    explicit ScreenWalk(const std::string& suffix) : m_suffix(suffix) {}
+    ScreenWalk(const std::string& suffix, int32_t width)
+        : m_suffix(suffix), m_gameCaptions(datagen::SampleGameCaptions(width)) {}
     void Attach(CMVL_Game* game) { m_game = game; }
     void OnFrame() override {
         if (m_done) return;
@@ -180,7 +181,7 @@ private:
     CMVL_Game* m_game = nullptr;
     std::string m_suffix;
     const std::vector<datagen::ThemeCaption> m_menuCaptions = datagen::SampleMenuCaptions();
-    const std::vector<datagen::ThemeCaption> m_gameCaptions = datagen::SampleGameCaptions();
+    const std::vector<datagen::ThemeCaption> m_gameCaptions;
     size_t m_next = 0;
     std::vector<CGUIObject*> m_hidden;   // the game project's windows hidden at the world's start
     size_t m_shown = 0;
@@ -207,11 +208,11 @@ protected:
         plat::WritePrivateProfileStringA("System", "Language", std::to_string(s.language).c_str(), "MVConfig.ini");
         auto game = std::make_unique<CMVL_Game>();
         g_application = game.get();
-        ScreenWalk walk(s.suffix);
+        ScreenWalk walk(s.suffix, s.width);
         walk.Attach(game.get());
         game->AttachFrameObserver(&walk);
         EXPECT_EQ(game->Run(), 0);
-        for (const auto& captions : {datagen::SampleMenuCaptions(), datagen::SampleGameCaptions()})
+        for (const auto& captions : {datagen::SampleMenuCaptions(), datagen::SampleGameCaptions(s.width)})
             for (const datagen::ThemeCaption& c : captions) {
                 char16_t text[256] = {};
                 const int32_t n = game->m_textTable.Format(c.textId, text, 256, 0);
@@ -234,7 +235,7 @@ protected:
 TEST_P(SampleThemeTest, CaptionsComeFromTheTableFitTheirObjectsAndNameTheHudsMenusAndWindowsDoNotOverlap) {
     const ScreenWalk walk = Walk();
     const uint32_t language = GetParam().language;
-    const std::vector<datagen::ThemeCaption> gameCaptions = datagen::SampleGameCaptions();
+    const std::vector<datagen::ThemeCaption> gameCaptions = datagen::SampleGameCaptions(GetParam().width);
     for (const HudMenu& hud : kHudMenus) {
         SCOPED_TRACE(hud.button);
         const auto caption = std::find_if(gameCaptions.begin(), gameCaptions.end(),
@@ -251,7 +252,7 @@ TEST_P(SampleThemeTest, CaptionsComeFromTheTableFitTheirObjectsAndNameTheHudsMen
     const struct {
         const std::vector<uint32_t>& buttons;
         std::vector<datagen::ThemeCaption> captions;
-    } projects[] = {{walk.menuButtons, datagen::SampleMenuCaptions()}, {walk.gameButtons, datagen::SampleGameCaptions()}};
+    } projects[] = {{walk.menuButtons, datagen::SampleMenuCaptions()}, {walk.gameButtons, datagen::SampleGameCaptions(GetParam().width)}};
     for (const auto& p : projects) {
         ASSERT_FALSE(p.buttons.empty());
         for (uint32_t id : p.buttons) {

@@ -1,6 +1,6 @@
 // The game's windows in the order a player meets them, never from a reset: the game with its main window and
-// its own UI controller on the sample set's game project for the demo's screen, against the zone server of
-// tools/peer playing the sample session. Windows open and close by their keys, the HUD's menus, their own
+// its own UI controller on the sample set's game project for each of the client's two screen sizes, against
+// the zone server of tools/peer playing the sample session. Windows open and close by their keys, the HUD's menus, their own
 // buttons and the server's messages as the running client receives them, one after another; after each step
 // no closed window takes a click meant for what is drawn and no two windows drawn overlap, but where the
 // client places one over the others on purpose. Then every control is walked, as the every-control test walks
@@ -37,15 +37,17 @@ constexpr uint32_t kSomeItem = datagen::kSamplePotionItem;   // the shops' one g
 constexpr uint32_t kQuestWindow = 618, kBag = 286, kCharacterWindow = 249, kSkillWindow = 428, kStanceWindow = 381,
                    kPowerWindow = 475, kPartyWindow = 522;
 constexpr uint32_t kLootWindow = 163, kLootTakeAll = 175, kLootClose = 167;
+constexpr uint32_t kInformationWindow = 665, kInformationBar = 668;
 constexpr uint32_t kTradeWindow = 136, kTradeMenuRow = 685, kOwnGold = 154, kTradeAgree = 155, kPartnerAgree = 151;
 constexpr uint32_t kAmountDialog = 99, kAmountCancel = 104;
-constexpr uint32_t kContainerWindow = 107, kContainerClose = 110;
+constexpr uint32_t kContainerWindow = 107, kContainerBar = 108, kContainerClose = 110;
 constexpr uint32_t kMerchantWindow = 339, kMerchantClose = 340, kShopWindow = 994, kShopClose = 1029;
 constexpr uint32_t kUpgradeWindow = 1074, kUpgradeClose = 1109;
 constexpr uint32_t kPocketWindow = 176, kPocketClose = 179;
 constexpr uint32_t kQuestionBox = 1180, kQuestionNo = 1184;
 constexpr uint32_t kOptionsWindow = 189, kMapWindow = 891, kSmallParty = 1188, kSmallPartySwitch = 1192, kPartyClose = 523;
 constexpr uint32_t kMiniMap = 34, kHudWindows = 49, kHudSelf = 50, kFirstMenuRow = 673;
+constexpr uint32_t kZoomOut = 39, kZoomIn = 40, kWorldMapButton = 41;
 // The Self menu's sixth row, the quests, and the quest screen's close button.
 constexpr uint32_t kSelfQuestsRow = kFirstMenuRow + 2 * 5, kQuestClose = 619;
 constexpr uint32_t kHideButton = 48, kRestoreButton = 65;
@@ -81,19 +83,47 @@ constexpr PlacedOver kPlacedOver[] = {
     {kAmountDialog, "the amount dialog stands beside the gold it asks for, in that gold's window"},
 };
 
+// Windows that the sample theme lays over others at one screen width, where the screen has no room to stand
+// them apart, with the reason.
+struct SharedPlace {
+    int32_t width;
+    std::vector<uint32_t> windows, others;
+    const char* why;
+};
+const std::vector<SharedPlace>& SharedPlaces() {
+    static const std::vector<SharedPlace> places = {
+        {800, {kCharacterWindow, kBag, kStanceWindow, kSkillWindow, kPowerWindow, kPartyWindow, kQuestWindow},
+         {kInformationWindow, 66, 71, 1036, 1055},
+         "the small screen has no room for a column of screens beside the left column and the windows beside the "
+         "screens: the screens stand over the left column's information, message and chat windows, and opening "
+         "a screen brings it to the front"},
+        {800, {kContainerWindow}, {kTradeWindow},
+         "a container opened during a trade on the small screen reaches under the trade's lower edge: the room "
+         "right of the bag holds the trade and a container only so; the container's title bar stays clear and "
+         "brings it to the front"},
+    };
+    return places;
+}
+
 bool Overlap(const GUIRect& a, const GUIRect& b) {
     return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 }
 
-class WindowSequence : public ControlWalk<SampleSessionRig> {
+// A screen size the client lays its windows out for, and the sample set's game project the client data names
+// for it.
+struct ScreenSize {
+    int32_t width, height;
+    const char* project;
+};
+
+class WindowSequence : public ControlWalk<SampleSessionRig>, public testing::WithParamInterface<ScreenSize> {
 protected:
     WindowSequence() : ControlWalk<SampleSessionRig>(kSubnet) {
-        screenWidth = 1024;
-        screenHeight = 768;
+        screenWidth = GetParam().width;
+        screenHeight = GetParam().height;
     }
 
-    // The demo's own game project, as the sample set's client data names it for its 1024-wide screen.
-    const char* ProjectFile() const override { return "uigame1024.prj"; }
+    const char* ProjectFile() const override { return GetParam().project; }
 
     void SetUp() override {
         GameWindowRig::SetUp();
@@ -166,6 +196,15 @@ protected:
             if (p.window == id) return true;
         return false;
     }
+    bool SharePlace(uint32_t a, uint32_t b) const {
+        const auto in = [](const std::vector<uint32_t>& ids, uint32_t id) {
+            return std::find(ids.begin(), ids.end(), id) != ids.end();
+        };
+        for (const SharedPlace& p : SharedPlaces())
+            if (p.width == screenWidth && ((in(p.windows, a) && in(p.others, b)) || (in(p.windows, b) && in(p.others, a))))
+                return true;
+        return false;
+    }
     // A closed window that takes the click meant for an object drawn, at the object's middle or a point a
     // quarter in from its corners; and two windows drawn over each other that the client does not place so.
     std::vector<std::string> Faults() {
@@ -201,7 +240,8 @@ protected:
             for (size_t j = i + 1; j < windows.size(); ++j) {
                 CGUIObject* a = windows[i];
                 CGUIObject* b = windows[j];
-                if (!a->IsShown() || !b->IsShown() || PlacedOverOthers(a->GetEventId()) || PlacedOverOthers(b->GetEventId()))
+                if (!a->IsShown() || !b->IsShown() || PlacedOverOthers(a->GetEventId()) ||
+                    PlacedOverOthers(b->GetEventId()) || SharePlace(a->GetEventId(), b->GetEventId()))
                     continue;
                 const GUIRect ra = a->GetRect(), rb = b->GetRect();
                 if (Overlap(ra, rb))
@@ -293,6 +333,14 @@ protected:
         Check("Q closed the quest screen");
     }
 
+    // The information window, holding the message of the day, brought to the front by a press on its title bar
+    // as a player reads it: what opens later stands clear of it.
+    void InformationToTheFront() {
+        ASSERT_TRUE(Open(kInformationWindow)) << "the message of the day's window";
+        Press(kInformationBar);
+        Check("the information window brought to the front");
+    }
+
     // The beast targeted and killed, its loot taken and closed. Early in the session: between their reports
     // the sample's figures drift out of the targeting range within a few seconds of the driven clock.
     void FightAndLoot() {
@@ -314,6 +362,57 @@ protected:
         if (Open(kLootWindow)) Press(kLootClose);
         Wait(kLootWindow, false);
         Check("the loot taken and closed");
+    }
+
+    // The mini map's buttons while a screen is open, the bag and then the tallest, the character window: the
+    // map zoomed out and in, and the world map opened and closed by the map's own button.
+    void MiniMapBesideAScreen() {
+        const MVL_KeyBindings& k = Keys();
+        for (const auto& [key, screen] : {std::pair{k.InventoryScreen, kBag}, std::pair{k.CharacterScreen, kCharacterWindow}}) {
+            KeyTo(key, screen, true);
+            Check("the key opened " + std::to_string(screen));
+            const float zoom = game->m_miniMap.Zoom();
+            Press(kZoomOut);
+            Press(kZoomIn);
+            EXPECT_EQ(game->m_miniMap.Zoom(), zoom) << "zoomed out and in again";
+            Press(kWorldMapButton);
+            Wait(kMapWindow, true);
+            Check("the mini map's World button beside " + std::to_string(screen));
+            Press(kWorldMapButton);
+            Wait(kMapWindow, false);
+            KeyTo(key, screen, false);
+            Check("the key closed " + std::to_string(screen));
+        }
+    }
+
+    // The windows beside the screens while another is still open, as the server opens them: a trade while a
+    // loot is open, then a container during the trade. Each is reached while the other shows, by its title bar
+    // and its close button.
+    void BesideWindowsTogether() {
+        peer::MessageValues content;
+        content.values["COUNT[0]"] = 1;
+        Receive("LOOT_DATA", content);
+        Wait(kLootWindow, true);
+        Check("a loot");
+        peer::MessageValues begin;
+        begin.values["SRC_CHAR"] = kBren;
+        begin.values["DEST_CHAR"] = kHero;
+        Receive("BEGIN_TRADE", begin);
+        Wait(kTradeWindow, true);
+        Wait(kBag, true);
+        Check("a trade while the loot is open");
+        Press(kLootClose);
+        Wait(kLootWindow, false);
+        Receive("STASH_DATA", content);
+        Wait(kContainerWindow, true);
+        Check("a container during the trade");
+        Press(kContainerBar);
+        Press(kContainerClose);
+        Wait(kContainerWindow, false);
+        Receive("END_TRADE", {});
+        Wait(kTradeWindow, false);
+        KeyTo(Keys().InventoryScreen, kBag, false);
+        Check("the trade ended and the bag closed");
     }
 
     // The bag by its key, then a trade from the second player's menu with the amount dialog for the own gold;
@@ -503,12 +602,15 @@ protected:
 
 // The windows in a player's order, then every control from what the player left: no closed window takes a
 // click, and the screens, the windows that open beside the bag and the others drawn together stand apart.
-TEST_F(WindowSequence, WindowsInAPlayersOrderNeverCoverWhatIsDrawn) {
+TEST_P(WindowSequence, WindowsInAPlayersOrderNeverCoverWhatIsDrawn) {
     Check("the world entry");
     const std::pair<const char*, std::function<void()>> steps[] = {
+        {"the information window to the front", [this] { InformationToTheFront(); }},
         {"the quest screen", [this] { QuestScreen(); }},
         {"the fight and its loot", [this] { FightAndLoot(); }},
         {"a trade beside the bag", [this] { TradeBesideTheBag(); }},
+        {"the mini map beside a screen", [this] { MiniMapBesideAScreen(); }},
+        {"windows beside the screens together", [this] { BesideWindowsTogether(); }},
         {"the screens by their keys", [this] { ScreensByTheirKeys(); }},
         {"the windows the server opens", [this] { WindowsTheServerOpens(); }},
         {"the Windows menu", [this] { WindowsMenu(); }},
@@ -521,5 +623,9 @@ TEST_F(WindowSequence, WindowsInAPlayersOrderNeverCoverWhatIsDrawn) {
     SCOPED_TRACE("every control from what the player left");
     EveryControl();
 }
+
+INSTANTIATE_TEST_SUITE_P(ScreenSizes, WindowSequence,
+                         ::testing::Values(ScreenSize{1024, 768, "uigame1024.prj"}, ScreenSize{800, 600, "uigame800.prj"}),
+                         [](const auto& info) { return std::to_string(info.param.width); });
 
 } // namespace
