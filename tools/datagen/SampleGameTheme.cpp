@@ -386,7 +386,8 @@ private:
         PrjQuad count{};
         if (!counted) count.fill(-1.0f);
         if (counted && !m_counts.Take(12, 12, count)) m_fits = false;
-        m_writer.IconSlot(Object(b, id), m_canvas.UvStretched(frame), kSlotOutline, 1, counted ? 2 : -1, count);
+        const int32_t countSpace = counted ? static_cast<int32_t>(m_counts.Space()) : -1;
+        m_writer.IconSlot(Object(b, id), m_canvas.UvStretched(frame), kSlotOutline, 1, countSpace, count);
         m_placed.insert(id);
     }
     void Control(uint32_t id, const Box& b, uint32_t text) {
