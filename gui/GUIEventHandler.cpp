@@ -1,5 +1,6 @@
 #include "gui/GUIEventHandler.h"
 
+#include "gui/GUICharSpaceAreas.h"
 #include "gui/GUIIconSlot.h"
 #include "gui/GUIIconTable.h"
 #include "gui/GUIObject.h"
@@ -100,12 +101,13 @@ std::unique_ptr<CGUITextBox> ProjectTextBox(CGUIProject& project, uint32_t space
 } // namespace
 
 void CGUIEventHandler::CreateLabelBoxes() {
-    // 25 rows of two 255 by 20 cells over character space 4.
+    // Rows of label cells over their character space from its top, in the order the labels are handed out.
     for (int32_t i = 0; i < kLabelBoxes; ++i) {
-        const float x = static_cast<float>(i % 2 * 255);
-        const float y = static_cast<float>(i / 2 * 20);
-        const float uv[8] = {x / 511, y / 511, (x + 254) / 511, y / 511, (x + 254) / 511, (y + 19) / 511, x / 511, (y + 19) / 511};
-        auto box = ProjectTextBox(*m_project, 4, x, y, x + 254, y + 19, uv);
+        const float x = static_cast<float>(i % kGUILabelsPerRow * kGUILabelWidth);
+        const float y = static_cast<float>(i / kGUILabelsPerRow * kGUILabelHeight);
+        const float right = x + (kGUILabelWidth - 1), bottom = y + (kGUILabelHeight - 1);
+        const float uv[8] = {x / 511, y / 511, right / 511, y / 511, right / 511, bottom / 511, x / 511, bottom / 511};
+        auto box = ProjectTextBox(*m_project, kGUILabelSpace, x, y, right, bottom, uv);
         box->Show(0);
         box->SetEnabled(1);
         box->SetEventId(5);
@@ -122,8 +124,9 @@ void CGUIEventHandler::CreateLabelBoxes() {
 }
 
 void CGUIEventHandler::CreateTooltipBox() {
-    const float uv[8] = {0, 0, 0.5f, 0, 0.5f, 1, 0, 1};
-    m_tooltipBox = ProjectTextBox(*m_project, 5, 0, 0, 255, 511, uv);
+    constexpr float edge = CGUIProject::kCharSpaceEdge, right = kGUITooltipColumns / edge;
+    const float uv[8] = {0, 0, right, 0, right, 1, 0, 1};
+    m_tooltipBox = ProjectTextBox(*m_project, kGUITooltipSpace, 0, 0, kGUITooltipColumns - 1, edge - 1, uv);
     m_tooltipBox->SetEventId(0xFFFFFFFFu);
     m_tooltipBox->SetColour(m_tooltipBackground);
     m_tooltipBox->Show(1);

@@ -1,6 +1,7 @@
 // The event handler's window-message hook, its per-frame draw and the objects that follow the pointer.
 #include "gui/GUIEventHandler.h"
 
+#include "gui/GUICharSpaceAreas.h"
 #include "gui/GUIIconSlot.h"
 #include "gui/GUIProject.h"
 #include "gui/GUITextBox.h"
@@ -129,9 +130,11 @@ void CGUIEventHandler::CreateCursorObjects(CGUIProject* project) {
         // The count box draws through the project's drawing context, which a reload replaces: it is set up
         // again at every attach, else a second load leaves it drawing into freed bits.
         if (slot != &m_cursor || !project) continue;
-        static constexpr float kCountCell[8] = {0, 484.0f / 511, 11.0f / 511, 484.0f / 511,
-                                               11.0f / 511, 495.0f / 511, 0, 495.0f / 511};
-        m_cursor->SetUpCountBox(project->GetRenderer(), project->GetCharSpaceTexture(0), kCountCell,
+        // The count box's edge of texels across from column 0 and down from the top row.
+        constexpr float top = kGUIPointerCountTop, last = CGUIIconSlot::kCountBoxEdge - 1;
+        static constexpr float kCountCell[8] = {0, top / 511, last / 511, top / 511,
+                                               last / 511, (top + last) / 511, 0, (top + last) / 511};
+        m_cursor->SetUpCountBox(project->GetRenderer(), project->GetCharSpaceTexture(kGUIPointerCountSpace), kCountCell,
                                 project->GetDeviceContext(), project->GetDibBits(), project->GetMiniFont(), 3, 0);
     }
     // A new project's first frame draws the cursor where the pointer stands, not at the corner until it moves.

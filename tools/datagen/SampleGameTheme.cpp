@@ -1,5 +1,6 @@
 #include "tools/datagen/SampleGameTheme.h"
 
+#include "gui/GUICharSpaceAreas.h"
 #include "platform/core/Files.h"
 #include "tools/datagen/ProjectWriter.h"
 #include "tools/datagen/SampleTexts.h"
@@ -61,12 +62,13 @@ constexpr uint32_t kWornSlots[9][2] = {{293, 292}, {295, 294}, {303, 302}, {299,
                                        {301, 300}, {307, 304}, {297, 296}, {309, 0}};
 constexpr uint32_t kFirstBagSlot = 311, kBagSlots = 16;
 constexpr uint32_t kDropSlot = 333, kGoldImage = 331, kGoldText = 332, kWeightText = 330, kWeightGauge = 328;
-// The runtime draws the pointer's count into space 0 from row 484 on, and its floating labels into space 4 from
-// the top, two cells of 20 rows to a row in the order it hands them out: the boxes there start below the first
-// 16 labels, as many as the sample scene with its floating texts shows at once.
-constexpr int32_t kPointerCountTop = 484, kLabelRowsInUse = 8 * 20;
-// Its tooltip takes the left half of space 5, columns 0 to 256 (its texture coordinates reach 0.5), all rows.
-constexpr int32_t kTooltipColumns = 257;
+// The runtime draws the pointer's count into its space from a row near the bottom on, and its floating labels into
+// theirs from the top in the order it hands them out: the boxes there start below the labels the sample scene
+// with its floating texts shows at once.
+constexpr int32_t kPointerCountTop = kGUIPointerCountTop;
+constexpr int32_t kLabelRowsInUse = (kGameLabelsShown + kGUILabelsPerRow - 1) / kGUILabelsPerRow * kGUILabelHeight;
+// Its tooltip takes the left half of its space, all rows, and the filter reads one column past it.
+constexpr int32_t kTooltipColumns = kGUITooltipColumns + 1;
 // The item slots' counts, 12 by 12 texels, take the top of space 5's right half beside it: eight rows of 21.
 constexpr int32_t kCountRows = 8 * 12;
 // Space 2 shared: the text boxes that spill over take its top rows, the lists the rest.
@@ -316,8 +318,10 @@ public:
 
     void Build() {
         // The game has many more boxes and lists than the menu: they spill over into the spaces left.
-        m_lines = SpaceShelf{SpaceBand{1}, SpaceBand{4, kLabelRowsInUse}, SpaceBand{0, 0, kPointerCountTop},
-                             SpaceBand{5, kCountRows, 511, kTooltipColumns}, SpaceBand{2, 0, kSpillRows}};
+        m_lines = SpaceShelf{SpaceBand{1}, SpaceBand{kGUILabelSpace, kLabelRowsInUse},
+                             SpaceBand{kGUIPointerCountSpace, 0, kPointerCountTop},
+                             SpaceBand{kGUITooltipSpace, kCountRows, 511, kTooltipColumns},
+                             SpaceBand{2, 0, kSpillRows}};
         m_lists = SpaceShelf{SpaceBand{3}, SpaceBand{6}, SpaceBand{2, kSpillRows}};
         m_counts = SpaceShelf{SpaceBand{5, 0, kCountRows, kTooltipColumns}};
         m_placed.clear();
@@ -388,7 +392,8 @@ private:
         PrjQuad count{};
         if (!counted) count.fill(-1.0f);
         if (counted && !m_counts.Take(12, 12, count)) m_fits = false;
-        m_writer.IconSlot(Object(b, id), m_canvas.UvStretched(frame), kSlotOutline, 1, counted ? 2 : -1, count);
+        const int32_t countSpace = counted ? static_cast<int32_t>(m_counts.Space()) : -1;
+        m_writer.IconSlot(Object(b, id), m_canvas.UvStretched(frame), kSlotOutline, 1, countSpace, count);
         m_placed.insert(id);
     }
     void Control(uint32_t id, const Box& b, uint32_t text) {

@@ -59,6 +59,10 @@ struct GameLabelText {
 // The characters a value box of a game window takes: a number, a level or a name, which a label beside it names.
 inline constexpr int32_t kGameValueChars = 24;
 
+// The floating labels the sample scene shows at once at most, with its floating texts: the game project's text
+// boxes keep out of their cells.
+inline constexpr int32_t kGameLabelsShown = 16;
+
 // Whether the game project builds for a screen of that width over these windows: false when a window has no
 // title of its own, a control no caption, a value box no label, or a cell or text area found no room.
 bool SampleGameProjectFits(const std::vector<GameUIWindow>& windows, int32_t screenWidth);
