@@ -323,7 +323,7 @@ public:
                              SpaceBand{kGUITooltipSpace, kCountRows, 511, kTooltipColumns},
                              SpaceBand{2, 0, kSpillRows}};
         m_lists = SpaceShelf{SpaceBand{3}, SpaceBand{6}, SpaceBand{2, kSpillRows}};
-        m_counts = SpaceShelf{SpaceBand{5, 0, kCountRows, kTooltipColumns}};
+        m_counts = SpaceShelf{SpaceBand{kGUITooltipSpace, 0, kCountRows, kTooltipColumns}};
         m_placed.clear();
         m_writer.Push();
         StatusPanel();
@@ -994,7 +994,7 @@ private:
     static constexpr float kBesideTop = 128;   // under the target window
 
     std::set<uint32_t> m_placed;
-    SpaceShelf m_counts{SpaceBand{5, 0, kCountRows, kTooltipColumns}};
+    SpaceShelf m_counts{SpaceBand{kGUITooltipSpace, 0, kCountRows, kTooltipColumns}};
     float m_screensTop = 0;
     const std::vector<GameUIWindow>& m_windows;
 };
