@@ -508,8 +508,7 @@ TEST_P(ClientScreens, EveryScreenOfTheRoad) {
     for (uint32_t id : {datagen::kSampleFriendId, datagen::kSampleBeastId})
         ASSERT_TRUE(Until([&] { return Sent("REQ_UNKNOWN_ENTITY", "ENTITY", id) > 0; })) << id << "\n" << Context();
 
-    // The message of the day, closed once it shows with the letters' line, which would open it again: at 800
-    // wide it stands over the message window's title.
+    // The message of the day, closed once it shows with the letters' line, which would open it again.
     using G = datagen::GameThemeText;
     const std::string informationLine = "text " + std::to_string(kInformationBox) + " ";
     ASSERT_TRUE(Until([&] {
