@@ -49,8 +49,11 @@ constexpr float kUnderConnection = 264;
 constexpr uint32_t kInformationWindow = 665, kInformationBar = 668, kInformationClose = 666, kInformationBox = 670;
 // The character window, its title bar and close button.
 constexpr uint32_t kCharacterWindow = 249, kCharacterBar = 252, kCharacterClose = 250;
+// The world map window, its title bar, the area the client's world map view draws into, and its close button.
+constexpr uint32_t kWorldMapWindow = 891, kWorldMapBar = 901, kWorldMapArea = 892, kWorldMapClose = 902;
 // The windows laid out by hand; every other window is laid out by its parts.
-constexpr uint32_t kHandLaid[] = {0, 6, 34, 66, 71, 1036, 1055, 63, 880, kBagWindow, kInformationWindow, kCharacterWindow, 671};
+constexpr uint32_t kHandLaid[] = {0, 6, 34, 66, 71, 1036, 1055, 63, 880, kBagWindow, kInformationWindow, kCharacterWindow, 671,
+                                  kWorldMapWindow};
 // The popup menu: its ten rows (row k is 670 + 2k, its entry 671 + 2k), stacked under its title.
 constexpr uint32_t kPopupMenu = 671, kPopupRows = 10;
 constexpr float kPopupWidth = 200, kPopupTitleHeight = 26, kPopupRowHeight = 24;
@@ -331,6 +334,7 @@ public:
         Bag();
         InformationWindow();
         CharacterWindow();
+        WorldMapWindow();
         PopupMenu();
         for (const GameUIWindow& w : windows) {
             if (std::find(std::begin(kHandLaid), std::end(kHandLaid), w.id) != std::end(kHandLaid) || w.id == kMessageBox ||
@@ -634,6 +638,27 @@ private:
         for (uint32_t i = 0; i < 4; ++i) Value(277 + i, {x + kLabel + 2 + static_cast<float>(i) * 63, y, 61, 22}, L::kOther);
         y += kRow + 4;
         Control(kCharacterClose, {b.x + kWindowWidth - 68, y, 60, 24}, G::kClose);
+        End();
+    }
+    // The world map window where the windows laid out by their parts stand: its title bar, the map area and under
+    // it the own position, the point under the pointer and the area's name, each beside its label, and the close
+    // button. The client's world map view stretches the whole map picture, which is square, over the area, so the
+    // area is a square as wide as the window allows. The view's picture takes the area's place in the GUI's
+    // drawing, so the area draws nothing of its own; it takes the pointer, which the map answers.
+    void WorldMapWindow() {
+        constexpr float kLabel = 110, kSide = kWindowWidth - 16;
+        const std::vector<LabelledValue>& values = LabelledValues().at(kWorldMapWindow);
+        const float height = 30 + kSide + 4 + static_cast<float>(values.size()) * kValueRow + 24 + 8;
+        const Box b{(m_width - kWindowWidth) / 2 - 8, std::min(128.0f, m_height - 8 - height), kWindowWidth, height};
+        Open(kWorldMapWindow, b, G::kWorldMap, 0, kWorldMapBar);
+        Mark(kWorldMapArea, {b.x + 8, b.y + 30, kSide, kSide});
+        float y = b.y + 34 + kSide;
+        for (const LabelledValue& v : values) {
+            Label({b.x + 8, y, kLabel, 22}, v.label);
+            Value(v.box, {b.x + 10 + kLabel, y, kWindowWidth - 18 - kLabel, 22}, v.label);
+            y += kValueRow;
+        }
+        Control(kWorldMapClose, {b.x + kWindowWidth - 68, y, 60, 24}, G::kClose);
         End();
     }
     // The client shows as many rows as the menu has entries and ends the menu at the last: each row is a band
