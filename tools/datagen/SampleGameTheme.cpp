@@ -457,14 +457,17 @@ private:
     }
     void MiniMap() {
         const Box b{m_width - 188, 8, 180, 212};
-        // The minimap view draws its picture and markers before the GUI: the window leaves its area open.
-        const Box area{b.x + 8, b.y + 30, 164, 140};
+        // The minimap view draws its picture and markers before the GUI: the window leaves its area open. The view
+        // stretches a square part of the map picture over the area, so the area is square.
+        const Box area{b.x + 20, b.y + 30, 140, 140};
         WindowAround(34, b, area, G::kMap);
         m_placed.insert(34);
         Image(area, 35, Cell("clear", 4, 4, [](const ThemeCell&) {}));
         m_placed.insert(35);
-        Mark(36, {b.x + 12, b.y + 34, 16, 16});
-        Mark(37, {b.x + 152, b.y + 34, 16, 16});
+        // The name label's tooltip names what lies under the pointer on the map, and shows while the pointer is
+        // over the label: the label covers the whole area.
+        Mark(36, area);
+        Mark(37, {area.x + area.w - 20, area.y + 4, 16, 16});
         const uint32_t buttons[4][2] = {{39, G::kZoomOut}, {40, G::kZoomIn}, {41, G::kWorldMap}, {38, G::kClose}};
         for (int32_t i = 0; i < 4; ++i) Control(buttons[i][0], {b.x + 6 + static_cast<float>(i) * 42, b.y + 178, 40, 26}, buttons[i][1]);
         End();

@@ -1,12 +1,14 @@
-// The world map window as a player reads it, in the running game on the sample set: the sample rooms entered,
+// The map windows as a player reads them, in the running game on the sample set: the sample rooms entered,
 // the pointer moved and clicked through the window, the frame the engine drew read back from the device.
 #include "FrameScript.h"
 
 #include "client/app/MVL_Game.h"
 #include "Engine/engine/Engine.h"
 #include "gui/GUITextBox.h"
+#include "platform/core/ByteIO.h"
 #include "platform/core/Profile.h"
 #include "tests/platform/window/WindowTestSupport.h"
+#include "tools/peer/PeerEntities.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +21,9 @@ namespace {
 
 constexpr uint32_t kMapWindow = 891, kMapArea = 892, kMapTitle = 901, kPointerBox = 895;
 constexpr uint32_t kWorldButton = 41;               // the mini map's
+constexpr uint32_t kMiniMapLabel = 36;              // its tooltip names what lies under the pointer on the mini map
+constexpr uint32_t kWalker = 0x10000055;
+constexpr uint16_t kMovement = 0x4000;
 constexpr uint32_t kRoomsMap = 0x406080;            // the sample rooms' map picture
 
 struct Shot {
@@ -52,6 +57,72 @@ void PointAt(CMVL_Game& game, int32_t x, int32_t y, bool click) {
     std::vector<SDL_Event> events = {Motion(window, x, y)};
     if (click) events.insert(events.end(), {Button(window, true, SDL_BUTTON_LEFT, x, y), Button(window, false, SDL_BUTTON_LEFT, x, y)});
     Push(events);
+}
+
+void Receive(CMVL_Game& game, uint16_t id, const std::vector<uint8_t>& payload) {
+    game.SetReceived(id, payload.data(), static_cast<uint16_t>(payload.size()));
+    game.ProcessGameMessage();
+}
+
+std::vector<uint8_t> Movement(uint32_t id, float x, float y, float z) {
+    plat::ByteWriter w;
+    w.U32(id);
+    w.U32(5000);
+    w.F32(x);
+    w.F32(y);
+    w.F32(z);
+    w.U8(0);
+    w.U8(2);
+    w.Zeros(2);
+    return w.Data();
+}
+
+using GameMapWindows = SampleGameRun;
+
+// A player near the own character, met through his movement and named by his info: the pointer on his marker
+// on the mini map, anywhere in the map's area, shows his name in the tooltip of the label over the map.
+TEST_F(GameMapWindows, ThePointerOnAPlayersMarkerOnTheMiniMapShowsHisName) {
+    const MVL_WorldEntryPoint entry = SampleEntry();
+    peer::MessageValues walker;
+    walker.values = {{"MODEL", 0}};
+    walker.texts = {{"NAME", u"Walker"}};
+    const peer::GameMessage info = peer::EntityInfo("PC_INFO", kWalker, walker, 92);
+    GUIRect map{};
+    int32_t markerX = 0, markerY = 0;
+    std::u16string tooltip;
+    bool hovered = false;
+    const std::vector<FrameScript::Step> steps = {
+        [&](CMVL_Game& game) {
+            game.LoadScene(&entry);
+            return true;
+        },
+        [&](CMVL_Game& game) { return game.m_inWorld && !game.Engine()->Loading() && game.Engine()->ActiveScene(); },
+        [&](CMVL_Game& game) {
+            Receive(game, kMovement, Movement(kWalker, entry.x + 120.0f, entry.y, entry.z + 60.0f));
+            Receive(game, info.id, info.payload);
+            return true;
+        },
+        [&](CMVL_Game& game) {
+            const MapMarker* marker = game.m_miniMap.FindMarker(kWalker);
+            if (!marker) return false;
+            markerX = static_cast<int32_t>((marker->vertices[0].x + marker->vertices[2].x) * 0.5f);
+            markerY = static_cast<int32_t>((marker->vertices[0].y + marker->vertices[2].y) * 0.5f);
+            map = RectOf(game, CMVL_Game::kMiniMapObject);
+            PointAt(game, markerX, markerY, false);
+            return true;
+        },
+        [&](CMVL_Game& game) {
+            const CGUIObject* label = game.m_uiEvent.FindObject(kMiniMapLabel);
+            if (!label) return true;
+            tooltip = label->GetTooltipText();
+            hovered = label->IsHovered() != 0;
+            return !tooltip.empty() && hovered;
+        },
+    };
+    EXPECT_EQ(Run(steps), steps.size());
+    EXPECT_TRUE(Inside({markerX, markerY, 1, 1}, map)) << "the marker on the map";
+    EXPECT_EQ(tooltip, u"Walker");
+    EXPECT_TRUE(hovered) << "the label with the name under the pointer";
 }
 
 class WorldMapWindow : public SampleGameRun, public ::testing::WithParamInterface<int32_t> {
