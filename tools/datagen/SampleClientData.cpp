@@ -144,10 +144,13 @@ bool WriteClientDataFiles(const Files& files) {
         charWnd.Key(target + "X", 0).Key(target + "Y", 45).Key(target + "Z", 0);
     }
     // The line-up: six places, the two sample persons (non-players 0 and 2) in turn, each a little further back.
+    // The client stands them in front of its default camera, at the same angles at either screen size, on a
+    // backdrop of 512 pixels in the screen's middle: far enough back that all six stand on it at 1024 x 768,
+    // where it takes the least of the screen, and far enough apart that none hides another.
     IniFileWriter pcGen;
-    pcGen.Section("Main").Key("CharMinX", -125).Key("CharMaxX", 125);
+    pcGen.Section("Main").Key("CharMinX", -110).Key("CharMaxX", 110);
     for (int d = 1; d <= 6; ++d)
-        pcGen.Section("Model" + std::to_string(d)).Key("ListID", d % 2 ? 0 : 2).Key("ActualModelID", 0).Key("CharDistance", 200 + 10 * d);
+        pcGen.Section("Model" + std::to_string(d)).Key("ListID", d % 2 ? 0 : 2).Key("ActualModelID", 0).Key("CharDistance", 360 + 10 * d);
     IniFileWriter bugOptions;
     bugOptions.Section("Options").Key("EnglishOnly", 0).Key("ImageQuality", 1);
     const std::string sceneValue = std::to_string(kSampleSceneId) + "," + kSampleSceneFile;

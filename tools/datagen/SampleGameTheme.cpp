@@ -48,8 +48,11 @@ constexpr uint32_t kBagWindow = 286;
 constexpr uint32_t kInformationWindow = 665, kInformationBar = 668, kInformationClose = 666, kInformationBox = 670;
 // The character window, its title bar and close button.
 constexpr uint32_t kCharacterWindow = 249, kCharacterBar = 252, kCharacterClose = 250;
+// The world map window, its title bar, the area the client's world map view draws into, and its close button.
+constexpr uint32_t kWorldMapWindow = 891, kWorldMapBar = 901, kWorldMapArea = 892, kWorldMapClose = 902;
 // The windows laid out by hand; every other window is laid out by its parts.
-constexpr uint32_t kHandLaid[] = {0, 6, 34, 66, 71, 1036, 1055, 63, 880, kBagWindow, kInformationWindow, kCharacterWindow, 671};
+constexpr uint32_t kHandLaid[] = {0, 6, 34, 66, 71, 1036, 1055, 63, 880, kBagWindow, kInformationWindow, kCharacterWindow, 671,
+                                  kWorldMapWindow};
 // The popup menu: its ten rows (row k is 670 + 2k, its entry 671 + 2k), stacked under its title.
 constexpr uint32_t kPopupMenu = 671, kPopupRows = 10;
 constexpr float kPopupWidth = 200, kPopupTitleHeight = 26, kPopupRowHeight = 24;
@@ -341,6 +344,7 @@ public:
         Bag();
         InformationWindow();
         CharacterWindow();
+        WorldMapWindow();
         PopupMenu();
         for (const GameUIWindow& w : m_windows) {
             if (std::find(std::begin(kHandLaid), std::end(kHandLaid), w.id) != std::end(kHandLaid) || w.id == kMessageBox ||
@@ -468,14 +472,18 @@ private:
     float UnderConnection() const { return 8 + MiniMapHeight() + 4 + 32 + 8; }
     void MiniMap() {
         const Box b{m_width - 188, 8, 180, MiniMapHeight()};
-        // The minimap view draws its picture and markers before the GUI: the window leaves its area open.
-        const Box area{b.x + 8, b.y + 30, 164, b.h - 72};
+        // The minimap view draws its picture and markers before the GUI: the window leaves its area open. The view
+        // stretches a square part of the map picture over the area, so the area is square.
+        const float side = b.h - 72;
+        const Box area{b.x + (b.w - side) / 2, b.y + 30, side, side};
         WindowAround(34, b, area, G::kMap);
         m_placed.insert(34);
         Image(area, 35, Cell("clear", 4, 4, [](const ThemeCell&) {}));
         m_placed.insert(35);
-        Mark(36, {b.x + 12, b.y + 34, 16, 16});
-        Mark(37, {b.x + 152, b.y + 34, 16, 16});
+        // The name label's tooltip names what lies under the pointer on the map, and shows while the pointer is
+        // over the label: the label covers the whole area.
+        Mark(36, area);
+        Mark(37, {area.x + area.w - 20, area.y + 4, 16, 16});
         const uint32_t buttons[4][2] = {{39, G::kZoomOut}, {40, G::kZoomIn}, {41, G::kWorldMap}, {38, G::kClose}};
         for (int32_t i = 0; i < 4; ++i)
             Control(buttons[i][0], {b.x + 6 + static_cast<float>(i) * 42, b.y + b.h - 34, 40, 26}, buttons[i][1]);
@@ -659,6 +667,32 @@ private:
         for (uint32_t i = 0; i < 4; ++i) Value(277 + i, {x + kLabel + 2 + static_cast<float>(i) * 63, y, 61, 22}, L::kOther);
         y += kRow + 4;
         Control(kCharacterClose, {b.x + kWindowWidth - 68, y, 60, 24}, G::kClose);
+        End();
+    }
+    // The world map window where the windows laid out by their parts stand: its title bar, the map area and under
+    // it the own position, the point under the pointer and the area's name, each beside its label, and the close
+    // button. The client's world map view stretches the whole map picture, which is square, over the area, so the
+    // area is a square as wide as the window allows. The view's picture takes the area's place in the GUI's
+    // drawing, so the area draws nothing of its own; it takes the pointer, which the map answers.
+    void WorldMapWindow() {
+        constexpr float kLabel = 110;
+        const std::vector<LabelledValue>& values = LabelledValues().at(kWorldMapWindow);
+        const float below = 4 + static_cast<float>(values.size()) * kValueRow + 24 + 8;
+        // Where the other windows a key or a menu opens stand; on the small screen the map is as large as the
+        // room between the target window and the HUD's bar leaves.
+        const Place p = PlaceOf(kWorldMapWindow);
+        const float side = Small() ? std::min(p.width - 16, HudTop() - 4 - kBesideTop - 30 - below) : p.width - 16;
+        const float height = 30 + side + below;
+        const Box b{p.x, std::min(p.y, m_height - 8 - height), p.width, height};
+        Open(kWorldMapWindow, b, G::kWorldMap, 0, kWorldMapBar);
+        Mark(kWorldMapArea, {b.x + (b.w - side) / 2, b.y + 30, side, side});
+        float y = b.y + 34 + side;
+        for (const LabelledValue& v : values) {
+            Label({b.x + 8, y, kLabel, 22}, v.label);
+            Value(v.box, {b.x + 10 + kLabel, y, b.w - 18 - kLabel, 22}, v.label);
+            y += kValueRow;
+        }
+        Control(kWorldMapClose, {b.x + b.w - 68, y, 60, 24}, G::kClose);
         End();
     }
     // The client shows as many rows as the menu has entries and ends the menu at the last: each row is a band

@@ -67,7 +67,7 @@ inline const std::vector<ControlGroup>& GameControlGroups() {
         {"chat layout 2", ShowChatLayout<2>, {1069, 1059, 1071, 1068, 1060, 1062, 1061, 1063, 1064, 1065}},
         {"information window", [](U& ui) { ui.ShowInfoWindow(1, 0, 1); }, {666, 668, 670}},
         {"hotbar", [](U& ui) { ui.ShowHotbar(1, 0, 0); }, Join({{7, 8, 9, 10, 11, 22, 23}, Range(24, 33)})},
-        {"mini map", [](U& ui) { ui.ShowMiniMapWindow(1); }, {34, 36, 37, 38, 39, 40, 41}},
+        {"mini map", [](U& ui) { ui.ShowMiniMapWindow(1); }, {36, 37, 38, 39, 40, 41}},
         {"connection indicator, its good light lit", [](U& ui) { ui.ShowPingIndicator(1, 1); }, {0, 1, 2, 3}},
         {"graphics options", [](U& ui) { ui.ShowOptionsWindow(1, 0, 0); },
          {190, 193, 195, 194, 196, 210, 198, 202, 203, 204, 205, 206, 207, 208, 209, 201}},

@@ -28,8 +28,10 @@ struct ScreenSize {
 // The ids a handler of the controller acts on that the walk leaves out, with the reason.
 const std::vector<LeftOutControl>& GameLeftOut() {
     static const std::vector<LeftOutControl> left = {
-        {35, "the mini map's picture: the world entry makes it see-through on purpose, so the pointer reaches the "
-             "map window 34 under it, which the walk clicks"},
+        {34, "the mini map window: its name label 36, which the walk clicks, lies over the whole map and takes the "
+             "pointer there, as the label's tooltip names what lies under the pointer; the handler answers both "
+             "alike, and the theme's frame covers the rest of the window"},
+        {35, "the mini map's picture, under its name label 36 (the world entry also makes it see-through)"},
         {4, "the connection indicator's bad light: the client shows one light for the ping and hides the others, "
             "without disabling them (a click on a hidden light is blocked as on the window around it); the "
             "loopback's ping is good"},

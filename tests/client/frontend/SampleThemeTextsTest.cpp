@@ -424,7 +424,8 @@ TEST(SampleThemeTexts, TheGameThemeRefusesAWindowWithoutTitleCaptionOrLabel) {
         bool fits;
     } cases[] = {
         {"the who window with its list and close button", {{746, {{750, P::List}}, {{753, P::Button}}}}, true},
-        {"the world map with its values beside their labels", {{891, {}, {{892, P::Image}, {902, P::Button}}}}, true},
+        {"the tell window with its partner's name beside its label",
+         {{875, {}, {{878, P::Image}, {877, P::Button}, {879, P::Button}}}}, true},
         {"a value box without a label", {{746, {{750, P::List}, {9990, P::Text, datagen::kGameValueChars}}}}, false},
         {"a window without a title", {{9991, {{9992, P::List}}}}, false},
         {"a control without a caption", {{746, {{750, P::List}}, {{9993, P::Button}}}}, false},

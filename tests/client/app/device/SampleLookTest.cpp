@@ -1,17 +1,23 @@
 // The sample theme as a new player sees it, drawn by the client's own main loop: the world list and the
 // character screen stand on the title's landscape; the windows the game opens together stand side by side,
 // or, where the screen is too small for that, the one in front hides the other whole; no image of the game's
-// windows shows a symbol that stands for nothing, and the bag's empty slots show no count.
+// windows shows a symbol that stands for nothing, and the bag's empty slots show no count; the new character's
+// figures stand on their backdrop.
 #include "client/app/MVL_Game.h"
 #include "client/app/ProgramEntry.h"
+#include "gui/GUIIconSlot.h"
 #include "gui/GUITextBox.h"
 #include "platform/core/Profile.h"
 #include "platform/window/MessageQueue.h"
+#include "tests/client/app/ScriptedMessages.h"
+#include "tests/client/app/device/FrameScript.h"
 #include "tests/client/app/device/ThemeShot.h"
+#include "tests/platform/window/WindowTestSupport.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WrittenOnce.h"
 #include "tools/datagen/SampleClientData.h"
 #include "tools/datagen/ThemeProjectBuilder.h"
+#include "tools/peer/PeerLobby.h"
 
 #include <gtest/gtest.h>
 
@@ -280,6 +286,127 @@ TEST_P(SampleLook, MenusStandOnTheLandscapeWindowsSideBySideAndNoSymbolStandsFor
         for (int32_t y = 0; y < static_cast<int32_t>(f.height); ++y)
             for (int32_t x = 0; x < static_cast<int32_t>(f.width); ++x) suns += SunAt(f, x, y);
         EXPECT_EQ(suns, 0);
+    }
+}
+
+// The backdrop of the new character's pages: a square of 512 pixels in the screen's middle, in the sample set's
+// colour of the creation backdrop; black around it.
+constexpr int32_t kBackdrop = 512;
+constexpr uint32_t kBackdropColour = 0x382838;
+constexpr uint16_t kNewCharacterData = 0x2033;
+constexpr uint32_t kLineupRight = 142, kLineupTake = 139;
+
+// What a new character's page shows of its figures, read from the frame: the pixels outside the backdrop's
+// square that are not black, and the figures inside it, each a run of columns where something other than the
+// backdrop shows. What the GUI shows over the frame (its windows and the pointer) is left out.
+struct FiguresSeen {
+    int32_t outside = 0;
+    int32_t figures = 0;
+};
+FiguresSeen ReadFigures(const Frame& f, const std::vector<GUIRect>& gui) {
+    const int32_t w = static_cast<int32_t>(f.width), h = static_cast<int32_t>(f.height);
+    const GUIRect square{(w - kBackdrop) / 2, (h - kBackdrop) / 2, kBackdrop, kBackdrop};
+    const auto covered = [&](int32_t x, int32_t y) {
+        return std::any_of(gui.begin(), gui.end(), [&](const GUIRect& r) { return Overlap(r, {x, y, 1, 1}); });
+    };
+    FiguresSeen seen;
+    bool inRun = false;
+    for (int32_t x = 0; x < w; ++x) {
+        bool figure = false;
+        for (int32_t y = 0; y < h; ++y) {
+            if (covered(x, y)) continue;
+            if (!Overlap(square, {x, y, 1, 1})) seen.outside += !Near(f.At(x, y), 0, 8);
+            else figure = figure || !Near(f.At(x, y), kBackdropColour, 8);
+        }
+        seen.figures += figure && !inRun;
+        inRun = figure;
+    }
+    return seen;
+}
+
+// The new character's line-up as the server's creation data opens it, then the first figure chosen and taken with
+// the line-up's buttons, clicked through the window, which opens the looks page: each frame shows all its figures
+// standing on the backdrop, none of them on the black around it.
+TEST_P(SampleLook, TheNewCharactersFiguresStandOnTheBackdrop) {
+    plat::WritePrivateProfileStringA("Init", "width", std::to_string(Width()).c_str(), "setting.ini");
+    plat::WritePrivateProfileStringA("Init", "height", std::to_string(Height()).c_str(), "setting.ini");
+    ScriptedMessages server;
+    struct Page {
+        const char* name;
+        Frame frame;
+        std::vector<GUIRect> gui;
+        int32_t figures;
+    };
+    std::vector<Page> pages;
+    // The frame the client draws next, kept with what its GUI shows.
+    const auto keep = [&](CMVL_Game& g, const char* name, int32_t figures) {
+        Page page{name, {}, {}, figures};
+        page.frame.pixels = g.Engine()->Renderer()->CaptureScreen(&page.frame.width, &page.frame.height);
+        const auto path = std::filesystem::read_symlink("/proc/self/exe").parent_path() /
+                          ("look_" + std::string(name) + "_" + std::to_string(Width()) + ".bmp");
+        g.Engine()->Renderer()->SaveScreenshot(path.string().c_str());
+        g.m_guiProject.GetRoot()->GetChildList().ForEach([&](CGUIObject* o) {
+            if (o->IsShown() && !o->IsContainer()) page.gui.push_back(o->GetRect());
+        });
+        if (const CGUIObject* cursor = g.m_uiEvent.GetCursorObject(); cursor && cursor->IsShown())
+            page.gui.push_back(cursor->GetRect());
+        pages.push_back(std::move(page));
+    };
+    const auto click = [](CMVL_Game& g, uint32_t id) {
+        const GUIRect r = RectOf(g, id);
+        const int x = r.x + r.width / 2, y = r.y + r.height / 2;
+        const uint32_t window = SDL_GetWindowID(plat::SdlWindowOf(g.MainWindow()));
+        Push({Motion(window, x, y), Button(window, true, SDL_BUTTON_LEFT, x, y), Button(window, false, SDL_BUTTON_LEFT, x, y)});
+    };
+    // A step that waits for the page, then has the next frame drawn whatever the menu scene's pace.
+    const auto until = [](std::function<bool(CMVL_Game&)> shown) {
+        return [shown](CMVL_Game& g) {
+            if (!shown(g)) return false;
+            g.m_menuScene.ForceRedraw();
+            return true;
+        };
+    };
+    const auto state = [](CMVL_Game& g) { return g.m_uiEvent.State().uiState; };
+    const std::vector<FrameScript::Step> steps = {
+        [&](CMVL_Game& g) {
+            g.AttachNetLink(&server);
+            g.m_uiEvent.OpenCharacterListScreen();
+            server.Add(kNewCharacterData, peer::EncodeCreationOptions({}));
+            return true;
+        },
+        until([&](CMVL_Game& g) { return state(g) == CMVL_UIEvent::kStateLineup && g.m_creation; }),
+        [&](CMVL_Game& g) {
+            keep(g, "lineup", CMVL_Game::kLineUpPlaces);
+            click(g, kLineupRight);
+            return true;
+        },
+        until([](CMVL_Game& g) { return g.m_creation && g.m_creation->selectedFigure == 0; }),
+        [&](CMVL_Game& g) {
+            keep(g, "lineup_chosen", CMVL_Game::kLineUpPlaces);
+            click(g, kLineupTake);
+            return true;
+        },
+        until([&](CMVL_Game& g) { return state(g) == CMVL_UIEvent::kStateLooks && g.m_creation->preview; }),
+        [&](CMVL_Game& g) {
+            keep(g, "looks", 1);
+            return true;
+        },
+    };
+    auto game = std::make_unique<CMVL_Game>();
+    g_application = game.get();
+    FrameScript script(*game, steps);
+    game->AttachFrameObserver(&script);
+    EXPECT_EQ(game->Run(), 0);
+    game.reset();
+    g_application = nullptr;
+    ASSERT_EQ(script.StepsDone(), steps.size());
+
+    for (const Page& page : pages) {
+        SCOPED_TRACE(page.name);
+        ASSERT_EQ(page.frame.width, static_cast<uint32_t>(Width()));
+        const FiguresSeen seen = ReadFigures(page.frame, page.gui);
+        EXPECT_EQ(seen.outside, 0) << "figure pixels on the black around the backdrop";
+        EXPECT_EQ(seen.figures, page.figures) << "figures standing apart on the backdrop";
     }
 }
 
