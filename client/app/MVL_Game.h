@@ -1562,8 +1562,6 @@ public:
     void OnSkillListClick(int32_t row, int32_t leftButton, int32_t keys) override;
     void OnPowerListClick(int32_t row, int32_t leftButton, int32_t keys) override;
     void RefreshCharacterWindow() override;
-    // A raise button's click disables it until the next redraw: shown, it takes the next click; hidden, none.
-    void ShowRaiseButton(uint32_t button, bool shown);
     // The party screen's five panels and, when shown, the small party window.
     void RefreshPartyWindow() override;
     void PagePartyMembers(int32_t up) override;

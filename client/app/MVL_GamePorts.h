@@ -100,6 +100,8 @@ public:
     virtual void ShowNotice(int32_t show, uint32_t textId, uint32_t value1, uint32_t value2) = 0;
     virtual bool IsNoticeOpen() const = 0;
     virtual void SetObjectShown(uint32_t id, int32_t shown) = 0;
+    // Shown and enabled, or hidden and disabled.
+    virtual void ShowEnabled(uint32_t id, int32_t shown) = 0;
     // ---- item slots, the cursor and the item windows ------------------------------------------------------
     virtual void SetCursorIcon(int32_t icon) = 0;
     virtual void SetHeldIconCount(int32_t count) = 0;

@@ -153,13 +153,9 @@ void CMVL_Game::ShowMenuBackground(uint32_t state) {
 namespace {
 
 void ShowPanels(CMVL_UIEvent& ui, std::initializer_list<uint32_t> shown) {
-    for (uint32_t panel : kPanels) {
-        const bool on = std::find(shown.begin(), shown.end(), panel) != shown.end();
-        ui.SetObjectShown(panel, on);
-        ui.SetObjectEnabled(panel, on);
-    }
-    ui.SetObjectShown(kAlwaysShown, 1);
-    ui.SetObjectEnabled(kAlwaysShown, 1);
+    for (uint32_t panel : kPanels)
+        ui.ShowEnabled(panel, std::find(shown.begin(), shown.end(), panel) != shown.end());
+    ui.ShowEnabled(kAlwaysShown, 1);
 }
 
 } // namespace
@@ -174,10 +170,7 @@ void CMVL_Game::SetCreationPage(int32_t page) {
         if (step) ui.SelectCreationStep(step);
     };
     auto buttons = [&](bool on) {
-        for (uint32_t id : {kBackButton, kNextButton}) {
-            ui.SetObjectShown(id, on);
-            ui.SetObjectEnabled(id, on);
-        }
+        for (uint32_t id : {kBackButton, kNextButton}) ui.ShowEnabled(id, on);
     };
     switch (m_creationPage) {
     case 0:

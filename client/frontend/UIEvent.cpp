@@ -304,6 +304,15 @@ void CMVL_UIEvent::SetObjectEnabled(uint32_t id, int32_t enabled) {
     if (CGUIObject* o = FindObject(id)) o->SetEnabled(enabled);
 }
 
+void CMVL_UIEvent::ShowEnabled(uint32_t id, int32_t shown) {
+    if (CGUIObject* o = FindObject(id)) ShowEnabled(*o, shown);
+}
+
+void CMVL_UIEvent::ShowEnabled(CGUIObject& object, int32_t shown) {
+    object.Show(shown);
+    object.SetEnabled(shown);
+}
+
 void CMVL_UIEvent::SetObjectTooltip(uint32_t id, const char16_t* text, int32_t length) {
     if (!m_tooltipsEnabled) return;
     CGUIObject* o = FindObject(id);

@@ -131,6 +131,9 @@ public:
     // ---- visibility, tooltips, geometry -------------------------------------------------------------
     void SetObjectShown(uint32_t id, int32_t shown) override;
     void SetObjectEnabled(uint32_t id, int32_t enabled) override;
+    // Shown and enabled, or hidden and disabled: the hit test passes over disabled objects only, so a hidden
+    // object left enabled would still take the clicks at its place.
+    void ShowEnabled(uint32_t id, int32_t shown) override;
     void SetObjectTooltip(uint32_t id, const char16_t* text, int32_t length) override;
     void SetTooltipTextId(uint32_t id, uint32_t textId) override;
     void SetDefaultTooltips();
@@ -647,8 +650,8 @@ private:
     void ShowHint(uint32_t textId);
     // The text of a creation row, or nothing for a box of none.
     void SetCreationRowText(uint32_t box, const char16_t* text, int32_t length, int32_t highlighted);
-    void HideAndDisable(uint32_t id);
-    void ShowAndEnable(uint32_t id);
+    // ShowEnabled for an object in hand, whatever its id.
+    static void ShowEnabled(CGUIObject& object, int32_t shown);
     // A toggle goes ahead: the interface is shown and the game is there to ask. Any toggle clears the wheel.
     bool BeginToggle();
     // The skill, stance or power page by its state.

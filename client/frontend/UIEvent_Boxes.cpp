@@ -21,13 +21,11 @@ void CMVL_UIEvent::ShowPopupMenu(int32_t show, int32_t entries, int32_t x, int32
     if (!menu) return;
     int32_t& open = m_state.windows[kWinPopupMenu671];
     if (!show) {
-        menu->Show(0);
-        menu->SetEnabled(0);
+        ShowEnabled(*menu, 0);
         open = 0;
         return;
     }
-    menu->SetEnabled(1);
-    menu->Show(1);
+    ShowEnabled(*menu, 1);
     const int32_t n = std::clamp(entries, 0, kPopupRows);
     // The menu ends at its last shown row: below it, it would draw an empty panel and take the clicks meant
     // for what lies there. Each show starts again from the height the project gives it.
@@ -41,8 +39,7 @@ void CMVL_UIEvent::ShowPopupMenu(int32_t show, int32_t entries, int32_t x, int32
         for (uint32_t id : {row, row + 1}) {
             CGUIObject* o = FindObject(id);
             if (!o) continue;
-            o->Show(0);
-            o->SetEnabled(0);
+            ShowEnabled(*o, 0);
             if (id == row) height -= o->GetRect().height;
         }
     }
@@ -72,10 +69,7 @@ void CMVL_UIEvent::ShowOptionsWindow(int32_t show, int32_t page, int32_t) {
     m_state.wheelScroll = 0;
     if (m_state.interfaceHidden) return;
     if (!show) {
-        for (const OptionsPageObjects& p : kOptionsPageObjects) {
-            SetObjectShown(p.window, 0);
-            SetObjectEnabled(p.window, 0);
-        }
+        for (const OptionsPageObjects& p : kOptionsPageObjects) ShowEnabled(p.window, 0);
         m_state.windows[kWinOptions] = 0;
         return;
     }
@@ -85,14 +79,10 @@ void CMVL_UIEvent::ShowOptionsWindow(int32_t show, int32_t page, int32_t) {
     if (!window) return;
     SetCanvasPos(window);
     SetWindowOrder(shown.window, 1);
-    window->SetEnabled(1);
-    window->Show(1);
+    ShowEnabled(*window, 1);
     for (int32_t i = 0; i < 4; ++i) SetCheckBox(shown.tabs[i], i == page ? 1 : 0);
-    for (const OptionsPageObjects& p : kOptionsPageObjects) {
-        if (&p == &shown) continue;
-        SetObjectShown(p.window, 0);
-        SetObjectEnabled(p.window, 0);
-    }
+    for (const OptionsPageObjects& p : kOptionsPageObjects)
+        if (&p != &shown) ShowEnabled(p.window, 0);
     m_state.windows[kWinOptions] = show;
     m_state.optionsPage = page;
 }
@@ -109,8 +99,7 @@ int32_t CMVL_UIEvent::ShowBox(uint32_t box, uint32_t textBox, MVL_UIWindow flag,
 void CMVL_UIEvent::ShowMessageBox(int32_t show, uint32_t textId, uint8_t count, const uint32_t* values,
                                   int32_t okShown) {
     if (!ShowBox(150, 152, kWinMenuMessageBox, show, textId, count, values)) return;
-    SetObjectShown(153, okShown);
-    SetObjectEnabled(153, okShown);
+    ShowEnabled(153, okShown);
 }
 
 void CMVL_UIEvent::ShowMessage(int32_t show, uint32_t textId, uint32_t value1, uint32_t value2, int32_t okShown) {
@@ -125,8 +114,7 @@ void CMVL_UIEvent::ShowQuestion(int32_t show, uint32_t textId, uint8_t count, co
     } else if (family == kGameFamily) {
         if (!show && m_host) m_host->ClearDialogReplyPending();
         if (!ShowBox(1180, 1183, kWinQuestionBox, show, textId, count, values)) return;
-        SetObjectShown(1187, 0);
-        SetObjectEnabled(1187, 0);
+        ShowEnabled(1187, 0);
     }
 }
 

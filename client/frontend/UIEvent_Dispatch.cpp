@@ -283,7 +283,7 @@ void CMVL_UIEvent::SubmitLogin() {
     } else if (started < 0) {
         FailToTitle();
     } else {
-        HideAndDisable(kLoginWindow);
+        ShowEnabled(kLoginWindow, 0);
     }
 }
 

@@ -42,16 +42,14 @@ CGUIObject* CMVL_UIEvent::ShowGameWindow(uint32_t id, MVL_UIWindow flag, int32_t
     if (!show) {
         if (save && open) UpdateUISettings(window);
         for (uint32_t box : clears) ClearBox(box);
-        window->Show(0);
-        window->SetEnabled(0);
+        ShowEnabled(*window, 0);
         open = 0;
         return nullptr;
     }
     if (placement == Placement::Saved) SetCanvasPos(window);
     if (placement == Placement::Centred) CentreWindow(window);
     if (front) SetWindowOrder(id, 1);
-    window->SetEnabled(1);
-    window->Show(1);
+    ShowEnabled(*window, 1);
     open = show;
     return window;
 }
@@ -62,8 +60,7 @@ void CMVL_UIEvent::ShowStashWindow(int32_t show, int32_t tab, int32_t save) {
     for (int32_t i = 0; i < 3; ++i) {
         const uint32_t box = kStashTabs[i];
         const int32_t shown = tab >= 0 && tab <= 2 ? 1 : 0;
-        SetObjectEnabled(box, shown);
-        SetObjectShown(box, shown);
+        ShowEnabled(box, shown);
         if (shown) SetCheckBox(box, i == tab ? 1 : 0);
     }
 }
@@ -165,10 +162,7 @@ void CMVL_UIEvent::ShowClanUpgradeWindow(int32_t show, int32_t tab, int32_t save
         uint32_t object;
         int32_t tab;
     } parts[] = {{1114, 4}, {1115, 3}, {1113, 2}, {1075, 1}};
-    for (const auto& p : parts) {
-        SetObjectEnabled(p.object, tab == p.tab);
-        SetObjectShown(p.object, tab == p.tab);
-    }
+    for (const auto& p : parts) ShowEnabled(p.object, tab == p.tab);
 }
 
 void CMVL_UIEvent::ShowGuardRangeWindow(int32_t show, int32_t save) {
@@ -182,10 +176,7 @@ void CMVL_UIEvent::ShowTipWindow(int32_t show) {
 void CMVL_UIEvent::ShowPartyWindow(int32_t show, int32_t save, int32_t rows) {
     if (!ShowGameWindow(1188, kWinSmallParty1188, show, save, Placement::Saved, 1)) return;
     if (rows < 0 || rows > 8) return;
-    for (auto row = std::begin(kPartyRows) + rows; row != std::end(kPartyRows); ++row) {
-        SetObjectShown(*row, 0);
-        SetObjectEnabled(*row, 0);
-    }
+    for (auto row = std::begin(kPartyRows) + rows; row != std::end(kPartyRows); ++row) ShowEnabled(*row, 0);
 }
 
 void CMVL_UIEvent::ShowGuildInfoWindow(int32_t show, int32_t save, uint32_t subPage) {

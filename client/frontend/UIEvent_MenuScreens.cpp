@@ -2,7 +2,6 @@
 
 #include "client/app/MVL_Game.h"
 #include "client/frontend/UIHost.h"
-#include "gui/GUIObject.h"
 #include "gui/GUITextBox.h"
 
 #include <algorithm>
@@ -23,33 +22,19 @@ constexpr uint32_t kNameBox = 114;
 
 } // namespace
 
-void CMVL_UIEvent::ShowAndEnable(uint32_t id) {
-    if (CGUIObject* o = FindObject(id)) {
-        o->Show(1);
-        o->SetEnabled(1);
-    }
-}
-
-void CMVL_UIEvent::HideAndDisable(uint32_t id) {
-    if (CGUIObject* o = FindObject(id)) {
-        o->Show(0);
-        o->SetEnabled(0);
-    }
-}
-
 void CMVL_UIEvent::ShowHint(uint32_t textId) {
     char16_t text[CMVL_TextTable::kTextCapacity];
     const int32_t n = m_owner ? m_owner->m_textTable.Format(textId, text, CMVL_TextTable::kTextCapacity, 0) : 0;
     if (n > 0)
         SetScreenHint(text, n);
     else
-        HideAndDisable(kHintBox);
+        ShowEnabled(kHintBox, 0);
 }
 
 void CMVL_UIEvent::OpenLoginScreen() {
-    ShowAndEnable(kMenuFrame);
+    ShowEnabled(kMenuFrame, 1);
     CloseStateWindow(kStateLogin);
-    ShowAndEnable(kLoginWindow);
+    ShowEnabled(kLoginWindow, 1);
     SetObjectShown(12, 0);
     SetObjectShown(11, 0);
     SetFocus(kUserNameBox);
@@ -58,8 +43,8 @@ void CMVL_UIEvent::OpenLoginScreen() {
 
 void CMVL_UIEvent::OpenWorldListScreen() {
     CloseStateWindow(kStateWorldList);
-    HideAndDisable(kMenuFrame);
-    ShowAndEnable(20);
+    ShowEnabled(kMenuFrame, 0);
+    ShowEnabled(20, 1);
     for (uint32_t id : {23u, 25u, 44u}) SetObjectShown(id, 0);
     ShowHint(1362);
     m_state.uiState = kStateWorldList;
@@ -67,7 +52,7 @@ void CMVL_UIEvent::OpenWorldListScreen() {
 
 void CMVL_UIEvent::OpenCharacterListScreen() {
     CloseStateWindow(kStateCharacterList);
-    ShowAndEnable(48);
+    ShowEnabled(48, 1);
     ShowHint(1363);
     m_state.uiState = kStateCharacterList;
     CallPort(m_frontEnd, &CMVL_UIFrontEndHost::PlaceMenuCamera, 0, 0);   // the far camera over the line of characters
@@ -75,22 +60,22 @@ void CMVL_UIEvent::OpenCharacterListScreen() {
 
 void CMVL_UIEvent::OpenNoticeScreen() {
     CloseStateWindow(kStateNotice);
-    HideAndDisable(kMenuFrame);
-    ShowAndEnable(0);
+    ShowEnabled(kMenuFrame, 0);
+    ShowEnabled(0, 1);
     m_state.uiState = kStateNotice;
 }
 
 void CMVL_UIEvent::OpenCreationScreen() {
     CloseStateWindow(kStateCreation);
-    HideAndDisable(kMenuFrame);
-    ShowAndEnable(48);
+    ShowEnabled(kMenuFrame, 0);
+    ShowEnabled(48, 1);
     m_state.uiState = kStateCreation;
 }
 
 void CMVL_UIEvent::OpenLineupScreen() {
     CloseStateWindow(kStateLineup);
-    HideAndDisable(kMenuFrame);
-    ShowAndEnable(136);
+    ShowEnabled(kMenuFrame, 0);
+    ShowEnabled(136, 1);
     SetObjectShown(140, 0);
     ShowHint(1364);
     m_state.uiState = kStateLineup;
@@ -98,15 +83,15 @@ void CMVL_UIEvent::OpenLineupScreen() {
 
 void CMVL_UIEvent::OpenLooksScreen() {
     CloseStateWindow(kStateLooks);
-    ShowAndEnable(164);
+    ShowEnabled(164, 1);
     ShowHint(1365);
     m_state.uiState = kStateLooks;
 }
 
 void CMVL_UIEvent::ReturnToTitle() {
-    ShowAndEnable(kMenuFrame);
+    ShowEnabled(kMenuFrame, 1);
     CloseStateWindow(kStateTitle);
-    for (uint32_t id : kTitleButtons) ShowAndEnable(id);
+    for (uint32_t id : kTitleButtons) ShowEnabled(id, 1);
     if (!m_state.interfaceHidden && StateFamily(m_state.uiState) == kMenuFamily) ShowWaitBox(0, 0, 0, nullptr, 0);
     m_state.uiState = kStateTitle;
 }
@@ -114,12 +99,12 @@ void CMVL_UIEvent::ReturnToTitle() {
 void CMVL_UIEvent::SetScreenHint(const char16_t* text, int32_t length) {
     SetObjectText(kHintBox, 1, nullptr, 0, kKeepColour, 1, 0, 1);
     if (!text || length <= 0) {
-        HideAndDisable(kHintFrame);
+        ShowEnabled(kHintFrame, 0);
         return;
     }
     SetObjectText(kHintBox, 1, text, length, kKeepColour, 0, 0, 1);
     SetTextBoxPos(kHintBox, 1, 1);
-    ShowAndEnable(kHintFrame);
+    ShowEnabled(kHintFrame, 1);
 }
 
 void CMVL_UIEvent::SetMenuInfoText(const char16_t* text, int32_t length) {

@@ -46,8 +46,8 @@ void CMVL_UIEvent::ResetMenuUI() {
     m_state.interfaceHidden = 0;
     m_state.wheelScroll = 0;
 
-    ShowAndEnable(kMenuFrame);
-    for (uint32_t id : kMenuScreens) HideAndDisable(id);
+    ShowEnabled(kMenuFrame, 1);
+    for (uint32_t id : kMenuScreens) ShowEnabled(id, 0);
 
     ShowMessageBox(0, 0, 0, nullptr, 0);
     SetCursorIcon(1);
@@ -74,18 +74,15 @@ void CMVL_UIEvent::ResetGameUI() {
                   chat = SavedOpenState(kSavedChat), stub = SavedOpenState(kSavedStub),
                   hotbar = SavedOpenState(kSavedHotbar), connection = SavedOpenState(kSavedConnection);
 
-    for (uint32_t id : kGameScreens) HideAndDisable(id);
+    for (uint32_t id : kGameScreens) ShowEnabled(id, 0);
     // Hidden here without their show operations: their flags must not outlive the windows' last world.
     for (MVL_UIWindow flag : {kWinTrade136, kWinQuestionBox, kWinContainer107, kWinLoot163})
         m_state.windows[static_cast<size_t>(flag)] = 0;
     for (int32_t layout = 0; layout < kChatLayouts; ++layout) {
         const uint32_t window = kChatLayoutObjects[layout].window;
-        if (layout == m_state.chatLayout)
-            ShowAndEnable(window);
-        else
-            HideAndDisable(window);
+        ShowEnabled(window, layout == m_state.chatLayout);
     }
-    for (uint32_t id : {1074u, kRestoreButton, 85u}) HideAndDisable(id);
+    for (uint32_t id : {1074u, kRestoreButton, 85u}) ShowEnabled(id, 0);
 
     for (uint32_t id = 24; id <= 33; ++id)
         if (CGUIObject* o = FindObject(id); o && o->GetType() == CGUIObject::kTypeIconSlot) {
@@ -112,7 +109,7 @@ void CMVL_UIEvent::ResetGameUI() {
     for (uint32_t id : kSeeThrough)
         if (CGUIObject* o = FindObject(id)) o->SetSeeThrough(1);
 
-    for (uint32_t id : {692u, 831u}) HideAndDisable(id);
+    for (uint32_t id : {692u, 831u}) ShowEnabled(id, 0);
     ShowInfoWindow(0, 0, 0);
     ShowAmountDialog(0);
     ShowMerchantWindow(0, 0);
@@ -168,8 +165,7 @@ void CMVL_UIEvent::ToggleInterface(int32_t refresh) {
             const uint32_t id = child.GetEventId();
             if (IsWebScrollBar(id)) continue;
             const int32_t shown = (id == kRestoreButton) == (hide == 1) ? 1 : 0;
-            child.Show(shown);
-            child.SetEnabled(shown);
+            ShowEnabled(child, shown);
         }
     m_state.interfaceHidden = hide;
     if (hide || !refresh) return;

@@ -62,30 +62,26 @@ void CMVL_UIEvent::CloseStateWindow(uint32_t next) {
     const uint32_t state = m_state.uiState;
     if (state == 0) return;
     m_state.wheelScroll = 0;
-    auto close = [this](uint32_t id) {
-        SetObjectShown(id, 0);
-        SetObjectEnabled(id, 0);
-    };
     if (StateFamily(state) == kMenuFamily) {
         if (m_state.windows[kWinMenuMessageBox]) ShowMessageBox(0, 0, 0, nullptr, 0);
-        close(195);   // the hint frame
+        ShowEnabled(195, 0);   // the hint frame
         switch (state) {
-        case kStateTitle: for (uint32_t id : {5u, 6u, 7u}) close(id); break;
+        case kStateTitle: for (uint32_t id : {5u, 6u, 7u}) ShowEnabled(id, 0); break;
         case kStateLogin:
             ClearBox(17);
-            close(8);
+            ShowEnabled(8, 0);
             // Leaving the login screen: the password text is not kept (the user name is, for the in-world
             // windows that name the player). Its own reopening keeps it for a retry.
             if (m_owner && next != kStateLogin) m_owner->ForgetPassword();
             break;
-        case kStateWorldList: close(20); break;
-        case kStateCharacterList: case kStateCreation: close(48); break;
-        case kStateNotice: close(0); break;
-        case kStateLineup: close(136); break;
-        case kStateLooks: close(164); break;
+        case kStateWorldList: ShowEnabled(20, 0); break;
+        case kStateCharacterList: case kStateCreation: ShowEnabled(48, 0); break;
+        case kStateNotice: ShowEnabled(0, 0); break;
+        case kStateLineup: ShowEnabled(136, 0); break;
+        case kStateLooks: ShowEnabled(164, 0); break;
         default: break;
         }
-        if (next == kStateTitle) close(8);
+        if (next == kStateTitle) ShowEnabled(8, 0);
         return;
     }
     if (StateFamily(state) != kGameFamily) return;
@@ -106,8 +102,7 @@ void CMVL_UIEvent::CloseStateWindow(uint32_t next) {
     UpdateUISettings(o);
     // Hidden and disabled: the hit test passes over disabled objects only, so a hidden screen in front would
     // take the clicks meant for what opens at its place after it.
-    o->Show(0);
-    o->SetEnabled(0);
+    ShowEnabled(*o, 0);
     if (state == kStateQuests) ClearBox(623);
 }
 
@@ -119,8 +114,7 @@ CGUIObject* CMVL_UIEvent::OpenGameScreen(uint32_t window, uint32_t state) {
     if (o) {
         SetCanvasPos(o);
         SetWindowOrder(window, 1);
-        o->SetEnabled(1);
-        o->Show(1);
+        ShowEnabled(*o, 1);
     }
     m_state.uiState = state;
     return o;
@@ -150,12 +144,8 @@ void CMVL_UIEvent::OpenQuestScreen() {
     SetCheckBox(624, page == 1);
     SetCheckBox(631, page == 2);
     // A page's buttons leave with their page: hidden, the abandon button would still take a click.
-    const auto showOnPage = [this](uint32_t id, bool shown) {
-        SetObjectShown(id, shown);
-        SetObjectEnabled(id, shown);
-    };
-    showOnPage(626, page == 1);
-    for (uint32_t id : {627u, 628u, 629u, 630u}) showOnPage(id, page == 0);
+    ShowEnabled(626, page == 1);
+    for (uint32_t id : {627u, 628u, 629u, 630u}) ShowEnabled(id, page == 0);
     CallPort(m_world, &CMVL_UIWorldHost::RefreshJournalWindow);
 }
 

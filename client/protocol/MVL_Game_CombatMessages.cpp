@@ -360,8 +360,7 @@ void CMVL_Game::OnTeamChallenge(uint32_t)
     if (!m_ui)
         return;
     m_ui->ShowQuestion(1, 1958, 2, values);
-    m_ui->SetObjectShown(kItemInfoButton, 1);
-    m_ui->SetObjectEnabled(kItemInfoButton, 1);
+    m_ui->ShowEnabled(kItemInfoButton, 1);
 }
 
 void CMVL_Game::OnResusOffer(uint32_t)

@@ -89,7 +89,7 @@ void CMVL_Game::RefreshAbilityList(AbilityListKind kind) {
                 m_uiEvent.ResetSlot(objects[0], static_cast<int32_t>(icon));
                 m_uiEvent.SetObjectText(objects[1], 0, name, static_cast<int32_t>(length), kWhite, 1, 0, 1);
                 PrintUnsigned(m_uiEvent, objects[2], entry->level, kWhite);
-                ShowRaiseButton(objects[3], list.points > 0);
+                m_uiEvent.ShowEnabled(objects[3], list.points > 0);
                 ShowSlotTooltip(entry->id, screen.itemType, 0, objects[0], 1, nullptr, 0);
                 continue;
             }
@@ -97,7 +97,7 @@ void CMVL_Game::RefreshAbilityList(AbilityListKind kind) {
         m_uiEvent.ResetSlot(objects[0], k >= static_cast<int64_t>(list.capacity) ? kOutOfListIcon : 0);
         m_uiEvent.SetObjectText(objects[1], 0, nullptr, 0, CMVL_UIEvent::kKeepColour, 1, 0, 1);
         m_uiEvent.SetObjectText(objects[2], 0, nullptr, 0, CMVL_UIEvent::kKeepColour, 1, 0, 1);
-        ShowRaiseButton(objects[3], filled && list.points > 0);
+        m_uiEvent.ShowEnabled(objects[3], filled && list.points > 0);
     }
     PrintUnsigned(m_uiEvent, screen.points, static_cast<uint32_t>(list.points), CMVL_UIEvent::kKeepColour);
     if (kind != kStanceList) CallPort(m_world, &CMVL_WorldPort::UpdateCooldowns);

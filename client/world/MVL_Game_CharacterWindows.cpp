@@ -67,12 +67,7 @@ void CMVL_Game::RefreshCharacterWindow() {
         Print(ui, kResistanceBoxes[k], CMVL_UIEvent::kKeepColour, 1, "%d", a.resistances[k]);
     Print(ui, 277, CMVL_UIEvent::kKeepColour, 1, "%u", a.statistic2013);
     for (uint32_t i = 0; i < 3; ++i) Print(ui, kShownValueBoxes[i], CMVL_UIEvent::kKeepColour, 1, "%u", a.shownValues[i]);
-    for (uint32_t button : kPointButtons) ShowRaiseButton(button, a.attributePoints > 0);
-}
-
-void CMVL_Game::ShowRaiseButton(uint32_t button, bool shown) {
-    m_uiEvent.SetObjectShown(button, shown);
-    m_uiEvent.SetObjectEnabled(button, shown);
+    for (uint32_t button : kPointButtons) ui.ShowEnabled(button, a.attributePoints > 0);
 }
 
 void CMVL_Game::RefreshPartyWindow() {

@@ -83,8 +83,7 @@ inline const std::vector<ControlGroup>& GameControlGroups() {
         {"question box with an item offered",
          [](U& ui) {
              ui.ShowQuestion(1, 0, 0, nullptr);
-             ui.SetObjectShown(1187, 1);
-             ui.SetObjectEnabled(1187, 1);
+             ui.ShowEnabled(1187, 1);
          },
          {1180, 1181, 1183, 1184, 1185, 1186, 1187}},
         {"amount dialog", [](U& ui) { ui.ShowAmountDialog(1); }, {100, 101, 102, 103, 104, 106}},

@@ -286,7 +286,7 @@ TEST(CombatMessages, OffersPrepareTheirRepliesAndAskTheirQuestion)
         if (std::string(c.form) == "TEAMCHALLENGE") {
             EXPECT_EQ(replies.m_topicKind, 1u);
             EXPECT_EQ(replies.m_topicValue, 8u);
-            EXPECT_EQ(calls, (std::vector<std::string>{c.question, "SetObjectShown 1187,1", "SetObjectEnabled 1187,1"}));
+            EXPECT_EQ(calls, (std::vector<std::string>{c.question, "ShowEnabled 1187,1"}));
         }
     }
     // Challenges addressed to another character open nothing; the resuscitation and guard offers name no one.

@@ -182,6 +182,7 @@ public:
     }
     bool IsNoticeOpen() const override { return noticeOpen; }
     void SetObjectShown(uint32_t id, int32_t shown) override { Record("SetObjectShown", id, shown); }
+    void ShowEnabled(uint32_t id, int32_t shown) override { Record("ShowEnabled", id, shown); }
     // Context menus and menu actions.
     void ShowPopupMenu(int32_t show, int32_t entries, int32_t x, int32_t y) override {
         Record("ShowPopupMenu", show, entries, x, y);
