@@ -48,8 +48,11 @@ function(mvl_test name)
       set(test ${name}_${shard}of${ARG_SHARDS})
       math(EXPR index "${shard} - 1")
       add_test(NAME ${test} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+      # A share that runs no test exits 0 like one whose tests all pass; GoogleTest's summary for it fails
+      # it, so too many shares show. The exit code still fails a share with a failing test.
       set_tests_properties(${test} PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT 600 RESOURCE_LOCK ${name}
-        ENVIRONMENT "GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${index};${environment}")
+        ENVIRONMENT "GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${index};${environment}"
+        FAIL_REGULAR_EXPRESSION "\\] 0 tests from 0 test suites ran\\.")
       list(APPEND tests ${test})
     endforeach()
   else()

@@ -4,6 +4,7 @@
 #include "platform/core/DebugOutput.h"
 #include "platform/core/Files.h"
 #include "platform/core/LastError.h"
+#include "platform/core/Utf16.h"
 #include "platform/web/PageFolder.h"
 #include "platform/web/WebAddress.h"
 #include "platform/window/Input.h"
@@ -119,7 +120,7 @@ plat::HANDLE CGUIWebPanel::Ready() {
 
 void CGUIWebPanel::Go(const char16_t* address) {
     if (!address) return Go(static_cast<const char*>(nullptr));
-    Go(plat::web::ToUtf8(address).c_str());
+    Go(plat::Utf16ToUtf8(address).c_str());
 }
 
 void CGUIWebPanel::Go(const char* address) {

@@ -88,14 +88,6 @@ std::string EscapeQueryValue(const std::string& bytes) {
     return out;
 }
 
-std::string ToUtf8(const std::u16string& text) {
-    gchar* utf8 = g_utf16_to_utf8(reinterpret_cast<const gunichar2*>(text.data()), static_cast<glong>(text.size()),
-                                  nullptr, nullptr, nullptr);
-    std::string out = utf8 ? utf8 : "";
-    g_free(utf8);
-    return out;
-}
-
 std::u16string ToUtf16(const std::string& text) {
     gunichar2* utf16 = g_utf8_to_utf16(text.data(), static_cast<glong>(text.size()), nullptr, nullptr, nullptr);
     std::u16string out = utf16 ? reinterpret_cast<const char16_t*>(utf16) : u"";

@@ -25,7 +25,6 @@ std::string FileAddress(const std::string& path);
 // A query value with every byte but the unreserved ones percent-encoded.
 std::string EscapeQueryValue(const std::string& bytes);
 
-std::string ToUtf8(const std::u16string& text);
 std::u16string ToUtf16(const std::string& text);
 
 } // namespace plat::web

@@ -3,6 +3,8 @@
 #include "platform/text/CodePage.h"
 #include "platform/text/Gdi.h"
 #include "tools/datagen/ImageWriters.h"
+#include <strings.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <utility>
@@ -50,6 +52,12 @@ public:
     GlyphPen& operator=(const GlyphPen&) = delete;
 
     bool Ready() const { return m_bits != nullptr; }
+    // The family of the installed face the font draws with.
+    std::string Face() const {
+        char face[plat::LF_FACESIZE] = {};
+        plat::GetTextFaceA(m_dc, sizeof face, face);
+        return face;
+    }
     int32_t LineHeight() const { return m_height; }
     int32_t Width() const { return m_width; }
     // Draws the character alone and returns its advance.
@@ -124,10 +132,21 @@ std::vector<uint8_t> GlyphBoxPage(const FontFile& font, uint16_t width, uint16_t
 }
 
 DrawnFont DrawCodePageFont(const char* face, int32_t weight, int32_t cellHeight, uint16_t width, uint16_t height) {
+    const std::string asked = std::string(face) + (weight >= plat::FW_BOLD ? " Bold" : "");
     GlyphPen pen(face, weight, cellHeight);
-    if (!pen.Ready()) return {};
-    const int32_t line = pen.LineHeight();
     DrawnFont drawn;
+    if (!pen.Ready()) {
+        drawn.error = "cannot draw with " + asked;
+        return drawn;
+    }
+    // Fontconfig answers a name it lacks with another face; a page drawn with that would differ from machine
+    // to machine without a word.
+    const std::string given = pen.Face();
+    if (strcasecmp(given.c_str(), face) != 0) {
+        drawn.error = "the face " + asked + " is not installed (fontconfig offers " + given + " in its place)";
+        return drawn;
+    }
+    const int32_t line = pen.LineHeight();
     drawn.font.lineHeight = static_cast<uint32_t>(line);
     std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4, 0xFF);
     for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 0;
@@ -150,7 +169,12 @@ DrawnFont DrawCodePageFont(const char* face, int32_t weight, int32_t cellHeight,
             cellX = 0;
             cellY += line + 2;
         }
-        if (glyphWidth > width || cellY + line + 1 > height) return {};
+        if (glyphWidth > width || cellY + line + 1 > height) {
+            drawn = {};
+            drawn.error = "the characters of " + asked + " do not fit a page of " + std::to_string(width) + " x " +
+                          std::to_string(height);
+            return drawn;
+        }
         for (int32_t y = 0; y < line; ++y)
             for (int32_t x = 0; x < glyphWidth && left + x < pen.Width(); ++x)
                 pixels[(static_cast<size_t>(cellY + 1 + y) * width + static_cast<size_t>(cellX + x)) * 4 + 3] =

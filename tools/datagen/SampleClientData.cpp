@@ -311,10 +311,12 @@ bool WriteSampleClientData(const std::string& folder) {
            WriteEngineLists(files);
 }
 
-bool WriteSampleSet(const std::string& folder) {
-    return WriteSampleData(folder) && WriteSampleModels(folder) && WriteSampleClientData(folder) &&
+bool WriteSampleSet(const std::string& folder, std::string* error) {
+    return WriteSampleData(folder, error) && WriteSampleModels(folder) && WriteSampleClientData(folder) &&
            WriteSampleEnvironment(folder) && WriteSampleFigures(folder) && WriteSampleWorld(folder) &&
            WriteSampleHelp(folder);
 }
+
+bool WriteSampleSet(const std::string& folder) { return WriteSampleSet(folder, nullptr); }
 
 } // namespace datagen

@@ -21,7 +21,10 @@ inline constexpr const char* kSampleSceneFile = "Scenes\\rooms.zsc";
 // False when a file cannot be written.
 bool WriteSampleClientData(const std::string& folder);
 
-// Every file of the sample set: the engine's sample data, the sample models and the client's files.
+// Every file of the sample set: the engine's sample data, the sample models and the client's files. False
+// when a file cannot be written, or, with the reason in *error, when the sample font cannot be drawn.
+bool WriteSampleSet(const std::string& folder, std::string* error);
+// The same without the reason, for the tests that hand the writer on as a function.
 bool WriteSampleSet(const std::string& folder);
 
 } // namespace datagen

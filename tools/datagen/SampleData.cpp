@@ -25,10 +25,10 @@ constexpr float kPuffLife = 1.5f, kPuffLifeRange = 0.5f, kPuffRise = -40.0f;
 constexpr int32_t kPuffsPerBurst = 6;
 constexpr float kPuffInterval = 0.25f, kPuffSquare = 10.0f, kPuffsFor = 1.0f;
 
-bool WriteSampleConsole(const std::string& folder) {
+bool WriteSampleConsole(const std::string& folder, std::string* error) {
     const std::string shader =
         UserShaderWriter().Blend("SRCALPHA", "INVSRCALPHA").ZEnable(false).ZWriteEnable(false).Cull("NONE").Text();
-    return WriteSampleFont(folder) &&
+    return WriteSampleFont(folder, error) &&
            plat::WriteFileReplacing((folder + "/Shaders/text.ush").c_str(), shader.data(), shader.size());
 }
 
@@ -175,9 +175,13 @@ bool WriteSampleEffects(const std::string& folder) {
 
 } // namespace
 
-bool WriteSampleFont(const std::string& folder) {
+bool WriteSampleFont(const std::string& folder, std::string* error) {
     const DrawnFont drawn = DrawCodePageFont("DejaVu Sans", plat::FW_BOLD, kFontCellHeight, kFontPageSize, kFontPageSize);
-    return !drawn.page.empty() && plat::WriteFileReplacing((folder + "/iarial.fnt").c_str(), FntBytes(drawn.font)) &&
+    if (drawn.page.empty()) {
+        if (error) *error = "the sample font: " + drawn.error;
+        return false;
+    }
+    return plat::WriteFileReplacing((folder + "/iarial.fnt").c_str(), FntBytes(drawn.font)) &&
            plat::WriteFileReplacing((folder + "/iarial.tga").c_str(), drawn.page);
 }
 
@@ -205,8 +209,8 @@ static bool WriteSampleChatFilter(const std::string& folder) {
            plat::WriteFileReplacing((folder + "/ignore.dat").c_str(), WordFileBytes(SampleExceptionWords()));
 }
 
-bool WriteSampleData(const std::string& folder) {
-    return WriteSampleChatFilter(folder) && WriteSampleStageShaders(folder) && WriteSampleConsole(folder) && WriteSamplePortalScene(folder) &&
+bool WriteSampleData(const std::string& folder, std::string* error) {
+    return WriteSampleChatFilter(folder) && WriteSampleStageShaders(folder) && WriteSampleConsole(folder, error) && WriteSamplePortalScene(folder) &&
            WriteSampleEffects(folder) && WriteSampleUIProjects(folder);
 }
 

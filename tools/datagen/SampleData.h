@@ -15,12 +15,13 @@ inline constexpr uint32_t kSampleSmokeEffect = 2;
 // The sample portal scene "Scenes/rooms.zsc" with its lightmaps "Scenes/rooms.LMP", its textures and the
 // lightmap shader "Shaders/lmap.ush". The effect list "VFXList.txt", its six sample effects with their sheets and
 // model, "Shaders/TFactor.ush" and "Shaders/TFactorZ.ush". The UI projects (below). False when a file cannot
-// be written.
-bool WriteSampleData(const std::string& folder);
+// be written, or when the font cannot be drawn, with its reason in *error.
+bool WriteSampleData(const std::string& folder, std::string* error = nullptr);
 
 // The bitmap font of the console, the floating combat texts and the menu scene: "iarial.fnt" and its page
-// "iarial.tga", the code page's characters drawn in bold DejaVu Sans in a cell 14 pixels high.
-bool WriteSampleFont(const std::string& folder);
+// "iarial.tga", the code page's characters drawn in bold DejaVu Sans in a cell 14 pixels high. False when a
+// file cannot be written, or, with the reason naming the face in *error, when that face is not installed.
+bool WriteSampleFont(const std::string& folder, std::string* error = nullptr);
 
 // The UI projects under the client data's default names: "uimenu800.prj", "uimenu1024.prj", "uigame800.prj"
 // and "uigame1024.prj", their (empty) English texture lists "uimenutex_EN800.dat", "uimenutex_EN1024.dat",

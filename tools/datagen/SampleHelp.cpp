@@ -1,6 +1,7 @@
 #include "tools/datagen/SampleHelp.h"
 
 #include "platform/core/Files.h"
+#include "platform/core/Utf16.h"
 #include "tools/datagen/SampleGameTheme.h"
 #include "tools/datagen/SampleTexts.h"
 #include "tools/datagen/WebPageWriters.h"
@@ -67,30 +68,6 @@ const MenuButton kMenuButtons[] = {
 // A player's menu, which a right click on him opens.
 const std::vector<uint32_t> kPlayerMenuRows = {529, 169, 167, 166, 2198, 168, 165, 590, 638};
 constexpr uint32_t kTradeRow = 165, kAttackModeRow = 46;
-
-std::string Utf8(const std::u16string& text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        uint32_t c = text[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size()) c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | c >> 6);
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | c >> 12);
-            out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | c >> 18);
-            out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-            out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
 
 std::string Escaped(const std::string& text) {
     std::string out;
@@ -307,7 +284,7 @@ public:
 private:
     std::string Say(const Words& w) const { return Escaped(m_chinese && w.chinese ? w.chinese : w.english); }
     std::string Caption(uint32_t id) const {
-        return Escaped(Utf8(SampleTextOf(id, m_chinese ? kSampleChinese : kSampleEnglish)));
+        return Escaped(plat::Utf16ToUtf8(SampleTextOf(id, m_chinese ? kSampleChinese : kSampleEnglish)));
     }
     // A caption named in running text.
     std::string Named(uint32_t id) const { return "<b>" + Caption(id) + "</b>"; }

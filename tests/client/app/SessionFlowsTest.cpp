@@ -354,9 +354,9 @@ TEST_F(SessionFlows, TheSecondPlayerTradesTheSword) {
 // Each list the HUD's menus ask for, chosen by its row's label as a player reads it, comes from the zone server
 // and fills its window: the who list, the friends, the brotherhood, the clan's halls, the guild's members (from
 // the Menu button and its second page), the party, the clan's and the guild's information and the clan's rating
-// (from the button beside it), one after another.
+// (from the Social button), one after another.
 TEST_F(SessionFlows, TheHudMenusListsFillTheirWindows) {
-    constexpr uint32_t kMenuButton = 44, kItemsButton = 51;
+    constexpr uint32_t kMenuButton = 44, kSocialButton = 51;
     constexpr uint32_t kMenuRows = 10;
     const struct {
         const char* row;
@@ -372,13 +372,13 @@ TEST_F(SessionFlows, TheHudMenusListsFillTheirWindows) {
         {"Clan halls", kMenuButton, "More...", "REQ_CLAN_HALL_LIST", 916, 921, {"Meadow Wardens", "2 members", "1) Hearthguard"}},
         {"Guild members", kMenuButton, "More...", "REQ_GUILD_MEMBERLIST", 1230, 1232,
          {"Hearthguard", "1) Aria Leader online", "2) Bren Member online"}},
-        {"Brothers", kItemsButton, nullptr, "REQ_BROTHER_LIST", 632, 637, {"Aria online", "1) Bren online"}},
-        {"Party", kItemsButton, nullptr, "REQ_PARTY_LIST", 1188, 1197, {"Bren"}},
-        {"Clan information", kItemsButton, nullptr, "REQ_CLAN_INFO", 927, 931,
+        {"Brothers", kSocialButton, nullptr, "REQ_BROTHER_LIST", 632, 637, {"Aria online", "1) Bren online"}},
+        {"Party", kSocialButton, nullptr, "REQ_PARTY_LIST", 1188, 1197, {"Bren"}},
+        {"Clan information", kSocialButton, nullptr, "REQ_CLAN_INFO", 927, 931,
          {"Meadow Wardens", "2 members", "Rating: 65", "No wars.", "No alliances."}},
-        {"Guild information", kItemsButton, nullptr, "REQ_GUILD_INFO", 1230, 1232,
+        {"Guild information", kSocialButton, nullptr, "REQ_GUILD_INFO", 1230, 1232,
          {"Hearthguard", "2 members", "Sworn to the clan Meadow Wardens."}},
-        {"Clan rating", kItemsButton, nullptr, "REQ_CLAN_RATING", kInfoWindow, kInfoBox,
+        {"Clan rating", kSocialButton, nullptr, "REQ_CLAN_RATING", kInfoWindow, kInfoBox,
          {"Clan rating", "Aria raised the rating of Meadow Wardens by 40.", "Bren raised the rating of Meadow Wardens by 25."}},
     };
     // The open menu's row that reads the label.

@@ -1,6 +1,7 @@
 #include "gui/GUIWebPanel.h"
 #include "platform/core/DebugOutput.h"
 #include "platform/core/Files.h"
+#include "platform/core/Utf16.h"
 #include "platform/web/PageFolder.h"
 #include "platform/web/WebAddress.h"
 #include "platform/window/VirtualKeys.h"
@@ -129,7 +130,7 @@ TEST_F(WebPanel, ClicksAreInterceptedAndReported) {
     ASSERT_TRUE(Until([&] { return Intercepted() == 1; }));
     EXPECT_EQ(m_host.commands.back(), std::make_pair(kId, CGUIWebPanel::kIntercepted));
     EXPECT_EQ(std::string(m_panel->GetUrl()), web::FileAddress(m_folder.Unix("next.htm")) + "?a=1+2&b=%41");
-    EXPECT_EQ(web::ToUtf8(m_panel->GetUrlW()), m_panel->GetUrl());
+    EXPECT_EQ(plat::Utf16ToUtf8(m_panel->GetUrlW()), m_panel->GetUrl());
     ASSERT_NE(m_panel->FindFormValue("A"), nullptr);
     EXPECT_STREQ(m_panel->FindFormValue("A"), "1 2");
     EXPECT_STREQ(m_panel->FindFormValue("b"), "A");

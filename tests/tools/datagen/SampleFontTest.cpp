@@ -2,13 +2,16 @@
 // takes, each character's ink inside the part of its rectangle that the client shows.
 #include "platform/core/ByteIO.h"
 #include "platform/gfx/ImageDecode.h"
+#include "platform/text/Gdi.h"
 #include "tests/support/TempFolder.h"
+#include "tools/datagen/FontWriter.h"
 #include "tools/datagen/SampleData.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -18,11 +21,28 @@ struct Rect {
     uint32_t x = 0, y = 0, width = 0;
 };
 
+// The family of the face fontconfig draws a font of that name and weight with.
+std::string OfferedFace(const char* face, int32_t weight) {
+    plat::LOGFONTA logFont;
+    logFont.lfHeight = 14;
+    logFont.lfWeight = weight;
+    std::snprintf(logFont.lfFaceName, sizeof logFont.lfFaceName, "%s", face);
+    const plat::HFONT font = plat::CreateFontIndirectA(&logFont);
+    const plat::HDC dc = plat::CreateCompatibleDC(nullptr);
+    plat::SelectObject(dc, font);
+    char family[plat::LF_FACESIZE] = {};
+    plat::GetTextFaceA(dc, sizeof family, family);
+    plat::DeleteDC(dc);
+    plat::DeleteObject(font);
+    return family;
+}
+
 } // namespace
 
 TEST(SampleFont, EachCharacterOfTheCodePageHasItsOwnInkWhereTheClientShowsIt) {
     TempFolder folder;
-    ASSERT_TRUE(datagen::WriteSampleFont(folder.Path()));
+    std::string error;
+    ASSERT_TRUE(datagen::WriteSampleFont(folder.Path(), &error)) << error;
     const std::vector<uint8_t> fnt = folder.Bytes("iarial.fnt"), tga = folder.Bytes("iarial.tga");
     ASSERT_EQ(fnt.size(), 3076u);
     plat::gfx::DecodedImage page;
@@ -83,4 +103,34 @@ TEST(SampleFont, EachCharacterOfTheCodePageHasItsOwnInkWhereTheClientShowsIt) {
             const auto a = static_cast<uint8_t>(distinct[i]), b = static_cast<uint8_t>(distinct[j]);
             EXPECT_NE(ink[a], ink[b]) << distinct[i] << " and " << distinct[j];
         }
+}
+
+// Fontconfig answers any face name with some installed face; a page is drawn only with the face asked for, and
+// without it the reason names that face and the one offered in its place.
+TEST(SampleFont, DrawsOnlyWithTheFaceAskedFor) {
+    const struct {
+        const char* what;
+        const char* face;
+        int32_t weight;
+        const char* named;   // in the reason, or null when the page is drawn
+    } cases[] = {
+        {"the sample's face", "DejaVu Sans", plat::FW_BOLD, nullptr},
+        {"its name in another case", "dejavu sans", plat::FW_BOLD, nullptr},
+        {"a bold face not installed", "Morvalen Missing Sans", plat::FW_BOLD, "the face Morvalen Missing Sans Bold is"},
+        {"a regular face not installed", "Morvalen Missing Sans", plat::FW_NORMAL, "the face Morvalen Missing Sans is"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const datagen::DrawnFont drawn = datagen::DrawCodePageFont(c.face, c.weight, 14, 256, 256);
+        if (!c.named) {
+            EXPECT_FALSE(drawn.page.empty());
+            EXPECT_EQ(drawn.error, "");
+            continue;
+        }
+        const std::string offered = OfferedFace(c.face, c.weight);
+        ASSERT_FALSE(offered.empty());
+        EXPECT_TRUE(drawn.page.empty());
+        EXPECT_NE(drawn.error.find(c.named), std::string::npos) << drawn.error;
+        EXPECT_NE(drawn.error.find("fontconfig offers " + offered), std::string::npos) << drawn.error;
+    }
 }

@@ -44,9 +44,12 @@ struct Sent {
     Bytes payload;
 };
 
+// A request and the one reply it brings, side by side. (Held flat rather than as a Sent: GCC 12 at -O3 takes
+// a nested request in this table for possibly uninitialized when it destroys the table.)
 struct Case {
     const char* what;
-    Sent request;
+    uint16_t requestId;
+    Bytes request;
     uint16_t replyId;
     Bytes reply;
 };
@@ -123,48 +126,48 @@ TEST_F(SocialLists, EachListRequestOfTheHudsMenusGetsItsReply)
     const auto hallMembers = members(0xE03C, 88, {{76, 4, kGuild}});
     const Case cases[] = {
         {"who is here: the hero at level 1 and Bren at 4",
-         {0xC025, Payload(2, {{0, 2, 0}})},
+         0xC025, Payload(2, {{0, 2, 0}}),
          0xD021,
          Payload(68, {{0, 2, 1}, {2, 2, 4}, {20, 4, kHero}, {24, 4, kBren}, {60, 1, 2}, {62, 2, 0}, {64, 2, 2}})},
         {"friends: Bren, online",
-         {0xC023, Payload(2, {{0, 2, 0}})},
+         0xC023, Payload(2, {{0, 2, 0}}),
          0xD01F,
          Payload(60, {{0, 1, 1}, {12, 4, kBren}, {52, 1, 1}, {54, 2, 0}, {56, 2, 1}})},
         {"brothers: the hero leads, Bren follows",
-         {0xC012, Payload(2, {{0, 2, 0}})},
+         0xC012, Payload(2, {{0, 2, 0}}),
          0xD019,
          Payload(60, {{0, 4, kBren}, {40, 1, 1}, {50, 1, 1}, {51, 1, 1}, {52, 4, kHero}, {56, 1, 1}})},
-        {"the party", {0xC011, {}}, 0xD018, Payload(44, {{0, 4, kHero}, {4, 4, kBren}, {40, 1, 2}})},
+        {"the party", 0xC011, {}, 0xD018, Payload(44, {{0, 4, kHero}, {4, 4, kBren}, {40, 1, 2}})},
         {"the party's health and chi",
-         {0xC015, Payload(44, {{0, 4, kHero}, {4, 4, kBren}, {40, 1, 2}})},
+         0xC015, Payload(44, {{0, 4, kHero}, {4, 4, kBren}, {40, 1, 2}}),
          0xD01C,
          Payload(144, {{0, 4, kHero}, {4, 4, kBren}, {40, 1, 60}, {41, 1, 100}, {50, 1, 100}, {51, 1, 100}, {140, 1, 2}})},
         {"clan information: two members, the rating, at peace and alone",
-         {0xC061, Payload(2, {{0, 2, kClan}})},
+         0xC061, Payload(2, {{0, 2, kClan}}),
          0xD026,
          Payload(372, {{0, 2, kClan}, {4, 4, 2}, {8, 4, 65}})},
         {"the clan's halls: the guild, under the clan's name and size",
-         {0xC06D, Payload(2, {{0, 2, 0}})},
+         0xC06D, Payload(2, {{0, 2, 0}}),
          0xE03E,
          Payload(160, {{0, 4, kGuild}, {132, 1, 1}, {134, 2, 0}, {136, 2, 1}, {140, 2, clanText}, {144, 4, 2}})},
-        {"the hall's members", {0xC06C, Payload(8, {{0, 4, kGuild}})}, hallMembers.first, hallMembers.second},
+        {"the hall's members", 0xC06C, Payload(8, {{0, 4, kGuild}}), hallMembers.first, hallMembers.second},
         {"the clan's rating: what the hero and Bren added for the first clan",
-         {0xE049, {}},
+         0xE049, {},
          0xE038,
          Payload(344, {{4, 4, kClan}, {8, 4, kClan}, {84, 2, datagen::kSampleRatingLineText},
                        {86, 2, datagen::kSampleRatingLineText}, {124, 2, 40}, {126, 2, 25}, {164, 4, kHero},
                        {168, 4, kBren}, {324, 1, 1}, {325, 1, 1}})},
-        {"guild information: its clan, its members, its id", {0xC06F, {}}, 0xD02A,
+        {"guild information: its clan, its members, its id", 0xC06F, {}, 0xD02A,
          Payload(12, {{0, 2, kClan}, {4, 4, 2}, {8, 4, kGuild}})},
-        {"the guild's members", {0xC05A, Payload(8, {{0, 4, kGuild}})}, guildMembers.first, guildMembers.second},
-        {"the guild's name", {0xC05B, Payload(4, {{0, 4, kGuild}})}, 0xE026,
+        {"the guild's members", 0xC05A, Payload(8, {{0, 4, kGuild}}), guildMembers.first, guildMembers.second},
+        {"the guild's name", 0xC05B, Payload(4, {{0, 4, kGuild}}), 0xE026,
          Payload(44, {{0, 4, kGuild}}, "Hearthguard", 4)},
-        {"the hero's name", {0xC060, Payload(4, {{0, 4, kHero}})}, 0xD005, Payload(44, {{0, 4, kHero}}, "Aria", 4)},
-        {"Bren's name", {0xC060, Payload(4, {{0, 4, kBren}})}, 0xD005, Payload(44, {{0, 4, kBren}}, "Bren", 4)},
+        {"the hero's name", 0xC060, Payload(4, {{0, 4, kHero}}), 0xD005, Payload(44, {{0, 4, kHero}}, "Aria", 4)},
+        {"Bren's name", 0xC060, Payload(4, {{0, 4, kBren}}), 0xD005, Payload(44, {{0, 4, kBren}}, "Bren", 4)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::vector<GameMessage> got = Ask(c.request);
+        const std::vector<GameMessage> got = Ask({c.requestId, c.request});
         ASSERT_EQ(got.size(), 1u);
         EXPECT_EQ(got[0].id, c.replyId);
         EXPECT_EQ(got[0].payload, c.reply);

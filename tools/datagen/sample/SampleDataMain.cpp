@@ -24,8 +24,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "sample-data: the account needs a name and a password of two characters or more\n");
         return 2;
     }
-    if (!datagen::WriteSampleSet(argv[1])) {
-        std::fprintf(stderr, "sample-data: cannot write the sample set into %s\n", argv[1]);
+    std::string error;
+    if (!datagen::WriteSampleSet(argv[1], &error)) {
+        if (error.empty())
+            std::fprintf(stderr, "sample-data: cannot write the sample set into %s\n", argv[1]);
+        else
+            std::fprintf(stderr, "sample-data: %s\n", error.c_str());
         return 1;
     }
     auto data = std::make_unique<crypt_data>();
