@@ -1,6 +1,7 @@
 // The map views in the running game: started as the program starts, the sample rooms entered, a player
 // placed by the server's messages, and the frames the engine draws read back from the device.
 #include "FrameScript.h"
+#include "MapTestSupport.h"
 
 #include "client/app/MVL_Game.h"
 #include "client/app/ProgramEntry.h"
@@ -20,19 +21,7 @@
 
 namespace {
 
-constexpr uint32_t kWalker = 0x10000055;
-constexpr uint16_t kMovement = 0x4000;
-constexpr uint32_t kRoomsMap = 0x406080;       // the sample rooms' map picture
 constexpr uint32_t kBlip = 0x40F040;           // the marker texture's texel
-
-struct Shot {
-    std::vector<uint8_t> pixels;   // B, G, R, A from the top
-    uint32_t width = 0, height = 0;
-    uint32_t At(float x, float y) const {
-        const size_t i = (static_cast<size_t>(y) * width + static_cast<size_t>(x)) * 4;
-        return static_cast<uint32_t>(pixels[i + 2]) << 16 | static_cast<uint32_t>(pixels[i + 1]) << 8 | pixels[i];
-    }
-};
 
 // A marker's vertex colour times the marker texel, as the GUI stage shader modulates them, blended by the
 // colour's alpha over the map's picture.
@@ -41,15 +30,9 @@ uint32_t Modulated(uint32_t argb) {
     uint32_t out = 0;
     for (int shift : {0, 8, 16}) {
         const uint32_t marker = (argb >> shift & 0xFFu) * (kBlip >> shift & 0xFFu) / 255u;
-        out |= (marker * alpha + (kRoomsMap >> shift & 0xFFu) * (255u - alpha)) / 255u << shift;
+        out |= (marker * alpha + (kRoomsMapColour >> shift & 0xFFu) * (255u - alpha)) / 255u << shift;
     }
     return out;
-}
-
-bool Near(uint32_t a, uint32_t b, int tolerance) {
-    for (int shift : {0, 8, 16})
-        if (std::abs(static_cast<int>(a >> shift & 0xFF) - static_cast<int>(b >> shift & 0xFF)) > tolerance) return false;
-    return true;
 }
 
 // Where a marker's square is centred on the screen.
@@ -58,25 +41,6 @@ struct Point {
 };
 Point Centre(const MapMarker& marker) {
     return {(marker.vertices[0].x + marker.vertices[2].x) * 0.5f, (marker.vertices[0].y + marker.vertices[2].y) * 0.5f};
-}
-
-Shot Capture(CMVL_Game& game) {
-    Shot shot;
-    shot.pixels = game.Engine()->Renderer()->CaptureScreen(&shot.width, &shot.height);
-    return shot;
-}
-
-std::vector<uint8_t> Movement(uint32_t id, float x, float y, float z) {
-    plat::ByteWriter w;
-    w.U32(id);
-    w.U32(5000);
-    w.F32(x);
-    w.F32(y);
-    w.F32(z);
-    w.U8(0);
-    w.U8(2);
-    w.Zeros(2);
-    return w.Data();
 }
 
 using GameMapDraw = SampleGameRun;
@@ -95,20 +59,15 @@ TEST_F(GameMapDraw, BothMapsShowTheOwnMarkerAndTheMinimapAPlayerInRange) {
     peer::MessageValues walker;
     walker.values = {{"MODEL", 0}};
     walker.texts = {{"NAME", u"Walker"}};
-    const peer::GameMessage info = peer::EntityInfo("PC_INFO", kWalker, walker, 92);
+    const peer::GameMessage info = peer::EntityInfo("PC_INFO", kMapWalker, walker, 92);
 
-    const std::vector<FrameScript::Step> steps = {
+    const std::vector<FrameScript::Step> steps = InTheSampleRooms(entry, {
         [&](CMVL_Game& game) {
-            game.LoadScene(&entry);
-            return true;
-        },
-        [&](CMVL_Game& game) { return game.m_inWorld && !game.Engine()->Loading() && game.Engine()->ActiveScene(); },
-        [&](CMVL_Game& game) {
-            receive(game, kMovement, Movement(kWalker, entry.x + 120.0f, entry.y, entry.z + 60.0f));
+            receive(game, kMovementMessage, MovementPayload(kMapWalker, entry.x + 120.0f, entry.y, entry.z + 60.0f));
             receive(game, info.id, info.payload);
             return true;
         },
-        [&](CMVL_Game& game) { return game.m_miniMap.FindMarker(kWalker) != nullptr; },
+        [&](CMVL_Game& game) { return game.m_miniMap.FindMarker(kMapWalker) != nullptr; },
         [&](CMVL_Game& game) {
             game.m_uiEvent.ShowMapWindow(1);
             return true;
@@ -118,16 +77,16 @@ TEST_F(GameMapDraw, BothMapsShowTheOwnMarkerAndTheMinimapAPlayerInRange) {
             const int32_t* r = game.m_miniMap.Rect();
             mapCorner = {static_cast<float>(r[0] + 1), static_cast<float>(r[3] - 2)};
             ownOnMini = Centre(game.m_miniMap.OwnMarker());
-            walkerOnMini = Centre(*game.m_miniMap.FindMarker(kWalker));
-            walkerColour = game.m_miniMap.FindMarker(kWalker)->vertices[0].colour;
+            walkerOnMini = Centre(*game.m_miniMap.FindMarker(kMapWalker));
+            walkerColour = game.m_miniMap.FindMarker(kMapWalker)->vertices[0].colour;
             ownOnWorld = Centre(game.m_worldMap.OwnMarker());
             return true;
         },
-    };
+    });
     ASSERT_EQ(Run(steps), steps.size());
     ASSERT_GT(shot.width, 0u);
 
-    EXPECT_EQ(shot.At(mapCorner.x, mapCorner.y), kRoomsMap) << "the minimap's picture through its window";
+    EXPECT_EQ(shot.At(mapCorner.x, mapCorner.y), kRoomsMapColour) << "the minimap's picture through its window";
     struct Case {
         const char* what;
         Point at;
@@ -142,7 +101,7 @@ TEST_F(GameMapDraw, BothMapsShowTheOwnMarkerAndTheMinimapAPlayerInRange) {
         SCOPED_TRACE(c.what);
         const uint32_t seen = shot.At(c.at.x, c.at.y);
         bool matched = false;
-        for (uint32_t colour : c.colours) matched = matched || Near(seen, colour, 3);
+        for (uint32_t colour : c.colours) matched = matched || ColoursNear(seen, colour, 3);
         EXPECT_TRUE(matched) << std::hex << seen << " at " << c.at.x << ", " << c.at.y;
     }
     EXPECT_GT(std::hypot(walkerOnMini.x - ownOnMini.x, walkerOnMini.y - ownOnMini.y), 20.0f)

@@ -1,6 +1,7 @@
 // The map windows as a player reads them, in the running game on the sample set: the sample rooms entered,
 // the pointer moved and clicked through the window, the frame the engine drew read back from the device.
 #include "FrameScript.h"
+#include "MapTestSupport.h"
 
 #include "client/app/MVL_Game.h"
 #include "Engine/engine/Engine.h"
@@ -22,24 +23,6 @@ namespace {
 constexpr uint32_t kMapWindow = 891, kMapArea = 892, kMapTitle = 901, kPointerBox = 895;
 constexpr uint32_t kWorldButton = 41;               // the mini map's
 constexpr uint32_t kMiniMapLabel = 36;              // its tooltip names what lies under the pointer on the mini map
-constexpr uint32_t kWalker = 0x10000055;
-constexpr uint16_t kMovement = 0x4000;
-constexpr uint32_t kRoomsMap = 0x406080;            // the sample rooms' map picture
-
-struct Shot {
-    std::vector<uint8_t> pixels;   // B, G, R, A from the top
-    uint32_t width = 0, height = 0;
-    uint32_t At(int32_t x, int32_t y) const {
-        const size_t i = (static_cast<size_t>(y) * width + static_cast<size_t>(x)) * 4;
-        return static_cast<uint32_t>(pixels[i + 2]) << 16 | static_cast<uint32_t>(pixels[i + 1]) << 8 | pixels[i];
-    }
-};
-
-bool Near(uint32_t a, uint32_t b, int tolerance) {
-    for (int shift : {0, 8, 16})
-        if (std::abs(static_cast<int>(a >> shift & 0xFF) - static_cast<int>(b >> shift & 0xFF)) > tolerance) return false;
-    return true;
-}
 
 bool Inside(const GUIRect& inner, const GUIRect& outer) {
     return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
@@ -64,19 +47,6 @@ void Receive(CMVL_Game& game, uint16_t id, const std::vector<uint8_t>& payload) 
     game.ProcessGameMessage();
 }
 
-std::vector<uint8_t> Movement(uint32_t id, float x, float y, float z) {
-    plat::ByteWriter w;
-    w.U32(id);
-    w.U32(5000);
-    w.F32(x);
-    w.F32(y);
-    w.F32(z);
-    w.U8(0);
-    w.U8(2);
-    w.Zeros(2);
-    return w.Data();
-}
-
 using GameMapWindows = SampleGameRun;
 
 // A player near the own character, met through his movement and named by his info: the pointer on his marker
@@ -86,24 +56,19 @@ TEST_F(GameMapWindows, ThePointerOnAPlayersMarkerOnTheMiniMapShowsHisName) {
     peer::MessageValues walker;
     walker.values = {{"MODEL", 0}};
     walker.texts = {{"NAME", u"Walker"}};
-    const peer::GameMessage info = peer::EntityInfo("PC_INFO", kWalker, walker, 92);
+    const peer::GameMessage info = peer::EntityInfo("PC_INFO", kMapWalker, walker, 92);
     GUIRect map{};
     int32_t markerX = 0, markerY = 0;
     std::u16string tooltip;
     bool hovered = false;
-    const std::vector<FrameScript::Step> steps = {
+    const std::vector<FrameScript::Step> steps = InTheSampleRooms(entry, {
         [&](CMVL_Game& game) {
-            game.LoadScene(&entry);
-            return true;
-        },
-        [&](CMVL_Game& game) { return game.m_inWorld && !game.Engine()->Loading() && game.Engine()->ActiveScene(); },
-        [&](CMVL_Game& game) {
-            Receive(game, kMovement, Movement(kWalker, entry.x + 120.0f, entry.y, entry.z + 60.0f));
+            Receive(game, kMovementMessage, MovementPayload(kMapWalker, entry.x + 120.0f, entry.y, entry.z + 60.0f));
             Receive(game, info.id, info.payload);
             return true;
         },
         [&](CMVL_Game& game) {
-            const MapMarker* marker = game.m_miniMap.FindMarker(kWalker);
+            const MapMarker* marker = game.m_miniMap.FindMarker(kMapWalker);
             if (!marker) return false;
             markerX = static_cast<int32_t>((marker->vertices[0].x + marker->vertices[2].x) * 0.5f);
             markerY = static_cast<int32_t>((marker->vertices[0].y + marker->vertices[2].y) * 0.5f);
@@ -118,7 +83,7 @@ TEST_F(GameMapWindows, ThePointerOnAPlayersMarkerOnTheMiniMapShowsHisName) {
             hovered = label->IsHovered() != 0;
             return !tooltip.empty() && hovered;
         },
-    };
+    });
     EXPECT_EQ(Run(steps), steps.size());
     EXPECT_TRUE(Inside({markerX, markerY, 1, 1}, map)) << "the marker on the map";
     EXPECT_EQ(tooltip, u"Walker");
@@ -134,7 +99,8 @@ protected:
     }
 };
 
-// The map area is a square of at least 320 pixels (the map picture is square), inside its window under the
+// The map area is a square (the map picture is square) of at least 320 pixels on the large screen and 200 on the
+// small one, where it is as large as the room beside the screens' column leaves, inside its window under the
 // window's title bar; the picture the client draws fills it to its edges and stops there; the area takes the
 // pointer, which the map answers with the point under it.
 TEST_P(WorldMapWindow, TheMapPictureFillsItsAreaUnderTheTitleAndAnswersThePointer) {
@@ -142,12 +108,7 @@ TEST_P(WorldMapWindow, TheMapPictureFillsItsAreaUnderTheTitleAndAnswersThePointe
     Shot shot;
     GUIRect area{}, window{}, title{};
     std::u16string pointed;
-    const std::vector<FrameScript::Step> steps = {
-        [&](CMVL_Game& game) {
-            game.LoadScene(&entry);
-            return true;
-        },
-        [&](CMVL_Game& game) { return game.m_inWorld && !game.Engine()->Loading() && game.Engine()->ActiveScene(); },
+    const std::vector<FrameScript::Step> steps = InTheSampleRooms(entry, {
         [&](CMVL_Game& game) {
             const GUIRect button = RectOf(game, kWorldButton);
             PointAt(game, button.x + button.width / 2, button.y + button.height / 2, true);
@@ -155,11 +116,10 @@ TEST_P(WorldMapWindow, TheMapPictureFillsItsAreaUnderTheTitleAndAnswersThePointe
         },
         [&](CMVL_Game& game) { return game.m_uiEvent.IsMapWindowOpen(); },
         [&](CMVL_Game& game) {
-            CZPH_Renderer* renderer = game.Engine()->Renderer();
-            shot.pixels = renderer->CaptureScreen(&shot.width, &shot.height);
+            shot = Capture(game);
             const auto path = std::filesystem::read_symlink("/proc/self/exe").parent_path() /
                               ("world_map_" + std::to_string(GetParam()) + ".bmp");
-            renderer->SaveScreenshot(path.string().c_str());
+            game.Engine()->Renderer()->SaveScreenshot(path.string().c_str());
             area = RectOf(game, kMapArea);
             window = RectOf(game, kMapWindow);
             title = RectOf(game, kMapTitle);
@@ -171,12 +131,13 @@ TEST_P(WorldMapWindow, TheMapPictureFillsItsAreaUnderTheTitleAndAnswersThePointe
             if (box) pointed = box->GetText();
             return !pointed.empty();
         },
-    };
+    });
     ASSERT_EQ(Run(steps), steps.size());
     ASSERT_EQ(shot.width, static_cast<uint32_t>(GetParam()));
 
-    EXPECT_GE(area.width, 320);
-    EXPECT_GE(area.height, 320);
+    const int32_t least = GetParam() >= 1024 ? 320 : 200;
+    EXPECT_GE(area.width, least);
+    EXPECT_GE(area.height, least);
     EXPECT_EQ(area.width, area.height) << "the map picture is square";
     EXPECT_TRUE(Inside(area, window)) << "the area inside its window";
     EXPECT_TRUE(Inside(window, {0, 0, static_cast<int32_t>(shot.width), static_cast<int32_t>(shot.height)}));
@@ -186,7 +147,7 @@ TEST_P(WorldMapWindow, TheMapPictureFillsItsAreaUnderTheTitleAndAnswersThePointe
     // The own marker and its blink cover a few pixels; the picture the rest, out to each edge's pixels.
     int32_t map = 0;
     for (int32_t y = area.y; y < area.y + area.height; ++y)
-        for (int32_t x = area.x; x < area.x + area.width; ++x) map += Near(shot.At(x, y), kRoomsMap, 3);
+        for (int32_t x = area.x; x < area.x + area.width; ++x) map += ColoursNear(shot.At(x, y), kRoomsMapColour, 3);
     EXPECT_GE(map, area.width * area.height * 97 / 100);
     const int32_t right = area.x + area.width - 1, bottom = area.y + area.height - 1;
     const struct {
@@ -202,7 +163,7 @@ TEST_P(WorldMapWindow, TheMapPictureFillsItsAreaUnderTheTitleAndAnswersThePointe
         {"below the area", area.x + area.width / 2, bottom + 2, false},
     };
     for (const auto& p : points)
-        EXPECT_EQ(Near(shot.At(p.x, p.y), kRoomsMap, 3), p.picture) << p.what << " " << std::hex << shot.At(p.x, p.y);
+        EXPECT_EQ(ColoursNear(shot.At(p.x, p.y), kRoomsMapColour, 3), p.picture) << p.what << " " << std::hex << shot.At(p.x, p.y);
 
     EXPECT_FALSE(pointed.empty()) << "the point under the pointer";
 }
