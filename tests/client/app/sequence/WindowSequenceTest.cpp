@@ -151,6 +151,19 @@ protected:
         ASSERT_NE(form, nullptr) << name;
         session.servers->Send(id ? id : form->id, peer::EncodeForm(*form, values), peer::kGuaranteed);
     }
+    // The two characters a trade, a wager or a trade's question is between.
+    static peer::MessageValues Between(uint32_t source, uint32_t destination) {
+        peer::MessageValues v;
+        v.values["SRC_CHAR"] = source;
+        v.values["DEST_CHAR"] = destination;
+        return v;
+    }
+    // A loot's or a container's contents: one item in the first place.
+    static peer::MessageValues OneItem() {
+        peer::MessageValues v;
+        v.values["COUNT[0]"] = 1;
+        return v;
+    }
     void RightClickAt(int x, int y) {
         Push({Motion(windowId, x, y), Button(windowId, true, SDL_BUTTON_RIGHT, x, y),
               Button(windowId, false, SDL_BUTTON_RIGHT, x, y)});
@@ -389,21 +402,16 @@ protected:
     // loot is open, then a container during the trade. Each is reached while the other shows, by its title bar
     // and its close button.
     void BesideWindowsTogether() {
-        peer::MessageValues content;
-        content.values["COUNT[0]"] = 1;
-        Receive("LOOT_DATA", content);
+        Receive("LOOT_DATA", OneItem());
         Wait(kLootWindow, true);
         Check("a loot");
-        peer::MessageValues begin;
-        begin.values["SRC_CHAR"] = kBren;
-        begin.values["DEST_CHAR"] = kHero;
-        Receive("BEGIN_TRADE", begin);
+        Receive("BEGIN_TRADE", Between(kBren, kHero));
         Wait(kTradeWindow, true);
         Wait(kBag, true);
         Check("a trade while the loot is open");
         Press(kLootClose);
         Wait(kLootWindow, false);
-        Receive("STASH_DATA", content);
+        Receive("STASH_DATA", OneItem());
         Wait(kContainerWindow, true);
         Check("a container during the trade");
         Press(kContainerBar);
@@ -476,11 +484,6 @@ protected:
     // The windows the server's messages open beside the bag or a list, each closed by its button or message.
     void WindowsTheServerOpens() {
         const MVL_KeyBindings& k = Keys();
-        const auto container = [] {
-            peer::MessageValues v;
-            v.values["COUNT[0]"] = 1;
-            return v;
-        };
         const auto shop = [] {
             peer::MessageValues v;
             v.values["CHAR"] = kBren;
@@ -494,7 +497,7 @@ protected:
             uint32_t window, close, screen;
             int32_t screenKey;
         } opened[] = {
-            {"the stash", [&] { Receive("STASH_DATA", container()); }, kContainerWindow, kContainerClose, kBag,
+            {"the stash", [&] { Receive("STASH_DATA", OneItem()); }, kContainerWindow, kContainerClose, kBag,
              k.InventoryScreen},
             {"the item merchant", [&] { Receive("MERCHANT_INVENTORY", shop(), kItemMerchant); }, kMerchantWindow,
              kMerchantClose, kBag, k.InventoryScreen},
@@ -507,7 +510,7 @@ protected:
             {"the side pockets", [&] { Receive("SIDEPOCKET_DATA", {}); }, kPocketWindow, kPocketClose, kBag,
              k.InventoryScreen},
             {"the clan upgrades", [&] { Receive("CLANUPGR_INV", shop()); }, kUpgradeWindow, kUpgradeClose, 0, 0},
-            {"the relic vault", [&] { Receive("RELIC_DATA", container()); }, kContainerWindow, kContainerClose, 0, 0},
+            {"the relic vault", [&] { Receive("RELIC_DATA", OneItem()); }, kContainerWindow, kContainerClose, 0, 0},
         };
         for (const auto& o : opened) {
             SCOPED_TRACE(o.what);
@@ -520,10 +523,7 @@ protected:
             if (o.screen) KeyTo(o.screenKey, o.screen, false);
             Check(std::string(o.what) + " closed");
         }
-        peer::MessageValues pair;
-        pair.values["SRC_CHAR"] = kHero;
-        pair.values["DEST_CHAR"] = kBren;
-        Receive("BEGIN_WAGER", pair);
+        Receive("BEGIN_WAGER", Between(kHero, kBren));
         Wait(kTradeWindow, true);
         Wait(kBag, true);
         Check("a wager opened beside the bag");
@@ -531,10 +531,7 @@ protected:
         Wait(kTradeWindow, false);
         KeyTo(k.InventoryScreen, kBag, false);
         Check("the wager ended");
-        peer::MessageValues asking;
-        asking.values["SRC_CHAR"] = kBren;
-        asking.values["DEST_CHAR"] = kHero;
-        Receive("PCTRADE_REQ", asking);
+        Receive("PCTRADE_REQ", Between(kBren, kHero));
         Wait(kQuestionBox, true);
         Check("the second player asks to trade");
         Press(kQuestionNo);
